@@ -1,0 +1,66 @@
+# Helpers that keep each component's CMakeLists short: a component is one static library
+# made of every source below its folder (minus the folders of nested components).
+
+# gantrel_add_library(<target> DIR <dir> [EXCLUDE <subdir>...] [ONLY <subdir>...] LINK <items>...)
+function(gantrel_add_library target)
+  cmake_parse_arguments(ARG "" "DIR" "EXCLUDE;ONLY;LINK" ${ARGN})
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
+  set(patterns)
+  if(ARG_ONLY)
+    foreach(sub IN LISTS ARG_ONLY)
+      foreach(ext cpp h ui qrc)
+        list(APPEND patterns "${dir}/${sub}/*.${ext}")
+      endforeach()
+    endforeach()
+  else()
+    foreach(ext cpp h ui qrc)
+      list(APPEND patterns "${dir}/*.${ext}")
+    endforeach()
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
+  foreach(sub IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${dir}/${sub}/")
+  endforeach()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT sources)
+    set(stub "${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp")
+    file(WRITE "${stub}" "// component without sources yet\n")
+    set(sources "${stub}")
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS "${dir}")
+  target_link_libraries(${target} PUBLIC ${ARG_LINK})
+endfunction()
+
+# gantrel_add_tests(<component> DIR <dir> [EXCLUDE <subdir>...] LINK <items>...)
+# One executable per *Test.cpp file, so suites build and fail independently.
+# Files named *ThreadTest.cpp carry the label "threads" (run again under ThreadSanitizer).
+function(gantrel_add_tests component)
+  cmake_parse_arguments(ARG "" "DIR" "EXCLUDE;LINK" ${ARGN})
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${dir}/*Test.cpp")
+  foreach(sub IN LISTS ARG_EXCLUDE)
+    list(FILTER tests EXCLUDE REGEX "^${dir}/${sub}/")
+  endforeach()
+  foreach(test_src IN LISTS tests)
+    get_filename_component(name "${test_src}" NAME_WE)
+    set(exe "test_${component}_${name}")
+    add_executable(${exe} "${test_src}")
+    target_link_libraries(${exe} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest)
+    target_compile_definitions(${exe} PRIVATE
+      GANTREL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests"
+      GANTREL_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    set(labels "${component}")
+    if(name MATCHES "ThreadTest$")
+      list(APPEND labels threads)
+      add_dependencies(gantrel_thread_tests ${exe})
+    endif()
+    add_dependencies(gantrel_all_tests ${exe})
+    gtest_discover_tests(${exe}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${labels}" TIMEOUT 300
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GANTREL_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}/tests")
+  endforeach()
+endfunction()
