@@ -36,6 +36,7 @@ endfunction()
 # gantrel_add_tests(<component> DIR <dir> [EXCLUDE <subdir>...] LINK <items>...)
 # One executable per *Test.cpp file, so suites build and fail independently.
 # Files named *ThreadTest.cpp carry the label "threads" (run again under ThreadSanitizer).
+# Tests find their fixtures through the compile definitions GANTREL_TEST_SOURCE_DIR/BINARY_DIR.
 function(gantrel_add_tests component)
   cmake_parse_arguments(ARG "" "DIR" "EXCLUDE;LINK" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
@@ -51,16 +52,17 @@ function(gantrel_add_tests component)
     target_compile_definitions(${exe} PRIVATE
       GANTREL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests"
       GANTREL_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-    set(labels "${component}")
+    # gtest_discover_tests flattens list-valued properties, so each property gets one value:
+    # the label is "threads" for thread suites and the component name otherwise.
+    set(label "${component}")
     if(name MATCHES "ThreadTest$")
-      list(APPEND labels threads)
+      set(label threads)
       add_dependencies(gantrel_thread_tests ${exe})
     endif()
     add_dependencies(gantrel_all_tests ${exe})
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}" TIMEOUT 300
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GANTREL_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}/tests")
+      PROPERTIES LABELS "${label}" TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()

@@ -1,0 +1,41 @@
+#include "utility/CRC.h"
+
+#include <array>
+
+namespace gantrel::utility {
+
+namespace {
+
+constexpr std::uint16_t Polynomial = 0x1021;
+
+// Byte-at-a-time table for the MSB-first register: entry n is the register after shifting
+// n << 8 through eight steps.
+constexpr std::array<std::uint16_t, 256> makeTable()
+{
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned n = 0; n < 256; ++n) {
+        std::uint16_t reg = static_cast<std::uint16_t>(n << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            reg = static_cast<std::uint16_t>((reg & 0x8000) ? (reg << 1) ^ Polynomial : reg << 1);
+        table[n] = reg;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint16_t, 256> Table = makeTable();
+
+} // namespace
+
+std::int32_t CRC::calculateCrc16CcittFalse(std::span<const std::uint8_t> data,
+                                           std::int64_t offset, std::int64_t length) noexcept
+{
+    const auto size = static_cast<std::int64_t>(data.size());
+    if (offset < 0 || length > size - offset)
+        return 0;
+    std::uint16_t crc = 0xFFFF;
+    for (std::int64_t i = offset; i < offset + length; ++i)
+        crc = static_cast<std::uint16_t>((crc << 8) ^ Table[((crc >> 8) ^ data[i]) & 0xFF]);
+    return crc;
+}
+
+} // namespace gantrel::utility
