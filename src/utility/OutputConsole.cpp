@@ -1,0 +1,108 @@
+#include "utility/OutputConsole.h"
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <typeinfo>
+
+namespace gantrel::utility {
+
+namespace {
+
+struct Slot
+{
+    std::mutex mutex;
+    std::shared_ptr<OutputConsole> console;
+};
+
+Slot& slot()
+{
+    static Slot s;
+    return s;
+}
+
+QString typeName(const OutputConsole& console)
+{
+    const char* mangled = typeid(console).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString name = QString::fromUtf8(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+    return name;
+}
+
+QString debugLine(const QString& text)
+{
+    return QStringLiteral("Debug>> ") + (text.isNull() ? QStringLiteral("null") : text);
+}
+
+void writeLine(std::FILE* stream, const QString& line)
+{
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+OutputConsole::~OutputConsole() = default;
+
+void OutputConsole::debugError(const QString& text)
+{
+    if (!isDebug())
+        return;
+    const QString line = debugLine(text);
+    printError(line);
+    writeLine(stderr, line);
+}
+
+void OutputConsole::debugMessage(const QString& text)
+{
+    if (!isDebug())
+        return;
+    const QString line = debugLine(text);
+    printMessage(line);
+    writeLine(stdout, line);
+}
+
+void OutputConsole::debugWarning(const QString& text)
+{
+    if (!isDebug())
+        return;
+    const QString line = debugLine(text);
+    printWarning(line);
+    writeLine(stdout, line);
+}
+
+void OutputConsole::init(std::shared_ptr<OutputConsole> console)
+{
+    std::shared_ptr<OutputConsole> installed;
+    {
+        std::lock_guard lock(slot().mutex);
+        if (!slot().console) {
+            slot().console = std::move(console);
+            return;
+        }
+        installed = slot().console;
+    }
+    // Reported outside the lock: the console may call back into the facade.
+    installed->printError(QStringLiteral("Output Console is already instantiated ") + typeName(*installed));
+}
+
+std::shared_ptr<OutputConsole> OutputConsole::instance()
+{
+    std::lock_guard lock(slot().mutex);
+    return slot().console;
+}
+
+void OutputConsole::resetForTesting()
+{
+    std::shared_ptr<OutputConsole> old;
+    std::lock_guard lock(slot().mutex);
+    old.swap(slot().console);
+}
+
+} // namespace gantrel::utility

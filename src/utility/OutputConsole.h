@@ -1,0 +1,48 @@
+#pragma once
+// The process-wide debug console facade: every diagnostic line of the system goes through the
+// one console installed here; the debug* operations print only while that console is in debug mode.
+
+#include <QString>
+
+#include <memory>
+
+namespace gantrel::utility {
+
+class OutputConsole
+{
+public:
+    virtual ~OutputConsole();
+
+    // Whether debug lines are shown. Fixed by the implementation (the on-screen console decides
+    // it when it is made).
+    virtual bool isDebug() const = 0;
+    // Direct output, always shown; may be called from any thread, so an implementation that owns
+    // widgets moves the text to the UI thread itself.
+    virtual void printError(const QString& text) = 0;
+    virtual void printMessage(const QString& text) = 0;
+    virtual void printWarning(const QString& text) = 0;
+
+    // Only in debug mode: "Debug>> " + text (a null QString is written as "null") to the matching
+    // print operation and, with a line end, to standard error (debugError) or standard output.
+    void debugError(const QString& text);
+    void debugMessage(const QString& text);
+    void debugWarning(const QString& text);
+
+    // Installs the console when none is installed yet. Later calls leave the first console in
+    // place and report "Output Console is already instantiated <type name>" on it.
+    // A console that is backed by a widget should be a small adaptor holding a QPointer to it.
+    static void init(std::shared_ptr<OutputConsole> console);
+    // The installed console, or nullptr. Code that must write before the application installed
+    // its console calls init with a fallback console of its own first, then instance() again.
+    static std::shared_ptr<OutputConsole> instance();
+
+    // Tests only: empties the slot so that a suite can install its own console.
+    static void resetForTesting();
+
+protected:
+    OutputConsole() = default;
+    OutputConsole(const OutputConsole&) = delete;
+    OutputConsole& operator=(const OutputConsole&) = delete;
+};
+
+} // namespace gantrel::utility

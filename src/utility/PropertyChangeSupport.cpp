@@ -1,0 +1,112 @@
+#include "utility/PropertyChangeSupport.h"
+
+#include "utility/OutputConsole.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace gantrel::utility {
+
+void PropertyChangeSupport::addPropertyChangeListener(const std::shared_ptr<PropertyChangeListener>& listener)
+{
+    if (!listener)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_entries.push_back(Entry{listener, listener.get(), std::nullopt});
+}
+
+void PropertyChangeSupport::addPropertyChangeListener(const QString& propertyName,
+                                                      const std::shared_ptr<PropertyChangeListener>& listener)
+{
+    if (!listener)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_entries.push_back(Entry{listener, listener.get(), propertyName});
+}
+
+void PropertyChangeSupport::removePropertyChangeListener(const PropertyChangeListener* listener)
+{
+    remove(std::nullopt, listener);
+}
+
+void PropertyChangeSupport::removePropertyChangeListener(const QString& propertyName,
+                                                         const PropertyChangeListener* listener)
+{
+    remove(propertyName, listener);
+}
+
+void PropertyChangeSupport::remove(const std::optional<QString>& propertyName, const PropertyChangeListener* listener)
+{
+    if (listener == nullptr)
+        return;
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+        return e.identity == listener && e.propertyName == propertyName;
+    });
+    if (it != m_entries.end())
+        m_entries.erase(it);
+}
+
+bool PropertyChangeSupport::sameValue(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return false;
+    return a.metaType() == b.metaType() && a == b;
+}
+
+void PropertyChangeSupport::firePropertyChange(const QString& propertyName, const QVariant& oldValue,
+                                               const QVariant& newValue)
+{
+    if (sameValue(oldValue, newValue))
+        return;
+    firePropertyChange(PropertyChangeEvent(m_source, m_sourceType, propertyName, oldValue, newValue));
+}
+
+void PropertyChangeSupport::firePropertyChange(const PropertyChangeEvent& event)
+{
+    if (sameValue(event.getOldValue(), event.getNewValue()))
+        return;
+
+    std::vector<std::shared_ptr<PropertyChangeListener>> targets;
+    {
+        std::lock_guard lock(m_mutex);
+        targets.reserve(m_entries.size());
+        std::erase_if(m_entries, [](const Entry& e) { return e.listener.expired(); });
+        for (const Entry& e : m_entries) {
+            if (e.propertyName && *e.propertyName != event.getPropertyName())
+                continue;
+            if (auto live = e.listener.lock())
+                targets.push_back(std::move(live));
+        }
+    }
+
+    for (const auto& listener : targets) {
+        try {
+            listener->propertyChange(event);
+        } catch (const std::exception& ex) {
+            if (auto console = OutputConsole::instance())
+                console->debugError(QStringLiteral("Listener of \"%1\" failed: %2")
+                                        .arg(event.getPropertyName(), QString::fromUtf8(ex.what())));
+        } catch (...) {
+            if (auto console = OutputConsole::instance())
+                console->debugError(QStringLiteral("Listener of \"%1\" failed").arg(event.getPropertyName()));
+        }
+    }
+}
+
+bool PropertyChangeSupport::hasListeners(const QString& propertyName) const
+{
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+        return !e.listener.expired() && (!e.propertyName || *e.propertyName == propertyName);
+    });
+}
+
+std::size_t PropertyChangeSupport::listenerCount() const
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_entries, [](const Entry& e) { return e.listener.expired(); });
+    return m_entries.size();
+}
+
+} // namespace gantrel::utility
