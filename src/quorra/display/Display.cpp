@@ -1,0 +1,1 @@
+#include "quorra/display/Display.h"
