@@ -1,0 +1,285 @@
+#include "quorra/QuorraKeys.h"
+
+#include "quorra/QuorraError.h"
+#include "utility/OutputConsole.h"
+#include "utility/Secrets.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QStringList>
+
+#include <openssl/evp.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace gantrel::quorra {
+
+namespace {
+
+std::atomic<std::shared_ptr<const QuorraKeys>> &installed()
+{
+    static std::atomic<std::shared_ptr<const QuorraKeys>> slot;
+    return slot;
+}
+
+std::optional<QByteArray> base64(const QString &text)
+{
+    const auto result = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(),
+                                                       QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return std::nullopt;
+    return *result;
+}
+
+// The key's four 32-bit words, each little-endian, in order.
+std::array<std::uint8_t, 16> keyBytes(const std::array<std::int64_t, 4> &words)
+{
+    std::array<std::uint8_t, 16> key{};
+    for (std::size_t w = 0; w < 4; ++w) {
+        const auto v = static_cast<std::uint32_t>(words[w]);
+        for (std::size_t b = 0; b < 4; ++b)
+            key[4 * w + b] = static_cast<std::uint8_t>(v >> (8 * b));
+    }
+    return key;
+}
+
+} // namespace
+
+QuorraKeys::QuorraKeys(const QString &keySetText, const QByteArray &password, const QByteArray &salt)
+{
+    openPreferenceNode();
+    if (const auto failure = loaddKeys(keySetText, password, salt))
+        reportLoadFailure(*failure);
+}
+
+std::shared_ptr<QuorraKeys> QuorraKeys::fromSecrets(const utility::Secrets &secrets)
+{
+    try {
+        const QString keySet = secrets.secret(KEY_SET);
+        const QByteArray password = r(secrets.secret(PASSWORD_PIECE));
+        const QByteArray salt = secrets.secret(SALT).toLatin1();
+        return std::make_shared<QuorraKeys>(keySet, password, salt);
+    } catch (const utility::SecretsError &e) {
+        reportLoadFailure(QString::fromUtf8(e.what()));
+        openPreferenceNode();
+        return std::shared_ptr<QuorraKeys>(new QuorraKeys());
+    }
+}
+
+std::shared_ptr<const QuorraKeys> QuorraKeys::getInstance()
+{
+    auto keys = installed().load();
+    if (!keys)
+        throw KeysUnavailableError("Keys Not Initialized");
+    return keys;
+}
+
+bool QuorraKeys::install(std::shared_ptr<const QuorraKeys> keys)
+{
+    std::shared_ptr<const QuorraKeys> expected;
+    return installed().compare_exchange_strong(expected, std::move(keys));
+}
+
+void QuorraKeys::resetForTesting()
+{
+    installed().store(nullptr);
+}
+
+const utility::XTEA::ECBEngine *QuorraKeys::getSecureCANEngine(int level) const
+{
+    if (!m_loaded)
+        return nullptr;
+    const auto it = m_secureCANEngines.find(level);
+    return it == m_secureCANEngines.end() ? nullptr : &it->second;
+}
+
+const utility::XTEA::ECBEngine *QuorraKeys::getImageEngine(int level) const
+{
+    if (!m_loaded)
+        return nullptr;
+    const auto it = m_imageEngines.find(level);
+    return it == m_imageEngines.end() ? nullptr : &it->second;
+}
+
+QByteArray QuorraKeys::createSecretKey(const QByteArray &password, const QByteArray &salt)
+{
+    QByteArray key(32, '\0');
+    const int ok = PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
+                                     reinterpret_cast<const unsigned char *>(salt.constData()),
+                                     static_cast<int>(salt.size()), Iterations, EVP_sha512(),
+                                     static_cast<int>(key.size()), reinterpret_cast<unsigned char *>(key.data()));
+    if (ok != 1)
+        return {};
+    return key;
+}
+
+std::optional<QByteArray> QuorraKeys::decrypt(const QString &layer, const QByteArray &key)
+{
+    const qsizetype colon = layer.indexOf(QLatin1Char(':'));
+    if (colon < 0 || key.size() != 32)
+        return std::nullopt;
+    const auto iv = base64(layer.left(colon));
+    const auto cipherText = base64(layer.mid(colon + 1));
+    if (!iv || !cipherText || iv->size() != 16)
+        return std::nullopt;
+
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (!ctx)
+        return std::nullopt;
+    QByteArray plain(cipherText->size() + 16, '\0');
+    int n1 = 0;
+    int n2 = 0;
+    const auto *k = reinterpret_cast<const unsigned char *>(key.constData());
+    const auto *v = reinterpret_cast<const unsigned char *>(iv->constData());
+    auto *out = reinterpret_cast<unsigned char *>(plain.data());
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, k, v) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), out, &n1, reinterpret_cast<const unsigned char *>(cipherText->constData()),
+                          static_cast<int>(cipherText->size())) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), out + n1, &n2) != 1)
+        return std::nullopt;
+    plain.resize(n1 + n2);
+    return plain;
+}
+
+std::optional<std::int64_t> QuorraKeys::parseKeyWord(const QString &text)
+{
+    QString s = text;
+    bool negative = false;
+    if (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) {
+        negative = s.front() == QLatin1Char('-');
+        s = s.mid(1);
+    }
+    int base = 10;
+    if (s.startsWith(QLatin1String("0x")) || s.startsWith(QLatin1String("0X"))) {
+        base = 16;
+        s = s.mid(2);
+    } else if (s.startsWith(QLatin1Char('#'))) {
+        base = 16;
+        s = s.mid(1);
+    } else if (s.startsWith(QLatin1Char('0')) && s.size() > 1) {
+        base = 8;
+        s = s.mid(1);
+    }
+    if (s.isEmpty() || s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')))
+        return std::nullopt;
+    for (QChar c : s) {
+        if (c.isSpace())
+            return std::nullopt; // Qt would skip blanks; a key word has none
+    }
+    bool ok = false;
+    // Parsed with the sign so that the most negative 64-bit number is accepted, as in Java.
+    const qlonglong v = (negative ? QStringLiteral("-") + s : s).toLongLong(&ok, base);
+    if (!ok)
+        return std::nullopt;
+    return static_cast<std::int64_t>(v);
+}
+
+std::optional<QuorraKeys::EngineMap> QuorraKeys::parseKeys(const QJsonObject &object)
+{
+    EngineMap engines;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool ok = false;
+        const int level = it.key().toInt(&ok, 10);
+        if (!ok || !it.value().isArray())
+            return std::nullopt;
+        const QJsonArray words = it.value().toArray();
+        if (words.size() < 4)
+            return std::nullopt;
+        std::array<std::int64_t, 4> key{};
+        for (qsizetype i = 0; i < 4; ++i) {
+            if (!words.at(i).isString())
+                return std::nullopt;
+            const auto word = parseKeyWord(words.at(i).toString());
+            if (!word)
+                return std::nullopt;
+            key[static_cast<std::size_t>(i)] = *word;
+        }
+        engines.insert_or_assign(level, utility::XTEA::ECBEngine(keyBytes(key), Rounds));
+    }
+    return engines;
+}
+
+QByteArray QuorraKeys::r(const QString &storedPiece)
+{
+    const auto decoded = base64(storedPiece + QStringLiteral("=="));
+    return decoded ? *decoded : QByteArray();
+}
+
+std::optional<QString> QuorraKeys::loaddKeys(const QString &text, const QByteArray &password, const QByteArray &salt)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("no key set is configured");
+    if (password.isEmpty() || salt.isEmpty())
+        return QStringLiteral("the key-set password or salt is missing");
+    const QByteArray key = createSecretKey(password, salt);
+    if (key.isEmpty())
+        return QStringLiteral("the key derivation failed");
+
+    const auto outer = decrypt(text, key);
+    if (!outer)
+        return QStringLiteral("the key set cannot be deciphered (format, password or salt)");
+    const QJsonDocument outerDoc = QJsonDocument::fromJson(*outer);
+    if (!outerDoc.isObject())
+        return QStringLiteral("the key set is not a JSON object");
+    const QJsonObject o = outerDoc.object();
+    const QJsonValue date = o.value(QStringLiteral("date"));
+    std::int64_t keyDate = 0;
+    if (date.isString()) {
+        bool ok = false;
+        keyDate = date.toString().toLongLong(&ok, 10);
+        if (!ok)
+            return QStringLiteral("the key set's date is not a number");
+    } else if (date.isDouble()) {
+        keyDate = date.toInteger();
+    } else {
+        return QStringLiteral("the key set has no date");
+    }
+    const QJsonValue version = o.value(QStringLiteral("version"));
+    const QJsonValue keys = o.value(QStringLiteral("keys"));
+    if (!version.isString() || !keys.isString())
+        return QStringLiteral("the key set lacks its version or keys");
+    if (version.toString() != QLatin1String("3.0"))
+        return QStringLiteral("the key set's version is not 3.0");
+
+    const auto inner = decrypt(keys.toString(), key);
+    if (!inner)
+        return QStringLiteral("the key set's keys cannot be deciphered");
+    const QJsonDocument innerDoc = QJsonDocument::fromJson(*inner);
+    if (!innerDoc.isObject())
+        return QStringLiteral("the key set's keys are not a JSON object");
+    const QJsonValue secureCAN = innerDoc.object().value(QStringLiteral("secureCAN"));
+    const QJsonValue image = innerDoc.object().value(QStringLiteral("image"));
+    if (!secureCAN.isObject() || !image.isObject())
+        return QStringLiteral("the key set lacks its secureCAN or image keys");
+    auto secure = parseKeys(secureCAN.toObject());
+    auto images = parseKeys(image.toObject());
+    if (!secure || !images)
+        return QStringLiteral("the key set holds a malformed key");
+
+    m_keyDate = keyDate;
+    m_keyVersion = version.toString();
+    m_secureCANEngines = std::move(*secure);
+    m_imageEngines = std::move(*images);
+    m_loaded = true;
+    return std::nullopt;
+}
+
+void QuorraKeys::reportLoadFailure(const QString &reason)
+{
+    const QString line = QStringLiteral("Quorra keys not loaded: %1; authenticated frames are disabled").arg(reason);
+    if (auto console = utility::OutputConsole::instance())
+        console->printError(line);
+    else
+        qWarning("%s", qPrintable(line));
+}
+
+void QuorraKeys::openPreferenceNode()
+{
+    // The store's per-user preference node; opened on first use, nothing is kept in it.
+    static std::once_flag once;
+    std::call_once(once, [] { QSettings node(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("VELKO"), QStringLiteral("Gantrel")); });
+}
+
+} // namespace gantrel::quorra

@@ -1,0 +1,48 @@
+#include "quorra/parameters/impl/ASCIIStringParameter.h"
+
+#include "quorra/parameters/impl/KindSupport.h"
+
+namespace gantrel::quorra::parameters::impl {
+
+namespace {
+constexpr std::string_view Kind = "ASCIIStringParameter";
+}
+
+Value ASCIIStringParameter::decode(const PieceMap &answers) const
+{
+    QString text;
+    for (const Param *piece : m_pieces) {
+        const PieceValues *values = answers.find(piece);
+        if (values == nullptr)
+            continue;
+        for (std::int32_t n : *values) {
+            if (n > 0)
+                text.append(QChar(static_cast<char16_t>(n & 0xFFFF)));
+        }
+    }
+    return text;
+}
+
+PieceMap ASCIIStringParameter::encodePieces(const Value &value) const
+{
+    const QString &text = KindSupport::expect<QString>(value, Kind, "a text");
+    const qsizetype capacity = 2 * static_cast<qsizetype>(m_pieces.size());
+    if (text.size() > capacity)
+        throw ParameterValueError(std::string(Kind) + ": text of " + std::to_string(text.size()) +
+                                  " characters does not fit " + std::to_string(capacity));
+    for (QChar c : text) {
+        if (c.unicode() > 255)
+            throw ParameterValueError(std::string(Kind) + ": character code " +
+                                      std::to_string(c.unicode()) + " above 255");
+    }
+    auto codeAt = [&](qsizetype i) { return i < text.size() ? static_cast<std::int32_t>(text[i].unicode()) : 0; };
+    PieceMap pieces;
+    pieces.reserve(m_pieces.size());
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        const auto k = static_cast<qsizetype>(2 * i);
+        pieces.put(m_pieces[i], {codeAt(k), codeAt(k + 1)});
+    }
+    return pieces;
+}
+
+} // namespace gantrel::quorra::parameters::impl
