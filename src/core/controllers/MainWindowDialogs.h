@@ -1,0 +1,115 @@
+#pragma once
+// The main window's own dialogs, notices and indicators: the two online-update dialogs, the
+// multi-panel flash-fix dialog, the session-expired dialog and the CAN set-up dialog (overlay
+// dialogs over the main window's root stack, rebuilt at every layout of the main view), the
+// rule whether a window-wide alert may be shown, the logout confirmation, the about window, the
+// contact links, the end of a session and the connection indicator. UI thread, except
+// canShowGlobalAlert.
+
+#include "core/auth/AuthRoles.h"
+#include "core/helpers/MessageBundle.h"
+#include "core/helpers/ProductFamily.h"
+#include "core/helpers/ui/MaterialDialog.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStackedWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace gantrel::core::controllers {
+
+class MainWindowDialogs : public QObject
+{
+    Q_OBJECT
+public:
+    // What the dialogs need of the rest of the program; every hook has a working default.
+    struct Hooks {
+        std::function<bool()> updaterRunning;   // the Quorra firmware updater is running
+        std::function<bool()> flashFixRunning;  // the motor flash fix is running
+        std::function<void(const QString&)> openUrl;
+        std::function<void()> logout;           // the edition's logout
+        std::function<void(int)> exitProcess;
+        std::function<int()> openWindowCount;   // windows of the program now showing
+    };
+    struct AlertConditions {
+        auth::AuthRoles role = auth::AuthRoles::BASIC;
+        bool updaterRunning = false;
+        bool flashFixRunning = false;
+        int openWindows = 1;
+        std::optional<int> activePageFlags; // absent: no active page
+    };
+    // Page flag value that forbids window-wide alerts on its page.
+    static constexpr int kNoGlobalAlertFlag = 4;
+
+    MainWindowDialogs(QWidget* rootStack, QWidget* mainView, Hooks hooks = {}, QObject* parent = nullptr);
+    ~MainWindowDialogs() override;
+
+    // Builds the five dialogs over the root stack and prepares the connection indicator.
+    void createDialoges();
+
+    static bool canShowGlobalAlert(const AlertConditions& conditions);
+    bool canShowGlobalAlert(auth::AuthRoles role, std::optional<int> activePageFlags) const;
+
+    void confirmLogout();
+    void menuItemHelpAboutClick();
+    void openContactForm(auth::AuthRoles role, const helpers::BundlePtr& bundle);
+    void openVelkoSupport();
+    void sessionExpiredCloseClick();
+    void updateDeviceConnectedIndicator(helpers::ProductFamily family, bool connected);
+    void fixDialogClose();
+
+    // The contact page of the role: the dealer portal for DEALER, the maker's site otherwise;
+    // "de" when the bundle's language is German, else "en".
+    static QString contactFormUrl(auth::AuthRoles role, const QString& bundleLanguage);
+    static QString supportUrl();
+    // The two web addresses: deployment settings "web.site" and "web.dealerPortal", with the
+    // maker's public addresses as defaults (no trailing slash).
+    static QString siteAddress();
+    static QString dealerPortalAddress();
+
+    helpers::ui::MaterialDialog* onlineDialog() const { return m_onlineDialog; }
+    helpers::ui::MaterialDialog* onlineWarningDialog() const { return m_onlineWarningDialog; }
+    helpers::ui::MaterialDialog* fwFlashFixDialog() const { return m_fwFlashFixDialog; }
+    helpers::ui::MaterialDialog* sessionExpiredDialog() const { return m_sessionExpiredDialog; }
+    helpers::ui::MaterialDialog* connectivitySetupDialog() const { return m_connectivitySetupDialog; }
+    QStackedWidget* parentPane() const { return m_parentPane; }
+    QWidget* body(const QString& objectName) const;
+    QWidget* connectedLed() const { return m_connectedLed; }
+    QWidget* notConnectedLed() const { return m_notConnectedLed; }
+    QLabel* connectedLabel() const { return m_connectedLabel; }
+
+signals:
+    // Button actions that the online check, the flash fix and the CAN set-up handle.
+    void fwUpdateClicked();
+    void skipFwUpdateClicked();
+    void flashFixConsentClicked();
+    void flashFixNoConsentClicked();
+    void continueToBundleUpdateClicked();
+
+private:
+    QWidget* buildOnlineDialogBox();
+    QWidget* buildOnlineWarningConfirmBox();
+    QWidget* buildFlashFixDialogBox();
+    QWidget* buildSessionExpiredVbox();
+    QWidget* buildConnectivitySetupDialogBox();
+    void buildIndicator();
+
+    QPointer<QWidget> m_rootStack;
+    QPointer<QWidget> m_mainView;
+    Hooks m_hooks;
+    QPointer<helpers::ui::MaterialDialog> m_onlineDialog;
+    QPointer<helpers::ui::MaterialDialog> m_onlineWarningDialog;
+    QPointer<helpers::ui::MaterialDialog> m_fwFlashFixDialog;
+    QPointer<helpers::ui::MaterialDialog> m_sessionExpiredDialog;
+    QPointer<helpers::ui::MaterialDialog> m_connectivitySetupDialog;
+    QPointer<QStackedWidget> m_parentPane;
+    QPointer<QWidget> m_connectedLed;
+    QPointer<QWidget> m_notConnectedLed;
+    QPointer<QLabel> m_connectedLabel;
+};
+
+} // namespace gantrel::core::controllers

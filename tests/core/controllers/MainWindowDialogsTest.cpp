@@ -1,0 +1,180 @@
+// The main window's dialogs, the window-wide alert rule, contact links, logout and the
+// connection indicator.
+#include "core/controllers/MainWindowDialogs.h"
+
+#include "core/helpers/Utilities.h"
+#include "core/helpers/popups/PopUp.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace gantrel::core;
+using controllers::MainWindowDialogs;
+using helpers::ui::MaterialDialog;
+
+namespace {
+
+struct MainView {
+    QWidget window;
+    QWidget* rootStack = new QWidget(&window);
+    QWidget* status = new QWidget(rootStack);
+    MainView()
+    {
+        window.resize(1000, 700);
+        rootStack->resize(1000, 700);
+        status->setObjectName(QStringLiteral("connectionStatus"));
+        auto* layout = new QHBoxLayout(status);
+        auto* label = new QLabel(QStringLiteral("%main.not_connected"), status);
+        label->setObjectName(QStringLiteral("connectedLabel"));
+        layout->addWidget(label);
+        window.show();
+    }
+};
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 400 && !condition(); ++i)
+        QTest::qWait(5);
+    return condition();
+}
+
+TEST(MainWindowDialogsTest, GlobalAlertRule)
+{
+    using C = MainWindowDialogs::AlertConditions;
+    const auto basic = auth::AuthRoles::BASIC;
+    struct Case {
+        C conditions;
+        bool expected;
+    } cases[] = {
+        {C{basic, false, false, 1, 0}, true},
+        {C{auth::AuthRoles::DEALER, false, false, 1, 1}, true},
+        {C{auth::AuthRoles::VELKO_SERVICE, false, false, 1, 0}, false},
+        {C{basic, true, false, 1, 0}, false},  // updater running
+        {C{basic, false, true, 1, 0}, false},  // flash fix running
+        {C{basic, false, false, 2, 0}, false}, // an update or calibration window is open
+        {C{basic, false, false, 1, 4}, false}, // page flag 4
+        {C{basic, false, false, 1, 5}, false},
+        {C{basic, false, false, 1, std::nullopt}, false}, // no active page
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MainWindowDialogs::canShowGlobalAlert(c.conditions), c.expected);
+
+    MainWindowDialogs::Hooks hooks;
+    hooks.openWindowCount = [] { return 2; };
+    MainWindowDialogs dialogs(nullptr, nullptr, hooks);
+    EXPECT_FALSE(dialogs.canShowGlobalAlert(basic, 0));
+}
+
+TEST(MainWindowDialogsTest, ContactLinks)
+{
+    const QString dealer = MainWindowDialogs::contactFormUrl(auth::AuthRoles::DEALER, QStringLiteral("de"));
+    EXPECT_EQ(dealer, MainWindowDialogs::dealerPortalAddress() + "/de/account/login/?next=/de/support-and-downloads/contact/");
+    EXPECT_EQ(MainWindowDialogs::contactFormUrl(auth::AuthRoles::BASIC, QStringLiteral("zh")),
+              MainWindowDialogs::siteAddress() + "/en/support/contact/");
+    EXPECT_EQ(MainWindowDialogs::supportUrl(), MainWindowDialogs::siteAddress() + "/support/contact/");
+
+    QStringList opened;
+    MainWindowDialogs::Hooks hooks;
+    hooks.openUrl = [&](const QString& url) { opened << url; };
+    MainWindowDialogs dialogs(nullptr, nullptr, hooks);
+    dialogs.openContactForm(auth::AuthRoles::BASIC, helpers::MessageBundle::parse("", QStringLiteral("de")));
+    dialogs.openVelkoSupport();
+    EXPECT_EQ(opened, (QStringList{MainWindowDialogs::siteAddress() + "/de/support/contact/", MainWindowDialogs::supportUrl()}));
+}
+
+TEST(MainWindowDialogsTest, DialogsOverTheRootStack)
+{
+    MaterialDialog::setDefaultTimings({0});
+    MainView view;
+    MainWindowDialogs dialogs(view.rootStack, &view.window);
+    dialogs.createDialoges();
+    for (MaterialDialog* d : {dialogs.onlineDialog(), dialogs.onlineWarningDialog(), dialogs.fwFlashFixDialog(),
+                              dialogs.sessionExpiredDialog(), dialogs.connectivitySetupDialog()}) {
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->dialogContainer(), view.rootStack);
+        EXPECT_FALSE(d->overlayClose());
+        EXPECT_EQ(d->transition(), MaterialDialog::Transition::Center);
+    }
+    EXPECT_NE(dialogs.body(QStringLiteral("vCANStack")), nullptr); // kept on Linux
+    EXPECT_EQ(dialogs.parentPane()->width(), 550);
+    for (const char* name : {"driveSystemDisabledBox", "securityPatchNeededBox", "waitBox", "waitUpdateSettingsBox",
+                             "recoveryInterruptedBox", "successBox", "configurationLostBox", "motorUpdatedNoFurtherUpdate",
+                             "onlyRecovered", "configurationLostNoFurtherUpdate", "updateMsgLbl2"})
+        EXPECT_NE(dialogs.body(QString::fromLatin1(name)), nullptr) << name;
+
+    // The flash-fix dialog is enabled whenever it opens; CLOSE closes it.
+    dialogs.fwFlashFixDialog()->setEnabled(false);
+    dialogs.fwFlashFixDialog()->showDialog();
+    EXPECT_TRUE(dialogs.fwFlashFixDialog()->isEnabled());
+    dialogs.parentPane()->setCurrentWidget(dialogs.body(QStringLiteral("driveSystemDisabledBox")));
+    dialogs.body(QStringLiteral("driveSystemDisabledBox"))->findChild<QPushButton*>(QStringLiteral("closeDisabled"))->click();
+    EXPECT_FALSE(dialogs.fwFlashFixDialog()->isOpen());
+
+    // The online dialog's buttons reach their handlers.
+    int updates = 0;
+    QObject::connect(&dialogs, &MainWindowDialogs::fwUpdateClicked, [&] { ++updates; });
+    dialogs.body(QStringLiteral("onlineDialogBox"))->findChild<QPushButton*>(QStringLiteral("fwUpdateButton"))->click();
+    EXPECT_EQ(updates, 1);
+    // Skip of the warning dialog closes it.
+    dialogs.onlineWarningDialog()->showDialog();
+    dialogs.body(QStringLiteral("onlineWarningConfirmBox"))->findChild<QPushButton*>(QStringLiteral("skipFwUpdate1Button"))->click();
+    EXPECT_FALSE(dialogs.onlineWarningDialog()->isOpen());
+}
+
+TEST(MainWindowDialogsTest, ConnectionIndicator)
+{
+    MainView view;
+    MainWindowDialogs dialogs(view.rootStack, &view.window);
+    dialogs.createDialoges();
+    ASSERT_NE(dialogs.connectedLed(), nullptr);
+    dialogs.updateDeviceConnectedIndicator(helpers::ProductFamily::BRENNA, true);
+    EXPECT_EQ(dialogs.connectedLabel()->text(), "BRENNA CONNECTED");
+    EXPECT_TRUE(dialogs.connectedLed()->isVisible());
+    EXPECT_FALSE(dialogs.notConnectedLed()->isVisible());
+    dialogs.updateDeviceConnectedIndicator(helpers::ProductFamily::QUORRA, false);
+    EXPECT_FALSE(dialogs.connectedLed()->isVisible());
+    EXPECT_TRUE(dialogs.notConnectedLed()->isVisible());
+}
+
+TEST(MainWindowDialogsTest, LogoutConfirmation)
+{
+    MaterialDialog::setDefaultTimings({0});
+    helpers::BundlePtr bundle = helpers::MessageBundle::parse(
+        "logout.dialog.heading=Logout and Exit\nlogout.dialog.body=Are you sure you want to log out and exit the program?\n"
+        "logout.dialog.yes=YES\nlogout.dialog.cancel=CANCEL\n");
+    helpers::Utilities::setBundleSources([bundle] { return bundle; }, [bundle] { return bundle; });
+    MainView view;
+    int logouts = 0;
+    MainWindowDialogs::Hooks hooks;
+    hooks.logout = [&] { ++logouts; };
+    MainWindowDialogs dialogs(view.rootStack, &view.window, hooks);
+    dialogs.confirmLogout();
+    helpers::popups::PopUp* popUp = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        popUp = view.rootStack->findChild<helpers::popups::PopUp*>();
+        return popUp != nullptr && popUp->materialDialog()->isFullyOpen();
+    }));
+    EXPECT_EQ(popUp->headerLabel()->text(), "Logout and Exit");
+    EXPECT_EQ(popUp->leftButton()->text(), "CANCEL");
+    popUp->rightButton()->click();
+    EXPECT_EQ(logouts, 1);
+    helpers::Utilities::setBundleSources({}, {});
+}
+
+TEST(MainWindowDialogsTest, SessionEndPrintsAndExitsWithZero)
+{
+    int status = -1;
+    MainWindowDialogs::Hooks hooks;
+    hooks.exitProcess = [&](int s) { status = s; };
+    MainWindowDialogs dialogs(nullptr, nullptr, hooks);
+    testing::internal::CaptureStdout();
+    dialogs.sessionExpiredCloseClick();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "App shutdown triggered\n");
+    EXPECT_EQ(status, 0);
+}
+
+} // namespace
