@@ -1,12 +1,27 @@
 // Entry point of the BASIC edition.
+
+#include "basic/BasicMainController.h"
+#include "core/ServiceGantrelApp.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
+    using gantrel::core::ServiceGantrelApp;
+    // Hardware rendering is Qt's default on Linux; the renderer order asked for elsewhere
+    // (Direct3D, OpenGL ES 2, software) has no switch here.
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("VELKO Gantrel v2.29"));
-    window.showMaximized();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Gantrel"));
+    QApplication::setOrganizationName(QStringLiteral("VELKO"));
+
+    ServiceGantrelApp::setup(gantrel::core::GantrelVariant::BASIC, gantrel::core::auth::AuthRoles::BASIC);
+    auto mainController = gantrel::basic::BasicMainController::getInstance();
+
+    ServiceGantrelApp::StartOptions options;
+    // Test runs move the single-instance port away from the real one.
+    bool ok = false;
+    const uint port = qEnvironmentVariable("GANTREL_INSTANCE_PORT").toUInt(&ok);
+    if (ok && port > 0 && port < 65536)
+        options.instancePort = static_cast<quint16>(port);
+    return ServiceGantrelApp::start(mainController, options);
 }

@@ -1,0 +1,38 @@
+#include "core/CoreViews.h"
+
+#include "core/ViewLoader.h"
+
+#include "assets/views/ui_Blank.h"
+#include "assets/views/ui_MainView.h"
+#include "assets/views/ui_SettingsView.h"
+
+#include <QWidget>
+
+namespace gantrel::core {
+
+namespace {
+
+template <class Form>
+QWidget* build()
+{
+    auto* root = new QWidget;
+    Form form;
+    form.setupUi(root);
+    return root;
+}
+
+} // namespace
+
+void CoreViews::registerAll(ViewLoader& loader)
+{
+    const QString p = ViewLoader::VIEW_PREFIX;
+    loader.registerView(p + QStringLiteral("MainView"), &build<Ui::MainView>);
+    loader.registerView(p + QStringLiteral("Blank"), &build<Ui::Blank>);
+    loader.registerView(p + QStringLiteral("SettingsView"), &build<Ui::SettingsView>);
+    // Windows of later subsystems: the blank view until their own views land.
+    for (const char* name : {"BatteryFirmwareUpdateView", "FirmwareUpdateView", "KovantaFirmwareUpdaterView",
+                             "QorFirmwareBundleUpdateView", "QorFirmwareUpdateView", "TorqueCalibrationView"})
+        loader.registerView(p + QString::fromLatin1(name), &build<Ui::Blank>);
+}
+
+} // namespace gantrel::core

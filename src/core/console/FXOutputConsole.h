@@ -1,0 +1,41 @@
+#pragma once
+// The on-screen console installed as the process's utility::OutputConsole. The print operations
+// may be called from any thread: only the text crosses threads, the panel is changed on the UI
+// thread, in the order the lines were added on each thread.
+
+#include "core/console/ConsolePanel.h"
+#include "core/console/MessageType.h"
+#include "utility/OutputConsole.h"
+
+#include <QPointer>
+
+class QWidget;
+
+namespace gantrel::core::console {
+
+class ConsolePanel;
+
+class FXOutputConsole : public utility::OutputConsole
+{
+public:
+    // Builds the panel; call on the UI thread.
+    explicit FXOutputConsole(bool debug);
+    ~FXOutputConsole() override;
+
+    bool isDebug() const override { return m_debug; }
+    void printError(const QString& text) override { addConsoleText(text, MessageType::ERROR); }
+    void printMessage(const QString& text) override { addConsoleText(text, MessageType::PRINT); }
+    void printWarning(const QString& text) override { addConsoleText(text, MessageType::WARNING); }
+
+    // "> " + text ("null" for a null text), posted to the panel.
+    void addConsoleText(const QString& text, MessageType kind);
+    void toggleState();
+    // The panel; the main window makes it the only child of its console area.
+    ConsolePanel* getConsoleNode() const { return m_panel; }
+
+private:
+    const bool m_debug;
+    QPointer<ConsolePanel> m_panel;
+};
+
+} // namespace gantrel::core::console

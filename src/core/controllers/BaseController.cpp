@@ -1,0 +1,260 @@
+#include "core/controllers/BaseController.h"
+
+#include "arvion/torvel/Torvel.h"
+#include "core/ServiceGantrelApp.h"
+#include "core/controllers/MainController.h"
+#include "kovanta/KovantaSystem.h"
+#include "quorra/QorSystem.h"
+#include "utility/OutputConsole.h"
+
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QUrl>
+#include <QWidget>
+
+#include <iostream>
+
+namespace gantrel::core::controllers {
+
+// The object registered with observables (they hold it weakly). It forwards to its controller
+// until the controller detaches it in its destructor; the lock makes detaching wait for a call
+// in flight, so no call ever reaches a destroyed controller.
+class BaseController::ObserverHandle : public utility::PropertyChangeListener
+{
+public:
+    explicit ObserverHandle(BaseController* owner) : m_owner(owner) {}
+    // Same filter as Observer::propertyChange, but with no virtual call on the owner, which may be
+    // in the middle of its destruction when the notice comes in.
+    void propertyChange(const utility::PropertyChangeEvent& event) override
+    {
+        if (event.getPropertyName() != utility::Observable::CHANGED)
+            return;
+        const QVariant& value = event.getNewValue();
+        if (value.metaType() != QMetaType::fromType<bool>() || !value.toBool())
+            return;
+        utility::Observable* source = event.sourceAs<utility::Observable>();
+        if (!source)
+            return;
+        std::lock_guard lock(m_mutex);
+        if (m_owner)
+            m_owner->runObserved(*source);
+    }
+    void detach()
+    {
+        std::lock_guard lock(m_mutex);
+        m_owner = nullptr;
+    }
+
+private:
+    std::recursive_mutex m_mutex;
+    BaseController* m_owner;
+};
+
+BaseController::BaseController() : m_observerHandle(std::make_shared<ObserverHandle>(this)) {}
+
+BaseController::~BaseController()
+{
+    m_observerHandle->detach();
+}
+
+void BaseController::initialize(const QString& location, const helpers::BundlePtr& resources)
+{
+    Q_UNUSED(location);
+    if (auto main = ServiceGantrelApp::getMainController()) {
+        m_torvel = main->getTorvel();
+        m_qorSystem = main->getQorSystem();
+        m_motor = m_qorSystem->getMotor();
+        m_display = m_qorSystem->getDisplay();
+        m_battery = m_qorSystem->getBattery();
+        m_torqueSensor = m_qorSystem->getTorqueSensor();
+        m_iotDevice = m_qorSystem->getIoTDevice();
+        m_gearSensor = m_qorSystem->getGearSensor();
+        m_rangeExtender = m_qorSystem->getRangeExtender();
+        m_kv1System = main->getKV1System();
+        m_vcu = m_kv1System->getVCU();
+        m_driveUnit = m_kv1System->getDriveUnit();
+        m_kv1Battery = m_kv1System->getBattery();
+        m_kv1TorqueSensor = m_kv1System->getTorqueSensor();
+        m_connectorBracket = m_kv1System->getConnectorBracket();
+        m_remote = m_kv1System->getRemote();
+        m_integrationCable = m_kv1System->getIntegrationCable();
+    }
+    m_console = utility::OutputConsole::instance();
+    std::atomic_store(&m_settings, ServiceGantrelApp::getSettings());
+    m_role.store(ServiceGantrelApp::getRole());
+    m_viewLoader = ServiceGantrelApp::getLoader();
+    if (const auto settings = getSettings()) {
+        m_animationEnabled.store(settings->isAnimation());
+        m_distanceUnitSystem = settings->getDistanceSystem();
+        m_temperatureUnitSystem = settings->getTemperatureSystem();
+    }
+    m_bundle = resources;
+    m_primaryStage = ServiceGantrelApp::getPrimaryStage();
+    onLoad();
+}
+
+bool BaseController::unLoad()
+{
+    if (!onUnLoad())
+        return false;
+    std::unordered_map<utility::Observable*, std::function<void()>> observed;
+    {
+        std::lock_guard lock(m_observedMutex);
+        observed.swap(m_observedActions);
+    }
+    for (auto& [observable, action] : observed)
+        observable->removePropertyChangeListener(m_observerHandle.get());
+    return true;
+}
+
+void BaseController::observe(utility::Observable& observable, std::function<void()> action)
+{
+    {
+        std::lock_guard lock(m_observedMutex);
+        if (m_observedActions.contains(&observable))
+            return;
+        m_observedActions.emplace(&observable, std::move(action));
+    }
+    observable.addPropertyChangeListener(m_observerHandle);
+}
+
+void BaseController::update(utility::Observable& observable) { runObserved(observable); }
+
+void BaseController::runObserved(utility::Observable& observable)
+{
+    std::function<void()> action;
+    {
+        std::lock_guard lock(m_observedMutex);
+        const auto it = m_observedActions.find(&observable);
+        if (it == m_observedActions.end())
+            return;
+        action = it->second;
+    }
+    if (action)
+        action();
+}
+
+std::size_t BaseController::observedCount() const
+{
+    std::lock_guard lock(m_observedMutex);
+    return m_observedActions.size();
+}
+
+QString BaseController::unitText(const char* metricKey, const char* imperialKey,
+                                 settings::Settings::UNIT_SYSTEM system) const
+{
+    const QString key = QString::fromLatin1(system == settings::Settings::UNIT_SYSTEM::METRIC ? metricKey : imperialKey);
+    const auto text = m_bundle ? m_bundle->get(key) : std::nullopt;
+    if (!text)
+        throw MissingResourceError("Can't find resource for bundle, key " + key.toStdString());
+    return *text;
+}
+
+QString BaseController::getDistanceUnitsString() const { return unitText("units.km", "units.mile", m_distanceUnitSystem); }
+QString BaseController::getLengthUnitsString() const { return unitText("units.cm", "units.inch", m_distanceUnitSystem); }
+QString BaseController::getSpeedUnitsString() const { return unitText("units.km_h", "units.mile_h", m_distanceUnitSystem); }
+QString BaseController::getTemperatureUnitsString() const
+{
+    return unitText("units.celsius", "units.fahrenheit", m_temperatureUnitSystem);
+}
+
+namespace {
+
+void setSelectable(QLineEdit* field, bool selectable)
+{
+    field->setReadOnly(selectable);
+    field->setProperty("selectableTextField", selectable);
+    field->style()->unpolish(field);
+    field->style()->polish(field);
+}
+
+// Moves every item of the grid whose row (column) index is above `index` one back and removes
+// those at `index`.
+void deleteLine(QGridLayout* grid, int index, bool rows)
+{
+    if (!grid)
+        return;
+    struct Cell
+    {
+        QLayoutItem* item;
+        int row, column, rowSpan, columnSpan;
+    };
+    QList<Cell> keep;
+    QList<QLayoutItem*> drop;
+    while (grid->count() > 0) {
+        int r = 0, c = 0, rs = 1, cs = 1;
+        grid->getItemPosition(0, &r, &c, &rs, &cs);
+        QLayoutItem* item = grid->takeAt(0);
+        const int at = rows ? r : c;
+        if (at == index) {
+            drop.append(item);
+            continue;
+        }
+        if (at > index)
+            (rows ? r : c) -= 1;
+        keep.append({item, r, c, rs, cs});
+    }
+    for (const auto& cell : keep)
+        grid->addItem(cell.item, cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+    for (QLayoutItem* item : drop) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+
+} // namespace
+
+void BaseController::disableTextFields(const QList<QLineEdit*>& fields)
+{
+    for (QLineEdit* f : fields)
+        if (f)
+            setSelectable(f, true);
+}
+
+void BaseController::enableTextFields(const QList<QLineEdit*>& fields)
+{
+    for (QLineEdit* f : fields)
+        if (f)
+            setSelectable(f, false);
+}
+
+void BaseController::resetLabels(const QList<QLabel*>& labels)
+{
+    for (QLabel* l : labels)
+        if (l)
+            l->setText(QString(""));
+}
+
+void BaseController::resetTxtFields(const QList<QLineEdit*>& fields)
+{
+    for (QLineEdit* f : fields)
+        if (f)
+            f->setText(QString(""));
+}
+
+void BaseController::appenedToLabel(const QString& text, const QList<QLabel*>& labels)
+{
+    for (QLabel* l : labels)
+        if (l)
+            l->setText(l->text() + text);
+}
+
+void BaseController::deleteRow(QGridLayout* grid, int row) { deleteLine(grid, row, true); }
+
+void BaseController::deleteColumn(QGridLayout* grid, int column) { deleteLine(grid, column, false); }
+
+void BaseController::open_url(const QString& url)
+{
+    try {
+        if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)))
+            throw std::runtime_error("No web browser found");
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+    }
+}
+
+} // namespace gantrel::core::controllers

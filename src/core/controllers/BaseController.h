@@ -1,0 +1,168 @@
+#pragma once
+// Base of every page controller and of the main, settings, update and calibration window
+// controllers: the life cycle (initialize -> onLoad, onLayOut on each entry into the window,
+// unLoad), subscriptions to observable device models, and the shared objects every page reads.
+//
+// Controllers live on the UI thread. update() may run on any thread (the thread that fired the
+// change); the subscription map is guarded, and a controller that has been destroyed or
+// unloaded is never called again.
+
+#include "core/auth/AuthRoles.h"
+#include "core/helpers/MessageBundle.h"
+#include "core/settings/Settings.h"
+#include "utility/Observer.h"
+
+#include <QMainWindow>
+#include <QObject>
+#include <QWidget>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QWidget;
+
+namespace gantrel::arvion::torvel { class Torvel; }
+namespace gantrel::quorra {
+class QorSystem;
+namespace motor { class Motor; }
+namespace torquesensor { class TorqueSensor; }
+namespace battery { class Battery; }
+namespace iot { class IoTDevice; }
+namespace display { class Display; }
+namespace gearsensor { class GearSensor; }
+namespace rangeextender { class RangeExtender; }
+} // namespace gantrel::quorra
+namespace gantrel::kovanta {
+class KovantaSystem;
+class DriveUnit;
+class Battery;
+class TorqueSensor;
+class VCU;
+class ConnectorBracket;
+class Remote;
+class IntegrationCable;
+} // namespace gantrel::kovanta
+namespace gantrel::utility { class OutputConsole; }
+
+namespace gantrel::core {
+class ViewLoader;
+}
+
+namespace gantrel::core::controllers {
+
+// A bundle key the unit-label helpers need is missing.
+class MissingResourceError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class BaseController : public QObject, public utility::Observer
+{
+    Q_OBJECT
+public:
+    BaseController();
+    ~BaseController() override;
+
+    // Called by the view loader once the view is built and bound (bindView); fills the shared
+    // references and ends with onLoad. A failure propagates to whoever loads the view.
+    virtual void initialize(const QString& location, const helpers::BundlePtr& resources);
+    // Called by the view loader with the root of the freshly built view, before initialize.
+    // Controllers look up their controls by object name here.
+    virtual void bindView(QWidget* root) { m_viewRoot = root; }
+
+    virtual QString getPageTitle() const = 0;
+    // The view resource name ("core/assets/views/Blank").
+    virtual QString getViewResourcePath() const = 0;
+    virtual void onLayOut() = 0;
+    virtual void onLoad() = 0;
+    virtual bool onUnLoad() = 0;
+
+    // Asks onUnLoad; when it agrees, drops every subscription and returns true.
+    bool unLoad();
+
+    // Binds an action to an observable; a second call for the same observable keeps the first
+    // action. The observable must outlive the subscription (device roots live for the process)
+    // or the controller must be unloaded first.
+    void observe(utility::Observable& observable, std::function<void()> action);
+    void update(utility::Observable& observable) override;
+    std::size_t observedCount() const;
+
+    const helpers::BundlePtr& getBundle() const { return m_bundle; }
+    std::shared_ptr<settings::Settings> getSettings() const { return std::atomic_load(&m_settings); }
+    QMainWindow* getPrimaryStage() const { return m_primaryStage; }
+    QWidget* viewRoot() const { return m_viewRoot; }
+    auth::AuthRoles role() const { return m_role.load(); }
+
+    // Unit labels from the bundle (metric or imperial by the settings copied at initialize);
+    // a missing key throws MissingResourceError.
+    QString getDistanceUnitsString() const;
+    QString getLengthUnitsString() const;
+    QString getSpeedUnitsString() const;
+    QString getTemperatureUnitsString() const;
+
+    // Small helpers over groups of controls.
+    static void disableTextFields(const QList<QLineEdit*>& fields);
+    static void enableTextFields(const QList<QLineEdit*>& fields);
+    static void resetLabels(const QList<QLabel*>& labels);
+    static void resetTxtFields(const QList<QLineEdit*>& fields);
+    static void appenedToLabel(const QString& text, const QList<QLabel*>& labels);
+    // Removes one row (column) of a grid and moves the following ones up (left).
+    static void deleteRow(QGridLayout* grid, int row);
+    static void deleteColumn(QGridLayout* grid, int column);
+    // Opens the address in the user's browser; failures go to standard error only.
+    static void open_url(const QString& url);
+
+protected:
+    helpers::BundlePtr m_bundle;
+    QPointer<QMainWindow> m_primaryStage;
+    std::shared_ptr<settings::Settings> m_settings;
+    std::atomic<auth::AuthRoles> m_role{auth::AuthRoles::BASIC};
+    ViewLoader* m_viewLoader = nullptr;
+    std::shared_ptr<utility::OutputConsole> m_console;
+    QPointer<QWidget> m_viewRoot;
+
+    std::shared_ptr<arvion::torvel::Torvel> m_torvel;
+    std::shared_ptr<quorra::QorSystem> m_qorSystem;
+    std::shared_ptr<quorra::motor::Motor> m_motor;
+    std::shared_ptr<quorra::display::Display> m_display;
+    std::shared_ptr<quorra::battery::Battery> m_battery;
+    std::shared_ptr<quorra::torquesensor::TorqueSensor> m_torqueSensor;
+    std::shared_ptr<quorra::iot::IoTDevice> m_iotDevice;
+    std::shared_ptr<quorra::gearsensor::GearSensor> m_gearSensor;
+    std::shared_ptr<quorra::rangeextender::RangeExtender> m_rangeExtender;
+    std::shared_ptr<kovanta::KovantaSystem> m_kv1System;
+    std::shared_ptr<kovanta::VCU> m_vcu;
+    std::shared_ptr<kovanta::DriveUnit> m_driveUnit;
+    std::shared_ptr<kovanta::Battery> m_kv1Battery;
+    std::shared_ptr<kovanta::TorqueSensor> m_kv1TorqueSensor;
+    std::shared_ptr<kovanta::ConnectorBracket> m_connectorBracket;
+    std::shared_ptr<kovanta::Remote> m_remote;
+    std::shared_ptr<kovanta::IntegrationCable> m_integrationCable;
+
+    std::atomic<bool> m_animationEnabled{true};
+    settings::Settings::UNIT_SYSTEM m_distanceUnitSystem = settings::Settings::UNIT_SYSTEM::METRIC;
+    settings::Settings::UNIT_SYSTEM m_temperatureUnitSystem = settings::Settings::UNIT_SYSTEM::METRIC;
+
+private:
+    class ObserverHandle;
+    // Runs the action bound to the observable (not virtual: safe while the object is destroyed).
+    void runObserved(utility::Observable& observable);
+    QString unitText(const char* metricKey, const char* imperialKey, settings::Settings::UNIT_SYSTEM system) const;
+
+    std::shared_ptr<ObserverHandle> m_observerHandle;
+    mutable std::mutex m_observedMutex;
+    std::unordered_map<utility::Observable*, std::function<void()>> m_observedActions;
+};
+
+} // namespace gantrel::core::controllers

@@ -1,0 +1,609 @@
+#include "core/controllers/MainController.h"
+
+#include "arvion/torvel/Torvel.h"
+#include "arvion/torvel/TorvelManager.h"
+#include "core/Page.h"
+#include "core/ServiceGantrelApp.h"
+#include "core/SideMenuHandle.h"
+#include "core/ViewLoader.h"
+#include "core/console/ConsolePanel.h"
+#include "core/console/FXOutputConsole.h"
+#include "core/helpers/IconFont.h"
+#include "kovanta/KovantaSystem.h"
+#include "quorra/QorSystem.h"
+#include "utility/OutputConsole.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPropertyAnimation>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <iostream>
+
+namespace gantrel::core::controllers {
+
+using helpers::ProductFamily;
+
+namespace {
+
+const char* const kMenuEntries[][2] = {
+    {"btnCanAdapters", "USB"}, {"btnContactPage", "HELP"}, {"btnSettings", "SETTINGS"}, {"btnAbout", "INFO"}};
+
+QString withGlyph(const QString& glyphName, const QString& text)
+{
+    return QStringLiteral("<span style=\"font-family:'%1'; font-size:20px;\">%2</span>&nbsp;&nbsp;%3")
+        .arg(helpers::IconFont::family(), helpers::IconFont::glyph(glyphName), text.toHtmlEscaped());
+}
+
+} // namespace
+
+MainController::MainController() = default;
+
+MainController::~MainController() = default;
+
+QString MainController::getViewResourcePath() const { return ViewLoader::VIEW_PREFIX + QStringLiteral("MainView"); }
+
+void MainController::bindView(QWidget* root)
+{
+    BaseController::bindView(root);
+    m_activePage.reset();
+    m_rootStack = root;
+    m_splitPane = root->findChild<QSplitter*>(QStringLiteral("splitPane"));
+    m_pageContainer = root->findChild<QWidget*>(QStringLiteral("pageContainer"));
+    m_pageAppWideFloat = root->findChild<QWidget*>(QStringLiteral("pageAppWideFloat"));
+    m_consoleContainer = root->findChild<QWidget*>(QStringLiteral("consoleContainer"));
+    m_systemViewBox = root->findChild<QWidget*>(QStringLiteral("systemViewBox"));
+    m_systemViewSep = root->findChild<QWidget*>(QStringLiteral("systemViewSep"));
+    m_systemFamilyCombo = root->findChild<QComboBox*>(QStringLiteral("systemFamilyCombo"));
+    m_vboxSideMenuLabelsWidget = root->findChild<QWidget*>(QStringLiteral("vboxSideMenuLabels"));
+    m_vboxSideMenuLabels = m_vboxSideMenuLabelsWidget
+                               ? qobject_cast<QVBoxLayout*>(m_vboxSideMenuLabelsWidget->layout())
+                               : nullptr;
+    m_versionLabel = root->findChild<QLabel*>(QStringLiteral("versionLabel"));
+    m_loginBox = root->findChild<QWidget*>(QStringLiteral("loginBox"));
+    m_loginID = root->findChild<QLabel*>(QStringLiteral("loginID"));
+    m_btnContactPage = root->findChild<QWidget*>(QStringLiteral("btnContactPage"));
+    m_btnCanAdapters = root->findChild<QWidget*>(QStringLiteral("btnCanAdapters"));
+    m_btnSettings = root->findChild<QWidget*>(QStringLiteral("btnSettings"));
+    m_btnAbout = root->findChild<QWidget*>(QStringLiteral("btnAbout"));
+    m_dialogOldFirmwareDetected = root->findChild<QWidget*>(QStringLiteral("dialogOldFirmwareDetected"));
+    m_lblOldFirmwareDetectedSoftwareVersion = root->findChild<QLabel*>(QStringLiteral("lblOldFirmwareDetectedSoftwareVersion"));
+    if (!m_pageContainer || !m_vboxSideMenuLabels || !m_systemFamilyCombo || !m_consoleContainer)
+        throw ViewLoadError("MainView lacks pageContainer, vboxSideMenuLabels, systemFamilyCombo or consoleContainer");
+    m_pageContainer->installEventFilter(this);
+    // The floating layer stays hidden until a page puts content on it (it covers the page).
+    if (auto* layer = root->findChild<QWidget*>(QStringLiteral("pageAppWideFloatHolder")))
+        layer->hide();
+    for (const auto& entry : kMenuEntries) {
+        if (auto* label = root->findChild<QLabel*>(QString::fromLatin1(entry[0]))) {
+            label->setTextFormat(Qt::RichText);
+            label->setText(withGlyph(QString::fromLatin1(entry[1]), label->text()));
+            label->setCursor(Qt::PointingHandCursor);
+            label->installEventFilter(this);
+        }
+    }
+    if (m_versionLabel) {
+        m_versionLabel->installEventFilter(this);
+        m_versionLabel->setCursor(Qt::PointingHandCursor);
+    }
+}
+
+void MainController::onLoad()
+{
+    const QString version = ServiceGantrelApp::getGantrelVersion();
+    std::cout << "Velko Gantrel " << (version.isNull() ? std::string("null") : version.toStdString()) << "  "
+              << ServiceGantrelApp::getGantrelRawVersion() << std::endl;
+}
+
+void MainController::onLayOut()
+{
+    handleUserChange(m_user);
+    setActivePage(nullptr);
+    if (m_splitPane)
+        m_splitPane->setEnabled(!m_priorityUIBlocking);
+    refreshFamilyItems();
+    if (m_versionLabel) {
+        const QString version = ServiceGantrelApp::getGantrelVersion();
+        m_versionLabel->setText(QStringLiteral("VELKO Gantrel v") + (version.isNull() ? QStringLiteral("null") : version));
+    }
+    if (m_consoleContainer) {
+        auto* layout = m_consoleContainer->layout();
+        if (!layout) {
+            layout = new QVBoxLayout(m_consoleContainer);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            if (item->widget())
+                item->widget()->setParent(nullptr);
+            delete item;
+        }
+        if (auto console = ServiceGantrelApp::getConsole())
+            if (auto* node = console->getConsoleNode())
+                layout->addWidget(node);
+    }
+    auto torvel = getTorvel();
+    connect(m_systemFamilyCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_updatingCombo || index < 0)
+            return;
+        const auto family = static_cast<ProductFamily>(m_systemFamilyCombo->itemData(index).toInt());
+        setCurrentlyLoadedProductFamily(family);
+    });
+    QPointer<MainController> self(this);
+    auto post = [self](std::function<void(MainController&)> fn) {
+        QMetaObject::invokeMethod(
+            self.data(), [self, fn] { if (self) fn(*self); }, Qt::QueuedConnection);
+    };
+    std::weak_ptr<arvion::torvel::Torvel> weakTorvel = torvel;
+    observe(*torvel, [post, weakTorvel] {
+        const auto t = weakTorvel.lock();
+        const bool connected = t && t->isConnected();
+        post([connected](MainController& c) {
+            connected ? c.addConnectedSystem(ProductFamily::BRENNA) : c.removeConnectedSystem(ProductFamily::BRENNA);
+        });
+    });
+    if (torvel->isConnected())
+        addConnectedSystem(ProductFamily::BRENNA);
+    auto qor = getQorSystem();
+    std::weak_ptr<quorra::QorSystem> weakQor = qor;
+    observe(*qor, [post, weakQor] {
+        post([weakQor](MainController& c) {
+            const auto s = weakQor.lock();
+            const bool connected = s && s->isConnected();
+            QPointer<MainController> again(&c);
+            QMetaObject::invokeMethod(
+                &c,
+                [again, connected] {
+                    if (again)
+                        connected ? again->addConnectedSystem(ProductFamily::QUORRA)
+                                  : again->removeConnectedSystem(ProductFamily::QUORRA);
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    if (qor->isConnected())
+        addConnectedSystem(ProductFamily::QUORRA);
+    auto kv1 = getKV1System();
+    std::weak_ptr<kovanta::KovantaSystem> weakKv1 = kv1;
+    observe(*kv1, [post, weakKv1] {
+        post([weakKv1](MainController& c) {
+            const auto s = weakKv1.lock();
+            const bool connected = s && s->isConnected();
+            QPointer<MainController> again(&c);
+            QMetaObject::invokeMethod(
+                &c,
+                [again, connected] {
+                    if (again)
+                        connected ? again->addConnectedSystem(ProductFamily::KOVANTA)
+                                  : again->removeConnectedSystem(ProductFamily::KOVANTA);
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    if (kv1->isConnected())
+        addConnectedSystem(ProductFamily::KOVANTA);
+}
+
+void MainController::refreshFamilyItems()
+{
+    if (!m_systemFamilyCombo)
+        return;
+    const QList<ProductFamily> items =
+        m_connectedSystems.isEmpty() ? ServiceGantrelApp::getSupportedProductFamilies() : m_connectedSystems;
+    m_updatingCombo = true;
+    m_systemFamilyCombo->clear();
+    for (ProductFamily f : items)
+        m_systemFamilyCombo->addItem(helpers::toString(f), helpers::ordinal(f));
+    if (const auto loaded = getLoadedSystem())
+        m_systemFamilyCombo->setCurrentIndex(m_systemFamilyCombo->findData(helpers::ordinal(*loaded)));
+    m_updatingCombo = false;
+    const bool choice = m_systemFamilyCombo->count() != 1;
+    if (m_systemViewBox)
+        m_systemViewBox->setVisible(choice);
+    if (m_systemViewSep)
+        m_systemViewSep->setVisible(choice);
+}
+
+void MainController::addConnectedSystem(ProductFamily family)
+{
+    if (m_connectedSystems.contains(family))
+        return;
+    m_connectedSystems.append(family);
+    onConnectedSystemsChanged();
+}
+
+void MainController::removeConnectedSystem(ProductFamily family)
+{
+    if (m_connectedSystems.removeAll(family) > 0)
+        onConnectedSystemsChanged();
+}
+
+void MainController::onConnectedSystemsChanged()
+{
+    refreshFamilyItems();
+    const auto loaded = getLoadedSystem();
+    if (m_connectedSystems.isEmpty() || (loaded && m_connectedSystems.contains(*loaded)))
+        setCurrentlyLoadedProductFamily(loaded);
+    else
+        setCurrentlyLoadedProductFamily(m_connectedSystems.constFirst());
+}
+
+std::optional<ProductFamily> MainController::getLoadedSystem() const
+{
+    const int v = m_loadedSystem.load();
+    return v < 0 ? std::nullopt : std::optional<ProductFamily>(static_cast<ProductFamily>(v));
+}
+
+void MainController::setCurrentlyLoadedProductFamily(std::optional<ProductFamily> family)
+{
+    if (!family)
+        family = getLoadedSystem();
+    if (!family)
+        family = ServiceGantrelApp::lastSeenProductFamily();
+    const bool connected = m_connectedSystems.contains(*family);
+    if (connected && ServiceGantrelApp::isSystemSupported(*family))
+        ServiceGantrelApp::saveLastSeenSystem(*family);
+    if (getLoadedSystem() != family) {
+        m_loadedSystem.store(helpers::ordinal(*family));
+        ServiceGantrelApp::reload(*family, true);
+    }
+    if (m_systemFamilyCombo) {
+        const int index = m_systemFamilyCombo->findData(helpers::ordinal(*family));
+        if (index != m_systemFamilyCombo->currentIndex()) {
+            m_updatingCombo = true;
+            m_systemFamilyCombo->setCurrentIndex(index);
+            m_updatingCombo = false;
+        }
+    }
+    if (connected)
+        handlePostFamilyLoaded(*family);
+}
+
+std::optional<double> MainController::softwareVersionNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("-?\\d+(\\.\\d+)?"));
+    const auto match = number.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = match.captured(0).toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+void MainController::handlePostFamilyLoaded(ProductFamily family)
+{
+    if (family != ProductFamily::BRENNA)
+        return; // the Quorra online check belongs to the firmware check
+    const auto role = this->role();
+    if (role == auth::AuthRoles::VELKO_SUPERUSER || role == auth::AuthRoles::OEM_PRODUCTION)
+        return;
+    const auto text = getTorvel()->softwareVersion();
+    if (!text)
+        return;
+    const auto v = softwareVersionNumber(*text);
+    if (!v)
+        return;
+    if (*v < TORVEL_MIN_SOFTWARE_VERSION) {
+        if (m_lblOldFirmwareDetectedSoftwareVersion)
+            m_lblOldFirmwareDetectedSoftwareVersion->setText(settings::Settings::numberText(*v));
+        if (m_dialogOldFirmwareDetected) {
+            m_dialogOldFirmwareDetected->show();
+            m_dialogOldFirmwareDetected->raise();
+        }
+        if (auto c = utility::OutputConsole::instance())
+            c->debugMessage(QStringLiteral("Outdated software version detected ") + settings::Settings::numberText(*v)
+                            + QStringLiteral(".Please update!"));
+    } else if (m_dialogOldFirmwareDetected && m_dialogOldFirmwareDetected->isVisible()) {
+        m_dialogOldFirmwareDetected->hide();
+    }
+}
+
+// ---- Navigation -----------------------------------------------------------------------------
+
+void MainController::loadPagesAndShow(int index)
+{
+    QPointer<MainController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, index] {
+            if (!self || !self->m_vboxSideMenuLabels)
+                return;
+            MainController& c = *self;
+            if (c.m_rootStack)
+                c.m_rootStack->setFocus();
+            while (QLayoutItem* item = c.m_vboxSideMenuLabels->takeAt(0)) {
+                if (QWidget* w = item->widget())
+                    w->hide();
+                delete item;
+            }
+            const auto pages = c.getPages(c.role(), c.getLoadedSystem());
+            for (const auto& page : pages) {
+                SideMenuHandle* handle = page->getHandle();
+                handle->disconnect(&c);
+                std::weak_ptr<Page> weak = page;
+                connect(handle, &SideMenuHandle::released, &c, [self, weak] {
+                    if (auto p = weak.lock(); p && self)
+                        self->loadPage(p);
+                });
+                c.m_vboxSideMenuLabels->addWidget(handle);
+                handle->show();
+            }
+            c.m_vboxSideMenuLabels->addStretch(1);
+            if (pages.isEmpty())
+                return;
+            c.loadPage(index >= 0 && index < pages.size() ? pages[index] : pages.constFirst());
+        },
+        Qt::QueuedConnection);
+}
+
+void MainController::setActivePage(const std::shared_ptr<Page>& page)
+{
+    if (m_activePage == page)
+        return;
+    if (m_activePage)
+        if (auto* h = m_activePage->getHandle())
+            h->setActive(false);
+    m_activePage = page;
+    if (page)
+        page->getHandle()->setActive(true);
+}
+
+void MainController::placeInContainer(QWidget* view, int x)
+{
+    view->setParent(m_pageContainer);
+    view->setGeometry(x, 0, m_pageContainer->width(), m_pageContainer->height());
+}
+
+void MainController::loadPage(const std::shared_ptr<Page>& page)
+{
+    if (!page || page == m_activePage || !m_pageContainer)
+        return;
+    const auto allowed = getPages(role(), getLoadedSystem());
+    if (!allowed.contains(page))
+        return;
+    try {
+        // Build the view first: a failure leaves the current page as it is.
+        page->getView();
+        const bool animation = m_animationEnabled.load();
+        if (m_activePage) {
+            if (!animation) {
+                immediateSwitch(page);
+            } else if (!m_animationRunning) {
+                m_animationRunning = true;
+                animatePage(page);
+            }
+        } else if (!animation || allowed.size() == 1) {
+            immediateSwitch(page);
+        } else if (!m_animationRunning) {
+            m_animationRunning = true;
+            setActivePage(page);
+            animatePageIn(page);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "Error loading page " << page->title().toStdString() << ": " << e.what() << std::endl;
+        ServiceGantrelApp::logException(QStringLiteral("Error loading page ") + page->title(), &e);
+    }
+}
+
+void MainController::detachPageViews()
+{
+    for (QWidget* child : m_pageContainer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->setParent(nullptr);
+}
+
+void MainController::immediateSwitch(const std::shared_ptr<Page>& page)
+{
+    setActivePage(page);
+    detachPageViews();
+    QWidget* view = page->getView();
+    placeInContainer(view, 0);
+    view->show();
+}
+
+void MainController::animatePage(const std::shared_ptr<Page>& page)
+{
+    if (!m_activePage || !m_activePage->loadedView()) {
+        setActivePage(page);
+        animatePageIn(page);
+        return;
+    }
+    QWidget* old = m_activePage->loadedView();
+    auto* slide = new QPropertyAnimation(old, "pos", this);
+    slide->setDuration(m_slideDurationMs);
+    slide->setEndValue(QPoint(-m_pageContainer->width(), 0));
+    std::weak_ptr<Page> weak = page;
+    connect(slide, &QPropertyAnimation::finished, this, [this, weak] {
+        if (auto p = weak.lock())
+            animatePageIn(p);
+        else
+            m_animationRunning = false;
+    });
+    setActivePage(page);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MainController::animatePageIn(const std::shared_ptr<Page>& page)
+{
+    if (!page) {
+        m_animationRunning = false;
+        return;
+    }
+    QWidget* view = nullptr;
+    try {
+        view = page->getView();
+    } catch (const std::exception& e) {
+        m_animationRunning = false;
+        ServiceGantrelApp::logException(QStringLiteral("Error loading page ") + page->title(), &e);
+        return;
+    }
+    view->hide();
+    detachPageViews();
+    placeInContainer(view, -m_pageContainer->width());
+    view->show();
+    auto* slide = new QPropertyAnimation(view, "pos", this);
+    slide->setDuration(m_slideDurationMs);
+    slide->setEndValue(QPoint(0, 0));
+    connect(slide, &QPropertyAnimation::finished, this, [this] {
+        if (m_activePage && m_activePage->loadedView())
+            m_activePage->loadedView()->move(0, 0);
+        m_animationRunning = false;
+    });
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool MainController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pageContainer && event->type() == QEvent::Resize) {
+        for (QWidget* child : m_pageContainer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->resize(m_pageContainer->size());
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == m_btnSettings) {
+            clickOnSettings();
+            return true;
+        }
+        if (watched == m_btnAbout || watched == m_versionLabel || watched == m_btnContactPage
+            || watched == m_btnCanAdapters) {
+            const auto action = m_menuActions.value(watched->objectName());
+            try {
+                if (action)
+                    action();
+            } catch (const std::exception& e) {
+                ServiceGantrelApp::logException(QStringLiteral("Error opening ") + watched->objectName(), &e);
+            }
+            return true;
+        }
+    }
+    return BaseController::eventFilter(watched, event);
+}
+
+void MainController::clickOnSettings() { ServiceGantrelApp::showSettings(); }
+
+void MainController::setMenuAction(const QString& entryName, std::function<void()> action)
+{
+    m_menuActions.insert(entryName, std::move(action));
+}
+
+void MainController::releasePageTable()
+{
+    m_activePage.reset();
+    m_pages.clear();
+}
+
+// ---- Priority block -----------------------------------------------------------------------
+
+bool MainController::requestPriorityBlock(const void* holder, bool blockUI)
+{
+    {
+        std::lock_guard lock(m_blockMutex);
+        if (m_priorityBlocking && m_priorityBlocker != holder)
+            return false;
+        m_priorityBlocker = holder;
+        m_priorityBlocking = true;
+    }
+    QPointer<MainController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, blockUI] {
+            if (!self)
+                return;
+            self->m_priorityUIBlocking = blockUI;
+            if (self->m_splitPane)
+                self->m_splitPane->setEnabled(!blockUI);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void MainController::releasePriorityBlock(const void* holder)
+{
+    {
+        std::lock_guard lock(m_blockMutex);
+        if (!m_priorityBlocking || m_priorityBlocker != holder)
+            return;
+        m_priorityBlocking = false;
+    }
+    QPointer<MainController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            self->m_priorityUIBlocking = false;
+            if (self->m_splitPane)
+                self->m_splitPane->setEnabled(true);
+        },
+        Qt::QueuedConnection);
+}
+
+bool MainController::isPriorityBlocking() const
+{
+    std::lock_guard lock(m_blockMutex);
+    return m_priorityBlocking;
+}
+
+// ---- User and role ------------------------------------------------------------------------
+
+std::optional<auth::User> MainController::getUser() const { return m_user; }
+
+void MainController::setUser(const auth::User& user)
+{
+    const bool changed = m_user != user;
+    m_user = user;
+    if (changed)
+        handleUserChange(m_user);
+}
+
+void MainController::setRole(auth::AuthRoles role)
+{
+    m_role.store(role);
+    initLogger();
+}
+
+void MainController::handleUserChange(const std::optional<auth::User>& user)
+{
+    if (m_loginID)
+        m_loginID->setText(!user ? QString("") : (user->name.isEmpty() ? QString::number(user->loginId) : user->name));
+    const auto role = user ? std::optional<auth::AuthRoles>(user->role) : std::nullopt;
+    if (m_loginBox)
+        m_loginBox->setVisible(role && *role != auth::AuthRoles::BASIC && *role != auth::AuthRoles::VELKO_PRODUCTION);
+    if (m_btnContactPage)
+        m_btnContactPage->setVisible(role && (*role == auth::AuthRoles::DEALER || *role == auth::AuthRoles::BASIC));
+    if (m_btnCanAdapters)
+        m_btnCanAdapters->setVisible(role && auth::isInternal(*role));
+}
+
+// ---- Device-model roots -------------------------------------------------------------------
+
+std::shared_ptr<arvion::torvel::Torvel> MainController::getTorvel()
+{
+    std::lock_guard lock(m_rootsMutex);
+    if (!m_torvelRoot)
+        m_torvelRoot = arvion::torvel::TorvelManager::getTorvel();
+    return m_torvelRoot;
+}
+
+std::shared_ptr<quorra::QorSystem> MainController::getQorSystem()
+{
+    std::lock_guard lock(m_rootsMutex);
+    if (!m_qorSystemRoot)
+        m_qorSystemRoot = std::make_shared<quorra::QorSystem>(false);
+    return m_qorSystemRoot;
+}
+
+std::shared_ptr<kovanta::KovantaSystem> MainController::getKV1System()
+{
+    std::lock_guard lock(m_rootsMutex);
+    if (!m_kv1SystemRoot)
+        m_kv1SystemRoot = ServiceGantrelApp::isSystemSupported(ProductFamily::KOVANTA)
+                              ? kovanta::KovantaSystem::externalSystem()
+                              : std::make_shared<kovanta::KovantaSystem>();
+    return m_kv1SystemRoot;
+}
+
+} // namespace gantrel::core::controllers

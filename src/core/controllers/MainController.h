@@ -1,0 +1,177 @@
+#pragma once
+// The main window's controller: binds the main view, chooses and remembers the drive-system
+// family, follows the connected systems, fills the side menu and switches pages with a slide,
+// and hands out the device-model roots. The edition subclass supplies the page table.
+// UI thread, except where noted.
+
+#include "core/auth/User.h"
+#include "core/controllers/BaseController.h"
+#include "core/helpers/ProductFamily.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QLabel>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <QList>
+#include <QPointer>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QSplitter;
+class QVBoxLayout;
+class QWidget;
+
+namespace gantrel::core {
+class Page;
+}
+
+namespace gantrel::core::controllers {
+
+class MainController : public BaseController
+{
+    Q_OBJECT
+public:
+    using ProductFamily = helpers::ProductFamily;
+    using PageList = QList<std::shared_ptr<Page>>;
+
+    static constexpr double TORVEL_MIN_SOFTWARE_VERSION = 1.09;
+
+    MainController();
+    ~MainController() override;
+
+    // ---- Edition ---------------------------------------------------------------------------
+    // The family's pages the role may see, in table order (a new list each call).
+    virtual PageList getPages(std::optional<auth::AuthRoles> role, std::optional<ProductFamily> family) const = 0;
+    virtual void initLogger() = 0;
+    virtual void reload() = 0;
+    virtual auth::User getLoggedInUser() const = 0;
+    virtual void logout() = 0;
+    virtual void updateFirmwareViaCAN() = 0;
+    virtual void warnSessionExpired() = 0;
+
+    // ---- Life cycle ------------------------------------------------------------------------
+    QString getViewResourcePath() const override;
+    void bindView(QWidget* root) override;
+    void onLayOut() override;
+    void onLoad() override;
+    bool onUnLoad() override { return true; }
+
+    // ---- Family ----------------------------------------------------------------------------
+    void setCurrentlyLoadedProductFamily(std::optional<ProductFamily> family);
+    void setProductFamily(ProductFamily family) { setCurrentlyLoadedProductFamily(family); }
+    std::optional<ProductFamily> getLoadedSystem() const;
+    void handlePostFamilyLoaded(ProductFamily family);
+    // The families whose system is connected now, in the order they connected.
+    QList<ProductFamily> connectedSystems() const { return m_connectedSystems; }
+    void addConnectedSystem(ProductFamily family);
+    void removeConnectedSystem(ProductFamily family);
+    // The first number in a software-version text ("V1.08b" -> 1.08), if any.
+    static std::optional<double> softwareVersionNumber(const QString& text);
+
+    // ---- Navigation ------------------------------------------------------------------------
+    // Posts one task: refill the side menu and show the page at `index` (first page when out
+    // of range).
+    void loadPagesAndShow(int index);
+    // Makes the page active (ignored while a slide runs, for the active page, or for a page
+    // the role and family do not list). A failure while its view loads is logged and leaves
+    // the old page in place.
+    void loadPage(const std::shared_ptr<Page>& page);
+    std::shared_ptr<Page> getActivePage() const { return m_activePage; }
+    bool isAnimationRunning() const { return m_animationRunning; }
+    // Slide duration (300 ms); tests shorten it.
+    void setSlideDuration(int ms) { m_slideDurationMs = ms; }
+
+    // Priority block: callable from any thread; test-and-take is atomic.
+    bool requestPriorityBlock(const void* holder, bool blockUI);
+    void releasePriorityBlock(const void* holder);
+    bool isPriorityBlocking() const;
+
+    // ---- User and role ---------------------------------------------------------------------
+    std::optional<auth::User> getUser() const;
+    void setUser(const auth::User& user);
+    void setRole(auth::AuthRoles role);
+    void handleUserChange(const std::optional<auth::User>& user);
+
+    // ---- Device-model roots (thread-safe, created once) ------------------------------------
+    std::shared_ptr<arvion::torvel::Torvel> getTorvel();
+    std::shared_ptr<quorra::QorSystem> getQorSystem();
+    std::shared_ptr<kovanta::KovantaSystem> getKV1System();
+
+    // ---- Main view -------------------------------------------------------------------------
+    QWidget* getRootStack() const { return m_rootStack; }
+    // The layer 100 px below the top of the page area for floating page content; its holder
+    // (the parent) is hidden until a page shows it.
+    QWidget* getAppWideFloatContainer() const { return m_pageAppWideFloat; }
+    QWidget* pageContainer() const { return m_pageContainer; }
+    QComboBox* familyCombo() const { return m_systemFamilyCombo; }
+    QWidget* sideMenuLabels() const { return m_vboxSideMenuLabelsWidget; }
+
+    void clickOnSettings();
+    // What a mouse release on a side-menu entry does ("btnAbout", "versionLabel",
+    // "btnContactPage", "btnCanAdapters"); the windows behind them register here.
+    void setMenuAction(const QString& entryName, std::function<void()> action);
+    // Drops the page table and the active page (their widgets go now, while the application
+    // still exists); used at shutdown.
+    void releasePageTable();
+
+protected:
+    QHash<ProductFamily, PageList> m_pages;
+
+private:
+    void setActivePage(const std::shared_ptr<Page>& page);
+    void immediateSwitch(const std::shared_ptr<Page>& page);
+    void animatePage(const std::shared_ptr<Page>& page);
+    void animatePageIn(const std::shared_ptr<Page>& page);
+    void detachPageViews();
+    void placeInContainer(QWidget* view, int x);
+    void refreshFamilyItems();
+    void onConnectedSystemsChanged();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // View controls (bound by object name at each load of the main view).
+    QPointer<QWidget> m_rootStack;
+    QPointer<QSplitter> m_splitPane;
+    QPointer<QWidget> m_pageContainer;
+    QPointer<QWidget> m_pageAppWideFloat;
+    QPointer<QWidget> m_consoleContainer;
+    QPointer<QWidget> m_systemViewBox;
+    QPointer<QWidget> m_systemViewSep;
+    QPointer<QComboBox> m_systemFamilyCombo;
+    QPointer<QWidget> m_vboxSideMenuLabelsWidget;
+    QPointer<QVBoxLayout> m_vboxSideMenuLabels;
+    QPointer<QLabel> m_versionLabel;
+    QPointer<QWidget> m_loginBox;
+    QPointer<QLabel> m_loginID;
+    QPointer<QWidget> m_btnContactPage;
+    QPointer<QWidget> m_btnCanAdapters;
+    QPointer<QWidget> m_btnSettings;
+    QPointer<QWidget> m_btnAbout;
+    QPointer<QWidget> m_dialogOldFirmwareDetected;
+    QPointer<QLabel> m_lblOldFirmwareDetectedSoftwareVersion;
+
+    std::shared_ptr<Page> m_activePage;
+    QList<ProductFamily> m_connectedSystems;
+    std::atomic<int> m_loadedSystem{-1};
+    std::optional<auth::User> m_user;
+    bool m_animationRunning = false;
+    int m_slideDurationMs = 300;
+    bool m_updatingCombo = false;
+    QHash<QString, std::function<void()>> m_menuActions;
+
+    mutable std::mutex m_blockMutex;
+    bool m_priorityBlocking = false;
+    const void* m_priorityBlocker = nullptr;
+    bool m_priorityUIBlocking = false;
+
+    std::mutex m_rootsMutex;
+    std::shared_ptr<arvion::torvel::Torvel> m_torvelRoot;
+    std::shared_ptr<quorra::QorSystem> m_qorSystemRoot;
+    std::shared_ptr<kovanta::KovantaSystem> m_kv1SystemRoot;
+};
+
+} // namespace gantrel::core::controllers

@@ -1,0 +1,91 @@
+#include "core/helpers/IconFont.h"
+
+#include <QFontDatabase>
+#include <QHash>
+
+namespace gantrel::core::helpers {
+
+namespace {
+
+struct GlyphRow
+{
+    const char* name;
+    char16_t code;
+};
+
+// Code points of the glyphs the views use (Material Icons, filled set).
+constexpr GlyphRow kGlyphs[] = {
+    {"QR_CODE_2", 0xe00a},      {"BAR_CHART", 0xe26b},     {"CONSTRUCTION", 0xea3c},
+    {"SYNC", 0xe627},           {"AUTO_GRAPH", 0xe4fb},    {"FORMAT_LIST_BULLETED", 0xe241},
+    {"DIRECTIONS_BIKE", 0xe52f}, {"BIOTECH", 0xea3a},      {"TUNE", 0xe429},
+    {"ARROW_DROP_UP", 0xe5c7},  {"ARROW_DROP_DOWN", 0xe5c5}, {"USB", 0xe1e0},
+    {"HELP", 0xe887},           {"SETTINGS", 0xe8b8},      {"INFO", 0xe88e},
+    {"ACCOUNT_CIRCLE", 0xe853}, {"LOGOUT", 0xe9ba},        {"WARNING", 0xe002},
+    {"CHECK_CIRCLE", 0xe86c},   {"CANCEL", 0xe5c9},        {"UPDATE", 0xe923},
+    {"SEND", 0xe163},           {"DELETE", 0xe872},        {"FOLDER_OPEN", 0xe2c8},
+    {"REFRESH", 0xe5d5},
+};
+
+constexpr const char* kFontFiles[] = {
+    "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf",
+    "/usr/share/fonts/woff/material-design-icons-iconfont/MaterialIcons-Regular.woff",
+};
+
+struct Loaded
+{
+    QString family;
+    bool available = false;
+};
+
+const Loaded& loaded()
+{
+    static const Loaded l = [] {
+        Loaded result;
+        for (const char* file : kFontFiles) {
+            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+            if (id < 0)
+                continue;
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (!families.isEmpty()) {
+                result.family = families.constFirst();
+                result.available = true;
+                break;
+            }
+        }
+        if (!result.available)
+            result.family = QStringLiteral("Material Icons"); // installed system-wide, if at all
+        return result;
+    }();
+    return l;
+}
+
+} // namespace
+
+QString IconFont::family() { return loaded().family; }
+
+bool IconFont::isAvailable() { return loaded().available; }
+
+QFont IconFont::font(int pixelSize)
+{
+    QFont f(family());
+    f.setPixelSize(pixelSize);
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return f;
+}
+
+QString IconFont::glyph(const QString& name)
+{
+    static const QHash<QString, char16_t> table = [] {
+        QHash<QString, char16_t> t;
+        for (const auto& row : kGlyphs)
+            t.insert(QString::fromLatin1(row.name), row.code);
+        return t;
+    }();
+    QString key = name.toUpper();
+    if (key.endsWith(QLatin1String("_O")))
+        key.chop(2);
+    const auto it = table.constFind(key);
+    return it == table.constEnd() ? QString() : QString(QChar(*it));
+}
+
+} // namespace gantrel::core::helpers

@@ -1,0 +1,23 @@
+#pragma once
+// The material-design icon font, used by glyph name ("SYNC", "CONSTRUCTION_O", ...).
+// The font is Debian's fonts-material-design-icons-iconfont, loaded from /usr/share/fonts at
+// first use. It has only the filled set, so an "_O" (outlined) name shows its filled glyph.
+
+#include <QFont>
+#include <QString>
+
+namespace gantrel::core::helpers {
+
+class IconFont
+{
+public:
+    // The font family to use for glyphs (loads the font on first call; UI thread).
+    static QString family();
+    static QFont font(int pixelSize);
+    // The glyph's character, or an empty text for an unknown name.
+    static QString glyph(const QString& name);
+    // Whether the font file could be loaded.
+    static bool isAvailable();
+};
+
+} // namespace gantrel::core::helpers

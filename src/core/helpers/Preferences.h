@@ -1,0 +1,46 @@
+#pragma once
+// The per-user preference store: one node of a hierarchical store ("VELKO/arvionServiceGantrel",
+// "VELKO/MISC", ...) backed by one QSettings INI file per user. Safe to use from any thread.
+
+#include <QString>
+#include <QVariant>
+
+namespace gantrel::core::helpers {
+
+class Preferences
+{
+public:
+    static inline const QString SERVICE_NODE = QStringLiteral("VELKO/arvionServiceGantrel");
+    static inline const QString MISC_NODE = QStringLiteral("VELKO/MISC");
+
+    // The node below the user root; nodes need no creation.
+    static Preferences userNode(const QString& path);
+
+    bool contains(const QString& key) const;
+    // A key never written reads as absent (a null QString).
+    QString get(const QString& key) const;
+    QString get(const QString& key, const QString& fallback) const;
+    int getInt(const QString& key, int fallback) const;
+    bool getBoolean(const QString& key, bool fallback) const;
+    void put(const QString& key, const QString& value);
+    void putInt(const QString& key, int value);
+    void putBoolean(const QString& key, bool value);
+    void remove(const QString& key);
+    // Writes the node to the store; false when the store could not be written.
+    bool flush();
+
+    const QString& path() const { return m_path; }
+
+    // The file behind the store: $XDG_CONFIG_HOME (or ~/.config)/velko/preferences.ini unless
+    // overridden. Tests point it at a temporary file.
+    static QString storeFile();
+    static void setStoreFileForTesting(const QString& file);
+
+private:
+    explicit Preferences(QString path) : m_path(std::move(path)) {}
+    QString fullKey(const QString& key) const { return m_path + QLatin1Char('/') + key; }
+
+    QString m_path;
+};
+
+} // namespace gantrel::core::helpers

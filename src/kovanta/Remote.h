@@ -1,0 +1,12 @@
+#pragma once
+// The Kovanta remote.
+
+namespace gantrel::kovanta {
+
+class Remote
+{
+public:
+    virtual ~Remote() = default;
+};
+
+} // namespace gantrel::kovanta

@@ -1,0 +1,92 @@
+// The on-screen console: 200-line log, the latest line in the bar, styles, debug gating and
+// lines from worker threads.
+#include "core/console/ConsolePanel.h"
+#include "core/console/FXOutputConsole.h"
+#include "utility/OutputConsole.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using gantrel::core::console::ConsolePanel;
+using gantrel::core::console::FXOutputConsole;
+using gantrel::utility::OutputConsole;
+
+namespace {
+void drain() { QCoreApplication::processEvents(); QCoreApplication::sendPostedEvents(); }
+}
+
+TEST(FXOutputConsoleTest, KeepsTheNewest200LinesAndShowsTheLatestInTheBar)
+{
+    FXOutputConsole console(false);
+    for (int i = 1; i <= 250; ++i)
+        console.printMessage(QString::number(i));
+    drain();
+    const QStringList lines = console.getConsoleNode()->logLines();
+    ASSERT_EQ(lines.size(), 200);
+    EXPECT_EQ(lines.first(), "> 51");
+    EXPECT_EQ(lines.last(), "> 250");
+    EXPECT_EQ(console.getConsoleNode()->barLabel()->text(), "> 250");
+}
+
+TEST(FXOutputConsoleTest, KindsAndNullTexts)
+{
+    FXOutputConsole console(false);
+    console.printWarning("x");
+    drain();
+    EXPECT_EQ(console.getConsoleNode()->barLabel()->text(), "> x");
+    EXPECT_EQ(console.getConsoleNode()->barLabel()->property("consoleKind").toString(), "warning");
+    console.printError("e");
+    console.printMessage(QString());
+    drain();
+    EXPECT_EQ(console.getConsoleNode()->logLines(), (QStringList{"> x", "> e", "> null"}));
+    EXPECT_EQ(console.getConsoleNode()->barLabel()->property("consoleKind").toString(), "print");
+}
+
+TEST(FXOutputConsoleTest, DebugLinesOnlyInDebugMode)
+{
+    OutputConsole::resetForTesting();
+    auto quiet = std::make_shared<FXOutputConsole>(false);
+    OutputConsole::init(quiet);
+    OutputConsole::instance()->debugMessage("hidden");
+    quiet->printMessage("shown");
+    drain();
+    EXPECT_EQ(quiet->getConsoleNode()->logLines(), (QStringList{"> shown"}));
+
+    OutputConsole::resetForTesting();
+    auto loud = std::make_shared<FXOutputConsole>(true);
+    OutputConsole::init(loud);
+    OutputConsole::instance()->debugError("oops");
+    drain();
+    EXPECT_EQ(loud->getConsoleNode()->logLines(), (QStringList{"> Debug>> oops"}));
+    OutputConsole::resetForTesting();
+}
+
+TEST(FXOutputConsoleTest, WorkerLinesKeepTheirOrderAndToggleKeepsLines)
+{
+    FXOutputConsole console(false);
+    std::thread worker([&] {
+        for (int i = 0; i < 50; ++i)
+            console.printMessage(QString::number(i));
+    });
+    worker.join();
+    drain();
+    const QStringList lines = console.getConsoleNode()->logLines();
+    ASSERT_EQ(lines.size(), 50);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(lines[i], "> " + QString::number(i));
+    ConsolePanel* panel = console.getConsoleNode();
+    EXPECT_FALSE(panel->isExpanded());
+    const QString up = panel->toggleButton()->text();
+    panel->toggleState();
+    EXPECT_TRUE(panel->isExpanded());
+    EXPECT_NE(panel->toggleButton()->text(), up);
+    panel->toggleState();
+    EXPECT_FALSE(panel->isExpanded());
+    EXPECT_EQ(panel->toggleButton()->text(), up);
+    EXPECT_EQ(panel->barLabel()->text(), "> 49");
+}
