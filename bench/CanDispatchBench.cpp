@@ -1,0 +1,255 @@
+// The tool's own cost per CAN frame on the receive path: adapter thread -> CANif dispatch ->
+// dispatcher pool -> listeners, through the loopback interface, with 1 and 10 listeners; the
+// latency from dispatch to listener; and the receive parsers of the SLCAN adapter and the two
+// UART bridges. A saturated 1 Mbit/s bus carries one 8-byte frame about every 111 us
+// ("bus_frame_ns"), the budget these numbers are to be read against. "allocs_per_frame" must be 0.
+#include "AllocationCounter.h"
+
+#include "connectivity/CANMessageListener.h"
+#include "connectivity/uart2can/EscapedFrameReceiver.h"
+#include "connectivity/uart2can/UART2CAN.h"
+#include "connectivity/uart2canfd/UART2CANFD.h"
+#include "connectivity/usbtin/USBTin.h"
+#include "support/connectivity/LoopbackCANif.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using gantrel::connectivity::CANMessage;
+using gantrel::test::LoopbackBus;
+using gantrel::test::LoopbackCANif;
+
+namespace {
+
+constexpr double kBusFrameNs = 111'000.0; // 111 bits of an 8-byte standard frame at 1 Mbit/s
+
+std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+class CountingListener : public gantrel::connectivity::CANMessageListener
+{
+public:
+    void receiveCANMessage(const CANMessage& m) override
+    {
+        m_sum.fetch_add(m.getData()[0], std::memory_order_relaxed);
+        m_count.fetch_add(1, std::memory_order_release);
+    }
+    std::uint64_t count() const { return m_count.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<std::uint64_t> m_count{0};
+    std::atomic<std::uint64_t> m_sum{0};
+};
+
+// Keeps the delay between the time stamp carried in the data and the delivery.
+class LatencyListener : public gantrel::connectivity::CANMessageListener
+{
+public:
+    explicit LatencyListener(std::size_t capacity)
+        : m_samples(capacity)
+    {
+    }
+    void receiveCANMessage(const CANMessage& m) override
+    {
+        std::int64_t sent = 0;
+        std::memcpy(&sent, m.getData().data(), sizeof sent);
+        const std::size_t i = m_next.fetch_add(1);
+        if (i < m_samples.size())
+            m_samples[i] = nowNs() - sent;
+    }
+    std::size_t count() const { return std::min(m_next.load(), m_samples.size()); }
+    std::vector<std::int64_t> samples() const { return {m_samples.begin(), m_samples.begin() + count()}; }
+    void reset() { m_next.store(0); }
+
+private:
+    std::vector<std::int64_t> m_samples;
+    std::atomic<std::size_t> m_next{0};
+};
+
+void BM_DispatchToListeners(benchmark::State& state)
+{
+    const int listenerCount = static_cast<int>(state.range(0));
+    LoopbackCANif canif(LoopbackBus::create());
+    std::vector<std::unique_ptr<CountingListener>> listeners;
+    for (int i = 0; i < listenerCount; ++i) {
+        listeners.push_back(std::make_unique<CountingListener>());
+        // Half by id, half catch-all, as modules and loggers mix them.
+        if (i % 2 == 0)
+            canif.addMessageListener(listeners.back().get(), {0x123});
+        else
+            canif.addMessageListener(listeners.back().get());
+    }
+    const CANMessage frame(0x123, {1, 2, 3, 4, 5, 6, 7, 8});
+    // Warm up: the pool's threads start on the first frame.
+    for (int i = 0; i < 1000; ++i)
+        canif.receiveFromBus(frame);
+    canif.waitUntilDelivered();
+
+    const std::uint64_t before = gantrel::bench::allocationCount();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        canif.receiveFromBus(frame);
+        ++frames;
+        // Let the pool keep up, as it must on a real bus: do not grow the queue without bound.
+        if ((frames & 255) == 0)
+            canif.waitUntilDelivered();
+    }
+    canif.waitUntilDelivered();
+    const std::uint64_t allocations = gantrel::bench::allocationCount() - before;
+    state.SetItemsProcessed(frames);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(std::max<std::int64_t>(frames, 1));
+    state.counters["bus_frame_ns"] = kBusFrameNs;
+    canif.removeAllListeners();
+}
+BENCHMARK(BM_DispatchToListeners)->Arg(1)->Arg(10)->UseRealTime();
+
+// Frames paced a little faster than a saturated 1 Mbit/s bus; latency from dispatch to listener.
+void BM_DispatchLatency(benchmark::State& state)
+{
+    const int listenerCount = static_cast<int>(state.range(0));
+    constexpr std::size_t kFrames = 4000;
+    LoopbackCANif canif(LoopbackBus::create());
+    LatencyListener latency(kFrames);
+    std::vector<std::unique_ptr<CountingListener>> others;
+    for (int i = 1; i < listenerCount; ++i) {
+        others.push_back(std::make_unique<CountingListener>());
+        canif.addMessageListener(others.back().get(), {0x123});
+    }
+    canif.addMessageListener(&latency, {0x123});
+    canif.receiveFromBus(CANMessage(0x123, std::vector<std::uint8_t>(8, 0)));
+    canif.waitUntilDelivered();
+
+    std::vector<std::int64_t> all;
+    std::uint64_t allocations = 0;
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        latency.reset();
+        const std::uint64_t before = gantrel::bench::allocationCount();
+        for (std::size_t i = 0; i < kFrames; ++i) {
+            const auto due = nowNs() + 100'000;
+            std::uint8_t data[8];
+            const std::int64_t sent = nowNs();
+            std::memcpy(data, &sent, sizeof sent);
+            canif.receiveFromBus(CANMessage(0x123, data));
+            while (nowNs() < due) {
+            }
+        }
+        canif.waitUntilDelivered();
+        allocations += gantrel::bench::allocationCount() - before;
+        frames += kFrames;
+        state.PauseTiming();
+        const auto samples = latency.samples();
+        all.insert(all.end(), samples.begin(), samples.end());
+        state.ResumeTiming();
+    }
+    std::sort(all.begin(), all.end());
+    if (!all.empty()) {
+        state.counters["latency_median_ns"] = static_cast<double>(all[all.size() / 2]);
+        state.counters["latency_p99_ns"] = static_cast<double>(all[all.size() * 99 / 100]);
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(std::max<std::size_t>(frames, 1));
+    state.counters["bus_frame_ns"] = kBusFrameNs;
+    canif.removeAllListeners();
+}
+BENCHMARK(BM_DispatchLatency)->Arg(1)->Arg(10)->Iterations(3)->UseRealTime();
+
+void BM_SlcanLineParse(benchmark::State& state)
+{
+    const std::string_view line = "t1238112233445566778899";
+    const std::uint64_t before = gantrel::bench::allocationCount();
+    for (auto _ : state) {
+        CANMessage m(line);
+        benchmark::DoNotOptimize(m);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(gantrel::bench::allocationCount() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SlcanLineParse);
+
+// A chunk of received bytes through an adapter's parser into its dispatch (no listener, so the
+// numbers are the parser's and the queue's).
+template <typename Adapter>
+void receiveChunks(benchmark::State& state, Adapter& adapter, const std::vector<std::uint8_t>& chunk, int framesPerChunk)
+{
+    adapter.handleData(chunk); // warm-up starts the pool
+    const std::uint64_t before = gantrel::bench::allocationCount();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        adapter.handleData(chunk);
+        frames += framesPerChunk;
+        if ((frames & 1023) < framesPerChunk)
+            adapter.waitUntilDeliveredForBench();
+    }
+    state.SetItemsProcessed(frames);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(gantrel::bench::allocationCount() - before) / static_cast<double>(std::max<std::int64_t>(frames, 1));
+}
+
+template <typename Base>
+class Drainable : public Base
+{
+public:
+    using Base::Base;
+    void waitUntilDeliveredForBench() { Base::waitUntilDelivered(std::chrono::seconds(5)); }
+};
+
+void BM_SlcanReceive(benchmark::State& state)
+{
+    Drainable<gantrel::connectivity::usbtin::USBTin> adapter(nullptr);
+    std::vector<std::uint8_t> chunk;
+    for (int i = 0; i < 16; ++i)
+        for (const char c : std::string_view("t1238112233445566778899\r"))
+            chunk.push_back(static_cast<std::uint8_t>(c));
+    receiveChunks(state, adapter, chunk, 16);
+}
+BENCHMARK(BM_SlcanReceive);
+
+void BM_Uart2CanReceive(benchmark::State& state)
+{
+    Drainable<gantrel::connectivity::uart2can::UART2CAN> adapter(nullptr);
+    // CAN_REC body: type 1, id 0x621, 8 data bytes, xor check.
+    std::vector<std::uint8_t> body{0x01, 0x21, 0x06, 0x08, 1, 2, 3, 4, 5, 6, 7, 0xF0};
+    std::uint8_t check = 0;
+    for (const auto b : body)
+        check ^= b;
+    body.push_back(check);
+    std::vector<std::uint8_t> chunk;
+    for (int i = 0; i < 16; ++i) {
+        std::uint8_t frame[64];
+        const std::size_t n = gantrel::connectivity::uart2can::EscapedFrameReceiver::frame(body, frame);
+        chunk.insert(chunk.end(), frame, frame + n);
+    }
+    receiveChunks(state, adapter, chunk, 16);
+}
+BENCHMARK(BM_Uart2CanReceive);
+
+void BM_Uart2CanFdReceive(benchmark::State& state)
+{
+    Drainable<gantrel::connectivity::uart2canfd::UART2CANFD> adapter(nullptr);
+    std::uint8_t body[gantrel::connectivity::uart2canfd::UART2CANFD::kFdBodySize];
+    const std::size_t size = gantrel::connectivity::uart2canfd::UART2CANFD::encodeBody(
+        CANMessage(0x321, std::vector<std::uint8_t>(32, 0x5A)), body);
+    std::vector<std::uint8_t> chunk;
+    for (int i = 0; i < 8; ++i) {
+        std::uint8_t frame[2 * sizeof body + 2];
+        const std::size_t n =
+            gantrel::connectivity::uart2can::EscapedFrameReceiver::frame(std::span<const std::uint8_t>(body, size), frame);
+        chunk.insert(chunk.end(), frame, frame + n);
+    }
+    receiveChunks(state, adapter, chunk, 8);
+}
+BENCHMARK(BM_Uart2CanFdReceive);
+
+} // namespace
+
+BENCHMARK_MAIN();

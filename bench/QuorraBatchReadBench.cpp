@@ -1,0 +1,91 @@
+// bench-links: gantrel_quorra gantrel_test_support_quorra
+// A batch read of 50 parameters from the simulated module over the loopback interface, no frame
+// lost. Reports the wall time per parameter beside the protocol's floor (each request waits
+// 3 ms before it goes out), the CPU time of the whole process per answer (tool, dispatchers and
+// simulated module together) and the allocations per batch.
+#include "AllocationCounter.h"
+
+#include "support/connectivity/LoopbackCANif.h"
+#include "support/quorra/CapturingConsole.h"
+#include "support/quorra/SimulatedQuorraModule.h"
+#include "support/quorra/TestQuorraModule.h"
+
+#include "quorra/parameters/AccessByteParam.h"
+#include "quorra/parameters/impl/UnsignedIntegerParameter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <thread>
+
+using namespace gantrel;
+using namespace gantrel::quorra;
+using namespace gantrel::quorra::parameters;
+using gantrel::test::LoopbackCANif;
+using gantrel::test::quorra::CapturingConsole;
+using gantrel::test::quorra::SimulatedQuorraModule;
+using gantrel::test::quorra::TestQuorraModule;
+using CANID = QorCANMessage::CANID;
+
+namespace {
+
+constexpr int kParameters = 50;
+
+void BM_QuorraBatchRead50(benchmark::State &state)
+{
+    utility::OutputConsole::init(std::make_shared<CapturingConsole>(false));
+    std::deque<std::string> names;
+    std::deque<AccessByteParam> pieces;
+    std::deque<impl::UnsignedIntegerParameter::Readable> typed;
+    for (int i = 0; i < kParameters; ++i) {
+        names.push_back("P" + std::to_string(i));
+        pieces.emplace_back(names.back(), 0x100 + i, "H", 0x10);
+        typed.emplace_back(pieces.back());
+    }
+    auto [tool, bus] = LoopbackCANif::createPair();
+    SimulatedQuorraModule sim(bus, {.heartBeatPeriod = std::chrono::milliseconds(300),
+                                    .challengePeriod = std::chrono::milliseconds(0)});
+    for (int i = 0; i < kParameters; ++i)
+        sim.setValue(0x100 + i, "H", {i});
+    sim.start();
+    TestQuorraModule module(DeviceRole::MOTOR, CANID::MotorHeartbeat);
+    module.setCANIf(tool);
+    while (!module.isAppConnected())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    Reader reader;
+    for (const auto &t : typed)
+        reader.add(t);
+    Parameters set(std::move(reader));
+
+    std::int64_t allocations = 0;
+    const std::clock_t cpuStart = std::clock();
+    const auto wallStart = std::chrono::steady_clock::now();
+    bool allRead = true;
+    for (auto _ : state) {
+        const auto before = gantrel::bench::allocationCount();
+        allRead = module.readParameters(set) && allRead;
+        allocations += static_cast<std::int64_t>(gantrel::bench::allocationCount() - before);
+    }
+    const double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double batches = static_cast<double>(state.iterations());
+    if (!allRead)
+        state.SkipWithError("a batch was not answered completely");
+
+    state.counters["ms_per_param"] = benchmark::Counter(wallMs / (batches * kParameters));
+    state.counters["floor_ms_per_param"] = benchmark::Counter(static_cast<double>(module.timings().requestPauseMs));
+    state.counters["cpu_us_per_answer"] = benchmark::Counter(cpuSeconds * 1e6 / (batches * kParameters));
+    state.counters["allocs_per_batch"] = benchmark::Counter(static_cast<double>(allocations) / batches);
+    module.shutDown();
+    sim.stop();
+}
+BENCHMARK(BM_QuorraBatchRead50)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,247 @@
+#include "connectivity/CANif.h"
+
+#include "connectivity/CANListenerTable.h"
+#include "connectivity/CANMessageDispatcher.h"
+#include "connectivity/CANMessageListener.h"
+
+#include <cxxabi.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <typeinfo>
+
+namespace gantrel::connectivity {
+
+namespace {
+
+std::string typeName(const std::type_info& type)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    return name;
+}
+
+void writeLine(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+std::uint32_t nextObjectNumber()
+{
+    // Any number that stays with the object; spread a counter so that neighbours differ visibly.
+    static std::atomic<std::uint32_t> counter{0};
+    return (counter.fetch_add(1) + 1) * 0x9E3779B1u;
+}
+
+std::span<const std::int32_t> catchAllIfEmpty(std::span<const std::int32_t> ids)
+{
+    static constexpr std::int32_t catchAll[] = {CANif::ALL_IDS};
+    return ids.empty() ? std::span<const std::int32_t>(catchAll) : ids;
+}
+
+} // namespace
+
+CANif::CANif()
+    : CANif(defaultDispatcherThreads())
+{
+}
+
+CANif::CANif(int dispatcherThreads)
+    : m_received(std::make_unique<CANListenerTable>())
+    , m_sent(std::make_unique<CANListenerTable>())
+    , m_dispatcher(std::make_unique<CANMessageDispatcher>(
+          dispatcherThreads, [this](const CANMessage& message, bool sent) { deliver(message, sent); }))
+    , m_objectNumber(nextObjectNumber())
+{
+}
+
+CANif::~CANif()
+{
+    m_dispatcher.reset(); // joins the pool before the tables go
+}
+
+std::string CANif::toString() const
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%x", m_objectNumber);
+    return std::string(connectivity::toString(getCanType())) + "-" + number;
+}
+
+void CANif::addMessageListener(CANMessageListener* listener, std::span<const std::int32_t> ids)
+{
+    for (const std::int32_t id : catchAllIfEmpty(ids))
+        m_received->add(listener, id);
+}
+
+void CANif::addMessageListener(CANMessageListener* listener, std::initializer_list<std::int32_t> ids)
+{
+    addMessageListener(listener, std::span<const std::int32_t>(ids.begin(), ids.size()));
+}
+
+void CANif::addOutgoingMessageListener(CANMessageListener* listener, std::span<const std::int32_t> ids)
+{
+    for (const std::int32_t id : catchAllIfEmpty(ids))
+        m_sent->add(listener, id);
+}
+
+void CANif::addOutgoingMessageListener(CANMessageListener* listener, std::initializer_list<std::int32_t> ids)
+{
+    addOutgoingMessageListener(listener, std::span<const std::int32_t>(ids.begin(), ids.size()));
+}
+
+void CANif::removeMessageListener(CANMessageListener* listener, std::span<const std::int32_t> ids)
+{
+    if (ids.empty())
+        m_received->removeEverywhere(listener);
+    for (const std::int32_t id : ids)
+        m_received->remove(listener, id);
+    m_dispatcher->waitForDeliveriesInFlight();
+}
+
+void CANif::removeMessageListener(CANMessageListener* listener, std::initializer_list<std::int32_t> ids)
+{
+    removeMessageListener(listener, std::span<const std::int32_t>(ids.begin(), ids.size()));
+}
+
+void CANif::removeOutgoingMessageListener(CANMessageListener* listener, std::span<const std::int32_t> ids)
+{
+    if (ids.empty())
+        m_sent->removeEverywhere(listener);
+    for (const std::int32_t id : ids)
+        m_sent->remove(listener, id);
+    m_dispatcher->waitForDeliveriesInFlight();
+}
+
+void CANif::removeOutgoingMessageListener(CANMessageListener* listener, std::initializer_list<std::int32_t> ids)
+{
+    removeOutgoingMessageListener(listener, std::span<const std::int32_t>(ids.begin(), ids.size()));
+}
+
+void CANif::removeAllListeners()
+{
+    m_received->clear();
+    m_sent->clear();
+    m_dispatcher->waitForDeliveriesInFlight();
+}
+
+void CANif::dispatch(const CANMessage& message)
+{
+    enqueue(message, Direction::Received);
+}
+
+void CANif::dispatchOutgoing(const CANMessage& message)
+{
+    enqueue(message, Direction::Sent);
+}
+
+void CANif::enqueue(const CANMessage& message, Direction direction)
+{
+    const bool sent = direction == Direction::Sent;
+    if (message.getId() == KOVANTA_SHORT_ID && message.getLength() < 7
+        && getCurrentCanConfig() == CanConfig::KOVANTA) {
+        m_dispatcher->submit(message.withId(KOVANTA_RELABELLED_ID), sent);
+        return;
+    }
+    m_dispatcher->submit(message, sent);
+}
+
+void CANif::deliver(const CANMessage& message, bool sent) noexcept
+{
+    const CANListenerTable& table = sent ? *m_sent : *m_received;
+    // Each list is taken as it is when its iteration begins.
+    if (message.getId() != ALL_IDS) {
+        const auto snapshot = table.snapshot();
+        if (const auto* list = snapshot->find(message.getId()))
+            for (CANMessageListener* listener : *list)
+                callListener(listener, message);
+    }
+    const auto snapshot = table.snapshot();
+    if (const auto* list = snapshot->find(ALL_IDS))
+        for (CANMessageListener* listener : *list)
+            callListener(listener, message);
+}
+
+void CANif::callListener(CANMessageListener* listener, const CANMessage& message) noexcept
+{
+    try {
+        try {
+            listener->receiveCANMessage(message);
+        } catch (const std::exception& e) {
+            debugError(QString::fromStdString("Error in listener: " + typeName(typeid(*listener)) + " :::: ")
+                       + QString::fromUtf8(e.what()));
+        } catch (...) {
+            debugError(QString::fromStdString("Error in listener: " + typeName(typeid(*listener))
+                                              + " :::: unknown exception"));
+        }
+    } catch (...) {
+        // Reporting itself failed (out of memory): nothing else can be done on this thread.
+    }
+}
+
+bool CANif::waitUntilDelivered(std::chrono::milliseconds timeout)
+{
+    return m_dispatcher->waitUntilIdle(timeout);
+}
+
+int CANif::defaultDispatcherThreads() noexcept
+{
+    return CANMessageDispatcher::defaultThreadCount();
+}
+
+int CANif::dispatcherThreads() const noexcept
+{
+    return m_dispatcher->threadCount();
+}
+
+std::string CANif::byteArray2Hex(std::span<const std::uint8_t> bytes)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 3);
+    for (const std::uint8_t b : bytes) {
+        text.push_back(digits[b >> 4]);
+        text.push_back(digits[b & 0xF]);
+        text.push_back(' ');
+    }
+    return text;
+}
+
+std::string CANif::byteArray2Hex(const QByteArray& bytes)
+{
+    if (bytes.isNull())
+        return "null";
+    return byteArray2Hex(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                       static_cast<std::size_t>(bytes.size())));
+}
+
+void CANif::debugError(const QString& text)
+{
+    if (!utility::OutputConsole::instance())
+        utility::OutputConsole::init(std::make_shared<FallbackConsole>());
+    if (const auto console = utility::OutputConsole::instance())
+        console->debugError(text);
+}
+
+void CANif::FallbackConsole::printError(const QString& text)
+{
+    writeLine(stderr, text);
+}
+
+void CANif::FallbackConsole::printMessage(const QString& text)
+{
+    writeLine(stdout, text);
+}
+
+void CANif::FallbackConsole::printWarning(const QString& text)
+{
+    writeLine(stdout, QStringLiteral("Warning: ") + text);
+}
+
+} // namespace gantrel::connectivity

@@ -1,0 +1,535 @@
+#include "connectivity/SerialDevice.h"
+
+#include "connectivity/SerialDeviceObserver.h"
+
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <future>
+#include <mutex>
+#include <vector>
+
+namespace gantrel::connectivity {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 4096;
+constexpr std::size_t kInitialQueueBytes = 64 * 1024;
+
+QString systemNameOf(const QString& portName)
+{
+    const QString prefix = QStringLiteral("/dev/");
+    return portName.startsWith(prefix) ? portName.mid(prefix.size()) : portName;
+}
+
+} // namespace
+
+// Everything that lives on the updater thread: the port, the wake-up notifier, the queue of
+// arrays to write, the observers and the waiting readers.
+class SerialDevice::Updater
+{
+public:
+    Updater(SerialDevice& owner, QString portName, Timings timings)
+        : m_owner(owner)
+        , m_portName(std::move(portName))
+        , m_timings(timings)
+        , m_context(std::make_unique<QObject>())
+        , m_ring(kInitialQueueBytes)
+        , m_observers(std::make_shared<const std::vector<SerialDeviceObserver*>>())
+    {
+        m_writeScratch.reserve(kInitialQueueBytes);
+    }
+
+    ~Updater() { stop(); }
+
+    // Starts the thread, which opens the port; returns whether it opened. A thread whose port
+    // did not open has ended when this returns.
+    bool start(const std::string& threadName)
+    {
+        m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (m_wakeFd < 0)
+            return false;
+        std::promise<bool> opened;
+        auto result = opened.get_future();
+        m_thread.reset(QThread::create([this, promise = std::move(opened)]() mutable { run(promise); }));
+        m_thread->setObjectName(QString::fromStdString(threadName));
+        m_context->moveToThread(m_thread.get());
+        m_thread->start(QThread::TimeCriticalPriority);
+        const bool ok = result.get();
+        if (!ok) {
+            m_thread->wait();
+            m_thread.reset();
+        }
+        return ok;
+    }
+
+    void stop()
+    {
+        if (m_thread) {
+            if (QThread::currentThread() == m_thread.get()) {
+                // Dropped from one of its own notices: the thread cannot join itself; let it
+                // end its loop and leave the (finished) thread object behind.
+                m_thread->quit();
+                (void)m_thread.release();
+            } else {
+                m_thread->quit();
+                m_thread->wait();
+                m_thread.reset();
+            }
+        }
+        if (m_wakeFd >= 0) {
+            ::close(m_wakeFd);
+            m_wakeFd = -1;
+        }
+    }
+
+    bool running() const { return m_thread && m_thread->isRunning(); }
+    bool onThread() const { return m_thread && QThread::currentThread() == m_thread.get(); }
+
+    bool enqueue(std::span<const std::uint8_t> bytes)
+    {
+        {
+            std::lock_guard lock(m_queueMutex);
+            const std::size_t need = sizeof(std::uint32_t) + bytes.size();
+            if (m_ring.size() - m_used < need)
+                grow(need);
+            const auto length = static_cast<std::uint32_t>(bytes.size());
+            put(reinterpret_cast<const std::uint8_t*>(&length), sizeof length);
+            put(bytes.data(), bytes.size());
+        }
+        const std::uint64_t one = 1;
+        return ::write(m_wakeFd, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
+    }
+
+    std::size_t waitForChunk(std::span<std::uint8_t> dest, std::chrono::milliseconds timeout)
+    {
+        ReadWaiter waiter{dest};
+        std::unique_lock lock(m_readMutex);
+        if (!m_owner.m_connected.load())
+            return 0;
+        m_readers.push_back(&waiter);
+        m_readCv.wait_for(lock, timeout, [&] { return waiter.done || !m_owner.m_connected.load(); });
+        m_readers.erase(std::remove(m_readers.begin(), m_readers.end(), &waiter), m_readers.end());
+        return waiter.done ? waiter.copied : 0;
+    }
+
+    void wakeReaders()
+    {
+        { std::lock_guard lock(m_readMutex); }
+        m_readCv.notify_all();
+    }
+
+    void addObserver(SerialDeviceObserver* observer)
+    {
+        std::lock_guard lock(m_observerMutex);
+        if (std::find(m_observers->begin(), m_observers->end(), observer) != m_observers->end())
+            return;
+        auto next = std::make_shared<std::vector<SerialDeviceObserver*>>(*m_observers);
+        next->push_back(observer);
+        m_observers = std::move(next);
+    }
+
+    void removeObserver(SerialDeviceObserver* observer)
+    {
+        {
+            std::lock_guard lock(m_observerMutex);
+            auto next = std::make_shared<std::vector<SerialDeviceObserver*>>(*m_observers);
+            next->erase(std::remove(next->begin(), next->end(), observer), next->end());
+            m_observers = std::move(next);
+        }
+        waitForDelivery();
+    }
+
+    std::shared_ptr<const std::vector<SerialDeviceObserver*>> takeObservers()
+    {
+        std::lock_guard lock(m_observerMutex);
+        auto taken = m_observers;
+        m_observers = std::make_shared<const std::vector<SerialDeviceObserver*>>();
+        return taken;
+    }
+
+    // Returns once a notice under way on another thread (a chunk, or the loss) has finished.
+    void waitForDelivery() { std::lock_guard wait(m_deliveryMutex); }
+
+    // Held while observers are told anything; recursive, so that an observer may remove itself
+    // (or disconnect the device) from inside a notice.
+    std::recursive_mutex& noticeMutex() { return m_deliveryMutex; }
+
+    // Closes the port on its own thread and ends the thread's loop.
+    void requestClose()
+    {
+        if (onThread()) {
+            closePort();
+            return;
+        }
+        QMetaObject::invokeMethod(m_context.get(), [this] { closePort(); }, Qt::QueuedConnection);
+    }
+
+    bool configure(const LineSettings& settings)
+    {
+        if (!running())
+            return false;
+        if (onThread())
+            return apply(settings);
+        // Only the posted call holds the promise: when the loop ends without running it, the
+        // future reports a broken promise instead of waiting for ever.
+        auto done = std::make_shared<std::promise<bool>>();
+        auto result = done->get_future();
+        QMetaObject::invokeMethod(
+            m_context.get(), [this, done = std::move(done), settings] { done->set_value(apply(settings)); },
+            Qt::QueuedConnection);
+        try {
+            return result.wait_for(std::chrono::seconds(5)) == std::future_status::ready && result.get();
+        } catch (const std::future_error&) {
+            return false;
+        }
+    }
+
+private:
+    struct ReadWaiter
+    {
+        std::span<std::uint8_t> dest;
+        std::size_t copied = 0;
+        bool done = false;
+    };
+
+    void run(std::promise<bool>& opened)
+    {
+        QSerialPort port;
+        port.setPortName(m_portName);
+        if (!openWithRetries(port)) {
+            opened.set_value(false);
+            return;
+        }
+        port.setFlowControl(QSerialPort::NoFlowControl);
+        QSocketNotifier wake(static_cast<qintptr>(m_wakeFd), QSocketNotifier::Read);
+        QObject::connect(&wake, &QSocketNotifier::activated, &port, [this] { handleWake(); });
+        QObject::connect(&port, &QSerialPort::readyRead, &port, [this] { handleReadyRead(); });
+        QObject::connect(&port, &QSerialPort::errorOccurred, &port,
+                         [this](QSerialPort::SerialPortError error) { handleError(error); });
+        m_port = &port;
+        m_owner.m_connected.store(true);
+        opened.set_value(true);
+
+        QEventLoop loop;
+        loop.exec();
+
+        m_port = nullptr;
+        if (port.isOpen())
+            port.close();
+    }
+
+    bool openWithRetries(QSerialPort& port)
+    {
+        for (int attempt = 0; attempt <= m_timings.attempts; ++attempt) {
+            if (attempt > 0)
+                QThread::msleep(static_cast<unsigned long>(m_timings.retryPause.count()));
+            if (m_timings.settle.count() > 0)
+                QThread::msleep(static_cast<unsigned long>(m_timings.settle.count()));
+            if (port.open(QIODevice::ReadWrite))
+                return true;
+        }
+        return false;
+    }
+
+    void handleReadyRead()
+    {
+        while (m_owner.m_connected.load() && m_port && m_port->bytesAvailable() > 0) {
+            const qint64 n = m_port->read(reinterpret_cast<char*>(m_readBuffer.data()), kReadChunk);
+            if (n < 0) {
+                m_owner.setDisconnected();
+                return;
+            }
+            if (n == 0)
+                return;
+            deliver(std::span<const std::uint8_t>(m_readBuffer.data(), static_cast<std::size_t>(n)));
+        }
+    }
+
+    void deliver(std::span<const std::uint8_t> chunk)
+    {
+        std::lock_guard delivering(m_deliveryMutex);
+        if (!m_owner.m_connected.load())
+            return;
+        {
+            std::lock_guard lock(m_readMutex);
+            for (ReadWaiter* waiter : m_readers) {
+                if (waiter->done)
+                    continue;
+                waiter->copied = std::min(chunk.size(), waiter->dest.size());
+                std::memcpy(waiter->dest.data(), chunk.data(), waiter->copied);
+                waiter->done = true;
+            }
+        }
+        m_readCv.notify_all();
+        std::shared_ptr<const std::vector<SerialDeviceObserver*>> observers;
+        {
+            std::lock_guard lock(m_observerMutex);
+            observers = m_observers;
+        }
+        for (SerialDeviceObserver* observer : *observers) {
+            try {
+                observer->handleData(chunk);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "SerialDevice %s: observer failed: %s\n", qPrintable(m_portName), e.what());
+            } catch (...) {
+                std::fprintf(stderr, "SerialDevice %s: observer failed\n", qPrintable(m_portName));
+            }
+        }
+    }
+
+    void handleWake()
+    {
+        std::uint64_t count = 0;
+        (void)::read(m_wakeFd, &count, sizeof count);
+        while (m_owner.m_connected.load() && m_port && m_port->isOpen()) {
+            if (!pop(m_writeScratch))
+                return;
+            const qint64 written = m_port->write(reinterpret_cast<const char*>(m_writeScratch.data()),
+                                                 static_cast<qint64>(m_writeScratch.size()));
+            if (written < 0) {
+                m_owner.setDisconnected();
+                return;
+            }
+        }
+    }
+
+    void handleError(QSerialPort::SerialPortError error)
+    {
+        switch (error) {
+        case QSerialPort::ResourceError:
+        case QSerialPort::ReadError:
+        case QSerialPort::WriteError:
+        case QSerialPort::PermissionError:
+        case QSerialPort::DeviceNotFoundError:
+            m_owner.setDisconnected();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void closePort()
+    {
+        if (m_port && m_port->isOpen())
+            m_port->close();
+        if (QThread* thread = QThread::currentThread())
+            thread->quit();
+    }
+
+    bool apply(const LineSettings& s)
+    {
+        if (!m_port || !m_port->isOpen())
+            return false;
+        return m_port->setBaudRate(s.baudRate) && m_port->setDataBits(s.dataBits) && m_port->setStopBits(s.stopBits)
+               && m_port->setParity(s.parity) && m_port->setFlowControl(s.flowControl);
+    }
+
+    // Byte ring of length-prefixed arrays; callers hold m_queueMutex.
+    void put(const std::uint8_t* bytes, std::size_t count)
+    {
+        std::size_t tail = (m_head + m_used) % m_ring.size();
+        for (std::size_t done = 0; done < count;) {
+            const std::size_t run = std::min(count - done, m_ring.size() - tail);
+            std::memcpy(m_ring.data() + tail, bytes + done, run);
+            done += run;
+            tail = (tail + run) % m_ring.size();
+        }
+        m_used += count;
+    }
+
+    void take(std::uint8_t* bytes, std::size_t count)
+    {
+        for (std::size_t done = 0; done < count;) {
+            const std::size_t run = std::min(count - done, m_ring.size() - m_head);
+            std::memcpy(bytes + done, m_ring.data() + m_head, run);
+            done += run;
+            m_head = (m_head + run) % m_ring.size();
+        }
+        m_used -= count;
+    }
+
+    void grow(std::size_t need)
+    {
+        std::vector<std::uint8_t> bigger(std::max(m_ring.size() * 2, m_used + need));
+        const std::size_t used = m_used;
+        take(bigger.data(), used);
+        m_ring.swap(bigger);
+        m_head = 0;
+        m_used = used;
+    }
+
+    bool pop(std::vector<std::uint8_t>& out)
+    {
+        std::lock_guard lock(m_queueMutex);
+        if (m_used < sizeof(std::uint32_t))
+            return false;
+        std::uint32_t length = 0;
+        take(reinterpret_cast<std::uint8_t*>(&length), sizeof length);
+        out.resize(length); // capacity is kept between arrays
+        take(out.data(), length);
+        return true;
+    }
+
+    SerialDevice& m_owner;
+    const QString m_portName;
+    const Timings m_timings;
+    std::unique_ptr<QThread> m_thread;
+    int m_wakeFd = -1;
+    QSerialPort* m_port = nullptr;       // on the thread's stack while it runs; used only there
+    std::unique_ptr<QObject> m_context; // lives on the thread: target of calls posted to it
+
+    std::mutex m_queueMutex;
+    std::vector<std::uint8_t> m_ring;
+    std::size_t m_head = 0;
+    std::size_t m_used = 0;
+    std::vector<std::uint8_t> m_writeScratch;
+    std::array<std::uint8_t, kReadChunk> m_readBuffer{};
+
+    std::mutex m_observerMutex;
+    std::shared_ptr<const std::vector<SerialDeviceObserver*>> m_observers;
+    std::recursive_mutex m_deliveryMutex;
+
+    std::mutex m_readMutex;
+    std::condition_variable m_readCv;
+    std::vector<ReadWaiter*> m_readers;
+};
+
+SerialDevice::SerialDevice(const QString& portName, std::string serialNumber, USBDeviceType type)
+    : SerialDevice(portName, std::move(serialNumber), type, Timings{})
+{
+}
+
+SerialDevice::SerialDevice(const QString& portName, std::string serialNumber, USBDeviceType type, Timings timings)
+    : m_portName(portName)
+    , m_systemPortName(systemNameOf(portName))
+    , m_serialNumber(std::move(serialNumber))
+    , m_type(type)
+{
+    m_updater = std::make_unique<Updater>(*this, portName, timings);
+    if (!m_updater->start(updaterThreadName()))
+        m_updater.reset();
+}
+
+SerialDevice::SerialDevice() = default;
+
+SerialDevice::~SerialDevice()
+{
+    m_connected.store(false);
+    if (m_updater) {
+        m_updater->wakeReaders();
+        m_updater->stop();
+    }
+}
+
+USBDeviceType SerialDevice::getDeviceType() const
+{
+    return m_type;
+}
+
+std::string SerialDevice::getSerialNumber() const
+{
+    return m_serialNumber;
+}
+
+bool SerialDevice::isConnected() const
+{
+    return m_connected.load();
+}
+
+bool SerialDevice::writeBytes(std::span<const std::uint8_t> bytes)
+{
+    if (!m_updater || !m_connected.load())
+        return false;
+    return m_updater->enqueue(bytes);
+}
+
+bool SerialDevice::writeBytes(const QByteArray& bytes)
+{
+    return writeBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                    static_cast<std::size_t>(bytes.size())));
+}
+
+std::size_t SerialDevice::readBytes(std::span<std::uint8_t> dest, std::chrono::milliseconds timeout)
+{
+    if (!m_updater)
+        return 0;
+    return m_updater->waitForChunk(dest, timeout);
+}
+
+void SerialDevice::setDisconnected()
+{
+    if (!m_updater || !m_connected.exchange(false))
+        return;
+    m_updater->requestClose();
+    {
+        // No chunk reaches an observer after its handleState(false), and removeObserver from
+        // another thread waits for these notices to end.
+        std::lock_guard notices(m_updater->noticeMutex());
+        const auto observers = m_updater->takeObservers();
+        for (SerialDeviceObserver* observer : *observers) {
+            try {
+                observer->handleState(false);
+            } catch (...) {
+                std::fprintf(stderr, "SerialDevice %s: observer failed on loss\n", qPrintable(m_portName));
+            }
+        }
+    }
+    m_updater->wakeReaders();
+}
+
+void SerialDevice::addObserver(SerialDeviceObserver* observer)
+{
+    if (m_updater && observer)
+        m_updater->addObserver(observer);
+}
+
+void SerialDevice::removeObserver(SerialDeviceObserver* observer)
+{
+    if (m_updater)
+        m_updater->removeObserver(observer);
+}
+
+QString SerialDevice::getPortName() const
+{
+    return m_portName;
+}
+
+QString SerialDevice::getSystemPortName() const
+{
+    return m_systemPortName;
+}
+
+bool SerialDevice::configure(const LineSettings& settings)
+{
+    return m_updater && m_connected.load() && m_updater->configure(settings);
+}
+
+bool SerialDevice::equals(const SerialDevice& other) const
+{
+    if (&other == this)
+        return true;
+    // Every opened device holds a port object of its own, so no other device wraps the same one.
+    return false;
+}
+
+std::string SerialDevice::updaterThreadName() const
+{
+    return "SerialDevice-Updater-" + m_systemPortName.toStdString();
+}
+
+bool SerialDevice::hasUpdaterThread() const
+{
+    return m_updater && m_updater->running();
+}
+
+} // namespace gantrel::connectivity

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "connectivity/peakcan/Peak.h"
+
+#include <deque>
+#include <mutex>
+
+namespace gantrel::connectivity::peakcan {
+
+// A PCAN-Basic channel opened for classic CAN (250 kbit/s, QUORRA_BRENNA only).
+class PeakClassic final : public Peak {
+public:
+    PeakClassic(std::shared_ptr<PCANLibrary> library, PCANLibrary::Handle channel);
+    ~PeakClassic() override;
+
+    bool initialize(CanConfig config) override;
+    bool writeImpl(const CANMessage& message) override;
+    bool supportsConfig(CanConfig config) const override { return config == CanConfig::QUORRA_BRENNA; }
+
+    // The record queued for a frame (message type 0 or extended, LEN = bytes).
+    static CANMsg toRecord(const CANMessage& message);
+
+private:
+    void serviceChannel() override;
+    utility::RepeatableCountDownLatch<bool>& wakeLatch() const override;
+
+    std::mutex m_queueMutex;
+    std::deque<CANMsg> m_queue;
+};
+
+} // namespace gantrel::connectivity::peakcan

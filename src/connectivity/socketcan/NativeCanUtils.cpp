@@ -1,0 +1,408 @@
+#include "connectivity/socketcan/NativeCanUtils.h"
+
+#include "connectivity/socketcan/SystemCommandRunner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <mutex>
+
+namespace gantrel::connectivity::socketcan {
+
+namespace {
+
+struct RunnerSlot {
+    std::mutex mutex;
+    std::shared_ptr<CommandRunner> runner = std::make_shared<SystemCommandRunner>();
+    NativeCanUtils::Timings timings;
+};
+
+RunnerSlot& slot()
+{
+    static RunnerSlot s;
+    return s;
+}
+
+NativeCanUtils::Timings timings()
+{
+    std::lock_guard lock(slot().mutex);
+    return slot().timings;
+}
+
+std::string trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n\f\v");
+    return text.substr(first, last - first + 1);
+}
+
+// Every line trimmed and followed by one blank, as one text.
+std::string joinOutput(const std::vector<std::string>& lines)
+{
+    std::string joined;
+    for (const auto& line : lines)
+        joined += trim(line) + " ";
+    return joined;
+}
+
+// Cut at every single blank; empty words stay, trailing empty words are dropped.
+std::vector<std::string> splitWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string current;
+    for (char c : text) {
+        if (c == ' ') {
+            words.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    words.push_back(current);
+    while (!words.empty() && words.back().empty())
+        words.pop_back();
+    return words;
+}
+
+std::string upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::vector<std::string> showCommand(const std::string& name)
+{
+    return {"ip", "-det", "link", "show", "dev", name};
+}
+
+// The value after the first word equal (in any case) to key that matches one of the answers.
+CanConfig configFromWord(const std::vector<std::string>& words, const std::string& key, const std::string& kovanta,
+                         const std::string& quorraBrenna)
+{
+    if (words.size() < 2)
+        return CanConfig::NOT_DEFINED;
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (lower(words[i]) != key)
+            continue;
+        if (words[i + 1] == kovanta)
+            return CanConfig::KOVANTA;
+        if (words[i + 1] == quorraBrenna)
+            return CanConfig::QUORRA_BRENNA;
+    }
+    return CanConfig::NOT_DEFINED;
+}
+
+struct QueryResult {
+    bool ran = false;
+    int exitCode = -1;
+    std::string output;
+};
+
+QueryResult runQuery(const std::vector<std::string>& argv)
+{
+    QueryResult q;
+    const auto result = NativeCanUtils::commandRunner()->run(argv, {}, timings().queryTimeout);
+    if (result.failure) {
+        std::cerr << "Command: " << NativeCanUtils::listForm(argv) << " execution failed : " << *result.failure
+                  << std::endl;
+        return q;
+    }
+    q.ran = true;
+    q.exitCode = result.exitCode;
+    q.output = joinOutput(result.lines);
+    return q;
+}
+
+void printQueryFailure(const std::vector<std::string>& argv, int exitCode, std::ostream& out)
+{
+    out << "Command: " << NativeCanUtils::listForm(argv) << " execution failed + exitCode: " << exitCode << std::endl;
+}
+
+} // namespace
+
+std::shared_ptr<CommandRunner> NativeCanUtils::commandRunner()
+{
+    std::lock_guard lock(slot().mutex);
+    return slot().runner;
+}
+
+void NativeCanUtils::setCommandRunner(std::shared_ptr<CommandRunner> runner)
+{
+    std::lock_guard lock(slot().mutex);
+    slot().runner = runner ? std::move(runner) : std::make_shared<SystemCommandRunner>();
+}
+
+void NativeCanUtils::setTimings(const Timings& value)
+{
+    std::lock_guard lock(slot().mutex);
+    slot().timings = value;
+}
+
+std::string NativeCanUtils::listForm(const std::vector<std::string>& argv)
+{
+    std::string text = "[";
+    for (size_t i = 0; i < argv.size(); ++i) {
+        if (i > 0)
+            text += ", ";
+        text += argv[i];
+    }
+    return text + "]";
+}
+
+bool NativeCanUtils::isValidInterfaceName(const std::string& name)
+{
+    if (name.empty() || name.size() >= 16 || name == "." || name == "..")
+        return false;
+    if (name.front() == '-')
+        return false;
+    for (unsigned char c : name) {
+        if (c == '/' || c == ':' || std::isspace(c) || c == '#' || c == '"' || c == '\'' || c == '\\' || c == '\0')
+            return false;
+    }
+    return true;
+}
+
+bool NativeCanUtils::checkName(const std::string& name)
+{
+    if (isValidInterfaceName(name))
+        return true;
+    std::cerr << "Invalid network interface name: \"" << name << "\"" << std::endl;
+    return false;
+}
+
+NativeCanUtils::InterfaceState NativeCanUtils::detectInterfaceState(const std::string& name)
+{
+    if (!checkName(name))
+        return InterfaceState::UNKNOWN;
+    const auto argv = showCommand(name);
+    const auto q = runQuery(argv);
+    if (!q.ran)
+        return InterfaceState::UNKNOWN;
+    if (q.exitCode != 0) {
+        printQueryFailure(argv, q.exitCode, std::cout);
+        return InterfaceState::UNKNOWN;
+    }
+    const auto words = splitWords(q.output);
+    if (words.size() < 2)
+        return InterfaceState::UNKNOWN;
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] != "state")
+            continue;
+        const auto next = upper(words[i + 1]);
+        if (next == "UP")
+            return InterfaceState::UP;
+        if (next == "DOWN")
+            return InterfaceState::DOWN;
+    }
+    return InterfaceState::UNKNOWN;
+}
+
+CanConfig NativeCanUtils::detectCurrentConfig(const std::string& name)
+{
+    if (!checkName(name))
+        return CanConfig::NOT_DEFINED;
+    const auto argv = showCommand(name);
+    const auto q = runQuery(argv);
+    if (!q.ran)
+        return CanConfig::NOT_DEFINED;
+    if (q.exitCode != 0) {
+        printQueryFailure(argv, q.exitCode, std::cerr);
+        return CanConfig::NOT_DEFINED;
+    }
+    return configFromWord(splitWords(q.output), "bitrate", "500000", "250000");
+}
+
+NativeCanUtils::InterfaceState NativeCanUtils::detectVirtualCanInterfaceState(const std::string& name)
+{
+    if (!checkName(name))
+        return InterfaceState::UNKNOWN;
+    const auto argv = showCommand(name);
+    const auto q = runQuery(argv);
+    if (!q.ran)
+        return InterfaceState::UNKNOWN;
+    if (q.exitCode == 1)
+        return InterfaceState::VCAN_NOT_PRESENT;
+    if (q.exitCode != 0) {
+        printQueryFailure(argv, q.exitCode, std::cout);
+        return InterfaceState::UNKNOWN;
+    }
+    const auto open = q.output.find('<');
+    if (open == std::string::npos)
+        return InterfaceState::UNKNOWN;
+    const auto close = q.output.find('>', open + 1);
+    if (close == std::string::npos)
+        return InterfaceState::UNKNOWN;
+    const auto flags = upper(q.output.substr(open + 1, close - open - 1));
+    if (flags.find("UP") != std::string::npos)
+        return InterfaceState::UP;
+    if (flags.find("DOWN") != std::string::npos)
+        return InterfaceState::DOWN;
+    return InterfaceState::UNKNOWN;
+}
+
+CanConfig NativeCanUtils::detectVirtualCanCurrentConfig(const std::string& name)
+{
+    if (!checkName(name))
+        return CanConfig::NOT_DEFINED;
+    const auto argv = showCommand(name);
+    const auto q = runQuery(argv);
+    if (!q.ran)
+        return CanConfig::NOT_DEFINED;
+    if (q.exitCode != 0) {
+        printQueryFailure(argv, q.exitCode, std::cout);
+        return CanConfig::NOT_DEFINED;
+    }
+    return configFromWord(splitWords(q.output), "mtu", "72", "16");
+}
+
+std::vector<std::vector<std::string>> NativeCanUtils::interfaceSetUpCommands(const std::string& name, CanConfig config,
+                                                                             bool takeDownFirst, bool fdCapable)
+{
+    const bool kovanta = config == CanConfig::KOVANTA;
+    std::vector<std::vector<std::string>> commands;
+    if (takeDownFirst)
+        commands.push_back({"ip", "link", "set", name, "down"});
+    std::vector<std::string> configure = {"ip", "link", "set", name, "type", "can", "bitrate",
+                                          kovanta ? "500000" : "250000"};
+    if (fdCapable)
+        configure.insert(configure.end(), {"dbitrate", kovanta ? "2000000" : "1000000", "fd", "on"});
+    configure.insert(configure.end(), {"listen-only", "off", "restart-ms", "50"});
+    if (kovanta)
+        configure.insert(configure.end(), {"sample-point", "0.85", "dsample-point", "0.85"});
+    commands.push_back(std::move(configure));
+    commands.push_back({"ip", "link", "set", name, "txqueuelen", "65535"});
+    commands.push_back({"ip", "link", "set", name, "up"});
+    return commands;
+}
+
+std::vector<std::vector<std::string>> NativeCanUtils::virtualInterfaceSetUpCommands(const std::string& name,
+                                                                                    CanConfig config,
+                                                                                    bool createInterface,
+                                                                                    bool takeDownFirst)
+{
+    std::vector<std::vector<std::string>> commands;
+    if (createInterface)
+        commands.push_back({"ip", "link", "add", "dev", name, "type", "vcan"});
+    if (takeDownFirst)
+        commands.push_back({"ip", "link", "set", name, "down"});
+    commands.push_back(
+        {"ip", "link", "set", name, "mtu", config == CanConfig::KOVANTA ? "72" : "16", "qlen", "65535"});
+    commands.push_back({"ip", "link", "set", name, "up"});
+    return commands;
+}
+
+// All "ip" commands of one set-up go to a single privileged "ip -batch -", which stops at the
+// first failing command as an "&&" chain would, and asks for authentication once.
+bool NativeCanUtils::runPrivileged(const std::vector<std::vector<std::string>>& ipCommands)
+{
+    const std::vector<std::string> argv = {"pkexec", "ip", "-batch", "-"};
+    std::string input;
+    std::string shown;
+    for (const auto& command : ipCommands) {
+        std::string line;
+        for (size_t i = 1; i < command.size(); ++i)
+            line += (i > 1 ? " " : "") + command[i];
+        input += line + "\n";
+        shown += (shown.empty() ? "" : "; ") + line;
+    }
+    const std::string display = listForm(argv) + " (" + shown + ")";
+    const auto result = commandRunner()->run(argv, input, timings().setUpTimeout);
+    if (result.failure) {
+        std::cerr << "Command: " << display << " execution failed : " << *result.failure << std::endl;
+        return false;
+    }
+    if (result.exitCode != 0) {
+        std::cout << "Command: " << display << " execution failed: exitCode: " << result.exitCode << "  "
+                  << (result.lines.empty() ? std::string("null") : result.lines.front()) << std::endl;
+        return false;
+    }
+    return true;
+}
+
+bool NativeCanUtils::initializeInterface(const std::string& name, CanConfig config, bool takeDownFirst,
+                                         bool fdCapable)
+{
+    if (!checkName(name) || config == CanConfig::NOT_DEFINED)
+        return false;
+    return runPrivileged(interfaceSetUpCommands(name, config, takeDownFirst, fdCapable));
+}
+
+bool NativeCanUtils::initializeVirtualCanInterface(const std::string& name, CanConfig config, bool loadModule,
+                                                   bool createInterface, bool takeDownFirst)
+{
+    if (!checkName(name) || config == CanConfig::NOT_DEFINED)
+        return false;
+    if (loadModule) {
+        const std::vector<std::string> argv = {"pkexec", "modprobe", "vcan"};
+        const auto result = commandRunner()->run(argv, {}, timings().setUpTimeout);
+        if (result.failure) {
+            std::cerr << "Command: " << listForm(argv) << " execution failed : " << *result.failure << std::endl;
+            return false;
+        }
+        if (result.exitCode != 0) {
+            std::cout << "Command: " << listForm(argv) << " execution failed: exitCode: " << result.exitCode << "  "
+                      << (result.lines.empty() ? std::string("null") : result.lines.front()) << std::endl;
+            return false;
+        }
+    }
+    return runPrivileged(virtualInterfaceSetUpCommands(name, config, createInterface, takeDownFirst));
+}
+
+bool NativeCanUtils::isModuleLoaded(const std::string& module)
+{
+    const auto modules = commandRunner()->loadedKernelModules();
+    if (!modules) {
+        std::cerr << "Failed to retrieve loaded kernel modules." << std::endl;
+        return false;
+    }
+    return std::find(modules->begin(), modules->end(), module) != modules->end();
+}
+
+bool NativeCanUtils::isVirtualCanKernelModuleLoaded()
+{
+    return isModuleLoaded("vcan");
+}
+
+std::optional<std::string> NativeCanUtils::kernelModuleOf(USBDeviceType::USBDeviceVendor vendor)
+{
+    if (vendor == USBDeviceType::USBDeviceVendor::PEAK)
+        return "peak_usb";
+    if (vendor == USBDeviceType::USBDeviceVendor::KVASER)
+        return "kvaser_usb";
+    return std::nullopt;
+}
+
+bool NativeCanUtils::isKernelModuleLoaded(USBDeviceType::USBDeviceVendor vendor)
+{
+    const auto module = kernelModuleOf(vendor);
+    return module && isModuleLoaded(*module);
+}
+
+bool NativeCanUtils::loadKernelModule(USBDeviceType::USBDeviceVendor vendor)
+{
+    const auto module = kernelModuleOf(vendor);
+    if (!module)
+        return false;
+    const std::vector<std::string> argv = {"pkexec", "modprobe", *module};
+    const auto result = commandRunner()->run(argv, {}, timings().setUpTimeout);
+    if (result.failure) {
+        std::cerr << "Command: " << listForm(argv) << " execution failed : " << *result.failure << std::endl;
+        return false;
+    }
+    if (result.exitCode != 0) {
+        std::cerr << "Failed to load kernel module" << *module << ". exit code:" << result.exitCode << " - "
+                  << (result.lines.empty() ? std::string("null") : result.lines.front()) << std::endl;
+        return false;
+    }
+    return true;
+}
+
+} // namespace gantrel::connectivity::socketcan

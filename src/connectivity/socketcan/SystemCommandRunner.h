@@ -1,0 +1,15 @@
+#pragma once
+
+#include "connectivity/socketcan/CommandRunner.h"
+
+namespace gantrel::connectivity::socketcan {
+
+// CommandRunner on the real system: posix_spawnp with pipes, the module list from /proc/modules.
+class SystemCommandRunner : public CommandRunner {
+public:
+    Result run(const std::vector<std::string>& argv, const std::string& standardInput,
+               std::chrono::milliseconds timeout) override;
+    std::optional<std::vector<std::string>> loadedKernelModules() override;
+};
+
+} // namespace gantrel::connectivity::socketcan

@@ -1,0 +1,548 @@
+#include "connectivity/tcp/CANBroadcastServer.h"
+
+#include "utility/Secrets.h"
+
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <future>
+#include <mutex>
+
+namespace gantrel::connectivity::tcp {
+
+namespace {
+
+constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A signed 32-bit number in the radix, digits only (a leading '-' allowed for decimal).
+std::optional<std::int64_t> parseNumber(std::string_view text, int radix)
+{
+    bool negative = false;
+    if (radix == 10 && !text.empty() && text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : text) {
+        const int digit = hexValue(c);
+        if (digit < 0 || digit >= radix)
+            return std::nullopt;
+        value = value * radix + digit;
+        if (value > 0x7FFFFFFF)
+            return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+// Fills `out` with the bytes of the hex text (whitespace and every "0x" removed); the count,
+// or nothing for a bad character, an unpaired digit or more bytes than `out` holds.
+std::optional<std::size_t> hexBytes(std::string_view text, std::span<std::uint8_t> out)
+{
+    std::size_t count = 0;
+    int pending = -1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isBlank(c))
+            continue;
+        if (c == '0' && i + 1 < text.size() && text[i + 1] == 'x') {
+            ++i;
+            continue;
+        }
+        const int digit = hexValue(c);
+        if (digit < 0)
+            return std::nullopt;
+        if (pending < 0) {
+            pending = digit;
+            continue;
+        }
+        if (count == out.size())
+            return std::nullopt;
+        out[count++] = static_cast<std::uint8_t>(pending << 4 | digit);
+        pending = -1;
+    }
+    if (pending >= 0)
+        return std::nullopt;
+    return count;
+}
+
+void reportUnparsable(std::string_view line, const std::string& reason)
+{
+    std::printf("Unable to parse: %.*s - %s\n", static_cast<int>(line.size()), line.data(), reason.c_str());
+    std::fflush(stdout);
+}
+
+std::string forInput(std::string_view field)
+{
+    return "For input string: \"" + std::string(field) + "\"";
+}
+
+} // namespace
+
+// The network thread: listening socket, clients, and the queue of lines the program writes.
+class CANBroadcastServer::Network
+{
+public:
+    explicit Network(CANBroadcastServer& owner)
+        : m_owner(owner)
+        , m_queue(256)
+    {
+    }
+
+    ~Network() { shutDown(); }
+
+    // Starts the thread and listens; the port listened on, or nothing (with the reason).
+    std::optional<quint16> start(const QHostAddress& address, quint16 port, QString& error)
+    {
+        m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (m_wakeFd < 0) {
+            error = QStringLiteral("cannot create the wake-up descriptor");
+            return std::nullopt;
+        }
+        std::promise<std::optional<quint16>> listening;
+        auto result = listening.get_future();
+        m_thread.reset(QThread::create([this, address, port, &error, promise = std::move(listening)]() mutable {
+            run(address, port, error, promise);
+        }));
+        m_thread->setObjectName(QStringLiteral("CANBroadcastServer"));
+        m_thread->start();
+        const auto bound = result.get();
+        if (!bound) {
+            m_thread->wait();
+            m_thread.reset();
+        }
+        return bound;
+    }
+
+    void shutDown()
+    {
+        if (m_thread) {
+            // The thread closes every client and the listening socket when its loop ends.
+            m_thread->quit();
+            m_thread->wait();
+            m_thread.reset();
+        }
+        if (m_wakeFd >= 0) {
+            ::close(m_wakeFd);
+            m_wakeFd = -1;
+        }
+    }
+
+    bool queueLine(std::span<const char> line)
+    {
+        {
+            std::lock_guard lock(m_queueMutex);
+            if (m_queued == m_queue.size()) {
+                std::vector<Line> bigger(m_queue.size() * 2);
+                for (std::size_t i = 0; i < m_queued; ++i)
+                    bigger[i] = m_queue[(m_head + i) % m_queue.size()];
+                m_queue.swap(bigger);
+                m_head = 0;
+            }
+            Line& slot = m_queue[(m_head + m_queued) % m_queue.size()];
+            slot.length = std::min(line.size(), slot.text.size());
+            std::copy_n(line.data(), slot.length, slot.text.data());
+            ++m_queued;
+        }
+        const std::uint64_t one = 1;
+        return ::write(m_wakeFd, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
+    }
+
+private:
+    struct Line
+    {
+        std::array<char, kMaxLineLength + 1> text{};
+        std::size_t length = 0;
+    };
+
+    struct Client
+    {
+        QTcpSocket* socket = nullptr;
+        QString address;
+        bool running = true;
+        bool discarding = false; // skipping the rest of an overlong line
+    };
+
+    void run(const QHostAddress& address, quint16 port, QString& error,
+             std::promise<std::optional<quint16>>& listening)
+    {
+        QTcpServer server;
+        if (!server.listen(address, port)) {
+            error = server.errorString();
+            listening.set_value(std::nullopt);
+            return;
+        }
+        server.setMaxPendingConnections(50);
+        QObject context;
+        QSocketNotifier wake(static_cast<qintptr>(m_wakeFd), QSocketNotifier::Read);
+        QObject::connect(&wake, &QSocketNotifier::activated, &context, [this] { sendQueuedLines(); });
+        QObject::connect(&server, &QTcpServer::newConnection, &context, [this, &server] { accept(server); });
+        m_server = &server;
+        listening.set_value(server.serverPort());
+
+        QEventLoop loop;
+        loop.exec();
+
+        closeAll();
+        m_server = nullptr;
+    }
+
+    void accept(QTcpServer& server)
+    {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            auto client = std::make_unique<Client>();
+            client->socket = socket;
+            client->address = socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
+            std::printf("New client connected: %s\n", qPrintable(client->address));
+            std::printf("Total clients: %zu\n", m_clients.size() + 1);
+            std::fflush(stdout);
+            Client* raw = client.get();
+            m_clients.push_back(std::move(client));
+            m_owner.m_clientCount.store(m_clients.size());
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, raw] { readLines(*raw); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, raw] { removeClient(raw); });
+            QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [this, raw](QAbstractSocket::SocketError e) {
+                if (e != QAbstractSocket::RemoteHostClosedError) {
+                    std::printf("Client disconnected: %s\n", qPrintable(raw->address));
+                    std::fflush(stdout);
+                }
+            });
+            if (socket->bytesAvailable() > 0)
+                readLines(*raw);
+        }
+    }
+
+    void readLines(Client& client)
+    {
+        char buffer[kMaxClientLine + 1];
+        while (client.running && m_owner.m_running.load()) {
+            if (!client.socket->canReadLine()) {
+                if (client.socket->bytesAvailable() < static_cast<qint64>(kMaxClientLine))
+                    return;
+                // A "line" of 8 KiB without an end: drop it and the rest of it.
+                client.socket->read(buffer, sizeof buffer);
+                if (!client.discarding) {
+                    std::fprintf(stderr, "Line from %s longer than %zu characters dropped\n",
+                                 qPrintable(client.address), kMaxClientLine);
+                    std::fflush(stderr);
+                }
+                client.discarding = true;
+                continue;
+            }
+            const qint64 n = client.socket->readLine(buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            const bool complete = buffer[n - 1] == '\n';
+            if (client.discarding) {
+                client.discarding = !complete;
+                continue;
+            }
+            if (!complete) {
+                client.discarding = true;
+                continue;
+            }
+            broadcast(trimmed(std::string_view(buffer, static_cast<std::size_t>(n))), &client);
+        }
+    }
+
+    void broadcast(std::string_view line, const Client* sender)
+    {
+        for (const auto& client : m_clients)
+            if (client.get() != sender)
+                send(*client, line);
+        if (const auto frame = decodeCanMessage(line))
+            m_owner.dispatch(*frame);
+    }
+
+    void send(Client& client, std::string_view line)
+    {
+        if (!client.running || client.socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (client.socket->write(line.data(), static_cast<qint64>(line.size())) < 0
+            || client.socket->write("\n", 1) < 0)
+            client.running = false;
+    }
+
+    void sendQueuedLines()
+    {
+        std::uint64_t count = 0;
+        (void)::read(m_wakeFd, &count, sizeof count);
+        while (true) {
+            Line line;
+            {
+                std::lock_guard lock(m_queueMutex);
+                if (m_queued == 0)
+                    return;
+                line = m_queue[m_head];
+                m_head = (m_head + 1) % m_queue.size();
+                --m_queued;
+            }
+            for (const auto& client : m_clients)
+                send(*client, std::string_view(line.text.data(), line.length));
+        }
+    }
+
+    void removeClient(Client* client)
+    {
+        const auto it = std::find_if(m_clients.begin(), m_clients.end(),
+                                     [client](const auto& c) { return c.get() == client; });
+        if (it == m_clients.end())
+            return;
+        (*it)->running = false;
+        (*it)->socket->deleteLater();
+        m_clients.erase(it);
+        m_owner.m_clientCount.store(m_clients.size());
+        std::printf("Client removed. Total clients: %zu\n", m_clients.size());
+        std::fflush(stdout);
+    }
+
+    void closeAll()
+    {
+        for (const auto& client : m_clients) {
+            client->running = false;
+            QObject::disconnect(client->socket, nullptr, nullptr, nullptr);
+            client->socket->abort();
+            delete client->socket;
+        }
+        m_clients.clear();
+        m_owner.m_clientCount.store(0);
+        if (m_server && m_server->isListening())
+            m_server->close();
+        if (QThread* thread = QThread::currentThread())
+            thread->quit();
+    }
+
+    CANBroadcastServer& m_owner;
+    std::unique_ptr<QThread> m_thread;
+    int m_wakeFd = -1;
+    QTcpServer* m_server = nullptr; // on the thread's stack while it runs
+    std::vector<std::unique_ptr<Client>> m_clients; // network thread only
+
+    std::mutex m_queueMutex;
+    std::vector<Line> m_queue;
+    std::size_t m_head = 0;
+    std::size_t m_queued = 0;
+};
+
+std::shared_ptr<CANBroadcastServer> CANBroadcastServer::create(CanConfig config)
+{
+    QHostAddress address(QHostAddress::LocalHost);
+    if (const auto setting = utility::Secrets::instance().findSetting(kBindAddressSetting)) {
+        QHostAddress configured;
+        if (configured.setAddress(setting->trimmed())) {
+            address = configured;
+        } else {
+            std::fprintf(stderr, "Setting %s is not an address; the simulator listens on %s\n",
+                         qPrintable(kBindAddressSetting), qPrintable(address.toString()));
+            std::fflush(stderr);
+        }
+    }
+    auto server = std::make_shared<CANBroadcastServer>(config, kDefaultPort, address);
+    if (!server->start()) {
+        std::fprintf(stderr, "Port %u is not available, trying next...\n", static_cast<unsigned>(kDefaultPort));
+        std::fflush(stderr);
+        return nullptr;
+    }
+    std::printf("CAN Broadcast Server started on port: %u\n", static_cast<unsigned>(server->port()));
+    std::fflush(stdout);
+    return server;
+}
+
+CANBroadcastServer::CANBroadcastServer(CanConfig config, quint16 port, QHostAddress bindAddress)
+    : m_config(config)
+    , m_port(port)
+    , m_bindAddress(std::move(bindAddress))
+{
+}
+
+CANBroadcastServer::~CANBroadcastServer()
+{
+    m_running.store(false);
+    m_network.reset();
+}
+
+bool CANBroadcastServer::start()
+{
+    if (m_running.load() || m_stopped.load())
+        return false;
+    auto network = std::make_unique<Network>(*this);
+    m_running.store(true); // before the first client can send
+    QString error;
+    const auto bound = network->start(m_bindAddress, m_port.load(), error);
+    if (!bound) {
+        m_running.store(false);
+        std::fprintf(stderr, "CAN Broadcast Server cannot listen on %s:%u: %s\n", qPrintable(m_bindAddress.toString()),
+                     static_cast<unsigned>(m_port.load()), qPrintable(error));
+        std::fflush(stderr);
+        return false;
+    }
+    m_port.store(*bound);
+    m_network = std::move(network);
+    return true;
+}
+
+void CANBroadcastServer::stop()
+{
+    const bool wasRunning = m_running.exchange(false);
+    m_stopped.store(true);
+    if (m_network)
+        m_network->shutDown();
+    if (wasRunning) {
+        std::printf("Server stopped\n");
+        std::fflush(stdout);
+    }
+}
+
+bool CANBroadcastServer::writeImpl(const CANMessage& message)
+{
+    if (!m_running.load() || !m_network)
+        return false;
+    char line[kMaxLineLength];
+    const std::size_t n = encodeCanMessage(message, line);
+    if (!m_network->queueLine(std::span<const char>(line, n)))
+        return false;
+    dispatchOutgoing(CANMessage(message.getId(), message.getData()));
+    return true;
+}
+
+bool CANBroadcastServer::disconnect()
+{
+    stop();
+    return true;
+}
+
+bool CANBroadcastServer::reInitialize(CanConfig config)
+{
+    m_config.store(config);
+    return true;
+}
+
+std::string CANBroadcastServer::toString() const
+{
+    return "TcpCANSim_" + std::to_string(port());
+}
+
+std::size_t CANBroadcastServer::encodeCanMessage(const CANMessage& message, std::span<char> out) noexcept
+{
+    char line[kMaxLineLength + 8];
+    const int head = std::snprintf(line, sizeof line, "0x%03X %zu ", static_cast<std::uint32_t>(message.getId()),
+                                   message.getLength());
+    std::size_t n = head > 0 ? static_cast<std::size_t>(head) : 0;
+    for (const std::uint8_t b : message.getData()) {
+        line[n++] = kUpperHex[b >> 4];
+        line[n++] = kUpperHex[b & 0xF];
+    }
+    if (n > out.size())
+        return 0;
+    std::copy_n(line, n, out.data());
+    return n;
+}
+
+std::string CANBroadcastServer::encodeCanMessage(const CANMessage& message)
+{
+    char line[kMaxLineLength];
+    return std::string(line, encodeCanMessage(message, line));
+}
+
+std::optional<CANMessage> CANBroadcastServer::decodeCanMessage(std::string_view rawLine)
+{
+    const std::string_view line = trimmed(rawLine);
+    if (line.empty())
+        return std::nullopt;
+    std::array<std::string_view, 3> fields;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < line.size() && count < fields.size();) {
+        while (i < line.size() && isBlank(line[i]))
+            ++i;
+        const std::size_t begin = i;
+        while (i < line.size() && !isBlank(line[i]))
+            ++i;
+        if (i > begin)
+            fields[count++] = line.substr(begin, i - begin);
+    }
+    if (count < 2)
+        return std::nullopt;
+
+    const auto length = parseNumber(fields[1], 10);
+    if (!length || *length < 0) {
+        reportUnparsable(line, length ? "negative length " + std::string(fields[1]) : forInput(fields[1]));
+        return std::nullopt;
+    }
+    // Without a data field only a frame of no data is complete.
+    if (count < 3 && *length != 0)
+        return std::nullopt;
+
+    std::string_view idText = fields[0];
+    if (idText.substr(0, 2) == "0x")
+        idText.remove_prefix(2);
+    const auto id = parseNumber(idText, 16);
+    if (!id) {
+        reportUnparsable(line, forInput(idText));
+        return std::nullopt;
+    }
+
+    std::array<std::uint8_t, kMaxClientLine / 2> data{};
+    std::size_t bytes = 0;
+    if (count == 3) {
+        const auto decoded = hexBytes(fields[2], data);
+        if (!decoded) {
+            reportUnparsable(line, forInput(fields[2]));
+            return std::nullopt;
+        }
+        bytes = *decoded;
+    }
+    const std::size_t used = std::min<std::size_t>(bytes, static_cast<std::size_t>(*length));
+    if (used > CANMessage::kMaxDataLength) {
+        reportUnparsable(line, "more than " + std::to_string(CANMessage::kMaxDataLength) + " data bytes");
+        return std::nullopt;
+    }
+    return CANMessage(static_cast<std::int32_t>(*id), std::span<const std::uint8_t>(data.data(), used));
+}
+
+std::optional<std::vector<std::uint8_t>> CANBroadcastServer::hexStringToByteArray(std::string_view text)
+{
+    std::vector<std::uint8_t> bytes(text.size() / 2 + 1);
+    const auto count = hexBytes(text, bytes);
+    if (!count)
+        return std::nullopt;
+    bytes.resize(*count);
+    return bytes;
+}
+
+} // namespace gantrel::connectivity::tcp

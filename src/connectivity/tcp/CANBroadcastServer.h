@@ -1,0 +1,87 @@
+#pragma once
+// A CAN interface without hardware: a TCP hub that carries CAN frames as text lines
+// ("0x232 3 01A0FF"), one per line. A line from a client goes to every other client and to the
+// program's received-frame listeners; a frame the program writes goes to every client and to
+// its sent-frame listeners. Listens on the loopback address unless the deployment setting
+// "tcpSimulator.bindAddress" names another local address.
+//
+// The sockets live on the server's own network thread with its event loop; lines the program
+// writes are queued to it without allocating per frame.
+#include "connectivity/CANIFMultiConfig.h"
+
+#include <QHostAddress>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gantrel::connectivity::tcp {
+
+class CANBroadcastServer : public CANIFMultiConfig
+{
+public:
+    static constexpr quint16 kDefaultPort = 7575;
+    static inline const QString kBindAddressSetting = QStringLiteral("tcpSimulator.bindAddress");
+    // Longest line encodeCanMessage makes ("0x" + 8 digits, blank, "64", blank, 128 digits).
+    static constexpr std::size_t kMaxLineLength = 2 + 8 + 1 + 2 + 1 + 128;
+    // Longest line accepted from a client; longer ones are dropped.
+    static constexpr std::size_t kMaxClientLine = 8192;
+
+    // A running server on port 7575, or nullptr when the port cannot be bound.
+    static std::shared_ptr<CANBroadcastServer> create(CanConfig config);
+
+    // Port 0 picks a free port (see port()).
+    CANBroadcastServer(CanConfig config, quint16 port, QHostAddress bindAddress = QHostAddress(QHostAddress::LocalHost));
+    ~CANBroadcastServer() override;
+
+    // Listens and starts accepting; false (with a line on standard error) when the port cannot
+    // be bound. A stopped server is not started again.
+    bool start();
+    void stop();
+    // The port listened on (the one chosen when 0 was given).
+    quint16 port() const noexcept { return m_port.load(); }
+    std::size_t clientCount() const noexcept { return m_clientCount.load(); }
+
+    bool writeImpl(const CANMessage& message) override;
+    bool disconnect() override;
+    bool isConnected() const override { return m_running.load(); }
+    CANInterfaceType getCanType() const override { return CANInterfaceType::TCP_SIMULATOR; }
+    CanConfig getCurrentCanConfig() const override { return m_config.load(); }
+    bool supportsConfig(CanConfig) const override { return true; }
+    bool reInitialize(CanConfig config) override;
+    // "TcpCANSim_" + port.
+    std::string toString() const override;
+
+    // "0x%03X <length> <%02X per byte>"; the data field is empty (the line ends in a blank)
+    // for a frame without data.
+    static std::string encodeCanMessage(const CANMessage& message);
+    // The same into `out` (at least kMaxLineLength bytes); its length. Does not allocate.
+    static std::size_t encodeCanMessage(const CANMessage& message, std::span<char> out) noexcept;
+    // The frame of a line, or nothing: empty lines and lines with too few fields silently, lines
+    // whose numbers do not parse with "Unable to parse: <line> - <reason>" on standard output.
+    // "0x123 0" (no data field) is a frame without data. Does not allocate unless it reports.
+    static std::optional<CANMessage> decodeCanMessage(std::string_view line);
+    // The bytes that the text's hex digit pairs spell (whitespace and "0x" removed first);
+    // nothing when a character is not a hex digit or a digit has no partner.
+    static std::optional<std::vector<std::uint8_t>> hexStringToByteArray(std::string_view text);
+
+private:
+    class Network;
+    friend class Network;
+
+    std::atomic<CanConfig> m_config;
+    std::atomic<quint16> m_port;
+    QHostAddress m_bindAddress;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stopped{false};
+    std::atomic<std::size_t> m_clientCount{0};
+    std::unique_ptr<Network> m_network;
+};
+
+} // namespace gantrel::connectivity::tcp

@@ -1,0 +1,189 @@
+#include "connectivity/uart2can/UART2CAN.h"
+
+#include <cstdio>
+#include <thread>
+
+namespace gantrel::connectivity::uart2can {
+
+namespace {
+
+std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void printLine(const char* prefix, std::span<const std::uint8_t> body)
+{
+    std::printf("%s%s\n", prefix, CANif::byteArray2Hex(body).c_str());
+    std::fflush(stdout);
+}
+
+std::uint8_t xorOf(std::span<const std::uint8_t> bytes)
+{
+    std::uint8_t x = 0;
+    for (const std::uint8_t b : bytes)
+        x ^= b;
+    return x;
+}
+
+constexpr std::uint8_t kEchoFrame[] = {0xF0, 0x03, 0x01, 0x02, 0x03, 0x04, 0x07, 0xF1};
+
+} // namespace
+
+UART2CAN::UART2CAN(std::shared_ptr<SerialDevice> device)
+    : UART2CAN(std::move(device), Timings{})
+{
+}
+
+UART2CAN::UART2CAN(std::shared_ptr<SerialDevice> device, Timings timings)
+    : m_timings(timings)
+    , m_receiver({[this](std::span<const std::uint8_t> body) { parseData(body); },
+                  [](std::span<const std::uint8_t> dropped) {
+                      std::printf("UART2CAN: frame longer than %zu bytes dropped\n", dropped.size());
+                      std::fflush(stdout);
+                  }})
+    , m_device(std::move(device))
+    , m_serialNumber(m_device ? m_device->getSerialNumber() : std::string())
+    , m_lastSend(nowNs())
+{
+    connect();
+}
+
+UART2CAN::~UART2CAN()
+{
+    disconnect();
+}
+
+void UART2CAN::connect()
+{
+    if (m_device && m_device->isConnected()) {
+        m_device->addObserver(this);
+        m_attached.store(true);
+    }
+}
+
+bool UART2CAN::test()
+{
+    if (!m_device || !m_device->isConnected())
+        return false;
+    for (int attempt = 0; attempt < m_timings.echoAttempts; ++attempt) {
+        m_echo.arm(); // an answer that beats the wait is kept
+        if (!m_device->writeBytes(std::span<const std::uint8_t>(kEchoFrame)))
+            return false;
+        if (m_echo.awaitResult(m_timings.echoTimeout).value_or(false))
+            return true;
+    }
+    return false;
+}
+
+std::size_t UART2CAN::encode(const CANMessage& message, std::span<std::uint8_t> out) noexcept
+{
+    std::uint8_t body[CANMessage::kMaxDataLength + 5];
+    const auto data = message.getData();
+    const auto id = static_cast<std::uint32_t>(message.getId());
+    body[0] = static_cast<std::uint8_t>(TYPE::CAN_SEND);
+    body[1] = static_cast<std::uint8_t>(id & 0xFF);
+    body[2] = static_cast<std::uint8_t>((id >> 8) & 0xFF);
+    body[3] = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), body + 4);
+    const std::size_t n = data.size() + 4;
+    body[n] = xorOf(std::span<const std::uint8_t>(body, n));
+    return EscapedFrameReceiver::frame(std::span<const std::uint8_t>(body, n + 1), out);
+}
+
+void UART2CAN::waitForSpacing()
+{
+    const std::int64_t spacing = m_timings.sendSpacing.count();
+    const std::int64_t elapsed = nowNs() - m_lastSend.load();
+    if (elapsed < spacing)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(spacing - elapsed));
+    m_lastSend.store(nowNs());
+}
+
+bool UART2CAN::writeImpl(const CANMessage& message)
+{
+    if (!isConnected())
+        return false;
+    std::uint8_t frame[kMaxSerialFrame];
+    const std::size_t length = encode(message, frame);
+    waitForSpacing();
+    if (!m_device->writeBytes(std::span<const std::uint8_t>(frame, length)))
+        return false;
+    dispatchOutgoing(CANMessage(message.getId(), message.getData()));
+    return true;
+}
+
+bool UART2CAN::disconnect()
+{
+    if (m_device && m_attached.exchange(false))
+        m_device->removeObserver(this);
+    m_receiver.reset();
+    return true;
+}
+
+bool UART2CAN::isConnected() const
+{
+    return m_device && m_device->isConnected();
+}
+
+std::string UART2CAN::toString() const
+{
+    return "Display: " + m_serialNumber;
+}
+
+void UART2CAN::handleData(std::span<const std::uint8_t> chunk)
+{
+    m_receiver.feed(chunk);
+}
+
+void UART2CAN::handleState(bool connected)
+{
+    if (!connected)
+        disconnect();
+}
+
+void UART2CAN::parseData(std::span<const std::uint8_t> body)
+{
+    const std::size_t n = body.size();
+    if (n == 0)
+        return;
+    if (xorOf(body.first(n - 1)) != body[n - 1]) {
+        printLine("BAD CRC: ", body);
+        return;
+    }
+    switch (static_cast<TYPE>(body[0])) {
+    case TYPE::CAN_REC: {
+        // Type, id, length and check take five bytes; the data must fit a frame.
+        if (n < 5 || n - 5 > CANMessage::kMaxDataLength) {
+            printLine("UART2CAN BAD FRAME LENGTH: ", body);
+            return;
+        }
+        const std::int32_t id = body[1] | (body[2] << 8);
+        dispatch(CANMessage(id, body.subspan(4, n - 5)));
+        return;
+    }
+    case TYPE::ECHO_RES:
+        m_echo.release(true);
+        return;
+    case TYPE::STATUS:
+        printLine("UART2CAN STATUS FRAME: ", body);
+        return;
+    default:
+        printLine("UNKNOWN FRAME: ", body);
+        return;
+    }
+}
+
+QByteArray UART2CAN::escape(const QByteArray& body)
+{
+    QByteArray out(2 * body.size(), '\0');
+    const std::size_t n = EscapedFrameReceiver::escape(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(body.constData()),
+                                      static_cast<std::size_t>(body.size())),
+        std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), static_cast<std::size_t>(out.size())));
+    out.truncate(static_cast<qsizetype>(n));
+    return out;
+}
+
+} // namespace gantrel::connectivity::uart2can

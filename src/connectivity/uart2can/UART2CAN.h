@@ -1,0 +1,88 @@
+#pragma once
+// The CAN interface over the Quorra display's UART-to-CAN bridge (a USB serial device): every
+// frame sent is one escaped serial frame, every serial frame from the display is unpacked into a
+// CANMessage, and an echo test tells whether the device really is a bridge.
+//
+// Receiving runs on the serial device's updater thread and does not allocate per frame; a body
+// that is too long, too short or fails its check is dropped with one line on standard output.
+#include "connectivity/CANif.h"
+#include "connectivity/SerialDevice.h"
+#include "connectivity/SerialDeviceObserver.h"
+#include "connectivity/uart2can/EscapedFrameReceiver.h"
+#include "utility/RepeatableCountDownLatch.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace gantrel::connectivity::uart2can {
+
+class UART2CAN : public CANif, public SerialDeviceObserver
+{
+public:
+    // Framing bytes.
+    struct Defs
+    {
+        static constexpr std::uint8_t START = EscapedFrameReceiver::START;
+        static constexpr std::uint8_t END = EscapedFrameReceiver::END;
+        static constexpr std::uint8_t ESCAPE = EscapedFrameReceiver::ESCAPE;
+    };
+
+    // Body types; the value on the wire is the position.
+    enum class TYPE : std::uint8_t { NA, CAN_REC, CAN_SEND, ECHO_REQ, ECHO_RES, STATUS };
+
+    struct Timings
+    {
+        std::chrono::nanoseconds sendSpacing{std::chrono::milliseconds(1)};
+        std::chrono::milliseconds echoTimeout{30};
+        int echoAttempts = 5;
+    };
+
+    explicit UART2CAN(std::shared_ptr<SerialDevice> device);
+    UART2CAN(std::shared_ptr<SerialDevice> device, Timings timings);
+    ~UART2CAN() override;
+
+    // Attaches to the device's observers when it is connected.
+    void connect();
+    // The echo test: up to echoAttempts requests, each waiting echoTimeout for an answer.
+    bool test();
+
+    bool writeImpl(const CANMessage& message) override;
+    bool disconnect() override;
+    bool isConnected() const override;
+    CANInterfaceType getCanType() const override { return CANInterfaceType::UART2CAN; }
+    CanConfig getCurrentCanConfig() const override { return CanConfig::QUORRA_BRENNA; }
+    bool supportsConfig(CanConfig config) const override { return config == CanConfig::QUORRA_BRENNA; }
+    // "Display: " + serial number.
+    std::string toString() const override;
+
+    void handleData(std::span<const std::uint8_t> chunk) override;
+    void handleState(bool connected) override;
+
+    // Handles one complete, unescaped body.
+    void parseData(std::span<const std::uint8_t> body);
+
+    // The escape rule applied to a body (no start or end byte).
+    static QByteArray escape(const QByteArray& body);
+    // The serial frame of one CAN frame into `out` (at least kMaxSerialFrame bytes); its length.
+    static std::size_t encode(const CANMessage& message, std::span<std::uint8_t> out) noexcept;
+    static constexpr std::size_t kMaxSerialFrame = 2 * (CANMessage::kMaxDataLength + 5) + 2;
+
+    const std::shared_ptr<SerialDevice>& device() const { return m_device; }
+
+private:
+    void waitForSpacing();
+
+    const Timings m_timings;
+    utility::RepeatableCountDownLatch<bool> m_echo;
+    EscapedFrameReceiver m_receiver;
+    std::shared_ptr<SerialDevice> m_device;
+    std::string m_serialNumber;
+    std::atomic<std::int64_t> m_lastSend; // steady clock, ns
+    std::atomic<bool> m_attached{false};
+};
+
+} // namespace gantrel::connectivity::uart2can

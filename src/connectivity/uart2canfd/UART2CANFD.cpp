@@ -1,0 +1,203 @@
+#include "connectivity/uart2canfd/UART2CANFD.h"
+
+#include "utility/CRC.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+namespace gantrel::connectivity::uart2canfd {
+
+namespace {
+
+using uart2can::EscapedFrameReceiver;
+
+std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void printLine(std::FILE* stream, const char* prefix, std::span<const std::uint8_t> body)
+{
+    std::fprintf(stream, "%s%s\n", prefix, CANif::byteArray2Hex(body).c_str());
+    std::fflush(stream);
+}
+
+std::uint16_t crcOf(std::span<const std::uint8_t> bytes)
+{
+    return static_cast<std::uint16_t>(
+        utility::CRC::calculateCrc16CcittFalse(bytes, 0, static_cast<std::int64_t>(bytes.size())));
+}
+
+} // namespace
+
+UART2CANFD::UART2CANFD(std::shared_ptr<SerialDevice> device)
+    : UART2CANFD(std::move(device), Timings{})
+{
+}
+
+UART2CANFD::UART2CANFD(std::shared_ptr<SerialDevice> device, Timings timings)
+    : m_timings(timings)
+    , m_receiver({[this](std::span<const std::uint8_t> body) { parseData(body); },
+                  [](std::span<const std::uint8_t> dropped) {
+                      std::fprintf(stderr, "UART2CANFD: frame longer than %zu bytes dropped\n", dropped.size());
+                      std::fflush(stderr);
+                  }})
+    , m_device(std::move(device))
+    , m_serialNumber(m_device ? m_device->getSerialNumber() : std::string())
+    , m_lastSend(nowNs())
+{
+    connect();
+}
+
+UART2CANFD::~UART2CANFD()
+{
+    disconnect();
+}
+
+void UART2CANFD::connect()
+{
+    if (m_device && m_device->isConnected()) {
+        m_device->addObserver(this);
+        m_attached.store(true);
+    }
+}
+
+std::size_t UART2CANFD::encodeBody(const CANMessage& message, std::span<std::uint8_t> out) noexcept
+{
+    const auto data = message.getData();
+    if (data.size() > CANMessage::kMaxDataLength)
+        return 0;
+    const bool fd = data.size() > 8;
+    const std::size_t size = fd ? kFdBodySize : kClassicBodySize;
+    if (out.size() < size)
+        return 0;
+    std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size), kFill);
+    const auto id = static_cast<std::uint32_t>(message.getId());
+    out[0] = static_cast<std::uint8_t>(fd ? FrameType::CAN_FD : FrameType::CAN_2);
+    out[1] = static_cast<std::uint8_t>(id & 0xFF);
+    out[2] = static_cast<std::uint8_t>((id >> 8) & 0xFF);
+    out[3] = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), out.begin() + 4);
+    const std::uint16_t crc = crcOf(out.first(size - 2));
+    out[size - 2] = static_cast<std::uint8_t>(crc & 0xFF);
+    out[size - 1] = static_cast<std::uint8_t>(crc >> 8);
+    return size;
+}
+
+void UART2CANFD::waitForSpacing()
+{
+    const std::int64_t spacing = m_timings.sendSpacing.count();
+    const std::int64_t elapsed = nowNs() - m_lastSend.load();
+    if (elapsed < spacing)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(spacing - elapsed));
+    m_lastSend.store(nowNs());
+}
+
+bool UART2CANFD::writeImpl(const CANMessage& message)
+{
+    if (message.getLength() > CANMessage::kMaxDataLength || !isConnected())
+        return false;
+    std::uint8_t body[kFdBodySize];
+    const std::size_t size = encodeBody(message, body);
+    std::uint8_t frame[kMaxSerialFrame];
+    const std::size_t length = EscapedFrameReceiver::frame(std::span<const std::uint8_t>(body, size), frame);
+    waitForSpacing();
+    if (!m_device->writeBytes(std::span<const std::uint8_t>(frame, length)))
+        return false;
+    dispatchOutgoing(CANMessage(message.getId(), message.getData()));
+    return true;
+}
+
+bool UART2CANFD::disconnect()
+{
+    if (m_device && m_attached.exchange(false))
+        m_device->removeObserver(this);
+    m_receiver.reset();
+    return true;
+}
+
+bool UART2CANFD::isConnected() const
+{
+    return m_device && m_device->isConnected();
+}
+
+std::string UART2CANFD::toString() const
+{
+    return "KIC1: " + m_serialNumber;
+}
+
+void UART2CANFD::handleData(std::span<const std::uint8_t> chunk)
+{
+    m_receiver.feed(chunk);
+}
+
+void UART2CANFD::handleState(bool connected)
+{
+    if (!connected)
+        disconnect();
+}
+
+bool UART2CANFD::verifyCRC(std::span<const std::uint8_t> body) noexcept
+{
+    if (body.size() < 2)
+        return false;
+    const std::size_t n = body.size();
+    const std::uint16_t stated = static_cast<std::uint16_t>(body[n - 2] | (body[n - 1] << 8));
+    return crcOf(body.first(n - 2)) == stated;
+}
+
+std::string_view UART2CANFD::nameOf(CanStatus status) noexcept
+{
+    switch (status) {
+    case CanStatus::PROTOCOL_ERROR:
+        return "PROTOCOL_ERROR";
+    case CanStatus::RX_QUEUE_FULL:
+        return "RX_QUEUE_FULL";
+    case CanStatus::TX_QUEUE_FULL:
+        return "TX_QUEUE_FULL";
+    case CanStatus::BUS_OFF:
+        return "BUS_OFF";
+    case CanStatus::NA:
+        break;
+    }
+    return "NA";
+}
+
+void UART2CANFD::parseData(std::span<const std::uint8_t> body)
+{
+    const std::size_t length = body.size();
+    if (length < 4) {
+        printLine(stderr, "UART2CANFD: Received data too short: ", body);
+        return;
+    }
+    if (!verifyCRC(body)) {
+        printLine(stderr, "UART2CANFD: CRC check failed for data: ", body);
+        return;
+    }
+    const std::uint8_t typeByte = body[0];
+    const auto type = typeByte >= 1 && typeByte <= 3 ? static_cast<FrameType>(typeByte) : FrameType::UNKNOWN;
+    const std::uint16_t value = static_cast<std::uint16_t>(body[1] | (body[2] << 8));
+    switch (type) {
+    case FrameType::CAN_2:
+    case FrameType::CAN_FD: {
+        const std::size_t n = body[3];
+        if (n + 6 > length || n > CANMessage::kMaxDataLength)
+            return; // the stated length does not fit the body
+        dispatch(CANMessage(value, body.subspan(4, n)));
+        return;
+    }
+    case FrameType::STATUS: {
+        const auto status = value >= 1 && value <= 4 ? static_cast<CanStatus>(value) : CanStatus::NA;
+        std::printf("UART2CANFD STATUS FRAME: %.*s\n", static_cast<int>(nameOf(status).size()), nameOf(status).data());
+        std::fflush(stdout);
+        return;
+    }
+    case FrameType::UNKNOWN:
+        printLine(stderr, "UART2CANFD UNKNOWN FRAME: ", body);
+        return;
+    }
+}
+
+} // namespace gantrel::connectivity::uart2canfd

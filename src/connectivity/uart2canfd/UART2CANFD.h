@@ -1,0 +1,75 @@
+#pragma once
+// The CAN interface over the Kovanta integration-cable dongle, a UART-to-CAN-FD bridge: the
+// escaped serial framing of the UART-to-CAN bridge around fixed-size bodies (14 bytes for up to
+// 8 data bytes, 70 for up to 64) protected by a CRC-16/CCITT-FALSE.
+#include "connectivity/CANif.h"
+#include "connectivity/SerialDevice.h"
+#include "connectivity/SerialDeviceObserver.h"
+#include "connectivity/uart2can/EscapedFrameReceiver.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace gantrel::connectivity::uart2canfd {
+
+class UART2CANFD : public CANif, public SerialDeviceObserver
+{
+public:
+    enum class FrameType : std::uint8_t { UNKNOWN, STATUS, CAN_2, CAN_FD };
+    enum class CanStatus : std::uint8_t { NA, PROTOCOL_ERROR, RX_QUEUE_FULL, TX_QUEUE_FULL, BUS_OFF };
+
+    static constexpr std::size_t kClassicBodySize = 14;
+    static constexpr std::size_t kFdBodySize = 70;
+    static constexpr std::uint8_t kFill = 0x42;
+    static constexpr std::size_t kMaxSerialFrame = 2 * kFdBodySize + 2;
+
+    struct Timings
+    {
+        std::chrono::nanoseconds sendSpacing{std::chrono::microseconds(500)};
+    };
+
+    explicit UART2CANFD(std::shared_ptr<SerialDevice> device);
+    UART2CANFD(std::shared_ptr<SerialDevice> device, Timings timings);
+    ~UART2CANFD() override;
+
+    void connect();
+
+    // False (nothing sent) for more than 64 data bytes or while the device is not connected.
+    bool writeImpl(const CANMessage& message) override;
+    bool disconnect() override;
+    bool isConnected() const override;
+    CANInterfaceType getCanType() const override { return CANInterfaceType::KOVANTA_DONGLE; }
+    CanConfig getCurrentCanConfig() const override { return CanConfig::KOVANTA; }
+    bool supportsConfig(CanConfig config) const override { return config == CanConfig::KOVANTA; }
+    // "KIC1: " + serial number.
+    std::string toString() const override;
+
+    void handleData(std::span<const std::uint8_t> chunk) override;
+    void handleState(bool connected) override;
+
+    void parseData(std::span<const std::uint8_t> body);
+    // False for fewer than 2 bytes; else whether the last two bytes (little-endian) are the
+    // CRC of the others.
+    static bool verifyCRC(std::span<const std::uint8_t> body) noexcept;
+    // The unescaped body of one frame into `out` (at least kFdBodySize bytes); its length, 0 for
+    // more than 64 data bytes.
+    static std::size_t encodeBody(const CANMessage& message, std::span<std::uint8_t> out) noexcept;
+    static std::string_view nameOf(CanStatus status) noexcept;
+
+private:
+    void waitForSpacing();
+
+    const Timings m_timings;
+    uart2can::EscapedFrameReceiver m_receiver;
+    std::shared_ptr<SerialDevice> m_device;
+    std::string m_serialNumber;
+    std::atomic<std::int64_t> m_lastSend;
+    std::atomic<bool> m_attached{false};
+};
+
+} // namespace gantrel::connectivity::uart2canfd

@@ -1,0 +1,17 @@
+#pragma once
+// CRC-16/XMODEM (polynomial 0x1021, initial 0, not reflected, no final xor) of the link's blocks.
+#include <cstdint>
+#include <span>
+
+namespace gantrel::connectivity::xmodem {
+
+class ChecksumCalculator
+{
+public:
+    ChecksumCalculator() = delete;
+
+    // Over the first `length` bytes (at most the array); 0 for a length below 1.
+    static int crcCalc(std::span<const std::uint8_t> data, int length) noexcept;
+};
+
+} // namespace gantrel::connectivity::xmodem

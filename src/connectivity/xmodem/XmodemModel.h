@@ -1,0 +1,89 @@
+#pragma once
+// The XMODEM-style link of the Torvel unit over one open UsbHidModel: a thread body that polls
+// the device for a transfer the unit starts (start handshake, 37-byte blocks with CRC-16, end
+// handshake), receives it into a 1024-byte buffer and hands it to the observer, and sends the
+// byte arrays that callers queue, one transfer each. Half duplex: one transfer at a time.
+//
+// Diagnostic lines go straight to standard output and standard error.
+#include "connectivity/UsbHidModel.h"
+#include "connectivity/XmodemObserver.h"
+#include "utility/RepeatableCountDownLatch.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <span>
+#include <vector>
+
+namespace gantrel::connectivity::xmodem {
+
+class XmodemModel
+{
+public:
+    enum class State : int { STOPPED, RUNNING, STOPPING };
+
+    // Control bytes.
+    static constexpr std::uint8_t SOH = 0x01;
+    static constexpr std::uint8_t EOT = 0x04;
+    static constexpr std::uint8_t ACK = 0x06;
+    static constexpr std::uint8_t NAK = 0x15;
+    static constexpr std::uint8_t CAN = 0x18;
+    static constexpr std::uint8_t SOT = 0x21;
+    static constexpr std::uint8_t ACK_SOT = 0x22;
+    static constexpr std::uint8_t NAK_SOT = 0x23;
+    static constexpr std::uint8_t ACK_EOT = 0x25;
+    static constexpr std::uint8_t NAK_EOT = 0x26;
+    static constexpr std::uint8_t C = 0x43;
+
+    static constexpr std::size_t kPacketSize = 37;
+    static constexpr std::size_t kBlockSize = 32;
+    static constexpr std::size_t kReceiveCapacity = 1024;
+
+    struct Timings
+    {
+        std::chrono::milliseconds idleWait{10};  // between turns while nothing is queued
+        std::chrono::milliseconds stopPoll{250}; // stopThread's check interval
+    };
+
+    // Neither the device nor the observer is owned; both outlive the link.
+    XmodemModel(UsbHidModel& device, XmodemObserver& observer);
+    XmodemModel(UsbHidModel& device, XmodemObserver& observer, Timings timings);
+
+    // The thread body: runs the transfer loop until stopped or the device fails. A second
+    // start while running prints an error and returns.
+    void run();
+    // Queues one array to be sent as one transfer; returns at once.
+    void writeData(std::span<const std::uint8_t> data);
+    void writeData(const QByteArray& data);
+    // Asks the loop to stop and waits until it has (returns at once when it is not running).
+    void stopThread();
+    State state() const noexcept { return m_state.load(); }
+    std::size_t queuedTransfers() const;
+
+private:
+    void xModemCommunicator();
+    bool xModemRead();
+    bool xModemWrite();
+    bool verifyPacketChecksum(std::uint8_t number, std::uint8_t complement, std::uint8_t expected,
+                              std::span<const std::uint8_t> data, int crc) const;
+    std::size_t readReport();
+    void writeControl(std::uint8_t control);
+
+    UsbHidModel& m_device;
+    XmodemObserver& m_observer;
+    const Timings m_timings;
+    mutable std::mutex m_queueMutex;
+    std::deque<std::vector<std::uint8_t>> m_queue;
+    std::array<std::uint8_t, kReceiveCapacity> m_receive{};
+    std::size_t m_position = 0;
+    std::array<std::uint8_t, UsbHidModel::kReadBufferSize> m_report{};
+    utility::RepeatableCountDownLatch<bool> m_wake;
+    std::atomic<State> m_state{State::STOPPED};
+};
+
+} // namespace gantrel::connectivity::xmodem

@@ -1,0 +1,12 @@
+#pragma once
+// The Quorra range-extender module.
+
+namespace gantrel::quorra::rangeextender {
+
+class RangeExtender
+{
+public:
+    virtual ~RangeExtender() = default;
+};
+
+} // namespace gantrel::quorra::rangeextender

@@ -1,0 +1,247 @@
+#include "connectivity/tcp/CANBroadcastServer.h"
+#include "support/connectivity/RecordingListener.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+using gantrel::connectivity::CANMessage;
+using gantrel::connectivity::CanConfig;
+using gantrel::connectivity::tcp::CANBroadcastServer;
+using gantrel::test::RecordingListener;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<std::uint8_t> dataOf(const CANMessage& m)
+{
+    return {m.getData().begin(), m.getData().end()};
+}
+
+TEST(CANBroadcastServerTest, DecodesLines)
+{
+    struct Case { const char* line; std::int32_t id; bool extended; std::vector<std::uint8_t> data; };
+    for (const Case& c : {Case{"0x123 2 0102", 0x123, false, {1, 2}}, Case{"123 2 0102", 0x123, false, {1, 2}},
+                          Case{"0x123 2 010203", 0x123, false, {1, 2}}, Case{"0x123 8 0102", 0x123, false, {1, 2}},
+                          Case{"0x123 2 01 02", 0x123, false, {1}}, Case{"  0x123   2   0a0B  ", 0x123, false, {0x0A, 0x0B}},
+                          Case{"0x123 0", 0x123, false, {}}, Case{"0x123 0 ", 0x123, false, {}},
+                          Case{"0x800 1 00", 0x800, true, {0}}, Case{"0x7FF 1 00", 0x7FF, false, {0}},
+                          Case{"0x20000000 1 00", 0x1FFFFFFF, true, {0}}, Case{"0x232 3 01A0FF", 0x232, false, {1, 0xA0, 0xFF}}}) {
+        const auto frame = CANBroadcastServer::decodeCanMessage(c.line);
+        ASSERT_TRUE(frame.has_value()) << c.line;
+        EXPECT_EQ(frame->getId(), c.id) << c.line;
+        EXPECT_EQ(frame->isExtended(), c.extended) << c.line;
+        EXPECT_EQ(dataOf(*frame), c.data) << c.line;
+    }
+    for (const char* silent : {"", "   ", "0x123", "0x123 2"})
+        EXPECT_FALSE(CANBroadcastServer::decodeCanMessage(silent).has_value()) << silent;
+
+    ::testing::internal::CaptureStdout();
+    for (const char* bad : {"0xZZZ 1 00", "0x123 x 00", "0x123 -1 00", "0x123 1 0", "0x123 1 0G"})
+        EXPECT_FALSE(CANBroadcastServer::decodeCanMessage(bad).has_value()) << bad;
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(out, ::testing::HasSubstr("Unable to parse: 0xZZZ 1 00 - For input string: \"ZZZ\"\n"));
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 5);
+}
+
+TEST(CANBroadcastServerTest, EncodesLines)
+{
+    EXPECT_EQ(CANBroadcastServer::encodeCanMessage(CANMessage(0x7, {0xAB})), "0x007 1 AB");
+    EXPECT_EQ(CANBroadcastServer::encodeCanMessage(CANMessage(0x232, {0x01, 0xA0, 0xFF})), "0x232 3 01A0FF");
+    EXPECT_EQ(CANBroadcastServer::encodeCanMessage(CANMessage(0x1FFFFFFF, {0x07})), "0x1FFFFFFF 1 07");
+    EXPECT_EQ(CANBroadcastServer::encodeCanMessage(CANMessage(0x232, std::span<const std::uint8_t>())), "0x232 0 ");
+    EXPECT_EQ(CANBroadcastServer::hexStringToByteArray("0x01 0xa0ff"), (std::vector<std::uint8_t>{0x01, 0xA0, 0xFF}));
+}
+
+// A simulator program's connection, used from the test thread with blocking waits.
+class Client
+{
+public:
+    explicit Client(quint16 port)
+    {
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        m_connected = m_socket.waitForConnected(5000);
+    }
+    bool connected() const { return m_connected; }
+    void send(const QByteArray& line)
+    {
+        m_socket.write(line);
+        m_socket.waitForBytesWritten(1000);
+    }
+    // The next line, or "" when none came in time.
+    QByteArray line(std::chrono::milliseconds timeout = 3s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!m_socket.canReadLine() && std::chrono::steady_clock::now() < deadline)
+            m_socket.waitForReadyRead(20);
+        return m_socket.canReadLine() ? m_socket.readLine().chopped(1) : QByteArray();
+    }
+    void close()
+    {
+        m_socket.disconnectFromHost();
+        if (m_socket.state() != QAbstractSocket::UnconnectedState)
+            m_socket.waitForDisconnected(1000);
+    }
+
+private:
+    QTcpSocket m_socket;
+    bool m_connected = false;
+};
+
+bool waitForClients(const CANBroadcastServer& server, std::size_t count)
+{
+    for (int i = 0; i < 500 && server.clientCount() != count; ++i)
+        std::this_thread::sleep_for(5ms);
+    return server.clientCount() == count;
+}
+
+struct CANBroadcastServerLive : ::testing::Test
+{
+    void SetUp() override
+    {
+        ::testing::internal::CaptureStdout(); // connect/disconnect lines
+        server = std::make_unique<CANBroadcastServer>(CanConfig::QUORRA_BRENNA, 0);
+        ASSERT_TRUE(server->start());
+        server->addMessageListener(&received);
+        server->addOutgoingMessageListener(&sent);
+    }
+    void TearDown() override
+    {
+        server->removeAllListeners();
+        server->stop();
+        output = ::testing::internal::GetCapturedStdout();
+    }
+    std::unique_ptr<CANBroadcastServer> server;
+    RecordingListener received, sent;
+    std::string output;
+};
+
+TEST_F(CANBroadcastServerLive, ALineFromOneClientReachesTheOthersAndTheProgram)
+{
+    Client a(server->port()), b(server->port()), c(server->port());
+    ASSERT_TRUE(a.connected() && b.connected() && c.connected());
+    ASSERT_TRUE(waitForClients(*server, 3));
+
+    a.send("0x123 2 0102\n");
+    EXPECT_EQ(b.line(), "0x123 2 0102");
+    EXPECT_EQ(c.line(), "0x123 2 0102");
+    ASSERT_TRUE(received.waitForCount(1));
+    EXPECT_EQ(received.frames()[0].getId(), 0x123);
+    EXPECT_EQ(dataOf(received.frames()[0]), (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(a.line(100ms), ""); // never back to the sender
+    EXPECT_EQ(sent.count(), 0u);
+
+    // A frame without data survives the hub.
+    b.send("0x124 0\n");
+    EXPECT_EQ(a.line(), "0x124 0");
+    ASSERT_TRUE(received.waitForCount(2));
+    EXPECT_EQ(received.frames()[1].getLength(), 0u);
+}
+
+TEST_F(CANBroadcastServerLive, WrittenFramesGoToEveryClientAndTheSentListeners)
+{
+    Client a(server->port()), b(server->port());
+    ASSERT_TRUE(waitForClients(*server, 2));
+    ASSERT_TRUE(server->writeImpl(CANMessage(0x7, {0xAB})));
+    ASSERT_TRUE(server->writeImpl(CANMessage(0x123, std::span<const std::uint8_t>())));
+    EXPECT_EQ(a.line(), "0x007 1 AB");
+    EXPECT_EQ(a.line(), "0x123 0 ");
+    EXPECT_EQ(b.line(), "0x007 1 AB");
+    EXPECT_EQ(b.line(), "0x123 0 ");
+    ASSERT_TRUE(sent.waitForCount(2));
+    const auto frames = sent.frames(); // two dispatcher threads: either order
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
+                            [](const CANMessage& m) { return m.getId() == 0x123 && m.getLength() == 0; }));
+    EXPECT_EQ(received.count(), 0u);
+}
+
+TEST_F(CANBroadcastServerLive, WithoutClientsWrittenFramesStillReachTheSentListeners)
+{
+    ASSERT_TRUE(server->writeImpl(CANMessage(0x55, {1})));
+    ASSERT_TRUE(sent.waitForCount(1));
+}
+
+TEST_F(CANBroadcastServerLive, BadLinesAreDroppedAndTheClientStays)
+{
+    Client a(server->port()), b(server->port());
+    ASSERT_TRUE(waitForClients(*server, 2));
+    a.send("0xZZZ 1 00\n0x123 -1 00\n0x123 1 0\ngarbage\n");
+    a.send(QByteArray(10000, 'x') + "\n"); // longer than a line may be
+    a.send("0x200 1 07\n");
+    ASSERT_TRUE(received.waitForCount(1));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(received.count(), 1u);
+    EXPECT_EQ(received.frames()[0].getId(), 0x200);
+    EXPECT_EQ(server->clientCount(), 2u);
+    // Lines are relayed as they are; only the overlong one is not.
+    for (const char* expected : {"0xZZZ 1 00", "0x123 -1 00", "0x123 1 0", "garbage", "0x200 1 07"})
+        EXPECT_EQ(b.line(), expected);
+}
+
+TEST_F(CANBroadcastServerLive, AClientLeavingDoesNotDisturbTheOthers)
+{
+    Client a(server->port()), b(server->port()), c(server->port());
+    ASSERT_TRUE(waitForClients(*server, 3));
+    b.close();
+    ASSERT_TRUE(waitForClients(*server, 2));
+    a.send("0x321 1 09\n");
+    EXPECT_EQ(c.line(), "0x321 1 09");
+    ASSERT_TRUE(server->writeImpl(CANMessage(0x10, {1})));
+    EXPECT_EQ(a.line(), "0x010 1 01");
+    EXPECT_EQ(c.line(), "0x010 1 01");
+}
+
+TEST_F(CANBroadcastServerLive, ReInitialisingKeepsClientsAndChangesTheConfiguration)
+{
+    Client a(server->port()), b(server->port());
+    ASSERT_TRUE(waitForClients(*server, 2));
+    EXPECT_TRUE(server->supportsConfig(CanConfig::KOVANTA));
+    EXPECT_TRUE(server->reInitialize(CanConfig::KOVANTA));
+    EXPECT_EQ(server->getCurrentCanConfig(), CanConfig::KOVANTA);
+    EXPECT_EQ(server->clientCount(), 2u);
+    a.send("0x712 2 0102\n"); // short 0x712 on the Kovanta bus
+    EXPECT_EQ(b.line(), "0x712 2 0102");
+    ASSERT_TRUE(received.waitForCount(1));
+    EXPECT_EQ(received.frames()[0].getId(), 0x232);
+}
+
+TEST_F(CANBroadcastServerLive, ListensOnLoopbackOnlyAndStopsCleanly)
+{
+    EXPECT_EQ(server->toString(), "TcpCANSim_" + std::to_string(server->port()));
+    EXPECT_TRUE(server->isConnected());
+    // The kernel's socket table shows the listening address: 127.0.0.1 (0100007F).
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QByteArray wanted = QByteArray("0100007F:") + QByteArray::number(server->port(), 16).toUpper().rightJustified(4, '0');
+    EXPECT_TRUE(table.readAll().contains(wanted));
+
+    Client a(server->port());
+    ASSERT_TRUE(waitForClients(*server, 1));
+    EXPECT_TRUE(server->disconnect());
+    EXPECT_FALSE(server->isConnected());
+    EXPECT_FALSE(server->writeImpl(CANMessage(0x10, {1})));
+    EXPECT_EQ(server->clientCount(), 0u);
+    EXPECT_FALSE(server->start()); // a stopped server is not started again
+}
+
+TEST(CANBroadcastServerTest, CreateFailsWhenThePortIsTaken)
+{
+    QTcpServer holder;
+    const bool held = holder.listen(QHostAddress::LocalHost, CANBroadcastServer::kDefaultPort);
+    ::testing::internal::CaptureStderr();
+    auto server = CANBroadcastServer::create(CanConfig::QUORRA_BRENNA);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (!held && server)
+        GTEST_SKIP() << "port 7575 is busy elsewhere yet bindable";
+    EXPECT_EQ(server, nullptr);
+    EXPECT_THAT(err, ::testing::HasSubstr("Port 7575 is not available, trying next..."));
+}
+
+} // namespace

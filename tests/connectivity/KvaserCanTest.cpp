@@ -1,0 +1,142 @@
+#include "connectivity/kvaser/Canlib.h"
+#include "connectivity/kvaser/CanlibException.h"
+#include "connectivity/kvaser/KvaserCan.h"
+
+#include "support/connectivity/FakeVendorLibrary.h"
+#include "support/connectivity/FrameCollector.h"
+#include "support/connectivity/fakes/FakeVendorControl.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace gantrel::connectivity;
+using namespace gantrel::connectivity::kvaser;
+using namespace std::chrono_literals;
+using gantrel::test::FakeVendorLibrary;
+using gantrel::test::FrameCollector;
+
+namespace {
+
+class KvaserCanTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake.call<fakecanlib_reset_fn>("fakecanlib_reset")();
+        Canlib::setInstance(Canlib::load(fake.path()));
+    }
+    void TearDown() override { Canlib::setInstance(nullptr); }
+
+    bool nextWritten(int channel, long& id, std::vector<std::uint8_t>& data, unsigned& flags)
+    {
+        const auto pop = fake.call<fakecanlib_pop_tx_fn>("fakecanlib_pop_tx");
+        std::uint8_t bytes[64];
+        unsigned dlc = 0;
+        for (int i = 0; i < 2000; ++i) {
+            if (pop(channel, &id, bytes, &dlc, &flags)) {
+                data.assign(bytes, bytes + dlc);
+                return true;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+
+    FakeVendorLibrary fake{"FakeCanlib"};
+};
+
+} // namespace
+
+TEST(CanlibTest, AMissingLibraryLeavesTheBindingAbsent)
+{
+    Canlib::setInstance(nullptr);
+    ::testing::internal::CaptureStderr();
+    const auto binding = Canlib::loadNativeLibrary();
+    const auto err = ::testing::internal::GetCapturedStderr();
+    if (binding)
+        GTEST_SKIP() << "CANlib is installed here";
+    EXPECT_THAT(err, ::testing::HasSubstr("CANlib cannot be loaded"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(KvaserCan::open(0, CanConfig::QUORRA_BRENNA, false), nullptr);
+    ::testing::internal::GetCapturedStderr();
+}
+
+TEST_F(KvaserCanTest, AChannelCarriesFramesBothWays)
+{
+    auto can = KvaserCan::open(2, CanConfig::QUORRA_BRENNA, false);
+    ASSERT_TRUE(can);
+    EXPECT_TRUE(can->isConnected());
+    EXPECT_EQ(can->toString(), "KvaserCan3");
+    EXPECT_EQ(can->getCanType(), CANInterfaceType::KVASER);
+    EXPECT_EQ(fake.call<fakecanlib_is_on_bus_fn>("fakecanlib_is_on_bus")(2), 1);
+
+    FrameCollector received;
+    FrameCollector sent;
+    can->addMessageListener(&received);
+    can->addOutgoingMessageListener(&sent);
+
+    // More than 8 bytes cannot go out whole: refused rather than cut.
+    EXPECT_FALSE(can->writeImpl(CANMessage(0x100, std::vector<std::uint8_t>(12, 1))));
+    ASSERT_TRUE(can->writeImpl(CANMessage(0x100, {1, 2, 3})));
+    ASSERT_TRUE(can->writeImpl(CANMessage(0x800, {4})));
+    long id = 0;
+    std::vector<std::uint8_t> data;
+    unsigned flags = 0;
+    ASSERT_TRUE(nextWritten(2, id, data, flags));
+    EXPECT_EQ(id, 0x100);
+    EXPECT_EQ(data, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(flags, Canlib::kMsgStd);
+    ASSERT_TRUE(nextWritten(2, id, data, flags));
+    EXPECT_EQ(flags, Canlib::kMsgExt);
+    EXPECT_EQ(sent.waitFor(2).size(), 2u);
+
+    const std::uint8_t bytes[] = {9, 8, 7};
+    const auto push = fake.call<fakecanlib_push_rx_fn>("fakecanlib_push_rx");
+    push(2, 0x10, bytes, 0, Canlib::kMsgRtr);
+    push(2, 0x321, bytes, 3, Canlib::kMsgStd);
+    const auto frames = received.waitFor(1);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].getId(), 0x321);
+    EXPECT_EQ(frames[0].getLength(), 3u);
+
+    EXPECT_TRUE(can->disconnect());
+    EXPECT_FALSE(can->isConnected());
+    EXPECT_EQ(fake.call<fakecanlib_is_on_bus_fn>("fakecanlib_is_on_bus")(2), 0);
+    EXPECT_FALSE(can->writeImpl(CANMessage(0x100, {1})));
+    can->removeMessageListener(&received);
+    can->removeOutgoingMessageListener(&sent);
+}
+
+TEST_F(KvaserCanTest, SupportedConfigurationsDependOnTheFdFlag)
+{
+    auto classic = KvaserCan::open(0, CanConfig::QUORRA_BRENNA, false);
+    auto fd = KvaserCan::open(1, CanConfig::KOVANTA, true);
+    ASSERT_TRUE(classic && fd);
+    EXPECT_FALSE(classic->supportsConfig(CanConfig::KOVANTA));
+    EXPECT_TRUE(fd->supportsConfig(CanConfig::KOVANTA));
+    EXPECT_TRUE(classic->supportsConfig(CanConfig::QUORRA_BRENNA));
+    EXPECT_TRUE(fd->supportsConfig(CanConfig::QUORRA_BRENNA));
+    EXPECT_FALSE(classic->supportsConfig(CanConfig::NOT_DEFINED));
+    EXPECT_FALSE(fd->supportsConfig(CanConfig::NOT_DEFINED));
+    EXPECT_EQ(fd->getCurrentCanConfig(), CanConfig::KOVANTA);
+}
+
+TEST_F(KvaserCanTest, AFailingOpenGivesNoInterface)
+{
+    fake.call<fakecanlib_set_fail_open_fn>("fakecanlib_set_fail_open")(1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(KvaserCan::open(0, CanConfig::QUORRA_BRENNA, false), nullptr);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("cannot be opened"));
+}
+
+TEST_F(KvaserCanTest, AFailingLibraryCallStopsTheInterface)
+{
+    auto can = KvaserCan::open(0, CanConfig::QUORRA_BRENNA, false);
+    ASSERT_TRUE(can);
+    fake.call<fakecanlib_set_status_failure_fn>("fakecanlib_set_status_failure")(-3);
+    for (int i = 0; i < 1000 && can->isConnected(); ++i)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(can->isConnected());
+    EXPECT_EQ(fake.call<fakecanlib_is_on_bus_fn>("fakecanlib_is_on_bus")(0), 0); // closed by the worker
+}

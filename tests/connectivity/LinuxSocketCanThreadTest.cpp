@@ -1,0 +1,205 @@
+#include "connectivity/socketcan/LinuxSocketCan.h"
+#include "connectivity/socketcan/NativeCanUtils.h"
+
+#include "support/connectivity/FakeCanSocket.h"
+#include "support/connectivity/FakeCommandRunner.h"
+#include "support/connectivity/FrameCollector.h"
+
+#include <gtest/gtest.h>
+
+#include <linux/can.h>
+#include <linux/can/error.h>
+
+#include <thread>
+
+using namespace gantrel::connectivity;
+using namespace gantrel::connectivity::socketcan;
+using namespace std::chrono_literals;
+using gantrel::test::FakeCanSocket;
+using gantrel::test::FakeCommandRunner;
+using gantrel::test::FrameCollector;
+
+namespace {
+
+const std::string kShowCan0 = "ip -det link show dev can0";
+
+class LinuxSocketCanThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        runner = std::make_shared<FakeCommandRunner>();
+        NativeCanUtils::setCommandRunner(runner);
+        LinuxSocketCan::setChannelOpener(bus.opener());
+        runner->answer(kShowCan0, 0, {"3: can0: <NOARP,UP,LOWER_UP,ECHO> mtu 16 state UP", "bitrate 250000"});
+        runner->answer("pkexec ip -batch -", 0);
+    }
+    void TearDown() override
+    {
+        if (can)
+            can->disconnect();
+        LinuxSocketCan::setChannelOpener(nullptr);
+        LinuxSocketCan::setTimings({});
+        NativeCanUtils::setCommandRunner(nullptr);
+    }
+
+    void open(bool fd = true)
+    {
+        can = LinuxSocketCan::init("can0", fd);
+        ASSERT_TRUE(can);
+        can->addMessageListener(&received);
+        can->addOutgoingMessageListener(&sent);
+    }
+
+    std::shared_ptr<FakeCommandRunner> runner;
+    FakeCanSocket bus;
+    FrameCollector received;
+    FrameCollector sent;
+    std::shared_ptr<LinuxSocketCan> can;
+};
+
+std::uint32_t idWordOf(const std::vector<std::uint8_t>& record)
+{
+    std::uint32_t word;
+    std::memcpy(&word, record.data(), 4);
+    return word;
+}
+
+} // namespace
+
+TEST_F(LinuxSocketCanThreadTest, ReceivedFramesReachTheListenersRemoteAndErrorFramesDoNot)
+{
+    open();
+    auto record = FakeCanSocket::classicFrame(0x100 | CAN_RTR_FLAG, {0, 0});
+    ASSERT_TRUE(bus.sendToInterface(record.data(), record.size()));
+    record = FakeCanSocket::classicFrame(CAN_ERR_FLAG | CAN_ERR_BUSOFF, {});
+    ASSERT_TRUE(bus.sendToInterface(record.data(), record.size()));
+    record = FakeCanSocket::classicFrame(0x123, {1, 2, 3});
+    ASSERT_TRUE(bus.sendToInterface(record.data(), record.size()));
+    record = FakeCanSocket::classicFrame(0x800 | CAN_EFF_FLAG, {4});
+    ASSERT_TRUE(bus.sendToInterface(record.data(), record.size()));
+    record = FakeCanSocket::fdFrame(0x124, std::vector<std::uint8_t>(20, 7), CANFD_BRS | CANFD_FDF);
+    ASSERT_TRUE(bus.sendToInterface(record.data(), record.size()));
+
+    auto frames = received.waitFor(3);
+    ASSERT_EQ(frames.size(), 3u);
+    std::sort(frames.begin(), frames.end(), [](auto& a, auto& b) { return a.getId() < b.getId(); });
+    EXPECT_EQ(frames[0].getId(), 0x123);
+    EXPECT_FALSE(frames[0].isExtended());
+    EXPECT_EQ(frames[0].getLength(), 3u);
+    EXPECT_EQ(frames[1].getId(), 0x124);
+    EXPECT_EQ(frames[1].getLength(), 20u);
+    EXPECT_EQ(frames[2].getId(), 0x800);
+    EXPECT_TRUE(frames[2].isExtended());
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(received.frames().size(), 3u);
+}
+
+TEST_F(LinuxSocketCanThreadTest, QueuedFramesGoOutAndReachTheSentListeners)
+{
+    open();
+    ASSERT_TRUE(can->writeImpl(CANMessage(0x321, {0xAA, 0xBB})));
+    const auto record = bus.receiveFromInterface(2s);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->size(), sizeof(can_frame));
+    EXPECT_EQ(idWordOf(*record), 0x321u);
+    const auto frames = sent.waitFor(1);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].getId(), 0x321);
+    EXPECT_EQ(frames[0].getLength(), 2u);
+}
+
+TEST_F(LinuxSocketCanThreadTest, SendsKeepTheirSpacing)
+{
+    LinuxSocketCan::setTimings({std::chrono::milliseconds(2), 30ms, 15ms});
+    open();
+    ASSERT_TRUE(can->writeImpl(CANMessage(0x1, {1})));
+    ASSERT_TRUE(can->writeImpl(CANMessage(0x2, {2})));
+    ASSERT_TRUE(bus.receiveFromInterface(2s));
+    const auto first = std::chrono::steady_clock::now();
+    ASSERT_TRUE(bus.receiveFromInterface(2s));
+    EXPECT_GE(std::chrono::steady_clock::now() - first, 25ms);
+}
+
+TEST_F(LinuxSocketCanThreadTest, FramesLongerThanClassicAreRefusedOnAClassicAdapter)
+{
+    open(false);
+    EXPECT_FALSE(can->writeImpl(CANMessage(0x100, std::vector<std::uint8_t>(12, 1))));
+    EXPECT_TRUE(can->writeImpl(CANMessage(0x100, std::vector<std::uint8_t>(8, 1))));
+}
+
+TEST_F(LinuxSocketCanThreadTest, AfterDisconnectNothingIsQueuedAndTheThreadHasEnded)
+{
+    open();
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(can->disconnect());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "LinuxSocketCan thread for can0 stopped\n");
+    EXPECT_FALSE(can->isConnected());
+    EXPECT_FALSE(can->writeImpl(CANMessage(0x1, {1})));
+}
+
+TEST_F(LinuxSocketCanThreadTest, ABusErrorStopsTheInterface)
+{
+    open();
+    // Closing the far end makes the next write fail with a broken pipe.
+    bus.closeBusEnds();
+    ASSERT_TRUE(can->writeImpl(CANMessage(0x1, {1})));
+    for (int i = 0; i < 200 && can->isConnected(); ++i)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(can->isConnected());
+    EXPECT_FALSE(can->writeImpl(CANMessage(0x1, {1})));
+}
+
+TEST_F(LinuxSocketCanThreadTest, ReInitialisationEndsTheOldThreadBeforeTheNewChannel)
+{
+    open();
+    runner->clearCalls();
+    EXPECT_TRUE(can->reInitialize(CanConfig::QUORRA_BRENNA)); // already on it
+    EXPECT_TRUE(runner->calls().empty());
+    EXPECT_EQ(bus.openings(), 1);
+
+    EXPECT_TRUE(can->reInitialize(CanConfig::KOVANTA));
+    EXPECT_EQ(can->getCurrentCanConfig(), CanConfig::KOVANTA);
+    EXPECT_EQ(bus.openings(), 2);
+    EXPECT_TRUE(can->isConnected());
+    // The interface was up: taken down first, then set up for the new bus.
+    const auto calls = runner->calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().standardInput.rfind("link set can0 down\n", 0), 0u);
+
+    // The new channel is the live one.
+    ASSERT_TRUE(can->writeImpl(CANMessage(0x55, std::vector<std::uint8_t>(12, 3))));
+    const auto record = bus.receiveFromInterface(2s);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->size(), sizeof(canfd_frame));
+    EXPECT_EQ((*record)[5], CANFD_BRS | CANFD_FDF);
+}
+
+TEST_F(LinuxSocketCanThreadTest, AFailedReInitialisationLeavesTheInterfaceStopped)
+{
+    open();
+    runner->answer("pkexec ip -batch -", 126);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(can->reInitialize(CanConfig::KOVANTA));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(can->isConnected());
+    EXPECT_EQ(can->getCurrentCanConfig(), CanConfig::QUORRA_BRENNA);
+}
+
+TEST_F(LinuxSocketCanThreadTest, AVirtualInterfaceReadsItsConfigurationOnceNotPerFrame)
+{
+    runner->setModules(std::vector<std::string>{"vcan"});
+    runner->answer("ip -det link show dev vcan0", 0, {"5: vcan0: <NOARP,UP,LOWER_UP> mtu 72 state UNKNOWN"});
+    can = LinuxSocketCan::initVirtual("vcan0", CanConfig::QUORRA_BRENNA);
+    ASSERT_TRUE(can);
+    can->addMessageListener(&received);
+    EXPECT_EQ(can->getCurrentCanConfig(), CanConfig::KOVANTA); // adopted as it runs
+    const auto queries = runner->calls().size();
+    for (int i = 0; i < 20; ++i) {
+        const auto record = FakeCanSocket::classicFrame(0x712, {1, 2});
+        ASSERT_TRUE(bus.sendToInterface(record.data(), record.size()));
+    }
+    const auto frames = received.waitFor(20);
+    ASSERT_EQ(frames.size(), 20u);
+    EXPECT_EQ(frames[0].getId(), 0x232); // the Kovanta re-labelling saw the configuration
+    EXPECT_EQ(runner->calls().size(), queries);
+}

@@ -1,0 +1,367 @@
+#include "connectivity/UsbHidModel.h"
+#include "connectivity/XmodemObserver.h"
+#include "connectivity/xmodem/ChecksumCalculator.h"
+#include "connectivity/xmodem/XmodemModel.h"
+#include "support/connectivity/ScriptedHidDevice.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using gantrel::connectivity::UsbHidModel;
+using gantrel::connectivity::xmodem::ChecksumCalculator;
+using gantrel::connectivity::xmodem::XmodemModel;
+using gantrel::test::ScriptedHidDevice;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint8_t SOH = XmodemModel::SOH, EOT = XmodemModel::EOT, ACK = XmodemModel::ACK,
+                       NAK = XmodemModel::NAK, CAN = XmodemModel::CAN, SOT = XmodemModel::SOT,
+                       ACK_SOT = XmodemModel::ACK_SOT, NAK_SOT = XmodemModel::NAK_SOT,
+                       ACK_EOT = XmodemModel::ACK_EOT, NAK_EOT = XmodemModel::NAK_EOT;
+
+QByteArray one(std::uint8_t b)
+{
+    return QByteArray(1, static_cast<char>(b));
+}
+
+int crcOf(const QByteArray& data)
+{
+    return ChecksumCalculator::crcCalc(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.constData()), data.size()),
+        static_cast<int>(data.size()));
+}
+
+// A 37-byte block packet as the unit sends it.
+QByteArray packet(std::uint8_t number, const QByteArray& data, bool badComplement = false, bool badCrc = false)
+{
+    QByteArray p;
+    p.append(static_cast<char>(SOH));
+    p.append(static_cast<char>(number));
+    p.append(static_cast<char>(badComplement ? 0x00 : 0xFF - number));
+    p.append(data.leftJustified(32, '\xFF', true));
+    const int crc = crcOf(p.mid(3, 32)) ^ (badCrc ? 1 : 0);
+    p.append(static_cast<char>(crc >> 8));
+    p.append(static_cast<char>(crc & 0xFF));
+    return p;
+}
+
+class Observer : public gantrel::connectivity::XmodemObserver
+{
+public:
+    void handleData(std::span<const std::uint8_t> data) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_transfers.emplace_back(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
+        m_cv.notify_all();
+    }
+    bool waitFor(std::size_t count, std::chrono::milliseconds timeout = 5s)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_cv.wait_for(lock, timeout, [&] { return m_transfers.size() >= count; });
+    }
+    std::vector<QByteArray> transfers()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_transfers;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<QByteArray> m_transfers;
+};
+
+struct XmodemModelTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        model.setReportLength(38);
+        model.setReadTimeout(20);
+        device->setProduct("Torvel");
+        ASSERT_TRUE(model.deviceConnect(device));
+    }
+
+    void TearDown() override { stop(); }
+
+    void start()
+    {
+        thread = std::thread([this] { link.run(); });
+        for (int i = 0; i < 500 && link.state() != XmodemModel::State::RUNNING; ++i)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(link.state(), XmodemModel::State::RUNNING);
+    }
+
+    void stop()
+    {
+        if (thread.joinable()) {
+            link.stopThread();
+            thread.join();
+        }
+    }
+
+    // The control bytes (second byte of each report: the first is the report id) written so far.
+    std::vector<std::uint8_t> controls() const
+    {
+        std::vector<std::uint8_t> out;
+        for (const QByteArray& r : device->writtenReports())
+            out.push_back(static_cast<std::uint8_t>(r.at(1)));
+        return out;
+    }
+
+    // Plays the unit as receiver: ACK_SOT to SOT, `onPacket` to each block, `onEot` to EOT.
+    void unitReceives(std::function<std::uint8_t(const QByteArray&)> onPacket, std::uint8_t onEot = ACK_EOT,
+                      bool answerSot = true)
+    {
+        device->setResponder([=, this](const QByteArray& report) {
+            const auto control = static_cast<std::uint8_t>(report.at(1));
+            if (control == SOT && answerSot)
+                device->queueReport(one(ACK_SOT));
+            else if (control == SOH) {
+                {
+                    std::lock_guard lock(packetsMutex);
+                    packets.push_back(report.mid(1, 37));
+                }
+                device->queueReport(one(onPacket(report.mid(1, 37))));
+            } else if (control == EOT)
+                device->queueReport(one(onEot));
+        });
+    }
+
+    std::vector<QByteArray> sentPackets()
+    {
+        std::lock_guard lock(packetsMutex);
+        return packets;
+    }
+
+    UsbHidModel model;
+    std::shared_ptr<ScriptedHidDevice> device = std::make_shared<ScriptedHidDevice>();
+    Observer observer;
+    XmodemModel link{model, observer, XmodemModel::Timings{10ms, 5ms}};
+    std::thread thread;
+    std::mutex packetsMutex;
+    std::vector<QByteArray> packets;
+};
+
+TEST(ChecksumCalculatorTest, CheckValues)
+{
+    const QByteArray digits("123456789");
+    EXPECT_EQ(crcOf(digits), 0x31C3);
+    EXPECT_EQ(crcOf(QByteArray(32, '\xFF')), 0x84B4);
+    EXPECT_EQ(crcOf(QByteArray(32, '\0')), 0);
+    EXPECT_EQ(ChecksumCalculator::crcCalc({}, 0), 0);
+    const std::uint8_t two[] = {0x31, 0x32};
+    EXPECT_EQ(ChecksumCalculator::crcCalc(two, 1), crcOf(QByteArray("1")));
+}
+
+TEST_F(XmodemModelTest, SendsBlocksPaddedWithFFAndAnExtraBlockAfterAWholeMultiple)
+{
+    struct Case { int length; int blocks; };
+    unitReceives([](const QByteArray&) { return ACK; });
+    start();
+    int expectedTotal = 0;
+    for (const Case c : {Case{33, 2}, Case{32, 2}, Case{0, 1}}) {
+        QByteArray data(c.length, '\0');
+        for (int i = 0; i < c.length; ++i)
+            data[i] = static_cast<char>(i + 1);
+        expectedTotal += c.blocks;
+        const std::size_t before = device->writtenReports().size();
+        link.writeData(data);
+        ASSERT_TRUE(device->waitForWrites(before + 2 + c.blocks)) << c.length; // SOT, blocks, EOT
+        ASSERT_TRUE(device->waitForWrites(before + 2 + c.blocks));
+        std::this_thread::sleep_for(20ms);
+        const auto sent = sentPackets();
+        ASSERT_EQ(sent.size(), static_cast<std::size_t>(expectedTotal)) << c.length;
+        const QByteArray last = sent.back();
+        const QByteArray tail = c.length % 32 == 1 ? QByteArray(1, static_cast<char>(33)) + QByteArray(31, '\xFF')
+                                                   : QByteArray(32, '\xFF');
+        EXPECT_EQ(last.mid(3, 32), tail) << c.length;
+        EXPECT_EQ(static_cast<std::uint8_t>(last.at(1)), c.blocks);
+    }
+    EXPECT_EQ(link.queuedTransfers(), 0u);
+}
+
+TEST_F(XmodemModelTest, BlockNumbersWrapAndCarryTheirComplementAndCrc)
+{
+    unitReceives([](const QByteArray&) { return ACK; });
+    start();
+    link.writeData(QByteArray(256 * 32, '\x5A')); // 257 blocks
+    ASSERT_TRUE(device->waitForWrites(1 + 257 + 1, 20s));
+    const auto sent = sentPackets();
+    ASSERT_EQ(sent.size(), 257u);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const auto number = static_cast<std::uint8_t>(sent[i].at(1));
+        EXPECT_EQ(number, static_cast<std::uint8_t>((i + 1) & 0xFF));
+        EXPECT_EQ(static_cast<std::uint8_t>(number + static_cast<std::uint8_t>(sent[i].at(2))), 0xFF);
+        const int crc = crcOf(sent[i].mid(3, 32));
+        EXPECT_EQ(static_cast<std::uint8_t>(sent[i].at(35)), crc >> 8);
+        EXPECT_EQ(static_cast<std::uint8_t>(sent[i].at(36)), crc & 0xFF);
+    }
+    EXPECT_EQ(static_cast<std::uint8_t>(sent[255].at(1)), 0);
+    EXPECT_EQ(static_cast<std::uint8_t>(sent[256].at(1)), 1);
+}
+
+TEST_F(XmodemModelTest, ABlockRefusedTwentyTimesCancelsTheTransfer)
+{
+    unitReceives([](const QByteArray&) { return NAK; });
+    ::testing::internal::CaptureStderr();
+    start();
+    link.writeData(QByteArray(10, '\x01'));
+    for (int i = 0; i < 500 && sentPackets().size() < 20; ++i)
+        std::this_thread::sleep_for(2ms);
+    std::this_thread::sleep_for(50ms);
+    stop();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sentPackets().size(), 20u);
+    EXPECT_THAT(err, ::testing::HasSubstr("xModemWrite(): Too many errors caught. Transmission canceled!\n"));
+    const auto written = controls();
+    EXPECT_EQ(std::count(written.begin(), written.end(), EOT), 0);
+}
+
+TEST_F(XmodemModelTest, AUnitThatNeverAcceptsTheStartGetsOneHundredSots)
+{
+    unitReceives([](const QByteArray&) { return ACK; }, ACK_EOT, /*answerSot=*/false);
+    ::testing::internal::CaptureStderr();
+    start();
+    link.writeData(QByteArray(3, '\x01'));
+    for (int i = 0; i < 2000 && device->writtenReports().size() < 100; ++i)
+        std::this_thread::sleep_for(2ms);
+    std::this_thread::sleep_for(50ms);
+    stop();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const auto written = controls();
+    EXPECT_EQ(written.size(), 100u);
+    EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](std::uint8_t c) { return c == SOT; }));
+    EXPECT_THAT(err, ::testing::HasSubstr("Torvel: xModemWrite(): Didn't receive ACK for SOT from controller!\n"));
+}
+
+TEST_F(XmodemModelTest, AnEndRefusedTwentyTimesFailsTheTransfer)
+{
+    unitReceives([](const QByteArray&) { return ACK; }, NAK_EOT);
+    ::testing::internal::CaptureStderr();
+    start();
+    link.writeData(QByteArray(3, '\x01'));
+    for (int i = 0; i < 2000 && device->writtenReports().size() < 1 + 1 + 20; ++i)
+        std::this_thread::sleep_for(2ms);
+    std::this_thread::sleep_for(50ms);
+    stop();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const auto written = controls();
+    EXPECT_EQ(std::count(written.begin(), written.end(), EOT), 20);
+    EXPECT_THAT(err, ::testing::HasSubstr("xModemWrite(): Too many errors caught. Couldn't end transmission!\n"));
+}
+
+TEST_F(XmodemModelTest, ReceivesATransferAndHandsOverTheWholeBuffer)
+{
+    const QByteArray first(32, '\x11'), second(32, '\x22');
+    device->queueReport(one(SOT));
+    device->queueReport(packet(1, first));
+    device->queueReport(packet(2, second));
+    device->queueReport(one(EOT));
+    start();
+    ASSERT_TRUE(observer.waitFor(1));
+    EXPECT_EQ(controls(), (std::vector<std::uint8_t>{ACK_SOT, ACK, ACK, ACK_EOT}));
+    const QByteArray got = observer.transfers().front();
+    ASSERT_EQ(got.size(), 1024);
+    EXPECT_EQ(got.left(64), first + second);
+    EXPECT_EQ(got.mid(64), QByteArray(1024 - 64, '\0'));
+}
+
+TEST_F(XmodemModelTest, CorruptedBlocksAreRefusedAndAcceptedWhenSentAgain)
+{
+    const QByteArray first(32, '\x11'), second(32, '\x22');
+    device->queueReport(one(SOT));
+    device->queueReport(packet(1, first, /*badComplement=*/true));
+    device->queueReport(packet(1, first));
+    device->queueReport(packet(2, second, false, /*badCrc=*/true));
+    device->queueReport(packet(2, second).left(20)); // truncated report
+    device->queueReport(packet(2, second));
+    device->queueReport(one(EOT));
+    start();
+    ASSERT_TRUE(observer.waitFor(1));
+    EXPECT_EQ(controls(), (std::vector<std::uint8_t>{ACK_SOT, NAK, ACK, NAK, NAK, ACK, ACK_EOT}));
+    EXPECT_EQ(observer.transfers().front().left(64), first + second);
+}
+
+TEST_F(XmodemModelTest, ARepeatedBlockAfterALostAckIsAcknowledgedAndDropped)
+{
+    const QByteArray first(32, '\x11'), second(32, '\x22');
+    device->queueReport(one(SOT));
+    device->queueReport(packet(1, first));
+    device->queueReport(packet(1, first)); // the unit missed our ACK
+    device->queueReport(packet(2, second));
+    device->queueReport(one(EOT));
+    start();
+    ASSERT_TRUE(observer.waitFor(1));
+    EXPECT_EQ(controls(), (std::vector<std::uint8_t>{ACK_SOT, ACK, ACK, ACK, ACK_EOT}));
+    EXPECT_EQ(observer.transfers().front().left(64), first + second);
+}
+
+TEST_F(XmodemModelTest, MoreBlocksThanTheBufferHoldsAreCancelledAndTheLinkGoesOn)
+{
+    device->queueReport(one(SOT));
+    for (int block = 1; block <= 33; ++block)
+        device->queueReport(packet(static_cast<std::uint8_t>(block), QByteArray(32, static_cast<char>(block))));
+    device->queueReport(one(EOT)); // no transfer is under way any more: nothing to do
+    device->queueReport(one(SOT));
+    device->queueReport(packet(1, QByteArray(32, '\x77')));
+    device->queueReport(one(EOT));
+    start();
+    ASSERT_TRUE(observer.waitFor(1));
+    const auto written = controls();
+    ASSERT_GE(written.size(), 1u + 32 + 1);
+    EXPECT_EQ(std::count(written.begin(), written.begin() + 33, ACK), 32);
+    EXPECT_EQ(written[33], CAN);
+    ASSERT_EQ(observer.transfers().size(), 1u);
+    EXPECT_EQ(observer.transfers().front().left(32), QByteArray(32, '\x77'));
+    EXPECT_EQ(link.state(), XmodemModel::State::RUNNING);
+}
+
+TEST_F(XmodemModelTest, IdleReportsThatStartNoTransfer)
+{
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    device->queueReport(one(0x05));
+    device->queueReport(one(SOH));
+    device->queueReport(one(SOT));
+    device->queueReport(one(0x02)); // not a packet header: the receive is abandoned
+    start();
+    ASSERT_TRUE(device->waitForWrites(3));
+    std::this_thread::sleep_for(30ms);
+    stop();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(controls(), (std::vector<std::uint8_t>{NAK_SOT, ACK_SOT, CAN}));
+    EXPECT_THAT(err, ::testing::HasSubstr("Data 0: 5\nNAKSOT\n"));
+    EXPECT_THAT(out, ::testing::HasSubstr("Data 0: SOH - Nothing to do\n"));
+    EXPECT_THAT(out, ::testing::HasSubstr("Header: 2\n"));
+    EXPECT_THAT(out, ::testing::HasSubstr("xmodem_download(): Header not valid! Abort!\n\n"));
+    EXPECT_THAT(out, ::testing::HasSubstr("Xmodem: START\n"));
+    EXPECT_THAT(out, ::testing::HasSubstr("Xmodem: STOPPED\n"));
+}
+
+TEST_F(XmodemModelTest, StopAndRestart)
+{
+    link.stopThread(); // never ran: returns at once
+    start();
+    ::testing::internal::CaptureStderr();
+    link.run(); // a second start while running
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("XMODEMMODEL: TRIED TO START RUNNING THREAD AGAIN!"));
+    stop();
+    EXPECT_EQ(link.state(), XmodemModel::State::STOPPED);
+
+    // Runs again on a new thread; a device error then ends the loop.
+    start();
+    device->close();
+    for (int i = 0; i < 500 && link.state() != XmodemModel::State::STOPPED; ++i)
+        std::this_thread::sleep_for(2ms);
+    EXPECT_EQ(link.state(), XmodemModel::State::STOPPED);
+    stop();
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#pragma once
+// A simulated Quorra bus module for tests. It sits on its own CAN interface (the far end of a
+// loopback bus, or a TCP client of the CAN simulator), sends heart-beats, broadcasts the motor's
+// challenge (authenticated with the installed test keys), and answers parameter requests, plain
+// and authenticated, and the motor's factory-test requests, from tables of values.
+//
+// Faults on demand: stay silent, answer late, answer twice, reject a parameter with a result
+// code, drop every n-th answer. Answers and the periodic frames go out from one sender thread,
+// so a late answer never blocks the interface's dispatcher.
+#include "connectivity/CANMessageListener.h"
+#include "quorra/DeviceRole.h"
+#include "quorra/QorCANMessage.h"
+#include "quorra/QuorraModule.h"
+#include "utility/WorkerThread.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gantrel::connectivity {
+class CANif;
+}
+
+namespace gantrel::test::quorra {
+
+class SimulatedQuorraModule : public connectivity::CANMessageListener
+{
+public:
+    using CANID = gantrel::quorra::QorCANMessage::CANID;
+
+    struct Options
+    {
+        gantrel::quorra::DeviceRole role = gantrel::quorra::DeviceRole::MOTOR;
+        CANID heartBeatId = CANID::MotorHeartbeat;
+        std::uint32_t fwVersion = 0x00010203;
+        int hwVersion = 2;
+        int typeCode = 0;          // MOTOR_G4
+        std::uint8_t status = 0;   // NORMAL; bit 7 = bootloader, 0x06 = factory test
+        std::chrono::milliseconds heartBeatPeriod{1013};  // 0: only on sendHeartBeat()
+        std::chrono::milliseconds challengePeriod{1000};  // 0: no challenge broadcast
+    };
+
+    SimulatedQuorraModule(std::shared_ptr<connectivity::CANif> end, Options options);
+    explicit SimulatedQuorraModule(std::shared_ptr<connectivity::CANif> end);
+    ~SimulatedQuorraModule() override;
+
+    // Starts the sender thread (periodic frames; the first heart-beat and challenge at once).
+    void start();
+    void stop();
+
+    void sendHeartBeat();
+    // Broadcasts one challenge frame; false when no test keys are installed.
+    bool sendChallenge(std::uint32_t value);
+    void setStatus(std::uint8_t status);
+
+    // Value tables: numbers per parameter id, packed with the id's value format.
+    void setValue(std::uint32_t id, std::string mask, std::vector<std::int64_t> values);
+    std::optional<std::vector<std::int64_t>> value(std::uint32_t id) const;
+    void setFctValue(std::uint32_t id, std::string mask, std::vector<std::int64_t> values);
+
+    // Fault knobs.
+    void setSilent(bool silent);
+    void setAnswerDelay(std::chrono::milliseconds delay);
+    void setAnswerTwice(bool twice);
+    void reject(std::uint32_t id, std::uint8_t resultCode);
+    void clearRejections();
+    // Every n-th answer frame is not sent (0: none dropped).
+    void setDropEveryNth(int n);
+
+    // Requests seen (plain, authenticated and factory-test), and answers sent.
+    int requestCount() const;
+    int answerCount() const;
+
+    void receiveCANMessage(const connectivity::CANMessage &message) override;
+
+private:
+    struct Entry
+    {
+        std::string mask;
+        std::vector<std::int64_t> values;
+    };
+    struct Pending
+    {
+        std::chrono::steady_clock::time_point due;
+        CANID entry;
+        std::vector<std::uint8_t> payload;
+    };
+
+    void handleRequest(CANID answerEntry, std::span<const std::uint8_t> request, std::map<std::uint32_t, Entry> &table,
+                       bool checkRejections);
+    void queueAnswer(CANID entry, std::vector<std::uint8_t> payload);
+    void sendAnswer(const Pending &answer);
+    void run(std::stop_token token);
+    bool write(const connectivity::CANMessage &frame);
+
+    const std::shared_ptr<connectivity::CANif> m_end;
+    Options m_options;
+    const gantrel::quorra::QuorraModule::CanWiring m_wiring;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable_any m_wake;
+    std::map<std::uint32_t, Entry> m_values;
+    std::map<std::uint32_t, Entry> m_fctValues;
+    std::map<std::uint32_t, std::uint8_t> m_rejections;
+    std::deque<Pending> m_queue;
+    bool m_silent = false;
+    bool m_twice = false;
+    std::chrono::milliseconds m_delay{0};
+    int m_dropEvery = 0;
+    int m_answersSeen = 0;
+    int m_requests = 0;
+    int m_answers = 0;
+    std::uint32_t m_challenge = 0x5EED0001;
+    std::uint64_t m_generation = 0; // bumped by every queued answer
+    std::atomic<bool> m_running{false};
+    utility::WorkerThread m_sender;
+};
+
+} // namespace gantrel::test::quorra
