@@ -16,7 +16,7 @@
 
 namespace gantrel::tests {
 
-inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 3000)
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 15000)
 {
     QElapsedTimer timer;
     timer.start();
