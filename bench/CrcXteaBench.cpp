@@ -67,7 +67,8 @@ void BM_Crc16CcittFalse1MiB(benchmark::State& state)
 }
 BENCHMARK(BM_Crc16CcittFalse1MiB);
 
-void BM_XteaEncrypt1MiB(benchmark::State& state)
+// One XTEA pass over 1 MiB per iteration, encrypting or decrypting.
+void xtea1MiB(benchmark::State& state, bool encrypt)
 {
     const auto key = randomBuffer(16);
     const XTEA::ECBEngine engine(key, 64);
@@ -76,29 +77,20 @@ void BM_XteaEncrypt1MiB(benchmark::State& state)
     AllocationProbe probe;
     for (auto _ : state) {
         probe.passStarts();
-        engine.encrypt(data, out);
+        if (encrypt)
+            engine.encrypt(data, out);
+        else
+            engine.decrypt(data, out);
         benchmark::ClobberMemory();
         probe.passEnds();
     }
     probe.report(state);
 }
+
+void BM_XteaEncrypt1MiB(benchmark::State& state) { xtea1MiB(state, true); }
 BENCHMARK(BM_XteaEncrypt1MiB);
 
-void BM_XteaDecrypt1MiB(benchmark::State& state)
-{
-    const auto key = randomBuffer(16);
-    const XTEA::ECBEngine engine(key, 64);
-    const auto data = randomBuffer(Size);
-    std::vector<std::uint8_t> out(Size);
-    AllocationProbe probe;
-    for (auto _ : state) {
-        probe.passStarts();
-        engine.decrypt(data, out);
-        benchmark::ClobberMemory();
-        probe.passEnds();
-    }
-    probe.report(state);
-}
+void BM_XteaDecrypt1MiB(benchmark::State& state) { xtea1MiB(state, false); }
 BENCHMARK(BM_XteaDecrypt1MiB);
 
 } // namespace

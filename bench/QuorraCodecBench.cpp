@@ -1,7 +1,9 @@
+// bench-links: gantrel_quorra gantrel_test_support_quorra
 // Quorra codecs on the per-frame paths: building and checking an authenticated frame, and
 // encoding a parameter request / decoding its answer into a typed value. Reports allocations
 // per iteration ("allocs"), which must stay 0.
 #include "AllocationCounter.h"
+#include "support/quorra/KeySetLayer.h"
 
 #include "quorra/Challenge.h"
 #include "quorra/QorCANMessage.h"
@@ -15,8 +17,6 @@
 #include <QJsonObject>
 
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <zlib.h>
 
 #include <array>
@@ -25,26 +25,11 @@
 using namespace gantrel::quorra;
 using namespace gantrel::quorra::parameters;
 using CANID = QorCANMessage::CANID;
+using gantrel::test::quorra::KeySetLayer;
 
 namespace {
 
 // A key set made here with made-up key material (the format of the deployment's key set).
-QString layer(const QByteArray &plain, const QByteArray &key)
-{
-    unsigned char iv[16];
-    RAND_bytes(iv, sizeof iv);
-    QByteArray out(plain.size() + 32, '\0');
-    int n1 = 0, n2 = 0;
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(key.constData()), iv);
-    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &n1,
-                      reinterpret_cast<const unsigned char *>(plain.constData()), static_cast<int>(plain.size()));
-    EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + n1, &n2);
-    EVP_CIPHER_CTX_free(ctx);
-    out.resize(n1 + n2);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(iv), 16).toBase64() + ":" + out.toBase64());
-}
-
 std::shared_ptr<QuorraKeys> benchKeys()
 {
     const QByteArray password = "bench-password";
@@ -55,8 +40,8 @@ std::shared_ptr<QuorraKeys> benchKeys()
         secure.insert(QString::number(level), QJsonArray{QString::number(level * 0x1111), "0x2345", "#ABCD", "0777"});
     const QJsonObject inner{{"secureCAN", secure}, {"image", QJsonObject{}}};
     const QJsonObject outer{{"date", "0"}, {"version", "3.0"},
-                            {"keys", layer(QJsonDocument(inner).toJson(), key)}};
-    return std::make_shared<QuorraKeys>(layer(QJsonDocument(outer).toJson(), key), password, salt);
+                            {"keys", KeySetLayer::encrypt(QJsonDocument(inner).toJson(), key)}};
+    return std::make_shared<QuorraKeys>(KeySetLayer::encrypt(QJsonDocument(outer).toJson(), key), password, salt);
 }
 
 // Installs the keys and a fresh challenge (kept fresh by a clock that never moves).

@@ -122,6 +122,29 @@ void writeLine(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// Writes the pieces of every parameter of writer in order with write(piece, values), stopping at
+// the first that fails; true when all were written.
+template <typename WriterT, typename Write>
+bool writeInOrder(const WriterT &writer, Write write)
+{
+    for (const auto &[typed, pieces] : writer.entries()) {
+        for (const auto &[piece, values] : pieces) {
+            if (!write(*piece, values))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The frame id to listen on for key: only while canIf is connected and key has a Quorra entry.
+std::optional<std::int32_t> listenableId(const std::shared_ptr<connectivity::CANif> &canIf, const PropertyBase &key)
+{
+    const auto entry = key.getCanId();
+    if (!canIf || !canIf->isConnected() || !entry || *entry == CANID::NOT_QUORRA)
+        return std::nullopt;
+    return QorCANMessage::idOf(*entry);
+}
+
 } // namespace
 
 // --- the batch read's own listener ----------------------------------------------------------
@@ -548,19 +571,15 @@ void QuorraModule::setCANIf(std::shared_ptr<CANif> canIf)
 void QuorraModule::startListeningTo(const PropertyBase &key)
 {
     const auto canIf = getCaNif();
-    const auto entry = key.getCanId();
-    if (!canIf || !canIf->isConnected() || !entry || *entry == CANID::NOT_QUORRA)
-        return;
-    canIf->addMessageListener(this, {QorCANMessage::idOf(*entry)});
+    if (const auto id = listenableId(canIf, key))
+        canIf->addMessageListener(this, {*id});
 }
 
 void QuorraModule::stopListeningTo(const PropertyBase &key)
 {
     const auto canIf = getCaNif();
-    const auto entry = key.getCanId();
-    if (!canIf || !canIf->isConnected() || !entry || *entry == CANID::NOT_QUORRA)
-        return;
-    canIf->removeMessageListener(this, {QorCANMessage::idOf(*entry)});
+    if (const auto id = listenableId(canIf, key))
+        canIf->removeMessageListener(this, {*id});
 }
 
 // --- subscribers ----------------------------------------------------------------------------
@@ -919,15 +938,9 @@ bool QuorraModule::writeParameters(const Parameters &parameters)
     const auto *writer = parameters.getWriter();
     if (!isAppConnected() || writer == nullptr || writer->empty())
         return false;
-    bool ok = true;
-    for (const auto &[typed, pieces] : writer->entries()) {
-        for (const auto &[piece, values] : pieces) {
-            if (!ok)
-                break;
-            ok = writeParameter(*piece, values);
-        }
-    }
-    return ok;
+    return writeInOrder(*writer, [this](const Param &piece, const PieceValues &values) {
+        return writeParameter(piece, values);
+    });
 }
 
 std::future<bool> QuorraModule::writeParametersAsync(std::shared_ptr<const Parameters> parameters)
@@ -1042,16 +1055,10 @@ bool QuorraModule::writeFCTParameters(const Parameters &parameters)
     const auto *writer = parameters.getWriter();
     if (!isTestConnected() || writer == nullptr || writer->empty())
         return false;
-    bool ok = true;
-    for (const auto &[typed, pieces] : writer->entries()) {
-        for (const auto &[piece, values] : pieces) {
-            if (!ok)
-                break;
-            const auto *fct = dynamic_cast<const FCTParam *>(piece);
-            ok = fct != nullptr && writeFCTParameter(*fct, values);
-        }
-    }
-    return ok;
+    return writeInOrder(*writer, [this](const Param &piece, const PieceValues &values) {
+        const auto *fct = dynamic_cast<const FCTParam *>(&piece);
+        return fct != nullptr && writeFCTParameter(*fct, values);
+    });
 }
 
 bool QuorraModule::executeFCTParameter(const FCTParam &piece, const PieceValues &values)

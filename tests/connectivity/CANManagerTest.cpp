@@ -4,9 +4,9 @@
 #include "connectivity/SerialDevice.h"
 
 #include "support/connectivity/FakeUsbBus.h"
-#include "support/connectivity/FrameCollector.h"
 #include "support/connectivity/LoopbackCANif.h"
 #include "support/connectivity/PtyPair.h"
+#include "support/connectivity/RecordingListener.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 using namespace gantrel::connectivity;
 using namespace std::chrono_literals;
 using gantrel::test::FakeUsbBus;
-using gantrel::test::FrameCollector;
+using gantrel::test::RecordingListener;
 using gantrel::test::LoopbackCANif;
 using gantrel::test::PtyPair;
 
@@ -268,7 +268,7 @@ TEST_F(CANManagerTest, SerialAdaptersFollowTheirDevice)
     EXPECT_EQ(registry().getInterfaces(CANInterfaceType::KOVANTA_DONGLE).size(), 1u);
 
     // On loss the interface's listeners are gone before the consumers hear of it.
-    FrameCollector listener;
+    RecordingListener listener;
     interface->addMessageListener(&listener);
     kovanta.onDisconnected = [&](const std::shared_ptr<CANif>& i) {
         auto loopback = std::static_pointer_cast<LoopbackCANif>(i);

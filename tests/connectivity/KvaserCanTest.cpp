@@ -3,7 +3,7 @@
 #include "connectivity/kvaser/KvaserCan.h"
 
 #include "support/connectivity/FakeVendorLibrary.h"
-#include "support/connectivity/FrameCollector.h"
+#include "support/connectivity/RecordingListener.h"
 #include "support/connectivity/fakes/FakeVendorControl.h"
 
 #include <gmock/gmock.h>
@@ -15,7 +15,7 @@ using namespace gantrel::connectivity;
 using namespace gantrel::connectivity::kvaser;
 using namespace std::chrono_literals;
 using gantrel::test::FakeVendorLibrary;
-using gantrel::test::FrameCollector;
+using gantrel::test::RecordingListener;
 
 namespace {
 
@@ -71,8 +71,8 @@ TEST_F(KvaserCanTest, AChannelCarriesFramesBothWays)
     EXPECT_EQ(can->getCanType(), CANInterfaceType::KVASER);
     EXPECT_EQ(fake.call<fakecanlib_is_on_bus_fn>("fakecanlib_is_on_bus")(2), 1);
 
-    FrameCollector received;
-    FrameCollector sent;
+    RecordingListener received;
+    RecordingListener sent;
     can->addMessageListener(&received);
     can->addOutgoingMessageListener(&sent);
 

@@ -3,7 +3,7 @@
 
 #include "support/connectivity/FakeCanSocket.h"
 #include "support/connectivity/FakeCommandRunner.h"
-#include "support/connectivity/FrameCollector.h"
+#include "support/connectivity/RecordingListener.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using namespace gantrel::connectivity::socketcan;
 using namespace std::chrono_literals;
 using gantrel::test::FakeCanSocket;
 using gantrel::test::FakeCommandRunner;
-using gantrel::test::FrameCollector;
+using gantrel::test::RecordingListener;
 
 namespace {
 
@@ -52,8 +52,8 @@ protected:
 
     std::shared_ptr<FakeCommandRunner> runner;
     FakeCanSocket bus;
-    FrameCollector received;
-    FrameCollector sent;
+    RecordingListener received;
+    RecordingListener sent;
     std::shared_ptr<LinuxSocketCan> can;
 };
 

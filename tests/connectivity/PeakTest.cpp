@@ -7,7 +7,7 @@
 #include "connectivity/peakcan/PeakFD.h"
 
 #include "support/connectivity/FakeVendorLibrary.h"
-#include "support/connectivity/FrameCollector.h"
+#include "support/connectivity/RecordingListener.h"
 #include "support/connectivity/fakes/FakeVendorControl.h"
 
 #include <gmock/gmock.h>
@@ -19,7 +19,7 @@ using namespace gantrel::connectivity;
 using namespace gantrel::connectivity::peakcan;
 using namespace std::chrono_literals;
 using gantrel::test::FakeVendorLibrary;
-using gantrel::test::FrameCollector;
+using gantrel::test::RecordingListener;
 
 namespace {
 
@@ -142,8 +142,8 @@ TEST_F(PeakTest, AClassicChannelCarriesFramesBothWays)
     EXPECT_TRUE(peak->supportsConfig(CanConfig::QUORRA_BRENNA));
     EXPECT_FALSE(peak->supportsConfig(CanConfig::KOVANTA));
 
-    FrameCollector received;
-    FrameCollector sent;
+    RecordingListener received;
+    RecordingListener sent;
     peak->addMessageListener(&received);
     peak->addOutgoingMessageListener(&sent);
 

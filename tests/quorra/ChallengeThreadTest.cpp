@@ -1,5 +1,7 @@
 // The challenge state and the key store under concurrent use: dispatcher threads taking
 // challenge frames and checking answers while senders build authenticated frames.
+#include "support/quorra/KeySetLayer.h"
+
 #include "quorra/Challenge.h"
 #include "quorra/QorCANMessage.h"
 #include "quorra/QuorraKeys.h"
@@ -10,7 +12,6 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -20,6 +21,7 @@
 
 using namespace gantrel::quorra;
 using gantrel::connectivity::CANMessage;
+using gantrel::test::quorra::KeySetLayer;
 using CANID = QorCANMessage::CANID;
 
 namespace {
@@ -76,17 +78,7 @@ TEST(ChallengeThreadTest, FramesBuiltAndCheckedOnSeveralThreads)
     const QByteArray salt = "thread-salt";
     const QByteArray key = QuorraKeys::createSecretKey(password, salt);
     auto layer = [&](const QByteArray &plain) {
-        unsigned char iv[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-        QByteArray out(plain.size() + 32, '\0');
-        int n1 = 0, n2 = 0;
-        EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-        EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(key.constData()), iv);
-        EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &n1,
-                          reinterpret_cast<const unsigned char *>(plain.constData()), static_cast<int>(plain.size()));
-        EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + n1, &n2);
-        EVP_CIPHER_CTX_free(ctx);
-        out.resize(n1 + n2);
-        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(iv), 16).toBase64() + ":" + out.toBase64());
+        return KeySetLayer::encrypt(plain, key, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     };
     QJsonObject secure;
     for (int level = 1; level <= 8; ++level)

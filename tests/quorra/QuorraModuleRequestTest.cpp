@@ -2,12 +2,9 @@
 // batch reads with lost, late, rejected and missing answers, single reads, writes read back,
 // authenticated reads, the state gates, factory-test requests, and one read across the TCP CAN
 // simulator with the simulated module as a separate client.
-#include "support/connectivity/LoopbackCANif.h"
-#include "support/quorra/CapturingConsole.h"
+#include "support/quorra/QuorraModuleFixture.h"
 #include "support/quorra/QuorraReference.h"
-#include "support/quorra/SimulatedQuorraModule.h"
 #include "support/quorra/TcpSimulatorClient.h"
-#include "support/quorra/TestQuorraModule.h"
 
 #include "connectivity/tcp/CANBroadcastServer.h"
 #include "quorra/Challenge.h"
@@ -29,7 +26,8 @@ using namespace gantrel;
 using namespace gantrel::quorra;
 using namespace gantrel::quorra::parameters;
 using gantrel::test::LoopbackCANif;
-using gantrel::test::quorra::CapturingConsole;
+using gantrel::test::quorra::eventually;
+using gantrel::test::quorra::QuorraModuleFixture;
 using gantrel::test::quorra::QuorraReference;
 using gantrel::test::quorra::SimulatedQuorraModule;
 using gantrel::test::quorra::TcpSimulatorClient;
@@ -91,17 +89,7 @@ QJsonArray words(const QuorraReference::Key &k)
     return a;
 }
 
-bool eventually(const std::function<bool()> &condition)
-{
-    for (int i = 0; i < 400; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
-
-class QuorraModuleRequestTest : public ::testing::Test
+class QuorraModuleRequestTest : public QuorraModuleFixture
 {
 protected:
     static constexpr QuorraModule::Timings kFast{.batchWaitPerRequestMs = 40,
@@ -139,8 +127,7 @@ protected:
 
     void SetUp() override
     {
-        utility::OutputConsole::resetForTesting();
-        utility::OutputConsole::init(m_console);
+        QuorraModuleFixture::SetUp();
         QuorraKeys::resetForTesting();
         Challenge::global().resetForTesting();
     }
@@ -150,16 +137,13 @@ protected:
         m_sim.reset();
         Challenge::global().resetForTesting();
         QuorraKeys::resetForTesting();
-        utility::OutputConsole::resetForTesting();
+        QuorraModuleFixture::TearDown();
     }
 
     // A motor on a loopback bus with a simulated motor holding values 1000 + i for the pieces.
     void build(std::uint8_t status = 0x00, std::chrono::milliseconds challengePeriod = std::chrono::milliseconds(0))
     {
-        auto [tool, bus] = LoopbackCANif::createPair();
-        m_tool = tool;
-        m_bus = bus;
-        m_tool->setRecording(true);
+        createBus();
         attach(m_bus, status, challengePeriod);
         m_module = std::make_unique<TestQuorraModule>(DeviceRole::MOTOR, CANID::MotorHeartbeat);
         m_module->setTimings(kFast);
@@ -194,12 +178,7 @@ protected:
     }
     bool logged(const QString &line) const { return m_console->lines().contains("E Debug>> " + line); }
 
-    std::shared_ptr<CapturingConsole> m_console = std::make_shared<CapturingConsole>();
     Property<int> m_challengeKey{CANID::MotorChallenge};
-    std::shared_ptr<LoopbackCANif> m_tool;
-    std::shared_ptr<LoopbackCANif> m_bus;
-    std::unique_ptr<SimulatedQuorraModule> m_sim;
-    std::unique_ptr<TestQuorraModule> m_module;
 };
 
 TEST_F(QuorraModuleRequestTest, RequestsCarryFourBytes)

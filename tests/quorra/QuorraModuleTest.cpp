@@ -1,20 +1,15 @@
 // Connection state, heart-beat data and interface binding of the module base, with an injected
 // clock and heart-beats from a simulated module over a loopback bus.
-#include "support/connectivity/LoopbackCANif.h"
-#include "support/quorra/CapturingConsole.h"
-#include "support/quorra/SimulatedQuorraModule.h"
-#include "support/quorra/TestQuorraModule.h"
+#include "support/quorra/QuorraModuleFixture.h"
 
 #include "quorra/parameters/AccessByteParam.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 using namespace gantrel;
 using namespace gantrel::quorra;
-using gantrel::test::LoopbackCANif;
-using gantrel::test::quorra::CapturingConsole;
+using gantrel::test::quorra::eventually;
+using gantrel::test::quorra::QuorraModuleFixture;
 using gantrel::test::quorra::SimulatedQuorraModule;
 using gantrel::test::quorra::TestQuorraModule;
 using CANID = QorCANMessage::CANID;
@@ -23,33 +18,13 @@ namespace {
 
 constexpr std::int64_t T0 = 1'700'000'000'000;
 
-bool eventually(const std::function<bool()> &condition)
-{
-    for (int i = 0; i < 400; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
-
-class QuorraModuleTest : public ::testing::Test
+class QuorraModuleTest : public QuorraModuleFixture
 {
 protected:
-    void SetUp() override
-    {
-        utility::OutputConsole::resetForTesting();
-        utility::OutputConsole::init(m_console);
-    }
-    void TearDown() override { utility::OutputConsole::resetForTesting(); }
-
     // A module of the role on one end of a loopback bus, a simulated module on the other.
     void build(DeviceRole role, CANID heartBeat, SimulatedQuorraModule::Options options = {})
     {
-        auto [tool, bus] = LoopbackCANif::createPair();
-        m_tool = tool;
-        m_bus = bus;
-        m_tool->setRecording(true);
+        createBus();
         options.role = role;
         options.heartBeatId = heartBeat;
         options.heartBeatPeriod = std::chrono::milliseconds(0);
@@ -81,12 +56,7 @@ protected:
     }
     int logLines(const QString &text) const { return static_cast<int>(m_console->lines().count("M " + text)); }
 
-    std::shared_ptr<CapturingConsole> m_console = std::make_shared<CapturingConsole>();
     std::atomic<std::int64_t> m_now{T0};
-    std::shared_ptr<LoopbackCANif> m_tool;
-    std::shared_ptr<LoopbackCANif> m_bus;
-    std::unique_ptr<SimulatedQuorraModule> m_sim;
-    std::unique_ptr<TestQuorraModule> m_module;
     std::mutex m_mutex;
     std::vector<ModuleState> m_published;
 };

@@ -1,14 +1,14 @@
 #include "utility/DateParser.h"
 
+#include "ZoneScope.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <cstdlib>
-#include <ctime>
-
 using gantrel::utility::DateParser;
+using gantrel::utility::test::ZoneScope;
 
 namespace {
 
@@ -28,29 +28,6 @@ qint64 oracle(const QString& zone, const QString& text)
     EXPECT_TRUE(ok) << text.toStdString();
     return v;
 }
-
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_old.empty())
-            unsetenv("TZ");
-        else
-            setenv("TZ", m_old.c_str(), 1);
-        tzset();
-    }
-
-private:
-    std::string m_old;
-};
 
 struct Case
 {

@@ -14,21 +14,12 @@
 
 using gantrel::utility::MyStruct;
 
+using gantrel::utility::test::peerHex;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Values = std::vector<std::int64_t>;
-
-std::string hex(const Bytes& bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (std::uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s.empty() ? "-" : s;
-}
 
 struct PackCase
 {
@@ -220,7 +211,7 @@ TEST(MyStructAgainstPython, PackAndUnpackAgreeWithStructModule)
         }
         for (std::size_t k = 0; k < bytes; ++k)
             c.data.push_back(static_cast<std::uint8_t>(rng()));
-        input << python << ' ' << hex(c.data);
+        input << python << ' ' << peerHex(c.data);
         for (std::int64_t v : c.values)
             input << ' ' << v;
         input << '\n';
@@ -237,7 +228,7 @@ TEST(MyStructAgainstPython, PackAndUnpackAgreeWithStructModule)
         Values unpacked;
         for (std::int64_t v; answer >> v;)
             unpacked.push_back(v);
-        EXPECT_EQ(hex(MyStruct::pack(c.format, c.values)), packed) << c.format;
+        EXPECT_EQ(peerHex(MyStruct::pack(c.format, c.values)), packed) << c.format;
         EXPECT_EQ(MyStruct::unpack(c.format, c.data), unpacked) << c.format;
         EXPECT_EQ(MyStruct::unpack(c.format, MyStruct::pack(c.format, c.values)), c.values)
             << c.format;

@@ -1,17 +1,30 @@
 #pragma once
 // Runs one of the Python peers in tests/utility/peers with Debian's interpreter: the test
 // writes its cases to the peer's standard input, one per line, and reads one answer line per
-// case back.
+// case back. Byte strings travel as lower-case hex, "-" for none.
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace gantrel::utility::test {
+
+// Bytes in the peers' text form: two lower-case hex digits each, "-" when there are none.
+inline std::string peerHex(const std::vector<std::uint8_t>& bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string s;
+    for (std::uint8_t b : bytes) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s.empty() ? "-" : s;
+}
 
 inline std::vector<std::string> runPythonPeer(const std::string& script, const std::string& input)
 {

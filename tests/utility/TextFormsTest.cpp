@@ -1,5 +1,7 @@
 #include "utility/TextForms.h"
 
+#include "ZoneScope.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -8,11 +10,10 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdlib>
-#include <ctime>
 #include <limits>
 
 using gantrel::utility::TextForms;
+using gantrel::utility::test::ZoneScope;
 
 namespace {
 
@@ -40,29 +41,6 @@ for line in sys.stdin:
     bits = int(line, 16)
     print(java(struct.unpack("<d", struct.pack("<Q", bits))[0]))
 )PY";
-
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_old.empty())
-            unsetenv("TZ");
-        else
-            setenv("TZ", m_old.c_str(), 1);
-        tzset();
-    }
-
-private:
-    std::string m_old;
-};
 
 } // namespace
 

@@ -13,20 +13,11 @@
 
 using gantrel::utility::XTEA;
 
+using gantrel::utility::test::peerHex;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::string hex(const Bytes& bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (std::uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s.empty() ? "-" : s;
-}
 
 Bytes randomBytes(std::mt19937& rng, std::size_t n)
 {
@@ -120,7 +111,7 @@ TEST(XTEA, MatchesPythonReference)
     const int rounds[] = {64, 64, 64, 2, 3, 32, 65, 128};
     for (int n = 0; n < 120; ++n) {
         Case c{randomBytes(rng, 16), rounds[n % 8], randomBytes(rng, 8 * (rng() % 20))};
-        input << hex(c.key) << ' ' << c.rounds / 2 << ' ' << hex(c.data) << '\n';
+        input << peerHex(c.key) << ' ' << c.rounds / 2 << ' ' << peerHex(c.data) << '\n';
         cases.push_back(std::move(c));
     }
     const auto answers = gantrel::utility::test::runPythonPeer("xtea_peer.py", input.str());
@@ -129,7 +120,7 @@ TEST(XTEA, MatchesPythonReference)
         const Case& c = cases[n];
         const XTEA::ECBEngine engine(c.key, c.rounds);
         const Bytes cipher = engine.encrypt(c.data);
-        EXPECT_EQ(hex(cipher), answers[n]) << "rounds " << c.rounds;
+        EXPECT_EQ(peerHex(cipher), answers[n]) << "rounds " << c.rounds;
         EXPECT_EQ(engine.decrypt(cipher), c.data);
     }
 }

@@ -1,8 +1,7 @@
 #include "connectivity/kvaser/Canlib.h"
 
 #include "connectivity/kvaser/CanlibException.h"
-
-#include <dlfcn.h>
+#include "connectivity/LibrarySlot.h"
 
 #include <iostream>
 
@@ -10,32 +9,15 @@ namespace gantrel::connectivity::kvaser {
 
 namespace {
 
-struct Slot {
-    std::mutex mutex;
-    std::shared_ptr<Canlib> library;
-};
-
-Slot& slot()
+LibrarySlot<Canlib>& slot()
 {
-    static Slot s;
+    static LibrarySlot<Canlib> s;
     return s;
 }
 
-template <typename Fn>
-void bind(void* handle, const char* name, Fn& target, const std::string& fileName)
-{
-    target = reinterpret_cast<Fn>(::dlsym(handle, name));
-    if (target == nullptr)
-        throw CanlibException("CANlib library " + fileName + " lacks " + name);
-}
+constexpr const char* kLibraryLabel = "CANlib library";
 
 } // namespace
-
-Canlib::~Canlib()
-{
-    if (m_handle != nullptr)
-        ::dlclose(m_handle);
-}
 
 std::string Canlib::defaultFileName()
 {
@@ -51,49 +33,37 @@ std::string Canlib::defaultFileName()
 std::shared_ptr<Canlib> Canlib::load(const std::string& fileName)
 {
     std::shared_ptr<Canlib> library(new Canlib());
-    library->m_handle = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library->m_handle == nullptr) {
-        const char* error = ::dlerror();
-        throw CanlibException("CANlib cannot be loaded: " + std::string(error ? error : fileName));
-    }
+    library->m_library = SharedLibrary::open<CanlibException>(fileName, "CANlib cannot be loaded: ");
+    const auto& lib = library->m_library;
     auto& api = library->m_api;
-    bind(library->m_handle, "canInitializeLibrary", api.initializeLibrary, fileName);
-    bind(library->m_handle, "canOpenChannel", api.openChannel, fileName);
-    bind(library->m_handle, "canSetBusParams", api.setBusParams, fileName);
-    bind(library->m_handle, "canSetBusParamsFd", api.setBusParamsFd, fileName);
-    bind(library->m_handle, "canBusOn", api.busOn, fileName);
-    bind(library->m_handle, "canBusOff", api.busOff, fileName);
-    bind(library->m_handle, "canClose", api.close, fileName);
-    bind(library->m_handle, "canWrite", api.write, fileName);
-    bind(library->m_handle, "canRead", api.read, fileName);
-    bind(library->m_handle, "canReadStatus", api.readStatus, fileName);
+    lib.bind<CanlibException>("canInitializeLibrary", api.initializeLibrary, kLibraryLabel);
+    lib.bind<CanlibException>("canOpenChannel", api.openChannel, kLibraryLabel);
+    lib.bind<CanlibException>("canSetBusParams", api.setBusParams, kLibraryLabel);
+    lib.bind<CanlibException>("canSetBusParamsFd", api.setBusParamsFd, kLibraryLabel);
+    lib.bind<CanlibException>("canBusOn", api.busOn, kLibraryLabel);
+    lib.bind<CanlibException>("canBusOff", api.busOff, kLibraryLabel);
+    lib.bind<CanlibException>("canClose", api.close, kLibraryLabel);
+    lib.bind<CanlibException>("canWrite", api.write, kLibraryLabel);
+    lib.bind<CanlibException>("canRead", api.read, kLibraryLabel);
+    lib.bind<CanlibException>("canReadStatus", api.readStatus, kLibraryLabel);
     api.initializeLibrary();
     return library;
 }
 
 std::shared_ptr<Canlib> Canlib::loadNativeLibrary()
 {
-    std::lock_guard lock(slot().mutex);
-    if (!slot().library) {
+    return slot().getOrMake([]() -> std::shared_ptr<Canlib> {
         try {
-            slot().library = load(defaultFileName());
+            return load(defaultFileName());
         } catch (const std::exception& e) {
             std::cerr << "Kvaser CANlib not available: " << e.what() << std::endl;
+            return nullptr;
         }
-    }
-    return slot().library;
+    });
 }
 
-std::shared_ptr<Canlib> Canlib::instance()
-{
-    std::lock_guard lock(slot().mutex);
-    return slot().library;
-}
+std::shared_ptr<Canlib> Canlib::instance() { return slot().get(); }
 
-void Canlib::setInstance(std::shared_ptr<Canlib> library)
-{
-    std::lock_guard lock(slot().mutex);
-    slot().library = std::move(library);
-}
+void Canlib::setInstance(std::shared_ptr<Canlib> library) { slot().set(std::move(library)); }
 
 } // namespace gantrel::connectivity::kvaser

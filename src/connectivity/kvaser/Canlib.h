@@ -1,7 +1,8 @@
 #pragma once
 
+#include "connectivity/SharedLibrary.h"
+
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace gantrel::connectivity::kvaser {
@@ -42,7 +43,7 @@ public:
         CanStatus (*readStatus)(CanHandle, unsigned long* flags) = nullptr;
     };
 
-    ~Canlib();
+    ~Canlib() = default;
     Canlib(const Canlib&) = delete;
     Canlib& operator=(const Canlib&) = delete;
 
@@ -65,7 +66,7 @@ public:
 private:
     Canlib() = default;
 
-    void* m_handle = nullptr;
+    SharedLibrary m_library;
     ICanlib m_api;
 };
 

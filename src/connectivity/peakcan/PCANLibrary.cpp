@@ -1,8 +1,7 @@
 #include "connectivity/peakcan/PCANLibrary.h"
 
+#include "connectivity/LibrarySlot.h"
 #include "connectivity/peakcan/PeakError.h"
-
-#include <dlfcn.h>
 
 #include <vector>
 
@@ -10,32 +9,15 @@ namespace gantrel::connectivity::peakcan {
 
 namespace {
 
-struct Slot {
-    std::mutex mutex;
-    std::shared_ptr<PCANLibrary> library;
-};
-
-Slot& slot()
+LibrarySlot<PCANLibrary>& slot()
 {
-    static Slot s;
+    static LibrarySlot<PCANLibrary> s;
     return s;
 }
 
-template <typename Fn>
-void bind(void* handle, const char* name, Fn& target, const std::string& fileName)
-{
-    target = reinterpret_cast<Fn>(::dlsym(handle, name));
-    if (target == nullptr)
-        throw PeakError("PCAN-Basic library " + fileName + " lacks " + name);
-}
+constexpr const char* kLibraryLabel = "PCAN-Basic library";
 
 } // namespace
-
-PCANLibrary::~PCANLibrary()
-{
-    if (m_handle != nullptr)
-        ::dlclose(m_handle);
-}
 
 std::string PCANLibrary::defaultFileName()
 {
@@ -51,36 +33,26 @@ std::string PCANLibrary::defaultFileName()
 std::shared_ptr<PCANLibrary> PCANLibrary::load(const std::string& fileName)
 {
     std::shared_ptr<PCANLibrary> library(new PCANLibrary());
-    library->m_handle = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library->m_handle == nullptr) {
-        const char* error = ::dlerror();
-        throw PeakError("PCAN-Basic library cannot be loaded: " + std::string(error ? error : fileName));
-    }
-    bind(library->m_handle, "CAN_Initialize", library->m_initialize, fileName);
-    bind(library->m_handle, "CAN_InitializeFD", library->m_initializeFD, fileName);
-    bind(library->m_handle, "CAN_Uninitialize", library->m_uninitialize, fileName);
-    bind(library->m_handle, "CAN_Read", library->m_read, fileName);
-    bind(library->m_handle, "CAN_ReadFD", library->m_readFD, fileName);
-    bind(library->m_handle, "CAN_Write", library->m_write, fileName);
-    bind(library->m_handle, "CAN_WriteFD", library->m_writeFD, fileName);
-    bind(library->m_handle, "CAN_GetStatus", library->m_getStatus, fileName);
-    bind(library->m_handle, "CAN_GetValue", library->m_getValue, fileName);
+    library->m_library = SharedLibrary::open<PeakError>(fileName, "PCAN-Basic library cannot be loaded: ");
+    const auto& lib = library->m_library;
+    lib.bind<PeakError>("CAN_Initialize", library->m_initialize, kLibraryLabel);
+    lib.bind<PeakError>("CAN_InitializeFD", library->m_initializeFD, kLibraryLabel);
+    lib.bind<PeakError>("CAN_Uninitialize", library->m_uninitialize, kLibraryLabel);
+    lib.bind<PeakError>("CAN_Read", library->m_read, kLibraryLabel);
+    lib.bind<PeakError>("CAN_ReadFD", library->m_readFD, kLibraryLabel);
+    lib.bind<PeakError>("CAN_Write", library->m_write, kLibraryLabel);
+    lib.bind<PeakError>("CAN_WriteFD", library->m_writeFD, kLibraryLabel);
+    lib.bind<PeakError>("CAN_GetStatus", library->m_getStatus, kLibraryLabel);
+    lib.bind<PeakError>("CAN_GetValue", library->m_getValue, kLibraryLabel);
     return library;
 }
 
 std::shared_ptr<PCANLibrary> PCANLibrary::instance()
 {
-    std::lock_guard lock(slot().mutex);
-    if (!slot().library)
-        slot().library = load(defaultFileName());
-    return slot().library;
+    return slot().getOrMake([] { return load(defaultFileName()); });
 }
 
-void PCANLibrary::setInstance(std::shared_ptr<PCANLibrary> library)
-{
-    std::lock_guard lock(slot().mutex);
-    slot().library = std::move(library);
-}
+void PCANLibrary::setInstance(std::shared_ptr<PCANLibrary> library) { slot().set(std::move(library)); }
 
 PCANLibrary::Status PCANLibrary::initialize(Handle channel, std::uint16_t baudrate) const
 {

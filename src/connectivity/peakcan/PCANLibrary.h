@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectivity/SharedLibrary.h"
 #include "connectivity/peakcan/CANChannelInformation.h"
 #include "connectivity/peakcan/CANMsg.h"
 #include "connectivity/peakcan/CANMsgFD.h"
@@ -7,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace gantrel::connectivity::peakcan {
@@ -48,7 +48,7 @@ public:
     using GetStatusFn = Status (*)(Handle);
     using GetValueFn = Status (*)(Handle, std::uint8_t parameter, void* buffer, std::uint32_t bufferLength);
 
-    ~PCANLibrary();
+    ~PCANLibrary() = default;
     PCANLibrary(const PCANLibrary&) = delete;
     PCANLibrary& operator=(const PCANLibrary&) = delete;
 
@@ -78,7 +78,7 @@ public:
 private:
     PCANLibrary() = default;
 
-    void* m_handle = nullptr;
+    SharedLibrary m_library;
     InitializeFn m_initialize = nullptr;
     InitializeFDFn m_initializeFD = nullptr;
     UninitializeFn m_uninitialize = nullptr;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <iostream>
 #include <mutex>
+#include <optional>
 
 namespace gantrel::connectivity::socketcan {
 
@@ -126,6 +127,51 @@ void printQueryFailure(const std::vector<std::string>& argv, int exitCode, std::
     out << "Command: " << NativeCanUtils::listForm(argv) << " execution failed + exitCode: " << exitCode << std::endl;
 }
 
+// "ip -det link show dev <name>" (for a name already checked); nothing when the command could
+// not run.
+std::optional<QueryResult> queryLink(const std::string& name)
+{
+    auto q = runQuery(showCommand(name));
+    if (!q.ran)
+        return std::nullopt;
+    return q;
+}
+
+// The output of a query that exited with 0; another exit code is reported on out.
+std::optional<std::string> outputOf(const QueryResult& q, const std::string& name, std::ostream& out)
+{
+    if (q.exitCode != 0) {
+        printQueryFailure(showCommand(name), q.exitCode, out);
+        return std::nullopt;
+    }
+    return q.output;
+}
+
+// Runs one set-up command; a failure to run or a non-zero exit is reported under display.
+bool runSetUpCommand(const std::vector<std::string>& argv, const std::string& input, const std::string& display)
+{
+    const auto result = NativeCanUtils::commandRunner()->run(argv, input, timings().setUpTimeout);
+    if (result.failure) {
+        std::cerr << "Command: " << display << " execution failed : " << *result.failure << std::endl;
+        return false;
+    }
+    if (result.exitCode != 0) {
+        std::cout << "Command: " << display << " execution failed: exitCode: " << result.exitCode << "  "
+                  << (result.lines.empty() ? std::string("null") : result.lines.front()) << std::endl;
+        return false;
+    }
+    return true;
+}
+
+// The link's output when the query ran and succeeded.
+std::optional<std::string> linkOutput(const std::string& name, std::ostream& failureOut)
+{
+    const auto q = queryLink(name);
+    if (!q)
+        return std::nullopt;
+    return outputOf(*q, name, failureOut);
+}
+
 } // namespace
 
 std::shared_ptr<CommandRunner> NativeCanUtils::commandRunner()
@@ -182,15 +228,10 @@ NativeCanUtils::InterfaceState NativeCanUtils::detectInterfaceState(const std::s
 {
     if (!checkName(name))
         return InterfaceState::UNKNOWN;
-    const auto argv = showCommand(name);
-    const auto q = runQuery(argv);
-    if (!q.ran)
+    const auto output = linkOutput(name, std::cout);
+    if (!output)
         return InterfaceState::UNKNOWN;
-    if (q.exitCode != 0) {
-        printQueryFailure(argv, q.exitCode, std::cout);
-        return InterfaceState::UNKNOWN;
-    }
-    const auto words = splitWords(q.output);
+    const auto words = splitWords(*output);
     if (words.size() < 2)
         return InterfaceState::UNKNOWN;
     for (size_t i = 0; i + 1 < words.size(); ++i) {
@@ -209,38 +250,31 @@ CanConfig NativeCanUtils::detectCurrentConfig(const std::string& name)
 {
     if (!checkName(name))
         return CanConfig::NOT_DEFINED;
-    const auto argv = showCommand(name);
-    const auto q = runQuery(argv);
-    if (!q.ran)
+    const auto output = linkOutput(name, std::cerr);
+    if (!output)
         return CanConfig::NOT_DEFINED;
-    if (q.exitCode != 0) {
-        printQueryFailure(argv, q.exitCode, std::cerr);
-        return CanConfig::NOT_DEFINED;
-    }
-    return configFromWord(splitWords(q.output), "bitrate", "500000", "250000");
+    return configFromWord(splitWords(*output), "bitrate", "500000", "250000");
 }
 
 NativeCanUtils::InterfaceState NativeCanUtils::detectVirtualCanInterfaceState(const std::string& name)
 {
     if (!checkName(name))
         return InterfaceState::UNKNOWN;
-    const auto argv = showCommand(name);
-    const auto q = runQuery(argv);
-    if (!q.ran)
+    const auto q = queryLink(name);
+    if (!q)
         return InterfaceState::UNKNOWN;
-    if (q.exitCode == 1)
+    if (q->exitCode == 1)
         return InterfaceState::VCAN_NOT_PRESENT;
-    if (q.exitCode != 0) {
-        printQueryFailure(argv, q.exitCode, std::cout);
+    const auto output = outputOf(*q, name, std::cout);
+    if (!output)
         return InterfaceState::UNKNOWN;
-    }
-    const auto open = q.output.find('<');
+    const auto open = output->find('<');
     if (open == std::string::npos)
         return InterfaceState::UNKNOWN;
-    const auto close = q.output.find('>', open + 1);
+    const auto close = output->find('>', open + 1);
     if (close == std::string::npos)
         return InterfaceState::UNKNOWN;
-    const auto flags = upper(q.output.substr(open + 1, close - open - 1));
+    const auto flags = upper(output->substr(open + 1, close - open - 1));
     if (flags.find("UP") != std::string::npos)
         return InterfaceState::UP;
     if (flags.find("DOWN") != std::string::npos)
@@ -252,15 +286,10 @@ CanConfig NativeCanUtils::detectVirtualCanCurrentConfig(const std::string& name)
 {
     if (!checkName(name))
         return CanConfig::NOT_DEFINED;
-    const auto argv = showCommand(name);
-    const auto q = runQuery(argv);
-    if (!q.ran)
+    const auto output = linkOutput(name, std::cout);
+    if (!output)
         return CanConfig::NOT_DEFINED;
-    if (q.exitCode != 0) {
-        printQueryFailure(argv, q.exitCode, std::cout);
-        return CanConfig::NOT_DEFINED;
-    }
-    return configFromWord(splitWords(q.output), "mtu", "72", "16");
+    return configFromWord(splitWords(*output), "mtu", "72", "16");
 }
 
 std::vector<std::vector<std::string>> NativeCanUtils::interfaceSetUpCommands(const std::string& name, CanConfig config,
@@ -313,18 +342,7 @@ bool NativeCanUtils::runPrivileged(const std::vector<std::vector<std::string>>& 
         input += line + "\n";
         shown += (shown.empty() ? "" : "; ") + line;
     }
-    const std::string display = listForm(argv) + " (" + shown + ")";
-    const auto result = commandRunner()->run(argv, input, timings().setUpTimeout);
-    if (result.failure) {
-        std::cerr << "Command: " << display << " execution failed : " << *result.failure << std::endl;
-        return false;
-    }
-    if (result.exitCode != 0) {
-        std::cout << "Command: " << display << " execution failed: exitCode: " << result.exitCode << "  "
-                  << (result.lines.empty() ? std::string("null") : result.lines.front()) << std::endl;
-        return false;
-    }
-    return true;
+    return runSetUpCommand(argv, input, listForm(argv) + " (" + shown + ")");
 }
 
 bool NativeCanUtils::initializeInterface(const std::string& name, CanConfig config, bool takeDownFirst,
@@ -342,16 +360,8 @@ bool NativeCanUtils::initializeVirtualCanInterface(const std::string& name, CanC
         return false;
     if (loadModule) {
         const std::vector<std::string> argv = {"pkexec", "modprobe", "vcan"};
-        const auto result = commandRunner()->run(argv, {}, timings().setUpTimeout);
-        if (result.failure) {
-            std::cerr << "Command: " << listForm(argv) << " execution failed : " << *result.failure << std::endl;
+        if (!runSetUpCommand(argv, {}, listForm(argv)))
             return false;
-        }
-        if (result.exitCode != 0) {
-            std::cout << "Command: " << listForm(argv) << " execution failed: exitCode: " << result.exitCode << "  "
-                      << (result.lines.empty() ? std::string("null") : result.lines.front()) << std::endl;
-            return false;
-        }
     }
     return runPrivileged(virtualInterfaceSetUpCommands(name, config, createInterface, takeDownFirst));
 }

@@ -21,6 +21,21 @@ int remainingMs(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// Waits up to waitMs for fd to become readable and appends one read's bytes to out; false when
+// nothing came (time-out, end of file or error).
+bool readChunk(int fd, int waitMs, QByteArray& out)
+{
+    pollfd pfd{fd, POLLIN, 0};
+    if (::poll(&pfd, 1, waitMs) <= 0)
+        return false;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0)
+        return false;
+    out.append(buffer, n);
+    return true;
+}
+
 } // namespace
 
 PtyPair::PtyPair()
@@ -61,15 +76,8 @@ QByteArray PtyPair::read(std::size_t atLeast, std::chrono::milliseconds timeout)
     const auto deadline = Clock::now() + timeout;
     QByteArray out = std::exchange(m_pending, {});
     while (m_master >= 0 && static_cast<std::size_t>(out.size()) < atLeast) {
-        pollfd pfd{m_master, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, remainingMs(deadline));
-        if (ready <= 0)
+        if (!readChunk(m_master, remainingMs(deadline), out))
             break;
-        char buffer[4096];
-        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        out.append(buffer, n);
     }
     return out;
 }
@@ -79,14 +87,8 @@ QByteArray PtyPair::readUntil(char terminator, std::chrono::milliseconds timeout
     const auto deadline = Clock::now() + timeout;
     QByteArray out = std::exchange(m_pending, {});
     while (m_master >= 0 && !out.contains(terminator)) {
-        pollfd pfd{m_master, POLLIN, 0};
-        if (::poll(&pfd, 1, remainingMs(deadline)) <= 0)
+        if (!readChunk(m_master, remainingMs(deadline), out))
             break;
-        char buffer[4096];
-        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        out.append(buffer, n);
     }
     const qsizetype end = out.indexOf(terminator);
     if (end >= 0) {
@@ -100,14 +102,8 @@ QByteArray PtyPair::drain(std::chrono::milliseconds quiet)
 {
     QByteArray out = std::exchange(m_pending, {});
     while (m_master >= 0) {
-        pollfd pfd{m_master, POLLIN, 0};
-        if (::poll(&pfd, 1, static_cast<int>(quiet.count())) <= 0)
+        if (!readChunk(m_master, static_cast<int>(quiet.count()), out))
             break;
-        char buffer[4096];
-        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        out.append(buffer, n);
     }
     return out;
 }

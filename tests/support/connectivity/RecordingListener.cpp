@@ -17,6 +17,13 @@ bool RecordingListener::waitForCount(std::size_t count, std::chrono::millisecond
     return m_changed.wait_for(lock, timeout, [&] { return m_frames.size() >= count; });
 }
 
+std::vector<connectivity::CANMessage> RecordingListener::waitFor(std::size_t count, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, timeout, [&] { return m_frames.size() >= count; });
+    return m_frames;
+}
+
 std::vector<connectivity::CANMessage> RecordingListener::frames() const
 {
     std::lock_guard lock(m_mutex);

@@ -1,6 +1,7 @@
 #pragma once
 // A CANMessageListener for tests that keeps every frame it receives and lets the test wait
 // for a number of them.
+#include "connectivity/CANMessage.h"
 #include "connectivity/CANMessageListener.h"
 
 #include <chrono>
@@ -18,6 +19,9 @@ public:
 
     // Waits until at least `count` frames have arrived; false on time-out.
     bool waitForCount(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // The same wait; returns every frame received so far (fewer than count on time-out).
+    std::vector<connectivity::CANMessage> waitFor(std::size_t count,
+                                                  std::chrono::milliseconds timeout = std::chrono::seconds(5));
     std::vector<connectivity::CANMessage> frames() const;
     std::size_t count() const;
     void clear();

@@ -8,13 +8,10 @@ namespace gantrel::quorra::parameters::impl {
 
 Value FloatParameter::decode(const PieceMap &answers) const
 {
-    const auto low = KindSupport::first(answers, m_low);
-    const auto high = KindSupport::first(answers, m_high);
-    if (!low || !high)
+    const auto bits = KindSupport::joinedWords(answers, m_low, m_high);
+    if (!bits)
         return {};
-    const std::uint32_t bits = ((static_cast<std::uint32_t>(*high) & 0xFFFFu) << 16) |
-                               (static_cast<std::uint32_t>(*low) & 0xFFFFu);
-    return std::bit_cast<float>(bits);
+    return std::bit_cast<float>(*bits);
 }
 
 PieceMap FloatParameter::encodePieces(const Value &value) const
@@ -22,10 +19,8 @@ PieceMap FloatParameter::encodePieces(const Value &value) const
     if (!hasValue(value))
         return {};
     const float v = KindSupport::expect<float>(value, "FloatParameter", "a float");
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
     PieceMap pieces;
-    pieces.put(m_low, {static_cast<std::int32_t>(bits & 0xFFFFu)});
-    pieces.put(m_high, {static_cast<std::int32_t>(bits >> 16)});
+    KindSupport::putWords(pieces, m_low, m_high, std::bit_cast<std::uint32_t>(v));
     return pieces;
 }
 

@@ -27,6 +27,25 @@ public:
         return values->first();
     }
 
+    // The 32 bits that a low piece (bits 0-15) and a high piece (bits 16-31) carry together;
+    // nothing unless both answered.
+    static std::optional<std::uint32_t> joinedWords(const PieceMap &answers, const Param *low, const Param *high)
+    {
+        const auto lowWord = first(answers, low);
+        const auto highWord = first(answers, high);
+        if (!lowWord || !highWord)
+            return std::nullopt;
+        return ((static_cast<std::uint32_t>(*highWord) & 0xFFFFu) << 16) |
+               (static_cast<std::uint32_t>(*lowWord) & 0xFFFFu);
+    }
+
+    // Puts bits 0-15 of bits on the low piece and bits 16-31 on the high piece.
+    static void putWords(PieceMap &pieces, const Param *low, const Param *high, std::uint32_t bits)
+    {
+        pieces.put(low, {static_cast<std::int32_t>(bits & 0xFFFFu)});
+        pieces.put(high, {static_cast<std::int32_t>(bits >> 16)});
+    }
+
     // The value as T; any other type raises ParameterTypeError naming the kind.
     template <typename T>
     static const T &expect(const Value &value, std::string_view kind, std::string_view expected)

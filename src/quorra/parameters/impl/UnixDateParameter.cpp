@@ -12,13 +12,10 @@ constexpr std::string_view Kind = "UnixDateParameter";
 
 Value UnixDateParameter::decode(const PieceMap &answers) const
 {
-    const auto low = KindSupport::first(answers, m_low);
-    const auto high = KindSupport::first(answers, m_high);
-    if (!low || !high)
+    const auto bits = KindSupport::joinedWords(answers, m_low, m_high);
+    if (!bits)
         return {};
-    const std::uint32_t bits = ((static_cast<std::uint32_t>(*high) & 0xFFFFu) << 16) |
-                               (static_cast<std::uint32_t>(*low) & 0xFFFFu);
-    const auto seconds = static_cast<std::int32_t>(bits);
+    const auto seconds = static_cast<std::int32_t>(*bits);
     return Date{static_cast<qint64>(seconds) * 1000};
 }
 
@@ -29,8 +26,8 @@ PieceMap UnixDateParameter::encodePieces(const Value &value) const
     KindSupport::requireRange(seconds, std::numeric_limits<std::int32_t>::min(),
                               std::numeric_limits<std::int32_t>::max(), Kind);
     PieceMap pieces;
-    pieces.put(m_low, {static_cast<std::int32_t>(seconds & 0xFFFF)});
-    pieces.put(m_high, {static_cast<std::int32_t>((seconds >> 16) & 0xFFFF)});
+    // In range, so its two's-complement 32 bits are the seconds.
+    KindSupport::putWords(pieces, m_low, m_high, static_cast<std::uint32_t>(static_cast<std::int32_t>(seconds)));
     return pieces;
 }
 

@@ -10,12 +10,10 @@ constexpr std::string_view Kind = "UnsignedLongParameter";
 
 Value UnsignedLongParameter::decode(const PieceMap &answers) const
 {
-    const auto low = KindSupport::first(answers, m_low);
-    const auto high = KindSupport::first(answers, m_high);
-    if (!low || !high)
+    const auto bits = KindSupport::joinedWords(answers, m_low, m_high);
+    if (!bits)
         return {};
-    return static_cast<std::int64_t>(((static_cast<std::uint32_t>(*high) & 0xFFFFu) << 16) |
-                                     (static_cast<std::uint32_t>(*low) & 0xFFFFu));
+    return static_cast<std::int64_t>(*bits);
 }
 
 PieceMap UnsignedLongParameter::encodePieces(const Value &value) const
@@ -25,8 +23,7 @@ PieceMap UnsignedLongParameter::encodePieces(const Value &value) const
     const std::int64_t v = KindSupport::expect<std::int64_t>(value, Kind, "a long");
     KindSupport::requireRange(v, 0, 0xFFFFFFFFLL, Kind);
     PieceMap pieces;
-    pieces.put(m_low, {static_cast<std::int32_t>(v & 0xFFFF)});
-    pieces.put(m_high, {static_cast<std::int32_t>((v >> 16) & 0xFFFF)});
+    KindSupport::putWords(pieces, m_low, m_high, static_cast<std::uint32_t>(v));
     return pieces;
 }
 

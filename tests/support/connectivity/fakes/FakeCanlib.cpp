@@ -3,10 +3,10 @@
 // Built only as the fake shared library (see CMakeLists.txt, which defines the guard below).
 #ifdef GANTREL_FAKE_VENDOR_LIBRARY
 
+#include "FakeFrameQueues.h"
 #include "FakeVendorControl.h"
 
 #include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -36,8 +36,8 @@ struct State {
     int statusFailure = 0;
     int nextHandle = 1;
     std::map<int, Channel> handles;
-    std::map<int, std::deque<Frame>> rx; // by channel number
-    std::map<int, std::deque<Frame>> tx;
+    gantrel::test::fakes::FakeFrameQueues<int, Frame> rx; // by channel number
+    gantrel::test::fakes::FakeFrameQueues<int, Frame> tx;
 };
 
 State& state()
@@ -121,7 +121,7 @@ __attribute__((visibility("default"))) int canWrite(int handle, long id, void* m
     if (!c || !c->onBus)
         return kInvalidHandle;
     const auto* bytes = static_cast<const std::uint8_t*>(msg);
-    s.tx[c->number].push_back(Frame{id, std::vector<std::uint8_t>(bytes, bytes + std::min(dlc, 8u)), flags});
+    s.tx.push(c->number, Frame{id, std::vector<std::uint8_t>(bytes, bytes + std::min(dlc, 8u)), flags});
     return kOk;
 }
 
@@ -133,11 +133,10 @@ __attribute__((visibility("default"))) int canRead(int handle, long* id, void* m
     Channel* c = find(s, handle);
     if (!c || !c->onBus)
         return kInvalidHandle;
-    auto& queue = s.rx[c->number];
-    if (queue.empty())
+    const auto next = s.rx.pop(c->number);
+    if (!next)
         return kNoMessage;
-    const Frame f = queue.front();
-    queue.pop_front();
+    const Frame& f = *next;
     *id = f.id;
     if (!f.data.empty())
         std::memcpy(msg, f.data.data(), f.data.size());
@@ -188,7 +187,7 @@ __attribute__((visibility("default"))) void fakecanlib_push_rx(int channel, long
 {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    s.rx[channel].push_back(Frame{id, std::vector<std::uint8_t>(data, data + dlc), flags});
+    s.rx.push(channel, Frame{id, std::vector<std::uint8_t>(data, data + dlc), flags});
 }
 
 __attribute__((visibility("default"))) int fakecanlib_pop_tx(int channel, long* id, std::uint8_t* data, unsigned* dlc,
@@ -196,11 +195,10 @@ __attribute__((visibility("default"))) int fakecanlib_pop_tx(int channel, long* 
 {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    auto& queue = s.tx[channel];
-    if (queue.empty())
+    const auto next = s.tx.pop(channel);
+    if (!next)
         return 0;
-    const Frame f = queue.front();
-    queue.pop_front();
+    const Frame& f = *next;
     *id = f.id;
     if (!f.data.empty())
         std::memcpy(data, f.data.data(), f.data.size());

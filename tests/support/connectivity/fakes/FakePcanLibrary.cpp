@@ -3,10 +3,10 @@
 // Built only as the fake shared library (see CMakeLists.txt, which defines the guard below).
 #ifdef GANTREL_FAKE_VENDOR_LIBRARY
 
+#include "FakeFrameQueues.h"
 #include "FakeVendorControl.h"
 
 #include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -59,8 +59,8 @@ struct State {
     bool failOpen = false;
     Status readFailure = 0;
     std::map<std::uint16_t, int> open; // handle -> 1 classic, 2 FD
-    std::map<std::uint16_t, std::deque<Frame>> rx;
-    std::map<std::uint16_t, std::deque<Frame>> tx;
+    gantrel::test::fakes::FakeFrameQueues<std::uint16_t, Frame> rx;
+    gantrel::test::fakes::FakeFrameQueues<std::uint16_t, Frame> tx;
     std::vector<ChannelInfo> attached;
     std::string lastBitTiming;
 };
@@ -75,6 +75,20 @@ int lengthOf(std::uint8_t dlc)
 {
     static const int lengths[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 20, 24, 32, 48, 64};
     return lengths[dlc & 15];
+}
+
+// The next received frame of an open channel; otherwise the status a read answers with.
+Status nextRx(State& s, std::uint16_t channel, Frame& frame)
+{
+    if (!s.open.count(channel))
+        return kIllegalOperation;
+    if (s.readFailure)
+        return s.readFailure;
+    auto next = s.rx.pop(channel);
+    if (!next)
+        return kQueueEmpty;
+    frame = std::move(*next);
+    return kOk;
 }
 
 } // namespace
@@ -118,15 +132,9 @@ __attribute__((visibility("default"))) Status CAN_Read(std::uint16_t channel, Ms
 {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (!s.open.count(channel))
-        return kIllegalOperation;
-    if (s.readFailure)
-        return s.readFailure;
-    auto& queue = s.rx[channel];
-    if (queue.empty())
-        return kQueueEmpty;
-    const Frame f = queue.front();
-    queue.pop_front();
+    Frame f;
+    if (const Status status = nextRx(s, channel, f); status != kOk)
+        return status;
     std::memset(message, 0, sizeof *message);
     message->id = f.id;
     message->type = f.type;
@@ -143,15 +151,9 @@ __attribute__((visibility("default"))) Status CAN_ReadFD(std::uint16_t channel, 
 {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (!s.open.count(channel))
-        return kIllegalOperation;
-    if (s.readFailure)
-        return s.readFailure;
-    auto& queue = s.rx[channel];
-    if (queue.empty())
-        return kQueueEmpty;
-    const Frame f = queue.front();
-    queue.pop_front();
+    Frame f;
+    if (const Status status = nextRx(s, channel, f); status != kOk)
+        return status;
     std::memset(message, 0, sizeof *message);
     message->id = f.id;
     message->type = f.type;
@@ -169,7 +171,7 @@ __attribute__((visibility("default"))) Status CAN_Write(std::uint16_t channel, M
     std::lock_guard lock(s.mutex);
     if (s.open[channel] != 1)
         return kIllegalOperation;
-    s.tx[channel].push_back(Frame{message->id, message->type, message->len,
+    s.tx.push(channel, Frame{message->id, message->type, message->len,
                                   std::vector<std::uint8_t>(message->data, message->data + std::min<int>(message->len, 8))});
     return kOk;
 }
@@ -180,7 +182,7 @@ __attribute__((visibility("default"))) Status CAN_WriteFD(std::uint16_t channel,
     std::lock_guard lock(s.mutex);
     if (s.open[channel] != 2)
         return kIllegalOperation;
-    s.tx[channel].push_back(Frame{message->id, message->type, message->dlc,
+    s.tx.push(channel, Frame{message->id, message->type, message->dlc,
                                   std::vector<std::uint8_t>(message->data, message->data + lengthOf(message->dlc))});
     return kOk;
 }
@@ -279,7 +281,7 @@ __attribute__((visibility("default"))) void fakepcan_push_rx(std::uint16_t chann
         while (lengthOf(code) < length && code < 15)
             ++code;
     }
-    s.rx[channel].push_back(Frame{id, msgType, code, std::vector<std::uint8_t>(data, data + length)});
+    s.rx.push(channel, Frame{id, msgType, code, std::vector<std::uint8_t>(data, data + length)});
 }
 
 __attribute__((visibility("default"))) int fakepcan_pop_tx(std::uint16_t channel, std::uint32_t* id,
@@ -288,11 +290,10 @@ __attribute__((visibility("default"))) int fakepcan_pop_tx(std::uint16_t channel
 {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    auto& queue = s.tx[channel];
-    if (queue.empty())
+    const auto next = s.tx.pop(channel);
+    if (!next)
         return 0;
-    const Frame f = queue.front();
-    queue.pop_front();
+    const Frame& f = *next;
     *id = f.id;
     *msgType = f.type;
     *lengthOrDlc = f.lengthOrDlc;
