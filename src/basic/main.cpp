@@ -17,11 +17,5 @@ int main(int argc, char** argv)
     ServiceGantrelApp::setup(gantrel::core::GantrelVariant::BASIC, gantrel::core::auth::AuthRoles::BASIC);
     auto mainController = gantrel::basic::BasicMainController::getInstance();
 
-    ServiceGantrelApp::StartOptions options;
-    // Test runs move the single-instance port away from the real one.
-    bool ok = false;
-    const uint port = qEnvironmentVariable("GANTREL_INSTANCE_PORT").toUInt(&ok);
-    if (ok && port > 0 && port < 65536)
-        options.instancePort = static_cast<quint16>(port);
-    return ServiceGantrelApp::start(mainController, options);
+    return ServiceGantrelApp::start(mainController, ServiceGantrelApp::StartOptions{});
 }

@@ -17,6 +17,8 @@
 #include "core/helpers/Action.h"
 #include "core/helpers/Preferences.h"
 #include "core/helpers/Utilities.h"
+#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/popups/PopUpHost.h"
 #include "core/settings/Settings.h"
 #include "utility/NativeUtils.h"
 #include "utility/OutputConsole.h"
@@ -143,6 +145,17 @@ void classInit()
                 return main ? main->getBundle() : helpers::BundlePtr();
             },
             [] { return ServiceGantrelApp::getCoreBundle(); });
+        // The pop-ups follow the user's animation switch and open over the main window's root
+        // stack; the value texts follow the role.
+        helpers::popups::PopUpHost::setAnimationSource([] {
+            const auto settings = ServiceGantrelApp::getSettings();
+            return settings ? settings->isAnimation() : true;
+        });
+        helpers::popups::PopUpHost::setRootStackSource([]() -> QWidget* {
+            const auto main = ServiceGantrelApp::getMainController();
+            return main ? main->getRootStack() : nullptr;
+        });
+        helpers::ValueFormatter::setRoleSource([] { return ServiceGantrelApp::getRole(); });
     });
 }
 

@@ -1,4 +1,5 @@
-// The real program: a second start while one runs hands over and ends at once.
+// The real program on its real single-instance port: a second start while one runs hands over
+// and ends at once. Skipped when something else holds the port (another copy, another run).
 #include "core/MainPreloader.h"
 
 #include <QProcess>
@@ -9,41 +10,46 @@
 
 namespace {
 
-QProcessEnvironment environment(const QString& home, quint16 port)
+constexpr quint16 kInstancePort = 53181;
+
+QProcessEnvironment environment(const QString& home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home);
     env.insert("XDG_CONFIG_HOME", home + "/.config");
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("GANTREL_INSTANCE_PORT", QString::number(port));
     return env;
+}
+
+bool portIsFree()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, kInstancePort);
 }
 
 } // namespace
 
 TEST(GantrelBinaryTest, SecondInstanceHandsOverAndEnds)
 {
+    if (!portIsFree())
+        GTEST_SKIP() << "127.0.0.1:" << kInstancePort << " is in use";
     const QString binary = QStringLiteral(GANTREL_TEST_BINARY_DIR "/../src/gantrel");
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-    }
+    const gantrel::core::MainPreloader::Timings timings{200, 500, 300, 10};
+    ASSERT_FALSE(gantrel::core::MainPreloader::probe(kInstancePort, timings));
+
     QProcess first;
-    first.setProcessEnvironment(environment(home.path(), port));
+    first.setProcessEnvironment(environment(home.path()));
     first.start(binary, {});
     ASSERT_TRUE(first.waitForStarted(5000));
-    const gantrel::core::MainPreloader::Timings timings{200, 500, 300, 10};
-    QTRY_VERIFY_WITH_TIMEOUT(gantrel::core::MainPreloader::probe(port, timings), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(gantrel::core::MainPreloader::probe(kInstancePort, timings), 15000);
     QByteArray out;
     QTRY_VERIFY_WITH_TIMEOUT((out += first.readAllStandardOutput(), out.contains('\n')), 10000);
     EXPECT_TRUE(out.startsWith("Velko Gantrel 2.29")) << out.toStdString();
 
     QProcess second;
-    second.setProcessEnvironment(environment(home.path(), port));
+    second.setProcessEnvironment(environment(home.path()));
     second.start(binary, {});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);

@@ -3,14 +3,19 @@
 #include "arvion/torvel/Torvel.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/controllers/MainController.h"
+#include "core/helpers/VelkoColors.h"
+#include "core/helpers/ui/BubbleTooltip.h"
+#include "core/helpers/validators/ValidatorBase.h"
 #include "kovanta/KovantaSystem.h"
 #include "quorra/QorSystem.h"
 #include "utility/OutputConsole.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QStyle>
 #include <QUrl>
 #include <QWidget>
@@ -206,7 +211,161 @@ void deleteLine(QGridLayout* grid, int index, bool rows)
     }
 }
 
+// The validators of one text field, kept as a child of the field so they go with it.
+class FieldValidators : public QObject
+{
+public:
+    static constexpr const char* kName = "gantrelFieldValidators";
+
+    static FieldValidators* of(QLineEdit* field, bool create)
+    {
+        for (QObject* child : field->children())
+            if (child->objectName() == QLatin1String(kName))
+                if (auto* found = dynamic_cast<FieldValidators*>(child))
+                    return found;
+        if (!create)
+            return nullptr;
+        auto* made = new FieldValidators(field);
+        made->setObjectName(QLatin1String(kName));
+        return made;
+    }
+
+    // Runs every validator; true when none reports an error.
+    bool validateAll() const
+    {
+        bool passed = true;
+        for (const auto& v : validators)
+            if (v) {
+                v->validate();
+                passed = passed && !v->getHasErrors();
+            }
+        return passed;
+    }
+
+    QList<QPointer<helpers::validators::ValidatorBase>> validators;
+
+private:
+    using QObject::QObject;
+};
+
+// The underline colours of a text field, focused and unfocused.
+void setFieldColours(QLineEdit* field, const QColor& focus, const QColor& unfocus)
+{
+    field->setProperty("focusColor", focus);
+    field->setProperty("unFocusColor", unfocus);
+    field->setStyleSheet(QStringLiteral("QLineEdit { border-bottom: 1px solid %1; } QLineEdit:focus { border-bottom: 2px solid %2; }")
+                             .arg(unfocus.name(), focus.name()));
+}
+
 } // namespace
+
+void BaseController::addValidator(QLineEdit* field, helpers::validators::ValidatorBase* validator)
+{
+    if (!field || !validator)
+        return;
+    FieldValidators* list = FieldValidators::of(field, true);
+    if (list->validators.contains(validator))
+        return;
+    if (!validator->parent())
+        validator->setParent(field);
+    validator->setSrcControl(field);
+    list->validators.append(validator);
+    // One text listener per field runs all of its validators.
+    if (list->validators.size() == 1) {
+        QPointer<FieldValidators> guard(list);
+        connect(field, &QLineEdit::textChanged, list, [guard] {
+            if (guard)
+                guard->validateAll();
+        });
+    }
+    QPointer<QLineEdit> target(field);
+    connect(validator, &helpers::validators::ValidatorBase::hasErrorsChanged, field, [target](bool hasErrors) {
+        if (!target)
+            return;
+        if (hasErrors)
+            setFieldColours(target, helpers::VelkoColors::ERROR_COLOR, helpers::VelkoColors::ERROR_COLOR);
+        else
+            setFieldColours(target, helpers::VelkoColors::FOCUS_COLOR, helpers::VelkoColors::UNFOCUS_COLOR);
+    });
+}
+
+bool BaseController::validateTextFields(const QList<QLineEdit*>& fields) const
+{
+    bool passed = true;
+    for (QLineEdit* field : fields) {
+        if (!field)
+            continue;
+        if (const FieldValidators* list = FieldValidators::of(field, false))
+            passed = list->validateAll() && passed;
+    }
+    return passed;
+}
+
+void BaseController::resetSliders(const QList<QSlider*>& sliders)
+{
+    for (QSlider* s : sliders)
+        if (s)
+            s->setValue(s->minimum());
+}
+
+void BaseController::resetToggles(const QList<QAbstractButton*>& toggles)
+{
+    for (QAbstractButton* t : toggles)
+        if (t)
+            t->setChecked(false);
+}
+
+void BaseController::appenedToTooltip(const QString& text, const QList<helpers::ui::BubbleTooltip*>& tooltips)
+{
+    for (helpers::ui::BubbleTooltip* t : tooltips)
+        if (t)
+            t->setText(t->text() + text);
+}
+
+void BaseController::removeFromUniformedVerticalGrid(QGridLayout* grid, QWidget* node)
+{
+    if (!grid || !node)
+        return;
+    const int nodeIndex = grid->indexOf(node);
+    if (nodeIndex < 0)
+        return;
+    const int columns = grid->columnCount();
+    const int rows = grid->rowCount();
+    // The cells by position (the first item at a position wins).
+    auto table = [grid, rows, columns] {
+        QList<QLayoutItem*> cells(rows * columns, nullptr);
+        for (int i = 0; i < grid->count(); ++i) {
+            int r = 0, c = 0, rs = 1, cs = 1;
+            grid->getItemPosition(i, &r, &c, &rs, &cs);
+            if (r >= 0 && r < rows && c >= 0 && c < columns && !cells[r * columns + c])
+                cells[r * columns + c] = grid->itemAt(i);
+        }
+        return cells;
+    };
+    int r0 = 0, c0 = 0, rs = 1, cs = 1;
+    grid->getItemPosition(nodeIndex, &r0, &c0, &rs, &cs);
+    const QList<QLayoutItem*> cells = table();
+    // The node leaves the grid and the view; its owner stays as it is.
+    grid->removeWidget(node);
+    node->hide();
+    if (columns < 1)
+        return;
+    int free = r0 * columns + c0;
+    for (int next = free + 1; next < cells.size() && cells[next]; ++next) {
+        QLayoutItem* item = grid->takeAt(grid->indexOf(cells[next]));
+        grid->addItem(item, free / columns, free % columns);
+        free = next;
+    }
+    const QList<QLayoutItem*> after = table();
+    bool lastRowEmpty = true;
+    for (int c = 0; c < columns && lastRowEmpty; ++c)
+        lastRowEmpty = after[(rows - 1) * columns + c] == nullptr;
+    if (lastRowEmpty) {
+        // Qt keeps the row count; dropping the row's constraints closes it.
+        grid->setRowMinimumHeight(rows - 1, 0);
+        grid->setRowStretch(rows - 1, 0);
+    }
+}
 
 void BaseController::disableTextFields(const QList<QLineEdit*>& fields)
 {

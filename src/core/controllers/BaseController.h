@@ -25,9 +25,11 @@
 #include <stdexcept>
 #include <unordered_map>
 
+class QAbstractButton;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QSlider;
 class QMainWindow;
 class QWidget;
 
@@ -57,6 +59,8 @@ namespace gantrel::utility { class OutputConsole; }
 namespace gantrel::core {
 class ViewLoader;
 }
+namespace gantrel::core::helpers::validators { class ValidatorBase; }
+namespace gantrel::core::helpers::ui { class BubbleTooltip; }
 
 namespace gantrel::core::controllers {
 
@@ -111,15 +115,32 @@ public:
     QString getSpeedUnitsString() const;
     QString getTemperatureUnitsString() const;
 
+    // Validated text fields: the validator (parented to the field when it has no parent) is
+    // run on every text change, and the field's underline turns to the error colour while the
+    // validator reports an error. A field may carry several validators.
+    virtual void addValidator(QLineEdit* field, helpers::validators::ValidatorBase* validator);
+    // Runs every validator of every field (no stop at the first failure, so each invalid field
+    // shows its error); true when all pass. Null entries and fields without validators pass.
+    bool validateTextFields(const QList<QLineEdit*>& fields) const;
+
     // Small helpers over groups of controls.
     static void disableTextFields(const QList<QLineEdit*>& fields);
     static void enableTextFields(const QList<QLineEdit*>& fields);
     static void resetLabels(const QList<QLabel*>& labels);
     static void resetTxtFields(const QList<QLineEdit*>& fields);
     static void appenedToLabel(const QString& text, const QList<QLabel*>& labels);
+    // Each slider to its minimum; each toggle deselected.
+    static void resetSliders(const QList<QSlider*>& sliders);
+    static void resetToggles(const QList<QAbstractButton*>& toggles);
+    // Each present tooltip's text gets `text` appended; null entries are skipped.
+    static void appenedToTooltip(const QString& text, const QList<helpers::ui::BubbleTooltip*>& tooltips);
     // Removes one row (column) of a grid and moves the following ones up (left).
     static void deleteRow(QGridLayout* grid, int row);
     static void deleteColumn(QGridLayout* grid, int column);
+    // For a grid used as a list of cells in reading order: removes `node` (not deleted) and
+    // moves each following cell back one position, up to the first empty one. A node that is
+    // not in the grid changes nothing.
+    static void removeFromUniformedVerticalGrid(QGridLayout* grid, QWidget* node);
     // Opens the address in the user's browser; failures go to standard error only.
     static void open_url(const QString& url);
 

@@ -8,6 +8,7 @@
 #include "core/ViewLoader.h"
 #include "core/console/ConsolePanel.h"
 #include "core/console/FXOutputConsole.h"
+#include "core/controllers/MainWindowDialogs.h"
 #include "core/helpers/IconFont.h"
 #include "kovanta/KovantaSystem.h"
 #include "quorra/QorSystem.h"
@@ -18,11 +19,15 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPropertyAnimation>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QThread>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <future>
 #include <iostream>
 
 namespace gantrel::core::controllers {
@@ -71,6 +76,8 @@ void MainController::bindView(QWidget* root)
     m_btnCanAdapters = root->findChild<QWidget*>(QStringLiteral("btnCanAdapters"));
     m_btnSettings = root->findChild<QWidget*>(QStringLiteral("btnSettings"));
     m_btnAbout = root->findChild<QWidget*>(QStringLiteral("btnAbout"));
+    m_systemViewLabel = root->findChild<QWidget*>(QStringLiteral("systemViewLabel"));
+    m_btnLogout = root->findChild<QPushButton*>(QStringLiteral("btnLogout"));
     m_dialogOldFirmwareDetected = root->findChild<QWidget*>(QStringLiteral("dialogOldFirmwareDetected"));
     m_lblOldFirmwareDetectedSoftwareVersion = root->findChild<QLabel*>(QStringLiteral("lblOldFirmwareDetectedSoftwareVersion"));
     if (!m_pageContainer || !m_vboxSideMenuLabels || !m_systemFamilyCombo || !m_consoleContainer)
@@ -87,9 +94,12 @@ void MainController::bindView(QWidget* root)
             label->installEventFilter(this);
         }
     }
-    if (m_versionLabel) {
-        m_versionLabel->installEventFilter(this);
-        m_versionLabel->setCursor(Qt::PointingHandCursor);
+    // The version line and the "System View" label open the About window too.
+    for (QWidget* label : {static_cast<QWidget*>(m_versionLabel.data()), m_systemViewLabel.data()}) {
+        if (label) {
+            label->installEventFilter(this);
+            label->setCursor(Qt::PointingHandCursor);
+        }
     }
 }
 
@@ -102,10 +112,28 @@ void MainController::onLoad()
 
 void MainController::onLayOut()
 {
+    if (auto* logoutButton = qobject_cast<QPushButton*>(m_btnLogout.data()))
+        connect(logoutButton, &QPushButton::clicked, this, &MainController::confirmLogout, Qt::UniqueConnection);
     handleUserChange(m_user);
     setActivePage(nullptr);
     if (m_splitPane)
         m_splitPane->setEnabled(!m_priorityUIBlocking);
+    // The window's own dialogs go with this view (children of its root stack).
+    if (m_rootStack && (!m_dialogs || m_dialogs->parent() != m_rootStack)) {
+        QPointer<MainController> self(this);
+        MainWindowDialogs::Hooks hooks;
+        // Neither the Quorra firmware updater nor the motor flash fix exists in this build.
+        hooks.updaterRunning = [] { return false; };
+        hooks.flashFixRunning = [] { return false; };
+        hooks.openUrl = [](const QString& url) { BaseController::open_url(url); };
+        hooks.logout = [self] {
+            if (self)
+                self->logout();
+        };
+        m_dialogs = new MainWindowDialogs(m_rootStack, m_rootStack, std::move(hooks), m_rootStack);
+    }
+    if (m_dialogs)
+        m_dialogs->createDialoges();
     refreshFamilyItems();
     if (m_versionLabel) {
         const QString version = ServiceGantrelApp::getGantrelVersion();
@@ -259,6 +287,8 @@ void MainController::setCurrentlyLoadedProductFamily(std::optional<ProductFamily
             m_updatingCombo = false;
         }
     }
+    if (m_dialogs)
+        m_dialogs->updateDeviceConnectedIndicator(*family, connected);
     if (connected)
         handlePostFamilyLoaded(*family);
 }
@@ -467,19 +497,81 @@ bool MainController::eventFilter(QObject* watched, QEvent* event)
             clickOnSettings();
             return true;
         }
-        if (watched == m_btnAbout || watched == m_versionLabel || watched == m_btnContactPage
-            || watched == m_btnCanAdapters) {
-            const auto action = m_menuActions.value(watched->objectName());
-            try {
-                if (action)
-                    action();
-            } catch (const std::exception& e) {
-                ServiceGantrelApp::logException(QStringLiteral("Error opening ") + watched->objectName(), &e);
-            }
+        if (watched == m_btnAbout || watched == m_versionLabel || watched == m_systemViewLabel
+            || watched == m_btnContactPage || watched == m_btnCanAdapters) {
+            runMenuEntry(watched);
             return true;
         }
     }
     return BaseController::eventFilter(watched, event);
+}
+
+void MainController::runMenuEntry(QObject* entry)
+{
+    try {
+        if (const auto action = m_menuActions.value(entry->objectName()))
+            action();
+        else if (entry == m_btnAbout || entry == m_versionLabel || entry == m_systemViewLabel)
+            menuItemHelpAboutClick();
+        else if (entry == m_btnContactPage)
+            openContactForm();
+    } catch (const std::exception& e) {
+        ServiceGantrelApp::logException(QStringLiteral("Error opening ") + entry->objectName(), &e);
+    }
+}
+
+void MainController::confirmLogout()
+{
+    if (m_dialogs)
+        m_dialogs->confirmLogout();
+}
+
+void MainController::menuItemHelpAboutClick()
+{
+    if (m_dialogs)
+        m_dialogs->menuItemHelpAboutClick();
+}
+
+void MainController::openContactForm()
+{
+    if (m_dialogs)
+        m_dialogs->openContactForm(role(), getBundle());
+}
+
+bool MainController::canShowGlobalAlert()
+{
+    if (QThread::currentThread() != thread()) {
+        // Asked on the UI thread; a controller destroyed before it answers says no.
+        auto answer = std::make_shared<std::promise<bool>>();
+        std::future<bool> result = answer->get_future();
+        QMetaObject::invokeMethod(this, [this, answer] { answer->set_value(canShowGlobalAlert()); }, Qt::QueuedConnection);
+        answer.reset();
+        try {
+            return result.get();
+        } catch (const std::future_error&) {
+            return false;
+        }
+    }
+    if (!m_dialogs)
+        return false; // no view yet, so no active page either
+    const std::optional<int> flags = m_activePage ? std::optional<int>(m_activePage->flags()) : std::nullopt;
+    return m_dialogs->canShowGlobalAlert(role(), flags);
+}
+
+void MainController::selectProminentContainer(QWidget* panel)
+{
+    QStackedWidget* pane = m_dialogs ? m_dialogs->parentPane() : nullptr;
+    if (!pane || !panel || pane->indexOf(panel) < 0)
+        return;
+    // The panel shown so far stays as it is (hidden by the stack); the rest are disabled.
+    QWidget* shown = pane->currentWidget();
+    for (int i = 0; i < pane->count(); ++i) {
+        QWidget* other = pane->widget(i);
+        if (other != panel && other != shown)
+            other->setEnabled(false);
+    }
+    pane->setCurrentWidget(panel);
+    panel->setEnabled(true);
 }
 
 void MainController::clickOnSettings() { ServiceGantrelApp::showSettings(); }

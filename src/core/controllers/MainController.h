@@ -6,6 +6,7 @@
 
 #include "core/auth/User.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/MainWindowDialogs.h"
 #include "core/helpers/ProductFamily.h"
 
 #include <QComboBox>
@@ -111,9 +112,26 @@ public:
     QComboBox* familyCombo() const { return m_systemFamilyCombo; }
     QWidget* sideMenuLabels() const { return m_vboxSideMenuLabelsWidget; }
 
+    // The flash-fix dialog: shows `panel` (a panel of its stack) and disables the others
+    // below it; a widget that is not one of its panels changes nothing.
+    void selectProminentContainer(QWidget* panel);
+
+    // ---- Dialogs, notices and indicators ---------------------------------------------------
+    // The main window's own dialogs, rebuilt at every layout of the main view (null before).
+    MainWindowDialogs* dialogs() const { return m_dialogs; }
+    // Whether a window-wide alert may be shown now: BASIC or DEALER, no updater or flash fix
+    // running, the main window the only one open, and an active page without flag 4. Any
+    // thread: off the UI thread the answer is taken on the UI thread (the caller waits).
+    bool canShowGlobalAlert();
+    // The side-menu entries' default actions.
+    void confirmLogout();
+    void menuItemHelpAboutClick();
+    void openContactForm();
+
     void clickOnSettings();
     // What a mouse release on a side-menu entry does ("btnAbout", "versionLabel",
-    // "btnContactPage", "btnCanAdapters"); the windows behind them register here.
+    // "systemViewLabel", "btnContactPage", "btnCanAdapters"), in place of its default (the
+    // About window for the first three, the contact page, nothing for the CAN set-up).
     void setMenuAction(const QString& entryName, std::function<void()> action);
     // Drops the page table and the active page (their widgets go now, while the application
     // still exists); used at shutdown.
@@ -130,6 +148,7 @@ private:
     void detachPageViews();
     void placeInContainer(QWidget* view, int x);
     void refreshFamilyItems();
+    void runMenuEntry(QObject* entry);
     void onConnectedSystemsChanged();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -151,6 +170,9 @@ private:
     QPointer<QWidget> m_btnCanAdapters;
     QPointer<QWidget> m_btnSettings;
     QPointer<QWidget> m_btnAbout;
+    QPointer<QWidget> m_systemViewLabel;
+    QPointer<QWidget> m_btnLogout;
+    QPointer<MainWindowDialogs> m_dialogs;
     QPointer<QWidget> m_dialogOldFirmwareDetected;
     QPointer<QLabel> m_lblOldFirmwareDetectedSoftwareVersion;
 

@@ -515,6 +515,9 @@ void MainWindowDialogs::buildIndicator()
     notConnected->setObjectName(QStringLiteral("notConnectedLabel"));
     notConnected->setProperty("styleClass", QStringLiteral("red-text bold"));
     m_notConnectedLed->layout()->addWidget(notConnected);
+    // The indicator sits at the left of its band.
+    if (auto* box = qobject_cast<QBoxLayout*>(layout))
+        box->addStretch(1);
     m_connectedLed->hide();
 }
 

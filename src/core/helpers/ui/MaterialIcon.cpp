@@ -34,7 +34,11 @@ void MaterialIcon::refresh()
 {
     setFont(IconFont::font(m_size));
     setText(IconFont::glyph(m_glyphName));
-    setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(m_fill.name(QColor::HexRgb)));
+    // The window's style sheet sets the text face of every widget; the icon's own sheet keeps
+    // the icon face and size over it.
+    setStyleSheet(QStringLiteral("color: %1; background: transparent; font-family: \"%2\"; font-size: %3px;")
+                      .arg(m_fill.name(QColor::HexRgb), IconFont::family())
+                      .arg(m_size));
 }
 
 } // namespace gantrel::core::helpers::ui
