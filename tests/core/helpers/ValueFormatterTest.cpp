@@ -1,4 +1,4 @@
-// First-generation value and fault texts: the Part's tables, and the decimal texts checked
+// First-generation value and fault texts: the formatter's tables, and the decimal texts checked
 // against Python's Decimal (half-even rounding) and repr (shortest text) over random values.
 #include "core/helpers/ValueFormatter.h"
 
