@@ -176,44 +176,29 @@ void MainController::onLayOut()
     });
     if (torvel->isConnected())
         addConnectedSystem(ProductFamily::BRENNA);
-    auto qor = getQorSystem();
-    std::weak_ptr<quorra::QorSystem> weakQor = qor;
-    observe(*qor, [post, weakQor] {
-        post([weakQor](MainController& c) {
-            const auto s = weakQor.lock();
-            const bool connected = s && s->isConnected();
-            QPointer<MainController> again(&c);
-            QMetaObject::invokeMethod(
-                &c,
-                [again, connected] {
-                    if (again)
-                        connected ? again->addConnectedSystem(ProductFamily::QUORRA)
-                                  : again->removeConnectedSystem(ProductFamily::QUORRA);
-                },
-                Qt::QueuedConnection);
+    // The CAN systems report their connection from device threads; the chooser and the
+    // indicator change on the UI thread, one hop after the state is read there.
+    auto watchSystem = [this, post](const auto& system, ProductFamily family) {
+        std::weak_ptr weak = system;
+        observe(*system, [post, weak, family] {
+            post([weak, family](MainController& c) {
+                const auto s = weak.lock();
+                const bool connected = s && s->isConnected();
+                QPointer<MainController> again(&c);
+                QMetaObject::invokeMethod(
+                    &c,
+                    [again, connected, family] {
+                        if (again)
+                            connected ? again->addConnectedSystem(family) : again->removeConnectedSystem(family);
+                    },
+                    Qt::QueuedConnection);
+            });
         });
-    });
-    if (qor->isConnected())
-        addConnectedSystem(ProductFamily::QUORRA);
-    auto kv1 = getKV1System();
-    std::weak_ptr<kovanta::KovantaSystem> weakKv1 = kv1;
-    observe(*kv1, [post, weakKv1] {
-        post([weakKv1](MainController& c) {
-            const auto s = weakKv1.lock();
-            const bool connected = s && s->isConnected();
-            QPointer<MainController> again(&c);
-            QMetaObject::invokeMethod(
-                &c,
-                [again, connected] {
-                    if (again)
-                        connected ? again->addConnectedSystem(ProductFamily::KOVANTA)
-                                  : again->removeConnectedSystem(ProductFamily::KOVANTA);
-                },
-                Qt::QueuedConnection);
-        });
-    });
-    if (kv1->isConnected())
-        addConnectedSystem(ProductFamily::KOVANTA);
+        if (system->isConnected())
+            addConnectedSystem(family);
+    };
+    watchSystem(getQorSystem(), ProductFamily::QUORRA);
+    watchSystem(getKV1System(), ProductFamily::KOVANTA);
 }
 
 void MainController::refreshFamilyItems()
