@@ -51,19 +51,11 @@ ErrorPopUp::ErrorPopUp()
     auto* buttonRow = new QWidget(m_dialog);
     auto* row = new QHBoxLayout(buttonRow);
     row->setContentsMargins(0, 25, 0, 0);
-    m_button = new QPushButton(QStringLiteral(" "), buttonRow);
-    m_button->setObjectName(QStringLiteral("button"));
-    m_button->setMinimumSize(120, 50);
-    m_button->setAutoDefault(false);
+    m_button = PopUp::makeSingleButton(buttonRow);
     row->addWidget(m_button, 0, Qt::AlignCenter);
     layout->addWidget(buttonRow);
 
-    // Always the centre transition, whatever the animation setting.
-    auto* content = new ui::MaterialDialogLayout;
-    content->clearOwnChildren();
-    content->setPadding(0);
-    content->addChild(m_dialog);
-    m_materialDialog = new ui::MaterialDialog(nullptr, content, ui::MaterialDialog::Transition::Center);
+    m_materialDialog = PopUp::centredDialog(m_dialog);
     setParent(m_materialDialog);
 }
 

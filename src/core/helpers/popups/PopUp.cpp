@@ -3,6 +3,7 @@
 #include "core/helpers/Utilities.h"
 #include "core/helpers/popups/PopUpHost.h"
 #include "core/helpers/ui/MaterialDialog.h"
+#include "core/helpers/ui/MaterialDialogLayout.h"
 #include "core/helpers/ui/MaterialIcon.h"
 
 #include <QFile>
@@ -44,6 +45,25 @@ QWidget* column(QWidget* parent, const QString& objectName, const QMargins& padd
 QString PopUp::lookUp(const QString& text)
 {
     return text.isNull() ? text : Utilities::getLocalizedString(text, text);
+}
+
+QPushButton* PopUp::makeSingleButton(QWidget* parent)
+{
+    auto* button = new QPushButton(QStringLiteral(" "), parent);
+    button->setObjectName(QStringLiteral("button"));
+    button->setMinimumSize(120, 50);
+    button->setAutoDefault(false);
+    return button;
+}
+
+ui::MaterialDialog* PopUp::centredDialog(QWidget* body)
+{
+    // Always the centre transition, whatever the animation setting.
+    auto* content = new ui::MaterialDialogLayout;
+    content->clearOwnChildren();
+    content->setPadding(0);
+    content->addChild(body);
+    return new ui::MaterialDialog(nullptr, content, ui::MaterialDialog::Transition::Center);
 }
 
 PopUp* PopUp::create(const QString& viewName)

@@ -66,6 +66,11 @@ public:
     // (a null text stays null).
     static QString lookUp(const QString& text);
 
+    // The single action button of the error and wait pop-ups.
+    static QPushButton* makeSingleButton(QWidget* parent);
+    // A material dialog around `body` that always opens with the centre transition.
+    static ui::MaterialDialog* centredDialog(QWidget* body);
+
 private:
     PopUp() = default;
     void buildDefaultView();

@@ -104,10 +104,7 @@ void WaitPopUp::build()
     m_buttonContainer->setObjectName(QStringLiteral("buttonContainer"));
     m_buttonContainer->setFocusPolicy(Qt::StrongFocus);
     auto* buttonLayout = new QHBoxLayout(m_buttonContainer);
-    m_button = new QPushButton(QStringLiteral(" "), m_buttonContainer);
-    m_button->setObjectName(QStringLiteral("button"));
-    m_button->setMinimumSize(120, 50);
-    m_button->setAutoDefault(false);
+    m_button = PopUp::makeSingleButton(m_buttonContainer);
     m_buttonContainer->setFocusProxy(m_button);
     buttonLayout->addWidget(m_button, 0, Qt::AlignCenter);
     stack->addWidget(m_progressIndicator);
@@ -115,12 +112,7 @@ void WaitPopUp::build()
     m_buttonContainer->hide();
     layout->addWidget(bottom);
 
-    // Always the centre transition, whatever the animation setting.
-    auto* content = new ui::MaterialDialogLayout;
-    content->clearOwnChildren();
-    content->setPadding(0);
-    content->addChild(m_dialog);
-    m_materialDialog = new ui::MaterialDialog(nullptr, content, ui::MaterialDialog::Transition::Center);
+    m_materialDialog = PopUp::centredDialog(m_dialog);
 }
 
 void WaitPopUp::setProgress(double value)
