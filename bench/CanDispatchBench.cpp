@@ -3,6 +3,8 @@
 // latency from dispatch to listener; and the receive parsers of the SLCAN adapter and the two
 // UART bridges. A saturated 1 Mbit/s bus carries one 8-byte frame about every 111 us
 // ("bus_frame_ns"), the budget these numbers are to be read against. "allocs_per_frame" must be 0.
+// The dispatch benchmarks repeat and report aggregates: read the medians.
+// bench-links: gantrel_test_support_connectivity gantrel_connectivity
 #include "AllocationCounter.h"
 
 #include "connectivity/CANMessageListener.h"
@@ -110,7 +112,7 @@ void BM_DispatchToListeners(benchmark::State& state)
     state.counters["bus_frame_ns"] = kBusFrameNs;
     canif.removeAllListeners();
 }
-BENCHMARK(BM_DispatchToListeners)->Arg(1)->Arg(10)->UseRealTime();
+BENCHMARK(BM_DispatchToListeners)->Arg(1)->Arg(10)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
 
 // Frames paced a little faster than a saturated 1 Mbit/s bus; latency from dispatch to listener.
 void BM_DispatchLatency(benchmark::State& state)
@@ -160,11 +162,11 @@ void BM_DispatchLatency(benchmark::State& state)
     state.counters["bus_frame_ns"] = kBusFrameNs;
     canif.removeAllListeners();
 }
-BENCHMARK(BM_DispatchLatency)->Arg(1)->Arg(10)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DispatchLatency)->Arg(1)->Arg(10)->Iterations(3)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SlcanLineParse(benchmark::State& state)
 {
-    const std::string_view line = "t1238112233445566778899";
+    const std::string_view line = "t12381122334455667788";
     const std::uint64_t before = gantrel::bench::allocationCount();
     for (auto _ : state) {
         CANMessage m(line);
@@ -208,7 +210,7 @@ void BM_SlcanReceive(benchmark::State& state)
     Drainable<gantrel::connectivity::usbtin::USBTin> adapter(nullptr);
     std::vector<std::uint8_t> chunk;
     for (int i = 0; i < 16; ++i)
-        for (const char c : std::string_view("t1238112233445566778899\r"))
+        for (const char c : std::string_view("t12381122334455667788\r"))
             chunk.push_back(static_cast<std::uint8_t>(c));
     receiveChunks(state, adapter, chunk, 16);
 }

@@ -1,8 +1,9 @@
 // bench-links: gantrel_quorra gantrel_test_support_quorra
 // A batch read of 50 parameters from the simulated module over the loopback interface, no frame
-// lost. Reports the wall time per parameter beside the protocol's floor (each request waits
-// 3 ms before it goes out), the CPU time of the whole process per answer (tool, dispatchers and
-// simulated module together) and the allocations per batch.
+// lost. Reports the wall time per parameter beside the protocol's floor (the requests go out
+// 3 ms apart) and how far above the floor it is, the tool's own CPU time per answer (the whole
+// process less what the simulated module spent) apart from the simulated module's, and the
+// allocations per batch. Run with repetitions; compare the medians.
 #include "AllocationCounter.h"
 
 #include "support/connectivity/LoopbackCANif.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -28,6 +30,13 @@ using gantrel::test::LoopbackCANif;
 using gantrel::test::quorra::CapturingConsole;
 using gantrel::test::quorra::SimulatedQuorraModule;
 using gantrel::test::quorra::TestQuorraModule;
+
+static std::int64_t processCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 using CANID = QorCANMessage::CANID;
 
 namespace {
@@ -51,7 +60,8 @@ void BM_QuorraBatchRead50(benchmark::State &state)
     for (int i = 0; i < kParameters; ++i)
         sim.setValue(0x100 + i, "H", {i});
     sim.start();
-    TestQuorraModule module(DeviceRole::MOTOR, CANID::MotorHeartbeat);
+    auto owned = QuorraModule::create<TestQuorraModule>(DeviceRole::MOTOR, CANID::MotorHeartbeat);
+    TestQuorraModule &module = *owned;
     module.setCANIf(tool);
     while (!module.isAppConnected())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -62,7 +72,8 @@ void BM_QuorraBatchRead50(benchmark::State &state)
     Parameters set(std::move(reader));
 
     std::int64_t allocations = 0;
-    const std::clock_t cpuStart = std::clock();
+    const std::int64_t cpuStart = processCpuNs();
+    const std::int64_t simCpuStart = sim.cpuNanoseconds();
     const auto wallStart = std::chrono::steady_clock::now();
     bool allRead = true;
     for (auto _ : state) {
@@ -72,19 +83,25 @@ void BM_QuorraBatchRead50(benchmark::State &state)
     }
     const double wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
-    const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double simCpuNs = static_cast<double>(sim.cpuNanoseconds() - simCpuStart);
+    const double toolCpuNs = static_cast<double>(processCpuNs() - cpuStart) - simCpuNs;
     const double batches = static_cast<double>(state.iterations());
+    const double answers = batches * kParameters;
     if (!allRead)
         state.SkipWithError("a batch was not answered completely");
 
-    state.counters["ms_per_param"] = benchmark::Counter(wallMs / (batches * kParameters));
-    state.counters["floor_ms_per_param"] = benchmark::Counter(static_cast<double>(module.timings().requestPauseMs));
-    state.counters["cpu_us_per_answer"] = benchmark::Counter(cpuSeconds * 1e6 / (batches * kParameters));
+    const double perParam = wallMs / answers;
+    const double floor = static_cast<double>(module.timings().requestPauseMs);
+    state.counters["ms_per_param"] = benchmark::Counter(perParam);
+    state.counters["floor_ms_per_param"] = benchmark::Counter(floor);
+    state.counters["over_floor_percent"] = benchmark::Counter((perParam / floor - 1.0) * 100.0);
+    state.counters["tool_cpu_us_per_answer"] = benchmark::Counter(toolCpuNs / 1e3 / answers);
+    state.counters["sim_cpu_us_per_answer"] = benchmark::Counter(simCpuNs / 1e3 / answers);
     state.counters["allocs_per_batch"] = benchmark::Counter(static_cast<double>(allocations) / batches);
-    module.shutDown();
+    owned.reset();
     sim.stop();
 }
-BENCHMARK(BM_QuorraBatchRead50)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_QuorraBatchRead50)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 } // namespace
 

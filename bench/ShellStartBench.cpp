@@ -1,9 +1,11 @@
-// Start of the real program offscreen: time from process start to the main view being built
-// (its first line on standard output, printed while the window is put together just before it
-// is shown), and the resident memory once it idles.
+// Start of the real program as a user sees it: time from process start until the main window
+// is mapped on a real display server (a private Xvfb), each run with a fresh HOME, and the
+// resident memory 5 s after the start. The splash window is told apart by its title.
+// bench-links: Qt6::Core PkgConfig::XCB
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,18 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <memory>
+#include <optional>
+
 namespace {
+
+constexpr int kShowTimeoutMs = 60000;
+constexpr int kMemoryAfterMs = 5000;
+const QByteArray kMainTitlePrefix = QByteArrayLiteral("VELKO Gantrel");
 
 QString binaryPath()
 {
@@ -30,36 +43,172 @@ double residentKiB(qint64 pid)
     return 0;
 }
 
-void BM_StartToMainView(benchmark::State& state)
+struct XcbDisconnect
 {
-    QTemporaryDir home;
+    void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+};
+using Connection = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
+
+// A private X server for the benchmark's lifetime, on the first free display from :90.
+class Display
+{
+public:
+    Display()
+    {
+        for (int n = 90; n < 140 && m_name.isEmpty(); ++n) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+                QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            const QString name = QStringLiteral(":%1").arg(n);
+            m_server.start(QStringLiteral("Xvfb"),
+                           {name, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+            if (!m_server.waitForStarted(5000))
+                return;
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 10000 && m_server.state() == QProcess::Running) {
+                Connection probe(xcb_connect(name.toLatin1().constData(), nullptr));
+                if (probe && !xcb_connection_has_error(probe.get())) {
+                    m_name = name;
+                    break;
+                }
+                QThread::msleep(20);
+            }
+            if (m_name.isEmpty()) {
+                m_server.kill();
+                m_server.waitForFinished(2000);
+            }
+        }
+    }
+    ~Display()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(3000)) {
+            m_server.kill();
+            m_server.waitForFinished(2000);
+        }
+    }
+    const QString& name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// Watches the root window for top-level windows being mapped.
+class MapWatcher
+{
+public:
+    explicit MapWatcher(const QString& display) : m_connection(xcb_connect(display.toLatin1().constData(), nullptr))
+    {
+        if (!m_connection || xcb_connection_has_error(m_connection.get()))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get())).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection.get(), m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection.get());
+        m_ok = true;
+    }
+    bool ok() const { return m_ok; }
+
+    // Waits until a window whose title starts with prefix is mapped; false on time-out or when
+    // the program ends first.
+    bool waitForMapped(const QByteArray& prefix, const QElapsedTimer& clock, const QProcess& program)
+    {
+        const int fd = xcb_get_file_descriptor(m_connection.get());
+        while (clock.elapsed() < kShowTimeoutMs && program.state() != QProcess::NotRunning) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection.get())) {
+                const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+                const xcb_window_t window = mapped ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window : 0;
+                std::free(event);
+                if (mapped && title(window).startsWith(prefix))
+                    return true;
+            }
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, 5);
+        }
+        return false;
+    }
+
+private:
+    QByteArray title(xcb_window_t window)
+    {
+        const xcb_get_property_cookie_t cookie = xcb_get_property(m_connection.get(), 0, window, XCB_ATOM_WM_NAME,
+                                                                  XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection.get(), cookie, nullptr);
+        if (!reply)
+            return {};
+        const QByteArray text(static_cast<const char*>(xcb_get_property_value(reply)),
+                              xcb_get_property_value_length(reply));
+        std::free(reply);
+        return text;
+    }
+
+    Connection m_connection;
+    xcb_window_t m_root = 0;
+    bool m_ok = false;
+};
+
+void BM_StartToMainWindowShown(benchmark::State& state)
+{
+    static Display display;
+    if (display.name().isEmpty()) {
+        state.SkipWithError("Xvfb could not be started");
+        return;
+    }
     double rss = 0;
     for (auto _ : state) {
+        QTemporaryDir home;
+        MapWatcher watcher(display.name());
+        if (!home.isValid() || !watcher.ok()) {
+            state.SkipWithError("no temporary HOME or no connection to Xvfb");
+            return;
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        QProcess process;
-        process.setProcessEnvironment(env);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setStandardOutputFile(QProcess::nullDevice());
+        program.setStandardErrorFile(QProcess::nullDevice());
+
         QElapsedTimer clock;
         clock.start();
-        process.start(binaryPath(), {});
-        QByteArray out;
-        while (!out.contains('\n') && clock.elapsed() < 20000 && process.state() != QProcess::NotRunning) {
-            process.waitForReadyRead(5);
-            out += process.readAllStandardOutput();
-        }
+        program.start(binaryPath(), {});
+        const bool shown = watcher.waitForMapped(kMainTitlePrefix, clock, program);
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        if (!shown) {
+            program.kill();
+            program.waitForFinished(5000);
+            state.SkipWithError("the main window was not shown");
+            return;
+        }
         state.PauseTiming();
-        QThread::msleep(1000);
-        rss = residentKiB(process.processId());
-        process.terminate();
-        process.waitForFinished(5000);
+        const qint64 left = kMemoryAfterMs - clock.elapsed();
+        if (left > 0)
+            QThread::msleep(static_cast<unsigned long>(left));
+        rss = residentKiB(program.processId());
+        program.terminate();
+        if (!program.waitForFinished(5000)) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
         state.ResumeTiming();
     }
-    state.counters["rss_idle_KiB"] = rss;
+    state.counters["rss_5s_KiB"] = rss;
 }
-BENCHMARK(BM_StartToMainView)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToMainWindowShown)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,8 @@
 # Helpers that keep each component's CMakeLists short: a component is one static library
 # made of every source below its folder (minus the folders of nested components).
 
+include(GantrelFuzz)
+
 # gantrel_add_library(<target> DIR <dir> [EXCLUDE <subdir>...] [ONLY <subdir>...] LINK <items>...)
 function(gantrel_add_library target)
   cmake_parse_arguments(ARG "" "DIR" "EXCLUDE;ONLY;LINK" ${ARGN})
@@ -33,9 +35,15 @@ function(gantrel_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_LINK})
 endfunction()
 
+# Suites that are not named *ThreadTest but run device threads, event loops or dispatcher pools
+# and so also run under ThreadSanitizer (label "threads"): serial device, TCP simulator, adapters,
+# XMODEM, module base. Add a suite's file name (without .cpp) to put it there.
+set(GANTREL_THREAD_SUITES)
+
 # gantrel_add_tests(<component> DIR <dir> [EXCLUDE <subdir>...] LINK <items>...)
 # One executable per *Test.cpp file, so suites build and fail independently.
-# Files named *ThreadTest.cpp carry the label "threads" (run again under ThreadSanitizer).
+# Files named *ThreadTest.cpp and those in GANTREL_THREAD_SUITES carry the label "threads" (run
+# again under ThreadSanitizer).
 # Tests find their fixtures through the compile definitions GANTREL_TEST_SOURCE_DIR/BINARY_DIR.
 function(gantrel_add_tests component)
   cmake_parse_arguments(ARG "" "DIR" "EXCLUDE;LINK" ${ARGN})
@@ -55,7 +63,7 @@ function(gantrel_add_tests component)
     # gtest_discover_tests flattens list-valued properties, so each property gets one value:
     # the label is "threads" for thread suites and the component name otherwise.
     set(label "${component}")
-    if(name MATCHES "ThreadTest$")
+    if(name MATCHES "ThreadTest$" OR name IN_LIST GANTREL_THREAD_SUITES)
       set(label threads)
       add_dependencies(gantrel_thread_tests ${exe})
     endif()

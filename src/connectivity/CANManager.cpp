@@ -1,5 +1,7 @@
 #include "connectivity/CANManager.h"
 
+#include "connectivity/ConsoleLine.h"
+
 #include "connectivity/CANInterfaceConsumer.h"
 #include "connectivity/DeviceManager.h"
 #include "connectivity/SerialDevice.h"
@@ -539,7 +541,7 @@ void CANManager::handleDiscovered(USBDeviceType type, const usb::UsbDevicePtr& d
             if (stale)
                 notifyDisconnect(stale);
             if (!utility::ThisThread::sleepFor(m_deps.timings.socketCanSettle)) {
-                std::cerr << "Interrupted while waiting for " << name << std::endl;
+                ConsoleLine::error() << "Interrupted while waiting for " << name;
                 continue;
             }
             if (!m_deps.initSocketCan)

@@ -1,5 +1,7 @@
 #include "connectivity/CANMessage.h"
 
+#include "connectivity/Hex.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -9,17 +11,11 @@ namespace gantrel::connectivity {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr const char* kHexDigits = Hex::kLowerDigits;
 
-int hexValue(char c) noexcept
+constexpr int hexValue(char c) noexcept
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return Hex::digitValue(c);
 }
 
 // The characters [begin, begin + count) of line as one hexadecimal number that fits a signed
@@ -151,6 +147,47 @@ void CANMessage::parse(std::string_view line) noexcept
         std::int64_t byte = 0;
         m_data[i] = !remote && parseHex(line, lengthPos + 1 + 2 * i, 2, byte) ? static_cast<std::uint8_t>(byte) : 0;
     }
+}
+
+std::optional<CANMessage> CANMessage::fromSlcan(std::string_view line) noexcept
+{
+    if (line.empty())
+        return std::nullopt;
+    const char letter = line.front();
+    if (letter != 't' && letter != 'T' && letter != 'r' && letter != 'R')
+        return std::nullopt;
+    const bool extended = letter == 'T' || letter == 'R';
+    const bool remote = letter == 'r' || letter == 'R';
+    const std::size_t idDigits = extended ? 8 : 3;
+    const std::size_t lengthPos = 1 + idDigits;
+
+    std::int64_t id = 0;
+    if (!parseHex(line, 1, idDigits, id) || id > (extended ? kMaxId : 0x7FF) || lengthPos >= line.size())
+        return std::nullopt;
+    const int length = hexValue(line[lengthPos]);
+    if (length < 0 || length > 8)
+        return std::nullopt;
+    const std::size_t dataDigits = remote ? 0 : 2 * static_cast<std::size_t>(length);
+    const std::size_t end = lengthPos + 1 + dataDigits;
+    constexpr std::size_t kTimestampDigits = 4;
+    std::int64_t ignored = 0;
+    if (line.size() != end
+        && !(line.size() == end + kTimestampDigits && parseHex(line, end, kTimestampDigits, ignored)))
+        return std::nullopt;
+
+    CANMessage message;
+    message.m_timestamp = currentTimeMillis();
+    message.m_id = static_cast<std::int32_t>(id);
+    message.m_extended = extended;
+    // A remote request carries its length and no data: zero bytes, as the lenient reader gives.
+    message.m_length = static_cast<std::uint8_t>(length);
+    for (std::size_t i = 0; i < dataDigits / 2; ++i) {
+        std::int64_t byte = 0;
+        if (!parseHex(line, lengthPos + 1 + 2 * i, 2, byte))
+            return std::nullopt;
+        message.m_data[i] = static_cast<std::uint8_t>(byte);
+    }
+    return message;
 }
 
 QByteArray CANMessage::dataBytes() const

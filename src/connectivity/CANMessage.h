@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,6 +46,13 @@ public:
     // cannot be read becomes 0 (see the .cpp). Stamped now. Does not allocate.
     explicit CANMessage(std::string_view line);
     explicit CANMessage(const QString& line);
+
+    // Reads one SLCAN frame line strictly, for bytes that come from a device: the letter t, T,
+    // r or R, exactly 3 (standard, at most 0x7FF) or 8 (extended, at most 0x1FFFFFFF) hex id
+    // digits, one length digit 0 to 8, then for t/T exactly two hex digits per data byte,
+    // optionally followed by the 4-digit time stamp some adapters append (ignored); r/R give
+    // that many zero bytes. Anything else gives nothing. Stamped now. Does not allocate.
+    static std::optional<CANMessage> fromSlcan(std::string_view line) noexcept;
 
     std::int32_t getId() const noexcept { return m_id; }
     std::span<const std::uint8_t> getData() const noexcept { return {m_data.data(), m_length}; }

@@ -1,30 +1,30 @@
 #include "connectivity/CANMessageDispatcher.h"
 
 #include <algorithm>
+#include <array>
 #include <thread>
 
 namespace gantrel::connectivity {
 
 namespace {
 
-// Which pool (if any) the current thread works for, and its index there.
-thread_local const CANMessageDispatcher* t_pool = nullptr;
-thread_local int t_index = -1;
+thread_local bool t_dispatcherThread = false;
 
 } // namespace
 
 CANMessageDispatcher::CANMessageDispatcher(int threads, Delivery delivery, std::size_t initialCapacity)
     : m_threadCount(std::max(threads, 1))
     , m_delivery(std::move(delivery))
-    , m_ring(std::max<std::size_t>(initialCapacity, 1))
-    , m_busy(std::make_unique<std::mutex[]>(static_cast<std::size_t>(m_threadCount)))
+    , m_ring(initialCapacity)
 {
 }
 
 CANMessageDispatcher::~CANMessageDispatcher()
 {
-    for (auto& worker : m_workers)
-        worker.requestStop();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
     m_wake.notify_all();
     m_workers.clear(); // joins
 }
@@ -35,10 +35,15 @@ int CANMessageDispatcher::defaultThreadCount() noexcept
     return static_cast<int>(std::clamp(processors, 1u, 2u));
 }
 
+bool CANMessageDispatcher::onDispatcherThread() noexcept
+{
+    return t_dispatcherThread;
+}
+
 std::size_t CANMessageDispatcher::capacity() const
 {
     std::lock_guard lock(m_mutex);
-    return m_ring.size();
+    return m_ring.capacity();
 }
 
 void CANMessageDispatcher::startThreads()
@@ -47,74 +52,93 @@ void CANMessageDispatcher::startThreads()
     m_started = true;
     m_workers.reserve(static_cast<std::size_t>(m_threadCount));
     for (int i = 0; i < m_threadCount; ++i)
-        m_workers.emplace_back(kThreadName, [this, i](std::stop_token token) { workerLoop(i, token); });
+        m_workers.emplace_back(kThreadName, [this, i] { workerLoop(i); });
 }
 
 void CANMessageDispatcher::submit(const CANMessage& message, bool sent)
 {
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         if (!m_started)
             startThreads();
-        if (m_count == m_ring.size()) {
-            // A burst outran the listeners: grow once, keeping the queue order.
-            std::vector<Task> bigger(m_ring.size() * 2);
-            for (std::size_t i = 0; i < m_count; ++i)
-                bigger[i] = m_ring[(m_head + i) % m_ring.size()];
-            m_ring.swap(bigger);
-            m_head = 0;
-        }
-        Task& slot = m_ring[(m_head + m_count) % m_ring.size()];
+        // Only the first frame of a batch wakes a thread, and only when none is watching; the
+        // woken thread passes the wake on. A burst that outruns the listeners grows the ring.
+        wake = m_ring.empty() && m_sleeping > 0 && !m_watching;
+        Task& slot = m_ring.pushSlot();
         slot.message = message;
         slot.sent = sent;
-        ++m_count;
+        m_queued.store(m_ring.size(), std::memory_order_relaxed);
     }
-    m_wake.notify_one();
+    if (wake)
+        m_wake.notify_one();
 }
 
-void CANMessageDispatcher::workerLoop(int index, std::stop_token token)
+void CANMessageDispatcher::workerLoop(int index)
 {
-    t_pool = this;
-    t_index = index;
-    std::mutex& busy = m_busy[static_cast<std::size_t>(index)];
-    Task task;
+    t_dispatcherThread = true;
+    std::array<Task, kBatch> batch;
+    std::unique_lock lock(m_mutex);
     while (true) {
-        {
-            std::unique_lock lock(m_mutex);
-            if (!m_wake.wait(lock, token, [this] { return m_count > 0; }))
-                return; // asked to stop
-            task = m_ring[m_head];
-            m_head = (m_head + 1) % m_ring.size();
-            --m_count;
-            ++m_running;
+        bool watched = false;
+        while (m_ring.empty() && !m_stopping) {
+            if (!watched && !m_watching) {
+                m_watching = watched = true;
+                lock.unlock();
+                watchForWork();
+                lock.lock();
+                m_watching = false;
+                continue;
+            }
+            ++m_sleeping;
+            m_wake.wait(lock);
+            --m_sleeping;
         }
-        {
-            std::lock_guard delivering(busy);
-            m_delivery(task.message, task.sent);
+        if (m_stopping)
+            return;
+        // One thread keeps the order by taking frames in turn; several share what is queued.
+        const std::size_t share = (m_ring.size() + static_cast<std::size_t>(m_threadCount) - 1)
+                                  / static_cast<std::size_t>(m_threadCount);
+        const std::size_t n = std::min(kBatch, share);
+        for (std::size_t i = 0; i < n; ++i) {
+            batch[i] = m_ring.front();
+            m_ring.pop();
         }
-        {
-            std::lock_guard lock(m_mutex);
-            --m_running;
-            if (m_count == 0 && m_running == 0)
-                m_idle.notify_all();
-        }
+        m_queued.store(m_ring.size(), std::memory_order_relaxed);
+        m_running += static_cast<int>(n);
+        const bool passOn = !m_ring.empty() && m_sleeping > 0;
+        lock.unlock();
+        if (passOn)
+            m_wake.notify_one();
+        for (std::size_t i = 0; i < n; ++i)
+            m_delivery(batch[i].message, batch[i].sent, index);
+        lock.lock();
+        m_running -= static_cast<int>(n);
+        if (m_ring.empty() && m_running == 0)
+            m_idle.notify_all();
     }
 }
 
-void CANMessageDispatcher::waitForDeliveriesInFlight()
+bool CANMessageDispatcher::watchForWork() const noexcept
 {
-    // From inside a delivery of this pool the wait is skipped: two deliveries that each wait
-    // for the other would never end.
-    if (t_pool == this)
-        return;
-    for (int i = 0; i < m_threadCount; ++i)
-        std::lock_guard wait(m_busy[static_cast<std::size_t>(i)]);
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    while (true) {
+        for (int i = 0; i < 64; ++i) {
+            if (m_queued.load(std::memory_order_relaxed) > 0)
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+    }
 }
 
 bool CANMessageDispatcher::waitUntilIdle(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_mutex);
-    return m_idle.wait_for(lock, timeout, [this] { return m_count == 0 && m_running == 0; });
+    return m_idle.wait_for(lock, timeout, [this] { return m_ring.empty() && m_running == 0; });
 }
 
 } // namespace gantrel::connectivity

@@ -5,10 +5,16 @@
 // submission order; with two, two frames can be delivered at once and out of order.
 //
 // The queue is a pre-allocated ring of frames that only grows (doubling) when a burst
-// overfills it, so submitting a frame does not allocate in steady state.
+// overfills it, so submitting a frame does not allocate in steady state. Threads are woken
+// per batch: a thread that runs out of work first watches the queue for a few microseconds (one
+// thread at a time), so the frames of a burst need no wake-up at all; a submit wakes a sleeping
+// thread only when the queue was empty and no thread watches it, and a thread that leaves work
+// behind wakes the next sleeper.
 #include "connectivity/CANMessage.h"
+#include "connectivity/GrowableRing.h"
 #include "utility/WorkerThread.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -24,21 +30,22 @@ class CANMessageDispatcher
 public:
     static constexpr const char* kThreadName = "CAN-message-dispatcher";
     static constexpr std::size_t kInitialCapacity = 1024;
+    // Frames a thread takes from the queue at once at most (one lock for all of them); with
+    // several threads each takes its share of what is queued, so none holds frames back.
+    static constexpr std::size_t kBatch = 16;
+    // How long a thread that ran out of work watches the queue before it sleeps.
+    static constexpr std::chrono::microseconds kWatch{5};
 
-    // Called on a pool thread for each frame; must not throw.
-    using Delivery = std::function<void(const CANMessage& message, bool sent)>;
+    // Called on a pool thread for each frame, with the thread's index in the pool; must not throw.
+    using Delivery = std::function<void(const CANMessage& message, bool sent, int worker)>;
 
     CANMessageDispatcher(int threads, Delivery delivery, std::size_t initialCapacity = kInitialCapacity);
-    // Stops and joins the threads; frames still queued are dropped.
+    // Stops and joins the threads; frames still queued are dropped undelivered.
     ~CANMessageDispatcher();
     CANMessageDispatcher(const CANMessageDispatcher&) = delete;
     CANMessageDispatcher& operator=(const CANMessageDispatcher&) = delete;
 
     void submit(const CANMessage& message, bool sent);
-
-    // Returns once every delivery that is running at the time of the call has finished. On a
-    // thread of this pool it returns at once (waiting there could deadlock two deliveries).
-    void waitForDeliveriesInFlight();
 
     // Waits until the queue is empty and no delivery runs; false on time-out. For tests.
     bool waitUntilIdle(std::chrono::milliseconds timeout);
@@ -47,6 +54,8 @@ public:
     std::size_t capacity() const;
 
     static int defaultThreadCount() noexcept;
+    // Whether the calling thread is a dispatcher thread of any interface.
+    static bool onDispatcherThread() noexcept;
 
 private:
     struct Task
@@ -56,22 +65,24 @@ private:
     };
 
     void startThreads();
-    void workerLoop(int index, std::stop_token token);
+    void workerLoop(int index);
+    // Watches the queue without the lock for up to kWatch; true when a frame arrived.
+    bool watchForWork() const noexcept;
 
     const int m_threadCount;
     const Delivery m_delivery;
 
     mutable std::mutex m_mutex;
-    std::condition_variable_any m_wake;
+    std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::vector<Task> m_ring;
-    std::size_t m_head = 0;  // next task to take
-    std::size_t m_count = 0; // tasks queued
-    int m_running = 0;       // deliveries under way
+    GrowableRing<Task> m_ring;
+    int m_running = 0;       // tasks taken and not yet delivered
+    int m_sleeping = 0;      // threads waiting for work
+    bool m_watching = false; // a thread watches the queue (see kWatch)
+    std::atomic<std::size_t> m_queued{0}; // m_ring.size(), for the watching thread
     bool m_started = false;
+    bool m_stopping = false;
 
-    // Held by a worker during each delivery, so that waitForDeliveriesInFlight can wait for it.
-    std::unique_ptr<std::mutex[]> m_busy;
     std::vector<utility::WorkerThread> m_workers;
 };
 

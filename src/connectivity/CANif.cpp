@@ -1,11 +1,14 @@
 #include "connectivity/CANif.h"
 
+#include "connectivity/Hex.h"
+
 #include "connectivity/CANListenerTable.h"
 #include "connectivity/CANMessageDispatcher.h"
 #include "connectivity/CANMessageListener.h"
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +51,14 @@ std::span<const std::int32_t> catchAllIfEmpty(std::span<const std::int32_t> ids)
 
 } // namespace
 
+struct alignas(64) CANif::WorkerTables
+{
+    std::shared_ptr<const CANListenerTable::Snapshot> received;
+    std::shared_ptr<const CANListenerTable::Snapshot> sent;
+    std::uint64_t receivedVersion = ~std::uint64_t{0};
+    std::uint64_t sentVersion = ~std::uint64_t{0};
+};
+
 CANif::CANif()
     : CANif(defaultDispatcherThreads())
 {
@@ -56,8 +67,10 @@ CANif::CANif()
 CANif::CANif(int dispatcherThreads)
     : m_received(std::make_unique<CANListenerTable>())
     , m_sent(std::make_unique<CANListenerTable>())
+    , m_workerTables(std::make_unique<WorkerTables[]>(static_cast<std::size_t>(std::max(dispatcherThreads, 1))))
     , m_dispatcher(std::make_unique<CANMessageDispatcher>(
-          dispatcherThreads, [this](const CANMessage& message, bool sent) { deliver(message, sent); }))
+          dispatcherThreads,
+          [this](const CANMessage& message, bool sent, int worker) { deliver(message, sent, worker); }))
     , m_objectNumber(nextObjectNumber())
 {
 }
@@ -99,10 +112,9 @@ void CANif::addOutgoingMessageListener(CANMessageListener* listener, std::initia
 void CANif::removeMessageListener(CANMessageListener* listener, std::span<const std::int32_t> ids)
 {
     if (ids.empty())
-        m_received->removeEverywhere(listener);
+        awaitRetired(m_received->removeEverywhere(listener));
     for (const std::int32_t id : ids)
-        m_received->remove(listener, id);
-    m_dispatcher->waitForDeliveriesInFlight();
+        awaitRetired(m_received->remove(listener, id));
 }
 
 void CANif::removeMessageListener(CANMessageListener* listener, std::initializer_list<std::int32_t> ids)
@@ -113,10 +125,9 @@ void CANif::removeMessageListener(CANMessageListener* listener, std::initializer
 void CANif::removeOutgoingMessageListener(CANMessageListener* listener, std::span<const std::int32_t> ids)
 {
     if (ids.empty())
-        m_sent->removeEverywhere(listener);
+        awaitRetired(m_sent->removeEverywhere(listener));
     for (const std::int32_t id : ids)
-        m_sent->remove(listener, id);
-    m_dispatcher->waitForDeliveriesInFlight();
+        awaitRetired(m_sent->remove(listener, id));
 }
 
 void CANif::removeOutgoingMessageListener(CANMessageListener* listener, std::initializer_list<std::int32_t> ids)
@@ -126,9 +137,21 @@ void CANif::removeOutgoingMessageListener(CANMessageListener* listener, std::ini
 
 void CANif::removeAllListeners()
 {
-    m_received->clear();
-    m_sent->clear();
-    m_dispatcher->waitForDeliveriesInFlight();
+    const auto received = m_received->clear();
+    const auto sent = m_sent->clear();
+    awaitRetired(received);
+    awaitRetired(sent);
+}
+
+template <typename Retired>
+void CANif::awaitRetired(const Retired& retired) noexcept
+{
+    // A dispatcher thread never waits here: two deliveries (of one interface or of two) that
+    // remove each other's listeners would otherwise wait for each other for ever.
+    if (CANMessageDispatcher::onDispatcherThread())
+        return;
+    for (const auto& entry : retired)
+        entry->waitUntilLeft();
 }
 
 void CANif::dispatch(const CANMessage& message)
@@ -152,20 +175,32 @@ void CANif::enqueue(const CANMessage& message, Direction direction)
     m_dispatcher->submit(message, sent);
 }
 
-void CANif::deliver(const CANMessage& message, bool sent) noexcept
+void CANif::deliver(const CANMessage& message, bool sent, int worker) noexcept
 {
     const CANListenerTable& table = sent ? *m_sent : *m_received;
-    // Each list is taken as it is when its iteration begins.
-    if (message.getId() != ALL_IDS) {
-        const auto snapshot = table.snapshot();
-        if (const auto* list = snapshot->find(message.getId()))
-            for (CANMessageListener* listener : *list)
-                callListener(listener, message);
-    }
-    const auto snapshot = table.snapshot();
-    if (const auto* list = snapshot->find(ALL_IDS))
-        for (CANMessageListener* listener : *list)
-            callListener(listener, message);
+    WorkerTables& mine = m_workerTables[static_cast<std::size_t>(worker)];
+    auto& copy = sent ? mine.sent : mine.received;
+    auto& version = sent ? mine.sentVersion : mine.receivedVersion;
+    // Each list is taken as it is when its iteration begins; the thread's copy is refreshed
+    // only when the table has changed since it was taken.
+    const auto current = [&]() -> const CANListenerTable::Snapshot& {
+        if (table.version() != version)
+            copy = table.snapshot(version);
+        return *copy;
+    };
+    const auto callAll = [&](const CANListenerTable::List& list) {
+        for (const auto& entry : list) {
+            if (!entry->enter())
+                continue; // removed after this list was taken
+            callListener(entry->listener(), message);
+            entry->leave();
+        }
+    };
+    if (message.getId() != ALL_IDS)
+        if (const auto* list = current().find(message.getId()))
+            callAll(*list);
+    if (const auto* list = current().find(ALL_IDS))
+        callAll(*list);
 }
 
 void CANif::callListener(CANMessageListener* listener, const CANMessage& message) noexcept
@@ -202,7 +237,7 @@ int CANif::dispatcherThreads() const noexcept
 
 std::string CANif::byteArray2Hex(std::span<const std::uint8_t> bytes)
 {
-    static constexpr char digits[] = "0123456789abcdef";
+    const char* const digits = Hex::kLowerDigits;
     std::string text;
     text.reserve(bytes.size() * 3);
     for (const std::uint8_t b : bytes) {

@@ -4,19 +4,22 @@
 // them, so that no adapter thread ever runs listener code.
 //
 // Listeners are registered by raw pointer; their owner keeps them alive while registered and
-// removes them before destroying them (normally in the most-derived destructor). A remove call
-// returns only after any delivery to the removed listener that is still running on another
-// dispatcher thread has finished, so the listener may be destroyed right after it. Do not call
-// remove while holding a lock that the listener's receiveCANMessage takes. Called from inside a
-// delivery of the same interface (a listener removing itself or another), remove does not wait:
-// the other dispatcher thread may still be delivering to that listener, so it must not be
-// destroyed there and then.
+// removes them before destroying them (normally in the most-derived destructor). Once a remove
+// call returns, no new call of the removed listener begins, also not from a delivery that had
+// already taken the old list. Called from outside the dispatcher threads, remove also waits
+// for calls of the listener still running, so the listener may be destroyed right after it; do
+// not call it then while holding a lock that the listener's receiveCANMessage takes. Called on
+// a dispatcher thread (of this interface or any other: a listener removing itself or another),
+// remove does not wait, so that two deliveries never wait for each other; a call of the
+// listener on another dispatcher thread may still be finishing, so it must not be destroyed
+// there and then.
 //
 // Adapters: call the base constructor, dispatch() every frame read from the bus (on the thread
 // that read it), dispatchOutgoing() every frame put on the bus, answer the state queries from
 // any thread, and keep any spacing between sends inside writeImpl. A derived destructor stops
-// the adapter's own threads before the base is destroyed; the base destructor then stops the
-// dispatcher (frames still queued are dropped).
+// the adapter's own threads before the base is destroyed; the base destructor then stops and
+// joins the dispatcher threads: a delivery under way finishes, frames still queued are dropped
+// undelivered.
 #include "connectivity/CANInterfaceType.h"
 #include "connectivity/CANMessage.h"
 #include "connectivity/CanConfig.h"
@@ -119,12 +122,18 @@ protected:
 
 private:
     enum class Direction { Received, Sent };
+    struct WorkerTables;
     void enqueue(const CANMessage& message, Direction direction);
-    void deliver(const CANMessage& message, bool sent) noexcept;
+    void deliver(const CANMessage& message, bool sent, int worker) noexcept;
     void callListener(CANMessageListener* listener, const CANMessage& message) noexcept;
+    // Waits for calls of retired entries still running, unless called on a dispatcher thread.
+    template <typename Retired>
+    static void awaitRetired(const Retired& retired) noexcept;
 
     std::unique_ptr<CANListenerTable> m_received;
     std::unique_ptr<CANListenerTable> m_sent;
+    // Each dispatcher thread's copy of both tables, refreshed when a table changes.
+    std::unique_ptr<WorkerTables[]> m_workerTables;
     std::unique_ptr<CANMessageDispatcher> m_dispatcher;
     std::uint32_t m_objectNumber;
 };

@@ -1,5 +1,7 @@
 #include "connectivity/DeviceManager.h"
 
+#include "connectivity/ConsoleLine.h"
+
 #include "connectivity/HidDeviceConsumer.h"
 #include "connectivity/SerialDevice.h"
 #include "connectivity/SerialDeviceConsumer.h"
@@ -83,7 +85,7 @@ void removeFrom(std::vector<Consumer*>& list, Consumer* consumer)
 
 void report(const std::string& text)
 {
-    std::cerr << "Device Scanner: " << text << std::endl;
+    ConsoleLine::error() << "Device Scanner: " << text;
 }
 
 } // namespace
@@ -297,7 +299,7 @@ void DeviceManager::discoverUSBDevices()
             }
         }
         notify(m_usbConsumers, type, "handleLost",
-               [&](USBDeviceConsumer* c) { c->handleLost(type, device); });
+               [&t = type, &d = device](USBDeviceConsumer* c) { c->handleLost(t, d); });
     }
 
     pause(m_deps.timings.usbPause);
@@ -328,10 +330,10 @@ void DeviceManager::discoverUSBDevices()
                     m_knownUsb[id][type] = device;
                 }
                 notify(m_usbConsumers, type, "handleDiscovered",
-                       [&](USBDeviceConsumer* c) { c->handleDiscovered(type, device); });
+                       [&t = type, &d = device](USBDeviceConsumer* c) { c->handleDiscovered(t, d); });
             }
             for (const auto& net : device->getNetworkOverUsbDevices())
-                std::cout << net.getName() << std::endl;
+                ConsoleLine::message() << net.getName();
             for (const auto& port : device->getVirtualComPorts()) {
                 {
                     std::lock_guard lock(m_tablesMutex);
@@ -435,7 +437,7 @@ void DeviceManager::discoverHidDevices()
         if (device->isOpen())
             device->close();
         notify(m_hidConsumers, type, "handleLost",
-               [&](HidDeviceConsumer* c) { c->handleLost(device); });
+               [&d = device](HidDeviceConsumer* c) { c->handleLost(d); });
     }
 
     pause(m_deps.timings.hidPause);

@@ -1,5 +1,7 @@
 #include "connectivity/SerialDevice.h"
 
+#include "connectivity/ConsoleLine.h"
+
 #include "connectivity/SerialDeviceObserver.h"
 
 #include <QEventLoop>
@@ -280,9 +282,9 @@ private:
             try {
                 observer->handleData(chunk);
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "SerialDevice %s: observer failed: %s\n", qPrintable(m_portName), e.what());
+                ConsoleLine::error() << "SerialDevice " << m_portName << ": observer failed: " << e.what();
             } catch (...) {
-                std::fprintf(stderr, "SerialDevice %s: observer failed\n", qPrintable(m_portName));
+                ConsoleLine::error() << "SerialDevice " << m_portName << ": observer failed";
             }
         }
     }
@@ -480,7 +482,7 @@ void SerialDevice::setDisconnected()
             try {
                 observer->handleState(false);
             } catch (...) {
-                std::fprintf(stderr, "SerialDevice %s: observer failed on loss\n", qPrintable(m_portName));
+                ConsoleLine::error() << "SerialDevice " << m_portName << ": observer failed on loss";
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "connectivity/UsbHidModel.h"
 
+#include "connectivity/ConsoleLine.h"
+
 #include "connectivity/UsbHidIOError.h"
 
 #include <algorithm>
@@ -23,8 +25,7 @@ bool UsbHidModel::deviceConnect(std::shared_ptr<HidDevice> device)
         std::lock_guard lock(m_mutex);
         m_device = device;
     }
-    std::printf("CONNECTED\n");
-    std::fflush(stdout);
+    ConsoleLine::message() << "CONNECTED";
     if (!device)
         return false;
     return device->isOpen() || device->open();

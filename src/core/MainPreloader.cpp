@@ -1,4 +1,5 @@
 #include "core/MainPreloader.h"
+#include "utility/OutputConsole.h"
 
 #include "core/ServiceGantrelApp.h"
 
@@ -225,7 +226,7 @@ bool MainPreloader::handleApplicationNotification(Notification notification)
         return true;
     m_splash->hide();
     if (!m_splash->close()) {
-        std::cerr << "Closing the splash window failed" << std::endl;
+        utility::OutputConsole::error(QStringLiteral("Closing the splash window failed"));
         return false;
     }
     return true;

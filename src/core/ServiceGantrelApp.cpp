@@ -16,8 +16,11 @@
 #include "core/Page.h"
 #include "core/helpers/Action.h"
 #include "core/helpers/Preferences.h"
+#include "core/helpers/ProcessLogUploader.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/ValueFormatter.h"
+#include "core/helpers/http/HttpsOps.h"
+#include "core/helpers/http/WebApi.h"
 #include "core/helpers/popups/PopUpHost.h"
 #include "core/settings/Settings.h"
 #include "utility/NativeUtils.h"
@@ -72,7 +75,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Close) {
-            std::cout << "App shutdown triggered" << std::endl;
+            utility::OutputConsole::toStandardOutput(QStringLiteral("App shutdown triggered"));
             QCoreApplication::exit(0);
         }
         return QObject::eventFilter(watched, event);
@@ -129,7 +132,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& me
 {
     if (type == QtDebugMsg)
         return; // root level INFO
-    std::fprintf(stderr, "%s \n", message.toLocal8Bit().constData());
+    utility::OutputConsole::toStandardError(message + QLatin1Char(' '));
 }
 
 // Class initialisation: platform logging (records as bare message, a blank and a line end).
@@ -326,7 +329,7 @@ int ServiceGantrelApp::start(std::shared_ptr<controllers::MainController> mainCo
     preloader.setMainWindow(stage);
     windowStart(stage);
     if (!preloader.handleApplicationNotification(MainPreloader::Notification::BEFORE_START)) {
-        std::cerr << "The splash window could not be closed" << std::endl;
+        utility::OutputConsole::error(QStringLiteral("The splash window could not be closed"));
         delete stage;
         return 1;
     }
@@ -549,6 +552,7 @@ QString ServiceGantrelApp::getGantrelVersion()
     loadVersion("Error loading gantrel version");
     std::lock_guard lock(hub().mutex);
     hub().debug.store(!isReleaseVersion(hub().versionText));
+    helpers::ProcessLogUploader::setDevelopmentBuild(hub().debug.load());
     return hub().versionText;
 }
 
@@ -682,19 +686,7 @@ void ServiceGantrelApp::checkLatestGantrelVersion()
 
 std::optional<QUrl> ServiceGantrelApp::resolveDownloadAddress(const QUrl& base, const QString& path)
 {
-    if (!base.isValid() || base.scheme() != QLatin1String("https") || path.trimmed().isEmpty())
-        return std::nullopt;
-    QUrl dir = base;
-    if (!dir.path().endsWith(QLatin1Char('/')))
-        dir.setPath(dir.path() + QLatin1Char('/'));
-    QString relative = path.trimmed();
-    while (relative.startsWith(QLatin1Char('/')) && !relative.startsWith(QLatin1String("//")))
-        relative.remove(0, 1);
-    const QUrl resolved = dir.resolved(QUrl(relative));
-    if (!resolved.isValid() || resolved.scheme() != QLatin1String("https") || resolved.host() != base.host()
-        || resolved.port() != base.port() || !resolved.userInfo().isEmpty())
-        return std::nullopt;
-    return resolved;
+    return helpers::http::WebApi::resolve(base, path.trimmed());
 }
 
 void ServiceGantrelApp::setHttpGet(HttpGet get)
@@ -724,8 +716,11 @@ void ServiceGantrelApp::runLatestVersionCheck()
         }
         if (!base || !base->isValid())
             throw std::runtime_error("the web service's address is not configured");
-        if (!get)
-            throw std::runtime_error("no HTTPS client is available");
+        if (!get) {
+            get = [](const QUrl& url, int timeoutMs) {
+                return helpers::http::HttpsOps::get(url.toString(QUrl::FullyEncoded), std::chrono::milliseconds(timeoutMs));
+            };
+        }
         QUrl address = *base;
         address.setPath(address.path().chopped(address.path().endsWith(QLatin1Char('/')) ? 1 : 0)
                         + QStringLiteral("/api/software/gantrel/latest/"));

@@ -117,11 +117,11 @@ public:
     static qint64 getLatestGantrelRawVersion();
     static QString getLatestGantrelVersion();
     static std::optional<QUrl> getLatestGantrelPath();
-    // The download address of a server path below the web service's base: resolved against
-    // the base, and only when it stays https on the same host.
+    // The download address of a server path below the web service's base: only a path that
+    // starts with one "/", and only when the address keeps the base's scheme, host and port.
     static std::optional<QUrl> resolveDownloadAddress(const QUrl& base, const QString& path);
     // The HTTPS GET of the newer-tool check (address, time-out in ms) -> reply body; throws on
-    // failure. Replaceable so that tests can answer without a server.
+    // failure. HttpsOps::get unless a test replaced it.
     using HttpGet = std::function<QString(const QUrl&, int)>;
     static void setHttpGet(HttpGet get);
     static void setWebServiceBase(const std::optional<QUrl>& base);

@@ -4,10 +4,14 @@
 //
 // The subscriber list is copy-on-write: a change builds a new list, a dispatch takes the
 // current one as an immutable snapshot (a shared_ptr copy, no allocation), so subscribers are
-// always called outside any lock. Keys are normally process-wide constants of a module's key
-// table; a key must outlive every module it is used with.
+// always called outside any lock. Each entry has its own SubscriptionGate: a dispatch calls a
+// subscriber only through it, and removeSubscriber closes it, so a removed subscriber is never
+// called again once the removal returns, even from a snapshot taken before. Keys are normally
+// process-wide constants of a module's key table; a key must outlive every module it is used
+// with.
 #include "quorra/ModulePropertySubscriber.h"
 #include "quorra/PropertyBase.h"
+#include "quorra/SubscriptionGate.h"
 
 #include <algorithm>
 #include <memory>
@@ -23,36 +27,52 @@ class Property : public PropertyBase
 public:
     using Subscriber = ModulePropertySubscriber<T>;
     using SubscriberPtr = std::shared_ptr<Subscriber>;
-    using List = std::vector<SubscriberPtr>;
+    struct Entry
+    {
+        SubscriberPtr subscriber;
+        std::shared_ptr<SubscriptionGate> gate;
+    };
+    using List = std::vector<Entry>;
 
     explicit Property(std::optional<QorCANMessage::CANID> canId = std::nullopt)
         : PropertyBase(canId), m_subscribers(std::make_shared<const List>())
     {
     }
 
-    // Appends the subscriber unless it is there; true when it was added.
-    bool addSubscriber(const SubscriberPtr &subscriber)
+    // Appends the subscriber unless it is there, with the given gate or a new one; its gate
+    // when it was added, else nullptr.
+    std::shared_ptr<SubscriptionGate> addSubscriber(const SubscriberPtr &subscriber,
+                                                    std::shared_ptr<SubscriptionGate> gate = nullptr)
     {
+        if (!gate)
+            gate = std::make_shared<SubscriptionGate>();
         std::lock_guard lock(m_mutex);
-        if (std::find(m_subscribers->begin(), m_subscribers->end(), subscriber) != m_subscribers->end())
-            return false;
+        if (std::any_of(m_subscribers->begin(), m_subscribers->end(),
+                        [&](const Entry &e) { return e.subscriber == subscriber; }))
+            return nullptr;
         auto next = std::make_shared<List>(*m_subscribers);
-        next->push_back(subscriber);
+        next->push_back({subscriber, gate});
         m_subscribers = std::move(next);
-        return true;
+        return gate;
     }
 
-    // Removes the subscriber; true when it was there.
+    // Removes the subscriber and waits for a delivery to it still running on another thread;
+    // true when it was there. Never call it while holding a lock the subscriber takes.
     bool removeSubscriber(const Subscriber *subscriber)
     {
-        std::lock_guard lock(m_mutex);
-        const auto it = std::find_if(m_subscribers->begin(), m_subscribers->end(),
-                                     [&](const SubscriberPtr &s) { return s.get() == subscriber; });
-        if (it == m_subscribers->end())
-            return false;
-        auto next = std::make_shared<List>(*m_subscribers);
-        next->erase(next->begin() + (it - m_subscribers->begin()));
-        m_subscribers = std::move(next);
+        std::shared_ptr<SubscriptionGate> gate;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto it = std::find_if(m_subscribers->begin(), m_subscribers->end(),
+                                         [&](const Entry &e) { return e.subscriber.get() == subscriber; });
+            if (it == m_subscribers->end())
+                return false;
+            gate = it->gate;
+            auto next = std::make_shared<List>(*m_subscribers);
+            next->erase(next->begin() + (it - m_subscribers->begin()));
+            m_subscribers = std::move(next);
+        }
+        gate->close();
         return true;
     }
 

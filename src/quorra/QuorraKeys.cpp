@@ -145,35 +145,49 @@ std::optional<QByteArray> QuorraKeys::decrypt(const QString &layer, const QByteA
 
 std::optional<std::int64_t> QuorraKeys::parseKeyWord(const QString &text)
 {
-    QString s = text;
+    // [sign] then "0x", "0X" or "#" and hex digits, "0" and octal digits, or decimal digits;
+    // ASCII digits only, nothing before, between or after.
+    qsizetype at = 0;
     bool negative = false;
-    if (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) {
-        negative = s.front() == QLatin1Char('-');
-        s = s.mid(1);
+    if (at < text.size() && (text[at] == QLatin1Char('-') || text[at] == QLatin1Char('+'))) {
+        negative = text[at] == QLatin1Char('-');
+        ++at;
     }
-    int base = 10;
-    if (s.startsWith(QLatin1String("0x")) || s.startsWith(QLatin1String("0X"))) {
+    unsigned base = 10;
+    if (text.mid(at, 2) == QLatin1String("0x") || text.mid(at, 2) == QLatin1String("0X")) {
         base = 16;
-        s = s.mid(2);
-    } else if (s.startsWith(QLatin1Char('#'))) {
+        at += 2;
+    } else if (text.mid(at, 1) == QLatin1String("#")) {
         base = 16;
-        s = s.mid(1);
-    } else if (s.startsWith(QLatin1Char('0')) && s.size() > 1) {
+        at += 1;
+    } else if (text.mid(at, 1) == QLatin1String("0") && text.size() > at + 1) {
         base = 8;
-        s = s.mid(1);
+        at += 1;
     }
-    if (s.isEmpty() || s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')))
+    if (at >= text.size())
         return std::nullopt;
-    for (QChar c : s) {
-        if (c.isSpace())
-            return std::nullopt; // Qt would skip blanks; a key word has none
+    // The magnitude may reach 2^63 for the most negative number.
+    constexpr std::uint64_t limitPositive = static_cast<std::uint64_t>(INT64_MAX);
+    const std::uint64_t limit = negative ? limitPositive + 1 : limitPositive;
+    std::uint64_t magnitude = 0;
+    for (; at < text.size(); ++at) {
+        const char16_t c = text[at].unicode();
+        unsigned digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else
+            return std::nullopt;
+        if (digit >= base || magnitude > (limit - digit) / base)
+            return std::nullopt;
+        magnitude = magnitude * base + digit;
     }
-    bool ok = false;
-    // Parsed with the sign so that the most negative 64-bit number is accepted, as in Java.
-    const qlonglong v = (negative ? QStringLiteral("-") + s : s).toLongLong(&ok, base);
-    if (!ok)
-        return std::nullopt;
-    return static_cast<std::int64_t>(v);
+    if (negative)
+        return magnitude == limitPositive + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+    return static_cast<std::int64_t>(magnitude);
 }
 
 std::optional<QuorraKeys::EngineMap> QuorraKeys::parseKeys(const QJsonObject &object)
@@ -269,10 +283,7 @@ std::optional<QString> QuorraKeys::loaddKeys(const QString &text, const QByteArr
 void QuorraKeys::reportLoadFailure(const QString &reason)
 {
     const QString line = QStringLiteral("Quorra keys not loaded: %1; authenticated frames are disabled").arg(reason);
-    if (auto console = utility::OutputConsole::instance())
-        console->printError(line);
-    else
-        qWarning("%s", qPrintable(line));
+    utility::OutputConsole::error(line);
 }
 
 void QuorraKeys::openPreferenceNode()

@@ -1,106 +1,23 @@
 #include "quorra/QuorraModule.h"
 
 #include "connectivity/CANif.h"
-#include "quorra/parameters/FCT_PARAM_RESPONSE_RESULT.h"
-#include "quorra/parameters/PARAM_RESPONSE_RESULT.h"
-#include "quorra/parameters/ReadableParameter.h"
-#include "utility/MyStruct.h"
 #include "utility/OutputConsole.h"
-#include "utility/ThisThread.h"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
-#include <stdexcept>
 
 namespace gantrel::quorra {
 
 using connectivity::CANif;
 using connectivity::CANMessage;
 using parameters::FCTParam;
-using parameters::FCTParamResponse;
 using parameters::Param;
-using parameters::ParamResponse;
 using parameters::Parameters;
 using parameters::PieceValues;
 using CANID = QorCANMessage::CANID;
 
 namespace {
-
-// An answer split into its id word and the bytes after it.
-struct Answer
-{
-    std::uint32_t id = 0;
-    bool errorBit = false;
-    std::span<const std::uint8_t> data;
-};
-
-std::optional<Answer> splitAnswer(std::span<const std::uint8_t> payload)
-{
-    if (payload.size() < 2)
-        return std::nullopt;
-    Answer a;
-    a.id = payload[0] + 256u * (payload[1] & 0x7Fu);
-    a.errorBit = (payload[1] & 0x80u) != 0;
-    a.data = payload.subspan(2);
-    return a;
-}
-
-// The plain bytes of an answer: an authenticated frame's payload is its four data bytes
-// followed by the block's CRC, which is no part of the answer.
-std::span<const std::uint8_t> answerBytes(const QorCANMessage &message)
-{
-    const auto payload = message.payload();
-    return message.securityLevel() > 0 ? payload.first(std::min<std::size_t>(payload.size(), 4)) : payload;
-}
-
-// Unpacks a success answer's value bytes with "<" + the piece's value format; false when they
-// cannot be decoded (a field ends past the data, or more fields than a piece holds).
-bool decodeValues(const Param &piece, std::span<const std::uint8_t> data, PieceValues &out)
-{
-    out.clear();
-    const std::string_view mask = piece.getValueMask();
-    if (mask.empty())
-        return true;
-    if (mask.size() > 14)
-        return false;
-    std::array<char, 16> format{'<'};
-    std::copy(mask.begin(), mask.end(), format.begin() + 1);
-    std::array<std::int64_t, 16> numbers{};
-    std::size_t n = 0;
-    try {
-        n = utility::MyStruct::unpack(std::string_view(format.data(), mask.size() + 1), data, numbers);
-    } catch (const std::out_of_range &) {
-        return false;
-    }
-    if (n > PieceValues::Capacity)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        out.push_back(static_cast<std::int32_t>(numbers[i]));
-    return true;
-}
-
-PieceValues zerosFor(const Param &piece)
-{
-    PieceValues zeros;
-    const std::size_t n = std::min(piece.getValueMask().size(), PieceValues::Capacity);
-    for (std::size_t i = 0; i < n; ++i)
-        zeros.push_back(0);
-    return zeros;
-}
-
-QString nameOf(const Param &piece)
-{
-    const std::string_view n = piece.name();
-    return QString::fromLatin1(n.data(), static_cast<qsizetype>(n.size()));
-}
-
-QString hookFailure(const QString &role, const char *hook, const char *what)
-{
-    return role + QStringLiteral(": ") + QString::fromLatin1(hook) + QStringLiteral(" failed: ")
-           + (what ? QString::fromUtf8(what) : QStringLiteral("null"));
-}
 
 std::shared_ptr<utility::OutputConsole> console()
 {
@@ -137,7 +54,7 @@ bool writeInOrder(const WriterT &writer, Write write)
 }
 
 // The frame id to listen on for key: only while canIf is connected and key has a Quorra entry.
-std::optional<std::int32_t> listenableId(const std::shared_ptr<connectivity::CANif> &canIf, const PropertyBase &key)
+std::optional<std::int32_t> listenableId(const std::shared_ptr<CANif> &canIf, const PropertyBase &key)
 {
     const auto entry = key.getCanId();
     if (!canIf || !canIf->isConnected() || !entry || *entry == CANID::NOT_QUORRA)
@@ -146,116 +63,6 @@ std::optional<std::int32_t> listenableId(const std::shared_ptr<connectivity::CAN
 }
 
 } // namespace
-
-// --- the batch read's own listener ----------------------------------------------------------
-
-class QuorraModule::BatchListener : public connectivity::CANMessageListener
-{
-public:
-    struct Entry
-    {
-        std::uint32_t id = 0;
-        const Param *piece = nullptr;
-        bool answered = false;
-        bool ok = false;
-        PieceValues values;
-    };
-
-    BatchListener(QuorraModule &module, std::vector<Entry> entries)
-        : m_module(module), m_entries(std::move(entries))
-    {
-    }
-
-    void receiveCANMessage(const CANMessage &frame) override
-    {
-        const QorCANMessage message(frame);
-        if (!message.valid()
-            || (message.canId() != m_module.m_wiring.resp && message.canId() != m_module.m_wiring.respAuth))
-            return;
-        const auto answer = splitAnswer(answerBytes(message));
-        if (!answer)
-            return;
-        const Entry *entry = find(answer->id);
-        if (entry == nullptr)
-            return;
-        const Param &piece = *entry->piece;
-        if (!m_module.isErrorAnswer(answer->id, answer->errorBit)) {
-            PieceValues values;
-            if (!decodeValues(piece, answer->data, values)) {
-                debugError(QStringLiteral("Dropped undecodable answer for ") + m_module.roleText()
-                           + QStringLiteral(" param ") + nameOf(piece));
-                return;
-            }
-            store(answer->id, true, values);
-            return;
-        }
-        if (answer->data.empty()) {
-            debugError(QStringLiteral("Dropped error answer without result code for ") + m_module.roleText()
-                       + QStringLiteral(" param ") + nameOf(piece));
-            return;
-        }
-        const auto result = parameters::paramResponseResultOf(answer->data);
-        if (result == parameters::PARAM_RESPONSE_RESULT::OK)
-            return;
-        if (result == parameters::PARAM_RESPONSE_RESULT::INVALID_PARAM)
-            store(answer->id, false, {});
-        debugError(QStringLiteral("Error reading ") + m_module.roleText() + QStringLiteral(" param ") + nameOf(piece)
-                   + QStringLiteral(": ") + parameters::toString(result));
-    }
-
-    bool isAnswered(std::size_t i) const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_entries[i].answered;
-    }
-    std::size_t unanswered() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_entries.size() - m_answered;
-    }
-    bool complete() const { return unanswered() == 0; }
-    // Read only after the listener has left the interface.
-    const std::vector<Entry> &entries() const { return m_entries; }
-    const Entry *entryFor(std::uint32_t id) const { return find(id); }
-    std::optional<bool> await(std::chrono::milliseconds timeout) { return m_latch.awaitResult(timeout); }
-
-private:
-    const Entry *find(std::uint32_t id) const
-    {
-        // The entries never change their ids or pieces, so the search needs no lock.
-        for (const Entry &e : m_entries)
-            if (e.id == id)
-                return &e;
-        return nullptr;
-    }
-
-    void store(std::uint32_t id, bool ok, const PieceValues &values)
-    {
-        bool complete = false;
-        {
-            std::lock_guard lock(m_mutex);
-            for (Entry &e : m_entries) {
-                if (e.id != id)
-                    continue;
-                if (!e.answered)
-                    ++m_answered;
-                e.answered = true;
-                e.ok = ok;
-                e.values = values;
-                break;
-            }
-            complete = m_answered == m_entries.size();
-        }
-        if (complete)
-            m_latch.release(true);
-    }
-
-    QuorraModule &m_module;
-    mutable std::mutex m_mutex;
-    std::vector<Entry> m_entries;
-    std::size_t m_answered = 0;
-    utility::OneTimeCountDownLatch<bool> m_latch;
-};
 
 // --- construction and wiring ----------------------------------------------------------------
 
@@ -284,12 +91,14 @@ QuorraModule::CanWiring QuorraModule::wiringOf(DeviceRole role)
     }
 }
 
-QuorraModule::QuorraModule(DeviceRole role, Property<ModuleState> &stateKey, Property<HeartBeat> &heartBeatKey)
+QuorraModule::QuorraModule(Key, DeviceRole role, Property<ModuleState> &stateKey, Property<HeartBeat> &heartBeatKey)
     : m_role(role)
     , m_wiring(wiringOf(role))
     , m_connectivityProperty(stateKey)
     , m_heartBeatProperty(heartBeatKey)
     , m_heartBeatCanID(heartBeatKey.getCanId().value_or(CANID::NOT_QUORRA))
+    , m_tasks("Quorra-" + toString(role).toStdString(),
+              [this](const char *what) { reportHookFailure("background task", what); })
 {
     if (!heartBeatKey.getCanId())
         throw InvalidArgumentError("the heart-beat key of a Quorra module needs its CAN id");
@@ -297,33 +106,24 @@ QuorraModule::QuorraModule(DeviceRole role, Property<ModuleState> &stateKey, Pro
 
 QuorraModule::~QuorraModule()
 {
-    shutDown();
+    shutDown(); // normally done already by create()'s deleter, while the whole module lived
 }
 
 void QuorraModule::shutDown()
 {
     {
         std::lock_guard bind(m_bindMutex);
+        m_shutDown = true;
         std::shared_ptr<CANif> canIf;
         {
             std::lock_guard lock(m_ifMutex);
             canIf = std::move(m_canIf);
             m_canIf.reset();
         }
-        if (canIf) {
-            canIf->removeMessageListener(this, {});
-            canIf->removeMessageListener(&m_heartBeatListener, {});
-        }
+        if (canIf)
+            bindListeners(canIf, false);
     }
-    std::list<std::unique_ptr<AsyncTask>> tasks;
-    {
-        std::lock_guard lock(m_asyncMutex);
-        m_shutDown = true;
-        tasks.swap(m_asyncTasks);
-    }
-    for (auto &task : tasks)
-        task->thread.requestStop();
-    tasks.clear(); // joins
+    m_tasks.shutDown();
 }
 
 void QuorraModule::setClock(Clock clock)
@@ -334,6 +134,11 @@ void QuorraModule::setClock(Clock clock)
 std::int64_t QuorraModule::now() const
 {
     return m_clock ? m_clock() : CANMessage::currentTimeMillis();
+}
+
+bool QuorraModule::runTask(std::function<void()> task)
+{
+    return m_tasks.runTask(std::move(task));
 }
 
 // --- accessors ------------------------------------------------------------------------------
@@ -416,7 +221,7 @@ void QuorraModule::handleHeartBeatFrame(const CANMessage &message)
 
 void QuorraModule::handleHeartBeat(const HeartBeat &heartBeat)
 {
-    m_lastMessageTime.store(now());
+    m_tracker.heardAt(now());
     std::uint64_t rawFW = heartBeat.fwVersion();
     ModuleType type = heartBeat.moduleType();
     // Torque sensors of the first series announce 0xF900: they run version 2.4.0.
@@ -426,8 +231,7 @@ void QuorraModule::handleHeartBeat(const HeartBeat &heartBeat)
     }
     m_hwVersion.store(heartBeat.hwVersion());
     m_rawFWVersion.store(rawFW);
-    m_bootloaderMode.store(heartBeat.bootloaderMode());
-    m_fctTestMode.store(heartBeat.deviceStatus() == DeviceStatus::FCT_TEST_MODE);
+    m_tracker.setModes(heartBeat.bootloaderMode(), heartBeat.deviceStatus() == DeviceStatus::FCT_TEST_MODE);
     {
         std::lock_guard lock(m_dataMutex);
         m_deviceStatus = heartBeat.deviceStatus();
@@ -444,26 +248,24 @@ void QuorraModule::handleHeartBeat(const HeartBeat &heartBeat)
 bool QuorraModule::updateConnected()
 {
     const auto canIf = getCaNif();
-    const std::int64_t heardAgo = now() - m_lastMessageTime.load();
-    const bool connected = canIf && canIf->isConnected() && heardAgo < m_timings.connectionWindowMs;
-    ModuleState newState = ModuleState::DISCONNECTED;
-    if (connected && m_bootloaderMode.load())
-        newState = ModuleState::BL_CONNECTED;
-    else if (connected && m_fctTestMode.load())
-        newState = ModuleState::TEST_CONNECTED;
-    else if (connected)
-        newState = ModuleState::APP_CONNECTED;
-
-    // Exactly one caller claims each change; the others see it done.
-    ModuleState oldState = m_state.load();
-    do {
-        if (oldState == newState)
-            return connected;
-    } while (!m_state.compare_exchange_weak(oldState, newState));
-    runTransition(oldState, newState);
-    return connected;
+    return m_tracker.evaluate(canIf && canIf->isConnected(), now(), m_timings.connectionWindowMs,
+                              [this](const ConnectionTracker::Change &change) {
+                                  m_tasks.post([this, change] { runTransition(change.oldState, change.newState); });
+                              });
 }
 
+bool QuorraModule::waitUntilQuiet(std::chrono::milliseconds timeout)
+{
+    return m_tasks.waitUntilIdle(timeout);
+}
+
+void QuorraModule::reportHookFailure(const char *hook, const char *what)
+{
+    logError(roleText() + QStringLiteral(": ") + QString::fromLatin1(hook) + QStringLiteral(" failed: ")
+             + (what ? QString::fromUtf8(what) : QStringLiteral("null")));
+}
+
+// Runs on the serial executor, one change at a time, in the order the changes were claimed.
 void QuorraModule::runTransition(ModuleState oldState, ModuleState newState)
 {
     if (newState == ModuleState::APP_CONNECTED || newState == ModuleState::TEST_CONNECTED) {
@@ -489,35 +291,34 @@ void QuorraModule::runTransition(ModuleState oldState, ModuleState newState)
     try {
         handleStateChange(oldState, newState);
     } catch (const std::exception &e) {
-        logError(hookFailure(roleText(), "handleStateChange", e.what()));
+        reportHookFailure("handleStateChange", e.what());
     } catch (...) {
-        logError(hookFailure(roleText(), "handleStateChange", nullptr));
+        reportHookFailure("handleStateChange", nullptr);
     }
 
-    moveAnswerListeners(getCaNif());
+    moveAnswerListeners(getCaNif(), newState);
     dispatchProperty(m_connectivityProperty, newState);
 
     if (newState == ModuleState::APP_CONNECTED) {
         const bool oldBattery = getType() == ModuleType::VESSA430_S && getRawFWVersion() < 0x10015;
         if (!oldBattery) {
-            // In the background: the read waits for answers that the dispatcher threads deliver,
-            // so it must not block one of them.
-            runAsync([this] {
+            // On a task of its own: the read blocks for as long as the module takes to answer,
+            // and the next state change must not wait for it.
+            runTask([this] {
                 try {
                     readEssentialParameters();
                 } catch (const std::exception &e) {
-                    logError(hookFailure(roleText(), "readEssentialParameters", e.what()));
+                    reportHookFailure("readEssentialParameters", e.what());
                 }
             });
         }
     }
 }
 
-void QuorraModule::moveAnswerListeners(const std::shared_ptr<CANif> &canIf)
+void QuorraModule::moveAnswerListeners(const std::shared_ptr<CANif> &canIf, ModuleState state)
 {
     if (!canIf)
         return;
-    const ModuleState state = getState();
     std::array<std::int32_t, 3> ids{};
     std::size_t n = 0;
     if (hasParameterIds()) {
@@ -542,21 +343,47 @@ void QuorraModule::moveAnswerListeners(const std::shared_ptr<CANif> &canIf)
     }
 }
 
+// The listeners that follow the binding: the heart-beat listener and the request engine's
+// answer listener (on every answer id the role has). Unbinding also takes the module itself
+// off every list of the interface.
+void QuorraModule::bindListeners(const std::shared_ptr<CANif> &canIf, bool bind)
+{
+    const std::int32_t heartBeatId[] = {QorCANMessage::idOf(m_heartBeatCanID)};
+    std::array<std::int32_t, 3> answerIds{};
+    std::size_t n = 0;
+    if (hasParameterIds()) {
+        answerIds[n++] = QorCANMessage::idOf(m_wiring.resp);
+        answerIds[n++] = QorCANMessage::idOf(m_wiring.respAuth);
+    }
+    if (m_wiring.respTest)
+        answerIds[n++] = QorCANMessage::idOf(*m_wiring.respTest);
+    const std::span<const std::int32_t> answers(answerIds.data(), n);
+    if (bind) {
+        canIf->addMessageListener(&m_heartBeatListener, heartBeatId);
+        if (n > 0)
+            canIf->addMessageListener(&m_engine.answerListener(), answers);
+        return;
+    }
+    canIf->removeMessageListener(this, {});
+    canIf->removeMessageListener(&m_heartBeatListener, {});
+    canIf->removeMessageListener(&m_engine.answerListener(), {});
+}
+
 void QuorraModule::setCANIf(std::shared_ptr<CANif> canIf)
 {
     std::lock_guard bind(m_bindMutex);
+    if (m_shutDown)
+        return;
     const auto old = getCaNif();
     if (old == canIf)
         return;
-    const std::int32_t heartBeatId[] = {QorCANMessage::idOf(m_heartBeatCanID)};
     if (old) {
-        old->removeMessageListener(this, {});
-        old->removeMessageListener(&m_heartBeatListener, heartBeatId);
+        bindListeners(old, false);
         {
             std::lock_guard lock(m_ifMutex);
             m_canIf.reset();
         }
-        m_lastMessageTime.store(0);
+        m_tracker.forget();
     }
     updateConnected();
     {
@@ -564,7 +391,7 @@ void QuorraModule::setCANIf(std::shared_ptr<CANif> canIf)
         m_canIf = canIf;
     }
     if (canIf)
-        canIf->addMessageListener(&m_heartBeatListener, heartBeatId);
+        bindListeners(canIf, true);
     updateConnected();
 }
 
@@ -584,75 +411,25 @@ void QuorraModule::stopListeningTo(const PropertyBase &key)
 
 // --- subscribers ----------------------------------------------------------------------------
 
-void QuorraModule::rememberKey(const PropertyBase &key)
-{
-    std::lock_guard lock(m_subscriberMutex);
-    if (std::find(m_registeredProperties.begin(), m_registeredProperties.end(), &key) == m_registeredProperties.end())
-        m_registeredProperties.push_back(&key);
-}
-
-void QuorraModule::takeOwnerEntry(const void *owner, const PropertyBase &key, std::optional<OwnerEntry> replacement)
-{
-    std::optional<OwnerEntry> old;
-    {
-        std::lock_guard lock(m_subscriberMutex);
-        auto &entries = m_collectiveSubscribers[owner];
-        const auto it = std::find_if(entries.begin(), entries.end(), [&](const OwnerEntry &e) { return e.key == &key; });
-        if (it != entries.end()) {
-            old = std::move(*it);
-            entries.erase(it);
-        }
-        if (replacement)
-            entries.push_back(std::move(*replacement));
-    }
-    if (old)
-        old->unsubscribe();
-}
-
 void QuorraModule::removeSubscribers(const void *owner, std::initializer_list<const PropertyBase *> keys)
 {
     for (const PropertyBase *key : keys) {
-        std::optional<OwnerEntry> taken;
-        {
-            std::lock_guard lock(m_subscriberMutex);
-            const auto owned = m_collectiveSubscribers.find(owner);
-            if (owned == m_collectiveSubscribers.end())
-                return;
-            auto &entries = owned->second;
-            const auto it =
-                std::find_if(entries.begin(), entries.end(), [&](const OwnerEntry &e) { return e.key == key; });
-            if (it != entries.end()) {
-                taken = std::move(*it);
-                entries.erase(it);
-            }
-        }
-        if (taken)
-            taken->unsubscribe();
+        if (key == nullptr)
+            continue;
+        if (auto unsubscribe = m_subscribers.take(owner, *key))
+            unsubscribe();
     }
 }
 
 void QuorraModule::removeAllSubscribers(const void *owner)
 {
-    std::vector<OwnerEntry> taken;
-    {
-        std::lock_guard lock(m_subscriberMutex);
-        const auto owned = m_collectiveSubscribers.find(owner);
-        if (owned == m_collectiveSubscribers.end())
-            return;
-        taken.swap(owned->second); // the owner stays known, with no entries
-    }
-    for (OwnerEntry &entry : taken)
-        entry.unsubscribe();
+    for (auto &unsubscribe : m_subscribers.takeAll(owner))
+        unsubscribe();
 }
 
 void QuorraModule::refreshSubscribers()
 {
-    std::vector<const PropertyBase *> keys;
-    {
-        std::lock_guard lock(m_subscriberMutex);
-        keys = m_registeredProperties;
-    }
-    for (const PropertyBase *key : keys) {
+    for (const PropertyBase *key : m_subscribers.keys()) {
         if (key->hasSubscribers())
             startListeningTo(*key);
         else
@@ -672,14 +449,14 @@ void QuorraModule::receiveCANMessage(const CANMessage &message)
     const QorCANMessage qor(message);
     if (!qor.valid())
         return;
-    m_lastMessageTime.store(now());
+    m_tracker.heardAt(now());
     const CANID entry = qor.canId();
+    // Answers are taken by the request engine's own listener; here they only count as heard.
     if (hasParameterIds() && (entry == m_wiring.resp || entry == m_wiring.respAuth))
-        parseParamResponse(answerBytes(qor));
-    else if (m_wiring.respTest && entry == *m_wiring.respTest)
-        fctParseParamResponse(answerBytes(qor));
-    else
-        handleQorCANMessage(qor);
+        return;
+    if (m_wiring.respTest && entry == *m_wiring.respTest)
+        return;
+    handleQorCANMessage(qor);
 }
 
 bool QuorraModule::isErrorAnswer(std::uint32_t id, bool flag) const
@@ -688,72 +465,11 @@ bool QuorraModule::isErrorAnswer(std::uint32_t id, bool flag) const
     return flag || (id >= 16 && getType() == ModuleType::VESSA430_S);
 }
 
-void QuorraModule::parseParamResponse(std::span<const std::uint8_t> payload)
-{
-    const auto answer = splitAnswer(payload);
-    if (!answer) {
-        debugError(QStringLiteral("Dropped short parameter answer of ") + roleText());
-        return;
-    }
-    const bool error = isErrorAnswer(answer->id, answer->errorBit);
-    if (error && answer->data.empty()) {
-        debugError(QStringLiteral("Dropped error answer without result code of ") + roleText());
-        return;
-    }
-    if (error && parameters::paramResponseResultOf(answer->data) == parameters::PARAM_RESPONSE_RESULT::OK)
-        return;
-    std::vector<std::shared_ptr<Waiter<ParamResponse>>> waiters;
-    {
-        std::lock_guard lock(m_waitMutex);
-        const auto it = std::find_if(m_paramLocks.begin(), m_paramLocks.end(),
-                                     [&](const auto &e) { return e.first->getId() == answer->id; });
-        if (it == m_paramLocks.end() || it->second.empty())
-            return;
-        waiters.swap(it->second); // every waiter is released, so every one leaves the list
-    }
-    const ParamResponse response(error, answer->data);
-    for (const auto &waiter : waiters)
-        waiter->release(response);
-}
-
-void QuorraModule::fctParseParamResponse(std::span<const std::uint8_t> payload)
-{
-    const auto answer = splitAnswer(payload);
-    if (!answer) {
-        debugError(QStringLiteral("Dropped short factory-test answer of ") + roleText());
-        return;
-    }
-    std::vector<std::shared_ptr<Waiter<FCTParamResponse>>> waiters;
-    {
-        std::lock_guard lock(m_waitMutex);
-        const auto it = m_testParamLocks.find(answer->id);
-        if (it == m_testParamLocks.end() || it->second.empty())
-            return;
-        waiters.swap(it->second);
-    }
-    const FCTParamResponse response(answer->errorBit, answer->data);
-    for (const auto &waiter : waiters)
-        waiter->release(response);
-}
-
 // --- sending --------------------------------------------------------------------------------
 
 bool QuorraModule::sendQorCanMessage(const QorCANMessage &message)
 {
-    QorCANMessage::Frames frames;
-    try {
-        frames = message.getCANMessagesToSend();
-    } catch (const KeysUnavailableError &e) {
-        debugError(QStringLiteral("Not sent ") + QorCANMessage::toString(message.canId()) + QStringLiteral(": ")
-                   + QString::fromUtf8(e.what()));
-        return false;
-    }
-    for (const CANMessage &frame : frames) {
-        const auto canIf = getCaNif();
-        if (!canIf || !canIf->isConnected() || !canIf->writeImpl(frame))
-            return false;
-    }
-    return true;
+    return m_engine.sendMessage(message);
 }
 
 QorCANMessage::CANID QuorraModule::requestEntry(const Param &piece, bool write, bool execute) const
@@ -762,90 +478,14 @@ QorCANMessage::CANID QuorraModule::requestEntry(const Param &piece, bool write, 
     return secure ? m_wiring.reqAuth : m_wiring.req;
 }
 
-bool QuorraModule::sendRequest(const Param &piece, CANID entry, bool write, const PieceValues &values)
-{
-    std::array<std::int64_t, PieceValues::Capacity> numbers{};
-    std::size_t count = 0;
-    for (const std::int32_t v : values)
-        numbers[count++] = v;
-    std::array<std::uint8_t, 2 + 8 * 16> bytes{};
-    try {
-        piece.encodeInto(write, std::span<const std::int64_t>(numbers.data(), count), bytes);
-    } catch (const QuorraError &e) {
-        debugError(QStringLiteral("Not sent ") + roleText() + QStringLiteral(" param ") + nameOf(piece)
-                   + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-        return false;
-    }
-    // Always four data bytes: cut, or filled with zeros (the buffer starts zeroed).
-    return sendQorCanMessage(QorCANMessage(entry, std::span<const std::uint8_t>(bytes.data(), 4)));
-}
-
 // --- batch and single reads -----------------------------------------------------------------
 
 bool QuorraModule::readParameters(Parameters &parameters)
 {
     auto *reader = parameters.getReader();
-    const auto canIf = getCaNif();
-    if (!isAppConnected() || !canIf || !hasParameterIds() || reader == nullptr || reader->empty())
+    if (!isAppConnected() || !getCaNif() || !hasParameterIds() || reader == nullptr || reader->empty())
         return false;
-
-    std::vector<BatchListener::Entry> entries;
-    for (const auto &[typed, results] : reader->entries()) {
-        for (const Param *piece : typed->getParams()) {
-            const std::uint32_t id = piece->getId();
-            if (std::none_of(entries.begin(), entries.end(), [&](const auto &e) { return e.id == id; }))
-                entries.push_back({id, piece, false, false, {}});
-        }
-    }
-    BatchListener listener(*this, std::move(entries));
-    const std::int32_t answerIds[] = {QorCANMessage::idOf(m_wiring.resp), QorCANMessage::idOf(m_wiring.respAuth)};
-    canIf->addMessageListener(&listener, answerIds);
-
-    const auto &pending = listener.entries();
-    for (int pass = 0; pass < m_timings.batchPasses; ++pass) {
-        if (!isAppConnected() || !getCaNif())
-            break;
-        bool interrupted = false;
-        for (std::size_t i = 0; i < pending.size(); ++i) {
-            const Param &piece = *pending[i].piece;
-            if (listener.isAnswered(i) || !piece.canRead() || !getCaNif())
-                continue;
-            if (!utility::ThisThread::sleepFor(std::chrono::milliseconds(m_timings.requestPauseMs))) {
-                interrupted = true;
-                break;
-            }
-            sendRequest(piece, requestEntry(piece, false, false), false, {});
-        }
-        if (interrupted || !getCaNif())
-            break;
-        const auto unanswered = static_cast<std::int64_t>(listener.unanswered());
-        const std::int64_t wait =
-            std::max(m_timings.batchWaitPerRequestMs, m_timings.batchWaitPerRequestMs * unanswered);
-        listener.await(std::chrono::milliseconds(wait));
-        if (listener.complete() || utility::ThisThread::isInterrupted())
-            break;
-    }
-    canIf->removeMessageListener(&listener, {});
-    const bool complete = listener.complete();
-
-    for (const auto &[typed, constResults] : reader->entries()) {
-        parameters::PieceMap *results = reader->results(*typed);
-        for (const Param *piece : typed->getParams()) {
-            const auto *entry = listener.entryFor(piece->getId());
-            if (entry != nullptr && entry->answered && entry->ok) {
-                results->put(piece, entry->values);
-                continue;
-            }
-            // A failed parameter keeps its pieces' places but no numbers.
-            std::vector<const Param *> held;
-            for (const auto &[p, v] : *results)
-                held.push_back(p);
-            for (const Param *p : held)
-                results->put(p, PieceValues{});
-            debugError(QStringLiteral("Error reading ") + roleText() + QStringLiteral(" param ") + nameOf(*piece));
-            break;
-        }
-    }
+    const bool complete = m_engine.readBatch(parameters);
     if (complete)
         handleParameters(parameters);
     return complete;
@@ -861,66 +501,15 @@ void QuorraModule::readParametersAsync(std::shared_ptr<Parameters> parameters)
 {
     if (!parameters)
         return;
-    runAsync([this, parameters] { readParameters(*parameters); });
+    runTask([this, parameters] { readParameters(*parameters); });
 }
 
 std::optional<PieceValues> QuorraModule::readParameter(const Param &piece)
 {
     if (!isAppConnected() || !piece.canRead() || !getCaNif() || !hasParameterIds())
         return std::nullopt;
-    const CANID entry = requestEntry(piece, false, false);
-    const auto removeWaiter = [this, &piece](const std::shared_ptr<Waiter<ParamResponse>> &waiter) {
-        std::lock_guard lock(m_waitMutex);
-        for (auto &[p, list] : m_paramLocks)
-            if (p == &piece)
-                std::erase(list, waiter);
-    };
-    int tries = 0;
-    while (tries < m_timings.singleReadTries) {
-        if (!isAppConnected() || !getCaNif())
-            break;
-        ++tries;
-        auto waiter = std::make_shared<Waiter<ParamResponse>>();
-        {
-            std::lock_guard lock(m_waitMutex);
-            auto it = std::find_if(m_paramLocks.begin(), m_paramLocks.end(), [&](const auto &e) { return e.first == &piece; });
-            if (it == m_paramLocks.end()) {
-                m_paramLocks.emplace_back(&piece, std::vector<std::shared_ptr<Waiter<ParamResponse>>>{});
-                it = std::prev(m_paramLocks.end());
-            }
-            it->second.push_back(waiter); // armed before the request goes out
-        }
-        sendRequest(piece, entry, false, {});
-        if (!getCaNif()) {
-            removeWaiter(waiter);
-            break;
-        }
-        const auto response = waiter->awaitResult(std::chrono::milliseconds(m_timings.singleReadTimeoutMs));
-        if (!response) {
-            // A waiter that gave up leaves the list at once, so unanswered pieces leave no trace.
-            removeWaiter(waiter);
-            if (utility::ThisThread::isInterrupted())
-                return std::nullopt;
-            if (readOnceOnly(piece))
-                return std::nullopt;
-            continue;
-        }
-        if (!response->errorFlag()) {
-            PieceValues values;
-            if (decodeValues(piece, response->answerData(), values))
-                return values;
-            debugError(QStringLiteral("Dropped undecodable answer for ") + roleText() + QStringLiteral(" parameter ")
-                       + nameOf(piece));
-            continue;
-        }
-        if (parameters::paramResponseResultOf(response->answerData()) == parameters::PARAM_RESPONSE_RESULT::INVALID_PARAM)
-            return zerosFor(piece);
-    }
-    const auto canIf = getCaNif();
-    if (isAppConnected() && canIf && canIf->isConnected())
-        debugError(QStringLiteral("Error reading ") + roleText() + QStringLiteral(" parameter ") + nameOf(piece)
-                   + QStringLiteral(" after ") + QString::number(m_timings.singleReadTries) + QStringLiteral(" tries"));
-    return std::nullopt;
+    return m_engine.readOne(RequestEngine::Channel::Parameters, piece, requestEntry(piece, false, false),
+                            readOnceOnly(piece));
 }
 
 // --- writes and executes --------------------------------------------------------------------
@@ -930,7 +519,7 @@ bool QuorraModule::writeParameter(const Param &piece, const PieceValues &values)
     const auto canIf = getCaNif();
     if (!isAppConnected() || !canIf || !canIf->isConnected() || !piece.canWrite() || !hasParameterIds())
         return false;
-    return sendRequest(piece, requestEntry(piece, true, false), true, values);
+    return m_engine.sendRequest(piece, requestEntry(piece, true, false), true, values);
 }
 
 bool QuorraModule::writeParameters(const Parameters &parameters)
@@ -951,7 +540,7 @@ std::future<bool> QuorraModule::writeParametersAsync(std::shared_ptr<const Param
         promise->set_value(false);
         return future;
     }
-    const bool started = runAsync([this, parameters, promise] {
+    const bool started = runTask([this, parameters, promise] {
         try {
             promise->set_value(writeParameters(*parameters));
         } catch (...) {
@@ -967,7 +556,7 @@ bool QuorraModule::executeParameter(const Param &piece, const PieceValues &value
 {
     if (!getCaNif() || !isAppConnected() || !piece.canExecute() || !hasParameterIds())
         return false;
-    return sendRequest(piece, requestEntry(piece, false, true), false, values);
+    return m_engine.sendRequest(piece, requestEntry(piece, false, true), false, values);
 }
 
 bool QuorraModule::executeParameters(const Parameters *parameters)
@@ -982,44 +571,7 @@ std::optional<PieceValues> QuorraModule::readFCTParameter(const FCTParam &piece)
 {
     if (!isTestConnected() || !piece.canRead() || !getCaNif() || !m_wiring.reqTest)
         return std::nullopt;
-    const std::uint32_t id = piece.getId();
-    const auto removeWaiter = [this, id](const std::shared_ptr<Waiter<FCTParamResponse>> &waiter) {
-        std::lock_guard lock(m_waitMutex);
-        if (const auto it = m_testParamLocks.find(id); it != m_testParamLocks.end())
-            std::erase(it->second, waiter);
-    };
-    for (int n = 1; n <= m_timings.fctReadTries; ++n) {
-        auto waiter = std::make_shared<Waiter<FCTParamResponse>>();
-        {
-            std::lock_guard lock(m_waitMutex);
-            m_testParamLocks[id].push_back(waiter);
-        }
-        sendRequest(piece, *m_wiring.reqTest, false, {});
-        if (!getCaNif()) {
-            removeWaiter(waiter);
-            return std::nullopt;
-        }
-        const auto response = waiter->awaitResult(std::chrono::milliseconds(m_timings.fctReadTimeoutMs));
-        if (!response) {
-            removeWaiter(waiter);
-            debugError(QStringLiteral("Reading ") + roleText() + QStringLiteral(" parameter ") + nameOf(piece)
-                       + QStringLiteral(" failed on try ") + QString::number(n));
-            if (utility::ThisThread::isInterrupted())
-                return std::nullopt;
-            continue;
-        }
-        if (!response->errorFlag()) {
-            PieceValues values;
-            if (decodeValues(piece, response->answerData(), values))
-                return values;
-            debugError(QStringLiteral("Dropped undecodable factory-test answer for ") + nameOf(piece));
-            continue;
-        }
-        if (parameters::fctParamResponseResultOf(response->answerData())
-            == parameters::FCT_PARAM_RESPONSE_RESULT::INVALID_PARAM)
-            return zerosFor(piece);
-    }
-    return std::nullopt;
+    return m_engine.readOne(RequestEngine::Channel::FactoryTest, piece, *m_wiring.reqTest, false);
 }
 
 bool QuorraModule::readFCTParameters(Parameters &parameters)
@@ -1047,7 +599,7 @@ bool QuorraModule::writeFCTParameter(const FCTParam &piece, const PieceValues &v
     const auto canIf = getCaNif();
     if (!canIf || !canIf->isConnected() || !m_wiring.reqTest || !piece.canWrite())
         return false;
-    return sendRequest(piece, *m_wiring.reqTest, true, values);
+    return m_engine.sendRequest(piece, *m_wiring.reqTest, true, values);
 }
 
 bool QuorraModule::writeFCTParameters(const Parameters &parameters)
@@ -1065,37 +617,13 @@ bool QuorraModule::executeFCTParameter(const FCTParam &piece, const PieceValues 
 {
     if (!getCaNif() || !m_wiring.reqTest || !isTestConnected() || !piece.canExecute())
         return false;
-    return sendRequest(piece, *m_wiring.reqTest, false, values);
+    return m_engine.sendRequest(piece, *m_wiring.reqTest, false, values);
 }
 
 bool QuorraModule::executeFCTParameters(const Parameters *parameters)
 {
     (void)parameters;
     return false;
-}
-
-// --- shared pool ----------------------------------------------------------------------------
-
-bool QuorraModule::runAsync(std::function<void()> task)
-{
-    std::lock_guard lock(m_asyncMutex);
-    if (m_shutDown)
-        return false;
-    m_asyncTasks.remove_if([](const std::unique_ptr<AsyncTask> &t) { return t->done.load(); }); // joins them
-    auto entry = std::make_unique<AsyncTask>();
-    AsyncTask *raw = entry.get();
-    entry->thread = utility::WorkerThread("Quorra-" + roleText().toStdString(), [this, raw, task = std::move(task)] {
-        try {
-            task();
-        } catch (const std::exception &e) {
-            logError(roleText() + QStringLiteral(": background task failed: ") + QString::fromUtf8(e.what()));
-        } catch (...) {
-            logError(roleText() + QStringLiteral(": background task failed"));
-        }
-        raw->done.store(true);
-    });
-    m_asyncTasks.push_back(std::move(entry));
-    return true;
 }
 
 // --- console lines --------------------------------------------------------------------------

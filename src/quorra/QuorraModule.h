@@ -5,47 +5,72 @@
 // the live-value keys with their subscribers, and the parameter request protocol (batch and
 // single reads, writes, executes, and the motor's factory-test requests).
 //
-// Threads: heart-beats, state changes and key frames arrive on the interface's dispatcher
-// threads; the system timer calls updateConnected; any thread may read the accessors, register
-// subscribers and run requests. Reads block their caller (never call them on the UI thread).
-// Scalars are atomics, texts and optional data sit behind a small mutex that is never held
-// while calling out; each state change is claimed by one caller with a compare-and-set and its
-// actions run exactly once, outside every lock.
+// The base is composed of one part per job: a ConnectionTracker (state and when the module was
+// last heard), a SubscriberRegistry (who subscribed to which key), one RequestEngine for plain,
+// authenticated and factory-test requests, and a ModuleTaskRunner (the module's serial executor
+// and its background tasks).
 //
-// Lifetime: keys handed to the module outlive it; the module removes itself from its interface
-// in its destructor and waits for its own asynchronous tasks there.
+// How a module class is built on the base:
+// - Derive from QuorraModule; the constructor takes a QuorraModule::Key as its first argument
+//   and passes it on with the role and the module's state and heart-beat keys (and, as last
+//   argument, the key of its main status frame for the standing subscription). Keys are
+//   process-wide constants of the module's key table (Property<T>, declared there, outliving
+//   every module).
+// - Make modules only with QuorraModule::create<Module>(args...): it returns a shared_ptr whose
+//   deleter calls shutDown() before the destructor runs, so no frame, state change or task
+//   reaches a half-destroyed module and no module class has to remember shutDown(). Without a
+//   Key a module cannot be built any other way. The owner (the Quorra system) drops its
+//   shared_ptr from a thread that is not one of the module's own.
+// - Override the hooks: handleQorCANMessage (every valid frame that is no parameter answer, on
+//   a CAN dispatcher thread: decode and dispatchProperty, never block there), handleStateChange
+//   (on the module's serial executor, one change at a time and in order; may read parameters),
+//   readEssentialParameters (on a background task after every entry into APP_CONNECTED; may
+//   block on reads), handleParameters (after a complete batch read, on the reading thread), and
+//   where needed readOnceOnly and writeParameters.
+// - Publish values with dispatchProperty(key, value). Subscribers are called on the publishing
+//   thread; the state key is published on the serial executor. A subscriber that lives on the
+//   UI thread registers with a QObject context and is called there, never after the context is
+//   destroyed or after its removal returned.
+// - Blocking work of a subscriber or a hook on a dispatcher thread goes to runTask().
+//
+// Threads: heart-beats and key frames arrive on the interface's dispatcher threads; the system
+// timer calls updateConnected; any thread may read the accessors, register subscribers and
+// run requests (reads block: never on the UI thread or a dispatcher thread). A state change is
+// claimed by exactly one caller and its actions run on the serial executor; waitUntilQuiet()
+// waits until every change claimed so far has run.
 #include "connectivity/CANMessageListener.h"
+#include "quorra/ConnectionTracker.h"
 #include "quorra/DeviceRole.h"
 #include "quorra/DeviceStatus.h"
 #include "quorra/HeartBeat.h"
 #include "quorra/ModuleState.h"
+#include "quorra/ModuleTaskRunner.h"
 #include "quorra/ModuleType.h"
 #include "quorra/Property.h"
 #include "quorra/QorCANMessage.h"
 #include "quorra/QuorraError.h"
+#include "quorra/RequestEngine.h"
+#include "quorra/SubscriberRegistry.h"
 #include "quorra/parameters/FCTParam.h"
-#include "quorra/parameters/FCTParamResponse.h"
 #include "quorra/parameters/Param.h"
-#include "quorra/parameters/ParamResponse.h"
 #include "quorra/parameters/Parameters.h"
 #include "quorra/parameters/PieceValues.h"
-#include "utility/OneTimeCountDownLatch.h"
-#include "utility/WorkerThread.h"
 
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <initializer_list>
-#include <list>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace gantrel::connectivity {
 class CANif;
@@ -59,11 +84,29 @@ public:
     using CANID = QorCANMessage::CANID;
     using Clock = std::function<std::int64_t()>; // wall-clock ms since the epoch
 
+    // The pass that only create() hands out: a module's constructor takes it, so every module
+    // is owned by a shared_ptr that shuts it down before destroying it.
+    class Key
+    {
+        friend class QuorraModule;
+        Key() = default;
+    };
+
+    template <typename Module, typename... Args>
+    static std::shared_ptr<Module> create(Args &&...args)
+    {
+        static_assert(std::is_base_of_v<QuorraModule, Module>);
+        return std::shared_ptr<Module>(new Module(Key{}, std::forward<Args>(args)...), [](Module *module) {
+            module->shutDown();
+            delete module;
+        });
+    }
+
     // Timing constants of the connection window and the request protocol.
     struct Timings
     {
         std::int64_t connectionWindowMs = 1200;     // heard less than this ago: connected
-        std::int64_t requestPauseMs = 3;            // before each request of a batch pass
+        std::int64_t requestPauseMs = 3;            // between the requests of a batch pass
         std::int64_t batchWaitPerRequestMs = 500;   // per request still unanswered after a pass
         int batchPasses = 3;
         std::int64_t singleReadTimeoutMs = 1000;
@@ -90,7 +133,7 @@ public:
 
     // --- identity and heart-beat data -------------------------------------------------------
     DeviceRole getRole() const { return m_role; }
-    ModuleState getState() const { return m_state.load(); }
+    ModuleState getState() const { return m_tracker.state(); }
     std::optional<ModuleType> getType() const;
     std::optional<DeviceStatus> getDeviceStatus() const;
     int getHWVersion() const { return m_hwVersion.load(); }
@@ -100,7 +143,7 @@ public:
     // The bootloader's version as known from the heart-beats.
     virtual std::optional<std::uint64_t> getBootloaderFWVersion() const { return getRawBlFWVersion(); }
     std::optional<QString> getSerialNumber() const;
-    std::int64_t getLastMessageTime() const { return m_lastMessageTime.load(); }
+    std::int64_t getLastMessageTime() const { return m_tracker.lastMessageTime(); }
     std::shared_ptr<connectivity::CANif> getCaNif() const;
     const CanWiring &getWiring() const { return m_wiring; }
     // Whether the role has parameter ids at all; a module without them sends no request.
@@ -110,14 +153,17 @@ public:
     bool isAppConnected() const { return getState() == ModuleState::APP_CONNECTED; }
     bool inBootloaderMode() const { return getState() == ModuleState::BL_CONNECTED; }
     bool isTestConnected() const { return getState() == ModuleState::TEST_CONNECTED; }
-    bool isBootloaderMode() const { return m_bootloaderMode.load(); }
+    bool isBootloaderMode() const { return m_tracker.bootloaderMode(); }
 
     // --- heart-beat, state and interface binding --------------------------------------------
     // Takes over one decoded heart-beat, re-evaluates the state and publishes the heart-beat.
     virtual void handleHeartBeat(const HeartBeat &heartBeat);
-    // Re-evaluates the connection state; runs the actions of a change once; returns whether the
-    // module counts as connected.
+    // Re-evaluates the connection state; a change is claimed here and its actions are queued on
+    // the serial executor. Returns whether the module counts as connected.
     bool updateConnected();
+    // Waits until every state change claimed so far has run its actions; false on time-out
+    // (and at once on the serial executor itself).
+    bool waitUntilQuiet(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Binds the module to an interface, or detaches it (nullptr).
     void setCANIf(std::shared_ptr<connectivity::CANif> canIf);
     void startListeningTo(const PropertyBase &key);
@@ -125,11 +171,15 @@ public:
 
     // --- keys and subscribers ---------------------------------------------------------------
     // Subscribes a consumer for the owner; a second consumer of the same owner and key replaces
-    // (and unsubscribes) the first. An empty consumer raises InvalidArgumentError.
+    // (and unsubscribes) the first. An empty consumer raises InvalidArgumentError. With a
+    // context, values are queued to the context's thread and dropped once it is destroyed.
     template <typename T>
-    void registerSubscriber(const void *owner, Property<T> &key, std::function<void(const T &)> consumer);
+    void registerSubscriber(const void *owner, Property<T> &key, std::function<void(const T &)> consumer,
+                            const QObject *context = nullptr);
     template <typename T>
     void registerPropertySubscriber(const std::shared_ptr<ModulePropertySubscriber<T>> &subscriber, Property<T> &key);
+    // Once these return, the removed subscribers are never called again (a delivery still
+    // running on another thread is waited for; one's own delivery is not).
     template <typename T>
     void removePropertySubscriber(const ModulePropertySubscriber<T> *subscriber, Property<T> &key);
     void removeSubscribers(const void *owner, std::initializer_list<const PropertyBase *> keys);
@@ -147,7 +197,7 @@ public:
     // Batch read into the set's Reader; true when every requested piece was answered.
     bool readParameters(parameters::Parameters &parameters);
     bool readParametersIgnoreFailed(parameters::Parameters &parameters);
-    // Runs readParameters on a background thread; the set is kept alive by the task.
+    // Runs readParameters on a background task; the set is kept alive by the task.
     void readParametersAsync(std::shared_ptr<parameters::Parameters> parameters);
     // Single read: the value numbers, or nothing.
     std::optional<parameters::PieceValues> readParameter(const parameters::Param &piece);
@@ -172,6 +222,11 @@ public:
     // The frame entry for the module's answer ids and key frames.
     void receiveCANMessage(const connectivity::CANMessage &message) override;
 
+    // Runs a task on a background thread of the module (the shared asynchronous pool of the
+    // module); false once the module is shut down. The task must not outlive the module's
+    // objects it uses: shutDown() interrupts and joins it.
+    bool runTask(std::function<void()> task);
+
     // --- console lines ----------------------------------------------------------------------
     static void debugError(const QString &text);
     static void debugInfo(const QString &text);
@@ -179,9 +234,9 @@ public:
     static void logError(const QString &text);
     static void logInfo(const QString &text);
 
-    // Detaches the module from its interface, interrupts its background tasks and joins them. The owner
-    // calls it before destroying the module (subclass destructors call it too), so that no
-    // frame or task reaches a half-destroyed module.
+    // Detaches the module from its interface, drops queued state changes, interrupts its
+    // background tasks and joins its threads; after it no hook or subscriber is called by the
+    // module. create()'s deleter calls it; calling it again does nothing.
     void shutDown();
 
     // Tests: shorter timings and an injected clock (set before the module is used).
@@ -190,12 +245,12 @@ public:
     void setClock(Clock clock);
 
 protected:
-    QuorraModule(DeviceRole role, Property<ModuleState> &stateKey, Property<HeartBeat> &heartBeatKey);
+    QuorraModule(Key key, DeviceRole role, Property<ModuleState> &stateKey, Property<HeartBeat> &heartBeatKey);
     // With a standing subscription that keeps the key's frame listened to for the module's life.
     template <typename S>
-    QuorraModule(DeviceRole role, Property<ModuleState> &stateKey, Property<HeartBeat> &heartBeatKey,
+    QuorraModule(Key key, DeviceRole role, Property<ModuleState> &stateKey, Property<HeartBeat> &heartBeatKey,
                  Property<S> &standingKey)
-        : QuorraModule(role, stateKey, heartBeatKey)
+        : QuorraModule(key, role, stateKey, heartBeatKey)
     {
         registerSubscriber<S>(this, standingKey, [](const S &) {});
     }
@@ -212,6 +267,8 @@ protected:
     std::int64_t now() const;
 
 private:
+    friend class RequestEngine;
+
     class HeartBeatListener : public connectivity::CANMessageListener
     {
     public:
@@ -221,32 +278,56 @@ private:
     private:
         QuorraModule &m_module;
     };
-    class BatchListener;
-    struct OwnerEntry
+
+    // A consumer wrapped into a subscriber; with a context it posts each value to it.
+    template <typename T>
+    class ConsumerSubscriber : public ModulePropertySubscriber<T>
     {
-        const PropertyBase *key = nullptr;
-        std::shared_ptr<void> subscriber;
-        std::function<void()> unsubscribe;
+    public:
+        ConsumerSubscriber(std::function<void(const T &)> consumer, const QObject *context,
+                           std::shared_ptr<SubscriptionGate> gate)
+            : m_consumer(std::move(consumer)), m_context(context), m_gate(std::move(gate))
+        {
+        }
+        void handle(const T &value) override
+        {
+            if (m_context == nullptr) {
+                m_consumer(value);
+                return;
+            }
+            // The context is alive here: its destruction closes the gate, which waits for this
+            // delivery. The queued call passes the gate again on the context's thread.
+            QMetaObject::invokeMethod(
+                const_cast<QObject *>(m_context),
+                [gate = m_gate, consumer = m_consumer, value] {
+                    if (!gate->enter())
+                        return;
+                    struct Leave
+                    {
+                        SubscriptionGate &g;
+                        ~Leave() { g.leave(); }
+                    } leave{*gate};
+                    consumer(value);
+                },
+                Qt::QueuedConnection);
+        }
+
+    private:
+        const std::function<void(const T &)> m_consumer;
+        const QObject *const m_context;
+        const std::shared_ptr<SubscriptionGate> m_gate;
     };
-    template <typename Response>
-    using Waiter = utility::OneTimeCountDownLatch<Response>;
 
     void handleHeartBeatFrame(const connectivity::CANMessage &message);
     void runTransition(ModuleState oldState, ModuleState newState);
-    void moveAnswerListeners(const std::shared_ptr<connectivity::CANif> &canIf);
-    void rememberKey(const PropertyBase &key);
-    void takeOwnerEntry(const void *owner, const PropertyBase &key, std::optional<OwnerEntry> replacement);
+    void moveAnswerListeners(const std::shared_ptr<connectivity::CANif> &canIf, ModuleState state);
+    void bindListeners(const std::shared_ptr<connectivity::CANif> &canIf, bool bind);
     void logDispatchError(const char *what);
+    void reportHookFailure(const char *hook, const char *what);
 
-    // Request building and answers.
-    bool sendRequest(const parameters::Param &piece, CANID entry, bool write, const parameters::PieceValues &values);
     CANID requestEntry(const parameters::Param &piece, bool write, bool execute) const;
     bool isErrorAnswer(std::uint32_t id, bool flag) const;
-    void parseParamResponse(std::span<const std::uint8_t> answer);
-    void fctParseParamResponse(std::span<const std::uint8_t> answer);
     QString roleText() const;
-    // False when the module is shut down and the task was not started.
-    bool runAsync(std::function<void()> task);
 
     const DeviceRole m_role;
     const CanWiring m_wiring;
@@ -257,12 +338,9 @@ private:
     Timings m_timings;
     Clock m_clock;
 
-    std::atomic<ModuleState> m_state{ModuleState::DISCONNECTED};
-    std::atomic<std::int64_t> m_lastMessageTime{0};
+    ConnectionTracker m_tracker;
     std::atomic<int> m_hwVersion{0};
     std::atomic<std::uint64_t> m_rawFWVersion{0};
-    std::atomic<bool> m_bootloaderMode{false};
-    std::atomic<bool> m_fctTestMode{false};
 
     mutable std::mutex m_dataMutex; // the optional heart-beat data and texts below
     std::optional<ModuleType> m_moduleType;
@@ -273,55 +351,47 @@ private:
 
     mutable std::mutex m_ifMutex; // the bound interface pointer
     std::shared_ptr<connectivity::CANif> m_canIf;
-    std::mutex m_bindMutex; // serialises setCANIf
+    std::mutex m_bindMutex; // serialises setCANIf and shutDown
+    bool m_shutDown = false; // under m_bindMutex
 
-    std::mutex m_subscriberMutex; // owners' entries and the registered keys
-    std::map<const void *, std::vector<OwnerEntry>> m_collectiveSubscribers;
-    std::vector<const PropertyBase *> m_registeredProperties;
-
-    std::mutex m_waitMutex; // the waiter lists of the single reads
-    std::vector<std::pair<const parameters::Param *, std::vector<std::shared_ptr<Waiter<parameters::ParamResponse>>>>>
-        m_paramLocks;
-    std::map<std::uint32_t, std::vector<std::shared_ptr<Waiter<parameters::FCTParamResponse>>>> m_testParamLocks;
-
-    // Background tasks (essential reads, asynchronous reads and writes), one named worker
-    // thread each; finished ones are joined when the next starts, the rest by shutDown.
-    struct AsyncTask
-    {
-        utility::WorkerThread thread;
-        std::atomic<bool> done{false};
-    };
-    std::mutex m_asyncMutex;
-    std::list<std::unique_ptr<AsyncTask>> m_asyncTasks;
-    bool m_shutDown = false;
+    SubscriberRegistry m_subscribers;
+    RequestEngine m_engine{*this};
+    ModuleTaskRunner m_tasks; // last: its threads end before the parts they use
 };
 
 // --- templates --------------------------------------------------------------------------------
 
 template <typename T>
-void QuorraModule::registerSubscriber(const void *owner, Property<T> &key, std::function<void(const T &)> consumer)
+void QuorraModule::registerSubscriber(const void *owner, Property<T> &key, std::function<void(const T &)> consumer,
+                                      const QObject *context)
 {
-    class Wrapper : public ModulePropertySubscriber<T>
-    {
-    public:
-        explicit Wrapper(std::function<void(const T &)> c) : m_consumer(std::move(c)) {}
-        void handle(const T &value) override { m_consumer(value); }
-
-    private:
-        std::function<void(const T &)> m_consumer;
-    };
     if (!consumer) {
-        takeOwnerEntry(owner, key, std::nullopt); // the owner is known from now on
+        m_subscribers.touch(owner); // the owner is known from now on
         throw InvalidArgumentError("registerSubscriber: no consumer");
     }
-    auto wrapper = std::make_shared<Wrapper>(std::move(consumer));
-    OwnerEntry entry;
-    entry.key = &key;
-    entry.subscriber = wrapper;
-    entry.unsubscribe = [this, &key, raw = wrapper.get()] { removePropertySubscriber<T>(raw, key); };
-    // Replaces (and unsubscribes) the owner's earlier consumer of this key.
-    takeOwnerEntry(owner, key, std::move(entry));
-    registerPropertySubscriber<T>(wrapper, key);
+    auto gate = std::make_shared<SubscriptionGate>();
+    auto wrapper = std::make_shared<ConsumerSubscriber<T>>(std::move(consumer), context, gate);
+    if (context != nullptr)
+        QObject::connect(context, &QObject::destroyed, [gate] { gate->close(); });
+    bool added = false;
+    // The owner's entry and the key's subscription are made together, so that a concurrent
+    // removal for the owner takes both or neither.
+    auto previous = m_subscribers.replace(
+        owner, key, [this, &key, raw = wrapper.get()] { removePropertySubscriber<T>(raw, key); },
+        [&] { added = key.addSubscriber(wrapper, gate) != nullptr; });
+    if (previous)
+        previous();
+    startListeningTo(key);
+    if (added && isAppConnected()) {
+        if (const std::optional<T> last = key.getLastValue(); last && gate->enter()) {
+            struct Leave
+            {
+                SubscriptionGate &g;
+                ~Leave() { g.leave(); }
+            } leave{*gate};
+            wrapper->handle(*last);
+        }
+    }
 }
 
 template <typename T>
@@ -330,11 +400,18 @@ void QuorraModule::registerPropertySubscriber(const std::shared_ptr<ModuleProper
 {
     if (!subscriber)
         throw InvalidArgumentError("registerPropertySubscriber: no subscriber");
-    rememberKey(key);
+    m_subscribers.rememberKey(key);
     startListeningTo(key);
-    if (key.addSubscriber(subscriber) && isAppConnected()) {
-        if (const std::optional<T> last = key.getLastValue())
+    const auto gate = key.addSubscriber(subscriber);
+    if (gate && isAppConnected()) {
+        if (const std::optional<T> last = key.getLastValue(); last && gate->enter()) {
+            struct Leave
+            {
+                SubscriptionGate &g;
+                ~Leave() { g.leave(); }
+            } leave{*gate};
             subscriber->handle(*last);
+        }
     }
 }
 
@@ -353,14 +430,17 @@ void QuorraModule::dispatchProperty(Property<T> &key, const T &value)
     if (subscribers->empty())
         return;
     key.setLastValue(value);
-    for (const auto &subscriber : *subscribers) {
+    for (const auto &entry : *subscribers) {
+        if (!entry.gate->enter())
+            continue; // removed since the snapshot was taken
         try {
-            subscriber->handle(value);
+            entry.subscriber->handle(value);
         } catch (const std::exception &e) {
             logDispatchError(e.what());
         } catch (...) {
             logDispatchError(nullptr);
         }
+        entry.gate->leave();
     }
 }
 

@@ -24,7 +24,32 @@ constexpr std::array<std::uint16_t, 256> makeTable()
 
 constexpr std::array<std::uint16_t, 256> Table = makeTable();
 
+// Reflected CRC-4 register: polynomial 0x3 reflected in four bits is 0xC.
+constexpr std::array<std::uint8_t, 256> makeCrc4Table()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned n = 0; n < 256; ++n) {
+        unsigned reg = n;
+        for (int bit = 0; bit < 8; ++bit)
+            reg = (reg & 1) ? (reg >> 1) ^ 0xC : reg >> 1;
+        table[n] = static_cast<std::uint8_t>(reg & 0xF);
+    }
+    return table;
+}
+
 } // namespace
+
+constinit const std::array<std::uint8_t, 256> CRC::crc4ItuTableByte = makeCrc4Table();
+
+std::uint8_t CRC::calculateCrc4Itu(std::span<const std::uint8_t> data) noexcept
+{
+    if (data.empty())
+        return 0;
+    std::uint8_t c = crc4ItuTableByte[data[0]];
+    for (std::size_t i = 1; i < data.size(); ++i)
+        c = crc4ItuTableByte[static_cast<std::uint8_t>(data[i] ^ c)];
+    return c;
+}
 
 std::int32_t CRC::calculateCrc16CcittFalse(std::span<const std::uint8_t> data,
                                            std::int64_t offset, std::int64_t length) noexcept

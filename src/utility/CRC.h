@@ -1,6 +1,8 @@
 #pragma once
 // CRC-16/CCITT-FALSE (polynomial 0x1021, initial 0xFFFF, no reflection, no final xor), used
-// by the UART-to-CAN-FD bridge framing and the Kovanta event-log records.
+// by the UART-to-CAN-FD bridge framing and the Kovanta event-log records; CRC-4/G-704 (CRC-4/ITU)
+// of the Quorra event-log records.
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -16,6 +18,13 @@ public:
     // gives 0xFFFF. Stateless, thread-safe, does not allocate.
     static std::int32_t calculateCrc16CcittFalse(std::span<const std::uint8_t> data,
                                                  std::int64_t offset, std::int64_t length) noexcept;
+
+    // CRC-4/G-704: polynomial x^4 + x + 1, initial 0, input and output reflected, no final xor
+    // ("123456789" gives 0x7). Entry i is the CRC of the single byte i.
+    static const std::array<std::uint8_t, 256> crc4ItuTableByte;
+    // c = T[first byte], then c = T[byte ^ c] for each following byte; 0 for no bytes.
+    // Stateless, thread-safe, does not allocate.
+    static std::uint8_t calculateCrc4Itu(std::span<const std::uint8_t> data) noexcept;
 };
 
 } // namespace gantrel::utility

@@ -1,4 +1,5 @@
 #include "utility/NativeUtils.h"
+#include "utility/OutputConsole.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -230,7 +231,7 @@ std::optional<QString> NativeUtils::createCacheFolder(const QString& homeFolder)
             const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
             const DWORD attrs = GetFileAttributesW(native.c_str());
             if (attrs == INVALID_FILE_ATTRIBUTES || !SetFileAttributesW(native.c_str(), attrs | FILE_ATTRIBUTE_HIDDEN))
-                std::fprintf(stderr, "Could not hide the working folder %s\n", qPrintable(path));
+                OutputConsole::error(QStringLiteral("Could not hide the working folder ") + path);
 #endif
         }
         return path;

@@ -40,9 +40,10 @@ QString debugLine(const QString& text)
 
 void writeLine(std::FILE* stream, const QString& line)
 {
-    const QByteArray bytes = line.toUtf8();
+    // One write per line, so that lines of different threads do not interleave.
+    QByteArray bytes = line.toUtf8();
+    bytes.append('\n');
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fputc('\n', stream);
     std::fflush(stream);
 }
 
@@ -96,6 +97,40 @@ std::shared_ptr<OutputConsole> OutputConsole::instance()
 {
     std::lock_guard lock(slot().mutex);
     return slot().console;
+}
+
+void OutputConsole::error(const QString& text)
+{
+    if (const auto console = instance())
+        console->printError(text);
+    else
+        writeLine(stderr, text);
+}
+
+void OutputConsole::message(const QString& text)
+{
+    if (const auto console = instance())
+        console->printMessage(text);
+    else
+        writeLine(stdout, text);
+}
+
+void OutputConsole::warning(const QString& text)
+{
+    if (const auto console = instance())
+        console->printWarning(text);
+    else
+        writeLine(stdout, QStringLiteral("Warning: ") + text);
+}
+
+void OutputConsole::toStandardOutput(const QString& line)
+{
+    writeLine(stdout, line);
+}
+
+void OutputConsole::toStandardError(const QString& line)
+{
+    writeLine(stderr, line);
 }
 
 void OutputConsole::resetForTesting()

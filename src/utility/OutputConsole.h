@@ -36,6 +36,16 @@ public:
     // its console calls init with a fallback console of its own first, then instance() again.
     static std::shared_ptr<OutputConsole> instance();
 
+    // Lines for whoever is listening: the installed console's print operation, or standard
+    // error (error) / standard output (message, warning with "Warning: ") when none is installed.
+    static void error(const QString& text);
+    static void message(const QString& text);
+    static void warning(const QString& text);
+    // The program's own lines on its standard streams (start-up banner, shut-down notice,
+    // platform log records), whatever console is installed. Safe from any thread.
+    static void toStandardOutput(const QString& line);
+    static void toStandardError(const QString& line);
+
     // Tests only: empties the slot so that a suite can install its own console.
     static void resetForTesting();
 

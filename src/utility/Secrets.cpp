@@ -1,4 +1,5 @@
 #include "utility/Secrets.h"
+#include "utility/OutputConsole.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,7 +236,7 @@ std::optional<QString> Secrets::lookup(const QString& name, bool throwIfRefused)
         // Said once on standard error, so that a refused file is not mistaken for a missing
         // setting; the message names the file, never a value.
         if (firstRead)
-            std::fprintf(stderr, "%s\n", m_refusal.c_str());
+            OutputConsole::error(QString::fromStdString(m_refusal));
         if (throwIfRefused)
             throw DeploymentFileError(m_refusal);
         return std::nullopt;

@@ -37,15 +37,15 @@ void appendOffset(QString& out, int offsetSeconds, bool colon, bool withMinutes)
     appendPadded(out, total % 60, 2);
 }
 
-} // namespace
-
-std::string TextForms::doubleTextUtf8(double value)
+// Java's Double.toString / Float.toString form of the shortest round-trip digits of value.
+template <typename F>
+std::string javaNumberText(F value)
 {
     if (std::isnan(value))
         return "NaN";
     if (std::isinf(value))
         return value > 0 ? "Infinity" : "-Infinity";
-    if (value == 0.0)
+    if (value == F(0))
         return std::signbit(value) ? "-0.0" : "0.0";
 
     // Shortest round-trip digits, as d[.ddd]e[+-]xx.
@@ -106,6 +106,23 @@ std::string TextForms::doubleTextUtf8(double value)
         out += std::to_string(exponent);
     }
     return out;
+}
+
+} // namespace
+
+std::string TextForms::doubleTextUtf8(double value)
+{
+    return javaNumberText(value);
+}
+
+std::string TextForms::floatTextUtf8(float value)
+{
+    return javaNumberText(value);
+}
+
+QString TextForms::floatText(float value)
+{
+    return QString::fromLatin1(floatTextUtf8(value));
 }
 
 QString TextForms::doubleText(double value)

@@ -39,6 +39,9 @@ public:
     // scientific notation ("1.0E7", "1.234E-5"); "NaN", "Infinity", "-Infinity", "-0.0".
     static QString doubleText(double value);
     static std::string doubleTextUtf8(double value);
+    // The same form for the shortest text that reads back as the same float ("0.1", "1.0E-4").
+    static QString floatText(float value);
+    static std::string floatTextUtf8(float value);
 
     // Formats a point in time (milliseconds since the epoch) with a SimpleDateFormat pattern in
     // English: G y M L d E u a H k K h m s S z Z X, 'quoted text' and '' for a quote.

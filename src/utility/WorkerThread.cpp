@@ -1,4 +1,5 @@
 #include "utility/WorkerThread.h"
+#include "utility/OutputConsole.h"
 
 #include "utility/InterruptedError.h"
 #include "utility/ThisThread.h"
@@ -74,9 +75,9 @@ void WorkerThread::run(std::stop_token token, const std::string& name, const Fun
     } catch (const InterruptedError&) {
         // asked to stop: the normal end of an interrupted worker
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Exception in thread \"%s\": %s\n", name.c_str(), e.what());
+        OutputConsole::error(QStringLiteral("Exception in thread \"%1\": %2").arg(QString::fromStdString(name), QString::fromUtf8(e.what())));
     } catch (...) {
-        std::fprintf(stderr, "Exception in thread \"%s\": unknown exception\n", name.c_str());
+        OutputConsole::error(QStringLiteral("Exception in thread \"%1\": unknown exception").arg(QString::fromStdString(name)));
     }
     ThisThread::setStopToken({});
 }
@@ -89,7 +90,7 @@ void WorkerThread::stopAndJoin() noexcept
     if (m_thread.get_id() == std::this_thread::get_id()) {
         // Destroyed from its own body: joining would deadlock. The jthread must not be
         // left running either, so this is a programming error.
-        std::fprintf(stderr, "WorkerThread \"%s\" destroyed from its own thread\n", m_name.c_str());
+        OutputConsole::toStandardError(QStringLiteral("WorkerThread \"%1\" destroyed from its own thread").arg(QString::fromStdString(m_name)));
         std::terminate();
     }
     m_thread.join();

@@ -70,6 +70,19 @@ private:
     const std::string& m_name;
 };
 
+// The most an entry of at most entryCap bytes can take stored: deflate's worst-case growth
+// plus room for an encryption header and trailer.
+zip_uint64_t storedCap(std::uint64_t entryCap)
+{
+    return entryCap + (entryCap >> 12) + (entryCap >> 14) + 256;
+}
+
+bool knownEncryption(std::uint16_t method)
+{
+    return method == ZIP_EM_NONE || method == ZIP_EM_TRAD_PKWARE || method == ZIP_EM_AES_128 ||
+           method == ZIP_EM_AES_192 || method == ZIP_EM_AES_256;
+}
+
 QByteArray readAll(zip_file_t* file, const std::string& name, SizeGuard* guard)
 {
     QByteArray content;
@@ -307,6 +320,19 @@ QHash<QString, QByteArray> Zipper::unPack(QByteArray& data, const QString& passw
             if (total + st.size > limits.maxTotalSize)
                 throw ZipperError("The archive unpacks to more than " + std::to_string(limits.maxTotalSize) + " bytes");
         }
+
+        // Nothing is allocated by a declared size: a stored size beyond the archive itself or
+        // beyond what an entry within the cap can take compressed is a damaged or hostile entry.
+        if (st.valid & ZIP_STAT_COMP_SIZE) {
+            if (st.comp_size > static_cast<zip_uint64_t>(data.size()))
+                throw ZipperError("Entry \"" + shown + "\" is damaged (its stored size exceeds the archive)");
+            if (st.comp_size > storedCap(limits.maxEntrySize))
+                throw ZipperError("Entry \"" + shown + "\" is too large (" + std::to_string(st.comp_size) +
+                                  " bytes stored)");
+        }
+        // libzip is asked to open only what it can decipher; others are refused up front.
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && !knownEncryption(st.encryption_method))
+            throw ZipperError("Entry \"" + shown + "\" uses an encryption method that is not supported");
 
         SizeGuard guard(limits, total, shown);
         const bool aes = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&

@@ -8,9 +8,16 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using gantrel::connectivity::CANMessage;
 using gantrel::connectivity::CanConfig;
@@ -231,6 +238,35 @@ TEST_F(CANBroadcastServerLive, ListensOnLoopbackOnlyAndStopsCleanly)
     EXPECT_FALSE(server->start()); // a stopped server is not started again
 }
 
+TEST_F(CANBroadcastServerLive, AClientThatNeverReadsIsDroppedWithALine)
+{
+    // A plain socket with a small receive buffer that is never read.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server->port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(waitForClients(*server, 1));
+
+    ::testing::internal::CaptureStderr();
+    const CANMessage frame(0x123, std::vector<std::uint8_t>(64, 0xAB)); // about 140 characters a line
+    bool dropped = false;
+    for (int i = 0; i < 200000 && !dropped; ++i) {
+        ASSERT_TRUE(server->writeImpl(frame));
+        dropped = server->clientCount() == 0;
+    }
+    dropped = dropped || waitForClients(*server, 0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ::close(fd);
+    EXPECT_TRUE(dropped);
+    EXPECT_THAT(err, ::testing::HasSubstr("does not read its lines; dropped"));
+    EXPECT_TRUE(server->isConnected()); // the simulator itself goes on
+}
+
 TEST(CANBroadcastServerTest, CreateFailsWhenThePortIsTaken)
 {
     QTcpServer holder;
@@ -242,6 +278,41 @@ TEST(CANBroadcastServerTest, CreateFailsWhenThePortIsTaken)
         GTEST_SKIP() << "port 7575 is busy elsewhere yet bindable";
     EXPECT_EQ(server, nullptr);
     EXPECT_THAT(err, ::testing::HasSubstr("Port 7575 is not available, trying next..."));
+
+    // The reason, with address and port, is there for a caller to show.
+    CANBroadcastServer second(CanConfig::QUORRA_BRENNA, CANBroadcastServer::kDefaultPort);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(second.start());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(second.setUpError().startsWith(QStringLiteral("CAN Broadcast Server cannot listen on 127.0.0.1:7575")))
+        << second.setUpError().toStdString();
+}
+
+// Stopped while other threads write: the writers end, nothing is written to a closed (or
+// reused) wake-up descriptor, and writes after the stop are refused.
+TEST(CANBroadcastServerTest, StopWhileWritersRunIsSafe)
+{
+    ::testing::internal::CaptureStdout();
+    for (int round = 0; round < 20; ++round) {
+        CANBroadcastServer server(CanConfig::QUORRA_BRENNA, 0);
+        ASSERT_TRUE(server.start());
+        std::atomic<int> started{0};
+        std::vector<std::thread> writers;
+        for (int t = 0; t < 3; ++t)
+            writers.emplace_back([&] {
+                started.fetch_add(1);
+                for (int i = 0; i < 2000; ++i)
+                    if (!server.writeImpl(CANMessage(0x100, {1, 2})))
+                        return;
+            });
+        while (started.load() < 3)
+            std::this_thread::yield();
+        server.stop();
+        for (auto& w : writers)
+            w.join();
+        EXPECT_FALSE(server.writeImpl(CANMessage(0x100, {1})));
+    }
+    ::testing::internal::GetCapturedStdout();
 }
 
 } // namespace

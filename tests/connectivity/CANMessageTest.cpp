@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <numeric>
 #include <vector>
 
@@ -73,6 +75,45 @@ TEST(CANMessageTest, ReadsSlcanLines)
         EXPECT_EQ(m.getId(), c.id) << c.line;
         EXPECT_EQ(m.isExtended(), c.extended) << c.line;
         EXPECT_EQ(bytes(m), c.data) << c.line;
+    }
+}
+
+TEST(CANMessageTest, StrictReaderRefusesLinesThatDoNotAddUp)
+{
+    struct Case { const char* line; std::optional<std::int32_t> id; bool extended; std::vector<std::uint8_t> data; };
+    const std::vector<Case> cases{
+        {"t12321122", 0x123, false, {0x11, 0x22}},
+        {"t7FF0", 0x7FF, false, {}},
+        {"T1FFFFFFF1aB", 0x1FFFFFFF, true, {0xAB}},
+        {"t12381122334455667788", 0x123, false, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}},
+        {"t1238112233445566778899", std::nullopt, false, {}}, // one byte too many
+        {"t123211221a2b", 0x123, false, {0x11, 0x22}}, // with the adapter's time stamp
+        {"r1232", 0x123, false, {0x00, 0x00}},
+        {"R000001233", 0x123, true, {0x00, 0x00, 0x00}},
+        {"t1238112233", std::nullopt, false, {}},     // length says 8, three bytes follow
+        {"t1232112233", std::nullopt, false, {}},     // more data than the length says
+        {"t123211223", std::nullopt, false, {}},      // half a byte
+        {"tzzz3aabbcc", std::nullopt, false, {}},     // id not hex
+        {"t1232AAZZ", std::nullopt, false, {}},       // data not hex
+        {"t123911223344556677889900", std::nullopt, false, {}}, // above 8
+        {"t80011f", std::nullopt, false, {}},         // not an 11-bit id
+        {"T200000000", std::nullopt, true, {}},       // not a 29-bit id
+        {"t123", std::nullopt, false, {}},            // length missing
+        {"t12", std::nullopt, false, {}},
+        {"r123", std::nullopt, false, {}},
+        {"r1232AABBCC", std::nullopt, false, {}},     // a remote request carries no data
+        {"t12321122\r", std::nullopt, false, {}},
+        {"", std::nullopt, false, {}},
+        {"V1010", std::nullopt, false, {}},
+    };
+    for (const Case& c : cases) {
+        const auto m = CANMessage::fromSlcan(c.line);
+        ASSERT_EQ(m.has_value(), c.id.has_value()) << c.line;
+        if (!m)
+            continue;
+        EXPECT_EQ(m->getId(), *c.id) << c.line;
+        EXPECT_EQ(m->isExtended(), c.extended) << c.line;
+        EXPECT_EQ(bytes(*m), c.data) << c.line;
     }
 }
 

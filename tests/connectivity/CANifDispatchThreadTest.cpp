@@ -7,8 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <latch>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -56,6 +63,53 @@ public:
     void printMessage(const QString&) override {}
     void printWarning(const QString&) override {}
 };
+
+// A flag that one thread raises and another waits for, with a time limit.
+class Signal
+{
+public:
+    void raise()
+    {
+        std::lock_guard lock(m_mutex);
+        m_raised = true;
+        m_changed.notify_all();
+    }
+    bool waitFor(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [this] { return m_raised; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_raised = false;
+};
+
+// Runs `body` when a frame arrives.
+class CallbackListener : public gantrel::connectivity::CANMessageListener
+{
+public:
+    explicit CallbackListener(std::function<void()> body)
+        : m_body(std::move(body))
+    {
+    }
+    void receiveCANMessage(const CANMessage&) override { m_body(); }
+
+private:
+    std::function<void()> m_body;
+};
+
+// A hung dispatcher thread cannot be joined, so a dead-lock ends the test program with a
+// message instead of hanging the whole run.
+void failIfHung(Signal& done, const char* what)
+{
+    if (!done.waitFor(std::chrono::seconds(10))) {
+        std::fprintf(stderr, "dead-lock: %s\n", what);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
 
 LoopbackCANif::Options twoThreads()
 {
@@ -117,6 +171,77 @@ TEST(CANifDispatchThreadTest, RemovedListenerIsNeverCalledAgainAndMayBeDestroyed
     stop.store(true);
     adapter.join();
     ASSERT_TRUE(canif.waitUntilDelivered(std::chrono::seconds(30)));
+}
+
+TEST(CANifDispatchThreadTest, TwoInterfacesRemovingEachOthersListenersFromDeliveriesFinish)
+{
+    LoopbackCANif a(LoopbackBus::create(), twoThreads());
+    LoopbackCANif b(LoopbackBus::create(), twoThreads());
+    std::latch bothDelivering(2);
+    Signal aDone, bDone;
+    CountingListener onA, onB;
+    // Each delivery waits until the other one runs too, then removes a listener of the other
+    // interface: neither removal may wait for the other delivery.
+    CallbackListener removerOnA([&] {
+        bothDelivering.arrive_and_wait();
+        b.removeMessageListener(&onB);
+        aDone.raise();
+    });
+    CallbackListener removerOnB([&] {
+        bothDelivering.arrive_and_wait();
+        a.removeMessageListener(&onA);
+        bDone.raise();
+    });
+    a.addMessageListener(&removerOnA, {0x100});
+    a.addMessageListener(&onA, {0x100});
+    b.addMessageListener(&removerOnB, {0x200});
+    b.addMessageListener(&onB, {0x200});
+
+    a.receiveFromBus(CANMessage(0x100, {1}));
+    b.receiveFromBus(CANMessage(0x200, {1}));
+    failIfHung(aDone, "removal from a delivery of interface A");
+    failIfHung(bDone, "removal from a delivery of interface B");
+    ASSERT_TRUE(a.waitUntilDelivered(std::chrono::seconds(5)));
+    ASSERT_TRUE(b.waitUntilDelivered(std::chrono::seconds(5)));
+    // Both removals took effect before the frame got to the removed listener, or it got it
+    // first: what matters is that later frames never reach them.
+    const int seenA = onA.count(), seenB = onB.count();
+    a.removeMessageListener(&removerOnA);
+    b.removeMessageListener(&removerOnB);
+    a.receiveFromBus(CANMessage(0x100, {1}));
+    b.receiveFromBus(CANMessage(0x200, {1}));
+    ASSERT_TRUE(a.waitUntilDelivered(std::chrono::seconds(5)));
+    ASSERT_TRUE(b.waitUntilDelivered(std::chrono::seconds(5)));
+    EXPECT_EQ(onA.count(), seenA);
+    EXPECT_EQ(onB.count(), seenB);
+    a.removeAllListeners();
+    b.removeAllListeners();
+}
+
+TEST(CANifDispatchThreadTest, ListenerRemovedOnAnotherDispatcherThreadIsSkippedByADeliveryUnderWay)
+{
+    LoopbackCANif canif(LoopbackBus::create(), twoThreads());
+    Signal blockerEntered, removed;
+    CallbackListener blocker([&] {
+        blockerEntered.raise();
+        removed.waitFor(std::chrono::seconds(10));
+    });
+    CountingListener victim;
+    CallbackListener remover([&] {
+        canif.removeMessageListener(&victim);
+        removed.raise();
+    });
+    canif.addMessageListener(&blocker, {0x100});
+    canif.addMessageListener(&victim, {0x100});
+    canif.addMessageListener(&remover, {0x200});
+
+    // The first thread holds the list [blocker, victim] while the second removes the victim.
+    canif.receiveFromBus(CANMessage(0x100, {1}));
+    ASSERT_TRUE(blockerEntered.waitFor(std::chrono::seconds(10)));
+    canif.receiveFromBus(CANMessage(0x200, {1}));
+    ASSERT_TRUE(canif.waitUntilDelivered(std::chrono::seconds(10)));
+    EXPECT_EQ(victim.count(), 0);
+    canif.removeAllListeners();
 }
 
 TEST(CANifDispatchThreadTest, ListenersAddedAndRemovedFromInsideDeliveries)

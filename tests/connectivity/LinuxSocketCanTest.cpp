@@ -1,3 +1,4 @@
+#include "connectivity/CanSetUpError.h"
 #include "connectivity/socketcan/LinuxSocketCan.h"
 #include "connectivity/socketcan/NativeCanUtils.h"
 
@@ -187,6 +188,16 @@ TEST_F(LinuxSocketCanTest, MissingInterfaceOrChannelGivesNoInterface)
     const auto err = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(err, ::testing::StartsWith("Failed to initialize device can0\n"));
     EXPECT_THAT(err, ::testing::HasSubstr("Address family not supported"));
+
+    // The same failure as a typed error a caller can show: which interface, what, and why.
+    try {
+        LinuxSocketCan::open("can0", false);
+        ADD_FAILURE() << "open succeeded";
+    } catch (const gantrel::connectivity::CanSetUpError& e) {
+        EXPECT_EQ(e.interfaceName(), "can0");
+        EXPECT_EQ(e.summary(), "Failed to initialize device can0");
+        EXPECT_THAT(e.detail(), ::testing::HasSubstr("Address family not supported"));
+    }
 }
 
 TEST_F(LinuxSocketCanTest, TheRealChannelOnThisMachineFailsWithAClearError)

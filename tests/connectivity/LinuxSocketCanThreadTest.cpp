@@ -112,12 +112,14 @@ TEST_F(LinuxSocketCanThreadTest, SendsKeepTheirSpacing)
 {
     LinuxSocketCan::setTimings({std::chrono::milliseconds(2), 30ms, 15ms});
     open();
+    // Measured from before the first write: the second frame cannot arrive earlier than one
+    // spacing after the first was sent, however late this thread sees the first one.
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(can->writeImpl(CANMessage(0x1, {1})));
     ASSERT_TRUE(can->writeImpl(CANMessage(0x2, {2})));
     ASSERT_TRUE(bus.receiveFromInterface(2s));
-    const auto first = std::chrono::steady_clock::now();
     ASSERT_TRUE(bus.receiveFromInterface(2s));
-    EXPECT_GE(std::chrono::steady_clock::now() - first, 25ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 25ms);
 }
 
 TEST_F(LinuxSocketCanThreadTest, FramesLongerThanClassicAreRefusedOnAClassicAdapter)

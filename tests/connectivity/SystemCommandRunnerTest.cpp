@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "utility/WorkerThread.h"
+
 #include <filesystem>
+#include <future>
 
 using namespace gantrel::connectivity::socketcan;
 using namespace std::chrono_literals;
@@ -34,6 +37,35 @@ TEST(SystemCommandRunnerTest, MissingProgramAndTimeOutAreFailures)
     r = runner.run({"sleep", "20"}, {}, 200ms);
     ASSERT_TRUE(r.failure);
     EXPECT_NE(r.failure->find("timed out"), std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+TEST(SystemCommandRunnerTest, ACommandThatLeavesItsInputUnreadDoesNotEndTheProgram)
+{
+    SystemCommandRunner runner;
+    // More than a pipe holds, to a program that never reads: the write fails with EPIPE
+    // instead of raising SIGPIPE on the test program.
+    const auto r = runner.run({"true"}, std::string(1 << 20, 'x'), 5s);
+    ASSERT_FALSE(r.failure) << *r.failure;
+    EXPECT_EQ(r.exitCode, 0);
+    // A command that keeps its input open without reading is ended by the time-out.
+    const auto stuck = runner.run({"sleep", "20"}, std::string(1 << 20, 'x'), 200ms);
+    ASSERT_TRUE(stuck.failure);
+    EXPECT_NE(stuck.failure->find("timed out"), std::string::npos);
+}
+
+TEST(SystemCommandRunnerTest, TheWaitEndsWhenTheWorkerIsAskedToStop)
+{
+    SystemCommandRunner runner;
+    std::promise<CommandRunner::Result> result;
+    auto outcome = result.get_future();
+    const auto start = std::chrono::steady_clock::now();
+    gantrel::utility::WorkerThread worker("command-test", [&] { result.set_value(runner.run({"sleep", "20"}, {}, 60s)); });
+    worker.requestStop();
+    ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
+    const auto r = outcome.get();
+    ASSERT_TRUE(r.failure);
+    EXPECT_EQ(*r.failure, "interrupted");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 

@@ -47,9 +47,10 @@ TEST(UART2CANTest, EncodesFramesWithTheEscapeRule)
     const std::size_t n = UART2CAN::encode(CANMessage(0x123, {0xF0}), out);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out), n), hex("F0022301 01F20FD1F1").replace(' ', ""));
     EXPECT_EQ(UART2CAN::escape(hex("F0F1F241")), hex("F20FF20EF20D41"));
-    // Only the identifier's low 16 bits travel.
-    const std::size_t m = UART2CAN::encode(CANMessage(0x12345, std::span<const std::uint8_t>()), out);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out), m), hex("F00245230064F1"));
+    // The body carries 16 bits of identifier: a wider one is refused, not cut.
+    EXPECT_EQ(UART2CAN::encode(CANMessage(0x12345, std::span<const std::uint8_t>()), out), 0u);
+    const std::size_t m = UART2CAN::encode(CANMessage(0xFFFF, std::span<const std::uint8_t>()), out);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out), m), hex("F002FFFF0002F1"));
 }
 
 struct UART2CANReceiving : ::testing::Test
@@ -172,6 +173,7 @@ TEST_F(UART2CANOverPty, FramesTravelBothWaysAndSendsAreSpaced)
     ASSERT_TRUE(bridge.writeImpl(CANMessage(0x124, {0x01, 0x02})));
     const auto elapsed = std::chrono::steady_clock::now() - t0;
     EXPECT_GE(elapsed, 1ms); // the second waited for the first's millisecond
+    EXPECT_FALSE(bridge.writeImpl(CANMessage(0x12345, {0x01}))); // refused, not cut to 0x2345
     EXPECT_EQ(pty.read(17), hex("F002230101F20FD1F1") + hex("F0022401020102 26F1").replace(' ', ""));
     ASSERT_TRUE(sent.waitForCount(2));
     std::vector<int> ids;

@@ -131,9 +131,16 @@ TEST(USBTinTest, AFailedSetUpLeavesTheAdapterNotConnected)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "S5"), 0);
 }
 
+// An adapter whose deliveries a test can wait for.
+struct DrainableUSBTin : USBTin
+{
+    using USBTin::USBTin;
+    using USBTin::waitUntilDelivered;
+};
+
 TEST(USBTinTest, ReceivedLinesBecomeFramesOnlyWhenTheyAreFrames)
 {
-    USBTin adapter(nullptr); // nothing to set up
+    DrainableUSBTin adapter(nullptr); // nothing to set up
     RecordingListener listener;
     adapter.addMessageListener(&listener);
     const auto feed = [&](const QByteArray& bytes) {
@@ -146,9 +153,11 @@ TEST(USBTinTest, ReceivedLinesBecomeFramesOnlyWhenTheyAreFrames)
     feed(QByteArray(1500, 'A')); // longer than any line: dropped
     ::testing::internal::CaptureStderr();
     feed("\rT01ABCDEF21122\rr7FF2\r");
-    ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(listener.waitForCount(3));
-    std::this_thread::sleep_for(20ms);
+    // Frame lines that do not add up are dropped, not guessed.
+    feed("t1238112233\rtzzz3aabbcc\rt1232AAZZ\rt12391122334455667788\r");
+    const std::string dropped = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(dropped.find("tzzz3aabbcc"), std::string::npos);
+    ASSERT_TRUE(adapter.waitUntilDelivered(std::chrono::seconds(5)));
     auto frames = listener.frames();
     ASSERT_EQ(frames.size(), 3u);
     std::sort(frames.begin(), frames.end(), [](const CANMessage& a, const CANMessage& b) { return a.getId() < b.getId(); });

@@ -271,6 +271,23 @@ TEST_F(XmodemModelTest, ReceivesATransferAndHandsOverTheWholeBuffer)
     EXPECT_EQ(got.mid(64), QByteArray(1024 - 64, '\0'));
 }
 
+TEST_F(XmodemModelTest, ATransferCarriesNothingOfTheOneBefore)
+{
+    device->queueReport(one(SOT));
+    for (std::uint8_t n = 1; n <= 3; ++n)
+        device->queueReport(packet(n, QByteArray(32, '\x33')));
+    device->queueReport(one(EOT));
+    device->queueReport(one(SOT));
+    device->queueReport(packet(1, QByteArray(32, '\x44')));
+    device->queueReport(one(EOT));
+    start();
+    ASSERT_TRUE(observer.waitFor(2));
+    const QByteArray second = observer.transfers().at(1);
+    ASSERT_EQ(second.size(), 1024);
+    EXPECT_EQ(second.left(32), QByteArray(32, '\x44'));
+    EXPECT_EQ(second.mid(32), QByteArray(1024 - 32, '\0')); // not the first transfer's blocks 2 and 3
+}
+
 TEST_F(XmodemModelTest, CorruptedBlocksAreRefusedAndAcceptedWhenSentAgain)
 {
     const QByteArray first(32, '\x11'), second(32, '\x22');

@@ -158,9 +158,9 @@ TEST_F(ServiceGantrelAppTest, DownloadAddressStaysOnTheServiceHost)
 {
     const QUrl base(QStringLiteral("https://service.example.com/"));
     struct Case { const char* path; const char* expected; };
-    for (const Case c : {Case{"files/gantrel.deb", "https://service.example.com/files/gantrel.deb"},
+    for (const Case c : {Case{"files/gantrel.deb", nullptr},
                          Case{"/files/gantrel.deb", "https://service.example.com/files/gantrel.deb"},
-                         Case{"//evil.example.org/x", nullptr}, Case{"@evil.example.org/x", "https://service.example.com/@evil.example.org/x"},
+                         Case{"//evil.example.org/x", nullptr}, Case{"@evil.example.org/x", nullptr},
                          Case{"http://service.example.com/x", nullptr}, Case{"https://other.example.com/x", nullptr},
                          Case{"", nullptr}}) {
         const auto address = ServiceGantrelApp::resolveDownloadAddress(base, QString::fromLatin1(c.path));

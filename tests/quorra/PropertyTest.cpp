@@ -1,10 +1,15 @@
 // Keys and subscribers of the module base: replay of the last value, failing subscribers,
-// replacing an owner's consumer, and listening to a key's frame only while it has subscribers.
+// replacing an owner's consumer, listening to a key's frame only while it has subscribers, and
+// subscribers called on the thread of their QObject context.
 #include "support/connectivity/LoopbackCANif.h"
 #include "support/quorra/CapturingConsole.h"
+#include "support/quorra/QuorraModuleFixture.h"
 #include "support/quorra/TestQuorraModule.h"
 
 #include "quorra/Property.h"
+
+#include <QObject>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +17,7 @@ using namespace gantrel;
 using namespace gantrel::quorra;
 using gantrel::test::LoopbackCANif;
 using gantrel::test::quorra::CapturingConsole;
+using gantrel::test::quorra::eventually;
 using gantrel::test::quorra::TestQuorraModule;
 using CANID = QorCANMessage::CANID;
 
@@ -34,7 +40,7 @@ protected:
         auto [tool, bus] = LoopbackCANif::createPair({.dispatcherThreads = 1});
         m_tool = tool;
         m_bus = bus;
-        m_module = std::make_unique<TestQuorraModule>(DeviceRole::MOTOR, CANID::MotorHeartbeat);
+        m_module = QuorraModule::create<TestQuorraModule>(DeviceRole::MOTOR, CANID::MotorHeartbeat);
         m_module->setCANIf(m_tool);
     }
     void TearDown() override
@@ -47,6 +53,7 @@ protected:
     {
         m_module->handleHeartBeat(HeartBeat(QByteArray::fromHex("03020100020000")));
         ASSERT_EQ(m_module->getState(), ModuleState::APP_CONNECTED);
+        ASSERT_TRUE(m_module->waitUntilQuiet());
     }
     void frame(std::int32_t id)
     {
@@ -59,7 +66,7 @@ protected:
     Property<int> m_status{CANID::MotorStatus1};
     std::shared_ptr<LoopbackCANif> m_tool;
     std::shared_ptr<LoopbackCANif> m_bus;
-    std::unique_ptr<TestQuorraModule> m_module;
+    std::shared_ptr<TestQuorraModule> m_module;
 };
 
 TEST_F(PropertyTest, KeyTakesItsIntervalFromItsFrame)
@@ -149,12 +156,11 @@ TEST_F(PropertyTest, FrameIsListenedToWhileTheKeyHasSubscribers)
 class StandingModule : private gantrel::test::quorra::TestModuleKeys, public QuorraModule
 {
 public:
-    explicit StandingModule(Property<int> &standing)
+    StandingModule(Key key, Property<int> &standing)
         : TestModuleKeys(CANID::MotorHeartbeat)
-        , QuorraModule(DeviceRole::MOTOR, TestModuleKeys::state, TestModuleKeys::heartBeat, standing)
+        , QuorraModule(key, DeviceRole::MOTOR, TestModuleKeys::state, TestModuleKeys::heartBeat, standing)
     {
     }
-    ~StandingModule() override { shutDown(); }
     std::atomic<int> frames{0};
 
 protected:
@@ -167,15 +173,71 @@ protected:
 TEST_F(PropertyTest, StandingSubscriptionKeepsItsFrameListenedTo)
 {
     m_module.reset();
-    StandingModule module(m_status);
-    module.setCANIf(m_tool);
-    module.handleHeartBeat(HeartBeat(QByteArray::fromHex("03020100020000")));
-    ASSERT_TRUE(module.isAppConnected());
-    module.registerSubscriber<int>(this, m_status, [](const int &) {});
-    module.removeAllSubscribers(this); // the page leaves; the module's own subscription stays
+    auto module = QuorraModule::create<StandingModule>(m_status);
+    module->setCANIf(m_tool);
+    module->handleHeartBeat(HeartBeat(QByteArray::fromHex("03020100020000")));
+    ASSERT_TRUE(module->isAppConnected());
+    module->registerSubscriber<int>(this, m_status, [](const int &) {});
+    module->removeAllSubscribers(this); // the page leaves; the module's own subscription stays
     EXPECT_TRUE(m_status.hasSubscribers());
     frame(0x621);
-    EXPECT_EQ(module.frames.load(), 1);
+    EXPECT_EQ(module->frames.load(), 1);
+}
+
+// Qt's own event queue is not visible to ThreadSanitizer (Debian's Qt is not built for it), so
+// this test lives outside the thread suites.
+TEST_F(PropertyTest, ContextSubscriberRunsOnItsThreadAndNeverAfterTheContextIsGone)
+{
+    Property<int> key;
+    QThread thread;
+    thread.start();
+    auto *context = new QObject;
+    context->moveToThread(&thread);
+    std::mutex mutex;
+    std::vector<int> values;
+    std::atomic<bool> offThread{false};
+    m_module->registerSubscriber<int>(
+        this, key,
+        [&](const int &v) {
+            if (QThread::currentThread() != &thread)
+                offThread = true;
+            std::lock_guard lock(mutex);
+            values.push_back(v);
+        },
+        context);
+    m_module->dispatchProperty(key, 1);
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return values.size() == 1;
+    }));
+
+    // Values queued just before the context goes are dropped with it, as are later ones.
+    std::atomic<bool> stop{false};
+    std::atomic<int> dispatched{0};
+    std::thread publisher([&] {
+        for (int v = 2; !stop.load(); ++v, ++dispatched)
+            m_module->dispatchProperty(key, v);
+    });
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return values.size() > 3;
+    }));
+    QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+    std::size_t atDeletion = 0;
+    {
+        std::lock_guard lock(mutex);
+        atDeletion = values.size();
+    }
+    const int before = dispatched.load();
+    ASSERT_TRUE(eventually([&] { return dispatched.load() > before + 1000; }));
+    stop = true;
+    publisher.join();
+    thread.quit();
+    thread.wait();
+    EXPECT_FALSE(offThread.load());
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(values.size(), atDeletion);
+    m_module->removeAllSubscribers(this);
 }
 
 } // namespace

@@ -176,17 +176,26 @@ TEST_F(QuorraKeysTest, InstalledOnceAndNothingStoredInThePreferenceNode)
 
 TEST(QuorraKeyWordTest, Syntaxes)
 {
-    struct Case { const char *text; std::optional<std::int64_t> value; };
+    struct Case { std::string text; std::optional<std::int64_t> value; };
     const Case cases[] = {
         {"42", 42},          {"-42", -42},      {"+42", 42},         {"0x2A", 42},  {"0X2a", 42},
         {"#2A", 42},         {"052", 42},       {"0", 0},            {"-0x1", -1},  {"9223372036854775807", INT64_MAX},
         {"-9223372036854775808", INT64_MIN}, {"9223372036854775808", std::nullopt},
         {"", std::nullopt},  {"-", std::nullopt}, {"0x", std::nullopt}, {"08", std::nullopt}, {"1.5", std::nullopt},
         {"--1", std::nullopt}, {"0x-1", std::nullopt}, {" 1", std::nullopt},
+        {"0777", 511},       {"-0", 0},         {"-#7FFFFFFFFFFFFFFF", -INT64_MAX},
+        {"0x8000000000000000", std::nullopt},   {"-0x8000000000000000", INT64_MIN},
+        {"0xFFFFFFFFFFFFFFFF", std::nullopt},   {"99999999999999999999", std::nullopt},
+        // One prefix, one sign, ASCII digits, nothing else.
+        {"0x0x12", std::nullopt}, {"#0x12", std::nullopt}, {"00x12", std::nullopt}, {"0#12", std::nullopt},
+        {"#", std::nullopt}, {"0x+1", std::nullopt}, {"+-1", std::nullopt}, {"1 ", std::nullopt},
+        {"12g", std::nullopt}, {"0b1", std::nullopt}, {"1e3", std::nullopt},
+        {std::string("18\0", 3), std::nullopt}, {std::string("0x12\0", 5), std::nullopt},
+        {std::string("\0" "18", 3), std::nullopt}, {"\xef\xbc\x91\xef\xbc\x92", std::nullopt}, // fullwidth "12"
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(QuorraKeys::parseKeyWord(QString::fromLatin1(c.text)), c.value);
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(QuorraKeys::parseKeyWord(QString::fromUtf8(c.text.data(), qsizetype(c.text.size()))), c.value);
     }
 }
 

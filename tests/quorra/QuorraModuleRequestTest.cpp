@@ -141,11 +141,12 @@ protected:
     }
 
     // A motor on a loopback bus with a simulated motor holding values 1000 + i for the pieces.
-    void build(std::uint8_t status = 0x00, std::chrono::milliseconds challengePeriod = std::chrono::milliseconds(0))
+    void build(std::uint8_t status = 0x00, std::chrono::milliseconds challengePeriod = std::chrono::milliseconds(0),
+               LoopbackCANif::Options bus = {})
     {
-        createBus();
+        createBus(bus);
         attach(m_bus, status, challengePeriod);
-        m_module = std::make_unique<TestQuorraModule>(DeviceRole::MOTOR, CANID::MotorHeartbeat);
+        m_module = QuorraModule::create<TestQuorraModule>(DeviceRole::MOTOR, CANID::MotorHeartbeat);
         m_module->setTimings(kFast);
         m_module->setCANIf(m_tool);
         ASSERT_TRUE(eventually([&] { return m_module->isConnected(); }));
@@ -388,6 +389,61 @@ TEST_F(QuorraModuleRequestTest, FactoryTestRequestsNeedTestMode)
     EXPECT_EQ(sentOn(0x3F1).size(), 1u);
 }
 
+TEST_F(QuorraModuleRequestTest, HooksAndStateSubscribersMayReadParameters)
+{
+    // One dispatcher thread: a read that blocked it could never get its answer.
+    createBus({.dispatcherThreads = 1});
+    attach(m_bus, 0x00, std::chrono::milliseconds(0));
+    m_module = QuorraModule::create<TestQuorraModule>(DeviceRole::MOTOR, CANID::MotorHeartbeat);
+    m_module->setTimings(kFast);
+    std::optional<PieceValues> inHook;
+    std::optional<PieceValues> inSubscriber;
+    std::optional<PieceValues> inEssentialRead;
+    m_module->onStateChange = [&](ModuleState, ModuleState now) {
+        if (now == ModuleState::APP_CONNECTED)
+            inHook = m_module->readParameter(pieces()[0]);
+    };
+    m_module->onEssentialRead = [&] { inEssentialRead = m_module->readParameter(pieces()[2]); };
+    m_module->registerSubscriber<ModuleState>(this, m_module->stateKey(), [&](const ModuleState &now) {
+        if (now == ModuleState::APP_CONNECTED)
+            inSubscriber = m_module->readParameter(pieces()[1]);
+    });
+    m_module->setCANIf(m_tool);
+    ASSERT_TRUE(eventually([&] { return m_module->essentialReads.load() == 1; }));
+    ASSERT_TRUE(m_module->waitUntilQuiet());
+    EXPECT_EQ(inHook, (PieceValues{1000}));
+    EXPECT_EQ(inSubscriber, (PieceValues{1001}));
+    EXPECT_EQ(inEssentialRead, (PieceValues{1002}));
+    m_module->removeAllSubscribers(this);
+}
+
+TEST_F(QuorraModuleRequestTest, SingleReadsAreKeyedByIdAndLeaveNoWaiterBehind)
+{
+    build();
+    // Two piece objects with one id, read at once: one answer serves both.
+    m_sim->setAnswerDelay(std::chrono::milliseconds(30));
+    const AccessByteParam first{"P3", 0x103, "H", RW};
+    const AccessByteParam second{"P3", 0x103, "H", RW};
+    std::optional<PieceValues> a;
+    std::thread other([&] { a = m_module->readParameter(first); });
+    EXPECT_EQ(m_module->readParameter(second), (PieceValues{1003}));
+    other.join();
+    EXPECT_EQ(a, (PieceValues{1003}));
+    settle();
+
+    // A piece that is gone once its read gave up; its answer comes later and finds nobody.
+    m_sim->setAnswerDelay(std::chrono::milliseconds(150));
+    m_module->setTimings({.singleReadTimeoutMs = 20, .singleReadTries = 1});
+    {
+        auto gone = std::make_unique<AccessByteParam>("Gone", 0x105, "H", RW);
+        EXPECT_FALSE(m_module->readParameter(*gone).has_value());
+    }
+    settle();
+    m_module->setTimings(kFast);
+    m_sim->setAnswerDelay(std::chrono::milliseconds(0));
+    EXPECT_EQ(m_module->readParameter(pieces()[5]), (PieceValues{1005}));
+}
+
 TEST_F(QuorraModuleRequestTest, ReadAcrossTheTcpSimulatorWithTheModuleAsASeparateClient)
 {
     auto server = std::make_shared<connectivity::tcp::CANBroadcastServer>(connectivity::CanConfig::QUORRA_BRENNA, 0);
@@ -396,7 +452,7 @@ TEST_F(QuorraModuleRequestTest, ReadAcrossTheTcpSimulatorWithTheModuleAsASeparat
     ASSERT_TRUE(client);
     ASSERT_TRUE(eventually([&] { return server->clientCount() == 1; }));
     attach(client, 0x00, std::chrono::milliseconds(0));
-    m_module = std::make_unique<TestQuorraModule>(DeviceRole::MOTOR, CANID::MotorHeartbeat);
+    m_module = QuorraModule::create<TestQuorraModule>(DeviceRole::MOTOR, CANID::MotorHeartbeat);
     m_module->setTimings(kFast);
     m_module->setCANIf(server);
     ASSERT_TRUE(eventually([&] { return m_module->isAppConnected(); }));

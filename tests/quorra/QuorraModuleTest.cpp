@@ -30,7 +30,7 @@ protected:
         options.heartBeatPeriod = std::chrono::milliseconds(0);
         options.challengePeriod = std::chrono::milliseconds(0);
         m_sim = std::make_unique<SimulatedQuorraModule>(m_bus, options);
-        m_module = std::make_unique<TestQuorraModule>(role, heartBeat);
+        m_module = QuorraModule::create<TestQuorraModule>(role, heartBeat);
         m_module->setClock([this] { return m_now.load(); });
         m_module->registerSubscriber<ModuleState>(this, m_module->stateKey(),
                                                   [this](const ModuleState &s) { record(s); });
@@ -42,6 +42,7 @@ protected:
         m_sim->setStatus(status);
         m_sim->sendHeartBeat();
         ASSERT_TRUE(m_tool->waitUntilDelivered());
+        ASSERT_TRUE(m_module->waitUntilQuiet());
     }
 
     void record(ModuleState s)
@@ -79,6 +80,7 @@ TEST_F(QuorraModuleTest, HeartBeatsConnectAndSilenceDisconnectsAtTheWindowsEnd)
     m_now += 1;
     EXPECT_FALSE(m_module->updateConnected());
     EXPECT_EQ(m_module->getState(), ModuleState::DISCONNECTED);
+    ASSERT_TRUE(m_module->waitUntilQuiet());
     EXPECT_EQ(logLines("Motor is now disconnected"), 1);
     EXPECT_EQ(published(), (std::vector<ModuleState>{ModuleState::APP_CONNECTED, ModuleState::DISCONNECTED}));
 }
@@ -144,6 +146,7 @@ TEST_F(QuorraModuleTest, HeartBeatOnADisconnectedInterfaceLeavesTheModuleDisconn
     m_tool->setConnected(false);
     m_module->handleHeartBeat(HeartBeat(QByteArray::fromHex("03020100020000")));
     EXPECT_EQ(m_module->getState(), ModuleState::DISCONNECTED);
+    ASSERT_TRUE(m_module->waitUntilQuiet());
     EXPECT_TRUE(published().empty());
 }
 
@@ -155,6 +158,7 @@ TEST_F(QuorraModuleTest, DetachingDisconnectsAtOnceWithOneLineAndOnePublication)
     EXPECT_EQ(published().size(), 1u);
     m_module->setCANIf(nullptr);
     EXPECT_EQ(m_module->getState(), ModuleState::DISCONNECTED);
+    ASSERT_TRUE(m_module->waitUntilQuiet());
     EXPECT_EQ(logLines("Motor is now disconnected"), 1);
     EXPECT_EQ(published(), (std::vector<ModuleState>{ModuleState::APP_CONNECTED, ModuleState::DISCONNECTED}));
     // No longer listening: a heart-beat changes nothing.
@@ -177,6 +181,19 @@ TEST_F(QuorraModuleTest, AFailingHookDoesNotLeaveTheChangeHalfDone)
     m_module->setTimings({.singleReadTimeoutMs = 200});
     m_sim->start();
     EXPECT_EQ(m_module->readParameter(p), (parameters::PieceValues{7}));
+}
+
+TEST_F(QuorraModuleTest, ModuleIsShutDownBeforeItsClassIsDestroyed)
+{
+    build(DeviceRole::MOTOR, CANID::MotorHeartbeat);
+    heartBeat(0x00);
+    auto *raw = m_module.get();
+    bool detached = false;
+    raw->onDestroy = [&, raw] { detached = raw->getCaNif() == nullptr && !raw->runTask([] {}); };
+    m_module.reset();
+    EXPECT_TRUE(detached);
+    m_sim->sendHeartBeat(); // nobody listens any more
+    EXPECT_TRUE(m_tool->waitUntilDelivered());
 }
 
 TEST_F(QuorraModuleTest, OldBatteryFirmwareSkipsTheEssentialRead)

@@ -1,8 +1,10 @@
-// The module base under concurrent callers: each change of state is claimed by one caller and
-// its actions run once, while heart-beats, timer ticks and subscriber changes race.
-#include "support/connectivity/LoopbackCANif.h"
-#include "support/quorra/CapturingConsole.h"
-#include "support/quorra/TestQuorraModule.h"
+// The module base under concurrent callers: opposite state changes racing from dispatcher and
+// timer threads run one at a time, in order, off the dispatcher threads; subscribers removed
+// while values are being dispatched are never called again, also when they remove themselves
+// from inside a delivery.
+#include "support/quorra/QuorraModuleFixture.h"
+
+#include "connectivity/CANMessageDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -13,83 +15,147 @@ using namespace gantrel;
 using namespace gantrel::quorra;
 using gantrel::test::LoopbackCANif;
 using gantrel::test::quorra::CapturingConsole;
+using gantrel::test::quorra::makeTestModule;
 using gantrel::test::quorra::TestQuorraModule;
 using CANID = QorCANMessage::CANID;
 
 namespace {
 
-TEST(QuorraModuleThreadTest, EachStateChangeRunsItsActionsOnce)
+class QuorraModuleThreadTest : public ::testing::Test
 {
-    utility::OutputConsole::resetForTesting();
-    utility::OutputConsole::init(std::make_shared<CapturingConsole>(false));
-    auto [tool, bus] = LoopbackCANif::createPair();
-    std::atomic<std::int64_t> now{1'700'000'000'000};
-    TestQuorraModule module(DeviceRole::MOTOR, CANID::MotorHeartbeat);
-    module.setClock([&] { return now.load(); });
-    module.setCANIf(tool);
-    std::atomic<int> published{0};
-    module.registerSubscriber<ModuleState>(&published, module.stateKey(), [&](const ModuleState &) { ++published; });
-    const HeartBeat beat(QByteArray::fromHex("03020100020000"));
-
-    constexpr int kThreads = 6;
-    constexpr int kRounds = 40;
-    std::barrier sync(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            for (int round = 0; round < kRounds; ++round) {
-                sync.arrive_and_wait();
-                if (t == 0)
-                    now += 5000; // everything heard is now too old
-                sync.arrive_and_wait();
-                if (round % 2 == 0)
-                    module.handleHeartBeat(beat); // everyone claims the connection
-                else
-                    module.updateConnected(); // everyone notices the silence
-                sync.arrive_and_wait();
-            }
-        });
+protected:
+    void SetUp() override
+    {
+        utility::OutputConsole::resetForTesting();
+        utility::OutputConsole::init(std::make_shared<CapturingConsole>(false));
+        std::tie(m_tool, m_bus) = LoopbackCANif::createPair();
+        m_module = makeTestModule(DeviceRole::MOTOR, CANID::MotorHeartbeat);
+        m_module->setClock([this] { return m_now.load(); });
+        m_module->setCANIf(m_tool);
     }
-    for (auto &t : threads)
-        t.join();
-    module.shutDown();
-    EXPECT_EQ(module.transitions().size(), static_cast<std::size_t>(kRounds));
-    EXPECT_EQ(published.load(), kRounds);
-    EXPECT_EQ(module.essentialReads.load(), kRounds / 2);
-    utility::OutputConsole::resetForTesting();
+    void TearDown() override
+    {
+        m_module.reset();
+        utility::OutputConsole::resetForTesting();
+    }
+
+    // One heart-beat frame from the bus, as the simulated module would send it.
+    void heartBeatFrame() { m_bus->writeImpl(connectivity::CANMessage(0x711, {3, 2, 1, 0, 2, 0, 0})); }
+
+    std::atomic<std::int64_t> m_now{1'700'000'000'000};
+    std::shared_ptr<LoopbackCANif> m_tool;
+    std::shared_ptr<LoopbackCANif> m_bus;
+    std::shared_ptr<TestQuorraModule> m_module;
+};
+
+TEST_F(QuorraModuleThreadTest, OppositeStateChangesRunOneAtATimeInOrderOffTheDispatcher)
+{
+    std::mutex mutex;
+    std::vector<ModuleState> published;
+    m_module->registerSubscriber<ModuleState>(this, m_module->stateKey(), [&](const ModuleState &s) {
+        std::lock_guard lock(mutex);
+        published.push_back(s);
+    });
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<bool> onDispatcher{false};
+    m_module->onStateChange = [&](ModuleState, ModuleState) {
+        if (++inside > 1)
+            overlapped = true;
+        if (connectivity::CANMessageDispatcher::onDispatcherThread())
+            onDispatcher = true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200)); // widen the window
+        --inside;
+    };
+
+    constexpr int kRounds = 60;
+    std::barrier sync(3);
+    std::thread timer([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            sync.arrive_and_wait();
+            m_now += 5000; // everything heard is now too old
+            m_module->updateConnected();
+            sync.arrive_and_wait();
+        }
+    });
+    std::thread beats([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            sync.arrive_and_wait();
+            heartBeatFrame(); // delivered on a dispatcher thread while the timer notices silence
+            sync.arrive_and_wait();
+        }
+    });
+    for (int round = 0; round < kRounds; ++round) {
+        sync.arrive_and_wait();
+        sync.arrive_and_wait();
+        ASSERT_TRUE(m_tool->waitUntilDelivered());
+    }
+    timer.join();
+    beats.join();
+    ASSERT_TRUE(m_module->waitUntilQuiet());
+
+    EXPECT_FALSE(overlapped.load());
+    EXPECT_FALSE(onDispatcher.load());
+    const auto transitions = m_module->transitions();
+    ASSERT_FALSE(transitions.empty());
+    for (std::size_t i = 1; i < transitions.size(); ++i)
+        EXPECT_EQ(transitions[i].first, transitions[i - 1].second) << "change " << i << " does not follow";
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(published.size(), transitions.size());
+    EXPECT_EQ(published.back(), m_module->getState());
+    EXPECT_EQ(transitions.back().second, m_module->getState());
 }
 
-TEST(QuorraModuleThreadTest, SubscribersComeAndGoWhileValuesAreDispatched)
+TEST_F(QuorraModuleThreadTest, RemovedSubscriberIsNeverCalledAgain)
 {
-    utility::OutputConsole::resetForTesting();
-    utility::OutputConsole::init(std::make_shared<CapturingConsole>(false));
     Property<int> key(CANID::MotorStatus1);
-    auto [tool, bus] = LoopbackCANif::createPair();
-    TestQuorraModule module(DeviceRole::MOTOR, CANID::MotorHeartbeat);
-    module.setCANIf(tool);
     std::atomic<bool> stop{false};
-    std::atomic<long> calls{0};
-    std::thread dispatcher([&] {
-        for (int v = 0; !stop.load(); ++v)
-            module.dispatchProperty(key, v);
-    });
-    std::vector<std::thread> pages;
-    for (int p = 0; p < 3; ++p) {
-        pages.emplace_back([&, p] {
-            const void *owner = &pages + p + 1;
-            for (int i = 0; i < 200; ++i) {
-                module.registerSubscriber<int>(owner, key, [&](const int &) { ++calls; });
-                module.removeAllSubscribers(owner);
-            }
+    std::vector<std::thread> dispatchers;
+    for (int d = 0; d < 2; ++d)
+        dispatchers.emplace_back([&] {
+            for (int v = 0; !stop.load(); ++v)
+                m_module->dispatchProperty(key, v);
         });
+    std::atomic<int> lateCalls{0};
+    for (int i = 0; i < 200; ++i) {
+        std::atomic<bool> removed{false};
+        std::atomic<int> calls{0};
+        const int owner = i;
+        m_module->registerSubscriber<int>(&owner, key, [&](const int &) {
+            ++calls;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            if (removed.load())
+                ++lateCalls;
+        });
+        while (calls.load() == 0)
+            std::this_thread::yield();
+        m_module->removeAllSubscribers(&owner);
+        removed = true;
+        std::this_thread::sleep_for(std::chrono::microseconds(100)); // room for a stale snapshot
     }
-    for (auto &t : pages)
+    stop = true;
+    for (auto &t : dispatchers)
         t.join();
-    stop.store(true);
-    dispatcher.join();
+    EXPECT_EQ(lateCalls.load(), 0);
     EXPECT_FALSE(key.hasSubscribers());
-    module.shutDown();
-    utility::OutputConsole::resetForTesting();
+}
+
+TEST_F(QuorraModuleThreadTest, SubscribersRemovingThemselvesFromConcurrentDeliveriesFinish)
+{
+    Property<int> key;
+    for (int i = 0; i < 100; ++i) {
+        const int owner = i;
+        std::barrier both(2);
+        m_module->registerSubscriber<int>(&owner, key, [&](const int &) {
+            both.arrive_and_wait(); // both deliveries are inside
+            m_module->removeAllSubscribers(&owner);
+            m_module->removeSubscribers(&owner, {&key});
+        });
+        std::thread other([&] { m_module->dispatchProperty(key, 1); });
+        m_module->dispatchProperty(key, 2);
+        other.join();
+        EXPECT_FALSE(key.hasSubscribers());
+    }
 }
 
 } // namespace

@@ -103,3 +103,37 @@ TEST_F(OutputConsoleTest, FirstInstalledConsoleStays)
               QStringList{"E:Output Console is already instantiated (anonymous namespace)::RecordingConsole"});
     EXPECT_TRUE(second->lines.isEmpty());
 }
+
+TEST_F(OutputConsoleTest, LinesGoToTheInstalledConsoleOrTheStandardStreams)
+{
+    struct Case
+    {
+        void (*op)(const QString&);
+        QString consoleLine;
+        std::string out, err; // with no console installed
+    };
+    const Case cases[] = {
+        {&OutputConsole::error, "E:x", "", "x\n"},
+        {&OutputConsole::message, "M:x", "x\n", ""},
+        {&OutputConsole::warning, "W:x", "Warning: x\n", ""},
+    };
+    for (const Case& c : cases) {
+        OutputConsole::resetForTesting();
+        CaptureStdout();
+        CaptureStderr();
+        c.op("x");
+        EXPECT_EQ(GetCapturedStdout(), c.out);
+        EXPECT_EQ(GetCapturedStderr(), c.err);
+
+        auto console = std::make_shared<RecordingConsole>(false);
+        OutputConsole::init(console);
+        CaptureStdout();
+        CaptureStderr();
+        c.op("x");
+        OutputConsole::toStandardOutput("banner");
+        OutputConsole::toStandardError("record");
+        EXPECT_EQ(GetCapturedStdout(), "banner\n");
+        EXPECT_EQ(GetCapturedStderr(), "record\n");
+        EXPECT_EQ(console->lines, QStringList{c.consoleLine});
+    }
+}

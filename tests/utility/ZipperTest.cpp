@@ -219,3 +219,79 @@ TEST(ZipperWrapTest, UnwrapCases)
     QByteArray empty;
     EXPECT_THROW(Zipper::unwrap(empty), std::out_of_range);
 }
+
+namespace {
+
+// Little-endian field access inside a ZIP container, for patching headers in tests.
+void putLe(QByteArray& data, qsizetype at, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        data[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Position of the central-directory record of the entry called name.
+qsizetype centralRecord(const QByteArray& data, const QByteArray& name)
+{
+    for (qsizetype at = data.indexOf("PK\x01\x02"); at >= 0; at = data.indexOf("PK\x01\x02", at + 4)) {
+        const int nameLength = static_cast<unsigned char>(data[at + 28]) | static_cast<unsigned char>(data[at + 29]) << 8;
+        if (data.mid(at + 46, nameLength) == name)
+            return at;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(ZipperTest, DeclaredStoredSizeIsCheckedBeforeAnythingIsRead)
+{
+    const QString pw = randomPassword();
+    const QByteArray aes = sevenZipAes(pw);
+    const QByteArray plain = archive("zip", {"-q", "-0", "plain0.zip", "a.bin", "dir/b.bin"}, "plain0.zip");
+    Zipper::Limits small; // a.bin (10000 bytes) is within it, b.bin is not reached
+    small.maxEntrySize = 20000;
+    struct Case
+    {
+        const char* label;
+        QByteArray archive;
+        QString password;
+        std::uint32_t storedSize;
+        Zipper::Limits limits;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // A protected entry is read raw by its stored size: 2 GB must not be reserved for it.
+        {"aes, huge", aes, pw, 0x7FFFFF00u, {}, "exceeds the archive"},
+        {"aes, just past the end", aes, pw, static_cast<std::uint32_t>(aes.size() + 1), {}, "exceeds the archive"},
+        {"plain, huge", plain, QString(), 0xFFFFFFF0u, {}, "exceeds the archive"},
+        // Within the archive but more than an entry within the cap could take stored.
+        {"plain, over the cap", plain, QString(), 30000, small, "30000 bytes stored"},
+    };
+    for (const Case& c : cases) {
+        QByteArray patched = c.archive;
+        const qsizetype at = centralRecord(patched, "a.bin");
+        ASSERT_GE(at, 0) << c.label;
+        putLe(patched, at + 20, c.storedSize, 4);
+        try {
+            Zipper::unPack(patched, c.password, false, c.limits);
+            ADD_FAILURE() << c.label << ": accepted";
+        } catch (const ZipperError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.label << ": " << e.what();
+        }
+    }
+}
+
+TEST_F(ZipperTest, UnknownEncryptionMethodIsRefused)
+{
+    // An entry flagged as encrypted (bit 0) with strong encryption (bit 6) but without the
+    // record naming the method: libzip lists it with a method it cannot decipher.
+    QByteArray data = archive("zip", {"-q", "-0", "strong.zip", "a.bin"}, "strong.zip");
+    const qsizetype at = centralRecord(data, "a.bin");
+    ASSERT_GE(at, 0);
+    putLe(data, at + 8, 0x0041, 2);
+    try {
+        Zipper::unPack(data, "pw", false);
+        FAIL() << "accepted";
+    } catch (const ZipperError& e) {
+        EXPECT_NE(std::string(e.what()).find("encryption method that is not supported"), std::string::npos) << e.what();
+    }
+}

@@ -1,5 +1,7 @@
 #include "connectivity/kvaser/Canlib.h"
 
+#include "connectivity/ConsoleLine.h"
+
 #include "connectivity/kvaser/CanlibException.h"
 #include "connectivity/LibrarySlot.h"
 
@@ -56,7 +58,7 @@ std::shared_ptr<Canlib> Canlib::loadNativeLibrary()
         try {
             return load(defaultFileName());
         } catch (const std::exception& e) {
-            std::cerr << "Kvaser CANlib not available: " << e.what() << std::endl;
+            ConsoleLine::error() << "Kvaser CANlib not available: " << e.what();
             return nullptr;
         }
     });

@@ -54,7 +54,7 @@ public:
     static std::shared_ptr<Canlib> load(const std::string& fileName);
 
     // Makes the process-wide binding ready from the default name. A failure is printed on
-    // standard error and leaves the binding absent; it does not reach the caller.
+    // the console and leaves the binding absent; it does not reach the caller.
     static std::shared_ptr<Canlib> loadNativeLibrary();
     // The binding, or nullptr while none could be made.
     static std::shared_ptr<Canlib> instance();

@@ -1,5 +1,7 @@
 #include "connectivity/kvaser/KvaserCan.h"
 
+#include "connectivity/ConsoleLine.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -34,17 +36,17 @@ std::shared_ptr<KvaserCan> KvaserCan::open(int channel, CanConfig config, bool f
 {
     const auto library = Canlib::instance() ? Canlib::instance() : Canlib::loadNativeLibrary();
     if (!library) {
-        std::cerr << "Kvaser channel " << channel + 1 << " cannot be opened: CANlib is not available" << std::endl;
+        ConsoleLine::error() << "Kvaser channel " << channel + 1 << " cannot be opened: CANlib is not available";
         return nullptr;
     }
     if (config == CanConfig::NOT_DEFINED || (config == CanConfig::KOVANTA && !fd)) {
-        std::cerr << "Kvaser channel " << channel + 1 << " cannot run on " << connectivity::toString(config) << std::endl;
+        ConsoleLine::error() << "Kvaser channel " << channel + 1 << " cannot run on " << connectivity::toString(config);
         return nullptr;
     }
     const auto& api = library->api();
     const Canlib::CanHandle handle = api.openChannel(channel, fd ? Canlib::kOpenCanFd : 0);
     if (handle < 0) {
-        std::cerr << "Kvaser channel " << channel + 1 << " cannot be opened: status " << handle << std::endl;
+        ConsoleLine::error() << "Kvaser channel " << channel + 1 << " cannot be opened: status " << handle;
         return nullptr;
     }
     const bool kovanta = config == CanConfig::KOVANTA;
@@ -55,7 +57,7 @@ std::shared_ptr<KvaserCan> KvaserCan::open(int channel, CanConfig config, bool f
     if (status == Canlib::kOk)
         status = api.busOn(handle);
     if (status != Canlib::kOk) {
-        std::cerr << "Kvaser channel " << channel + 1 << " cannot go on the bus: status " << status << std::endl;
+        ConsoleLine::error() << "Kvaser channel " << channel + 1 << " cannot go on the bus: status " << status;
         api.close(handle);
         return nullptr;
     }

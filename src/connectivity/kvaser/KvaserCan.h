@@ -24,7 +24,7 @@ public:
     };
 
     // Opens channel (from 0) for the configuration, as a CAN FD channel when fd is set; nullptr
-    // (with a line on standard error) when the binding is missing or the channel does not open.
+    // (with a console error line) when the binding is missing or the channel does not open.
     static std::shared_ptr<KvaserCan> open(int channel, CanConfig config, bool fd);
     static void setTimings(const Timings& timings);
 

@@ -1,5 +1,7 @@
 #include "connectivity/peakcan/Peak.h"
 
+#include "connectivity/ConsoleLine.h"
+
 #include "connectivity/peakcan/PeakClassic.h"
 #include "connectivity/peakcan/PeakError.h"
 #include "connectivity/peakcan/PeakFD.h"
@@ -68,7 +70,7 @@ std::map<PCANLibrary::Handle, bool> Peak::scanForDevices()
     try {
         library();
     } catch (const std::exception& e) {
-        std::cerr << e.what() << std::endl;
+        ConsoleLine::error() << e.what();
         return {};
     }
 #if defined(__APPLE__)
@@ -126,7 +128,7 @@ std::shared_ptr<Peak> Peak::init(PCANLibrary::Handle channel, bool fd)
     try {
         lib = library();
     } catch (const std::exception& e) {
-        std::cerr << e.what() << std::endl;
+        ConsoleLine::error() << e.what();
         return nullptr;
     }
     if (fd)

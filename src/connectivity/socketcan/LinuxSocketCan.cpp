@@ -1,5 +1,8 @@
 #include "connectivity/socketcan/LinuxSocketCan.h"
 
+#include "connectivity/CanSetUpError.h"
+#include "connectivity/ConsoleLine.h"
+
 #include "connectivity/socketcan/NativeCanUtils.h"
 #include "connectivity/socketcan/Platform.h"
 #include "connectivity/socketcan/SocketCanError.h"
@@ -127,7 +130,7 @@ void LinuxSocketCan::run(std::stop_token stop)
             return channel->read(buffer.data(), buffer.size());
         } catch (const SocketCanError& e) {
             m_running = false;
-            qCritical().noquote() << QString::fromStdString(e.what());
+            ConsoleLine::error() << QString::fromStdString(e.what());
             return 0;
         }
     };
@@ -142,7 +145,7 @@ void LinuxSocketCan::run(std::stop_token stop)
                     return w;
                 }();
                 if (received >= 8 && (idWord & CAN_ERR_FLAG)) {
-                    std::cerr << "Received error frame on " << m_name << ": " << (idWord & CAN_EFF_MASK) << std::endl;
+                    ConsoleLine::error() << "Received error frame on " << m_name << ": " << (idWord & CAN_EFF_MASK);
                 } else if (auto message = toMessage(buffer.data(), received)) {
                     dispatch(*message);
                 }
@@ -177,7 +180,7 @@ void LinuxSocketCan::run(std::stop_token stop)
     m_running = false;
     m_channelOpen = false;
     channel->close();
-    std::cout << "LinuxSocketCan thread for " << m_name << " stopped" << std::endl;
+    ConsoleLine::message() << "LinuxSocketCan thread for " << m_name << " stopped";
 }
 
 void LinuxSocketCan::sendFrame(CanChannel& channel, const RawFrame& frame)
@@ -194,7 +197,7 @@ void LinuxSocketCan::sendFrame(CanChannel& channel, const RawFrame& frame)
     }
     const QString text = "Time: " + time + ": SocketCAN " + name + " stopped: " + QString::fromUtf8(std::strerror(error));
     debugError(text);
-    qCritical().noquote() << text;
+    ConsoleLine::error() << text;
     m_running = false;
 }
 
@@ -256,7 +259,7 @@ bool LinuxSocketCan::reInitialize(CanConfig config)
     try {
         connect();
     } catch (const std::exception& e) {
-        qCritical().noquote() << QString::fromStdString(e.what());
+        ConsoleLine::error() << QString::fromStdString(e.what());
         return false;
     }
     return true;
@@ -329,42 +332,56 @@ std::optional<CANMessage> LinuxSocketCan::toMessage(const std::uint8_t* frame, s
     return CANMessage(static_cast<std::int32_t>(id), std::span<const std::uint8_t>(frame + 8, length));
 }
 
-std::shared_ptr<LinuxSocketCan> LinuxSocketCan::init(const std::string& name, bool fdCapable)
+namespace {
+
+// The console lines of a set-up failure, as the factories that return nothing print them.
+void printSetUpError(const CanSetUpError& e)
+{
+    ConsoleLine::error() << e.summary();
+    if (!e.detail().empty())
+        ConsoleLine::error() << "  " << e.detail();
+}
+
+} // namespace
+
+std::shared_ptr<LinuxSocketCan> LinuxSocketCan::open(const std::string& name, bool fdCapable)
 {
     CanConfig config;
     switch (NativeCanUtils::detectInterfaceState(name)) {
     case State::DOWN:
         config = fdCapable ? CanConfig::KOVANTA : CanConfig::QUORRA_BRENNA;
-        if (!NativeCanUtils::initializeInterface(name, config, false, fdCapable)) {
-            std::cerr << "Failed to initialize device " << name << std::endl;
-            return nullptr;
-        }
+        if (!NativeCanUtils::initializeInterface(name, config, false, fdCapable))
+            throw CanSetUpError(name, "Failed to initialize device " + name);
         break;
     case State::UP:
         config = NativeCanUtils::detectCurrentConfig(name);
-        if (config == CanConfig::NOT_DEFINED) {
-            std::cerr << "Failed to detect current configuration of device " << name << std::endl;
-            return nullptr;
-        }
+        if (config == CanConfig::NOT_DEFINED)
+            throw CanSetUpError(name, "Failed to detect current configuration of device " + name);
         break;
     default:
-        std::cerr << "Device " << name << " not found" << std::endl;
-        return nullptr;
+        throw CanSetUpError(name, "Device " + name + " not found");
     }
     try {
         return std::make_shared<LinuxSocketCan>(name, false, config, fdCapable);
     } catch (const std::exception& e) {
-        std::cerr << "Failed to initialize device " << name << std::endl << "  " << e.what() << std::endl;
+        throw CanSetUpError(name, "Failed to initialize device " + name, e.what());
+    }
+}
+
+std::shared_ptr<LinuxSocketCan> LinuxSocketCan::init(const std::string& name, bool fdCapable)
+{
+    try {
+        return open(name, fdCapable);
+    } catch (const CanSetUpError& e) {
+        printSetUpError(e);
         return nullptr;
     }
 }
 
-std::shared_ptr<LinuxSocketCan> LinuxSocketCan::initVirtual(const std::string& name, std::optional<CanConfig> config)
+std::shared_ptr<LinuxSocketCan> LinuxSocketCan::openVirtual(const std::string& name, std::optional<CanConfig> config)
 {
-    if (!config || *config == CanConfig::NOT_DEFINED) {
-        std::cerr << "Need valid config to create an interface" << std::endl;
-        return nullptr;
-    }
+    if (!config || *config == CanConfig::NOT_DEFINED)
+        throw CanSetUpError(name, "Need valid config to create an interface");
     const bool moduleLoaded = NativeCanUtils::isVirtualCanKernelModuleLoaded();
     const State state = moduleLoaded ? NativeCanUtils::detectVirtualCanInterfaceState(name) : State::UNKNOWN;
     bool ready = true;
@@ -376,14 +393,21 @@ std::shared_ptr<LinuxSocketCan> LinuxSocketCan::initVirtual(const std::string& n
         ready = NativeCanUtils::initializeVirtualCanInterface(name, *config, false, false, false);
     else if (state == State::UNKNOWN)
         ready = NativeCanUtils::initializeVirtualCanInterface(name, *config, false, false, true);
-    if (!ready) {
-        std::cerr << "Failed to initialize device " << name << std::endl;
-        return nullptr;
-    }
+    if (!ready)
+        throw CanSetUpError(name, "Failed to initialize device " + name);
     try {
         return std::make_shared<LinuxSocketCan>(name, true, *config, true);
     } catch (const std::exception& e) {
-        std::cerr << "Failed to initialize device " << name << std::endl << "  " << e.what() << std::endl;
+        throw CanSetUpError(name, "Failed to initialize device " + name, e.what());
+    }
+}
+
+std::shared_ptr<LinuxSocketCan> LinuxSocketCan::initVirtual(const std::string& name, std::optional<CanConfig> config)
+{
+    try {
+        return openVirtual(name, config);
+    } catch (const CanSetUpError& e) {
+        printSetUpError(e);
         return nullptr;
     }
 }

@@ -36,9 +36,14 @@ public:
         std::chrono::nanoseconds spacingKovanta{500'000};
     };
 
-    // Opens an adapter's interface, setting it up first when it is down; nullptr on failure.
+    // Opens an adapter's interface, setting it up first when it is down; a failure raises
+    // CanSetUpError saying what failed (for a caller that shows it).
+    static std::shared_ptr<LinuxSocketCan> open(const std::string& name, bool fdCapable);
+    // The same, printing the failure on the console and giving nullptr instead.
     static std::shared_ptr<LinuxSocketCan> init(const std::string& name, bool fdCapable);
-    // Creates or adopts a virtual interface for the configuration; nullptr on failure.
+    // Creates or adopts a virtual interface for the configuration; CanSetUpError on failure.
+    static std::shared_ptr<LinuxSocketCan> openVirtual(const std::string& name, std::optional<CanConfig> config);
+    // The same, printing the failure on the console and giving nullptr instead.
     static std::shared_ptr<LinuxSocketCan> initVirtual(const std::string& name, std::optional<CanConfig> config);
     // The virtual interfaces vcan0..vcan9 that are up, with their configuration.
     static std::map<std::string, CanConfig> detectVirtualInterfaces();

@@ -1,5 +1,7 @@
 #include "connectivity/socketcan/NativeCanUtils.h"
 
+#include "connectivity/ConsoleLine.h"
+
 #include "connectivity/socketcan/SystemCommandRunner.h"
 
 #include <algorithm>
@@ -112,8 +114,7 @@ QueryResult runQuery(const std::vector<std::string>& argv)
     QueryResult q;
     const auto result = NativeCanUtils::commandRunner()->run(argv, {}, timings().queryTimeout);
     if (result.failure) {
-        std::cerr << "Command: " << NativeCanUtils::listForm(argv) << " execution failed : " << *result.failure
-                  << std::endl;
+        ConsoleLine::error() << "Command: " << NativeCanUtils::listForm(argv) << " execution failed : " << *result.failure;
         return q;
     }
     q.ran = true;
@@ -122,9 +123,9 @@ QueryResult runQuery(const std::vector<std::string>& argv)
     return q;
 }
 
-void printQueryFailure(const std::vector<std::string>& argv, int exitCode, std::ostream& out)
+void printQueryFailure(const std::vector<std::string>& argv, int exitCode, ConsoleLine::Kind out)
 {
-    out << "Command: " << NativeCanUtils::listForm(argv) << " execution failed + exitCode: " << exitCode << std::endl;
+    ConsoleLine(out) << "Command: " << NativeCanUtils::listForm(argv) << " execution failed + exitCode: " << exitCode;
 }
 
 // "ip -det link show dev <name>" (for a name already checked); nothing when the command could
@@ -138,7 +139,7 @@ std::optional<QueryResult> queryLink(const std::string& name)
 }
 
 // The output of a query that exited with 0; another exit code is reported on out.
-std::optional<std::string> outputOf(const QueryResult& q, const std::string& name, std::ostream& out)
+std::optional<std::string> outputOf(const QueryResult& q, const std::string& name, ConsoleLine::Kind out)
 {
     if (q.exitCode != 0) {
         printQueryFailure(showCommand(name), q.exitCode, out);
@@ -152,19 +153,19 @@ bool runSetUpCommand(const std::vector<std::string>& argv, const std::string& in
 {
     const auto result = NativeCanUtils::commandRunner()->run(argv, input, timings().setUpTimeout);
     if (result.failure) {
-        std::cerr << "Command: " << display << " execution failed : " << *result.failure << std::endl;
+        ConsoleLine::error() << "Command: " << display << " execution failed : " << *result.failure;
         return false;
     }
     if (result.exitCode != 0) {
-        std::cout << "Command: " << display << " execution failed: exitCode: " << result.exitCode << "  "
-                  << (result.lines.empty() ? std::string("null") : result.lines.front()) << std::endl;
+        ConsoleLine::message() << "Command: " << display << " execution failed: exitCode: " << result.exitCode << "  "
+                  << (result.lines.empty() ? std::string("null") : result.lines.front());
         return false;
     }
     return true;
 }
 
 // The link's output when the query ran and succeeded.
-std::optional<std::string> linkOutput(const std::string& name, std::ostream& failureOut)
+std::optional<std::string> linkOutput(const std::string& name, ConsoleLine::Kind failureOut)
 {
     const auto q = queryLink(name);
     if (!q)
@@ -220,7 +221,7 @@ bool NativeCanUtils::checkName(const std::string& name)
 {
     if (isValidInterfaceName(name))
         return true;
-    std::cerr << "Invalid network interface name: \"" << name << "\"" << std::endl;
+    ConsoleLine::error() << "Invalid network interface name: \"" << name << "\"";
     return false;
 }
 
@@ -228,7 +229,7 @@ NativeCanUtils::InterfaceState NativeCanUtils::detectInterfaceState(const std::s
 {
     if (!checkName(name))
         return InterfaceState::UNKNOWN;
-    const auto output = linkOutput(name, std::cout);
+    const auto output = linkOutput(name, ConsoleLine::Kind::Message);
     if (!output)
         return InterfaceState::UNKNOWN;
     const auto words = splitWords(*output);
@@ -250,7 +251,7 @@ CanConfig NativeCanUtils::detectCurrentConfig(const std::string& name)
 {
     if (!checkName(name))
         return CanConfig::NOT_DEFINED;
-    const auto output = linkOutput(name, std::cerr);
+    const auto output = linkOutput(name, ConsoleLine::Kind::Error);
     if (!output)
         return CanConfig::NOT_DEFINED;
     return configFromWord(splitWords(*output), "bitrate", "500000", "250000");
@@ -265,7 +266,7 @@ NativeCanUtils::InterfaceState NativeCanUtils::detectVirtualCanInterfaceState(co
         return InterfaceState::UNKNOWN;
     if (q->exitCode == 1)
         return InterfaceState::VCAN_NOT_PRESENT;
-    const auto output = outputOf(*q, name, std::cout);
+    const auto output = outputOf(*q, name, ConsoleLine::Kind::Message);
     if (!output)
         return InterfaceState::UNKNOWN;
     const auto open = output->find('<');
@@ -286,7 +287,7 @@ CanConfig NativeCanUtils::detectVirtualCanCurrentConfig(const std::string& name)
 {
     if (!checkName(name))
         return CanConfig::NOT_DEFINED;
-    const auto output = linkOutput(name, std::cout);
+    const auto output = linkOutput(name, ConsoleLine::Kind::Message);
     if (!output)
         return CanConfig::NOT_DEFINED;
     return configFromWord(splitWords(*output), "mtu", "72", "16");
@@ -370,7 +371,7 @@ bool NativeCanUtils::isModuleLoaded(const std::string& module)
 {
     const auto modules = commandRunner()->loadedKernelModules();
     if (!modules) {
-        std::cerr << "Failed to retrieve loaded kernel modules." << std::endl;
+        ConsoleLine::error() << "Failed to retrieve loaded kernel modules.";
         return false;
     }
     return std::find(modules->begin(), modules->end(), module) != modules->end();
@@ -404,12 +405,12 @@ bool NativeCanUtils::loadKernelModule(USBDeviceType::USBDeviceVendor vendor)
     const std::vector<std::string> argv = {"pkexec", "modprobe", *module};
     const auto result = commandRunner()->run(argv, {}, timings().setUpTimeout);
     if (result.failure) {
-        std::cerr << "Command: " << listForm(argv) << " execution failed : " << *result.failure << std::endl;
+        ConsoleLine::error() << "Command: " << listForm(argv) << " execution failed : " << *result.failure;
         return false;
     }
     if (result.exitCode != 0) {
-        std::cerr << "Failed to load kernel module" << *module << ". exit code:" << result.exitCode << " - "
-                  << (result.lines.empty() ? std::string("null") : result.lines.front()) << std::endl;
+        ConsoleLine::error() << "Failed to load kernel module" << *module << ". exit code:" << result.exitCode << " - "
+                  << (result.lines.empty() ? std::string("null") : result.lines.front());
         return false;
     }
     return true;

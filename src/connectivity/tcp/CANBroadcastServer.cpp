@@ -1,5 +1,10 @@
 #include "connectivity/tcp/CANBroadcastServer.h"
 
+#include "connectivity/GrowableRing.h"
+
+#include "connectivity/Hex.h"
+
+#include "utility/OutputConsole.h"
 #include "utility/Secrets.h"
 
 #include <QEventLoop>
@@ -15,6 +20,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <mutex>
 #include <future>
 #include <mutex>
 
@@ -22,7 +28,7 @@ namespace gantrel::connectivity::tcp {
 
 namespace {
 
-constexpr char kUpperHex[] = "0123456789ABCDEF";
+constexpr const char* kUpperHex = Hex::kUpperDigits;
 
 bool isBlank(char c)
 {
@@ -40,13 +46,7 @@ std::string_view trimmed(std::string_view s)
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return Hex::digitValue(c);
 }
 
 // A signed 32-bit number in the radix, digits only (a leading '-' allowed for decimal).
@@ -104,8 +104,9 @@ std::optional<std::size_t> hexBytes(std::string_view text, std::span<std::uint8_
 
 void reportUnparsable(std::string_view line, const std::string& reason)
 {
-    std::printf("Unable to parse: %.*s - %s\n", static_cast<int>(line.size()), line.data(), reason.c_str());
-    std::fflush(stdout);
+    utility::OutputConsole::message(QStringLiteral("Unable to parse: ")
+                                    + QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))
+                                    + QStringLiteral(" - ") + QString::fromStdString(reason));
 }
 
 std::string forInput(std::string_view field)
@@ -158,6 +159,9 @@ public:
             m_thread->wait();
             m_thread.reset();
         }
+        // Under the queue's lock: a writer on another thread never writes to a descriptor
+        // that is being closed (or, once closed, to whatever file reuses its number).
+        std::lock_guard lock(m_queueMutex);
         if (m_wakeFd >= 0) {
             ::close(m_wakeFd);
             m_wakeFd = -1;
@@ -166,20 +170,12 @@ public:
 
     bool queueLine(std::span<const char> line)
     {
-        {
-            std::lock_guard lock(m_queueMutex);
-            if (m_queued == m_queue.size()) {
-                std::vector<Line> bigger(m_queue.size() * 2);
-                for (std::size_t i = 0; i < m_queued; ++i)
-                    bigger[i] = m_queue[(m_head + i) % m_queue.size()];
-                m_queue.swap(bigger);
-                m_head = 0;
-            }
-            Line& slot = m_queue[(m_head + m_queued) % m_queue.size()];
-            slot.length = std::min(line.size(), slot.text.size());
-            std::copy_n(line.data(), slot.length, slot.text.data());
-            ++m_queued;
-        }
+        std::lock_guard lock(m_queueMutex);
+        if (m_wakeFd < 0)
+            return false; // shut down
+        Line& slot = m_queue.pushSlot();
+        slot.length = std::min(line.size(), slot.text.size());
+        std::copy_n(line.data(), slot.length, slot.text.data());
         const std::uint64_t one = 1;
         return ::write(m_wakeFd, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
     }
@@ -197,6 +193,7 @@ private:
         QString address;
         bool running = true;
         bool discarding = false; // skipping the rest of an overlong line
+        bool overflowed = false; // does not read what it is sent; dropped after the current pass
     };
 
     void run(const QHostAddress& address, quint16 port, QString& error,
@@ -229,19 +226,18 @@ private:
             auto client = std::make_unique<Client>();
             client->socket = socket;
             client->address = socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
-            std::printf("New client connected: %s\n", qPrintable(client->address));
-            std::printf("Total clients: %zu\n", m_clients.size() + 1);
-            std::fflush(stdout);
+            // Lines are small and often answer a request: no delayed-ACK stall behind Nagle.
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            utility::OutputConsole::message(QStringLiteral("New client connected: ") + client->address);
+            utility::OutputConsole::message(QStringLiteral("Total clients: %1").arg(m_clients.size() + 1));
             Client* raw = client.get();
             m_clients.push_back(std::move(client));
             m_owner.m_clientCount.store(m_clients.size());
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, raw] { readLines(*raw); });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, raw] { removeClient(raw); });
-            QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [this, raw](QAbstractSocket::SocketError e) {
-                if (e != QAbstractSocket::RemoteHostClosedError) {
-                    std::printf("Client disconnected: %s\n", qPrintable(raw->address));
-                    std::fflush(stdout);
-                }
+            QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [raw](QAbstractSocket::SocketError e) {
+                if (e != QAbstractSocket::RemoteHostClosedError)
+                    utility::OutputConsole::message(QStringLiteral("Client disconnected: ") + raw->address);
             });
             if (socket->bytesAvailable() > 0)
                 readLines(*raw);
@@ -257,11 +253,10 @@ private:
                     return;
                 // A "line" of 8 KiB without an end: drop it and the rest of it.
                 client.socket->read(buffer, sizeof buffer);
-                if (!client.discarding) {
-                    std::fprintf(stderr, "Line from %s longer than %zu characters dropped\n",
-                                 qPrintable(client.address), kMaxClientLine);
-                    std::fflush(stderr);
-                }
+                if (!client.discarding)
+                    utility::OutputConsole::error(QStringLiteral("Line from %1 longer than %2 characters dropped")
+                                                      .arg(client.address)
+                                                      .arg(kMaxClientLine));
                 client.discarding = true;
                 continue;
             }
@@ -286,6 +281,7 @@ private:
         for (const auto& client : m_clients)
             if (client.get() != sender)
                 send(*client, line);
+        dropOverflowed();
         if (const auto frame = decodeCanMessage(line))
             m_owner.dispatch(*frame);
     }
@@ -297,6 +293,30 @@ private:
         if (client.socket->write(line.data(), static_cast<qint64>(line.size())) < 0
             || client.socket->write("\n", 1) < 0)
             client.running = false;
+        if (client.socket->bytesToWrite() > static_cast<qint64>(kMaxClientBacklog))
+            client.overflowed = true;
+    }
+
+    // Drops the clients whose unsent lines passed kMaxClientBacklog (outside any loop over
+    // m_clients, which this changes).
+    void dropOverflowed()
+    {
+        for (auto it = m_clients.begin(); it != m_clients.end();) {
+            Client& client = **it;
+            if (!client.overflowed) {
+                ++it;
+                continue;
+            }
+            utility::OutputConsole::error(QStringLiteral("Client %1 does not read its lines; dropped with %2 bytes unsent")
+                                              .arg(client.address)
+                                              .arg(client.socket->bytesToWrite()));
+            client.running = false;
+            QObject::disconnect(client.socket, nullptr, nullptr, nullptr);
+            client.socket->abort();
+            client.socket->deleteLater();
+            it = m_clients.erase(it);
+            m_owner.m_clientCount.store(m_clients.size());
+        }
     }
 
     void sendQueuedLines()
@@ -307,15 +327,15 @@ private:
             Line line;
             {
                 std::lock_guard lock(m_queueMutex);
-                if (m_queued == 0)
-                    return;
-                line = m_queue[m_head];
-                m_head = (m_head + 1) % m_queue.size();
-                --m_queued;
+                if (m_queue.empty())
+                    break;
+                line = m_queue.front();
+                m_queue.pop();
             }
             for (const auto& client : m_clients)
                 send(*client, std::string_view(line.text.data(), line.length));
         }
+        dropOverflowed();
     }
 
     void removeClient(Client* client)
@@ -328,8 +348,7 @@ private:
         (*it)->socket->deleteLater();
         m_clients.erase(it);
         m_owner.m_clientCount.store(m_clients.size());
-        std::printf("Client removed. Total clients: %zu\n", m_clients.size());
-        std::fflush(stdout);
+        utility::OutputConsole::message(QStringLiteral("Client removed. Total clients: %1").arg(m_clients.size()));
     }
 
     void closeAll()
@@ -355,9 +374,7 @@ private:
     std::vector<std::unique_ptr<Client>> m_clients; // network thread only
 
     std::mutex m_queueMutex;
-    std::vector<Line> m_queue;
-    std::size_t m_head = 0;
-    std::size_t m_queued = 0;
+    GrowableRing<Line> m_queue;
 };
 
 std::shared_ptr<CANBroadcastServer> CANBroadcastServer::create(CanConfig config)
@@ -368,19 +385,16 @@ std::shared_ptr<CANBroadcastServer> CANBroadcastServer::create(CanConfig config)
         if (configured.setAddress(setting->trimmed())) {
             address = configured;
         } else {
-            std::fprintf(stderr, "Setting %s is not an address; the simulator listens on %s\n",
-                         qPrintable(kBindAddressSetting), qPrintable(address.toString()));
-            std::fflush(stderr);
+            utility::OutputConsole::error(QStringLiteral("Setting %1 is not an address; the simulator listens on %2")
+                                              .arg(kBindAddressSetting, address.toString()));
         }
     }
     auto server = std::make_shared<CANBroadcastServer>(config, kDefaultPort, address);
     if (!server->start()) {
-        std::fprintf(stderr, "Port %u is not available, trying next...\n", static_cast<unsigned>(kDefaultPort));
-        std::fflush(stderr);
+        utility::OutputConsole::error(QStringLiteral("Port %1 is not available, trying next...").arg(kDefaultPort));
         return nullptr;
     }
-    std::printf("CAN Broadcast Server started on port: %u\n", static_cast<unsigned>(server->port()));
-    std::fflush(stdout);
+    utility::OutputConsole::message(QStringLiteral("CAN Broadcast Server started on port: %1").arg(server->port()));
     return server;
 }
 
@@ -397,6 +411,12 @@ CANBroadcastServer::~CANBroadcastServer()
     m_network.reset();
 }
 
+QString CANBroadcastServer::setUpError() const
+{
+    std::lock_guard lock(m_errorMutex);
+    return m_setUpError;
+}
+
 bool CANBroadcastServer::start()
 {
     if (m_running.load() || m_stopped.load())
@@ -407,9 +427,14 @@ bool CANBroadcastServer::start()
     const auto bound = network->start(m_bindAddress, m_port.load(), error);
     if (!bound) {
         m_running.store(false);
-        std::fprintf(stderr, "CAN Broadcast Server cannot listen on %s:%u: %s\n", qPrintable(m_bindAddress.toString()),
-                     static_cast<unsigned>(m_port.load()), qPrintable(error));
-        std::fflush(stderr);
+        {
+            std::lock_guard lock(m_errorMutex);
+            m_setUpError = QStringLiteral("CAN Broadcast Server cannot listen on %1:%2: %3")
+                               .arg(m_bindAddress.toString())
+                               .arg(m_port.load())
+                               .arg(error);
+            utility::OutputConsole::error(m_setUpError);
+        }
         return false;
     }
     m_port.store(*bound);
@@ -424,8 +449,7 @@ void CANBroadcastServer::stop()
     if (m_network)
         m_network->shutDown();
     if (wasRunning) {
-        std::printf("Server stopped\n");
-        std::fflush(stdout);
+        utility::OutputConsole::message(QStringLiteral("Server stopped"));
     }
 }
 

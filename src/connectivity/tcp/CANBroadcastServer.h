@@ -6,7 +6,8 @@
 // "tcpSimulator.bindAddress" names another local address.
 //
 // The sockets live on the server's own network thread with its event loop; lines the program
-// writes are queued to it without allocating per frame.
+// writes are queued to it without allocating per frame. Accepted sockets send without delay
+// (TCP_NODELAY); a client that stops reading is dropped once kMaxClientBacklog bytes wait for it.
 #include "connectivity/CANIFMultiConfig.h"
 
 #include <QHostAddress>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +34,9 @@ public:
     static constexpr std::size_t kMaxLineLength = 2 + 8 + 1 + 2 + 1 + 128;
     // Longest line accepted from a client; longer ones are dropped.
     static constexpr std::size_t kMaxClientLine = 8192;
+    // Lines waiting for one client that does not read them, at most; past it the client is
+    // dropped (with a console line) rather than let the queue grow without bound.
+    static constexpr std::size_t kMaxClientBacklog = 1 << 20;
 
     // A running server on port 7575, or nullptr when the port cannot be bound.
     static std::shared_ptr<CANBroadcastServer> create(CanConfig config);
@@ -40,9 +45,11 @@ public:
     CANBroadcastServer(CanConfig config, quint16 port, QHostAddress bindAddress = QHostAddress(QHostAddress::LocalHost));
     ~CANBroadcastServer() override;
 
-    // Listens and starts accepting; false (with a line on standard error) when the port cannot
-    // be bound. A stopped server is not started again.
+    // Listens and starts accepting; false (with a console line, and the reason in setUpError)
+    // when the port cannot be bound. A stopped server is not started again.
     bool start();
+    // Why the last start failed, naming the address and port; empty after a good start.
+    QString setUpError() const;
     void stop();
     // The port listened on (the one chosen when 0 was given).
     quint16 port() const noexcept { return m_port.load(); }
@@ -64,7 +71,7 @@ public:
     // The same into `out` (at least kMaxLineLength bytes); its length. Does not allocate.
     static std::size_t encodeCanMessage(const CANMessage& message, std::span<char> out) noexcept;
     // The frame of a line, or nothing: empty lines and lines with too few fields silently, lines
-    // whose numbers do not parse with "Unable to parse: <line> - <reason>" on standard output.
+    // whose numbers do not parse with "Unable to parse: <line> - <reason>" as a console message.
     // "0x123 0" (no data field) is a frame without data. Does not allocate unless it reports.
     static std::optional<CANMessage> decodeCanMessage(std::string_view line);
     // The bytes that the text's hex digit pairs spell (whitespace and "0x" removed first);
@@ -82,6 +89,8 @@ private:
     std::atomic<bool> m_stopped{false};
     std::atomic<std::size_t> m_clientCount{0};
     std::unique_ptr<Network> m_network;
+    mutable std::mutex m_errorMutex;
+    QString m_setUpError;
 };
 
 } // namespace gantrel::connectivity::tcp

@@ -1,5 +1,7 @@
 #include "connectivity/uart2can/UART2CAN.h"
 
+#include "connectivity/ConsoleLine.h"
+
 #include <cstdio>
 #include <thread>
 
@@ -7,16 +9,9 @@ namespace gantrel::connectivity::uart2can {
 
 namespace {
 
-std::int64_t nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void printLine(const char* prefix, std::span<const std::uint8_t> body)
 {
-    std::printf("%s%s\n", prefix, CANif::byteArray2Hex(body).c_str());
-    std::fflush(stdout);
+    ConsoleLine::message() << prefix << CANif::byteArray2Hex(body);
 }
 
 std::uint8_t xorOf(std::span<const std::uint8_t> bytes)
@@ -40,12 +35,11 @@ UART2CAN::UART2CAN(std::shared_ptr<SerialDevice> device, Timings timings)
     : m_timings(timings)
     , m_receiver({[this](std::span<const std::uint8_t> body) { parseData(body); },
                   [](std::span<const std::uint8_t> dropped) {
-                      std::printf("UART2CAN: frame longer than %zu bytes dropped\n", dropped.size());
-                      std::fflush(stdout);
+                      ConsoleLine::message() << "UART2CAN: frame longer than " << dropped.size() << " bytes dropped";
                   }})
     , m_device(std::move(device))
     , m_serialNumber(m_device ? m_device->getSerialNumber() : std::string())
-    , m_lastSend(nowNs())
+    , m_pacer(m_timings.sendSpacing)
 {
     connect();
 }
@@ -82,6 +76,8 @@ std::size_t UART2CAN::encode(const CANMessage& message, std::span<std::uint8_t> 
     std::uint8_t body[CANMessage::kMaxDataLength + 5];
     const auto data = message.getData();
     const auto id = static_cast<std::uint32_t>(message.getId());
+    if (id > kMaxBridgeId || out.size() < kMaxSerialFrame)
+        return 0;
     body[0] = static_cast<std::uint8_t>(TYPE::CAN_SEND);
     body[1] = static_cast<std::uint8_t>(id & 0xFF);
     body[2] = static_cast<std::uint8_t>((id >> 8) & 0xFF);
@@ -92,26 +88,20 @@ std::size_t UART2CAN::encode(const CANMessage& message, std::span<std::uint8_t> 
     return EscapedFrameReceiver::frame(std::span<const std::uint8_t>(body, n + 1), out);
 }
 
-void UART2CAN::waitForSpacing()
-{
-    const std::int64_t spacing = m_timings.sendSpacing.count();
-    const std::int64_t elapsed = nowNs() - m_lastSend.load();
-    if (elapsed < spacing)
-        std::this_thread::sleep_for(std::chrono::nanoseconds(spacing - elapsed));
-    m_lastSend.store(nowNs());
-}
-
 bool UART2CAN::writeImpl(const CANMessage& message)
 {
     if (!isConnected())
         return false;
     std::uint8_t frame[kMaxSerialFrame];
     const std::size_t length = encode(message, frame);
-    waitForSpacing();
-    if (!m_device->writeBytes(std::span<const std::uint8_t>(frame, length)))
-        return false;
-    dispatchOutgoing(CANMessage(message.getId(), message.getData()));
-    return true;
+    if (length == 0)
+        return false; // an id or length the bridge cannot carry
+    return m_pacer.paced([&] {
+        if (!m_device->writeBytes(std::span<const std::uint8_t>(frame, length)))
+            return false;
+        dispatchOutgoing(CANMessage(message.getId(), message.getData()));
+        return true;
+    });
 }
 
 bool UART2CAN::disconnect()

@@ -4,8 +4,9 @@
 // CANMessage, and an echo test tells whether the device really is a bridge.
 //
 // Receiving runs on the serial device's updater thread and does not allocate per frame; a body
-// that is too long, too short or fails its check is dropped with one line on standard output.
+// that is too long, too short or fails its check is dropped with one console line.
 #include "connectivity/CANif.h"
+#include "connectivity/SendPacer.h"
 #include "connectivity/SerialDevice.h"
 #include "connectivity/SerialDeviceObserver.h"
 #include "connectivity/uart2can/EscapedFrameReceiver.h"
@@ -50,6 +51,8 @@ public:
     // The echo test: up to echoAttempts requests, each waiting echoTimeout for an answer.
     bool test();
 
+    // False (nothing sent) while not connected or for an id the bridge cannot carry; concurrent
+    // writers are paced one after the other.
     bool writeImpl(const CANMessage& message) override;
     bool disconnect() override;
     bool isConnected() const override;
@@ -67,21 +70,22 @@ public:
 
     // The escape rule applied to a body (no start or end byte).
     static QByteArray escape(const QByteArray& body);
-    // The serial frame of one CAN frame into `out` (at least kMaxSerialFrame bytes); its length.
+    // The serial frame of one CAN frame into `out` (at least kMaxSerialFrame bytes); its length,
+    // 0 (nothing written) for an id above kMaxBridgeId, which the body's 16-bit id cannot carry.
+    static constexpr std::uint32_t kMaxBridgeId = 0xFFFF;
     static std::size_t encode(const CANMessage& message, std::span<std::uint8_t> out) noexcept;
     static constexpr std::size_t kMaxSerialFrame = 2 * (CANMessage::kMaxDataLength + 5) + 2;
 
     const std::shared_ptr<SerialDevice>& device() const { return m_device; }
 
 private:
-    void waitForSpacing();
 
     const Timings m_timings;
     utility::RepeatableCountDownLatch<bool> m_echo;
     EscapedFrameReceiver m_receiver;
     std::shared_ptr<SerialDevice> m_device;
     std::string m_serialNumber;
-    std::atomic<std::int64_t> m_lastSend; // steady clock, ns
+    SendPacer m_pacer;
     std::atomic<bool> m_attached{false};
 };
 

@@ -1,5 +1,7 @@
 #include "connectivity/uart2canfd/UART2CANFD.h"
 
+#include "connectivity/ConsoleLine.h"
+
 #include "utility/CRC.h"
 
 #include <algorithm>
@@ -12,16 +14,9 @@ namespace {
 
 using uart2can::EscapedFrameReceiver;
 
-std::int64_t nowNs()
+void printLine(ConsoleLine::Kind kind, const char* prefix, std::span<const std::uint8_t> body)
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-void printLine(std::FILE* stream, const char* prefix, std::span<const std::uint8_t> body)
-{
-    std::fprintf(stream, "%s%s\n", prefix, CANif::byteArray2Hex(body).c_str());
-    std::fflush(stream);
+    ConsoleLine(kind) << prefix << CANif::byteArray2Hex(body);
 }
 
 std::uint16_t crcOf(std::span<const std::uint8_t> bytes)
@@ -41,12 +36,11 @@ UART2CANFD::UART2CANFD(std::shared_ptr<SerialDevice> device, Timings timings)
     : m_timings(timings)
     , m_receiver({[this](std::span<const std::uint8_t> body) { parseData(body); },
                   [](std::span<const std::uint8_t> dropped) {
-                      std::fprintf(stderr, "UART2CANFD: frame longer than %zu bytes dropped\n", dropped.size());
-                      std::fflush(stderr);
+                      ConsoleLine::error() << "UART2CANFD: frame longer than " << dropped.size() << " bytes dropped";
                   }})
     , m_device(std::move(device))
     , m_serialNumber(m_device ? m_device->getSerialNumber() : std::string())
-    , m_lastSend(nowNs())
+    , m_pacer(m_timings.sendSpacing)
 {
     connect();
 }
@@ -67,7 +61,7 @@ void UART2CANFD::connect()
 std::size_t UART2CANFD::encodeBody(const CANMessage& message, std::span<std::uint8_t> out) noexcept
 {
     const auto data = message.getData();
-    if (data.size() > CANMessage::kMaxDataLength)
+    if (data.size() > CANMessage::kMaxDataLength || static_cast<std::uint32_t>(message.getId()) > kMaxBridgeId)
         return 0;
     const bool fd = data.size() > 8;
     const std::size_t size = fd ? kFdBodySize : kClassicBodySize;
@@ -86,28 +80,22 @@ std::size_t UART2CANFD::encodeBody(const CANMessage& message, std::span<std::uin
     return size;
 }
 
-void UART2CANFD::waitForSpacing()
-{
-    const std::int64_t spacing = m_timings.sendSpacing.count();
-    const std::int64_t elapsed = nowNs() - m_lastSend.load();
-    if (elapsed < spacing)
-        std::this_thread::sleep_for(std::chrono::nanoseconds(spacing - elapsed));
-    m_lastSend.store(nowNs());
-}
-
 bool UART2CANFD::writeImpl(const CANMessage& message)
 {
     if (message.getLength() > CANMessage::kMaxDataLength || !isConnected())
         return false;
     std::uint8_t body[kFdBodySize];
     const std::size_t size = encodeBody(message, body);
+    if (size == 0)
+        return false; // an id the bridge cannot carry
     std::uint8_t frame[kMaxSerialFrame];
     const std::size_t length = EscapedFrameReceiver::frame(std::span<const std::uint8_t>(body, size), frame);
-    waitForSpacing();
-    if (!m_device->writeBytes(std::span<const std::uint8_t>(frame, length)))
-        return false;
-    dispatchOutgoing(CANMessage(message.getId(), message.getData()));
-    return true;
+    return m_pacer.paced([&] {
+        if (!m_device->writeBytes(std::span<const std::uint8_t>(frame, length)))
+            return false;
+        dispatchOutgoing(CANMessage(message.getId(), message.getData()));
+        return true;
+    });
 }
 
 bool UART2CANFD::disconnect()
@@ -169,11 +157,11 @@ void UART2CANFD::parseData(std::span<const std::uint8_t> body)
 {
     const std::size_t length = body.size();
     if (length < 4) {
-        printLine(stderr, "UART2CANFD: Received data too short: ", body);
+        printLine(ConsoleLine::Kind::Error, "UART2CANFD: Received data too short: ", body);
         return;
     }
     if (!verifyCRC(body)) {
-        printLine(stderr, "UART2CANFD: CRC check failed for data: ", body);
+        printLine(ConsoleLine::Kind::Error, "UART2CANFD: CRC check failed for data: ", body);
         return;
     }
     const std::uint8_t typeByte = body[0];
@@ -190,12 +178,11 @@ void UART2CANFD::parseData(std::span<const std::uint8_t> body)
     }
     case FrameType::STATUS: {
         const auto status = value >= 1 && value <= 4 ? static_cast<CanStatus>(value) : CanStatus::NA;
-        std::printf("UART2CANFD STATUS FRAME: %.*s\n", static_cast<int>(nameOf(status).size()), nameOf(status).data());
-        std::fflush(stdout);
+        ConsoleLine::message() << "UART2CANFD STATUS FRAME: " << nameOf(status);
         return;
     }
     case FrameType::UNKNOWN:
-        printLine(stderr, "UART2CANFD UNKNOWN FRAME: ", body);
+        printLine(ConsoleLine::Kind::Error, "UART2CANFD UNKNOWN FRAME: ", body);
         return;
     }
 }

@@ -3,6 +3,7 @@
 // escaped serial framing of the UART-to-CAN bridge around fixed-size bodies (14 bytes for up to
 // 8 data bytes, 70 for up to 64) protected by a CRC-16/CCITT-FALSE.
 #include "connectivity/CANif.h"
+#include "connectivity/SendPacer.h"
 #include "connectivity/SerialDevice.h"
 #include "connectivity/SerialDeviceObserver.h"
 #include "connectivity/uart2can/EscapedFrameReceiver.h"
@@ -39,7 +40,8 @@ public:
 
     void connect();
 
-    // False (nothing sent) for more than 64 data bytes or while the device is not connected.
+    // False (nothing sent) for more than 64 data bytes, an id above kMaxBridgeId or while the
+    // device is not connected; concurrent writers are paced one after the other.
     bool writeImpl(const CANMessage& message) override;
     bool disconnect() override;
     bool isConnected() const override;
@@ -57,18 +59,18 @@ public:
     // CRC of the others.
     static bool verifyCRC(std::span<const std::uint8_t> body) noexcept;
     // The unescaped body of one frame into `out` (at least kFdBodySize bytes); its length, 0 for
-    // more than 64 data bytes.
+    // more than 64 data bytes or an id above kMaxBridgeId (the body's id has 16 bits).
+    static constexpr std::uint32_t kMaxBridgeId = 0xFFFF;
     static std::size_t encodeBody(const CANMessage& message, std::span<std::uint8_t> out) noexcept;
     static std::string_view nameOf(CanStatus status) noexcept;
 
 private:
-    void waitForSpacing();
 
     const Timings m_timings;
     uart2can::EscapedFrameReceiver m_receiver;
     std::shared_ptr<SerialDevice> m_device;
     std::string m_serialNumber;
-    std::atomic<std::int64_t> m_lastSend;
+    SendPacer m_pacer;
     std::atomic<bool> m_attached{false};
 };
 

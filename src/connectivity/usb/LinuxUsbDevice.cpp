@@ -1,5 +1,7 @@
 #include "connectivity/usb/LinuxUsbDevice.h"
 
+#include "connectivity/ConsoleLine.h"
+
 #include "connectivity/usb/UsbEnumerationError.h"
 
 #include <libudev.h>
@@ -166,8 +168,8 @@ UsbDeviceList LinuxUsbDevice::getDeviceAndChildren(const std::string& sysPath, c
     const auto vendorId = parseId(vendorIdText);
     const auto productId = parseId(productIdText);
     if (!vendorId || !productId) {
-        std::cerr << "Skipping USB device " << sysPath << " with unreadable id " << vendorIdText << ":"
-                  << productIdText << std::endl;
+        ConsoleLine::error() << "Skipping USB device " << sysPath << " with unreadable id " << vendorIdText << ":"
+                  << productIdText;
         return connected;
     }
 

@@ -1,5 +1,7 @@
 #include "connectivity/usbtin/USBTin.h"
 
+#include "connectivity/ConsoleLine.h"
+
 #include "connectivity/usbtin/USBTinError.h"
 
 #include <algorithm>
@@ -29,12 +31,6 @@ constexpr std::uint16_t kTimingPairs[] = {0x9203, 0x9303, 0x9B03, 0x9B04, 0x9C04
 constexpr int kFirstQuanta = 11;
 constexpr int kClock = 24000000;
 
-std::int64_t nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 } // namespace
 
 USBTin::USBTin(std::shared_ptr<SerialDevice> device)
@@ -45,7 +41,7 @@ USBTin::USBTin(std::shared_ptr<SerialDevice> device)
 USBTin::USBTin(std::shared_ptr<SerialDevice> device, Timings timings)
     : m_timings(timings)
     , m_device(std::move(device))
-    , m_lastSend(nowNs())
+    , m_pacer(m_timings.sendSpacing)
 {
     connect();
 }
@@ -82,8 +78,7 @@ bool USBTin::connect()
         openCANChannel(kDefaultBitRate, OpenMode::ACTIVE);
         return true;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "USBTin: set-up failed: %s\n", e.what());
-        std::fflush(stderr);
+        ConsoleLine::error() << "USBTin: set-up failed: " << e.what();
         m_setUpFailed.store(true);
         disconnect();
         return false;
@@ -139,8 +134,7 @@ void USBTin::openCANChannel(int bitRate, OpenMode mode)
     const BitRateCommand rate = bitRateCommand(bitRate);
     transmit(rate.command);
     if (!rate.preset) {
-        std::printf("No preset for given baudrate %d. Set baudrate to %d\n", bitRate, rate.actualBitRate);
-        std::fflush(stdout);
+        ConsoleLine::message() << "No preset for given baudrate " << bitRate << ". Set baudrate to " << rate.actualBitRate;
     }
     transmit(openCommand(mode));
 }
@@ -172,27 +166,19 @@ std::string USBTin::readResponse()
     return answer;
 }
 
-void USBTin::waitForSpacing()
-{
-    const std::int64_t spacing = m_timings.sendSpacing.count();
-    const std::int64_t elapsed = nowNs() - m_lastSend.load();
-    if (elapsed < spacing)
-        std::this_thread::sleep_for(std::chrono::nanoseconds(spacing - elapsed));
-    m_lastSend.store(nowNs());
-}
-
 bool USBTin::writeImpl(const CANMessage& message)
 {
     if (!isConnected() || message.getLength() > 8)
         return false;
-    waitForSpacing();
     std::array<char, CANMessage::kMaxSlcanLength + 1> line{};
     std::size_t n = message.writeSlcan(line);
     line[n++] = CR;
-    if (!m_device->writeBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(line.data()), n)))
-        return false;
-    dispatchOutgoing(CANMessage(message.getId(), message.getData()));
-    return true;
+    return m_pacer.paced([&] {
+        if (!m_device->writeBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(line.data()), n)))
+            return false;
+        dispatchOutgoing(CANMessage(message.getId(), message.getData()));
+        return true;
+    });
 }
 
 bool USBTin::disconnect()
@@ -226,16 +212,19 @@ void USBTin::handleData(std::span<const std::uint8_t> chunk)
         m_lineOverflow = false;
         if (m_lineLength == 0) {
             if (dropped) {
-                std::fprintf(stderr, "USBTin: line longer than %zu bytes dropped\n", m_line.size());
-                std::fflush(stderr);
+                ConsoleLine::error() << "USBTin: line longer than " << m_line.size() << " bytes dropped";
             }
             continue;
         }
         const std::string_view line(m_line.data(), m_lineLength);
         m_lineLength = 0;
         const char type = line.front();
-        if (type == 't' || type == 'T' || type == 'r' || type == 'R')
-            dispatch(CANMessage(line));
+        if (type != 't' && type != 'T' && type != 'r' && type != 'R')
+            continue; // a command's answer
+        if (const auto frame = CANMessage::fromSlcan(line))
+            dispatch(*frame);
+        else
+            ConsoleLine::error() << "USBTin: malformed frame line dropped: " << line;
     }
 }
 

@@ -4,6 +4,7 @@
 // adapter and opens the CAN channel at 250000 bit/s in active mode. An adapter whose set-up
 // failed reports itself not connected.
 #include "connectivity/CANif.h"
+#include "connectivity/SendPacer.h"
 #include "connectivity/SerialDevice.h"
 #include "connectivity/SerialDeviceObserver.h"
 
@@ -72,14 +73,13 @@ public:
 
 private:
     std::string readResponse();
-    void waitForSpacing();
 
     const Timings m_timings;
     std::shared_ptr<SerialDevice> m_device;
     std::array<char, kLineCapacity> m_line{};
     std::size_t m_lineLength = 0;
     bool m_lineOverflow = false;
-    std::atomic<std::int64_t> m_lastSend;
+    SendPacer m_pacer;
     std::atomic<bool> m_attached{false};
     std::atomic<bool> m_setUpFailed{false};
 };

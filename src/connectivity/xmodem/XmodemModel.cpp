@@ -3,9 +3,9 @@
 #include "connectivity/UsbHidIOError.h"
 #include "connectivity/xmodem/ChecksumCalculator.h"
 #include "utility/InterruptedError.h"
+#include "utility/OutputConsole.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <thread>
 
 namespace gantrel::connectivity::xmodem {
@@ -22,18 +22,14 @@ constexpr int kEotErrors = 20;
 constexpr int kUnexpectedAnswers = 100;
 constexpr int kBadPacketsInARow = 20;
 
-void out(const char* text)
+void out(const QString& text)
 {
-    std::fputs(text, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    utility::OutputConsole::message(text);
 }
 
-void err(const char* text)
+void err(const QString& text)
 {
-    std::fputs(text, stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    utility::OutputConsole::error(text);
 }
 
 } // namespace
@@ -86,13 +82,23 @@ void XmodemModel::stopThread()
     State expected = State::RUNNING;
     if (!m_state.compare_exchange_strong(expected, State::STOPPING) && expected == State::STOPPED)
         return;
-    while (m_state.load() != State::STOPPED)
-        std::this_thread::sleep_for(m_timings.stopPoll);
+    m_wake.release(true); // end an idle wait at once
+    std::unique_lock lock(m_stateMutex);
+    if (!m_stopped.wait_for(lock, m_timings.stopTimeout, [this] { return m_state.load() == State::STOPPED; }))
+        err("XMODEMMODEL: the link did not stop in time");
+}
+
+void XmodemModel::setStopped()
+{
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_state.store(State::STOPPED);
+    }
+    m_stopped.notify_all();
 }
 
 void XmodemModel::xModemCommunicator()
 {
-    m_state.store(State::RUNNING);
     out("Xmodem: START");
     try {
         while (m_state.load() == State::RUNNING) {
@@ -103,13 +109,13 @@ void XmodemModel::xModemCommunicator()
                 (void)m_wake.awaitResultInterruptible(m_timings.idleWait);
         }
     } catch (const UsbHidIOError&) {
-        m_state.store(State::STOPPED);
+        setStopped();
         return;
     } catch (const utility::InterruptedError&) {
-        m_state.store(State::STOPPED);
+        setStopped();
         return;
     }
-    m_state.store(State::STOPPED);
+    setStopped();
     out("Xmodem: STOPPED");
 }
 
@@ -152,10 +158,11 @@ bool XmodemModel::xModemRead()
         return false;
     case SOT:
         writeControl(ACK_SOT);
+        // Nothing of an earlier transfer may reach the observer with this one.
+        m_receive.fill(0);
         break;
     default:
-        std::fprintf(stderr, "Data 0: %d\n", static_cast<int>(static_cast<std::int8_t>(m_report[0])));
-        std::fflush(stderr);
+        err(QStringLiteral("Data 0: %1").arg(static_cast<int>(static_cast<std::int8_t>(m_report[0]))));
         writeControl(NAK_SOT);
         err("NAKSOT");
         return false;
@@ -184,8 +191,7 @@ bool XmodemModel::xModemRead()
             return false;
         }
         if (header != SOH) {
-            std::printf("Header: %x\n", static_cast<unsigned>(static_cast<std::int32_t>(static_cast<std::int8_t>(header))));
-            std::fflush(stdout);
+            out(QStringLiteral("Header: %1").arg(static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(header))), 0, 16));
             writeControl(CAN);
             out("xmodem_download(): Header not valid! Abort!\n");
             return false;
@@ -252,9 +258,8 @@ bool XmodemModel::xModemWrite()
         if (sent >= kSotAttempts) {
             const auto device = m_device.device();
             const auto product = device ? device->getProductString() : std::nullopt;
-            std::fprintf(stderr, "%s: xModemWrite(): Didn't receive ACK for SOT from controller!\n",
-                         product ? product->c_str() : "null");
-            std::fflush(stderr);
+            err(QString::fromStdString(product ? *product : std::string("null"))
+                + QStringLiteral(": xModemWrite(): Didn't receive ACK for SOT from controller!"));
             return false;
         }
     }
@@ -283,6 +288,10 @@ bool XmodemModel::xModemWrite()
                 const std::size_t n = readReport();
                 if (n > 0 && m_report[0] == C) {
                     out("Clearing input buffer...");
+                    if (++unexpected >= kUnexpectedAnswers) {
+                        errors = kBlockErrors; // the unit repeats 'C' for ever
+                        break;
+                    }
                     continue;
                 }
                 if (n == 0) {

@@ -1,10 +1,12 @@
 #pragma once
 // The XMODEM-style link of the Torvel unit over one open UsbHidModel: a thread body that polls
 // the device for a transfer the unit starts (start handshake, 37-byte blocks with CRC-16, end
-// handshake), receives it into a 1024-byte buffer and hands it to the observer, and sends the
+// handshake), receives it into a 1024-byte buffer (cleared at each start, so the bytes after the
+// transfer's blocks are zero) and hands it to the observer, and sends the
 // byte arrays that callers queue, one transfer each. Half duplex: one transfer at a time.
 //
-// Diagnostic lines go straight to standard output and standard error.
+// Diagnostic lines go to the console facade (utility::OutputConsole). Every wait is bounded:
+// empty reads, repeated or unexpected answers and bad packets each have a limit.
 #include "connectivity/UsbHidModel.h"
 #include "connectivity/XmodemObserver.h"
 #include "utility/RepeatableCountDownLatch.h"
@@ -14,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -47,7 +50,7 @@ public:
     struct Timings
     {
         std::chrono::milliseconds idleWait{10};  // between turns while nothing is queued
-        std::chrono::milliseconds stopPoll{250}; // stopThread's check interval
+        std::chrono::milliseconds stopTimeout{5000}; // how long stopThread waits for the loop
     };
 
     // Neither the device nor the observer is owned; both outlive the link.
@@ -60,9 +63,13 @@ public:
     // Queues one array to be sent as one transfer; returns at once.
     void writeData(std::span<const std::uint8_t> data);
     void writeData(const QByteArray& data);
-    // Asks the loop to stop and waits until it has (returns at once when it is not running).
+    // Asks the loop to stop and waits until it has, at most stopTimeout (a device read under
+    // way ends first); returns at once when it is not running.
     void stopThread();
     State state() const noexcept { return m_state.load(); }
+    // One receive turn as the link's loop runs it (also for driving the decoder without a
+    // thread): true when a transfer reached the observer. Device failures raise UsbHidIOError.
+    bool receiveTransfer() { return xModemRead(); }
     std::size_t queuedTransfers() const;
 
 private:
@@ -73,6 +80,7 @@ private:
                               std::span<const std::uint8_t> data, int crc) const;
     std::size_t readReport();
     void writeControl(std::uint8_t control);
+    void setStopped();
 
     UsbHidModel& m_device;
     XmodemObserver& m_observer;
@@ -84,6 +92,8 @@ private:
     std::array<std::uint8_t, UsbHidModel::kReadBufferSize> m_report{};
     utility::RepeatableCountDownLatch<bool> m_wake;
     std::atomic<State> m_state{State::STOPPED};
+    std::mutex m_stateMutex; // with m_stopped: stopThread's wait for STOPPED
+    std::condition_variable m_stopped;
 };
 
 } // namespace gantrel::connectivity::xmodem

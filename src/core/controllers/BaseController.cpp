@@ -412,7 +412,7 @@ void BaseController::open_url(const QString& url)
         if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)))
             throw std::runtime_error("No web browser found");
     } catch (const std::exception& e) {
-        std::cerr << e.what() << std::endl;
+        utility::OutputConsole::error(QString::fromUtf8(e.what()));
     }
 }
 

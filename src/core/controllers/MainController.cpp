@@ -10,8 +10,10 @@
 #include "core/console/FXOutputConsole.h"
 #include "core/controllers/MainWindowDialogs.h"
 #include "core/helpers/IconFont.h"
+#include "core/helpers/http/WebApi.h"
 #include "kovanta/KovantaSystem.h"
 #include "quorra/QorSystem.h"
+#include "utility/InterruptedError.h"
 #include "utility/OutputConsole.h"
 
 #include <QComboBox>
@@ -106,8 +108,9 @@ void MainController::bindView(QWidget* root)
 void MainController::onLoad()
 {
     const QString version = ServiceGantrelApp::getGantrelVersion();
-    std::cout << "Velko Gantrel " << (version.isNull() ? std::string("null") : version.toStdString()) << "  "
-              << ServiceGantrelApp::getGantrelRawVersion() << std::endl;
+    utility::OutputConsole::toStandardOutput(QStringLiteral("Velko Gantrel ") +
+                                             (version.isNull() ? QStringLiteral("null") : version) + QStringLiteral("  ") +
+                                             QString::number(ServiceGantrelApp::getGantrelRawVersion()));
 }
 
 void MainController::onLayOut()
@@ -289,10 +292,51 @@ std::optional<double> MainController::softwareVersionNumber(const QString& text)
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
+bool MainController::onlineBundleReachable()
+{
+    try {
+        const auto api = helpers::http::WebApi::fromSettings();
+        if (!api)
+            return false;
+        const auto latest = api->latestFirmware(helpers::http::WebApi::FirmwareKind::QUORRA_BUNDLE);
+        if (!latest || !latest->manifestUrl)
+            return false;
+        api->fetchManifest(*latest->manifestUrl, latest->manifestHash, helpers::http::WebApi::LATEST_MANIFEST_TIMEOUT);
+        return api->resolve(latest->firmwareUrl).has_value();
+    } catch (const utility::InterruptedError&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (auto console = utility::OutputConsole::instance())
+            console->debugWarning(QStringLiteral("Online firmware check failed: ") + QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+void MainController::onlineUpdateCheck()
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard lock(m_onlineChecksMutex);
+    std::erase_if(m_onlineChecks, [](const OnlineCheck& check) { return check.done->load(); });
+    // The check touches nothing of the controller. Comparing the bundle with the connected
+    // modules belongs to the Quorra firmware updater.
+    m_onlineChecks.push_back({done, utility::WorkerThread("online-check", [done] {
+                                  try {
+                                      if (!onlineBundleReachable())
+                                          ServiceGantrelApp::notify(NotificationType::FIRMWARE_UPDATE_NOT_REACHABLE, true);
+                                  } catch (const utility::InterruptedError&) {
+                                  }
+                                  done->store(true);
+                              })});
+}
+
 void MainController::handlePostFamilyLoaded(ProductFamily family)
 {
+    if (family == ProductFamily::QUORRA) {
+        onlineUpdateCheck();
+        return;
+    }
     if (family != ProductFamily::BRENNA)
-        return; // the Quorra online check belongs to the firmware check
+        return;
     const auto role = this->role();
     if (role == auth::AuthRoles::VELKO_SUPERUSER || role == auth::AuthRoles::OEM_PRODUCTION)
         return;
@@ -399,7 +443,8 @@ void MainController::loadPage(const std::shared_ptr<Page>& page)
             animatePageIn(page);
         }
     } catch (const std::exception& e) {
-        std::cerr << "Error loading page " << page->title().toStdString() << ": " << e.what() << std::endl;
+        utility::OutputConsole::toStandardError(QStringLiteral("Error loading page ") + page->title() + QStringLiteral(": ") +
+                                                QString::fromUtf8(e.what()));
         ServiceGantrelApp::logException(QStringLiteral("Error loading page ") + page->title(), &e);
     }
 }
@@ -523,6 +568,9 @@ void MainController::openContactForm()
         m_dialogs->openContactForm(role(), getBundle());
 }
 
+// How long a thread other than the UI thread waits for the UI thread's answer.
+static constexpr std::chrono::seconds kGlobalAlertAnswerTimeout{2};
+
 bool MainController::canShowGlobalAlert()
 {
     if (QThread::currentThread() != thread()) {
@@ -531,6 +579,9 @@ bool MainController::canShowGlobalAlert()
         std::future<bool> result = answer->get_future();
         QMetaObject::invokeMethod(this, [this, answer] { answer->set_value(canShowGlobalAlert()); }, Qt::QueuedConnection);
         answer.reset();
+        // A UI thread that is busy (or itself waits for this thread) answers no in time: no alert.
+        if (result.wait_for(kGlobalAlertAnswerTimeout) != std::future_status::ready)
+            return false;
         try {
             return result.get();
         } catch (const std::future_error&) {

@@ -8,6 +8,7 @@
 #include "core/controllers/BaseController.h"
 #include "core/controllers/MainWindowDialogs.h"
 #include "core/helpers/ProductFamily.h"
+#include "utility/WorkerThread.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -73,6 +75,16 @@ public:
     void removeConnectedSystem(ProductFamily family);
     // The first number in a software-version text ("V1.08b" -> 1.08), if any.
     static std::optional<double> softwareVersionNumber(const QString& text);
+
+    // ---- Online firmware check -------------------------------------------------------------
+    // Starts one check of the maker's newest Quorra bundle on a thread of its own and returns at
+    // once; any thread. Without a reachable, matching bundle it sends FIRMWARE_UPDATE_NOT_REACHABLE
+    // with true. The checks still running when the controller goes are stopped and joined.
+    void onlineUpdateCheck();
+    // The check's request on the calling thread: whether the service of the deployment settings
+    // publishes a Quorra bundle whose manifest matches its digest. Never throws, except
+    // utility::InterruptedError on a stop request.
+    static bool onlineBundleReachable();
 
     // ---- Navigation ------------------------------------------------------------------------
     // Posts one task: refill the side menu and show the page at `index` (first page when out
@@ -189,6 +201,14 @@ private:
     bool m_priorityBlocking = false;
     const void* m_priorityBlocker = nullptr;
     bool m_priorityUIBlocking = false;
+
+    struct OnlineCheck
+    {
+        std::shared_ptr<std::atomic<bool>> done;
+        utility::WorkerThread thread;
+    };
+    std::mutex m_onlineChecksMutex;
+    std::vector<OnlineCheck> m_onlineChecks;
 
     std::mutex m_rootsMutex;
     std::shared_ptr<arvion::torvel::Torvel> m_torvelRoot;

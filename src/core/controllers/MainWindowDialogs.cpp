@@ -1,4 +1,5 @@
 #include "core/controllers/MainWindowDialogs.h"
+#include "utility/OutputConsole.h"
 
 #include "core/controllers/AboutDialogController.h"
 #include "core/ServiceGantrelApp.h"
@@ -468,8 +469,7 @@ void MainWindowDialogs::openVelkoSupport()
 
 void MainWindowDialogs::sessionExpiredCloseClick()
 {
-    std::fputs("App shutdown triggered\n", stdout);
-    std::fflush(stdout);
+    utility::OutputConsole::toStandardOutput(QStringLiteral("App shutdown triggered"));
     m_hooks.exitProcess(0);
 }
 

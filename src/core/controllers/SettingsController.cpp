@@ -1,4 +1,5 @@
 #include "core/controllers/SettingsController.h"
+#include "utility/OutputConsole.h"
 
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
@@ -105,7 +106,7 @@ QString SettingsController::languageFromText(const QString& text)
 
 void SettingsController::clickonSave()
 {
-    std::cout << "Settings Saved" << std::endl;
+    utility::OutputConsole::toStandardOutput(QStringLiteral("Settings Saved"));
     const auto settings = getSettings();
     if (settings) {
         const std::size_t before = settings->hash();

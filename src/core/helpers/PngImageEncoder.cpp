@@ -1,4 +1,5 @@
 #include "core/helpers/PngImageEncoder.h"
+#include "utility/OutputConsole.h"
 
 #include <QRgb>
 
@@ -27,7 +28,7 @@ constexpr qsizetype kMaxChunkLength = 0x7FFFFFFF;
 
 void reportFailure(const char *what)
 {
-    std::fprintf(stderr, "PNG image data could not be written: %s\n", what);
+    utility::OutputConsole::error(QStringLiteral("PNG image data could not be written: ") + QString::fromUtf8(what));
 }
 
 // Ends the deflate stream on every path out of outImageData.

@@ -58,6 +58,18 @@ bool Preferences::contains(const QString& key) const
     return withSettings([&](QSettings& s) { return s.contains(fullKey(key)); });
 }
 
+QStringList Preferences::keys() const
+{
+    return withSettings([&](QSettings& s) {
+        if (s.status() == QSettings::FormatError)
+            return QStringList();
+        s.beginGroup(m_path);
+        QStringList list = s.childKeys();
+        s.endGroup();
+        return list;
+    });
+}
+
 QString Preferences::get(const QString& key) const
 {
     return withSettings([&](QSettings& s) {

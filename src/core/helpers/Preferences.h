@@ -3,6 +3,7 @@
 // "VELKO/MISC", ...) backed by one QSettings INI file per user. Safe to use from any thread.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace gantrel::core::helpers {
@@ -17,6 +18,9 @@ public:
     static Preferences userNode(const QString& path);
 
     bool contains(const QString& key) const;
+    // The keys directly below the node, in the store's (ascending) order; empty when the store
+    // cannot be read.
+    QStringList keys() const;
     // A key never written reads as absent (a null QString).
     QString get(const QString& key) const;
     QString get(const QString& key, const QString& fallback) const;

@@ -18,6 +18,13 @@
 
 namespace gantrel::test::quorra {
 
+// Makes a test module (shut down before it is destroyed).
+inline std::shared_ptr<TestQuorraModule> makeTestModule(gantrel::quorra::DeviceRole role,
+                                                        gantrel::quorra::QorCANMessage::CANID heartBeatId)
+{
+    return gantrel::quorra::QuorraModule::create<TestQuorraModule>(role, heartBeatId);
+}
+
 // True as soon as condition holds, polled for about two seconds.
 inline bool eventually(const std::function<bool()> &condition)
 {
@@ -47,9 +54,9 @@ protected:
 
     // A fresh loopback bus: m_tool for the module under test (recording its writes), m_bus for
     // the simulated module.
-    void createBus()
+    void createBus(LoopbackCANif::Options options = {})
     {
-        auto [tool, bus] = LoopbackCANif::createPair();
+        auto [tool, bus] = LoopbackCANif::createPair(options);
         m_tool = tool;
         m_bus = bus;
         m_tool->setRecording(true);
@@ -59,7 +66,7 @@ protected:
     std::shared_ptr<LoopbackCANif> m_tool;
     std::shared_ptr<LoopbackCANif> m_bus;
     std::unique_ptr<SimulatedQuorraModule> m_sim;
-    std::unique_ptr<TestQuorraModule> m_module;
+    std::shared_ptr<TestQuorraModule> m_module;
 };
 
 } // namespace gantrel::test::quorra

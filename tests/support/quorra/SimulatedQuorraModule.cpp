@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 
 namespace gantrel::test::quorra {
 
@@ -183,8 +184,32 @@ int SimulatedQuorraModule::answerCount() const
     return m_answers;
 }
 
+namespace {
+
+std::int64_t threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Adds the calling thread's CPU time between construction and destruction to a counter.
+class CpuSpan
+{
+public:
+    explicit CpuSpan(std::atomic<std::int64_t> &total) : m_total(total), m_start(threadCpuNs()) {}
+    ~CpuSpan() { m_total += threadCpuNs() - m_start; }
+
+private:
+    std::atomic<std::int64_t> &m_total;
+    const std::int64_t m_start;
+};
+
+} // namespace
+
 void SimulatedQuorraModule::receiveCANMessage(const CANMessage &message)
 {
+    const CpuSpan cpu(m_cpuNs);
     const QorCANMessage qor(message);
     if (!qor.valid())
         return;
@@ -264,6 +289,7 @@ void SimulatedQuorraModule::queueAnswer(CANID entry, std::vector<std::uint8_t> p
 
 void SimulatedQuorraModule::sendAnswer(const Pending &answer)
 {
+    const CpuSpan cpu(m_cpuNs);
     try {
         const QorCANMessage message(answer.entry, answer.payload);
         for (const CANMessage &frame : message.getCANMessagesToSend())

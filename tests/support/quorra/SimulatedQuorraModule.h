@@ -78,6 +78,9 @@ public:
     // Requests seen (plain, authenticated and factory-test), and answers sent.
     int requestCount() const;
     int answerCount() const;
+    // The CPU time the simulated module spent taking requests and sending answers, so that a
+    // benchmark can tell it apart from the tool's.
+    std::int64_t cpuNanoseconds() const { return m_cpuNs.load(); }
 
     void receiveCANMessage(const connectivity::CANMessage &message) override;
 
@@ -121,6 +124,7 @@ private:
     std::uint32_t m_challenge = 0x5EED0001;
     std::uint64_t m_generation = 0; // bumped by every queued answer
     std::atomic<bool> m_running{false};
+    std::atomic<std::int64_t> m_cpuNs{0};
     utility::WorkerThread m_sender;
 };
 

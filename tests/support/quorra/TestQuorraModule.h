@@ -1,6 +1,7 @@
 #pragma once
 // A concrete Quorra module for tests: owns its state and heart-beat keys, counts the calls of
-// every hook, records the frames handed to handleQorCANMessage, and lets a test make a hook fail.
+// every hook, records the frames handed to handleQorCANMessage, and lets a test make a hook fail
+// or watch it. Made with QuorraModule::create<TestQuorraModule>(role, heartBeatId).
 #include "quorra/QuorraModule.h"
 
 #include <atomic>
@@ -24,11 +25,15 @@ class TestQuorraModule : private TestModuleKeys, public gantrel::quorra::QuorraM
 public:
     using ModuleState = gantrel::quorra::ModuleState;
 
-    TestQuorraModule(gantrel::quorra::DeviceRole role, gantrel::quorra::QorCANMessage::CANID heartBeatId)
-        : TestModuleKeys(heartBeatId), QuorraModule(role, TestModuleKeys::state, TestModuleKeys::heartBeat)
+    TestQuorraModule(Key key, gantrel::quorra::DeviceRole role, gantrel::quorra::QorCANMessage::CANID heartBeatId)
+        : TestModuleKeys(heartBeatId), QuorraModule(key, role, TestModuleKeys::state, TestModuleKeys::heartBeat)
     {
     }
-    ~TestQuorraModule() override { shutDown(); }
+    ~TestQuorraModule() override
+    {
+        if (onDestroy)
+            onDestroy();
+    }
 
     gantrel::quorra::Property<ModuleState> &stateKey() { return TestModuleKeys::state; }
     gantrel::quorra::Property<gantrel::quorra::HeartBeat> &heartBeatKey() { return TestModuleKeys::heartBeat; }
@@ -47,6 +52,8 @@ public:
     std::atomic<int> essentialReads{0};
     std::atomic<int> handledParameters{0};
     std::function<void(ModuleState, ModuleState)> onStateChange; // set before use; may throw
+    std::function<void()> onEssentialRead;                       // set before use
+    std::function<void()> onDestroy;                             // run by the destructor
 
 protected:
     void handleParameters(gantrel::quorra::parameters::Parameters &) override { ++handledParameters; }
@@ -64,7 +71,12 @@ protected:
         if (onStateChange)
             onStateChange(oldState, newState);
     }
-    void readEssentialParameters() override { ++essentialReads; }
+    void readEssentialParameters() override
+    {
+        if (onEssentialRead)
+            onEssentialRead();
+        ++essentialReads;
+    }
 
 private:
     mutable std::mutex m_mutex;

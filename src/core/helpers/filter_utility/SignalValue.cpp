@@ -14,6 +14,8 @@ struct Overloaded : F...
 {
     using F::operator()...;
 };
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>; // clang before 17 does not deduce aggregates
 
 bool sameDouble(double a, double b)
 {

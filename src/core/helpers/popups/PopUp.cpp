@@ -1,4 +1,5 @@
 #include "core/helpers/popups/PopUp.h"
+#include "utility/OutputConsole.h"
 
 #include "core/helpers/Utilities.h"
 #include "core/helpers/popups/PopUpHost.h"
@@ -70,11 +71,11 @@ PopUp* PopUp::create(const QString& viewName)
 {
     if (!PopUpHost::onUiThread()) {
         // Widgets exist on the UI thread only; other threads use Confirmation::show.
-        std::fprintf(stderr, "Pop-up view requested off the UI thread: %s\n", qPrintable(viewName));
+        utility::OutputConsole::error(QStringLiteral("Pop-up view requested off the UI thread: ") + viewName);
         return nullptr;
     }
     if (viewName != kDefaultView && viewName != kChargerView) {
-        std::fprintf(stderr, "Pop-up view not found: %s\n", qPrintable(viewName));
+        utility::OutputConsole::error(QStringLiteral("Pop-up view not found: ") + viewName);
         return nullptr;
     }
     auto* popUp = new PopUp;

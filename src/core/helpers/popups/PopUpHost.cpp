@@ -1,4 +1,5 @@
 #include "core/helpers/popups/PopUpHost.h"
+#include "utility/OutputConsole.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -76,9 +77,9 @@ void PopUpHost::postToUiThread(std::function<void()> fn)
             try {
                 fn();
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "Pop-up failed: %s\n", e.what());
+                utility::OutputConsole::error(QStringLiteral("Pop-up failed: ") + QString::fromUtf8(e.what()));
             } catch (...) {
-                std::fprintf(stderr, "Pop-up failed\n");
+                utility::OutputConsole::error(QStringLiteral("Pop-up failed"));
             }
         },
         Qt::QueuedConnection);

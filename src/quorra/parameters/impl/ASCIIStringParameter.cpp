@@ -11,7 +11,7 @@ constexpr std::string_view Kind = "ASCIIStringParameter";
 Value ASCIIStringParameter::decode(const PieceMap &answers) const
 {
     QString text;
-    for (const Param *piece : m_pieces) {
+    for (const Param *piece : pieces()) {
         const PieceValues *values = answers.find(piece);
         if (values == nullptr)
             continue;
@@ -26,7 +26,7 @@ Value ASCIIStringParameter::decode(const PieceMap &answers) const
 PieceMap ASCIIStringParameter::encodePieces(const Value &value) const
 {
     const QString &text = KindSupport::expect<QString>(value, Kind, "a text");
-    const qsizetype capacity = 2 * static_cast<qsizetype>(m_pieces.size());
+    const qsizetype capacity = 2 * static_cast<qsizetype>(pieces().size());
     if (text.size() > capacity)
         throw ParameterValueError(std::string(Kind) + ": text of " + std::to_string(text.size()) +
                                   " characters does not fit " + std::to_string(capacity));
@@ -36,13 +36,13 @@ PieceMap ASCIIStringParameter::encodePieces(const Value &value) const
                                       std::to_string(c.unicode()) + " above 255");
     }
     auto codeAt = [&](qsizetype i) { return i < text.size() ? static_cast<std::int32_t>(text[i].unicode()) : 0; };
-    PieceMap pieces;
-    pieces.reserve(m_pieces.size());
-    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+    PieceMap out;
+    out.reserve(pieces().size());
+    for (std::size_t i = 0; i < pieces().size(); ++i) {
         const auto k = static_cast<qsizetype>(2 * i);
-        pieces.put(m_pieces[i], {codeAt(k), codeAt(k + 1)});
+        out.put(pieces()[i], {codeAt(k), codeAt(k + 1)});
     }
-    return pieces;
+    return out;
 }
 
 } // namespace gantrel::quorra::parameters::impl

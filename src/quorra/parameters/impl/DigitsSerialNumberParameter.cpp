@@ -11,7 +11,7 @@ constexpr std::string_view Kind = "DigitsSerialNumberParameter";
 Value DigitsSerialNumberParameter::decode(const PieceMap &answers) const
 {
     QString text;
-    for (const Param *piece : m_pieces) {
+    for (const Param *piece : pieces()) {
         const auto n = KindSupport::first(answers, piece);
         if (!n)
             return {};
@@ -30,7 +30,7 @@ PieceMap DigitsSerialNumberParameter::encodePieces(const Value &value) const
     while (end > begin && raw[end - 1].unicode() <= 32)
         --end;
     const QString text = raw.mid(begin, end - begin);
-    const qsizetype n = 4 * static_cast<qsizetype>(m_pieces.size());
+    const qsizetype n = 4 * static_cast<qsizetype>(pieces().size());
     if (text.size() > n)
         throw ParameterValueError(std::string(Kind) + ": " + std::to_string(text.size()) +
                                   " digits do not fit " + std::to_string(n));
@@ -39,10 +39,10 @@ PieceMap DigitsSerialNumberParameter::encodePieces(const Value &value) const
             throw NumberFormatError(std::string(Kind) + ": serial number holds a character that is not a digit");
     }
     const QString filled = QString(n - text.size(), QLatin1Char('0')) + text;
-    PieceMap pieces;
-    for (std::size_t k = 0; k < m_pieces.size(); ++k)
-        pieces.put(m_pieces[k], {filled.mid(static_cast<qsizetype>(4 * k), 4).toInt()});
-    return pieces;
+    PieceMap out;
+    for (std::size_t k = 0; k < pieces().size(); ++k)
+        out.put(pieces()[k], {filled.mid(static_cast<qsizetype>(4 * k), 4).toInt()});
+    return out;
 }
 
 } // namespace gantrel::quorra::parameters::impl

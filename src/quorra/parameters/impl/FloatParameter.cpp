@@ -1,27 +1,17 @@
 #include "quorra/parameters/impl/FloatParameter.h"
 
-#include "quorra/parameters/impl/KindSupport.h"
-
 #include <bit>
 
 namespace gantrel::quorra::parameters::impl {
 
-Value FloatParameter::decode(const PieceMap &answers) const
+Value FloatParameter::fromBits(std::uint32_t bits)
 {
-    const auto bits = KindSupport::joinedWords(answers, m_low, m_high);
-    if (!bits)
-        return {};
-    return std::bit_cast<float>(*bits);
+    return std::bit_cast<float>(bits);
 }
 
-PieceMap FloatParameter::encodePieces(const Value &value) const
+std::uint32_t FloatParameter::toBits(const Value &value)
 {
-    if (!hasValue(value))
-        return {};
-    const float v = KindSupport::expect<float>(value, "FloatParameter", "a float");
-    PieceMap pieces;
-    KindSupport::putWords(pieces, m_low, m_high, std::bit_cast<std::uint32_t>(v));
-    return pieces;
+    return std::bit_cast<std::uint32_t>(KindSupport::expect<float>(value, "FloatParameter", "a float"));
 }
 
 } // namespace gantrel::quorra::parameters::impl

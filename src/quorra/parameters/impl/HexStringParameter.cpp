@@ -5,7 +5,7 @@ namespace gantrel::quorra::parameters::impl {
 Value HexStringParameter::decode(const PieceMap &answers) const
 {
     QString text;
-    for (const Param *piece : m_pieces) {
+    for (const Param *piece : pieces()) {
         const PieceValues *values = answers.find(piece);
         if (values == nullptr)
             continue;

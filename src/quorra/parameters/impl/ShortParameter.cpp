@@ -1,25 +1,15 @@
 #include "quorra/parameters/impl/ShortParameter.h"
 
-#include "quorra/parameters/impl/KindSupport.h"
-
 namespace gantrel::quorra::parameters::impl {
 
-Value ShortParameter::decode(const PieceMap &answers) const
+Value ShortParameter::fromNumber(std::int32_t n)
 {
-    const auto n = KindSupport::first(answers, m_piece);
-    if (!n)
-        return {};
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(*n & 0xFFFF));
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(n & 0xFFFF));
 }
 
-PieceMap ShortParameter::encodePieces(const Value &value) const
+std::int32_t ShortParameter::toNumber(const Value &value)
 {
-    if (!hasValue(value))
-        return {};
-    const std::int16_t v = KindSupport::expect<std::int16_t>(value, "ShortParameter", "a short");
-    PieceMap pieces;
-    pieces.put(m_piece, {static_cast<std::int32_t>(v)});
-    return pieces;
+    return KindSupport::expect<std::int16_t>(value, "ShortParameter", "a short");
 }
 
 } // namespace gantrel::quorra::parameters::impl

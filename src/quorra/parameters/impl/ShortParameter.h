@@ -1,24 +1,21 @@
 #pragma once
 // A signed 16-bit number in one piece.
-#include "quorra/parameters/impl/KindVariants.h"
+#include "quorra/parameters/impl/PieceKind.h"
 
 namespace gantrel::quorra::parameters::impl {
 
-class ShortParameter
+class ShortParameter : public OnePieceKind<ShortParameter>
 {
 public:
     using ReadableWritable = ReadableWritableOf<ShortParameter>;
 
-    explicit ShortParameter(const Param &piece) : m_piece(&piece) {}
-
-    std::string_view name() const { return m_piece->name(); }
-    std::vector<const Param *> params() const { return {m_piece}; }
-    // The low 16 bits of the answer as a two's-complement number.
-    Value decode(const PieceMap &answers) const;
-    PieceMap encodePieces(const Value &value) const;
+    using OnePieceKind::OnePieceKind;
 
 private:
-    const Param *m_piece;
+    friend class OnePieceKind<ShortParameter>;
+    // The low 16 bits of the answer as a two's-complement number.
+    static Value fromNumber(std::int32_t n);
+    static std::int32_t toNumber(const Value &value);
 };
 
 } // namespace gantrel::quorra::parameters::impl

@@ -1,24 +1,22 @@
 #pragma once
 // A signed scaled number in one piece (format "h" in the tables).
-#include "quorra/parameters/impl/KindVariants.h"
+#include "quorra/parameters/impl/PieceKind.h"
 
 namespace gantrel::quorra::parameters::impl {
 
-class SignedDoubleParameter
+class SignedDoubleParameter : public OnePieceKind<SignedDoubleParameter>
 {
 public:
     using ReadableWritable = ReadableWritableOf<SignedDoubleParameter>;
 
-    SignedDoubleParameter(const Param &piece, double scale) : m_piece(&piece), m_scale(scale) {}
-
-    std::string_view name() const { return m_piece->name(); }
-    std::vector<const Param *> params() const { return {m_piece}; }
-    Value decode(const PieceMap &answers) const;
-    // raw = scale x value as for UnsignedDoubleParameter, within the piece's field range.
-    PieceMap encodePieces(const Value &value) const;
+    SignedDoubleParameter(const Param &piece, double scale) : OnePieceKind(piece), m_scale(scale) {}
 
 private:
-    const Param *m_piece;
+    friend class OnePieceKind<SignedDoubleParameter>;
+    Value fromNumber(std::int32_t n) const { return static_cast<double>(n) / m_scale; }
+    // raw = scale x value as for UnsignedDoubleParameter, within the piece's field range.
+    std::int32_t toNumber(const Value &value) const;
+
     double m_scale;
 };
 

@@ -8,11 +8,11 @@ namespace gantrel::quorra::parameters::impl {
 
 Value UUIDParameter::decode(const PieceMap &answers) const
 {
-    if (m_pieces.size() != 8)
+    if (pieces().size() != 8)
         return {};
     QByteArray bytes(16, '\0');
     for (std::size_t i = 0; i < 8; ++i) {
-        const auto n = KindSupport::first(answers, m_pieces[i]);
+        const auto n = KindSupport::first(answers, pieces()[i]);
         if (!n)
             return {};
         bytes[static_cast<qsizetype>(2 * i)] = static_cast<char>((*n >> 8) & 0xFF);
@@ -26,16 +26,16 @@ PieceMap UUIDParameter::encodePieces(const Value &value) const
     if (!hasValue(value))
         return {};
     const QUuid &uuid = KindSupport::expect<QUuid>(value, "UUIDParameter", "a UUID");
-    if (m_pieces.size() != 8)
+    if (pieces().size() != 8)
         return {};
     const QByteArray bytes = uuid.toRfc4122();
-    PieceMap pieces;
+    PieceMap out;
     for (std::size_t i = 0; i < 8; ++i) {
         const auto hi = static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(2 * i)]);
         const auto lo = static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(2 * i + 1)]);
-        pieces.put(m_pieces[i], {hi * 256 + lo});
+        out.put(pieces()[i], {hi * 256 + lo});
     }
-    return pieces;
+    return out;
 }
 
 } // namespace gantrel::quorra::parameters::impl

@@ -1,10 +1,10 @@
 #pragma once
 // A non-negative integer in one piece (0 to 65535, or the piece's narrower field).
-#include "quorra/parameters/impl/KindVariants.h"
+#include "quorra/parameters/impl/PieceKind.h"
 
 namespace gantrel::quorra::parameters::impl {
 
-class UnsignedIntegerParameter
+class UnsignedIntegerParameter : public OnePieceKind<UnsignedIntegerParameter>
 {
 public:
     using Readable = ReadableOf<UnsignedIntegerParameter>;
@@ -12,20 +12,15 @@ public:
     using Writable = WritableOf<UnsignedIntegerParameter>;
     using Executable = ExecutableOf<UnsignedIntegerParameter>;
 
-    explicit UnsignedIntegerParameter(const Param &piece) : m_piece(&piece) {}
+    using OnePieceKind::OnePieceKind;
 
-    std::string_view name() const { return m_piece->name(); }
-    const Param &firstParam() const { return *m_piece; }
-    std::vector<const Param *> params() const { return {m_piece}; }
-    Value decode(const PieceMap &answers) const;
-    PieceMap encodePieces(const Value &value) const;
     // [value]; [0] when absent.
     PieceValues encodeExecute(const Value &value) const;
 
 private:
-    std::int32_t checked(const Value &value) const;
-
-    const Param *m_piece;
+    friend class OnePieceKind<UnsignedIntegerParameter>;
+    static Value fromNumber(std::int32_t n) { return static_cast<std::int32_t>(n & 0xFFFF); }
+    std::int32_t toNumber(const Value &value) const;
 };
 
 } // namespace gantrel::quorra::parameters::impl

@@ -1,26 +1,22 @@
 #pragma once
 // A non-negative 32-bit number over a low and a high piece, held as a 64-bit integer.
-#include "quorra/parameters/impl/KindVariants.h"
+#include "quorra/parameters/impl/PieceKind.h"
 
 namespace gantrel::quorra::parameters::impl {
 
-class UnsignedLongParameter
+class UnsignedLongParameter : public WordPairKind<UnsignedLongParameter>
 {
 public:
     using Readable = ReadableOf<UnsignedLongParameter>;
     using ReadableWritable = ReadableWritableOf<UnsignedLongParameter>;
 
-    UnsignedLongParameter(const Param &low, const Param &high) : m_low(&low), m_high(&high) {}
-
-    std::string_view name() const { return m_low->name(); }
-    std::vector<const Param *> params() const { return {m_low, m_high}; }
-    Value decode(const PieceMap &answers) const;
-    // Refuses values outside 0 to 4294967295.
-    PieceMap encodePieces(const Value &value) const;
+    using WordPairKind::WordPairKind;
 
 private:
-    const Param *m_low;
-    const Param *m_high;
+    friend class WordPairKind<UnsignedLongParameter>;
+    static Value fromBits(std::uint32_t bits) { return static_cast<std::int64_t>(bits); }
+    // Refuses values outside 0 to 4294967295.
+    static std::uint32_t toBits(const Value &value);
 };
 
 } // namespace gantrel::quorra::parameters::impl

@@ -1,0 +1,275 @@
+#include "core/helpers/http/HttpClient.h"
+
+#include "core/helpers/http/HttpsError.h"
+#include "utility/InterruptedError.h"
+#include "utility/ThisThread.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <exception>
+#include <mutex>
+
+namespace gantrel::core::helpers::http {
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct HeaderList
+{
+    curl_slist* list = nullptr;
+    ~HeaderList() { curl_slist_free_all(list); }
+    void add(const QByteArray& line)
+    {
+        if (curl_slist* next = curl_slist_append(list, line.constData()))
+            list = next;
+        else
+            throw std::bad_alloc();
+    }
+};
+
+} // namespace
+
+std::optional<QByteArray> HttpClient::Answer::header(const QByteArray& lowerCaseName) const
+{
+    for (const auto& [name, value] : headers) {
+        if (name == lowerCaseName)
+            return value;
+    }
+    return std::nullopt;
+}
+
+// State shared with libcurl's callbacks during one send().
+struct HttpClient::Transfer
+{
+    CURL* curl = nullptr;
+    Answer* answer = nullptr;
+    const HeadCheck* headCheck = nullptr;
+    const BodySink* sink = nullptr;
+    const QByteArray* upload = nullptr;
+    size_t uploaded = 0;
+    bool headChecked = false;
+    bool interrupted = false;
+    std::exception_ptr failure;
+
+    // Runs the head check once, before the first piece of the body (or at the end).
+    bool checkHead()
+    {
+        if (headChecked)
+            return true;
+        headChecked = true;
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        answer->status = status;
+        curl_off_t length = -1;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (headCheck && *headCheck) {
+            try {
+                (*headCheck)(status, static_cast<qint64>(length));
+            } catch (...) {
+                failure = std::current_exception();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* self)
+    {
+        auto* t = static_cast<Transfer*>(self);
+        const size_t bytes = size * count;
+        if (!t->checkHead())
+            return 0;
+        try {
+            if (t->sink && *t->sink)
+                (*t->sink)(data, bytes);
+            else
+                t->answer->body.append(data, static_cast<qsizetype>(bytes));
+        } catch (...) {
+            t->failure = std::current_exception();
+            return 0;
+        }
+        return bytes;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self)
+    {
+        auto* t = static_cast<Transfer*>(self);
+        const size_t bytes = size * count;
+        QByteArray line(data, static_cast<qsizetype>(bytes));
+        line = line.trimmed();
+        if (line.startsWith("HTTP/")) {
+            t->answer->headers.clear(); // a new answer head (after "100 Continue")
+            return bytes;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            t->answer->headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+        return bytes;
+    }
+
+    static size_t onUpload(char* buffer, size_t size, size_t count, void* self)
+    {
+        auto* t = static_cast<Transfer*>(self);
+        const size_t room = size * count;
+        const size_t left = static_cast<size_t>(t->upload->size()) - t->uploaded;
+        const size_t n = std::min(room, left);
+        std::memcpy(buffer, t->upload->constData() + t->uploaded, n);
+        t->uploaded += n;
+        return n;
+    }
+
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        auto* t = static_cast<Transfer*>(self);
+        if (utility::ThisThread::isInterrupted()) {
+            t->interrupted = true;
+            return 1;
+        }
+        return 0;
+    }
+};
+
+HttpClient::HttpClient(std::shared_ptr<const TlsContext> context, std::optional<std::chrono::milliseconds> connectTimeout)
+    : m_context(std::move(context)), m_connectTimeout(connectTimeout)
+{
+    if (!m_context)
+        throw HttpsError("HTTPS client without a TLS context");
+    initCurlOnce();
+    m_curl = curl_easy_init();
+    if (!m_curl)
+        throw HttpsError("Could not create the HTTPS client");
+}
+
+HttpClient::~HttpClient()
+{
+    if (m_curl)
+        curl_easy_cleanup(static_cast<CURL*>(m_curl));
+}
+
+HttpClient::HttpClient(HttpClient&& other) noexcept
+    : m_context(std::move(other.m_context)), m_connectTimeout(other.m_connectTimeout), m_curl(other.m_curl)
+{
+    other.m_curl = nullptr;
+}
+
+HttpClient& HttpClient::operator=(HttpClient&& other) noexcept
+{
+    if (this != &other) {
+        if (m_curl)
+            curl_easy_cleanup(static_cast<CURL*>(m_curl));
+        m_context = std::move(other.m_context);
+        m_connectTimeout = other.m_connectTimeout;
+        m_curl = other.m_curl;
+        other.m_curl = nullptr;
+    }
+    return *this;
+}
+
+HttpClient::Answer HttpClient::send(const Request& request, const HeadCheck& headCheck, const BodySink& sink)
+{
+    if (!m_curl)
+        throw HttpsError("HTTPS client was moved from");
+    utility::ThisThread::throwIfInterrupted();
+    CURL* curl = static_cast<CURL*>(m_curl);
+    curl_easy_reset(curl); // keeps the open connections
+
+    Answer answer;
+    Transfer transfer;
+    transfer.curl = curl;
+    transfer.answer = &answer;
+    transfer.headCheck = &headCheck;
+    transfer.sink = &sink;
+    char errorText[CURL_ERROR_SIZE] = {0};
+
+    const QByteArray url = request.url.toUtf8();
+    curl_blob trust{};
+    trust.data = const_cast<char*>(m_context->pemBundle().constData());
+    trust.len = static_cast<size_t>(m_context->pemBundle().size());
+    trust.flags = CURL_BLOB_COPY;
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    // Trust exactly the context's authorities: no built-in bundle or folder besides them.
+    curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &trust);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_3));
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, PIECE_SIZE);
+    if (m_connectTimeout)
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeout->count()));
+    if (request.timeout.count() > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+
+    HeaderList headers;
+    for (const QByteArray& line : request.headers)
+        headers.add(line);
+
+    if (request.method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else if (request.method == "PUT") {
+        static const QByteArray empty;
+        transfer.upload = request.body ? &*request.body : &empty;
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Transfer::onUpload);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(transfer.upload->size()));
+        headers.add("Expect:"); // small bodies: no "100 Continue" round trip
+    } else if (request.method != "GET") {
+        throw HttpsError("Unsupported HTTP method " + request.method.toStdString());
+    }
+    if (request.signing) {
+        curl_easy_setopt(curl, CURLOPT_AWS_SIGV4, request.signing->provider.constData());
+        curl_easy_setopt(curl, CURLOPT_USERNAME, request.signing->accessKeyId.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, request.signing->secretAccessKey.constData());
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+
+    const CURLcode code = curl_easy_perform(curl);
+    // Credentials are not left in the handle for the next request.
+    curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+
+    if (transfer.failure)
+        std::rethrow_exception(transfer.failure);
+    if (transfer.interrupted)
+        throw utility::InterruptedError();
+    if (code != CURLE_OK) {
+        std::string message = curl_easy_strerror(code);
+        if (errorText[0] != '\0')
+            message += std::string(": ") + errorText;
+        throw HttpsError(message);
+    }
+    transfer.checkHead(); // an answer without a body
+    if (transfer.failure)
+        std::rethrow_exception(transfer.failure);
+
+    char* type = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        answer.contentType = QByteArray(type);
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+        answer.contentLength = static_cast<qint64>(length);
+    return answer;
+}
+
+} // namespace gantrel::core::helpers::http

@@ -1,0 +1,88 @@
+#pragma once
+// One HTTPS client: a libcurl handle bound to a TlsContext. Peers and host names are always
+// verified against the context's authorities only, redirects are never followed, no proxy is
+// used and only https addresses are accepted. Calls block; a stop request of the calling
+// WorkerThread ends a transfer within about a second (utility::InterruptedError).
+// Not thread-safe: one client per thread; successive calls reuse the connection.
+
+#include "core/helpers/http/TlsContext.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace gantrel::core::helpers::http {
+
+class HttpClient
+{
+public:
+    // Largest piece a body sink receives at once.
+    static constexpr long PIECE_SIZE = 8192;
+
+    // Request signing with AWS Signature Version 4 (libcurl's own), e.g. provider "aws:amz:eu-central-1:s3".
+    struct AwsSigning
+    {
+        QByteArray provider;
+        QByteArray accessKeyId;
+        QByteArray secretAccessKey;
+    };
+
+    struct Request
+    {
+        QByteArray method = "GET"; // GET, HEAD or PUT
+        QString url;
+        // Bound of the whole call; zero means none.
+        std::chrono::milliseconds timeout{0};
+        QList<QByteArray> headers; // "Name: value"
+        std::optional<QByteArray> body;
+        std::optional<AwsSigning> signing;
+    };
+
+    struct Answer
+    {
+        long status = 0;
+        QByteArray contentType;
+        // The answer's Content-Length, when it carried one.
+        std::optional<qint64> contentLength;
+        // The answer's headers, names in lower case, in the order received.
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        // The body, unless a sink took it.
+        QByteArray body;
+
+        std::optional<QByteArray> header(const QByteArray& lowerCaseName) const;
+    };
+
+    // Told once the answer's head has arrived (status, Content-Length or -1); may throw to end the
+    // transfer, and the call then throws that.
+    using HeadCheck = std::function<void(long status, qint64 contentLength)>;
+    // Takes the body piece by piece (at most PIECE_SIZE bytes each) in place of Answer::body.
+    using BodySink = std::function<void(const char* data, size_t size)>;
+
+    HttpClient(std::shared_ptr<const TlsContext> context, std::optional<std::chrono::milliseconds> connectTimeout);
+    ~HttpClient();
+    HttpClient(HttpClient&& other) noexcept;
+    HttpClient& operator=(HttpClient&& other) noexcept;
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Sends the request and waits for the whole answer. Throws HttpsError for network, TLS and
+    // time-out failures (the message names the cause), utility::InterruptedError on a stop request.
+    Answer send(const Request& request, const HeadCheck& headCheck = {}, const BodySink& sink = {});
+
+    const TlsContext& context() const { return *m_context; }
+    std::optional<std::chrono::milliseconds> connectTimeout() const { return m_connectTimeout; }
+
+private:
+    struct Transfer;
+
+    std::shared_ptr<const TlsContext> m_context;
+    std::optional<std::chrono::milliseconds> m_connectTimeout;
+    void* m_curl = nullptr;
+};
+
+} // namespace gantrel::core::helpers::http

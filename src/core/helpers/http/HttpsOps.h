@@ -1,0 +1,69 @@
+#pragma once
+// The one place where the tool speaks HTTPS: builds the trust (the system's authorities plus the
+// installation's extra root certificate), the client on it, fetches text resources and downloads
+// files into memory with progress. Static and blocking: call it on worker threads only. Every call
+// builds its own context and client; nothing is kept between calls.
+
+#include "core/helpers/http/HttpClient.h"
+#include "core/helpers/http/TlsContext.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace gantrel::utility {
+class ProgressNotifier;
+}
+
+namespace gantrel::core::helpers::http {
+
+class HttpsOps
+{
+public:
+    static constexpr std::chrono::seconds CONNECT_TIMEOUT{10};
+    static constexpr std::chrono::seconds HEAD_TIMEOUT{20};
+    static inline const QString PROTOCOL = QStringLiteral("TLSv1.3");
+    static inline const QString DEFAULT_SYSTEM_BUNDLE = QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
+
+    // Where the trusted authorities come from: the system's PEM bundle and the extra root's file
+    // (none when empty). By default the system bundle and the file that the deployment setting
+    // "tls.extraRootCertificate" names (PEM or DER).
+    struct TrustSources
+    {
+        QString systemBundle = DEFAULT_SYSTEM_BUNDLE;
+        std::optional<QString> extraRoot;
+    };
+
+    HttpsOps() = delete;
+
+    // A context over every system authority (none dropped, whatever their serial numbers) and the
+    // extra root. Fails with "Default trust manager not found" when the system's store is missing
+    // or empty, and with a certificate error when the extra root cannot be read.
+    static std::shared_ptr<const TlsContext> createTrustingSSLContext();
+    // A client on that context with a connect time-out of 10 s.
+    static HttpClient createSecureHttpClient();
+
+    // The body of a GET answered 200, decoded in the charset the content type names (UTF-8 by
+    // default). Else HttpsError "Failed to get resource. Status code: <status>", or the network,
+    // time-out or TLS failure.
+    static QString get(const QString& url, std::chrono::milliseconds timeout);
+
+    // The whole body of a GET answered 200, read in pieces of 8192 bytes, with progress against the
+    // length the HEAD announced. Fails with "Failed to download file. Status code: <status>", with
+    // the network, time-out or TLS failure, and when the body's length differs from a length
+    // announced for it (the GET's own Content-Length, or the HEAD's when the HEAD answered 200).
+    static QByteArray downloadWithProgress(const QString& url, utility::ProgressNotifier* notifier,
+                                           std::chrono::milliseconds timeout);
+
+    // Tests: other trust sources for every later call (nullopt restores the defaults).
+    static void setTrustSourcesForTesting(std::optional<TrustSources> sources);
+    static TrustSources trustSources();
+
+private:
+    static QString decodeText(const QByteArray& body, const QByteArray& contentType);
+};
+
+} // namespace gantrel::core::helpers::http

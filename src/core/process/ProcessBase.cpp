@@ -1,0 +1,469 @@
+#include "core/process/ProcessBase.h"
+
+#include "arvion/torvel/Torvel.h"
+#include "core/process/ProcessContext.h"
+#include "kovanta/KovantaSystem.h"
+#include "quorra/QorSystem.h"
+#include "utility/InterruptedError.h"
+#include "utility/ThisThread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <typeinfo>
+
+namespace gantrel::core::process {
+
+namespace {
+
+// How often a wait for the Torvel unit's answer looks at the stop token.
+constexpr std::chrono::milliseconds kLiveDataPollInterval{10};
+
+} // namespace
+
+ProcessBase::ProcessBase(helpers::BundlePtr bundle)
+    : m_bundle(std::move(bundle)), m_console(utility::OutputConsole::instance())
+{
+    const ProcessContext::Providers context = ProcessContext::current();
+    if (context.torvel)
+        m_torvel = context.torvel();
+    if (context.qorSystem)
+        m_qorSystem = context.qorSystem();
+    if (m_qorSystem) {
+        m_display = m_qorSystem->getDisplay();
+        m_motor = m_qorSystem->getMotor();
+        m_battery = m_qorSystem->getBattery();
+        m_torqueSensor = m_qorSystem->getTorqueSensor();
+        m_rangeExtender = m_qorSystem->getRangeExtender();
+        m_iotDevice = m_qorSystem->getIoTDevice();
+        m_gearSensor = m_qorSystem->getGearSensor();
+    }
+    if (context.kovantaSystem)
+        m_kovantaSystem = context.kovantaSystem();
+    if (m_kovantaSystem) {
+        m_kvVcu = m_kovantaSystem->getVCU();
+        m_kvDriveUnit = m_kovantaSystem->getDriveUnit();
+        m_kvBattery = m_kovantaSystem->getBattery();
+        m_kvTorqueSensor = m_kovantaSystem->getTorqueSensor();
+        m_kvConnectorBracket = m_kovantaSystem->getConnectorBracket();
+        m_kvRemote = m_kovantaSystem->getRemote();
+        m_kvIntegrationCable = m_kovantaSystem->getIntegrationCable();
+    }
+}
+
+ProcessBase::~ProcessBase()
+{
+    shutDown();
+}
+
+void ProcessBase::completeConstruction()
+{
+    std::vector<std::unique_ptr<ProcessStep>> steps = createSteps();
+    std::erase_if(steps, [](const std::unique_ptr<ProcessStep>& s) { return s == nullptr; });
+    if (steps.empty())
+        throw std::logic_error("A process needs at least one step");
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const auto& a, const auto& b) { return a->getNumber() < b->getNumber(); });
+    m_steps = std::move(steps);
+    m_currentStep.store(m_steps.front().get());
+    onCreate();
+}
+
+// --- starting and stopping --------------------------------------------------------------------
+
+bool ProcessBase::startProcess(bool continueOnFailure, const std::vector<std::int32_t>& skip)
+{
+    return startProcess(continueOnFailure, skip, {});
+}
+
+bool ProcessBase::startProcess(bool continueOnFailure, const std::vector<std::int32_t>& skip,
+                               const std::function<void()>& prepare)
+{
+    // One start at a time, from the test of the running flag to the new worker: two starts
+    // that meet never both run, and a subclass's run data cannot be overwritten in between.
+    std::lock_guard start(m_startMutex);
+    {
+        std::lock_guard threads(m_threadMutex);
+        if (m_shutDown)
+            return false;
+    }
+    bool idle = false;
+    if (!m_running.compare_exchange_strong(idle, true))
+        return false;
+    m_failed.store(false);
+    m_stopped.store(false);
+    if (prepare) {
+        try {
+            prepare();
+        } catch (...) {
+            m_running.store(false);
+            throw;
+        }
+    }
+    {
+        std::lock_guard store(m_storeMutex);
+        for (const auto& entry : m_errors.entrySet())
+            m_errors.remove(entry.getKey().getKey(), entry.getKey().getValue());
+        m_skip = std::set<std::int32_t>(skip.begin(), skip.end());
+    }
+    {
+        std::lock_guard threads(m_threadMutex);
+        m_interruptRequested = false;
+        if (m_worker.joinable())
+            m_retired.emplace_back(std::move(m_worker), m_workerDone);
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        m_workerDone = done;
+        m_worker = utility::WorkerThread("Process", [this, continueOnFailure, done] {
+            runSteps(continueOnFailure);
+            done->store(true);
+        });
+    }
+    joinRetiredThreads();
+    return true;
+}
+
+void ProcessBase::joinRetiredThreads()
+{
+    std::vector<utility::WorkerThread> ended;
+    {
+        std::lock_guard threads(m_threadMutex);
+        for (auto it = m_retired.begin(); it != m_retired.end();) {
+            if (it->second && it->second->load() && it->first.id() != std::this_thread::get_id()) {
+                ended.push_back(std::move(it->first));
+                it = m_retired.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& thread : ended)
+        thread.join();
+}
+
+void ProcessBase::stopProcess()
+{
+    std::lock_guard process(m_processMutex);
+    {
+        std::lock_guard threads(m_threadMutex);
+        m_interruptRequested = true;
+        if (m_stepThread.joinable())
+            m_stepThread.requestStop();
+    }
+    if (ProcessStep* step = m_currentStep.load())
+        step->setStatus(ProcessStep::STEP_STATUS::STOPPED);
+    reportUniqueError(ProcessError::STOPPED_BY_USER());
+    m_stopped.store(true);
+    fireChanged();
+}
+
+void ProcessBase::shutDown()
+{
+    std::vector<utility::WorkerThread> threads;
+    {
+        std::lock_guard lock(m_threadMutex);
+        m_shutDown = true;
+        m_interruptRequested = true;
+        if (m_stepThread.joinable())
+            m_stepThread.requestStop();
+        if (m_worker.joinable()) {
+            m_worker.requestStop();
+            threads.push_back(std::move(m_worker));
+        }
+        for (auto& retired : m_retired)
+            threads.push_back(std::move(retired.first));
+        m_retired.clear();
+    }
+    for (auto& thread : threads) {
+        if (thread.id() == std::this_thread::get_id()) {
+            // Shut down from inside its own run (a hook): keep the handle; the destructor of
+            // the process, or a later shutDown, joins it.
+            std::lock_guard lock(m_threadMutex);
+            m_retired.emplace_back(std::move(thread), nullptr);
+            continue;
+        }
+        thread.join();
+    }
+}
+
+void ProcessBase::destroy()
+{
+    onDestroy();
+    std::vector<std::pair<std::shared_ptr<utility::Observable>, std::function<void()>>> observations;
+    {
+        std::lock_guard lock(m_observationMutex);
+        observations.swap(m_observations);
+    }
+    for (const auto& [source, action] : observations)
+        source->removePropertyChangeListener(static_cast<const utility::PropertyChangeListener*>(this));
+}
+
+// --- the step loop ----------------------------------------------------------------------------
+
+void ProcessBase::runSteps(bool continueOnFailure)
+{
+    using Status = ProcessStep::STEP_STATUS;
+    for (const auto& step : m_steps) {
+        step->setStatus(Status::NA);
+        step->setResult(StepResult{});
+    }
+    bool carryOn = continueOnFailure;
+    for (const auto& step : m_steps) {
+        bool skipped;
+        {
+            std::lock_guard store(m_storeMutex);
+            skipped = m_skip.count(step->getNumber()) != 0;
+        }
+        if (skipped) {
+            step->setStatus(Status::SKIPPED);
+            fireChanged();
+            continue;
+        }
+        m_currentStep.store(step.get());
+        step->setStatus(Status::ONGOING);
+        fireChanged();
+
+        runStep(*step);
+
+        bool stepFailed = false;
+        {
+            std::lock_guard store(m_storeMutex);
+            const auto entries = m_errors.entrySet();
+            bool stoppedByUser = false;
+            bool ends = false;
+            for (const auto& entry : entries) {
+                const ProcessError& error = entry.getValue();
+                stoppedByUser = stoppedByUser || error.getErrorNumber() == 0;
+                ends = ends || error.getLevel() == ProcessError::ErrorLevel::SEVERE || error.getErrorNumber() == 1;
+                stepFailed = stepFailed || (entry.getKey().getValue() == step->getNumber() && error.failsStep());
+            }
+            if (stoppedByUser)
+                m_stopped.store(true);
+            carryOn = carryOn && !ends;
+        }
+        if (stepFailed)
+            m_failed.store(true);
+        step->setStatus(m_stopped.load() ? Status::STOPPED : stepFailed ? Status::FAILED : Status::PASSED);
+        fireChanged();
+
+        if (m_stopped.load())
+            break;
+        if (m_failed.load() && !carryOn)
+            break;
+    }
+    m_running.store(false);
+    try {
+        if (m_stopped.load())
+            onInterrupted();
+        else if (m_failed.load())
+            onFail();
+        else
+            onSuccess();
+    } catch (const std::exception& e) {
+        if (m_console)
+            m_console->printError(QStringLiteral("Process end hook failed: ") + QString::fromStdString(e.what()));
+    } catch (...) {
+        if (m_console)
+            m_console->printError(QStringLiteral("Process end hook failed"));
+    }
+    fireChanged();
+}
+
+void ProcessBase::runStep(ProcessStep& step)
+{
+    std::unique_lock threads(m_threadMutex);
+    if (m_shutDown) {
+        threads.unlock();
+        storeThrown(nullptr, true, QStringLiteral("interrupted"));
+        return;
+    }
+    m_stepDone = false;
+    m_stepThread = utility::WorkerThread("Process step", [this, &step] {
+        try {
+            step.run();
+        } catch (const utility::InterruptedError& e) {
+            storeThrown(nullptr, true, QString::fromStdString(e.what()));
+        } catch (const ProcessError& e) {
+            storeThrown(&e, false, e.toString());
+        } catch (const std::exception& e) {
+            storeThrown(nullptr, false, QString::fromStdString(e.what()));
+        } catch (...) {
+            storeThrown(nullptr, false, QStringLiteral("unknown exception"));
+        }
+        std::lock_guard done(m_threadMutex);
+        m_stepDone = true;
+        m_stepDoneChanged.notify_all();
+    });
+    // A stop that came between two steps interrupts this one at its first wait.
+    if (m_interruptRequested)
+        m_stepThread.requestStop();
+    // The lock is free while the step runs, so that stopProcess can interrupt it; the body has
+    // ended once it reports done, so the join under the lock is immediate.
+    m_stepDoneChanged.wait(threads, [this] { return m_stepDone; });
+    m_stepThread.join();
+    m_stepThread = utility::WorkerThread();
+}
+
+void ProcessBase::storeThrown(const ProcessError* processError, bool interrupted, const QString& what)
+{
+    if (interrupted)
+        reportUniqueError(ProcessError::STOPPED_BY_USER());
+    else if (processError)
+        reportError(*processError);
+    else
+        reportUniqueError(ProcessError::UNKNOWN_ERROR());
+    if (m_quiet.load())
+        return;
+    if (m_console)
+        m_console->printError(what);
+    utility::OutputConsole::toStandardError(what);
+}
+
+// --- the error store --------------------------------------------------------------------------
+
+void ProcessBase::reportError(const ProcessError& error, const QStringList& details)
+{
+    std::optional<QString> echo;
+    {
+        std::lock_guard store(m_storeMutex);
+        ProcessStep* current = m_currentStep.load();
+        const std::int32_t stepNumber = current ? current->getNumber() : 0;
+        if (std::optional<ProcessError> stored = m_errors.get(error.getGlobalCode(), stepNumber)) {
+            if (!details.isEmpty()) {
+                stored->addToDetails(details);
+                m_errors.put(error.getGlobalCode(), stepNumber, std::move(*stored));
+            }
+            return;
+        }
+        if (!m_quiet.load())
+            echo = error.toString();
+        ProcessError copy = error;
+        copy.addToDetails(details);
+        m_errors.put(error.getGlobalCode(), stepNumber, std::move(copy));
+    }
+    // Echoed outside the store's lock, so that a log() of the process may read the store.
+    if (echo)
+        printMessage(*echo, error.failsStep(), ALL_CHANNELS);
+}
+
+void ProcessBase::reportUniqueError(const ProcessError& error, const QStringList& details)
+{
+    std::lock_guard store(m_storeMutex);
+    reportUniqueErrorLocked(error, details);
+}
+
+void ProcessBase::reportUniqueErrorLocked(const ProcessError& error, const QStringList& details)
+{
+    for (const auto& entry : m_errors.entrySet()) {
+        if (entry.getValue().getErrorNumber() != error.getErrorNumber())
+            continue;
+        if (!details.isEmpty()) {
+            ProcessError stored = entry.getValue();
+            stored.addToDetails(details);
+            m_errors.put(entry.getKey().getKey(), entry.getKey().getValue(), std::move(stored));
+        }
+        return;
+    }
+    ProcessStep* current = m_currentStep.load();
+    ProcessError copy = error;
+    copy.addToDetails(details);
+    m_errors.put(error.getGlobalCode(), current ? current->getNumber() : 0, std::move(copy));
+}
+
+std::vector<ProcessError> ProcessBase::getAllErrors() const
+{
+    // A code stored under several steps is returned once: the entry of the earliest step.
+    std::map<QString, std::pair<std::int32_t, ProcessError>> byCode;
+    {
+        std::lock_guard store(m_storeMutex);
+        for (const auto& entry : m_errors.entrySet()) {
+            const std::int32_t step = entry.getKey().getValue();
+            auto it = byCode.find(entry.getKey().getKey());
+            if (it == byCode.end())
+                byCode.emplace(entry.getKey().getKey(), std::make_pair(step, entry.getValue()));
+            else if (step < it->second.first)
+                it->second = std::make_pair(step, entry.getValue());
+        }
+    }
+    std::vector<ProcessError> errors;
+    errors.reserve(byCode.size());
+    for (auto& [code, kept] : byCode)
+        errors.push_back(std::move(kept.second));
+    return errors;
+}
+
+// --- messages, live data, observations --------------------------------------------------------
+
+void ProcessBase::printMessage(const QString& text, bool isError, int channels)
+{
+    if (isError) {
+        if (channels & CHANNEL_STANDARD)
+            utility::OutputConsole::toStandardError(text);
+        if ((channels & CHANNEL_CONSOLE) && m_console)
+            m_console->printError(text);
+        if (channels & CHANNEL_LOG)
+            log(text, LOG_LEVEL::ERROR);
+    } else {
+        if (channels & CHANNEL_STANDARD)
+            utility::OutputConsole::toStandardOutput(text);
+        if (channels & CHANNEL_LOG)
+            log(text, LOG_LEVEL::INFO);
+        if ((channels & CHANNEL_CONSOLE) && m_console)
+            m_console->printMessage(text);
+    }
+}
+
+bool ProcessBase::startLiveData()
+{
+    const ProcessContext::Providers context = ProcessContext::current();
+    if (!context.startTorvelLiveData)
+        return false;
+    std::future<bool> answer;
+    try {
+        answer = context.startTorvelLiveData(QString::fromLatin1(typeid(*this).name()));
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!answer.valid())
+        return false;
+    while (answer.wait_for(kLiveDataPollInterval) != std::future_status::ready)
+        utility::ThisThread::throwIfInterrupted();
+    try {
+        return answer.get();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void ProcessBase::observe(const std::shared_ptr<utility::Observable>& source, std::function<void()> action)
+{
+    if (!source || !action)
+        return;
+    {
+        std::lock_guard lock(m_observationMutex);
+        for (auto& [observed, existing] : m_observations) {
+            if (observed == source) {
+                existing = std::move(action);
+                return;
+            }
+        }
+        m_observations.emplace_back(source, std::move(action));
+    }
+    source->addPropertyChangeListener(
+        std::static_pointer_cast<utility::PropertyChangeListener>(
+            std::static_pointer_cast<utility::Observer>(shared_from_this())));
+}
+
+void ProcessBase::update(utility::Observable& source)
+{
+    std::function<void()> action;
+    {
+        std::lock_guard lock(m_observationMutex);
+        for (const auto& [observed, registered] : m_observations)
+            if (observed.get() == &source)
+                action = registered;
+    }
+    if (action)
+        action();
+}
+
+} // namespace gantrel::core::process

@@ -1,0 +1,63 @@
+#pragma once
+// What processes and their reports need of the application, handed over by the main
+// controller so that process code never links the windows: the device-model roots, the
+// program's version, the current role and user, the recorded system language and country.
+//
+// The main controller installs the providers once at start (install); every process
+// construction and every report header reads them through current(). Each provider may be
+// empty: then its value is absent (no model, no user, no language), as before the
+// application has made it. Providers run on the caller's thread and must be thread-safe.
+#include "core/auth/AuthRoles.h"
+#include "core/auth/User.h"
+
+#include <QString>
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+
+namespace gantrel::arvion::torvel { class Torvel; }
+namespace gantrel::quorra { class QorSystem; }
+namespace gantrel::kovanta { class KovantaSystem; }
+namespace gantrel::core::data { class QorBikeSource; }
+
+namespace gantrel::core::process {
+
+class ProcessContext
+{
+public:
+    struct Providers
+    {
+        // MainController::getTorvel, getQorSystem, getKV1System (each creates on first use).
+        std::function<std::shared_ptr<arvion::torvel::Torvel>()> torvel;
+        std::function<std::shared_ptr<quorra::QorSystem>()> qorSystem;
+        std::function<std::shared_ptr<kovanta::KovantaSystem>()> kovantaSystem;
+        // MainController::getUser.
+        std::function<std::optional<auth::User>()> user;
+        // ServiceGantrelApp::getGantrelRawVersion, getGantrelVersion, getRole.
+        std::function<qint64()> rawVersion;
+        std::function<QString()> version;
+        std::function<auth::AuthRoles()> role;
+        // The system language and country as the shell has recorded them; none while unrecorded.
+        std::function<std::optional<QString>()> systemLanguage;
+        std::function<std::optional<QString>()> systemCountry;
+        // The Torvel unit's start of live data for the named requester: the pending answer of
+        // the request. Filled once the unit model offers it; without it, a start fails (false).
+        std::function<std::future<bool>(const QString& requester)> startTorvelLiveData;
+        // The live Quorra bike as the bike report reads it. Without it every module counts as
+        // never heard of.
+        std::function<std::shared_ptr<data::QorBikeSource>()> qorBikeSource;
+    };
+
+    ProcessContext() = delete;
+
+    // Replaces the installed providers.
+    static void install(Providers providers);
+    // A copy of the installed providers (empty ones before install).
+    static Providers current();
+    // Tests: back to nothing installed.
+    static void resetForTesting();
+};
+
+} // namespace gantrel::core::process

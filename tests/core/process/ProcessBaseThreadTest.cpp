@@ -1,0 +1,74 @@
+#include "ScriptedProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <thread>
+
+using namespace gantrel::core::test;
+using Level = ProcessError::ErrorLevel;
+using Status = ProcessStep::STEP_STATUS;
+
+TEST(ProcessBaseThreadTest, RacingStartsGiveOneRun)
+{
+    constexpr int kRounds = 30;
+    constexpr int kStarters = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        StepScript s;
+        s.number = 1;
+        s.reports = {scriptError(3, Level::WARNING)};
+        auto process = ProcessBase::create<ScriptedProcess>(std::vector<StepScript>{s}, true);
+        std::atomic<int> started{0};
+        std::barrier sync(kStarters);
+        std::vector<std::thread> starters;
+        for (int i = 0; i < kStarters; ++i)
+            starters.emplace_back([&, i] {
+                sync.arrive_and_wait();
+                if (process->startProcess(i % 2 == 0, {}))
+                    ++started;
+            });
+        for (auto& t : starters)
+            t.join();
+        ASSERT_TRUE(process->waitForRuns(1));
+        ASSERT_TRUE(eventually([&] { return !process->isRunning(); }));
+        // A start may find the first run already ended and run again; never two at once.
+        EXPECT_GE(started.load(), 1);
+        EXPECT_TRUE(process->waitForRuns(static_cast<std::size_t>(started.load())));
+        EXPECT_EQ(process->ran().size(), static_cast<std::size_t>(started.load()));
+    }
+}
+
+TEST(ProcessBaseThreadTest, StopsOverlapRunsReadsAndReports)
+{
+    StepScript waiting;
+    waiting.number = 1;
+    waiting.waitsForStop = true;
+    StepScript reporting;
+    reporting.number = 2;
+    reporting.action = [](ProcessBase& p) {
+        for (int i = 0; i < 50; ++i)
+            p.reportUniqueError(scriptError(40 + i % 5, Level::WARNING), {QString::number(i)});
+    };
+    auto process = ProcessBase::create<ScriptedProcess>(std::vector<StepScript>{reporting, waiting}, true);
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done.load()) {
+            for (const ProcessError& e : process->getAllErrors())
+                (void)e.toString();
+            for (const auto& step : process->getSteps())
+                (void)step->getStatus();
+            (void)process->getCurrentStep();
+        }
+    });
+    for (std::size_t run = 1; run <= 20; ++run) {
+        ASSERT_TRUE(eventually([&] { return process->startProcess(false); }));
+        std::thread stopper([&] { process->stopProcess(); });
+        stopper.join();
+        ASSERT_TRUE(process->waitForRuns(run));
+    }
+    done.store(true);
+    reader.join();
+    EXPECT_TRUE(eventually([&] { return !process->isRunning(); }));
+    for (const QString& hook : process->hooks())
+        EXPECT_EQ(hook, "interrupted");
+}

@@ -1,0 +1,76 @@
+// Reports from the Torvel unit's HID link: any sequence of reports is received as a transfer
+// or refused, without reading past a report or writing past the 1024-byte receive buffer.
+// The input is a series of reports, each a length byte (0: an empty read) and that many bytes.
+// fuzz-links: gantrel_connectivity gantrel_test_support_connectivity
+#include "connectivity/UsbHidModel.h"
+#include "connectivity/xmodem/XmodemModel.h"
+#include "support/connectivity/ScriptedHidDevice.h"
+#include "utility/OutputConsole.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace {
+
+class SilentConsole : public gantrel::utility::OutputConsole
+{
+public:
+    bool isDebug() const override { return false; }
+    void printError(const QString&) override {}
+    void printMessage(const QString&) override {}
+    void printWarning(const QString&) override {}
+};
+
+class SizeCheckingObserver : public gantrel::connectivity::XmodemObserver
+{
+public:
+    void handleData(std::span<const std::uint8_t> data) override
+    {
+        if (data.size() != gantrel::connectivity::xmodem::XmodemModel::kReceiveCapacity)
+            __builtin_trap();
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    using namespace gantrel;
+    static const bool quiet = [] {
+        utility::OutputConsole::init(std::make_shared<SilentConsole>());
+        return true;
+    }();
+    (void)quiet;
+
+    auto device = std::make_shared<test::ScriptedHidDevice>();
+    device->setMaxWait(std::chrono::milliseconds(0));
+    connectivity::UsbHidModel model;
+    model.setReportLength(38);
+    model.setReadTimeout(0);
+    if (!model.deviceConnect(device))
+        return 0;
+    for (std::size_t i = 0; i < size;) {
+        const std::size_t length = std::min<std::size_t>(data[i++], size - i);
+        if (length == 0)
+            device->queueTimeout();
+        else
+            device->queueReport(QByteArray(reinterpret_cast<const char *>(data + i), static_cast<qsizetype>(length)));
+        i += length;
+    }
+    SizeCheckingObserver observer;
+    connectivity::xmodem::XmodemModel link(model, observer);
+    try {
+        while (link.receiveTransfer()) {
+        }
+    } catch (const std::exception &) {
+        // a device failure ends the link, as on a real unit
+    }
+    model.deviceDisconnect();
+    return 0;
+}
