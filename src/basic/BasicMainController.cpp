@@ -1,5 +1,10 @@
 #include "basic/BasicMainController.h"
 
+#include "basic/controllers/QorConfigurationDataController.h"
+#include "basic/controllers/QorFirmwareUpdateController.h"
+#include "basic/controllers/QorLogMemoryController.h"
+#include "basic/controllers/QorLiveDataController.h"
+#include "basic/controllers/QorProductInformationDataController.h"
 #include "core/ServiceGantrelApp.h"
 
 namespace gantrel::basic {
@@ -90,6 +95,11 @@ void BasicMainController::init()
 BasicMainController::BasicMainController()
 {
     m_bundle = ServiceGantrelApp::getCoreBundle();
+    controllers::QorLogMemoryController::registerPage(*ServiceGantrelApp::getLoader());
+    controllers::QorLiveDataController::registerPage();
+    controllers::QorProductInformationDataController::registerPage();
+    controllers::QorConfigurationDataController::registerPage();
+    controllers::QorFirmwareUpdateController::registerPage();
     initLogger();
     createPages();
 }

@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -16,8 +17,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace gantrel::connectivity {
@@ -37,6 +40,11 @@ QString systemNameOf(const QString& portName)
 
 // Everything that lives on the updater thread: the port, the wake-up notifier, the queue of
 // arrays to write, the observers and the waiting readers.
+//
+// The thread is a std::thread running its own Qt event loop, and other threads reach it only
+// through the wake-up descriptor and queues under our own mutexes, never through Qt's event
+// queue or QThread::quit/wait: ending the thread is a join, so whatever it did is ordered
+// before the updater's members go away.
 class SerialDevice::Updater
 {
 public:
@@ -44,7 +52,6 @@ public:
         : m_owner(owner)
         , m_portName(std::move(portName))
         , m_timings(timings)
-        , m_context(std::make_unique<QObject>())
         , m_ring(kInitialQueueBytes)
         , m_observers(std::make_shared<const std::vector<SerialDeviceObserver*>>())
     {
@@ -62,45 +69,42 @@ public:
             return false;
         std::promise<bool> opened;
         auto result = opened.get_future();
-        m_thread.reset(QThread::create([this, promise = std::move(opened)]() mutable { run(promise); }));
-        m_thread->setObjectName(QString::fromStdString(threadName));
-        m_context->moveToThread(m_thread.get());
-        m_thread->start(QThread::TimeCriticalPriority);
+        m_running.store(true);
+        m_thread = std::thread([this, threadName, promise = std::move(opened)]() mutable { run(threadName, promise); });
         const bool ok = result.get();
         if (!ok) {
-            m_thread->wait();
-            m_thread.reset();
+            m_thread.join();
+            closeWakeFd();
         }
         return ok;
     }
 
     void stop()
     {
-        if (m_thread) {
-            if (QThread::currentThread() == m_thread.get()) {
+        if (m_thread.joinable()) {
+            if (onThread()) {
                 // Dropped from one of its own notices: the thread cannot join itself; let it
-                // end its loop and leave the (finished) thread object behind.
-                m_thread->quit();
-                (void)m_thread.release();
-            } else {
-                m_thread->quit();
-                m_thread->wait();
-                m_thread.reset();
+                // end its loop on its own.
+                if (m_loop)
+                    m_loop->quit();
+                m_thread.detach();
+                return;
             }
+            post({}, true);
+            m_thread.join();
         }
-        if (m_wakeFd >= 0) {
-            ::close(m_wakeFd);
-            m_wakeFd = -1;
-        }
+        closeWakeFd();
     }
 
-    bool running() const { return m_thread && m_thread->isRunning(); }
-    bool onThread() const { return m_thread && QThread::currentThread() == m_thread.get(); }
+    bool running() const { return m_running.load(); }
+    bool onThread() const { return t_current == this; }
 
     bool enqueue(std::span<const std::uint8_t> bytes)
     {
+        std::lock_guard lock(m_queueMutex);
+        if (m_wakeFd < 0)
+            return false;
         {
-            std::lock_guard lock(m_queueMutex);
             const std::size_t need = sizeof(std::uint32_t) + bytes.size();
             if (m_ring.size() - m_used < need)
                 grow(need);
@@ -108,8 +112,7 @@ public:
             put(reinterpret_cast<const std::uint8_t*>(&length), sizeof length);
             put(bytes.data(), bytes.size());
         }
-        const std::uint64_t one = 1;
-        return ::write(m_wakeFd, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
+        return wake();
     }
 
     std::size_t waitForChunk(std::span<std::uint8_t> dest, std::chrono::milliseconds timeout)
@@ -173,7 +176,7 @@ public:
             closePort();
             return;
         }
-        QMetaObject::invokeMethod(m_context.get(), [this] { closePort(); }, Qt::QueuedConnection);
+        post([this] { closePort(); }, false);
     }
 
     bool configure(const LineSettings& settings)
@@ -186,9 +189,9 @@ public:
         // future reports a broken promise instead of waiting for ever.
         auto done = std::make_shared<std::promise<bool>>();
         auto result = done->get_future();
-        QMetaObject::invokeMethod(
-            m_context.get(), [this, done = std::move(done), settings] { done->set_value(apply(settings)); },
-            Qt::QueuedConnection);
+        if (!post([this, done, settings] { done->set_value(apply(settings)); }, false))
+            return false;
+        done.reset();
         try {
             return result.wait_for(std::chrono::seconds(5)) == std::future_status::ready && result.get();
         } catch (const std::future_error&) {
@@ -204,30 +207,96 @@ private:
         bool done = false;
     };
 
-    void run(std::promise<bool>& opened)
+    void run(const std::string& threadName, std::promise<bool>& opened)
     {
-        QSerialPort port;
-        port.setPortName(m_portName);
-        if (!openWithRetries(port)) {
-            opened.set_value(false);
-            return;
+        t_current = this;
+        ::pthread_setname_np(::pthread_self(), threadName.substr(0, 15).c_str());
+        QThread::currentThread()->setObjectName(QString::fromStdString(threadName));
+        QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
+        {
+            // The loop first: it gives this thread the event dispatcher the port's notifiers need.
+            QEventLoop loop;
+            QSerialPort port;
+            port.setPortName(m_portName);
+            if (!openWithRetries(port)) {
+                m_running.store(false);
+                opened.set_value(false);
+                return;
+            }
+            port.setFlowControl(QSerialPort::NoFlowControl);
+            QSocketNotifier wake(static_cast<qintptr>(m_wakeFd), QSocketNotifier::Read);
+            QObject::connect(&wake, &QSocketNotifier::activated, &port, [this] { handleWake(); });
+            QObject::connect(&port, &QSerialPort::readyRead, &port, [this] { handleReadyRead(); });
+            QObject::connect(&port, &QSerialPort::errorOccurred, &port,
+                             [this](QSerialPort::SerialPortError error) { handleError(error); });
+            m_port = &port;
+            m_loop = &loop;
+            m_owner.m_connected.store(true);
+            opened.set_value(true);
+
+            loop.exec();
+
+            m_loop = nullptr;
+            m_port = nullptr;
+            if (port.isOpen())
+                port.close();
         }
-        port.setFlowControl(QSerialPort::NoFlowControl);
-        QSocketNotifier wake(static_cast<qintptr>(m_wakeFd), QSocketNotifier::Read);
-        QObject::connect(&wake, &QSocketNotifier::activated, &port, [this] { handleWake(); });
-        QObject::connect(&port, &QSerialPort::readyRead, &port, [this] { handleReadyRead(); });
-        QObject::connect(&port, &QSerialPort::errorOccurred, &port,
-                         [this](QSerialPort::SerialPortError error) { handleError(error); });
-        m_port = &port;
-        m_owner.m_connected.store(true);
-        opened.set_value(true);
+        // Calls that were posted but not run: their promises break, so nobody waits for them.
+        std::vector<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(m_taskMutex);
+            m_accepting = false;
+            dropped.swap(m_tasks);
+        }
+        dropped.clear();
+        m_running.store(false);
+    }
 
-        QEventLoop loop;
-        loop.exec();
+    // Queues a call for the thread (and, with `quit`, the end of its loop); false when the
+    // thread takes no more calls.
+    bool post(std::function<void()> task, bool quit)
+    {
+        {
+            std::lock_guard lock(m_taskMutex);
+            if (!m_accepting)
+                return false;
+            if (task)
+                m_tasks.push_back(std::move(task));
+            m_quitRequested = m_quitRequested || quit;
+        }
+        std::lock_guard lock(m_queueMutex);
+        return m_wakeFd >= 0 && wake();
+    }
 
-        m_port = nullptr;
-        if (port.isOpen())
-            port.close();
+    // Callers hold m_queueMutex (which keeps the descriptor open).
+    bool wake()
+    {
+        const std::uint64_t one = 1;
+        return ::write(m_wakeFd, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
+    }
+
+    void closeWakeFd()
+    {
+        std::lock_guard lock(m_queueMutex);
+        if (m_wakeFd >= 0) {
+            ::close(m_wakeFd);
+            m_wakeFd = -1;
+        }
+    }
+
+    // Runs the posted calls on the thread; true when the loop is to end.
+    bool runTasks()
+    {
+        std::vector<std::function<void()>> tasks;
+        bool quit = false;
+        {
+            std::lock_guard lock(m_taskMutex);
+            tasks.swap(m_tasks);
+            quit = m_quitRequested;
+        }
+        for (auto& task : tasks)
+            task();
+        return quit;
     }
 
     bool openWithRetries(QSerialPort& port)
@@ -293,6 +362,11 @@ private:
     {
         std::uint64_t count = 0;
         (void)::read(m_wakeFd, &count, sizeof count);
+        if (runTasks()) {
+            if (m_loop)
+                m_loop->quit();
+            return;
+        }
         while (m_owner.m_connected.load() && m_port && m_port->isOpen()) {
             if (!pop(m_writeScratch))
                 return;
@@ -324,8 +398,8 @@ private:
     {
         if (m_port && m_port->isOpen())
             m_port->close();
-        if (QThread* thread = QThread::currentThread())
-            thread->quit();
+        if (m_loop)
+            m_loop->quit();
     }
 
     bool apply(const LineSettings& s)
@@ -382,15 +456,23 @@ private:
         return true;
     }
 
+    static thread_local const Updater* t_current; // the updater whose thread this is
+
     SerialDevice& m_owner;
     const QString m_portName;
     const Timings m_timings;
-    std::unique_ptr<QThread> m_thread;
-    int m_wakeFd = -1;
-    QSerialPort* m_port = nullptr;       // on the thread's stack while it runs; used only there
-    std::unique_ptr<QObject> m_context; // lives on the thread: target of calls posted to it
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    QSerialPort* m_port = nullptr; // on the thread's stack while it runs; used only there
+    QEventLoop* m_loop = nullptr;  // likewise
 
-    std::mutex m_queueMutex;
+    std::mutex m_taskMutex;
+    std::vector<std::function<void()>> m_tasks; // calls posted to the thread
+    bool m_quitRequested = false;
+    bool m_accepting = true;
+
+    std::mutex m_queueMutex; // also guards m_wakeFd against being closed while written
+    int m_wakeFd = -1;
     std::vector<std::uint8_t> m_ring;
     std::size_t m_head = 0;
     std::size_t m_used = 0;
@@ -405,6 +487,8 @@ private:
     std::condition_variable m_readCv;
     std::vector<ReadWaiter*> m_readers;
 };
+
+thread_local const SerialDevice::Updater* SerialDevice::Updater::t_current = nullptr;
 
 SerialDevice::SerialDevice(const QString& portName, std::string serialNumber, USBDeviceType type)
     : SerialDevice(portName, std::move(serialNumber), type, Timings{})

@@ -1,6 +1,7 @@
 #include "core/CoreViews.h"
 
 #include "core/ViewLoader.h"
+#include "core/controllers/QorFirmwareUpdateController.h"
 
 #include "assets/views/ui_Blank.h"
 #include "assets/views/ui_MainView.h"
@@ -33,6 +34,7 @@ void CoreViews::registerAll(ViewLoader& loader)
     for (const char* name : {"BatteryFirmwareUpdateView", "FirmwareUpdateView", "KovantaFirmwareUpdaterView",
                              "QorFirmwareBundleUpdateView", "QorFirmwareUpdateView", "TorqueCalibrationView"})
         loader.registerView(p + QString::fromLatin1(name), &build<Ui::Blank>);
+    loader.registerView(controllers::QorFirmwareUpdateController::VIEW, &controllers::QorFirmwareUpdateController::buildView);
 }
 
 } // namespace gantrel::core

@@ -1,7 +1,11 @@
 #include "quorra/QuorraModule.h"
 
 #include "connectivity/CANif.h"
+#include "quorra/FirmwareBundle.h"
+#include "quorra/VersionUtil.h"
+#include "quorra/display/NordicBootloader.h"
 #include "utility/OutputConsole.h"
+#include "utility/ProgressNotifier.h"
 
 #include <algorithm>
 #include <array>
@@ -102,6 +106,17 @@ QuorraModule::QuorraModule(Key, DeviceRole role, Property<ModuleState> &stateKey
 {
     if (!heartBeatKey.getCanId())
         throw InvalidArgumentError("the heart-beat key of a Quorra module needs its CAN id");
+    // The bootloader client by role: the display's serial DFU client, the CAN client on the
+    // role's bootloader ids, or a client without ids that sends nothing.
+    if (role == DeviceRole::DISPLAY) {
+        auto dfu = std::make_unique<display::NordicBootloader>();
+        m_dfuBootloader = dfu.get();
+        m_bootloader = std::move(dfu);
+    } else if (const auto ids = Bootloader::idsOf(role)) {
+        m_bootloader = std::make_unique<Bootloader>(*ids);
+    } else {
+        m_bootloader = std::make_unique<Bootloader>();
+    }
 }
 
 QuorraModule::~QuorraModule()
@@ -122,6 +137,7 @@ void QuorraModule::shutDown()
         }
         if (canIf)
             bindListeners(canIf, false);
+        m_bootloader->setCAN(nullptr);
     }
     m_tasks.shutDown();
 }
@@ -248,7 +264,27 @@ void QuorraModule::handleHeartBeat(const HeartBeat &heartBeat)
 bool QuorraModule::updateConnected()
 {
     const auto canIf = getCaNif();
-    return m_tracker.evaluate(canIf && canIf->isConnected(), now(), m_timings.connectionWindowMs,
+    bool interfaceConnected = canIf && canIf->isConnected();
+    if (m_dfuBootloader) {
+        // A display heard on CAN counts as connected in its application (its heart-beat's
+        // bootloader bit is not taken); otherwise it is connected, in bootloader mode, exactly
+        // when its DFU client is.
+        const std::int64_t t = now();
+        const std::int64_t heard = m_tracker.lastMessageTime();
+        const bool heardOnCan = heard != 0 && heard != m_dfuHeardAt.load() && t - heard < m_timings.connectionWindowMs;
+        const bool fct = m_tracker.fctTestMode();
+        m_tracker.setModes(false, fct);
+        if (!(interfaceConnected && heardOnCan)) {
+            const bool dfu = m_dfuBootloader->isConnected();
+            m_tracker.setModes(dfu, fct);
+            if (dfu) {
+                m_dfuHeardAt.store(t);
+                m_tracker.heardAt(t);
+            }
+            interfaceConnected = dfu;
+        }
+    }
+    return m_tracker.evaluate(interfaceConnected, now(), m_timings.connectionWindowMs,
                               [this](const ConnectionTracker::Change &change) {
                                   m_tasks.post([this, change] { runTransition(change.oldState, change.newState); });
                               });
@@ -268,6 +304,8 @@ void QuorraModule::reportHookFailure(const char *hook, const char *what)
 // Runs on the serial executor, one change at a time, in the order the changes were claimed.
 void QuorraModule::runTransition(ModuleState oldState, ModuleState newState)
 {
+    if (newState == ModuleState::BL_CONNECTED && m_dfuBootloader)
+        takeOverDfuInfo();
     if (newState == ModuleState::APP_CONNECTED || newState == ModuleState::TEST_CONNECTED) {
         {
             std::lock_guard lock(m_dataMutex);
@@ -392,6 +430,7 @@ void QuorraModule::setCANIf(std::shared_ptr<CANif> canIf)
     }
     if (canIf)
         bindListeners(canIf, true);
+    m_bootloader->setCAN(canIf);
     updateConnected();
 }
 
@@ -653,6 +692,116 @@ void QuorraModule::logInfo(const QString &text)
 {
     console()->printMessage(text);
     writeLine(stdout, text);
+}
+
+// --- bootloader -----------------------------------------------------------------------------
+
+// Entering BL_CONNECTED, the display takes its identity from what its DFU client learned.
+void QuorraModule::takeOverDfuInfo()
+{
+    const ModuleType learned = m_dfuBootloader->getModuleType();
+    const auto version = static_cast<std::uint64_t>(m_dfuBootloader->getBootloaderVersion());
+    m_rawFWVersion.store(version);
+    std::lock_guard lock(m_dataMutex);
+    if (learned != ModuleType::NA)
+        m_moduleType = learned;
+    if (m_moduleType)
+        m_fwVersion = VersionUtil::parseVersion(*m_moduleType, FirmwareType::BOOTLOADER, version);
+    m_deviceStatus = DeviceStatus::IN_BOOTLOADER_MODE;
+}
+
+std::optional<std::uint64_t> QuorraModule::getBootloaderFWVersion() const
+{
+    if (getState() == ModuleState::BL_CONNECTED)
+        return m_bootloader->getBootloaderFwVersion();
+    return getRawBlFWVersion();
+}
+
+bool QuorraModule::flashFirmware(std::span<const std::uint8_t> image, utility::ProgressNotifier *notifier)
+{
+    return flashFirmware(image, notifier, false, {});
+}
+
+bool QuorraModule::flashBootloaderFirmware(std::span<const std::uint8_t> image, utility::ProgressNotifier *notifier,
+                                           const Bootloader::Confirmation &confirmation)
+{
+    return flashFirmware(image, notifier, true, confirmation);
+}
+
+bool QuorraModule::flashFirmware(std::span<const std::uint8_t> image, utility::ProgressNotifier *notifier,
+                                 bool isBootloaderImage, const Bootloader::Confirmation &confirmation)
+{
+    const bool allowed = getState() == ModuleState::BL_CONNECTED
+                         && (!isBootloaderImage || getDeviceStatus() == DeviceStatus::BL_UPDATER);
+    if (!allowed) {
+        if (notifier)
+            notifier->updateFinished(false);
+        return false;
+    }
+    bool result = false;
+    try {
+        result = m_bootloader->flashFirmware(image, getType().value_or(ModuleType::NA), notifier, isBootloaderImage,
+                                             confirmation);
+    } catch (...) {
+        // A module type without a flash address: the caller learns why, the notifier the end.
+        if (notifier)
+            notifier->updateFinished(false);
+        throw;
+    }
+    if (notifier)
+        notifier->updateFinished(result);
+    return result;
+}
+
+void QuorraModule::restartBootloader()
+{
+    const auto type = getType();
+    const DeviceRole role = type ? ModuleTypes::role(*type) : m_role;
+    if (role == DeviceRole::DISPLAY) {
+        if (m_dfuBootloader)
+            m_dfuBootloader->abort();
+        return;
+    }
+    m_bootloader->restart();
+}
+
+bool QuorraModule::testBootloader()
+{
+    const auto type = getType();
+    if ((type ? ModuleTypes::role(*type) : m_role) == DeviceRole::DISPLAY)
+        return false;
+    if (getDeviceStatus() != DeviceStatus::BL_UPDATER)
+        return false;
+    return m_bootloader->testBootloader();
+}
+
+void QuorraModule::triggerBootloader()
+{
+    m_bootloader->sendCommand(Bootloader::BL_CmdReq::BL_CMD_IDENTIFY, 1000);
+}
+
+bool QuorraModule::canBeFlashedWith(const FirmwareBundle &bundle) const
+{
+    const auto type = getType();
+    if (!type)
+        return false;
+    const auto *firmware = bundle.getModuleFirmware(*type);
+    return firmware && (firmware->getAppEntry() || firmware->getBlEntry());
+}
+
+bool QuorraModule::canBeUpdatedWith(const FirmwareBundle &bundle) const
+{
+    const auto type = getType();
+    if (!type)
+        return false;
+    const auto *firmware = bundle.getModuleFirmware(*type);
+    if (!firmware)
+        return false;
+    if (getState() == ModuleState::APP_CONNECTED && firmware->getAppEntry()
+        && static_cast<std::int64_t>(getRawFWVersion()) < firmware->getAppEntry()->getVersion())
+        return true;
+    const auto bl = getRawBlFWVersion();
+    return bl && firmware->getBlEntry() && firmware->getBlEntry()->getVersion() > static_cast<std::int64_t>(*bl);
 }
 
 } // namespace gantrel::quorra

@@ -39,6 +39,7 @@
 // claimed by exactly one caller and its actions run on the serial executor; waitUntilQuiet()
 // waits until every change claimed so far has run.
 #include "connectivity/CANMessageListener.h"
+#include "quorra/Bootloader.h"
 #include "quorra/ConnectionTracker.h"
 #include "quorra/DeviceRole.h"
 #include "quorra/DeviceStatus.h"
@@ -69,14 +70,23 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 
 namespace gantrel::connectivity {
 class CANif;
 }
+namespace gantrel::utility {
+class ProgressNotifier;
+}
 
 namespace gantrel::quorra {
+
+class FirmwareBundle;
+namespace display {
+class NordicBootloader;
+}
 
 class QuorraModule : public connectivity::CANMessageListener
 {
@@ -140,8 +150,9 @@ public:
     std::uint64_t getRawFWVersion() const { return m_rawFWVersion.load(); }
     std::optional<QString> getFWVersion() const;
     std::optional<std::uint64_t> getRawBlFWVersion() const;
-    // The bootloader's version as known from the heart-beats.
-    virtual std::optional<std::uint64_t> getBootloaderFWVersion() const { return getRawBlFWVersion(); }
+    // In BL_CONNECTED the bootloader is asked (nothing when it does not answer); otherwise the
+    // version known from the heart-beats.
+    virtual std::optional<std::uint64_t> getBootloaderFWVersion() const;
     std::optional<QString> getSerialNumber() const;
     std::int64_t getLastMessageTime() const { return m_tracker.lastMessageTime(); }
     std::shared_ptr<connectivity::CANif> getCaNif() const;
@@ -154,6 +165,28 @@ public:
     bool inBootloaderMode() const { return getState() == ModuleState::BL_CONNECTED; }
     bool isTestConnected() const { return getState() == ModuleState::TEST_CONNECTED; }
     bool isBootloaderMode() const { return m_tracker.bootloaderMode(); }
+
+    // --- bootloader -------------------------------------------------------------------------
+    // The module's bootloader client (for the display its serial DFU client), kept for life.
+    Bootloader &getBootloader() const { return *m_bootloader; }
+    // The display's DFU client; nullptr for every other role.
+    display::NordicBootloader *getDfuBootloader() const { return m_dfuBootloader; }
+    // Flash an application or a bootloader image; only in BL_CONNECTED (a bootloader image only
+    // while the heart-beat status is BL_UPDATER). The notifier, when given, is told the result.
+    bool flashFirmware(std::span<const std::uint8_t> image, utility::ProgressNotifier *notifier);
+    bool flashBootloaderFirmware(std::span<const std::uint8_t> image, utility::ProgressNotifier *notifier,
+                                 const Bootloader::Confirmation &confirmation);
+    bool flashFirmware(std::span<const std::uint8_t> image, utility::ProgressNotifier *notifier,
+                       bool isBootloaderImage, const Bootloader::Confirmation &confirmation);
+    // Leaves the bootloader: starts the application, or aborts the display's DFU transfer.
+    void restartBootloader();
+    // Whether the bootloader updater finds the application bootable (never for the display).
+    bool testBootloader();
+    // Sends the bootloader an identify command, to catch it after a restart.
+    void triggerBootloader();
+    // Whether the bundle holds an image for this module, and whether it holds a newer one.
+    bool canBeFlashedWith(const FirmwareBundle &bundle) const;
+    bool canBeUpdatedWith(const FirmwareBundle &bundle) const;
 
     // --- heart-beat, state and interface binding --------------------------------------------
     // Takes over one decoded heart-beat, re-evaluates the state and publishes the heart-beat.
@@ -319,6 +352,7 @@ private:
     };
 
     void handleHeartBeatFrame(const connectivity::CANMessage &message);
+    void takeOverDfuInfo();
     void runTransition(ModuleState oldState, ModuleState newState);
     void moveAnswerListeners(const std::shared_ptr<connectivity::CANif> &canIf, ModuleState state);
     void bindListeners(const std::shared_ptr<connectivity::CANif> &canIf, bool bind);
@@ -353,6 +387,11 @@ private:
     std::shared_ptr<connectivity::CANif> m_canIf;
     std::mutex m_bindMutex; // serialises setCANIf and shutDown
     bool m_shutDown = false; // under m_bindMutex
+
+    std::unique_ptr<Bootloader> m_bootloader;
+    display::NordicBootloader *m_dfuBootloader = nullptr; // the same object, for the display
+    // The time the DFU client last counted as hearing the display (not a CAN frame).
+    std::atomic<std::int64_t> m_dfuHeardAt{-1};
 
     SubscriberRegistry m_subscribers;
     RequestEngine m_engine{*this};

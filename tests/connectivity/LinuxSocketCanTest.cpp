@@ -4,8 +4,8 @@
 
 #include "support/connectivity/FakeCanSocket.h"
 #include "support/connectivity/FakeCommandRunner.h"
+#include "support/connectivity/SpawnedProcess.h"
 
-#include <QProcess>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -82,13 +82,14 @@ TEST_F(LinuxSocketCanTest, MessagesBecomeKernelRecords)
 TEST_F(LinuxSocketCanTest, RecordLayoutMatchesAnIndependentPacker)
 {
     // /usr/bin/python3's struct module packs the kernel's layout on its own.
-    QProcess python;
-    python.start("/usr/bin/python3",
-                 {"-c", "import struct,sys;"
-                        "sys.stdout.write(struct.pack('=IB3x8s',0x123,2,bytes([0x11,0x22])).hex()+' '+"
-                        "struct.pack('=IBBxx64s',0x80000800,12,5,bytes(range(1,13))).hex())"});
-    ASSERT_TRUE(python.waitForFinished(10000));
-    const auto expected = QString::fromLatin1(python.readAllStandardOutput()).split(' ');
+    const auto python = gantrel::test::SpawnedProcess::run(
+        "/usr/bin/python3",
+        {"-c", "import struct,sys;"
+               "sys.stdout.write(struct.pack('=IB3x8s',0x123,2,bytes([0x11,0x22])).hex()+' '+"
+               "struct.pack('=IBBxx64s',0x80000800,12,5,bytes(range(1,13))).hex())"},
+        std::chrono::seconds(10));
+    ASSERT_EQ(python.exitCode, 0) << python.errors.toStdString();
+    const auto expected = QString::fromLatin1(python.output).split(' ');
     ASSERT_EQ(expected.size(), 2);
 
     const auto toHex = [](const LinuxSocketCan::RawFrame& raw) {

@@ -13,6 +13,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <thread>
 
 using namespace gantrel::connectivity;
@@ -160,8 +162,10 @@ TEST_F(PeakTest, AClassicChannelCarriesFramesBothWays)
     push(0x51, 0, 0x80, nullptr, 0); // a status message, not a frame
     push(0x51, 0x234, 0, data, 2);
     push(0x51, 0x12345, 0x02, data, 1);
-    const auto frames = received.waitFor(2);
+    auto frames = received.waitFor(2);
     ASSERT_EQ(frames.size(), 2u);
+    // Two dispatcher threads may deliver them in either order.
+    std::sort(frames.begin(), frames.end(), [](const auto& a, const auto& b) { return a.getId() < b.getId(); });
     EXPECT_EQ(frames[0].getId(), 0x234);
     EXPECT_EQ(frames[0].getLength(), 2u);
     EXPECT_EQ(frames[1].getId(), 0x12345);

@@ -2,11 +2,10 @@
 #include "connectivity/uart2canfd/UART2CANFD.h"
 #include "support/connectivity/PtyPair.h"
 #include "support/connectivity/RecordingListener.h"
+#include "support/connectivity/SpawnedProcess.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <QProcess>
 
 #include <thread>
 
@@ -17,6 +16,7 @@ using gantrel::connectivity::uart2can::EscapedFrameReceiver;
 using gantrel::connectivity::uart2canfd::UART2CANFD;
 using gantrel::test::PtyPair;
 using gantrel::test::RecordingListener;
+using gantrel::test::SpawnedProcess;
 using namespace std::chrono_literals;
 
 namespace {
@@ -74,13 +74,14 @@ TEST(UART2CANFDTest, BodiesHaveTheirFixedSizesFillAndCrc)
     // Python's binascii.crc_hqx with 0xFFFF is CRC-16/CCITT-FALSE: an independent check.
     for (const QByteArray& b : {empty, classic, fd}) {
         EXPECT_TRUE(UART2CANFD::verifyCRC(bytesOf(b)));
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"), QStringLiteral("import binascii,sys; d=bytes.fromhex(sys.argv[1]); "
-                                                           "print(binascii.crc_hqx(d[:-2],0xFFFF)==int.from_bytes(d[-2:],'little'))"),
-                      QString::fromLatin1(b.toHex())});
-        ASSERT_TRUE(python.waitForFinished(10000));
-        EXPECT_EQ(python.readAllStandardOutput().trimmed(), QByteArray("True"));
+        const auto python = SpawnedProcess::run(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QStringLiteral("import binascii,sys; d=bytes.fromhex(sys.argv[1]); "
+                                                  "print(binascii.crc_hqx(d[:-2],0xFFFF)==int.from_bytes(d[-2:],'little'))"),
+             QString::fromLatin1(b.toHex())},
+            10s);
+        ASSERT_EQ(python.exitCode, 0) << python.errors.toStdString();
+        EXPECT_EQ(python.output.trimmed(), QByteArray("True"));
     }
     EXPECT_FALSE(UART2CANFD::verifyCRC(bytesOf(QByteArray("\x01", 1))));
 }

@@ -2,11 +2,10 @@
 #include "support/connectivity/PtyPair.h"
 #include "support/connectivity/RecordingListener.h"
 #include "support/connectivity/SocatPtyPair.h"
+#include "support/connectivity/SpawnedProcess.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <QProcess>
 
 #include <algorithm>
 #include <thread>
@@ -206,15 +205,16 @@ class PythonCanPeer
 {
 public:
     explicit PythonCanPeer(const QString& port)
+        : m_process(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral(GANTREL_TEST_SOURCE_DIR "/connectivity/peers/slcan_peer.py"), port})
     {
-        m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral(GANTREL_TEST_SOURCE_DIR "/connectivity/peers/slcan_peer.py"), port});
-        m_started = m_process.waitForStarted(10000) && line(20s) == "ready";
+        m_started = m_process.started() && line(20s) == "ready";
     }
     ~PythonCanPeer()
     {
         m_process.write("quit\n");
-        if (!m_process.waitForFinished(5000))
+        m_process.closeInput();
+        if (!m_process.waitForExit(5s))
             m_process.kill();
     }
     bool started() const { return m_started; }
@@ -225,15 +225,12 @@ public:
     }
     std::string line(std::chrono::milliseconds timeout)
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!m_process.canReadLine() && std::chrono::steady_clock::now() < deadline)
-            m_process.waitForReadyRead(100);
-        return m_process.readLine().trimmed().toStdString();
+        return m_process.readLine(timeout).value_or(QByteArray()).trimmed().toStdString();
     }
-    std::string errors() { return m_process.readAllStandardError().toStdString(); }
+    std::string errors() { return m_process.takeErrors().toStdString(); }
 
 private:
-    QProcess m_process;
+    gantrel::test::SpawnedProcess m_process;
     bool m_started = false;
 };
 

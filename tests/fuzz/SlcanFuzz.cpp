@@ -4,7 +4,7 @@
 // fuzz-links: gantrel_connectivity
 #include "connectivity/CANMessage.h"
 #include "connectivity/usbtin/USBTin.h"
-#include "utility/OutputConsole.h"
+#include "fuzz/SilentConsole.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,27 +12,10 @@
 #include <span>
 #include <string_view>
 
-namespace {
-
-class SilentConsole : public gantrel::utility::OutputConsole
-{
-public:
-    bool isDebug() const override { return false; }
-    void printError(const QString&) override {}
-    void printMessage(const QString&) override {}
-    void printWarning(const QString&) override {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using gantrel::connectivity::CANMessage;
-    static const bool quiet = [] {
-        gantrel::utility::OutputConsole::init(std::make_shared<SilentConsole>());
-        return true;
-    }();
-    (void)quiet;
+    gantrel::fuzz::SilentConsole::install();
     static gantrel::connectivity::usbtin::USBTin adapter(nullptr);
 
     const std::string_view line(reinterpret_cast<const char *>(data), size);

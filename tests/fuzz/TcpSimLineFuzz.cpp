@@ -2,7 +2,7 @@
 // and a decoded frame encodes to a line that decodes to the same frame.
 // fuzz-links: gantrel_connectivity
 #include "connectivity/tcp/CANBroadcastServer.h"
-#include "utility/OutputConsole.h"
+#include "fuzz/SilentConsole.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,27 +10,10 @@
 #include <memory>
 #include <string_view>
 
-namespace {
-
-class SilentConsole : public gantrel::utility::OutputConsole
-{
-public:
-    bool isDebug() const override { return false; }
-    void printError(const QString&) override {}
-    void printMessage(const QString&) override {}
-    void printWarning(const QString&) override {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using gantrel::connectivity::tcp::CANBroadcastServer;
-    static const bool quiet = [] {
-        gantrel::utility::OutputConsole::init(std::make_shared<SilentConsole>());
-        return true;
-    }();
-    (void)quiet;
+    gantrel::fuzz::SilentConsole::install();
     if (size > CANBroadcastServer::kMaxClientLine)
         return 0; // the server drops longer lines before decoding
     const std::string_view line(reinterpret_cast<const char *>(data), size);

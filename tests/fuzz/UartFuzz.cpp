@@ -2,33 +2,16 @@
 // parser take any stream and any single body without reading past them.
 // fuzz-links: gantrel_connectivity
 #include "connectivity/uart2can/UART2CAN.h"
-#include "utility/OutputConsole.h"
+#include "fuzz/SilentConsole.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 
-namespace {
-
-class SilentConsole : public gantrel::utility::OutputConsole
-{
-public:
-    bool isDebug() const override { return false; }
-    void printError(const QString&) override {}
-    void printMessage(const QString&) override {}
-    void printWarning(const QString&) override {}
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static const bool quiet = [] {
-        gantrel::utility::OutputConsole::init(std::make_shared<SilentConsole>());
-        return true;
-    }();
-    (void)quiet;
+    gantrel::fuzz::SilentConsole::install();
     static gantrel::connectivity::uart2can::UART2CAN bridge(nullptr);
     const std::span<const std::uint8_t> bytes(data, size);
     bridge.parseData(bytes); // as one unescaped body

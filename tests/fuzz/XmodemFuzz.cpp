@@ -4,8 +4,8 @@
 // fuzz-links: gantrel_connectivity gantrel_test_support_connectivity
 #include "connectivity/UsbHidModel.h"
 #include "connectivity/xmodem/XmodemModel.h"
+#include "fuzz/SilentConsole.h"
 #include "support/connectivity/ScriptedHidDevice.h"
-#include "utility/OutputConsole.h"
 
 #include <QByteArray>
 
@@ -17,15 +17,6 @@
 #include <span>
 
 namespace {
-
-class SilentConsole : public gantrel::utility::OutputConsole
-{
-public:
-    bool isDebug() const override { return false; }
-    void printError(const QString&) override {}
-    void printMessage(const QString&) override {}
-    void printWarning(const QString&) override {}
-};
 
 class SizeCheckingObserver : public gantrel::connectivity::XmodemObserver
 {
@@ -42,11 +33,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace gantrel;
-    static const bool quiet = [] {
-        utility::OutputConsole::init(std::make_shared<SilentConsole>());
-        return true;
-    }();
-    (void)quiet;
+    gantrel::fuzz::SilentConsole::install();
 
     auto device = std::make_shared<test::ScriptedHidDevice>();
     device->setMaxWait(std::chrono::milliseconds(0));

@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -20,9 +21,9 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <mutex>
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace gantrel::connectivity::tcp {
 
@@ -117,6 +118,11 @@ std::string forInput(std::string_view field)
 } // namespace
 
 // The network thread: listening socket, clients, and the queue of lines the program writes.
+//
+// A std::thread with its own Qt event loop. Other threads reach it only through the wake-up
+// descriptor and the queue under m_queueMutex (also to stop it), never through Qt's event queue
+// or QThread::quit/wait: stopping is a join, so all the thread did is ordered before the
+// network's members go away.
 class CANBroadcastServer::Network
 {
 public:
@@ -131,41 +137,47 @@ public:
     // Starts the thread and listens; the port listened on, or nothing (with the reason).
     std::optional<quint16> start(const QHostAddress& address, quint16 port, QString& error)
     {
-        m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (m_wakeFd < 0) {
-            error = QStringLiteral("cannot create the wake-up descriptor");
+        std::lock_guard starting(m_lifeMutex);
+        if (m_thread.joinable()) {
+            error = QStringLiteral("already started");
             return std::nullopt;
+        }
+        {
+            std::lock_guard lock(m_queueMutex);
+            m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+            m_quitRequested = false;
+            if (m_wakeFd < 0) {
+                error = QStringLiteral("cannot create the wake-up descriptor");
+                return std::nullopt;
+            }
         }
         std::promise<std::optional<quint16>> listening;
         auto result = listening.get_future();
-        m_thread.reset(QThread::create([this, address, port, &error, promise = std::move(listening)]() mutable {
+        m_thread = std::thread([this, address, port, &error, promise = std::move(listening)]() mutable {
             run(address, port, error, promise);
-        }));
-        m_thread->setObjectName(QStringLiteral("CANBroadcastServer"));
-        m_thread->start();
+        });
         const auto bound = result.get();
         if (!bound) {
-            m_thread->wait();
-            m_thread.reset();
+            m_thread.join();
+            closeWakeFd();
         }
         return bound;
     }
 
+    // Ends the thread (which closes every client and the listening socket) and joins it. Safe
+    // to call more than once and from several threads.
     void shutDown()
     {
-        if (m_thread) {
-            // The thread closes every client and the listening socket when its loop ends.
-            m_thread->quit();
-            m_thread->wait();
-            m_thread.reset();
+        std::lock_guard stopping(m_lifeMutex);
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard lock(m_queueMutex);
+                m_quitRequested = true;
+                wake();
+            }
+            m_thread.join();
         }
-        // Under the queue's lock: a writer on another thread never writes to a descriptor
-        // that is being closed (or, once closed, to whatever file reuses its number).
-        std::lock_guard lock(m_queueMutex);
-        if (m_wakeFd >= 0) {
-            ::close(m_wakeFd);
-            m_wakeFd = -1;
-        }
+        closeWakeFd();
     }
 
     bool queueLine(std::span<const char> line)
@@ -176,8 +188,7 @@ public:
         Line& slot = m_queue.pushSlot();
         slot.length = std::min(line.size(), slot.text.size());
         std::copy_n(line.data(), slot.length, slot.text.data());
-        const std::uint64_t one = 1;
-        return ::write(m_wakeFd, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
+        return wake();
     }
 
 private:
@@ -196,9 +207,31 @@ private:
         bool overflowed = false; // does not read what it is sent; dropped after the current pass
     };
 
+    // Callers hold m_queueMutex, which keeps the descriptor open while it is written.
+    bool wake()
+    {
+        const std::uint64_t one = 1;
+        return m_wakeFd >= 0 && ::write(m_wakeFd, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
+    }
+
+    // Under the queue's lock: a writer on another thread never writes to a descriptor that is
+    // being closed (or, once closed, to whatever file reuses its number).
+    void closeWakeFd()
+    {
+        std::lock_guard lock(m_queueMutex);
+        if (m_wakeFd >= 0) {
+            ::close(m_wakeFd);
+            m_wakeFd = -1;
+        }
+    }
+
     void run(const QHostAddress& address, quint16 port, QString& error,
              std::promise<std::optional<quint16>>& listening)
     {
+        ::pthread_setname_np(::pthread_self(), "CANBroadcastSer");
+        QThread::currentThread()->setObjectName(QStringLiteral("CANBroadcastServer"));
+        // The loop first: it gives this thread the event dispatcher the sockets' notifiers need.
+        QEventLoop loop;
         QTcpServer server;
         if (!server.listen(address, port)) {
             error = server.errorString();
@@ -211,12 +244,13 @@ private:
         QObject::connect(&wake, &QSocketNotifier::activated, &context, [this] { sendQueuedLines(); });
         QObject::connect(&server, &QTcpServer::newConnection, &context, [this, &server] { accept(server); });
         m_server = &server;
+        m_loop = &loop;
         listening.set_value(server.serverPort());
 
-        QEventLoop loop;
         loop.exec();
 
         closeAll();
+        m_loop = nullptr;
         m_server = nullptr;
     }
 
@@ -327,6 +361,10 @@ private:
             Line line;
             {
                 std::lock_guard lock(m_queueMutex);
+                if (m_quitRequested) {
+                    m_loop->quit();
+                    return;
+                }
                 if (m_queue.empty())
                     break;
                 line = m_queue.front();
@@ -363,17 +401,18 @@ private:
         m_owner.m_clientCount.store(0);
         if (m_server && m_server->isListening())
             m_server->close();
-        if (QThread* thread = QThread::currentThread())
-            thread->quit();
     }
 
     CANBroadcastServer& m_owner;
-    std::unique_ptr<QThread> m_thread;
-    int m_wakeFd = -1;
+    std::mutex m_lifeMutex; // start and shut-down, one at a time
+    std::thread m_thread;
     QTcpServer* m_server = nullptr; // on the thread's stack while it runs
+    QEventLoop* m_loop = nullptr;   // likewise
     std::vector<std::unique_ptr<Client>> m_clients; // network thread only
 
     std::mutex m_queueMutex;
+    int m_wakeFd = -1; // under m_queueMutex, except on the network thread while it runs
+    bool m_quitRequested = false;
     GrowableRing<Line> m_queue;
 };
 
@@ -402,13 +441,14 @@ CANBroadcastServer::CANBroadcastServer(CanConfig config, quint16 port, QHostAddr
     : m_config(config)
     , m_port(port)
     , m_bindAddress(std::move(bindAddress))
+    , m_network(std::make_unique<Network>(*this)) // for the object's whole life: writers read it
 {
 }
 
 CANBroadcastServer::~CANBroadcastServer()
 {
     m_running.store(false);
-    m_network.reset();
+    m_network->shutDown();
 }
 
 QString CANBroadcastServer::setUpError() const
@@ -421,10 +461,9 @@ bool CANBroadcastServer::start()
 {
     if (m_running.load() || m_stopped.load())
         return false;
-    auto network = std::make_unique<Network>(*this);
     m_running.store(true); // before the first client can send
     QString error;
-    const auto bound = network->start(m_bindAddress, m_port.load(), error);
+    const auto bound = m_network->start(m_bindAddress, m_port.load(), error);
     if (!bound) {
         m_running.store(false);
         {
@@ -438,7 +477,6 @@ bool CANBroadcastServer::start()
         return false;
     }
     m_port.store(*bound);
-    m_network = std::move(network);
     return true;
 }
 
@@ -446,8 +484,7 @@ void CANBroadcastServer::stop()
 {
     const bool wasRunning = m_running.exchange(false);
     m_stopped.store(true);
-    if (m_network)
-        m_network->shutDown();
+    m_network->shutDown();
     if (wasRunning) {
         utility::OutputConsole::message(QStringLiteral("Server stopped"));
     }
@@ -455,7 +492,7 @@ void CANBroadcastServer::stop()
 
 bool CANBroadcastServer::writeImpl(const CANMessage& message)
 {
-    if (!m_running.load() || !m_network)
+    if (!m_running.load())
         return false;
     char line[kMaxLineLength];
     const std::size_t n = encodeCanMessage(message, line);

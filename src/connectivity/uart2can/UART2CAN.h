@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -83,6 +84,7 @@ private:
     const Timings m_timings;
     utility::RepeatableCountDownLatch<bool> m_echo;
     EscapedFrameReceiver m_receiver;
+    std::mutex m_resetMutex; // around m_receiver.reset(); feeding runs on the device thread only
     std::shared_ptr<SerialDevice> m_device;
     std::string m_serialNumber;
     SendPacer m_pacer;

@@ -100,8 +100,14 @@ bool UART2CANFD::writeImpl(const CANMessage& message)
 
 bool UART2CANFD::disconnect()
 {
-    if (m_device && m_attached.exchange(false))
+    if (m_device) {
+        m_attached.store(false);
+        // Also when a loss notice detached us already: removeObserver returns once a notice
+        // still running on the device's thread (perhaps the one that called this) has ended,
+        // so the receiver is no longer fed and this object is no longer in use there.
         m_device->removeObserver(this);
+    }
+    std::lock_guard lock(m_resetMutex); // disconnect may run on two threads at once
     m_receiver.reset();
     return true;
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,6 +69,7 @@ private:
 
     const Timings m_timings;
     uart2can::EscapedFrameReceiver m_receiver;
+    std::mutex m_resetMutex; // around m_receiver.reset(); feeding runs on the device thread only
     std::shared_ptr<SerialDevice> m_device;
     std::string m_serialNumber;
     SendPacer m_pacer;

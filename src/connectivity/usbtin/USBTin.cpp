@@ -185,8 +185,13 @@ bool USBTin::disconnect()
 {
     if (m_device && m_device->isConnected())
         closeCANChannel();
-    if (m_device && m_attached.exchange(false))
+    if (m_device) {
+        m_attached.store(false);
+        // Also when a loss notice detached us already: removeObserver returns once a notice
+        // still running on the device's thread (perhaps the one that called this) has ended,
+        // so nothing there uses this object or its device pointer any more.
         m_device->removeObserver(this);
+    }
     return true;
 }
 

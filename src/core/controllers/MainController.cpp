@@ -10,13 +10,20 @@
 #include "core/console/FXOutputConsole.h"
 #include "core/controllers/MainWindowDialogs.h"
 #include "core/helpers/IconFont.h"
+#include "core/helpers/Utilities.h"
 #include "core/helpers/http/WebApi.h"
+#include "core/helpers/ui/MaterialDialog.h"
+#include "core/process/FWUpdate/QorFWUpdater.h"
+#include "quorra/FirmwareBundle.h"
+#include "quorra/motor/Motor.h"
+#include "utility/ThisThread.h"
 #include "kovanta/KovantaSystem.h"
 #include "quorra/QorSystem.h"
 #include "utility/InterruptedError.h"
 #include "utility/OutputConsole.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QMetaObject>
@@ -49,9 +56,29 @@ QString withGlyph(const QString& glyphName, const QString& text)
 
 } // namespace
 
-MainController::MainController() = default;
+MainController::MainController()
+{
+    // The Quorra firmware updater starts this window's online check at the end of every run.
+    process::FWUpdate::QorFWUpdater::setOnlineCheckStarter([this] { onlineUpdateCheck(); });
+}
 
-MainController::~MainController() = default;
+MainController::~MainController()
+{
+    process::FWUpdate::QorFWUpdater::setOnlineCheckStarter({});
+    stopOnlineChecks();
+}
+
+void MainController::stopOnlineChecks()
+{
+    std::vector<OnlineCheck> checks;
+    {
+        std::lock_guard lock(m_onlineChecksMutex);
+        checks.swap(m_onlineChecks);
+    }
+    for (OnlineCheck& check : checks)
+        check.thread.requestStop();
+    checks.clear(); // joins them, before the members they use go
+}
 
 QString MainController::getViewResourcePath() const { return ViewLoader::VIEW_PREFIX + QStringLiteral("MainView"); }
 
@@ -126,7 +153,7 @@ void MainController::onLayOut()
         QPointer<MainController> self(this);
         MainWindowDialogs::Hooks hooks;
         // Neither the Quorra firmware updater nor the motor flash fix exists in this build.
-        hooks.updaterRunning = [] { return false; };
+        hooks.updaterRunning = [] { return process::FWUpdate::QorFWUpdater::getInstance()->isRunning(); };
         hooks.flashFixRunning = [] { return false; };
         hooks.openUrl = [](const QString& url) { BaseController::open_url(url); };
         hooks.logout = [self] {
@@ -135,8 +162,19 @@ void MainController::onLayOut()
         };
         m_dialogs = new MainWindowDialogs(m_rootStack, m_rootStack, std::move(hooks), m_rootStack);
     }
-    if (m_dialogs)
+    if (m_dialogs) {
         m_dialogs->createDialoges();
+        if (QWidget* box = m_dialogs->body(QStringLiteral("connectivitySetupDialogBox"))) {
+            QPointer<helpers::ui::MaterialDialog> dialog = m_dialogs->connectivitySetupDialog();
+            canSetup()->buildInto(box, [dialog] {
+                if (dialog)
+                    dialog->close();
+            });
+        }
+        connect(m_dialogs, &MainWindowDialogs::fwUpdateClicked, this, &MainController::fwUpdate, Qt::UniqueConnection);
+        connect(m_dialogs, &MainWindowDialogs::skipFwUpdateClicked, this, &MainController::skipFwUpdate,
+                Qt::UniqueConnection);
+    }
     refreshFamilyItems();
     if (m_versionLabel) {
         const QString version = ServiceGantrelApp::getGantrelVersion();
@@ -317,16 +355,131 @@ void MainController::onlineUpdateCheck()
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(m_onlineChecksMutex);
     std::erase_if(m_onlineChecks, [](const OnlineCheck& check) { return check.done->load(); });
-    // The check touches nothing of the controller. Comparing the bundle with the connected
-    // modules belongs to the Quorra firmware updater.
-    m_onlineChecks.push_back({done, utility::WorkerThread("online-check", [done] {
+    // The destructor stops and joins the checks before the members they use go.
+    m_onlineChecks.push_back({done, utility::WorkerThread("online-check", [this, done] {
                                   try {
-                                      if (!onlineBundleReachable())
-                                          ServiceGantrelApp::notify(NotificationType::FIRMWARE_UPDATE_NOT_REACHABLE, true);
+                                      runOnlineCheck();
                                   } catch (const utility::InterruptedError&) {
+                                  } catch (const std::exception& e) {
+                                      if (auto console = utility::OutputConsole::instance())
+                                          console->debugError(QStringLiteral("Online firmware check failed: ")
+                                                              + QString::fromLocal8Bit(e.what()));
                                   }
                                   done->store(true);
                               })});
+}
+
+namespace {
+
+// A module counts as present while it is connected in any mode.
+bool present(const quorra::QuorraModule& module)
+{
+    const quorra::ModuleState state = module.getState();
+    return state == quorra::ModuleState::APP_CONNECTED || state == quorra::ModuleState::BL_CONNECTED
+           || state == quorra::ModuleState::TEST_CONNECTED;
+}
+
+} // namespace
+
+void MainController::runOnlineCheck()
+{
+    const auto updater = process::FWUpdate::QorFWUpdater::getInstance();
+    if (!updater->getOnlineBundle())
+        updater->checkForFWUpdate();
+    const auto bundle = updater->getOnlineBundle();
+    if (!bundle || !bundle->isValid()) {
+        ServiceGantrelApp::notify(NotificationType::FIRMWARE_UPDATE_NOT_REACHABLE, true);
+        return;
+    }
+    const auto system = getQorSystem();
+    if (!system || !system->isConnected())
+        return;
+    if (!utility::ThisThread::sleepFor(m_onlineCheckPause))
+        throw utility::InterruptedError();
+
+    // Of the modules, only the motor is a full module so far; it is examined for the bootloader
+    // rule (present, outside its application, no priority block and no update running).
+    bool update = false;
+    const std::shared_ptr<quorra::QuorraModule> motor = system->getMotor();
+    const auto outsideApplication = [&](const quorra::QuorraModule& module) {
+        return !isPriorityBlocking() && present(module) && !module.isAppConnected();
+    };
+    if (motor && outsideApplication(*motor)) {
+        if (!updater->isRunning() && !utility::ThisThread::sleepFor(m_onlineCheckPause))
+            throw utility::InterruptedError();
+        update = outsideApplication(*motor) && !updater->isRunning();
+    }
+    ServiceGantrelApp::notify(NotificationType::FIRMWARE_UPDATE_AVAILABLE, update);
+    if (!update || !canShowGlobalAlert())
+        return;
+    const qint64 now = onlineCheckNow();
+    if (m_firmwareUpdateNotifiedForSession.load() && now - m_firmwareUpdateLastNotified.load() < 300001)
+        return;
+    m_firmwareUpdateLastNotified.store(now);
+    m_firmwareUpdateNotifiedForSession.store(true);
+    QMetaObject::invokeMethod(this, [this] { showOnlineInvitation(); }, Qt::QueuedConnection);
+}
+
+void MainController::showOnlineInvitation()
+{
+    if (!m_dialogs || !m_dialogs->onlineDialog())
+        return;
+    // The battery case needs the battery module, which does not report its type yet: the
+    // invitation keeps its default line.
+    if (auto* line = m_dialogs->onlineDialog()->findChild<QLabel*>(QStringLiteral("updateMsgLbl2"))) {
+        line->setText(helpers::Utilities::getLocalizedString(QStringLiteral("main_view.online_dial.msg2"), QString()));
+        QStringList classes = line->property("styleClass").toString().split(' ', Qt::SkipEmptyParts);
+        classes.removeAll(QStringLiteral("bold"));
+        line->setProperty("styleClass", classes.join(' '));
+    }
+    m_dialogs->onlineDialog()->show();
+}
+
+void MainController::fwUpdate()
+{
+    if (m_dialogs) {
+        if (m_dialogs->onlineWarningDialog())
+            m_dialogs->onlineWarningDialog()->close();
+        if (m_dialogs->onlineDialog())
+            m_dialogs->onlineDialog()->close();
+    }
+    const auto bundle = process::FWUpdate::QorFWUpdater::getInstance()->getOnlineBundle();
+    ServiceGantrelApp::qorFWBundleUpdater(std::const_pointer_cast<quorra::FirmwareBundle>(bundle));
+}
+
+void MainController::skipFwUpdate()
+{
+    if (!m_dialogs)
+        return;
+    if (m_dialogs->onlineDialog())
+        m_dialogs->onlineDialog()->close();
+    if (m_dialogs->onlineWarningDialog())
+        m_dialogs->onlineWarningDialog()->show();
+}
+
+void MainController::skipFwUpdate1()
+{
+    if (m_dialogs && m_dialogs->onlineWarningDialog())
+        m_dialogs->onlineWarningDialog()->close();
+}
+
+void MainController::guessInstalledBundle()
+{
+    if (const auto system = getQorSystem())
+        system->guessInstalledBundle();
+}
+
+void MainController::setOnlineCheckClockForTesting(std::function<qint64()> clock, std::chrono::milliseconds pause)
+{
+    std::lock_guard lock(m_onlineClockMutex);
+    m_onlineClock = std::move(clock);
+    m_onlineCheckPause = pause;
+}
+
+qint64 MainController::onlineCheckNow() const
+{
+    std::lock_guard lock(const_cast<std::mutex&>(m_onlineClockMutex));
+    return m_onlineClock ? m_onlineClock() : QDateTime::currentMSecsSinceEpoch();
 }
 
 void MainController::handlePostFamilyLoaded(ProductFamily family)
@@ -545,6 +698,8 @@ void MainController::runMenuEntry(QObject* entry)
             menuItemHelpAboutClick();
         else if (entry == m_btnContactPage)
             openContactForm();
+        else if (entry == m_btnCanAdapters)
+            openCANSetup();
     } catch (const std::exception& e) {
         ServiceGantrelApp::logException(QStringLiteral("Error opening ") + entry->objectName(), &e);
     }
@@ -704,6 +859,23 @@ void MainController::handleUserChange(const std::optional<auth::User>& user)
         m_btnContactPage->setVisible(role && (*role == auth::AuthRoles::DEALER || *role == auth::AuthRoles::BASIC));
     if (m_btnCanAdapters)
         m_btnCanAdapters->setVisible(role && auth::isInternal(*role));
+    // Only the maker's own roles have the CAN set-up, and only they register its consumers.
+    if (role && auth::isInternal(*role))
+        setupCanConfigurationLogic();
+}
+
+CanSetupController* MainController::canSetup()
+{
+    if (!m_canSetup)
+        m_canSetup = new CanSetupController([this] { return getQorSystem(); }, nullptr, this);
+    return m_canSetup;
+}
+
+void MainController::openCANSetup()
+{
+    reloadCanDevices();
+    if (m_dialogs && m_dialogs->connectivitySetupDialog())
+        m_dialogs->connectivitySetupDialog()->showDialog();
 }
 
 // ---- Device-model roots -------------------------------------------------------------------

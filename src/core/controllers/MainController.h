@@ -6,6 +6,7 @@
 
 #include "core/auth/User.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/CanSetupController.h"
 #include "core/controllers/MainWindowDialogs.h"
 #include "core/helpers/ProductFamily.h"
 #include "utility/WorkerThread.h"
@@ -18,6 +19,9 @@
 #include <QList>
 #include <QPointer>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -85,6 +89,20 @@ public:
     // publishes a Quorra bundle whose manifest matches its digest. Never throws, except
     // utility::InterruptedError on a stop request.
     static bool onlineBundleReachable();
+    // One online check on the calling thread: the Quorra firmware updater's online bundle
+    // (checked for when it has none); FIRMWARE_UPDATE_NOT_REACHABLE without a valid one; with a
+    // connected Quorra system FIRMWARE_UPDATE_AVAILABLE, and the invitation at most once in five
+    // minutes when an alert may show. A stop of the calling worker ends it without a notice.
+    void runOnlineCheck();
+    // The invitation's buttons: open the bundle update window with the online bundle, or warn.
+    void fwUpdate();
+    void skipFwUpdate();
+    void skipUpdate() { skipFwUpdate(); }
+    void skipFwUpdate1();
+    void guessInstalledBundle();
+    // Tests: the clock of the invitation interval (ms since the epoch) and the 2 s pauses.
+    void setOnlineCheckClockForTesting(std::function<qint64()> clock, std::chrono::milliseconds pause);
+    bool isFirmwareUpdateNotifiedForSession() const { return m_firmwareUpdateNotifiedForSession.load(); }
 
     // ---- Navigation ------------------------------------------------------------------------
     // Posts one task: refill the side menu and show the page at `index` (first page when out
@@ -114,6 +132,14 @@ public:
     std::shared_ptr<arvion::torvel::Torvel> getTorvel();
     std::shared_ptr<quorra::QorSystem> getQorSystem();
     std::shared_ptr<kovanta::KovantaSystem> getKV1System();
+
+    // ---- CAN set-up dialog (the maker's own roles) ------------------------------------------
+    CanSetupController* canSetup();
+    void setupCanConfigurationLogic() { canSetup()->setupCanConfigurationLogic(); }
+    void openCANSetup();
+    void closeCANSetup() { canSetup()->closeCANSetup(); }
+    void reloadCanDevices() { canSetup()->reloadCanDevices(); }
+    void setQuorraCan() { canSetup()->setQuorraCan(); }
 
     // ---- Main view -------------------------------------------------------------------------
     QWidget* getRootStack() const { return m_rootStack; }
@@ -209,6 +235,20 @@ private:
     };
     std::mutex m_onlineChecksMutex;
     std::vector<OnlineCheck> m_onlineChecks;
+    void stopOnlineChecks();
+    void showOnlineInvitation();
+    qint64 onlineCheckNow() const;
+
+protected:
+    std::atomic<bool> m_firmwareUpdateNotifiedForSession{false};
+
+private:
+    std::atomic<qint64> m_firmwareUpdateLastNotified{0};
+    std::mutex m_onlineClockMutex;
+    std::function<qint64()> m_onlineClock;
+    std::chrono::milliseconds m_onlineCheckPause{2000};
+
+    QPointer<CanSetupController> m_canSetup;
 
     std::mutex m_rootsMutex;
     std::shared_ptr<arvion::torvel::Torvel> m_torvelRoot;

@@ -1,21 +1,113 @@
 #pragma once
-// Controller of the Quorra single-module update window.
-// Shows the blank view until its own window lands.
-
+// The Quorra single-module firmware update window: one image file from disk into one kind of
+// Quorra module, through the process-wide Quorra updater, whose caller the window becomes for the
+// run. Five stacked panels (start, waiting for the bootloader, flashing, success, failure), one
+// in front at a time.
+//
+// Threads: handlers run on the UI thread; the updater reports on its worker and transfer
+// threads to the window's caller object, which only posts to the UI thread (and drops the post
+// once the window is gone). STOP and CLOSE act only on a run this window started.
 #include "core/ViewLoader.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/ProgressThrottle.h"
+#include "core/helpers/CustomFileChooser.h"
+#include "core/process/FWUpdate/QorFWUpdater.h"
+#include "quorra/FirmwareType.h"
+#include "quorra/ModuleType.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+
+namespace gantrel::core::process::FWUpdate { class QorFirmwareUpdateCaller; }
 
 namespace gantrel::core::controllers {
 
 class QorFirmwareUpdateController : public BaseController
 {
+    Q_OBJECT
 public:
-    void prepareView() {}
-    QString getPageTitle() const override { return QString(""); }
-    QString getViewResourcePath() const override { return ViewLoader::VIEW_PREFIX + QStringLiteral("QorFirmwareUpdateView"); }
-    void onLayOut() override {}
+    using State = process::FWUpdate::QorFWUpdater::State;
+    // Shows the open dialog; none when the technician cancels. Throws when the dialog fails.
+    using FileDialog = std::function<std::optional<QString>(helpers::CustomFileChooser& chooser, QWidget* owner)>;
+
+    static inline const QString VIEW = ViewLoader::VIEW_PREFIX + QStringLiteral("QorFirmwareUpdateView");
+
+    // The program's updater unless a test hands in its own.
+    explicit QorFirmwareUpdateController(std::shared_ptr<process::FWUpdate::QorFWUpdater> updater = {});
+    ~QorFirmwareUpdateController() override;
+
+    // The view's builder, for the view loader.
+    static QWidget* buildView();
+
+    void bindView(QWidget* root) override;
+    QString getPageTitle() const override { return QString(); }
+    QString getViewResourcePath() const override { return VIEW; }
+    void onLayOut() override { prepareView(); }
     void onLoad() override {}
-    bool onUnLoad() override { return true; }
+    bool onUnLoad() override { return false; }
+
+    void prepareView();
+    void chooseFile();
+    void start();
+    void stop();
+    void cancel() { stop(); }
+    void close();
+    void back() { resetView(); }
+    void restart() { resetView(); }
+    void resetView();
+    void resetNotifiers() {}
+    // The state display, UI thread only.
+    void handleUpdateState(State state);
+
+    // The chosen file (an absolute path), or none.
+    void setChosenFile(std::optional<QString> file);
+    const std::optional<QString>& chosenFile() const { return m_chosenFile; }
+
+    std::optional<quorra::ModuleType> selectedModule() const;
+    quorra::FirmwareType selectedFirmwareType() const;
+    // The object the updater knows as this window.
+    std::shared_ptr<process::FWUpdate::QorFirmwareUpdateCaller> caller() const;
+    // The updater runs and this window started the run.
+    bool ownsRun() const;
+    QWidget* frontPanel() const;
+
+    // Replaces the file dialog (tests).
+    void setFileDialog(FileDialog dialog) { m_fileDialog = std::move(dialog); }
+
+private:
+    class Caller;
+    void refreshControls();
+    void showPanel(QWidget* panel);
+    void showFailure();
+    void setStopEnabled(bool enabled);
+    void setBar(double fraction);
+
+    std::shared_ptr<process::FWUpdate::QorFWUpdater> m_updater;
+    std::shared_ptr<Caller> m_caller;
+    std::optional<QString> m_chosenFile;
+    FileDialog m_fileDialog;
+    bool m_prepared = false;
+    bool m_startWasEnabled = false;
+
+    QPointer<QStackedWidget> m_panels;
+    QPointer<QWidget> m_startContainer, m_waitBLContainer, m_flashContainer, m_successContainer, m_failContainer;
+    QPointer<QComboBox> m_moduleCombo, m_fwTypeCombo;
+    QPointer<QWidget> m_moduleComboStack, m_fwTypeComboStack;
+    QPointer<QCheckBox> m_downgradeCheck;
+    QPointer<QLabel> m_filePathLbl, m_waitTextLbl, m_errorContents, m_successIcon, m_failIcon;
+    QPointer<QWidget> m_fileRow, m_flashingBox;
+    QPointer<QPushButton> m_startBtn, m_stopBtn, m_backBtn, m_closeSuccessBtn, m_closeFailBtn, m_restartFailBtn;
+    QPointer<QProgressBar> m_flashing;
 };
 
 } // namespace gantrel::core::controllers

@@ -1,6 +1,7 @@
 #include "quorra/motor/MotorErrorFlag.h"
 
-#include <algorithm>
+#include "quorra/ErrorFlagBits.h"
+
 #include <array>
 
 namespace gantrel::quorra::motor {
@@ -86,8 +87,7 @@ const MotorErrorFlagRow &MotorErrorFlags::row(MotorErrorFlag flag)
 
 QString MotorErrorFlags::getGlobalCode(MotorErrorFlag flag, std::optional<ModuleType> moduleType)
 {
-    const int type = (!moduleType || *moduleType == ModuleType::NA) ? 99 : ModuleTypes::code(*moduleType);
-    return QString::asprintf("6%02d0%02d", type, static_cast<int>(row(flag).getBit()));
+    return ErrorFlagBits::globalCode(0, row(flag).getBit(), moduleType);
 }
 
 MotorErrorMap MotorErrorFlags::parse(std::span<const std::uint8_t> bits, std::int32_t offset,
@@ -97,13 +97,10 @@ MotorErrorMap MotorErrorFlags::parse(std::span<const std::uint8_t> bits, std::in
     if (offset < 0 || offset >= static_cast<std::int32_t>(Count))
         return flags;
     // Only the sequence bits that stand for table positions can be set flags.
-    const std::size_t usable = std::min(bits.size() * 8, Count - static_cast<std::size_t>(offset));
-    for (std::size_t i = 0; i < usable; ++i) {
-        if ((bits[i / 8] >> (i % 8)) & 0x01) {
-            const auto flag = static_cast<MotorErrorFlag>(static_cast<std::size_t>(offset) + i);
-            flags.emplace(getGlobalCode(flag, moduleType), flag);
-        }
-    }
+    ErrorFlagBits::forEachSet(bits, Count - static_cast<std::size_t>(offset), [&](std::size_t i) {
+        const auto flag = static_cast<MotorErrorFlag>(static_cast<std::size_t>(offset) + i);
+        flags.emplace(getGlobalCode(flag, moduleType), flag);
+    });
     return flags;
 }
 

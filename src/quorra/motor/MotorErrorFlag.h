@@ -1,7 +1,7 @@
 #pragma once
 // The motor's 64 error flags: the bit words of its two error frames, with a severity per bit
 // and the six-digit global code under which pages and the event log show a set flag.
-#include "quorra/EventFlag.h"
+#include "quorra/ErrorFlagRow.h"
 #include "quorra/ModuleType.h"
 
 #include <QString>
@@ -83,26 +83,7 @@ enum class MotorErrorFlag : std::uint8_t {
 };
 
 // One row of the flag table.
-class MotorErrorFlagRow final : public EventFlag
-{
-public:
-    constexpr MotorErrorFlagRow(MotorErrorFlag value, std::string_view name, EventSeverity severity, std::int32_t bit)
-        : m_value(value), m_name(name), m_severity(severity), m_bit(bit)
-    {
-    }
-    constexpr ~MotorErrorFlagRow() override = default;
-
-    constexpr MotorErrorFlag value() const { return m_value; }
-    std::string_view name() const override { return m_name; }
-    EventSeverity getSeverity() const override { return m_severity; }
-    std::int32_t getBit() const override { return m_bit; }
-
-private:
-    MotorErrorFlag m_value;
-    std::string_view m_name;
-    EventSeverity m_severity;
-    std::int32_t m_bit;
-};
+using MotorErrorFlagRow = ErrorFlagRow<MotorErrorFlag>;
 
 // Set flags by global code.
 using MotorErrorMap = std::map<QString, MotorErrorFlag>;

@@ -15,8 +15,12 @@ hex, or "error <text>" when the command cannot be built.
   rangeext SOURCE B1 B2 STATE
   errors LENGTH BIT...                             LENGTH bytes with the 1-based flag BITs set
 """
+import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support", "quorra"))
+import struct_frames  # noqa: E402
 
 
 def angle(value):
@@ -60,15 +64,7 @@ def build(words):
 
 
 def main():
-    for line in sys.stdin:
-        words = line.split()
-        if not words:
-            continue
-        try:
-            print(build(words).hex())
-        except (ValueError, struct.error, OverflowError) as e:
-            print("error " + str(e).replace("\n", " "))
-        sys.stdout.flush()
+    struct_frames.serve(build)
 
 
 if __name__ == "__main__":

@@ -9,14 +9,13 @@ SocatPtyPair::SocatPtyPair()
 {
     if (!m_dir.isValid())
         return;
-    m_socat.setProgram(QStringLiteral("socat"));
-    m_socat.setArguments({QStringLiteral("-d"), QStringLiteral("-d"),
-                          QStringLiteral("pty,raw,echo=0,link=") + endA(),
-                          QStringLiteral("pty,raw,echo=0,link=") + endB()});
-    m_socat.start();
-    if (!m_socat.waitForStarted(5000))
+    m_socat = std::make_unique<SpawnedProcess>(
+        QStringLiteral("socat"), QStringList{QStringLiteral("-d"), QStringLiteral("-d"),
+                                             QStringLiteral("pty,raw,echo=0,link=") + endA(),
+                                             QStringLiteral("pty,raw,echo=0,link=") + endB()});
+    if (!m_socat->started())
         return;
-    for (int i = 0; i < 500 && !m_ok; ++i) {
+    for (int i = 0; i < 500 && !m_ok && m_socat->running(); ++i) {
         m_ok = QFileInfo::exists(endA()) && QFileInfo::exists(endB());
         if (!m_ok)
             QThread::msleep(10);
@@ -25,18 +24,16 @@ SocatPtyPair::SocatPtyPair()
 
 SocatPtyPair::~SocatPtyPair()
 {
-    if (m_socat.state() != QProcess::NotRunning) {
-        m_socat.terminate();
-        if (!m_socat.waitForFinished(3000)) {
-            m_socat.kill();
-            m_socat.waitForFinished(3000);
-        }
+    if (m_socat && m_socat->running()) {
+        m_socat->terminate();
+        if (!m_socat->waitForExit(std::chrono::seconds(3)))
+            m_socat->kill();
     }
 }
 
 QString SocatPtyPair::diagnostics()
 {
-    return QString::fromLocal8Bit(m_socat.readAllStandardError());
+    return m_socat ? QString::fromLocal8Bit(m_socat->takeErrors()) : QStringLiteral("socat did not start");
 }
 
 } // namespace gantrel::test

@@ -2,9 +2,12 @@
 // Two linked pseudo-terminals made by socat: bytes written to one end's slave come out of the
 // other's. For serial tests where both sides are programs that open a port by path (the tool
 // on one end, a peer such as python-can on the other).
-#include <QProcess>
+#include "support/connectivity/SpawnedProcess.h"
+
 #include <QString>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace gantrel::test {
 
@@ -25,7 +28,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_socat;
+    std::unique_ptr<SpawnedProcess> m_socat;
     bool m_ok = false;
 };
 

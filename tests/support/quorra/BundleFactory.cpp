@@ -5,9 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include "support/connectivity/SpawnedProcess.h"
 
 namespace gantrel::test::quorra {
 
@@ -23,21 +24,21 @@ const char *cipherName(qsizetype keyLength)
 QByteArray BundleFactory::run(const QString &program, const QStringList &args, const QByteArray &input,
                               const QString &workingDirectory)
 {
-    QProcess p;
-    if (!workingDirectory.isEmpty())
-        p.setWorkingDirectory(workingDirectory);
-    p.start(program, args);
-    if (!p.waitForStarted(10000)) {
+    // Not QProcess: see SpawnedProcess (thread suites use these bundles).
+    SpawnedProcess::Options options;
+    options.workingDirectory = workingDirectory;
+    SpawnedProcess p(program, args, options);
+    if (!p.started()) {
         ADD_FAILURE() << "cannot start " << program.toStdString();
         return {};
     }
     p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+    p.closeInput();
+    if (p.waitForExit(std::chrono::seconds(60)) != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << p.takeErrors().toStdString();
         return {};
     }
-    return p.readAllStandardOutput();
+    return p.takeOutput();
 }
 
 QByteArray BundleFactory::randomBytes(int count)

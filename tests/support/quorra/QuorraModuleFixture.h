@@ -25,10 +25,13 @@ inline std::shared_ptr<TestQuorraModule> makeTestModule(gantrel::quorra::DeviceR
     return gantrel::quorra::QuorraModule::create<TestQuorraModule>(role, heartBeatId);
 }
 
-// True as soon as condition holds, polled for about two seconds.
-inline bool eventually(const std::function<bool()> &condition)
+// True as soon as condition holds, polled until the limit (generous, so that a loaded machine or
+// a sanitizer build does not turn a slow start into a failure; a passing test never waits it out).
+inline bool eventually(const std::function<bool()> &condition,
+                       std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
-    for (int i = 0; i < 400; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
         if (condition())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

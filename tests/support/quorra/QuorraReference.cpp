@@ -1,6 +1,7 @@
 #include "support/quorra/QuorraReference.h"
 
-#include <QProcess>
+#include "support/connectivity/SpawnedProcess.h"
+
 #include <QRandomGenerator>
 
 #include <stdexcept>
@@ -22,11 +23,11 @@ QuorraReference::QuorraReference(QString scriptPath, QString python)
 
 QString QuorraReference::run(const QStringList &args) const
 {
-    QProcess p;
-    p.start(m_python, QStringList{m_script} + args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw std::runtime_error("reference failed: " + p.readAllStandardError().toStdString());
-    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+    // Not QProcess: see SpawnedProcess (thread suites use this reference).
+    const auto p = SpawnedProcess::run(m_python, QStringList{m_script} + args, std::chrono::seconds(60));
+    if (p.exitCode != 0)
+        throw std::runtime_error("reference failed: " + p.errors.toStdString());
+    return QString::fromLatin1(p.output).trimmed();
 }
 
 QByteArray QuorraReference::block(const Key &key, std::uint32_t challenge, const QByteArray &data) const
@@ -54,13 +55,11 @@ std::uint32_t QuorraReference::crc32(const QByteArray &data) const
 
 QString QuorraReference::keySet(const QString &password, const QString &salt, const QByteArray &contentsJson) const
 {
-    QProcess p;
-    p.start(m_python, QStringList{m_script, "keyset", password, salt, "/dev/stdin"});
-    p.write(contentsJson);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        throw std::runtime_error("reference key set failed: " + p.readAllStandardError().toStdString());
-    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+    const auto p = SpawnedProcess::run(m_python, QStringList{m_script, "keyset", password, salt, "/dev/stdin"},
+                                       std::chrono::seconds(60), contentsJson);
+    if (p.exitCode != 0)
+        throw std::runtime_error("reference key set failed: " + p.errors.toStdString());
+    return QString::fromLatin1(p.output).trimmed();
 }
 
 QuorraReference::Key QuorraReference::randomKey()

@@ -165,6 +165,12 @@ void SimulatedQuorraModule::clearRejections()
     m_rejections.clear();
 }
 
+void SimulatedQuorraModule::keepValue(std::uint32_t id)
+{
+    std::lock_guard lock(m_mutex);
+    m_keptValues.insert(id);
+}
+
 void SimulatedQuorraModule::setDropEveryNth(int n)
 {
     std::lock_guard lock(m_mutex);
@@ -253,7 +259,7 @@ void SimulatedQuorraModule::handleRequest(CANID answerEntry, std::span<const std
         return;
     }
     Entry &entry = it->second;
-    if (write) {
+    if (write && m_keptValues.count(id) == 0) {
         // The value field is cut to the request's two value bytes; missing bytes count as 0.
         std::array<std::uint8_t, 16> data{};
         std::copy(request.begin() + 2, request.end(), data.begin());

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ public:
     void setAnswerTwice(bool twice);
     void reject(std::uint32_t id, std::uint8_t resultCode);
     void clearRejections();
+    // Writes to the id are answered but leave its value as it was (a value the module keeps).
+    void keepValue(std::uint32_t id);
     // Every n-th answer frame is not sent (0: none dropped).
     void setDropEveryNth(int n);
 
@@ -113,6 +116,7 @@ private:
     std::map<std::uint32_t, Entry> m_values;
     std::map<std::uint32_t, Entry> m_fctValues;
     std::map<std::uint32_t, std::uint8_t> m_rejections;
+    std::set<std::uint32_t> m_keptValues;
     std::deque<Pending> m_queue;
     bool m_silent = false;
     bool m_twice = false;

@@ -25,6 +25,8 @@ public:
     void moveCaret(int textLength);
 
     const QStringList& data() const { return m_data; }
+    // Replaces the source list the typed text narrows.
+    void setData(QStringList data) { m_data = std::move(data); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

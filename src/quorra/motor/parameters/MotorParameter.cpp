@@ -2,7 +2,6 @@
 
 #include "quorra/motor/parameters/MotorParam.h"
 
-#include <algorithm>
 #include <array>
 
 namespace gantrel::quorra::motor::parameters {
@@ -347,9 +346,7 @@ std::span<const MotorParameter::Entry> MotorParameter::entries()
 
 const ::gantrel::quorra::parameters::Parameter *MotorParameter::byName(std::string_view name)
 {
-    const auto list = entries();
-    const auto it = std::find_if(list.begin(), list.end(), [name](const Entry &e) { return e.name == name; });
-    return it != list.end() ? it->parameter : nullptr;
+    return Entry::find(entries(), name);
 }
 
 } // namespace gantrel::quorra::motor::parameters

@@ -5,6 +5,7 @@
 #include "quorra/ModuleType.h"
 #include "quorra/motor/GearHubType.h"
 #include "quorra/motor/LightCommand.h"
+#include "quorra/parameters/NamedParameter.h"
 #include "quorra/parameters/Reader.h"
 #include "quorra/parameters/Writer.h"
 #include "quorra/parameters/impl/ASCIIStringParameter.h"
@@ -46,11 +47,7 @@ public:
     MotorParameter() = delete;
 
     // A constant with its name.
-    struct Entry
-    {
-        std::string_view name;
-        const ::gantrel::quorra::parameters::Parameter *parameter;
-    };
+    using Entry = ::gantrel::quorra::parameters::NamedParameter;
 
     // Every constant, grouped by kind and variant.
     static std::span<const Entry> entries();

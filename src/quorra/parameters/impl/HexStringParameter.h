@@ -1,5 +1,6 @@
 #pragma once
-// A text of two lower-case hex digits per answer number (the IoT module's serial number).
+// A text of two lower-case hex digits per answer number (the IoT module's serial number); no
+// value unless every piece answered.
 #include "quorra/parameters/impl/PieceKind.h"
 
 namespace gantrel::quorra::parameters::impl {

@@ -81,7 +81,7 @@ TEST(TextKindsTest, Decoding)
         {"ascii skips zeros", &BikeSN, {{bike(0), {65, 0}}, {bike(1), {66, 67}}}, QStringLiteral("ABC")},
         {"ascii skips an unanswered piece", &ThreeChars, {{&Iot0, {65, 66}}, {&Cell, {67, 68}}}, QStringLiteral("ABCD")},
         {"ascii with no answers is empty text", &BikeSN, {}, QString()},
-        {"hex per number", &IotSerial, {{&Iot0, {10, 255}}}, QStringLiteral("0aff")},
+        {"hex with a piece unanswered", &IotSerial, {{&Iot0, {10, 255}}}, {}},
         {"hex all pieces", &IotSerial, {{&Iot0, {0x12, 0x34}}, {&Iot1, {0xAB, 0x01}}}, QStringLiteral("1234ab01")},
         {"digits %04d each", &PcbSerial, {{&Pcb1, {12}}, {&Pcb2, {3456}}, {&Pcb3, {7}}}, QStringLiteral("001234560007")},
         {"digits wider than four", &PcbSerial, {{&Pcb1, {12345}}, {&Pcb2, {0}}, {&Pcb3, {1}}}, QStringLiteral("1234500000001")},

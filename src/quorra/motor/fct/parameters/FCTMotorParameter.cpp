@@ -2,7 +2,6 @@
 
 #include "quorra/motor/fct/parameters/FCTMotorParam.h"
 
-#include <algorithm>
 #include <array>
 
 namespace gantrel::quorra::motor::fct::parameters {
@@ -75,9 +74,7 @@ std::span<const FCTMotorParameter::Entry> FCTMotorParameter::entries()
 
 const ::gantrel::quorra::parameters::Parameter *FCTMotorParameter::byName(std::string_view name)
 {
-    const auto list = entries();
-    const auto it = std::find_if(list.begin(), list.end(), [name](const Entry &e) { return e.name == name; });
-    return it != list.end() ? it->parameter : nullptr;
+    return Entry::find(entries(), name);
 }
 
 } // namespace gantrel::quorra::motor::fct::parameters

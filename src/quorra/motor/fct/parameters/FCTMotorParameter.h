@@ -2,6 +2,7 @@
 // The typed view of the motor's factory-test parameters: restart commands, analog readings
 // (scaled, read only) and digital input and output states, each over one factory-test row.
 // Built once before main and immutable afterwards.
+#include "quorra/parameters/NamedParameter.h"
 #include "quorra/parameters/Reader.h"
 #include "quorra/parameters/Writer.h"
 #include "quorra/parameters/impl/UnsignedDoubleParameter.h"
@@ -22,11 +23,7 @@ class FCTMotorParameter
 public:
     FCTMotorParameter() = delete;
 
-    struct Entry
-    {
-        std::string_view name;
-        const ::gantrel::quorra::parameters::Parameter *parameter;
-    };
+    using Entry = ::gantrel::quorra::parameters::NamedParameter;
 
     // Every constant in declaration order.
     static std::span<const Entry> entries();

@@ -1,0 +1,818 @@
+#include "basic/controllers/QorConfigurationDataController.h"
+
+#include "core/ControllerRegistry.h"
+#include "core/ServiceGantrelApp.h"
+#include "core/ViewLoader.h"
+#include "core/helpers/Utilities.h"
+#include "core/helpers/ui/MaterialDialog.h"
+#include "quorra/display/DisplayProperty.h"
+#include "quorra/display/parameters/DisplayParameter.h"
+#include "quorra/motor/GearHubType.h"
+#include "quorra/motor/Motor.h"
+#include "quorra/motor/MotorProperty.h"
+#include "quorra/motor/parameters/MotorParameter.h"
+#include "quorra/parameters/Parameters.h"
+#include "utility/OutputConsole.h"
+#include "utility/TextForms.h"
+
+#include "assets/views/ui_QorConfigurationDataView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+namespace gantrel::basic::controllers {
+
+using core::auth::AuthRoles;
+using quorra::ModuleState;
+using quorra::display::Display;
+using quorra::parameters::Parameters;
+using quorra::parameters::Value;
+using MP = quorra::motor::parameters::MotorParameter;
+using DP = quorra::display::parameters::DisplayParameter;
+using SupportSetting = core::helpers::riding_behaviour::QorSupportSetting;
+
+namespace {
+
+std::optional<std::int64_t> asInteger(const Value& v)
+{
+    return std::visit([](const auto& x) -> std::optional<std::int64_t> {
+        using X = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<X, bool>)
+            return std::nullopt;
+        else if constexpr (std::is_integral_v<X>)
+            return static_cast<std::int64_t>(x);
+        else if constexpr (std::is_floating_point_v<X>)
+            return static_cast<std::int64_t>(std::llround(x));
+        else
+            return std::nullopt;
+    }, v);
+}
+
+std::optional<double> asReal(const Value& v)
+{
+    return std::visit([](const auto& x) -> std::optional<double> {
+        using X = std::decay_t<decltype(x)>;
+        if constexpr (std::is_arithmetic_v<X> && !std::is_same_v<X, bool>)
+            return static_cast<double>(x);
+        else
+            return std::nullopt;
+    }, v);
+}
+
+std::optional<bool> asBool(const Value& v)
+{
+    if (const bool* b = std::get_if<bool>(&v))
+        return *b;
+    return std::nullopt;
+}
+
+template <class E>
+std::optional<E> asEnum(const Value& v)
+{
+    if (const auto* e = std::get_if<quorra::parameters::EnumValue>(&v))
+        return e->as<E>();
+    return std::nullopt;
+}
+
+Value readValue(const Parameters& set, const quorra::parameters::ReadableParameter& p)
+{
+    return Parameters::getReadValue(set, &p);
+}
+
+// The nine slider boxes in row order (max power, support factor, ramp-up), mode by mode.
+constexpr const char* kSliderNames[9] = {"auvelMaxPowerSlider",      "merrenMaxPowerSlider",      "braxoMaxPowerSlider",
+                                         "auvelSupportFactorSlider", "merrenSupportFactorSlider", "braxoSupportFactorSlider",
+                                         "auvelRampUpSlider",        "merrenRampUpSlider",        "braxoRampUpSlider"};
+constexpr const char* kSliderBoxes[9] = {"auvelMaxPowerBox",      "merrenMaxPowerBox",      "braxoMaxPowerBox",
+                                         "auvelSupportFactorBox", "merrenSupportFactorBox", "braxoSupportFactorBox",
+                                         "auvelRampUpBox",        "merrenRampUpBox",        "braxoRampUpBox"};
+// Slider ranges per row, as the support settings bound them.
+constexpr int kSliderRange[3][2] = {{60, 350}, {90, 420}, {0, 100}};
+
+void printError(const QString& text)
+{
+    if (auto console = utility::OutputConsole::instance())
+        console->printError(text);
+}
+
+} // namespace
+
+QLineEdit* QorConfigurationDataController::field(const char* name) const
+{
+    return control<QLineEdit>(name);
+}
+
+QCheckBox* QorConfigurationDataController::toggle(const char* name) const
+{
+    return control<QCheckBox>(name);
+}
+
+QorConfigurationDataController::Latch& QorConfigurationDataController::DISPLAY_APP_CONNECTIVITY_LOCK()
+{
+    static Latch latch;
+    return latch;
+}
+
+void QorConfigurationDataController::registerPage()
+{
+    core::ControllerRegistry::instance().registerFactory(CLASS_NAME, [] {
+        if (auto* loader = core::ServiceGantrelApp::getLoader(); loader && !loader->hasView(VIEW))
+            loader->registerView(VIEW, &QorConfigurationDataController::buildView);
+        return std::make_shared<QorConfigurationDataController>();
+    });
+}
+
+QWidget* QorConfigurationDataController::buildView()
+{
+    auto* root = new QWidget;
+    Ui::QorConfigurationDataView form;
+    form.setupUi(root);
+    return root;
+}
+
+QorConfigurationDataController::QorConfigurationDataController()
+    : m_powerProfile(std::make_unique<Profile>(Profile::FACTORY_DEFAULT()))
+{
+}
+
+QorConfigurationDataController::~QorConfigurationDataController()
+{
+    for (quorra::QuorraModule* module : std::initializer_list<quorra::QuorraModule*>{m_motor.get(), m_display.get()})
+        if (module)
+            module->removeAllSubscribers(this);
+}
+
+void QorConfigurationDataController::bindView(QWidget* root)
+{
+    BaseController::bindView(root);
+    auto click = [this](const char* name, auto slot) {
+        if (auto* b = control<QPushButton>(name))
+            connect(b, &QPushButton::clicked, this, slot);
+    };
+    click("btnRefresh", [this] { btnReadClick(); });
+    click("btn_vallidationClose", [this] { if (m_validationDialog) m_validationDialog->close(); });
+    click("btn_kickOverrunPopupClose", [this] { if (m_dialogkickOverrunPopup) m_dialogkickOverrunPopup->close(); });
+    click("btn_pivraControlCheckResultClose", [this] { if (m_pivraControlCheckResultDialog) m_pivraControlCheckResultDialog->close(); });
+    click("btn_pivraControlWarningClose", [this] { if (m_controlTypeWarningDialog) m_controlTypeWarningDialog->close(); });
+}
+
+void QorConfigurationDataController::onLoad()
+{
+    if (m_display)
+        m_display->registerSubscriber<quorra::HeartBeat>(
+            this, quorra::display::DisplayProperty::HEART_BEAT(),
+            [this](const quorra::HeartBeat& hb) { updateDisplayHeartBeat(hb); });
+}
+
+void QorConfigurationDataController::updateDisplayHeartBeat(const quorra::HeartBeat&)
+{
+    if (m_display && m_display->getState() == ModuleState::APP_CONNECTED)
+        DISPLAY_APP_CONNECTIVITY_LOCK().release(ModuleState::APP_CONNECTED);
+}
+
+void QorConfigurationDataController::onLayOut()
+{
+    if (m_prepared)
+        return;
+    prepareView();
+    m_prepared = true;
+    m_powerProfile = std::make_unique<Profile>(Profile::FACTORY_DEFAULT());
+    // The subscribers run on the delivering thread; they store the state and post view work.
+    if (m_motor)
+        m_motor->registerSubscriber<ModuleState>(this, quorra::motor::MotorProperty::CONNECTIVITY(),
+                                                 [this](const ModuleState& s) { updateMotorState(s); });
+    if (m_display)
+        m_display->registerSubscriber<ModuleState>(this, quorra::display::DisplayProperty::CONNECTIVITY(),
+                                                   [this](const ModuleState& s) { updateDisplayState(s); });
+    readMotorConfiguration();
+    readRemoteConfiguration();
+}
+
+void QorConfigurationDataController::updateMotorState(ModuleState state)
+{
+    if (m_motorState.exchange(state) == state || state != ModuleState::APP_CONNECTED)
+        return;
+    QPointer<QorConfigurationDataController> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (!self)
+            return;
+        self->resetMotorView();
+        self->readMotorConfiguration();
+    }, Qt::QueuedConnection);
+}
+
+void QorConfigurationDataController::updateDisplayState(ModuleState state)
+{
+    if (m_displayState.exchange(state) == state)
+        return;
+    QPointer<QorConfigurationDataController> self(this);
+    if (state == ModuleState::APP_CONNECTED) {
+        QMetaObject::invokeMethod(this, [self] {
+            if (!self)
+                return;
+            self->resetRemoteView();
+            self->readRemoteConfiguration();
+        }, Qt::QueuedConnection);
+    } else if (state == ModuleState::DISCONNECTED) {
+        std::fputs("DISCONNECTED\n", stdout);
+        std::fflush(stdout);
+        QMetaObject::invokeMethod(this, [self] { if (self) self->resetRemoteView(); }, Qt::QueuedConnection);
+    }
+}
+
+ModuleState QorConfigurationDataController::displayModuleState() const
+{
+    return m_display ? m_display->getState() : ModuleState::DISCONNECTED;
+}
+
+// ---- view preparation ----
+
+void QorConfigurationDataController::prepareView()
+{
+    prepareDialogs();
+    setLayoutBasedOnRole();
+
+    try {
+        const QString speedUnit = QStringLiteral(" (") + getSpeedUnitsString() + QLatin1Char(')');
+        for (const char* name : {"lbl_max_bike_speed", "lbl_max_bike_speed1"})
+            if (auto* l = control<QLabel>(name))
+                l->setText(l->text() + speedUnit);
+    } catch (const core::controllers::MissingResourceError& e) {
+        printError(QString::fromUtf8(e.what()));
+    }
+    for (const char* name : {"lbl_wheel_circumference", "lbl_wheel_circumference_oem"})
+        if (auto* l = control<QLabel>(name))
+            l->setText(l->text() + QStringLiteral(" (mm)"));
+
+    if (auto* t = toggle("chkbxOverrunEnabled"))
+        connect(t, &QCheckBox::toggled, this, [this](bool on) { overrunChanged(on); });
+    if (auto* t = toggle("chkbxIoTEnabled"))
+        t->setChecked(false);
+    if (auto* t = toggle("chkbxGearSensorEnabled"))
+        t->setChecked(false);
+    fillCombos();
+    prepareRidingBehaviorView();
+}
+
+void QorConfigurationDataController::prepareDialogs()
+{
+    auto* stack = control<QWidget>("config_advanced_stack");
+    auto make = [&](const char* boxName, bool overlayClose, bool keys) -> core::helpers::ui::MaterialDialog* {
+        auto* box = control<QWidget>(boxName);
+        if (!box || !stack)
+            return nullptr;
+        if (stack->layout())
+            stack->layout()->removeWidget(box);
+        box->setParent(nullptr);
+        box->show();
+        auto* dialog = core::helpers::Utilities::createDialogNoPadding(box, overlayClose);
+        dialog->setDialogContainer(stack);
+        if (keys) {
+            QPointer<core::helpers::ui::MaterialDialog> d(dialog);
+            dialog->setKeyFilter([d](QKeyEvent* e) {
+                if (e->type() != QEvent::KeyRelease || (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter
+                                                        && e->key() != Qt::Key_Escape))
+                    return false;
+                if (d)
+                    d->close();
+                return true;
+            });
+        }
+        return dialog;
+    };
+    m_validationDialog = make("validationBox", true, true);
+    m_dialogExtraConfigInput = make("dialogExtraConfigInputBox", false, false);
+    m_controlTypeWarningDialog = make("controlTypeWarningBox", true, true);
+    m_pivraControlCheckResultDialog = make("pivraControlCheckResultBox", true, true);
+    m_dialogkickOverrunPopup = make("kickOverrunPopupBox", true, false);
+}
+
+void QorConfigurationDataController::fillCombos()
+{
+    if (auto* hub = control<QComboBox>("hubGearTypeComboBox")) {
+        hub->clear();
+        for (quorra::motor::GearHubType type : quorra::motor::GearHubTypes::values())
+            hub->addItem(quorra::motor::toString(type), static_cast<int>(type));
+        hub->setCurrentIndex(hub->findData(static_cast<int>(quorra::motor::GearHubType::NONE)));
+        connect(hub, &QComboBox::currentIndexChanged, this, [this, hub](int) {
+            const auto type = static_cast<quorra::motor::GearHubType>(hub->currentData().toInt());
+            if (auto* box = control<QWidget>("hubGearRatioBox"))
+                box->setVisible(type != quorra::motor::GearHubType::NONE);
+        });
+    }
+    if (auto* box = control<QWidget>("hubGearRatioBox"))
+        box->hide();
+    if (auto* ct = control<QComboBox>("remoteControlTypeComboBox")) {
+        ct->clear();
+        for (Display::ControlType type : {Display::ControlType::RING, Display::ControlType::MODE,
+                                          Display::ControlType::ROAD, Display::ControlType::ROAD_NEW})
+            ct->addItem(Display::ControlTypes::toString(type), static_cast<int>(type));
+        connect(ct, &QComboBox::currentIndexChanged, this, [this, ct](int) {
+            const auto type = static_cast<Display::ControlType>(ct->currentData().toInt());
+            if (auto* box = control<QWidget>("remoteControlLayoutBox"))
+                box->setVisible(type != Display::ControlType::ROAD && type != Display::ControlType::ROAD_NEW);
+            if (!m_isControlTypeChangedDynamically && m_controlTypeWarningDialog)
+                m_controlTypeWarningDialog->showDialog();
+        });
+    }
+    if (auto* cm = control<QComboBox>("remoteControlLayoutComboBox")) {
+        cm->clear();
+        for (Display::ControlMapping m : {Display::ControlMapping::URBAN, Display::ControlMapping::FERROW})
+            cm->addItem(Display::ControlMappings::toString(m), static_cast<int>(m));
+    }
+}
+
+void QorConfigurationDataController::setLayoutBasedOnRole()
+{
+    const AuthRoles r = role();
+    const bool basic = r == AuthRoles::BASIC, dealer = r == AuthRoles::DEALER, oemProd = r == AuthRoles::OEM_PRODUCTION;
+
+    if (auto* installed = toggle("chkbxLightInstalled")) {
+        if (auto* on = toggle("chkbxLightsOn"))
+            on->setEnabled(installed->isChecked() && !oemProd);
+        connect(installed, &QCheckBox::toggled, this, [this](bool on) { lightInstalledChanged(on); });
+    }
+    auto hide = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (auto* w = control<QWidget>(n))
+                w->hide();
+    };
+    auto readOnly = [&](std::initializer_list<const char*> names, bool alsoDisable = false) {
+        QList<QLineEdit*> fields;
+        for (const char* n : names)
+            if (auto* f = field(n)) {
+                fields.append(f);
+                if (alsoDisable)
+                    f->setEnabled(false);
+            }
+        disableTextFields(fields);
+    };
+    auto disable = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (auto* w = control<QWidget>(n))
+                w->setEnabled(false);
+    };
+    auto* grid = control<QGridLayout>("configurationFieldsContainer");
+    auto removeRows = [&](std::initializer_list<const char*> boxes) {
+        for (const char* n : boxes)
+            if (auto* w = control<QWidget>(n)) {
+                removeFromUniformedVerticalGrid(grid, w);
+                w->hide();
+            }
+    };
+    const auto gearFields = {"txtFldChainring1", "txtFldChainring2", "txtFldCassette1", "txtFldCassette2",
+                             "txtFldHubGearRatio1", "txtFldHubGearRatio2"};
+
+    if (basic) {
+        hide({"btnSetTime", "btnSave", "btnLoad", "sep_topbar"});
+        readOnly({"txtFldWheelCircumferenceOEM", "txtFldWheelCircumference", "txtFldWheelCircumferenceMaxAdjustment",
+                  "txtFldBikeMaxSpeedOEM", "txtFldBikeMaxSpeed", "txtFldMaxMotorRPMNoSS", "txtFldBleBondigKey"});
+        disable({"chkbxIoTEnabled", "chkbxGearSensorEnabled", "chkbxDigitalLockEnabled", "chkbxLightInstalled",
+                 "chkbxBatteryModeEnabled", "remoteControlTypeComboBox"});
+        removeRows({"gearSensorEnabledBox", "digitalLockEnabledBox", "batteryModeEnabledBox", "maxMotorRPMNoSSBox"});
+        struct Tip { const char* label; const char* key; const char* fallback; };
+        for (const Tip& tip : {
+                 Tip{"chainringsTooltip", "qor_config.chainrings.tooltip",
+                     "Enter the size of all chainrings of the bike. If only one chainring is mounted, enter the number of "
+                     "teeth of this chainring. If a 2-speed crank is mounted enter the number of teeth of the large as "
+                     "well as the small chainring in the two input fields. The order of the input is not relevant."},
+                 Tip{"cassetteTooltip", "qor_config.cassettes.tooltip",
+                     "Enter the number of teeth of the largest rear cog of the cassette in one field. Enter the number of "
+                     "teeth of the smallest rear cog in the other field. The order of the input is not relevant. If only "
+                     "one cog is mounted (single speed or hub gear), enter its number of teeth only."},
+                 Tip{"hubGearTypeTooltip", "qor_config.hub_gear.tooltip",
+                     "Select the exact hub model from the list. The internal gear ratio of the hub is then shown. If your "
+                     "hub is not in the list, choose 'Other' and enter its gear ratio by hand."},
+                 Tip{"hubGearRatioTooltip", "qor_config.hub_gear_ratio.tooltip",
+                     "If a hub gear is selected from the list, the minimum and maximum gear ratio of this selection is "
+                     "shown here. To manually enter a different minimum and/or maximum gear ratio, select 'Other' from "
+                     "the list of hub gears."}})
+            if (auto* l = control<QLabel>(tip.label))
+                l->setToolTip(core::helpers::Utilities::getLocalizedString(m_bundle, QLatin1String(tip.key),
+                                                                           QLatin1String(tip.fallback)));
+    } else if (dealer) {
+        hide({"btnSave", "btnLoad", "sep_topbar"});
+        readOnly({"txtFldWheelCircumferenceOEM", "txtFldWheelCircumferenceMaxAdjustment", "txtFldBikeMaxSpeedOEM",
+                  "txtFldMaxMotorRPMNoSS"}, true);
+        readOnly({"txtFldBleBondigKey"});
+        disable({"chkbxIoTEnabled", "chkbxGearSensorEnabled", "chkbxDigitalLockEnabled", "chkbxBatteryModeEnabled"});
+        removeRows({"batteryModeEnabledBox", "maxMotorRPMNoSSBox"});
+    } else if (oemProd) {
+        hide({"btnSetTime", "btnWrite", "btnSave", "btnLoad", "sep_topbar", "btnPivraControlCheck", "profilesBox"});
+        readOnly({"txtFldWheelCircumferenceOEM", "txtFldWheelCircumference", "txtFldWheelCircumferenceMaxAdjustment",
+                  "txtFldBikeMaxSpeedOEM", "txtFldBikeMaxSpeed", "txtFldMaxMotorRPMNoSS", "txtFldBleBondigKey"});
+        for (const char* n : gearFields)
+            readOnly({n});
+        disable({"chkbxIoTEnabled", "chkbxGearSensorEnabled", "chkbxDigitalLockEnabled", "chkbxLightInstalled",
+                 "chkbxBatteryModeEnabled", "chkbxLightsOn", "chkbxOverrunEnabled", "remoteControlTypeComboBox",
+                 "remoteControlLayoutBox", "hubGearTypeComboBox"});
+        for (const char* n : kSliderBoxes)
+            disable({n});
+    } else if (r == AuthRoles::OEM || r == AuthRoles::VELKO_SERVICE) {
+        readOnly({"txtFldWheelCircumference", "txtFldBleBondigKey"});
+    }
+}
+
+void QorConfigurationDataController::lightInstalledChanged(bool on)
+{
+    auto* lightsOn = toggle("chkbxLightsOn");
+    if (!lightsOn)
+        return;
+    if (on) {
+        lightsOn->setEnabled(role() != AuthRoles::OEM_PRODUCTION);
+    } else {
+        lightsOn->setEnabled(false);
+        lightsOn->setChecked(false);
+    }
+}
+
+void QorConfigurationDataController::overrunChanged(bool on)
+{
+    if (on && !m_isKickOverrunChangedDynamically && m_dialogkickOverrunPopup)
+        m_dialogkickOverrunPopup->showDialog();
+}
+
+void QorConfigurationDataController::prepareRidingBehaviorView()
+{
+    m_sliders.clear();
+    m_sliderLabels.clear();
+    for (int i = 0; i < 9; ++i) {
+        auto* slider = control<QSlider>(kSliderNames[i]);
+        QString labelName = QLatin1String(kSliderNames[i]);
+        labelName.replace(QLatin1String("Slider"), QLatin1String("Label"));
+        auto* label = m_viewRoot ? m_viewRoot->findChild<QLabel*>(labelName) : nullptr;
+        m_sliders.append(slider);
+        m_sliderLabels.append(label);
+        if (!slider)
+            continue;
+        slider->setRange(kSliderRange[i / 3][0], kSliderRange[i / 3][1]);
+        connect(slider, &QSlider::valueChanged, this, [this, i](int value) { sliderChanged(i, value); });
+    }
+    // The maker's presets and the user's stored profiles.
+    auto fill = [](QComboBox* combo, const std::vector<Profile>& profiles) {
+        const QSignalBlocker block(combo);
+        combo->clear();
+        for (std::size_t i = 0; i < profiles.size(); ++i)
+            combo->addItem(profiles[i].toString(), static_cast<int>(i));
+        combo->setCurrentIndex(-1);
+    };
+    m_defaultProfiles = Profile::getDefaultProfiles(role());
+    m_storedProfiles = Profile::loadSavedProfiles();
+    if (auto* combo = control<QComboBox>("velkoProfilesComboBox")) {
+        fill(combo, m_defaultProfiles);
+        connect(combo, &QComboBox::activated, this, [this, combo](int) {
+            const int i = combo->currentData().toInt();
+            profileChosen(i >= 0 && i < static_cast<int>(m_defaultProfiles.size()) ? &m_defaultProfiles[i] : nullptr);
+        });
+    }
+    if (auto* combo = control<QComboBox>("storedProfilesComboBox")) {
+        fill(combo, m_storedProfiles);
+        connect(combo, &QComboBox::activated, this, [this, combo](int) {
+            const int i = combo->currentData().toInt();
+            profileChosen(i >= 0 && i < static_cast<int>(m_storedProfiles.size()) ? &m_storedProfiles[i] : nullptr);
+        });
+    }
+    if (auto* box = control<QWidget>("storedProfilesBox"))
+        box->setVisible(!m_storedProfiles.empty());
+    setMotorPowerSliders();
+}
+
+void QorConfigurationDataController::profileChosen(const Profile* chosen)
+{
+    // Compared by value: two different settings can share a hash.
+    if (!chosen || !chosen->getSettings() || chosen->getSettings() == m_powerProfile->getSettings())
+        return;
+    m_powerProfile = std::make_unique<Profile>(*chosen);
+    setMotorPowerSliders();
+}
+
+void QorConfigurationDataController::sliderChanged(int index, int value)
+{
+    if (QLabel* label = m_sliderLabels.value(index))
+        label->setText(QString::number(value));
+    if (m_isSliderChangedDynamically)
+        return;
+    auto& settings = m_powerProfile->getSettings();
+    if (!settings)
+        return;
+    const auto mode = SupportSetting::kModes[index % 3];
+    auto it = settings->find(mode);
+    if (it == settings->end())
+        return;
+    switch (index / 3) {
+    case 0: it->second.setMaxPower(value); break;
+    case 1: it->second.setSupportFactor(value); break;
+    default: it->second.setRampUp(value); break;
+    }
+}
+
+void QorConfigurationDataController::setMotorPowerSliders()
+{
+    const auto& settings = m_powerProfile->getSettings();
+    if (!settings)
+        return;
+    m_isSliderChangedDynamically = true;
+    for (int i = 0; i < 9; ++i) {
+        auto it = settings->find(SupportSetting::kModes[i % 3]);
+        if (it == settings->end())
+            continue;
+        const int value = i / 3 == 0 ? it->second.getMaxPower()
+                        : i / 3 == 1 ? it->second.getSupportFactor()
+                                     : it->second.getRampUp();
+        if (QSlider* s = m_sliders.value(i))
+            s->setValue(value);
+        if (QLabel* l = m_sliderLabels.value(i))
+            l->setText(QString::number(value));
+    }
+    m_isSliderChangedDynamically = false;
+}
+
+// ---- resets ----
+
+void QorConfigurationDataController::resetMotorView()
+{
+    for (const char* n : {"txtFldWheelCircumferenceOEM", "txtFldWheelCircumference", "txtFldBikeMaxSpeedOEM",
+                          "txtFldBikeMaxSpeed", "txtFldWheelCircumferenceMaxAdjustment", "txtFldMaxMotorRPMNoSS"})
+        if (auto* f = field(n))
+            f->clear();
+    struct T { const char* name; bool on; };
+    m_isKickOverrunChangedDynamically = true;
+    for (const T& t : {T{"chkbxIoTEnabled", false}, T{"chkbxGearSensorEnabled", false}, T{"chkbxLightInstalled", false},
+                       T{"chkbxBatteryModeEnabled", true}, T{"chkbxDigitalLockEnabled", false},
+                       T{"chkbxOverrunEnabled", false}})
+        if (auto* c = toggle(t.name))
+            c->setChecked(t.on);
+    m_isKickOverrunChangedDynamically = false;
+    for (const char* n : {"txtFldChainring1", "txtFldChainring2", "txtFldCassette1", "txtFldCassette2"})
+        if (auto* f = field(n))
+            f->clear();
+    if (auto* hub = control<QComboBox>("hubGearTypeComboBox"))
+        hub->setCurrentIndex(0);
+    for (const char* n : {"txtFldHubGearRatio1", "txtFldHubGearRatio2"})
+        if (auto* f = field(n))
+            f->clear();
+    if (auto* c = toggle("chkbxLightsOn"))
+        c->setChecked(false);
+    for (const char* n : {"btnSave", "btnLoad"})
+        if (auto* b = control<QPushButton>(n))
+            b->setEnabled(false);
+}
+
+void QorConfigurationDataController::resetRemoteView()
+{
+    if (auto* b = control<QPushButton>("btnPivraControlCheck")) {
+        const auto type = m_display ? m_display->getType() : std::nullopt;
+        const ModuleState state = displayModuleState();
+        b->setEnabled(type != quorra::ModuleType::HARTH_HUB && state != ModuleState::DISCONNECTED);
+    }
+    if (auto* cm = control<QComboBox>("remoteControlLayoutComboBox"))
+        cm->setCurrentIndex(cm->findData(static_cast<int>(Display::ControlMapping::URBAN)));
+}
+
+// ---- reading ----
+
+void QorConfigurationDataController::btnReadClick()
+{
+    readMotorConfiguration();
+    readRemoteConfiguration();
+}
+
+QorConfigurationDataController::Reader QorConfigurationDataController::generateMotorParametersToRead() const
+{
+    Reader reader;
+    reader.add({&MP::WHEEL_CIRCUMFERENCE, &MP::WHEEL_CIRCUMFERENCE_OEM, &MP::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT,
+                &MP::BIKE_MAX_SPEED_OEM, &MP::BIKE_MAX_SPEED, &MP::ENABLE_DIGITAL_LOCK, &MP::ENABLE_IOT,
+                &MP::BATTERY_INSTALLED, &MP::LIGHT_INSTALLED, &MP::MAX_MOTOR_RPM_NO_SPEED_SENSOR, &MP::MAX_POWER_AUVEL,
+                &MP::MAX_POWER_MERREN, &MP::MAX_POWER_BRAXO, &MP::RAMP_UP_AUVEL, &MP::RAMP_UP_MERREN, &MP::RAMP_UP_BRAXO,
+                &MP::SUPPORT_RELATION_WATT_AUVEL, &MP::SUPPORT_RELATION_WATT_MERREN, &MP::SUPPORT_RELATION_WATT_BRAXO});
+    if (!m_motor || m_motor->getState() != ModuleState::APP_CONNECTED)
+        return reader;
+    const std::uint64_t version = m_motor->getRawFWVersion();
+    if (version >= GEAR_SET_VERSION)
+        reader.add({&MP::CHAIN_RING_MIN_GEAR, &MP::CHAIN_RING_MAX_GEAR, &MP::CASSETTE_MIN_GEAR, &MP::CASSETTE_MAX_GEAR,
+                    &MP::HUB_TYPE, &MP::HUB_MIN_GEAR_RATIO, &MP::HUB_MAX_GEAR_RATIO, &MP::BIKE_MIN_GEAR_RATIO,
+                    &MP::BIKE_MAX_GEAR_RATIO});
+    if (version >= LIGHT_DEFAULT_VERSION)
+        reader.add(MP::LIGHT_DEFAULT_ON);
+    if (version >= GEAR_SENSOR_VERSION)
+        reader.add(MP::ENABLE_GEAR_SENSOR);
+    if (version >= KICK_OVERRUN_VERSION)
+        reader.add(MP::ENABLE_OVERRUN);
+    return reader;
+}
+
+QorConfigurationDataController::Reader QorConfigurationDataController::generateDisplayParametersToRead() const
+{
+    Reader reader;
+    reader.add({&DP::CONTROL_TYPE, &DP::BLE_PASS_KEY});
+    if (m_display && m_display->getState() == ModuleState::APP_CONNECTED
+        && m_display->getRawFWVersion() >= DISPLAY_MAPPING_VERSION)
+        reader.add({&DP::CONTROL_MAPPING, &DP::ANT_DEVICE_ID});
+    return reader;
+}
+
+namespace {
+
+// Reads the set on the shared pool; a complete read goes to `done` on the page's thread,
+// anything else becomes the console line.
+template <class Done>
+void startRead(const std::shared_ptr<quorra::QuorraModule>& module, Parameters set, const QString& errorText,
+               QPointer<QorConfigurationDataController> page, Done done)
+{
+    auto shared = std::make_shared<Parameters>(std::move(set));
+    // The module's own task threads: they end before the module does, so the raw pointer holds.
+    quorra::QuorraModule* raw = module.get();
+    const bool started = raw->runTask([raw, shared, errorText, page, done] {
+        bool ok = false;
+        QString error;
+        bool failedWithError = false;
+        try {
+            ok = raw->readParameters(*shared);
+        } catch (const std::exception& e) {
+            failedWithError = true;
+            error = QString::fromUtf8(e.what());
+            if (error.isEmpty())
+                error = QStringLiteral("null");
+        } catch (...) {
+            failedWithError = true;
+            error = QStringLiteral("null");
+        }
+        if (ok) {
+            // Posted to the application object: the page may be gone by now, which the
+            // guarded pointer tells on the UI thread.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [page, shared, done] {
+                if (page)
+                    done(*page, *shared);
+            }, Qt::QueuedConnection);
+            return;
+        }
+        printError(failedWithError ? errorText + QStringLiteral(": ") + error : errorText);
+    });
+    if (!started)
+        printError(errorText);
+}
+
+} // namespace
+
+void QorConfigurationDataController::readMotorConfiguration()
+{
+    if (!m_motor || m_motor->getState() != ModuleState::APP_CONNECTED)
+        return;
+    startRead(m_motor, Parameters(generateMotorParametersToRead()), QStringLiteral("Error reading motor parameters"),
+              QPointer<QorConfigurationDataController>(this),
+              [](QorConfigurationDataController& page, const Parameters& set) {
+                  page.updateMotorParameters(*set.getReader());
+              });
+}
+
+void QorConfigurationDataController::readRemoteConfiguration()
+{
+    if (!m_display || m_display->getState() != ModuleState::APP_CONNECTED)
+        return;
+    startRead(m_display, Parameters(generateDisplayParametersToRead()),
+              QStringLiteral("Error reading display parameters"), QPointer<QorConfigurationDataController>(this),
+              [](QorConfigurationDataController& page, const Parameters& set) {
+                  page.resetRemoteView();
+                  page.updateRemoteParameters(*set.getReader());
+              });
+}
+
+QString QorConfigurationDataController::speedText(double kmh) const
+{
+    const auto settings = getSettings();
+    if (!settings)
+        return utility::TextForms::doubleText(kmh);
+    return core::settings::Settings::numberText(settings->convertToUser(QVariant(kmh), core::settings::Settings::UNIT::KM_H));
+}
+
+void QorConfigurationDataController::updateMotorParameters(const Reader& reader)
+{
+    const Parameters set(reader);
+    auto setInt = [&](const auto& p, const char* name) {
+        if (auto v = asInteger(readValue(set, p)))
+            if (auto* f = field(name))
+                f->setText(QString::number(*v));
+    };
+    auto setSpeed = [&](const auto& p, const char* name) {
+        if (auto v = asReal(readValue(set, p)))
+            if (auto* f = field(name))
+                f->setText(speedText(*v));
+    };
+    auto setToggle = [&](const auto& p, const char* name) {
+        if (auto v = asBool(readValue(set, p)))
+            if (auto* c = toggle(name))
+                c->setChecked(*v);
+    };
+    auto setTeeth = [&](const auto& p, const char* name) {
+        if (auto v = asInteger(readValue(set, p)))
+            if (auto* f = field(name))
+                f->setText(*v < 1 ? QString() : QString::number(*v));
+    };
+    auto setRatio = [&](const auto& p, const char* name) {
+        if (auto v = asReal(readValue(set, p)))
+            if (auto* f = field(name))
+                f->setText(*v > 0 ? utility::TextForms::doubleText(*v) : QString());
+    };
+
+    setInt(MP::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT, "txtFldWheelCircumferenceMaxAdjustment");
+    setInt(MP::WHEEL_CIRCUMFERENCE_OEM, "txtFldWheelCircumferenceOEM");
+    setInt(MP::WHEEL_CIRCUMFERENCE, "txtFldWheelCircumference");
+    setSpeed(MP::BIKE_MAX_SPEED_OEM, "txtFldBikeMaxSpeedOEM");
+    setSpeed(MP::BIKE_MAX_SPEED, "txtFldBikeMaxSpeed");
+    setInt(MP::MAX_MOTOR_RPM_NO_SPEED_SENSOR, "txtFldMaxMotorRPMNoSS");
+    setToggle(MP::ENABLE_IOT, "chkbxIoTEnabled");
+    setToggle(MP::ENABLE_GEAR_SENSOR, "chkbxGearSensorEnabled");
+    setToggle(MP::LIGHT_INSTALLED, "chkbxLightInstalled");
+    setToggle(MP::BATTERY_INSTALLED, "chkbxBatteryModeEnabled");
+    setToggle(MP::ENABLE_DIGITAL_LOCK, "chkbxDigitalLockEnabled");
+    setToggle(MP::LIGHT_DEFAULT_ON, "chkbxLightsOn");
+    m_isKickOverrunChangedDynamically = true;
+    setToggle(MP::ENABLE_OVERRUN, "chkbxOverrunEnabled");
+    m_isKickOverrunChangedDynamically = false;
+    setTeeth(MP::CHAIN_RING_MAX_GEAR, "txtFldChainring1");
+    setTeeth(MP::CHAIN_RING_MIN_GEAR, "txtFldChainring2");
+    setTeeth(MP::CASSETTE_MAX_GEAR, "txtFldCassette1");
+    setTeeth(MP::CASSETTE_MIN_GEAR, "txtFldCassette2");
+    if (auto hub = asEnum<quorra::motor::GearHubType>(readValue(set, MP::HUB_TYPE)))
+        if (auto* combo = control<QComboBox>("hubGearTypeComboBox"))
+            combo->setCurrentIndex(combo->findData(static_cast<int>(*hub)));
+    setRatio(MP::HUB_MAX_GEAR_RATIO, "txtFldHubGearRatio1");
+    setRatio(MP::HUB_MIN_GEAR_RATIO, "txtFldHubGearRatio2");
+
+    // The profile takes the nine mode values only when all are there.
+    const quorra::parameters::ReadableParameter* modes[3][3] = {
+        {&MP::MAX_POWER_AUVEL, &MP::SUPPORT_RELATION_WATT_AUVEL, &MP::RAMP_UP_AUVEL},
+        {&MP::MAX_POWER_MERREN, &MP::SUPPORT_RELATION_WATT_MERREN, &MP::RAMP_UP_MERREN},
+        {&MP::MAX_POWER_BRAXO, &MP::SUPPORT_RELATION_WATT_BRAXO, &MP::RAMP_UP_BRAXO}};
+    std::int64_t values[3][3] = {};
+    bool all = true;
+    for (int m = 0; m < 3 && all; ++m)
+        for (int k = 0; k < 3 && all; ++k) {
+            const auto v = asInteger(Parameters::getReadValue(set, modes[m][k]));
+            all = v.has_value();
+            if (all)
+                values[m][k] = *v;
+        }
+    if (all) {
+        auto& settings = m_powerProfile->getSettings();
+        if (!settings)
+            settings.emplace();
+        for (int m = 0; m < 3; ++m) {
+            const auto mode = SupportSetting::kModes[m];
+            auto it = settings->find(mode);
+            if (it == settings->end())
+                it = settings->emplace(mode, SupportSetting(static_cast<std::int32_t>(values[m][0]),
+                                                            static_cast<std::int32_t>(values[m][1]),
+                                                            static_cast<std::int32_t>(values[m][2]))).first;
+            it->second.setMaxPower(static_cast<std::int32_t>(values[m][0]));
+            it->second.setSupportFactor(static_cast<std::int32_t>(values[m][1]));
+            it->second.setRampUp(static_cast<std::int32_t>(values[m][2]));
+        }
+        setMotorPowerSliders();
+    }
+    for (const char* n : {"btnSave", "btnLoad"})
+        if (auto* b = control<QPushButton>(n))
+            b->setEnabled(true);
+}
+
+void QorConfigurationDataController::updateRemoteParameters(const Reader& reader)
+{
+    const Parameters set(reader);
+    auto type = asEnum<Display::ControlType>(readValue(set, DP::CONTROL_TYPE));
+    if (type) {
+        if (*type == Display::ControlType::RING_DIGITAL)
+            type = Display::ControlType::RING;
+        if (auto* combo = control<QComboBox>("remoteControlTypeComboBox")) {
+            m_isControlTypeChangedDynamically = true;
+            combo->setCurrentIndex(combo->findData(static_cast<int>(*type)));
+            m_isControlTypeChangedDynamically = false;
+        }
+        // The combo may already have shown that type, so the layout box is set here as well.
+        if (auto* box = control<QWidget>("remoteControlLayoutBox"))
+            box->setVisible(*type != Display::ControlType::ROAD && *type != Display::ControlType::ROAD_NEW);
+        if (*type != Display::ControlType::ROAD && *type != Display::ControlType::ROAD_NEW)
+            if (auto mapping = asEnum<Display::ControlMapping>(readValue(set, DP::CONTROL_MAPPING)))
+                if (auto* combo = control<QComboBox>("remoteControlLayoutComboBox"))
+                    combo->setCurrentIndex(combo->findData(static_cast<int>(*mapping)));
+    }
+    if (auto v = asInteger(readValue(set, DP::BLE_PASS_KEY)))
+        if (auto* f = field("txtFldBleBondigKey"))
+            f->setText(QString::number(*v));
+    if (auto v = asInteger(readValue(set, DP::ANT_DEVICE_ID)))
+        if (auto* f = field("txtFldANTDeviceID"))
+            f->setText(QString::number(*v));
+}
+
+} // namespace gantrel::basic::controllers

@@ -1,0 +1,29 @@
+#pragma once
+// Text forms of the live-data page's values: integers in plain digits, reals in the shortest
+// round-trip form, yes/no, and numbers in the user's units.
+#include "core/settings/Settings.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace gantrel::basic::controllers {
+
+class QorLiveValueTexts
+{
+public:
+    QorLiveValueTexts() = delete;
+
+    static QString integer(std::int64_t value) { return QString::number(value); }
+    static QString real(double value);
+    static QString real(float value);
+    static QString yesNo(bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); }
+    // The number in the user's unit system with its unit label; without settings, the metric
+    // number text and the metric label.
+    static QString unit(const core::settings::Settings* settings, int value, core::settings::Settings::UNIT unit);
+    static QString unit(const core::settings::Settings* settings, double value, core::settings::Settings::UNIT unit);
+    // The battery's clock (ms since the epoch) as local "dd/MM/yyyy<tab>HH:mm:ss".
+    static QString dateTime(std::int64_t epochMs);
+};
+
+} // namespace gantrel::basic::controllers

@@ -1,0 +1,257 @@
+#include "core/controllers/CanSetupController.h"
+
+#include "connectivity/CANInterfaceType.h"
+#include "connectivity/CANManager.h"
+#include "connectivity/CANif.h"
+#include "core/helpers/Utilities.h"
+#include "quorra/QorSystem.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace gantrel::core::controllers {
+
+namespace {
+
+using connectivity::CanConfig;
+using connectivity::CANInterfaceType;
+
+// The dialog's text of a bundle key under main_view.can_setup, with its English text.
+QString text(const char *key, const char *english)
+{
+    return helpers::Utilities::getLocalizedString(QStringLiteral("main_view.can_setup.") + QLatin1String(key),
+                                                  QString::fromUtf8(english));
+}
+
+QLabel *label(QWidget *parent, const QString &text, const QString &name = QString())
+{
+    auto *l = new QLabel(text, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    if (parent->layout())
+        parent->layout()->addWidget(l);
+    return l;
+}
+
+QPushButton *pushButton(QWidget *parent, const QString &text, const QString &name)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    if (parent->layout())
+        parent->layout()->addWidget(b);
+    return b;
+}
+
+// A pane with the notice, then "Create ... for: " with the two configuration buttons.
+QWidget *creationPane(QWidget *parent, const QString &name, const QString &notice, const QString &rowText,
+                      const QString &quorraName, const QString &kovantaName)
+{
+    auto *pane = new QWidget(parent);
+    pane->setObjectName(name);
+    new QVBoxLayout(pane);
+    label(pane, notice);
+    auto *row = new QWidget(pane);
+    new QHBoxLayout(row);
+    label(row, rowText);
+    pushButton(row, text("quorra_btn", "Quorra/Brenna"), quorraName);
+    pushButton(row, text("kovanta_btn", "Kovanta"), kovantaName);
+    pane->layout()->addWidget(row);
+    return pane;
+}
+
+} // namespace
+
+void CanSetupController::BusConsumer::postRefresh()
+{
+    const QPointer<CanSetupController> owner = m_owner;
+    if (!owner)
+        return;
+    QMetaObject::invokeMethod(
+        owner.data(),
+        [owner] {
+            if (owner)
+                owner->reloadCanDevices();
+        },
+        Qt::QueuedConnection);
+}
+
+CanSetupController::CanSetupController(QorSystemSource qorSystem, connectivity::CANManager *manager, QObject *parent)
+    : QObject(parent), m_qorSystem(std::move(qorSystem)), m_manager(manager)
+{
+}
+
+CanSetupController::~CanSetupController()
+{
+    if (m_registered) {
+        manager().removeListener(&m_quorraConsumer);
+        manager().removeListener(&m_kovantaConsumer);
+    }
+}
+
+connectivity::CANManager &CanSetupController::manager() const
+{
+    return m_manager ? *m_manager : connectivity::CANManager::getInstance();
+}
+
+void CanSetupController::setupCanConfigurationLogic()
+{
+    if (m_registered)
+        return;
+    m_registered = true;
+    // No types: every interface type the system supports.
+    manager().addListener(&m_quorraConsumer);
+    manager().addListener(&m_kovantaConsumer);
+}
+
+void CanSetupController::buildInto(QWidget *box, std::function<void()> close)
+{
+    m_close = std::move(close);
+    if (!box->layout())
+        new QVBoxLayout(box);
+    auto *layout = qobject_cast<QVBoxLayout *>(box->layout());
+    QWidget *vCan = box->findChild<QWidget *>(QStringLiteral("vCANStack"));
+
+    auto *heading = new QLabel(text("heading", "SETUP CAN INTERFACES"), box);
+    layout->insertWidget(0, heading);
+
+    m_canStack = new QStackedWidget(box);
+    m_canStack->setObjectName(QStringLiteral("canStack"));
+    m_noAvailableCANStack = new QWidget(m_canStack);
+    m_noAvailableCANStack->setObjectName(QStringLiteral("noAvailableCANStack"));
+    new QVBoxLayout(m_noAvailableCANStack);
+    label(m_noAvailableCANStack, text("no_can", "NO CAN INTERFACE DETECTED"));
+    m_availableCANStack = new QWidget(m_canStack);
+    m_availableCANStack->setObjectName(QStringLiteral("availableCANStack"));
+    auto *grid = new QGridLayout(m_availableCANStack);
+    grid->addWidget(new QLabel(text("quorra_can", "Quorra CAN Interface"), m_availableCANStack), 0, 0);
+    m_quorraCanCombo = new QComboBox(m_availableCANStack);
+    m_quorraCanCombo->setObjectName(QStringLiteral("quorraCanCombo"));
+    grid->addWidget(m_quorraCanCombo, 0, 1);
+    auto *setQuorra = new QPushButton(text("set_btn", "SET"), m_availableCANStack);
+    setQuorra->setObjectName(QStringLiteral("setQuorraCan"));
+    grid->addWidget(setQuorra, 0, 2);
+    grid->addWidget(new QLabel(text("kovanta_can", "Kovanta CAN Interface"), m_availableCANStack), 1, 0);
+    m_kovantaCanCombo = new QComboBox(m_availableCANStack);
+    m_kovantaCanCombo->setObjectName(QStringLiteral("kovantaCanCombo"));
+    grid->addWidget(m_kovantaCanCombo, 1, 1);
+    auto *setKovanta = new QPushButton(text("set_btn", "SET"), m_availableCANStack);
+    setKovanta->setObjectName(QStringLiteral("setKovantaCan"));
+    grid->addWidget(setKovanta, 1, 2);
+    m_canStack->addWidget(m_noAvailableCANStack);
+    m_canStack->addWidget(m_availableCANStack);
+    layout->insertWidget(1, m_canStack);
+    connect(setQuorra, &QPushButton::clicked, this, &CanSetupController::setQuorraCan);
+    connect(setKovanta, &QPushButton::clicked, this, &CanSetupController::setKovantaCan);
+
+    // The virtual SocketCAN section exists on Linux only (the dialog removes it elsewhere).
+    if (vCan) {
+        m_vCanPanes = new QStackedWidget(vCan);
+        m_availableVCANStack = new QWidget(m_vCanPanes);
+        m_availableVCANStack->setObjectName(QStringLiteral("availableVCANStack"));
+        m_noAvailableVCANStack = creationPane(
+            m_vCanPanes, QStringLiteral("noAvailableVCANStack"), text("no_vcan", "NO VIRTUAL CAN INTERFACE CREATED"),
+            text("create_vcan", "Create Virtual Can Interface for:") + QLatin1Char(' '), QStringLiteral("createQuorraVCANInterface"),
+            QStringLiteral("createKovantaVCANInterface"));
+        m_vCanPanes->addWidget(m_availableVCANStack);
+        m_vCanPanes->addWidget(m_noAvailableVCANStack);
+        vCan->layout()->addWidget(m_vCanPanes);
+        connect(m_noAvailableVCANStack->findChild<QPushButton *>(QStringLiteral("createQuorraVCANInterface")),
+                &QPushButton::clicked, this, &CanSetupController::createQuorraVCANInterface);
+        connect(m_noAvailableVCANStack->findChild<QPushButton *>(QStringLiteral("createKovantaVCANInterface")),
+                &QPushButton::clicked, this, &CanSetupController::createKovantaVCANInterface);
+    }
+
+    m_tcpCanPanes = new QStackedWidget(box);
+    m_tcpCanPanes->setObjectName(QStringLiteral("tcpCANStack"));
+    m_availableTCPCANStack = new QWidget(m_tcpCanPanes);
+    m_availableTCPCANStack->setObjectName(QStringLiteral("availableTCPCANStack"));
+    m_noAvailableTCPCANStack = creationPane(
+        m_tcpCanPanes, QStringLiteral("noAvailableTCPCANStack"), text("no_tcp", "NO TCP SIMULATOR CAN INTERFACE CREATED"),
+        text("create_tcp", "Create TCP Simulator Can Interface for:") + QLatin1Char(' '),
+        QStringLiteral("createQuorraTCPSimulatorCANInterface"), QStringLiteral("createKovantaTCPSimulatorCANInterface"));
+    m_tcpCanPanes->addWidget(m_availableTCPCANStack);
+    m_tcpCanPanes->addWidget(m_noAvailableTCPCANStack);
+    layout->addWidget(m_tcpCanPanes);
+    connect(m_noAvailableTCPCANStack->findChild<QPushButton *>(QStringLiteral("createQuorraTCPSimulatorCANInterface")),
+            &QPushButton::clicked, this, &CanSetupController::createQuorraTCPSimulatorCANInterface);
+    connect(m_noAvailableTCPCANStack->findChild<QPushButton *>(QStringLiteral("createKovantaTCPSimulatorCANInterface")),
+            &QPushButton::clicked, this, &CanSetupController::createKovantaTCPSimulatorCANInterface);
+
+    auto *bar = new QWidget(box);
+    new QHBoxLayout(bar);
+    bar->layout()->setAlignment(Qt::AlignRight);
+    auto *closeButton = pushButton(bar, text("close_btn", "CLOSE"), QStringLiteral("closeCANSetup"));
+    layout->addWidget(bar);
+    connect(closeButton, &QPushButton::clicked, this, &CanSetupController::closeCANSetup);
+}
+
+void CanSetupController::reloadCanDevices()
+{
+    if (!m_canStack)
+        return;
+    const auto all = manager().getAllInterfaces();
+    std::vector<std::shared_ptr<connectivity::CANif>> quorra;
+    bool virtualSocketCan = false;
+    bool tcpSimulator = false;
+    for (const auto &interface : all) {
+        if (!interface)
+            continue;
+        if (interface->supportsConfig(CanConfig::QUORRA_BRENNA))
+            quorra.push_back(interface);
+        virtualSocketCan = virtualSocketCan || interface->getCanType() == CANInterfaceType::VIRTUAL_SOCKET_CAN;
+        tcpSimulator = tcpSimulator || interface->getCanType() == CANInterfaceType::TCP_SIMULATOR;
+    }
+    m_canStack->setCurrentWidget(all.empty() ? m_noAvailableCANStack.data() : m_availableCANStack.data());
+    if (m_vCanPanes)
+        m_vCanPanes->setCurrentWidget(virtualSocketCan ? m_availableVCANStack.data() : m_noAvailableVCANStack.data());
+    m_tcpCanPanes->setCurrentWidget(tcpSimulator ? m_availableTCPCANStack.data() : m_noAvailableTCPCANStack.data());
+
+    m_quorraCanCombo->clear();
+    m_quorraItems = quorra;
+    for (const auto &interface : m_quorraItems)
+        m_quorraCanCombo->addItem(QString::fromStdString(interface->toString()));
+    const auto system = m_qorSystem ? m_qorSystem() : nullptr;
+    const auto bound = system ? system->getCANIf() : nullptr;
+    const auto it = std::find(m_quorraItems.begin(), m_quorraItems.end(), bound);
+    m_quorraCanCombo->setCurrentIndex(bound && it != m_quorraItems.end() ? int(it - m_quorraItems.begin()) : -1);
+}
+
+void CanSetupController::setQuorraCan()
+{
+    const int index = m_quorraCanCombo ? m_quorraCanCombo->currentIndex() : -1;
+    if (index >= 0 && index < static_cast<int>(m_quorraItems.size())) {
+        const auto interface = m_quorraItems[static_cast<std::size_t>(index)];
+        bool ready = interface->getCurrentCanConfig() == CanConfig::QUORRA_BRENNA
+                     || manager().switchCanConfig(interface, CanConfig::QUORRA_BRENNA);
+        if (ready)
+            if (const auto system = m_qorSystem ? m_qorSystem() : nullptr)
+                system->forceSetCANInterface(interface);
+    }
+    reloadCanDevices();
+}
+
+void CanSetupController::closeCANSetup()
+{
+    if (m_close)
+        m_close();
+}
+
+void CanSetupController::createQuorraVCANInterface() { manager().createVirtualCanInterface(CanConfig::QUORRA_BRENNA); }
+void CanSetupController::createKovantaVCANInterface() { manager().createVirtualCanInterface(CanConfig::KOVANTA); }
+void CanSetupController::createQuorraTCPSimulatorCANInterface()
+{
+    manager().createVirtualTCPCanInterface(CanConfig::QUORRA_BRENNA);
+}
+void CanSetupController::createKovantaTCPSimulatorCANInterface()
+{
+    manager().createVirtualTCPCanInterface(CanConfig::KOVANTA);
+}
+
+} // namespace gantrel::core::controllers

@@ -1,0 +1,106 @@
+#pragma once
+// The main window's CAN set-up dialog for the maker's own roles: which CAN interfaces exist,
+// binding the Quorra system to one of them, and creating a virtual SocketCAN or TCP simulator
+// interface for either bus configuration. Two CAN-interface consumers (one per bus
+// configuration) keep the dialog current; they only post a refresh and never bind anything.
+//
+// UI thread, except the consumers' callbacks, which arrive on the registry's threads and only
+// post the refresh.
+#include "connectivity/CANInterfaceConsumer.h"
+#include "connectivity/CanConfig.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QStackedWidget;
+class QWidget;
+
+namespace gantrel::connectivity {
+class CANManager;
+class CANif;
+}
+
+namespace gantrel::quorra {
+class QorSystem;
+}
+
+
+namespace gantrel::core::controllers {
+
+class CanSetupController : public QObject
+{
+    Q_OBJECT
+public:
+    using QorSystemSource = std::function<std::shared_ptr<quorra::QorSystem>()>;
+
+    // manager: the registry (nullptr: the process-wide one).
+    CanSetupController(QorSystemSource qorSystem, connectivity::CANManager *manager = nullptr, QObject *parent = nullptr);
+    ~CanSetupController() override;
+
+    // Registers the two consumers once; their first refreshes are posted at once.
+    void setupCanConfigurationLogic();
+    bool consumersRegistered() const { return m_registered; }
+
+    // Builds the dialog's content into its body (the box with the vCANStack section) and
+    // remembers its controls; `close` closes the dialog.
+    void buildInto(QWidget *box, std::function<void()> close);
+
+    void reloadCanDevices();
+    void setQuorraCan();
+    void setKovantaCan() {}
+    void closeCANSetup();
+    void createQuorraVCANInterface();
+    void createKovantaVCANInterface();
+    void createQuorraTCPSimulatorCANInterface();
+    void createKovantaTCPSimulatorCANInterface();
+
+    // The dialog's controls (null before buildInto).
+    QComboBox *quorraCanCombo() const { return m_quorraCanCombo; }
+    QStackedWidget *canStack() const { return m_canStack; }
+    QStackedWidget *vCanPanes() const { return m_vCanPanes; }
+    QStackedWidget *tcpCanPanes() const { return m_tcpCanPanes; }
+
+private:
+    class BusConsumer : public connectivity::CANInterfaceConsumer
+    {
+    public:
+        BusConsumer(CanSetupController &owner, connectivity::CanConfig config) : m_owner(&owner), m_config(config) {}
+        connectivity::CanConfig acceptsCanConfig() const override { return m_config; }
+        void handleConnected(const std::shared_ptr<connectivity::CANif> &) override { postRefresh(); }
+        void handleDisconnected(const std::shared_ptr<connectivity::CANif> &) override { postRefresh(); }
+
+    private:
+        void postRefresh();
+        QPointer<CanSetupController> m_owner;
+        const connectivity::CanConfig m_config;
+    };
+
+    connectivity::CANManager &manager() const;
+
+    const QorSystemSource m_qorSystem;
+    connectivity::CANManager *const m_manager;
+    BusConsumer m_quorraConsumer{*this, connectivity::CanConfig::QUORRA_BRENNA};
+    BusConsumer m_kovantaConsumer{*this, connectivity::CanConfig::KOVANTA};
+    bool m_registered = false;
+    std::function<void()> m_close;
+
+    QPointer<QComboBox> m_quorraCanCombo;
+    QPointer<QComboBox> m_kovantaCanCombo;
+    QPointer<QStackedWidget> m_canStack;
+    QPointer<QWidget> m_noAvailableCANStack;
+    QPointer<QWidget> m_availableCANStack;
+    QPointer<QStackedWidget> m_vCanPanes;
+    QPointer<QWidget> m_availableVCANStack;
+    QPointer<QWidget> m_noAvailableVCANStack;
+    QPointer<QStackedWidget> m_tcpCanPanes;
+    QPointer<QWidget> m_availableTCPCANStack;
+    QPointer<QWidget> m_noAvailableTCPCANStack;
+    std::vector<std::shared_ptr<connectivity::CANif>> m_quorraItems; // the combo's interfaces, in order
+};
+
+} // namespace gantrel::core::controllers

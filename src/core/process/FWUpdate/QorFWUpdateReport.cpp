@@ -1,0 +1,62 @@
+#include "core/process/FWUpdate/QorFWUpdateReport.h"
+
+#include "quorra/DeviceRole.h"
+#include "quorra/FirmwareType.h"
+#include "quorra/ModuleType.h"
+
+#include <QUuid>
+
+namespace gantrel::core::process::FWUpdate {
+
+QorFWUpdateReport::QorFWUpdateReport() : QorFWUpdateReport(QDateTime::currentDateTime()) {}
+
+QorFWUpdateReport::QorFWUpdateReport(const QDateTime& creationTime)
+    : m_creationTime(creationTime),
+      m_reportId(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower() + QStringLiteral("-")
+                 + QString::number(creationTime.toMSecsSinceEpoch() / 1000))
+{
+}
+
+data::JsonObject QorFWUpdateReport::toJson() const
+{
+    data::JsonObject json;
+    json.insert(QStringLiteral("Version"), VERSION);
+    data::JsonArray written;
+    if (results) {
+        for (const QorFWUpdateLog& log : *results) {
+            data::JsonObject entry;
+            const quorra::FirmwareArticle article = log.getArticle();
+            entry.insert(QStringLiteral("DeviceType"),
+                         quorra::toString(quorra::ModuleTypes::role(article.getModuleType())));
+            entry.insert(QStringLiteral("FirmwareType"), quorra::toString(article.getFirmwareType()));
+            entry.insert(QStringLiteral("fromVersion"), log.getFromText());
+            entry.insert(QStringLiteral("toVersion"), log.getToText());
+            entry.insert(QStringLiteral("Succeeded"), log.isSucceeded());
+            written.append(std::move(entry));
+        }
+    }
+    json.insert(QStringLiteral("Results"), std::move(written));
+    if (errors && !errors->empty()) {
+        data::JsonArray list;
+        for (const ProcessError& error : *errors) {
+            data::JsonObject entry;
+            entry.insert(QStringLiteral("Code"), error.getGlobalCode());
+            entry.insert(QStringLiteral("Level"), ProcessError::levelName(error.getLevel()));
+            entry.insert(QStringLiteral("Description"), error.getMessage());
+            list.append(std::move(entry));
+        }
+        json.insert(QStringLiteral("Errors"), std::move(list));
+    }
+    if (header)
+        json.insert(QStringLiteral("Gantrel"), header->toJson());
+    if (bike)
+        json.insert(QStringLiteral("Bike"), bike->toJson());
+    return json;
+}
+
+QString QorFWUpdateReport::toJSONString() const
+{
+    return data::JsonValue(toJson()).toJsonString();
+}
+
+} // namespace gantrel::core::process::FWUpdate

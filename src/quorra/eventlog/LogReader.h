@@ -1,0 +1,163 @@
+#pragma once
+// Reads the whole event-log memory of a Quorra display over its event-log channel: the memory
+// info (oldest and newest of eight ring sectors), then each sector from the newest back to the
+// oldest. A sector arrives as numbered chunks of six bytes; chunks that did not arrive are asked
+// for again, three per request. Each assembled sector is cut into 32-byte records (from byte 32
+// on, the first 32 being the display's header), which become Log objects, newest first.
+//
+// Channel: requests on DispEventLogCtrlReq (0x465), responses on DispEventLogCtrlResp (0x455),
+// chunks on DispEventLogData (0x475); all plain frames, multi-byte fields little-endian.
+//
+// One reader serves one run. read() blocks its caller (a worker thread, never the UI thread)
+// until the run ends; the outcome goes to the progress notifier, and the records read so far
+// stay available through getLogs() (also while the run goes on, from any thread). cancel()
+// may be called from any thread: the run stops at its next check, its waits end at once, and
+// it finishes as failed. A stop request of the calling WorkerThread does the same.
+//
+// Threads: the listener runs on the interface's dispatcher threads and touches only the chunk
+// store, the missing-chunk waits and the response mailbox, each under its own lock.
+#include "connectivity/CANMessageListener.h"
+#include "quorra/QorCANMessage.h"
+#include "quorra/eventlog/Log.h"
+#include "utility/OneTimeCountDownLatch.h"
+#include "utility/ProgressNotifier.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <array>
+#include <atomic>
+#include <bitset>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace gantrel::connectivity {
+class CANif;
+}
+
+namespace gantrel::quorra::eventlog {
+
+class LogReader
+{
+public:
+    // Request codes (first payload byte; the code is the position).
+    enum class EventLogCmdReq : std::uint8_t { NA, GET_INFO, GET_SECTOR, GET_CHUNKS };
+    // Response codes (first payload byte).
+    enum class EventLogCmdResp : std::uint8_t { NA, INFO, NOT_USED1, NOT_USED2, SECTOR_START, SECTOR_END };
+
+    // The lowest display application firmware from which callers read the log: 2.4-RC3.
+    static const std::int64_t FIRST_SUPPORTED_FW_VERSION;
+
+    static constexpr std::uint16_t NoSector = 0xFFFF;
+    static constexpr std::uint16_t NoChunk = 0xFFFF;
+    static constexpr std::size_t ChunkSize = 6;
+    static constexpr std::size_t HeaderSize = 32;
+
+    // Waits and retry limits; tests pass shorter ones.
+    struct Timings
+    {
+        std::chrono::milliseconds infoTimeout{100};
+        std::chrono::milliseconds sectorStartTimeout{100};
+        std::chrono::milliseconds sectorEndTimeout{2000};
+        std::chrono::milliseconds chunkTimeout{100};
+        int infoAttempts = 3;
+        int sectorAttempts = 3;
+        int maxCompletionPasses = 10000;
+    };
+
+    using Consumer = std::function<void(const QList<Log> &sectorLogs)>;
+
+    explicit LogReader(std::shared_ptr<connectivity::CANif> can);
+    LogReader(std::shared_ptr<connectivity::CANif> can, Timings timings);
+    ~LogReader();
+    LogReader(const LogReader &) = delete;
+    LogReader &operator=(const LogReader &) = delete;
+
+    // Reads the memory; returns (and reports through `notifier`, which may be null) whether the
+    // whole memory was read. `consumer` (may be empty) receives each sector's records, newest
+    // first, right after the sector is read. Both are called on the calling thread.
+    bool read(utility::ProgressNotifier *notifier, const Consumer &consumer);
+
+    // Every record read so far in this run, in the order the sectors were read.
+    QList<Log> getLogs() const;
+
+    // Asks the run to stop (cooperative): no further request is sent and every wait ends.
+    void cancel();
+
+    bool isInProgress() const { return m_inProgress.load(); }
+    bool isFinished() const { return m_finished.load(); }
+
+    // The sector list for the memory info (oldest, newest): newest back to oldest around the
+    // eight-sector ring, stopping after the oldest.
+    static std::vector<std::uint16_t> sectorList(std::uint16_t oldest, std::uint16_t newest);
+
+private:
+    class Listener;
+    friend class Listener;
+
+    struct Chunk
+    {
+        std::uint8_t length = 0;
+        std::array<std::uint8_t, 62> data{};
+    };
+
+    bool exit(bool success);
+    bool runSteps(const Consumer &consumer);
+    std::optional<std::pair<std::uint16_t, std::uint16_t>> fetchInfo();
+    std::optional<QList<Log>> fetchSector(std::uint16_t sector);
+    void fetchMissingChunks(const std::vector<std::uint16_t> &missing);
+    void sendCanMessage(const QorCANMessage &message);
+    bool running() const;
+
+    // Responses: every request first drops what is still queued, then takes the answers that
+    // come after it, the first of the expected kind (or, when none comes in time, the first).
+    void clearResponses();
+    std::optional<QByteArray> takeResponse(EventLogCmdResp expected, std::chrono::milliseconds timeout);
+
+    // Listener side.
+    void handleResponse(std::span<const std::uint8_t> payload);
+    void handleChunk(std::span<const std::uint8_t> payload);
+
+    // Chunk store of the sector being read.
+    void clearChunks();
+    std::vector<std::uint16_t> missingChunks(std::size_t n) const;
+
+    std::shared_ptr<connectivity::CANif> m_can;
+    const Timings m_timings;
+    const QorCANMessage::CANID m_commandRequestId = QorCANMessage::CANID::DispEventLogCtrlReq;
+    const QorCANMessage::CANID m_commandResponseId = QorCANMessage::CANID::DispEventLogCtrlResp;
+    const QorCANMessage::CANID m_dataReceiveID = QorCANMessage::CANID::DispEventLogData;
+
+    std::atomic<bool> m_inProgress{false};
+    std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_registered{false};
+    utility::ProgressNotifier *m_notifier = nullptr;
+
+    mutable std::mutex m_logsMutex;
+    QList<Log> m_logs;
+
+    std::mutex m_responseMutex;
+    std::condition_variable m_responseCv;
+    std::deque<QByteArray> m_responses;
+
+    std::mutex m_waitsMutex;
+    std::map<std::uint16_t, std::shared_ptr<utility::OneTimeCountDownLatch<bool>>> m_missingChunksLocks;
+
+    mutable std::mutex m_chunkMutex;
+    std::vector<Chunk> m_chunkBuffer;        // by chunk index, 65536 slots
+    std::bitset<65536> m_chunkPresent;
+
+    std::unique_ptr<Listener> m_listener;
+};
+
+} // namespace gantrel::quorra::eventlog

@@ -1,0 +1,167 @@
+// The Quorra overview page: link icon and colour per module state, optional tiles coming back
+// with their module (the range extender included), latch release per module state, the battery
+// low-charge icon and the heart-beat texts, with values posted from a bus thread.
+#include "basic/controllers/QorProductInformationDataController.h"
+
+#include "core/ServiceGantrelApp.h"
+#include "support/core/ShellFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+namespace gantrel::test {
+namespace {
+
+using basic::controllers::QorProductInformationDataController;
+using core::auth::AuthRoles;
+using M = QorProductInformationDataController::Module;
+using gantrel::quorra::ModuleState;
+
+// The page with module states set by the test (no module objects).
+class TestOverview : public QorProductInformationDataController
+{
+public:
+    std::map<M, ModuleState> states;
+    void setRole(AuthRoles r) { m_role = r; }
+
+protected:
+    ModuleState currentState(Module module) const override
+    {
+        const auto it = states.find(module);
+        return it == states.end() ? ModuleState::DISCONNECTED : it->second;
+    }
+};
+
+class QorProductInformationDataControllerTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        core::ServiceGantrelApp::setup(core::GantrelVariant::BASIC, AuthRoles::BASIC);
+        m_page = std::make_shared<TestOverview>();
+        m_view.reset(QorProductInformationDataController::buildView());
+        m_page->bindView(m_view.get());
+        m_page->onLayOut();
+    }
+    void TearDown() override
+    {
+        m_page.reset();
+        m_view.reset();
+        ShellFixture::TearDown();
+    }
+    // Delivers on a thread of its own, as a module's dispatcher does, then lets the UI run.
+    void fromBus(std::function<void()> delivery)
+    {
+        std::thread(std::move(delivery)).join();
+        QCoreApplication::processEvents();
+    }
+    void setState(M module, ModuleState state)
+    {
+        m_page->states[module] = state;
+        fromBus([&] { m_page->updateState(module, state); });
+    }
+    QString glyph(M m) const { return m_page->statusIcon(m)->property("glyph").toString(); }
+    QString fill(M m) const { return m_page->statusIcon(m)->property("fill").toString(); }
+    QString text(const char* name) const
+    {
+        return qobject_cast<QLineEdit*>(m_page->control(QLatin1String(name)))->text();
+    }
+
+    std::shared_ptr<TestOverview> m_page;
+    std::unique_ptr<QWidget> m_view;
+};
+
+TEST_F(QorProductInformationDataControllerTest, StateGivesLinkGlyphAndColour)
+{
+    struct Case { ModuleState state; const char* glyph; const char* fill; };
+    const Case cases[] = {{ModuleState::APP_CONNECTED, "LINK", "#76b72a"}, {ModuleState::BL_CONNECTED, "LINK", "#B6C6A5"},
+                          {ModuleState::TEST_CONNECTED, "LINK", "#76b72a"}, {ModuleState::DISCONNECTED, "LINK_OFF", "#d32f2f"}};
+    for (M module : {M::MOTOR, M::DISPLAY, M::BATTERY, M::TORQUE_SENSOR}) {
+        for (const Case& c : cases) {
+            setState(module, c.state);
+            EXPECT_EQ(glyph(module), QLatin1String(c.glyph)) << static_cast<int>(module);
+            EXPECT_EQ(fill(module), QLatin1String(c.fill)) << static_cast<int>(module);
+        }
+    }
+}
+
+TEST_F(QorProductInformationDataControllerTest, OptionalTilesReturnWithTheirModuleAndStayWhenLost)
+{
+    for (M module : {M::IOT, M::GEAR_SENSOR, M::RANGE_EXTENDER})
+        EXPECT_FALSE(m_page->isTileShown(module));
+    for (M module : {M::MOTOR, M::TORQUE_SENSOR, M::BATTERY, M::DISPLAY})
+        EXPECT_TRUE(m_page->isTileShown(module));
+
+    setState(M::RANGE_EXTENDER, ModuleState::APP_CONNECTED);
+    EXPECT_TRUE(m_page->isTileShown(M::RANGE_EXTENDER));
+    EXPECT_EQ(glyph(M::RANGE_EXTENDER), QStringLiteral("LINK"));
+    setState(M::RANGE_EXTENDER, ModuleState::DISCONNECTED);
+    EXPECT_TRUE(m_page->isTileShown(M::RANGE_EXTENDER));
+    EXPECT_EQ(glyph(M::RANGE_EXTENDER), QStringLiteral("LINK_OFF"));
+    EXPECT_EQ(fill(M::RANGE_EXTENDER), QStringLiteral("#d32f2f"));
+    EXPECT_FALSE(m_page->isTileShown(M::IOT));
+}
+
+TEST_F(QorProductInformationDataControllerTest, HeartBeatReleasesTheModulesLatchOnlyInQualifyingStates)
+{
+    using P = QorProductInformationDataController;
+    struct Case { M module; P::Latch& (*latch)(); ModuleState state; bool released; };
+    const Case cases[] = {
+        {M::MOTOR, &P::MOTOR_APP_CONNECTIVITY_LOCK, ModuleState::APP_CONNECTED, true},
+        {M::MOTOR, &P::MOTOR_APP_CONNECTIVITY_LOCK, ModuleState::TEST_CONNECTED, true},
+        {M::MOTOR, &P::MOTOR_APP_CONNECTIVITY_LOCK, ModuleState::BL_CONNECTED, false},
+        {M::DISPLAY, &P::DISPLAY_APP_CONNECTIVITY_LOCK, ModuleState::APP_CONNECTED, true},
+        {M::DISPLAY, &P::DISPLAY_APP_CONNECTIVITY_LOCK, ModuleState::TEST_CONNECTED, false},
+        {M::BATTERY, &P::BATTERY_APP_CONNECTIVITY_LOCK, ModuleState::APP_CONNECTED, true},
+        {M::BATTERY, &P::BATTERY_APP_CONNECTIVITY_LOCK, ModuleState::BL_CONNECTED, false},
+        {M::TORQUE_SENSOR, &P::TS_APP_CONNECTIVITY_LOCK, ModuleState::APP_CONNECTED, true},
+        {M::TORQUE_SENSOR, &P::TS_APP_CONNECTIVITY_LOCK, ModuleState::DISCONNECTED, false},
+    };
+    // Heart-beat payload: fw version bytes, hw version, type, status, mode.
+    const quorra::HeartBeat beat(QByteArray::fromHex("01020304050607"));
+    for (const Case& c : cases) {
+        m_page->states[c.module] = c.state;
+        c.latch().arm();
+        fromBus([&] { m_page->updateHeartBeat(c.module, beat); });
+        EXPECT_EQ(c.latch().awaitResult(std::chrono::milliseconds(0)).has_value(), c.released)
+            << static_cast<int>(c.module) << " " << quorra::toString(c.state).toStdString();
+    }
+}
+
+TEST_F(QorProductInformationDataControllerTest, HeartBeatFillsTheTileTexts)
+{
+    const quorra::HeartBeat beat(QByteArray::fromHex("01020304050607"));
+    setState(M::MOTOR, ModuleState::APP_CONNECTED);
+    fromBus([&] { m_page->updateHeartBeat(M::MOTOR, beat); });
+    EXPECT_EQ(text("lblMotorFw"), beat.fwVersionString());
+    EXPECT_EQ(text("lblMotorHw"), QString::number(beat.hwVersion()));
+    EXPECT_EQ(text("lblMotorStatus"), quorra::toString(beat.deviceStatus()));
+    EXPECT_EQ(text("lblMotorType"), quorra::toString(beat.moduleType()));
+}
+
+TEST_F(QorProductInformationDataControllerTest, LowChargeIconBelowTwentyWhileTheBatteryRuns)
+{
+    auto* icon = qobject_cast<QLabel*>(m_page->control(QStringLiteral("batterySoCIcon")));
+    struct Case { ModuleState state; int soc; bool shown; };
+    for (const Case& c : {Case{ModuleState::APP_CONNECTED, 19, true}, Case{ModuleState::APP_CONNECTED, 20, false},
+                          Case{ModuleState::BL_CONNECTED, 5, false}}) {
+        m_page->states[M::BATTERY] = c.state;
+        fromBus([&] { m_page->updateBatterySoC(c.soc); });
+        EXPECT_EQ(!icon->isHidden(), c.shown) << c.soc;
+    }
+}
+
+TEST_F(QorProductInformationDataControllerTest, BtcRowHiddenForRolesOtherThanServiceAndSuperuser)
+{
+    EXPECT_TRUE(m_page->control(QStringLiteral("lblDtcStatusValue"))->isHidden());
+    EXPECT_TRUE(m_page->control(QStringLiteral("iblDtcStatus"))->isHidden());
+}
+
+} // namespace
+} // namespace gantrel::test

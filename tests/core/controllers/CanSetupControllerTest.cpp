@@ -1,0 +1,180 @@
+// The main window's bus wiring: the CAN set-up dialog against a registry with stand-in
+// interfaces (what it shows, the refresh its consumers post, binding the Quorra system), the
+// consumers only for the maker's roles, and the device-model root made once under racing calls.
+#include "core/controllers/CanSetupController.h"
+#include "core/controllers/MainController.h"
+#include "support/connectivity/LoopbackCANif.h"
+#include "support/core/ShellFixture.h"
+
+#include "connectivity/CANManager.h"
+#include "quorra/QorSystem.h"
+#include "utility/OutputConsole.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <deque>
+#include <thread>
+
+using gantrel::connectivity::CANManager;
+using gantrel::connectivity::CanConfig;
+using gantrel::connectivity::CANInterfaceType;
+using gantrel::core::controllers::CanSetupController;
+using gantrel::core::controllers::MainController;
+using gantrel::quorra::QorSystem;
+using gantrel::test::LoopbackCANif;
+
+namespace {
+
+class KovantaOnlyEnd : public LoopbackCANif
+{
+public:
+    using LoopbackCANif::LoopbackCANif;
+    bool supportsConfig(CanConfig config) const override { return config == CanConfig::KOVANTA; }
+};
+
+class PlainMainController : public MainController
+{
+public:
+    PageList getPages(std::optional<gantrel::core::auth::AuthRoles>, std::optional<ProductFamily>) const override { return {}; }
+    void initLogger() override {}
+    void reload() override {}
+    gantrel::core::auth::User getLoggedInUser() const override { return {}; }
+    void logout() override {}
+    void updateFirmwareViaCAN() override {}
+    void warnSessionExpired() override {}
+    QString getPageTitle() const override { return {}; }
+};
+
+class CanSetupControllerTest : public gantrel::test::ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        CANManager::Dependencies deps;
+        deps.createTcpSimulator = [this](CanConfig config) -> std::pair<CANManager::InterfacePtr, int> {
+            auto end = config == CanConfig::KOVANTA
+                           ? std::make_shared<KovantaOnlyEnd>(m_bus, LoopbackCANif::Options{.config = config,
+                                                                                             .type = CANInterfaceType::TCP_SIMULATOR})
+                           : std::make_shared<LoopbackCANif>(m_bus, LoopbackCANif::Options{.config = config,
+                                                                                          .type = CANInterfaceType::TCP_SIMULATOR});
+            return {end, 28000 + m_port++};
+        };
+        auto manager = std::make_unique<CANManager>(deps);
+        m_manager = manager.get();
+        CANManager::setInstance(std::move(manager));
+    }
+    void TearDown() override
+    {
+        m_setup.reset();
+        m_system.reset();
+        CANManager::setInstance(nullptr);
+        ShellFixture::TearDown();
+    }
+
+    void makeDialog()
+    {
+        m_system = std::make_shared<QorSystem>(QorSystem::Options{false, m_manager, {}, {}});
+        m_setup = std::make_unique<CanSetupController>([this] { return m_system; }, m_manager);
+        m_box = std::make_unique<QWidget>();
+        new QVBoxLayout(m_box.get());
+        auto *vCan = new QWidget(m_box.get());
+        vCan->setObjectName(QStringLiteral("vCANStack"));
+        new QVBoxLayout(vCan);
+        m_box->layout()->addWidget(vCan);
+        m_setup->buildInto(m_box.get(), [this] { ++m_closed; });
+    }
+    QString front(QStackedWidget *stack) const { return stack->currentWidget()->objectName(); }
+    void click(const char *name) { QTest::mouseClick(m_box->findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton); }
+
+    std::shared_ptr<gantrel::test::LoopbackBus> m_bus = gantrel::test::LoopbackBus::create();
+    int m_port = 0;
+    CANManager *m_manager = nullptr;
+    std::shared_ptr<QorSystem> m_system;
+    std::unique_ptr<CanSetupController> m_setup;
+    std::unique_ptr<QWidget> m_box;
+    int m_closed = 0;
+};
+
+TEST_F(CanSetupControllerTest, WithoutInterfacesTheDialogShowsTheNoticeAndBothCreationRows)
+{
+    makeDialog();
+    m_setup->reloadCanDevices();
+    EXPECT_EQ(front(m_setup->canStack()), QStringLiteral("noAvailableCANStack"));
+    EXPECT_EQ(front(m_setup->vCanPanes()), QStringLiteral("noAvailableVCANStack"));
+    EXPECT_EQ(front(m_setup->tcpCanPanes()), QStringLiteral("noAvailableTCPCANStack"));
+    EXPECT_EQ(m_setup->quorraCanCombo()->count(), 0);
+    click("closeCANSetup");
+    EXPECT_EQ(m_closed, 1);
+}
+
+TEST_F(CanSetupControllerTest, NewInterfacesRefreshTheDialogThroughTheConsumers)
+{
+    makeDialog();
+    m_setup->setupCanConfigurationLogic();
+    m_setup->reloadCanDevices();
+
+    // A Kovanta-only interface: no notice any more, but nothing to offer for the Quorra bus.
+    click("createKovantaTCPSimulatorCANInterface");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return front(m_setup->canStack()) == QStringLiteral("availableCANStack"); }, 2000));
+    EXPECT_EQ(front(m_setup->tcpCanPanes()), QStringLiteral("availableTCPCANStack"));
+    EXPECT_EQ(m_setup->quorraCanCombo()->count(), 0);
+
+    click("createQuorraTCPSimulatorCANInterface");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_setup->quorraCanCombo()->count() == 1; }, 2000));
+    EXPECT_EQ(m_setup->quorraCanCombo()->currentIndex(), -1); // the system is bound to nothing
+}
+
+TEST_F(CanSetupControllerTest, SetBindsTheQuorraSystemToTheChosenInterface)
+{
+    makeDialog();
+    m_setup->createQuorraTCPSimulatorCANInterface();
+    m_setup->reloadCanDevices();
+    ASSERT_EQ(m_setup->quorraCanCombo()->count(), 1);
+
+    m_setup->setQuorraCan(); // nothing selected: no binding, still refreshed
+    EXPECT_EQ(m_system->getCANIf(), nullptr);
+
+    m_setup->quorraCanCombo()->setCurrentIndex(0);
+    click("setQuorraCan");
+    ASSERT_NE(m_system->getCANIf(), nullptr);
+    EXPECT_EQ(m_system->getCANIf(), m_manager->getAllInterfaces().front());
+    EXPECT_EQ(m_setup->quorraCanCombo()->currentIndex(), 0); // shown selected after the refresh
+    m_setup->setQuorraCan();
+    EXPECT_EQ(m_setup->quorraCanCombo()->currentIndex(), 0);
+}
+
+TEST_F(CanSetupControllerTest, OnlyTheMakersRolesRegisterTheConsumers)
+{
+    using gantrel::core::auth::AuthRoles;
+    for (const auto [role, registers] : {std::pair{AuthRoles::BASIC, false}, std::pair{AuthRoles::DEALER, false},
+                                         std::pair{AuthRoles::OEM, false}, std::pair{AuthRoles::VELKO_SERVICE, true},
+                                         std::pair{AuthRoles::VELKO_SUPERUSER, true}}) {
+        PlainMainController controller;
+        gantrel::core::auth::User user;
+        user.role = role;
+        controller.handleUserChange(user);
+        EXPECT_EQ(controller.canSetup()->consumersRegistered(), registers) << static_cast<int>(role);
+    }
+}
+
+TEST_F(CanSetupControllerTest, RacingCallsMakeOneQuorraSystem)
+{
+    PlainMainController controller;
+    std::vector<std::shared_ptr<QorSystem>> seen(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] { seen[i] = controller.getQorSystem(); });
+    for (auto &t : threads)
+        t.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (const auto &s : seen)
+        EXPECT_EQ(s, seen[0]);
+    EXPECT_FALSE(seen[0]->listensToAllInterfaceTypes());
+}
+
+} // namespace

@@ -1,0 +1,578 @@
+// The module steps end to end: the updater drives the simulated bike's modules into their CAN
+// bootloaders, writes the images (compared byte for byte), follows them back to their
+// applications and reports progress, results, the update log and errors.
+#include "core/process/FWUpdate/FlashablePeer.h"
+#include "core/process/FWUpdate/UpdaterFixture.h"
+#include "core/process/ProcessContext.h"
+#include "quorra/QorSystem.h"
+#include "quorra/QuorraKeys.h"
+#include "quorra/VersionUtil.h"
+#include "quorra/battery/Battery.h"
+#include "connectivity/DeviceManager.h"
+#include "connectivity/SerialDevice.h"
+#include "quorra/battery/parameters/BatteryParam.h"
+#include "quorra/display/Display.h"
+#include "quorra/display/NordicBootloader.h"
+#include "quorra/display/parameters/DisplayParam.h"
+#include "quorra/motor/Motor.h"
+#include "quorra/motor/parameters/MotorParam.h"
+#include "quorra/rangeextender/RangeExtender.h"
+#include "quorra/rangeextender/parameters/RangeExtenderParam.h"
+#include "quorra/torquesensor/TSCommand.h"
+#include "quorra/torquesensor/TorqueSensor.h"
+#include "support/quorra/SimulatedBattery.h"
+#include "support/quorra/SimulatedDfuPeer.h"
+#include "support/quorra/SimulatedDisplay.h"
+#include "support/quorra/SimulatedMotor.h"
+#include "support/quorra/SimulatedQuorraBike.h"
+#include "support/quorra/SimulatedRangeExtender.h"
+#include "support/quorra/SimulatedTorqueSensor.h"
+#include "support/quorra/TestKeyStore.h"
+
+#include <thread>
+
+namespace gantrel::core::process::FWUpdate::test {
+namespace {
+
+using quorra::DeviceRole;
+using E = QorFWUpdateError::E;
+using Mode = FlashablePeer::Mode;
+using namespace gantrel::test::quorra;
+
+QString code(E row) { return QorFWUpdateError(row).getGlobalCode(); }
+
+// The display: heart-beats on CAN while it runs its application; on a bootloader request it
+// falls silent there and its serial DFU bootloader appears, until a package was written and the
+// transfer ended, when it returns to its application.
+class DisplayPeer
+{
+public:
+    DisplayPeer(SimulatedQuorraBike& bike, quorra::display::Display& display, bool reachesBootloader)
+        : m_display(display), m_reaches(reachesBootloader)
+    {
+        SimulatedDisplay::Options o;
+        o.heartBeatPeriod = std::chrono::milliseconds(0);
+        m_sim = &bike.add<SimulatedDisplay>(o);
+        m_end = bike.newEnd();
+        m_thread = std::jthread([this](std::stop_token token) { run(token); });
+    }
+    ~DisplayPeer()
+    {
+        m_thread.request_stop();
+        m_thread.join();
+        if (m_device)
+            m_display.getDfuBootloader()->handleLost(m_device);
+    }
+    int bootloaderRequests() const
+    {
+        return int(m_sim->requestsFor(quorra::display::parameters::DisplayParam::Go2BL.getId()).size());
+    }
+    QByteArray firmware() const { return m_firmware; }
+    QByteArray initPacket() const { return m_initPacket; }
+    bool returned() const { return m_returned.load(); }
+
+private:
+    void run(std::stop_token token)
+    {
+        int seen = 0;
+        while (!token.stop_requested()) {
+            const int requests = bootloaderRequests();
+            if (!m_dfu) {
+                const std::array<std::uint8_t, 7> beat{0x00, 0x01, 0x00, 0x02, 7, 4, 0x00};
+                m_end->writeImpl(connectivity::CANMessage(
+                    quorra::QorCANMessage::idOf(quorra::QorCANMessage::CANID::DispHeartbeat), beat));
+                if (requests > seen && m_reaches && !m_returned.load()) {
+                    m_dfu = std::make_unique<SimulatedDfuPeer>();
+                    m_device = std::make_shared<connectivity::SerialDevice>(
+                        m_dfu->devicePath(), "HMI", connectivity::USBDeviceType::QUORRA_HMI_BL,
+                        connectivity::SerialDevice::Timings{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+                                                            0, std::chrono::milliseconds(2)});
+                    m_display.getDfuBootloader()->setSerialDevice(m_device);
+                }
+            } else if (!m_dfu->firmware().isEmpty()) {
+                m_firmware = m_dfu->firmware();
+                m_initPacket = m_dfu->initPacket();
+                m_display.getDfuBootloader()->handleLost(m_device);
+                m_device.reset();
+                m_dfu.reset();
+                m_returned.store(true);
+            }
+            seen = requests;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+
+    quorra::display::Display& m_display;
+    const bool m_reaches;
+    SimulatedDisplay* m_sim = nullptr;
+    std::shared_ptr<gantrel::test::LoopbackCANif> m_end;
+    std::unique_ptr<SimulatedDfuPeer> m_dfu;
+    std::shared_ptr<connectivity::SerialDevice> m_device;
+    QByteArray m_firmware, m_initPacket; // set before m_returned
+    std::atomic<bool> m_returned{false};
+    std::jthread m_thread;
+};
+
+class QorFWUpdaterFlashTest : public UpdaterFixture
+{
+protected:
+    void SetUp() override
+    {
+        UpdaterFixture::SetUp();
+        quorra::QuorraKeys::resetForTesting();
+        quorra::QuorraKeys::install(TestKeyStore::keys());
+        quorra::QorSystem::Options options;
+        options.allInterfaceTypes = true;
+        options.timings.tick = std::chrono::milliseconds(50);
+        m_system = std::make_shared<quorra::QorSystem>(options);
+        for (quorra::QuorraModule* module : std::initializer_list<quorra::QuorraModule*>{
+                 m_system->getMotor().get(), m_system->getBattery().get(), m_system->getTorqueSensor().get(),
+                 m_system->getRangeExtender().get()}) {
+            quorra::QuorraModule::Timings t = module->timings();
+            t.batchWaitPerRequestMs = 20;
+            t.singleReadTimeoutMs = 100;
+            module->setTimings(t);
+        }
+        m_system->forceSetCANInterface(m_bike.toolEnd());
+        ProcessContext::Providers providers;
+        providers.qorSystem = [system = m_system] { return system; };
+        ProcessContext::install(providers);
+    }
+    void TearDown() override
+    {
+        m_peers.clear();
+        m_bike.clear();
+        ProcessContext::resetForTesting();
+        if (m_system)
+            m_system->forceSetCANInterface(nullptr);
+        m_system.reset();
+        quorra::QuorraKeys::resetForTesting();
+        UpdaterFixture::TearDown();
+    }
+
+    // A simulated motor (parameter table) whose heart-beats and bootloader are the peer's.
+    FlashablePeer& addMotor(FlashablePeer::Options options)
+    {
+        SimulatedMotor::Options o;
+        o.heartBeatPeriod = std::chrono::milliseconds(0);
+        auto& motor = m_bike.add<SimulatedMotor>(o);
+        motor.setProductionData(QStringLiteral("1234567890123456"));
+        m_motorSim = &motor;
+        const auto go2bl = quorra::motor::parameters::MotorParam::Go2BL.getId();
+        return addPeer(std::move(options), [&motor, go2bl] { return int(motor.requestsFor(go2bl).size()); });
+    }
+    FlashablePeer& addPeer(FlashablePeer::Options options, std::function<int()> requests)
+    {
+        m_peers.push_back(std::make_unique<FlashablePeer>(m_bike, std::move(options), std::move(requests)));
+        return *m_peers.back();
+    }
+
+    static FlashablePeer::Options motorOptions()
+    {
+        FlashablePeer::Options o;
+        o.appVersion = 0x02058001;
+        o.bootloaderVersion = 0x00090000;
+        o.flashedAppVersion = 0x02068000;
+        o.writtenBootloaderVersion = 0x00098000;
+        return o;
+    }
+
+    bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    SimulatedQuorraBike m_bike;
+    std::shared_ptr<quorra::QorSystem> m_system;
+    std::vector<std::unique_ptr<FlashablePeer>> m_peers;
+    SimulatedMotor* m_motorSim = nullptr;
+};
+
+// An older bootloader: the updater, the bootloader and the application are written in this
+// order, each reaching the module whole, with one progress line over all three.
+TEST_F(QorFWUpdaterFlashTest, MotorGetsUpdaterBootloaderAndApplicationInOrder)
+{
+    FlashablePeer::Options o = motorOptions();
+    o.updaterImage = m_motorBlu;
+    FlashablePeer& motor = addMotor(o);
+    ASSERT_TRUE(waitUntil([&] { return m_system->getMotor()->isAppConnected(); }));
+    auto updater = makeUpdater();
+    const auto bundle = std::make_shared<const quorra::FirmwareBundle>(bundleFile());
+    auto caller = std::make_shared<RecordingCaller>();
+    ASSERT_TRUE(updater->start(caller, bundle, false, true, false, false, false, false, false));
+    ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(60)));
+
+    EXPECT_EQ(updater->getResult(DeviceRole::MOTOR), Result::PASSED);
+    EXPECT_EQ(errorCodes(*updater), std::vector<QString>{});
+    EXPECT_EQ(motor.application(m_motorApp.size()), m_motorApp);
+    EXPECT_EQ(motor.bootloaderArea(m_motorBl.size()), m_motorBl);
+    EXPECT_EQ(motor.bootloader().count(quorra::Bootloader::BL_CmdReq::BL_CMD_WRITE_BOOTLOADER), 1);
+    EXPECT_EQ(motor.mode(), Mode::APP);
+
+    const auto log = updater->getUpdateLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].getFromVersion(), std::optional<std::int64_t>(0x00090000));
+    EXPECT_EQ(log[0].getToVersion(), std::optional<std::int64_t>(0x00098000));
+    EXPECT_EQ(log[1].getFromVersion(), std::optional<std::int64_t>(0x02058001));
+    EXPECT_EQ(log[1].getToVersion(), std::optional<std::int64_t>(0x02068000));
+    EXPECT_TRUE(log[0].isSucceeded() && log[1].isSucceeded());
+
+    const auto progress = caller->deviceProgress(DeviceRole::MOTOR);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+    const double total = m_motorApp.size() + m_motorBl.size() + m_motorBlu.size();
+    const double updaterShare = m_motorBlu.size() / total;
+    const double bootloaderEnd = (m_motorBlu.size() + m_motorBl.size()) / total;
+    EXPECT_NE(std::find_if(progress.begin(), progress.end(), [&](double p) { return std::abs(p - updaterShare) < 1e-9; }),
+              progress.end());
+    EXPECT_NE(std::find_if(progress.begin(), progress.end(), [&](double p) { return std::abs(p - bootloaderEnd) < 1e-9; }),
+              progress.end());
+    EXPECT_EQ(caller->deviceResults(DeviceRole::MOTOR), std::vector<bool>{true});
+    const auto states = caller->states();
+    EXPECT_NE(std::find(states.begin(), states.end(), State::WAITING_MOTOR_BOOTLOADER), states.end());
+    EXPECT_EQ(states.back(), State::IDLE);
+}
+
+// Asked before the bootloader write, the technician's refusal (or no answer) stops the motor's
+// update before anything is written; the question is asked once.
+TEST_F(QorFWUpdaterFlashTest, RefusedBootloaderWriteStopsBeforeWriting)
+{
+    FlashablePeer::Options o = motorOptions();
+    o.updaterImage = m_motorBlu;
+    FlashablePeer& motor = addMotor(o);
+    ASSERT_TRUE(waitUntil([&] { return m_system->getMotor()->isAppConnected(); }));
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "refused" : "not answered");
+        auto updater = makeUpdater();
+        auto caller = std::make_shared<RecordingCaller>();
+        int asked = 0;
+        caller->onState = [&](State s) {
+            if (s != State::WAITING_FLASH_BL_CONFIRMATION)
+                return;
+            ++asked;
+            if (answered)
+                updater->answerBootloaderWrite(caller.get(), false);
+        };
+        const auto bundle = std::make_shared<const quorra::FirmwareBundle>(bundleFile());
+        ASSERT_TRUE(updater->start(caller, bundle, false, true, false, false, false, true, false));
+        ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(30)));
+        caller->onState = nullptr;
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(updater->getResult(DeviceRole::MOTOR), Result::STOPPED);
+        EXPECT_EQ(errorCodes(*updater), std::vector<QString>{code(E::EXIT_BY_USER)});
+        EXPECT_EQ(caller->states().back(), State::IDLE);
+        EXPECT_TRUE(updater->getUpdateLog().empty());
+        EXPECT_EQ(motor.bootloader().completeBlocks(), 0);
+        ASSERT_TRUE(waitUntil([&] { return m_system->getMotor()->isAppConnected(); }));
+    }
+}
+
+// A downgrade saves the motor's settings, deletes its configuration flash, writes the older
+// application and writes the settings back; a backup that misses answers deletes nothing, and a
+// write that fails after the deletion still gets the settings back.
+TEST_F(QorFWUpdaterFlashTest, DowngradeDeletesOnlyAfterACompleteBackupAndRestores)
+{
+    FlashablePeer::Options o = motorOptions();
+    o.appVersion = 0x02068000; // 2.1-RC1 or later: no flash-erase fix
+    o.flashedAppVersion = 0x02058001;
+    FlashablePeer& motor = addMotor(o);
+    ASSERT_TRUE(waitUntil([&] { return m_system->getMotor()->isAppConnected(); }));
+    const auto deleteId = quorra::motor::parameters::MotorParam::DeleteConfigFLASH.getId();
+    struct Case
+    {
+        const char* name;
+        int dropEveryNth;
+        bool writeFails;
+        bool deleted;
+        Result result;
+        std::vector<QString> errors;
+    };
+    const Case cases[] = {
+        {"complete backup", 0, false, true, Result::PASSED, {}},
+        {"incomplete backup", 4, false, false, Result::PASSED, {code(E::PRE_DOWNGRADE_ACTIONS_FAILED)}},
+        {"failed write after the deletion", 0, true, true, Result::FAILED, {code(E::FLASHING_MOTOR_APP_FAILED)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray older = BundleFactory::randomBytes(2500);
+        m_motorSim->clearRecords();
+        m_motorSim->module().setDropEveryNth(c.dropEveryNth);
+        if (c.writeFails)
+            motor.bootloader().refuseBlockStarts(1000);
+        auto updater = makeUpdater();
+        auto caller = std::make_shared<RecordingCaller>();
+        ASSERT_TRUE(updater->start(caller, older, quorra::ModuleType::MOTOR_G4, quorra::FirmwareType::APP, 0x02058001,
+                                   true));
+        ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(60)));
+        m_motorSim->module().setDropEveryNth(0);
+        motor.bootloader().refuseBlockStarts(0);
+        EXPECT_EQ(motor.application(older.size()) == older, !c.writeFails);
+        EXPECT_EQ(updater->getResult(DeviceRole::MOTOR), c.result);
+        EXPECT_EQ(errorCodes(*updater), c.errors);
+        EXPECT_EQ(m_motorSim->requestsFor(deleteId).size(), c.deleted ? 1u : 0u);
+        const auto states = caller->states();
+        const bool restored =
+            std::find(states.begin(), states.end(), State::PERFORMING_POST_DOWNGRADE_ACTIONS) != states.end();
+        EXPECT_EQ(restored, c.deleted);
+        EXPECT_FALSE(updater->isConfigDeleted());
+        ASSERT_TRUE(waitUntil([&] { return m_system->getMotor()->isAppConnected(); }));
+    }
+}
+
+// After an application write the kick overrun is switched off only for a motor coming from below
+// 2.3 to 2.5-1 or later.
+TEST_F(QorFWUpdaterFlashTest, OverrunIsResetOnlyAcrossItsBoundary)
+{
+    const auto packed = [](const char* text) {
+        return static_cast<std::uint32_t>(quorra::VersionUtil::constructVersion(
+            quorra::ModuleType::MOTOR_G4, quorra::FirmwareType::APP, QString::fromLatin1(text)));
+    };
+    const auto overrunId = quorra::motor::parameters::MotorParam::EnableOverrun.getId();
+    struct Case
+    {
+        const char* from;
+        std::size_t writes;
+    };
+    for (const Case& c : {Case{"2.2", 1u}, Case{"2.3", 0u}}) {
+        SCOPED_TRACE(c.from);
+        FlashablePeer::Options o = motorOptions();
+        o.appVersion = packed(c.from);
+        o.flashedAppVersion = packed("2.5-1");
+        addMotor(o);
+        ASSERT_TRUE(waitUntil([&] { return m_system->getMotor()->isAppConnected(); }));
+        auto updater = makeUpdater();
+        auto caller = std::make_shared<RecordingCaller>();
+        ASSERT_TRUE(updater->start(caller, BundleFactory::randomBytes(1500), quorra::ModuleType::MOTOR_G4,
+                                   quorra::FirmwareType::APP, packed("2.5-1"), false));
+        ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(60)));
+        EXPECT_EQ(updater->getResult(DeviceRole::MOTOR), Result::PASSED);
+        const auto requests = m_motorSim->requestsFor(overrunId);
+        const auto writes = std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.write; });
+        EXPECT_EQ(static_cast<std::size_t>(writes), c.writes);
+        m_peers.clear();
+        m_bike.clear();
+        ASSERT_TRUE(waitUntil([&] { return !m_system->getMotor()->isConnected(); }));
+    }
+}
+
+// The bootloader counts as caught only after two heart-beats in bootloader mode, each within the
+// capture's wait: one followed by a missing one does not count, however often it happens.
+TEST_F(QorFWUpdaterFlashTest, CaptureNeedsTwoBootloaderHeartBeatsInARow)
+{
+    struct Case
+    {
+        std::chrono::milliseconds period;
+        Result result;
+        std::vector<QString> errors;
+    };
+    const Case cases[] = {
+        {std::chrono::milliseconds(40), Result::PASSED, {}},
+        {std::chrono::milliseconds(200), Result::STOPPED, {code(E::MOTOR_BOOTLOADER_NOT_ACTIVATED)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period.count());
+        FlashablePeer::Options o = motorOptions();
+        o.mode = Mode::BOOTLOADER;
+        o.period = c.period;
+        FlashablePeer& motor = addMotor(o);
+        ASSERT_TRUE(waitUntil([&] { return m_system->getMotor()->inBootloaderMode(); }));
+        auto updater = makeUpdater();
+        auto caller = std::make_shared<RecordingCaller>();
+        const QByteArray image = BundleFactory::randomBytes(1500);
+        ASSERT_TRUE(updater->start(caller, image, quorra::ModuleType::MOTOR_G4, quorra::FirmwareType::APP,
+                                   0x02068000, false));
+        ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(60)));
+        EXPECT_EQ(updater->getResult(DeviceRole::MOTOR), c.result);
+        EXPECT_EQ(errorCodes(*updater), c.errors);
+        EXPECT_EQ(motor.application(image.size()) == image, c.result == Result::PASSED);
+        // Already in its bootloader: no request to go there.
+        EXPECT_TRUE(m_motorSim->requestsFor(quorra::motor::parameters::MotorParam::Go2BL.getId()).empty());
+        m_peers.clear();
+        m_bike.clear();
+        ASSERT_TRUE(waitUntil([&] { return !m_system->getMotor()->isConnected(); }));
+    }
+}
+
+// A stop while the motor's bootloader is being caught ends the capture at once.
+TEST_F(QorFWUpdaterFlashTest, StopEndsTheBootloaderCaptureAtOnce)
+{
+    FlashablePeer::Options o = motorOptions();
+    o.entersBootloader = false;
+    addMotor(o);
+    ASSERT_TRUE(waitUntil([&] { return m_system->getMotor()->isAppConnected(); }));
+    QorFWUpdater::Settings s = settings();
+    s.timings.bootloaderCatchLimit = std::chrono::seconds(60);
+    auto updater = makeUpdater(s);
+    auto caller = std::make_shared<RecordingCaller>();
+    ASSERT_TRUE(updater->start(caller, BundleFactory::randomBytes(1500), quorra::ModuleType::MOTOR_G4,
+                               quorra::FirmwareType::APP, 0x02068000, false));
+    ASSERT_TRUE(caller->waitFor(State::WAITING_MOTOR_BOOTLOADER));
+    ASSERT_TRUE(waitUntil([&] {
+        return m_motorSim->requestsFor(quorra::motor::parameters::MotorParam::Go2BL.getId()).size() >= 3;
+    }));
+    const auto stoppedAt = std::chrono::steady_clock::now();
+    updater->requestStop();
+    ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(10)));
+    EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(2));
+    const auto states = caller->states();
+    EXPECT_NE(std::find(states.begin(), states.end(), State::EXITED_BY_USER), states.end());
+    EXPECT_TRUE(m_peers[0]->bootloader().completeBlocks() == 0);
+}
+
+// Battery, range extender and torque sensor: the application written through the module's
+// bootloader and the module back in its application; a module that never reaches its bootloader
+// ends STOPPED with its own row. For the battery the motor goes to its bootloader first and is
+// brought back after the write.
+TEST_F(QorFWUpdaterFlashTest, BatteryRangeExtenderAndTorqueSensorGetTheirApplication)
+{
+    struct Case
+    {
+        const char* name;
+        DeviceRole role;
+        quorra::ModuleType type;
+        bool reachesBootloader;
+        Result result;
+        std::vector<QString> errors;
+        State writing;
+    };
+    const Case cases[] = {
+        {"battery", DeviceRole::BATTERY, quorra::ModuleType::VESSA430_S, true, Result::PASSED, {},
+         State::FLASHING_BATTERY_FIRMWARE},
+        {"range extender", DeviceRole::RANGE_EXTENDER, quorra::ModuleType::VESSA_RE_240_P, true, Result::PASSED, {},
+         State::FLASHING_RE_FIRMWARE},
+        {"torque sensor", DeviceRole::TS, quorra::ModuleType::TORQUE_SENSOR, true, Result::PASSED, {},
+         State::FLASHING_TS_FIRMWARE},
+        {"battery without bootloader", DeviceRole::BATTERY, quorra::ModuleType::VESSA430_S, false, Result::STOPPED,
+         {code(E::BATTERY_BOOTLOADER_NOT_ACTIVATED)}, State::WAITING_BATTERY_BOOTLOADER},
+        {"torque sensor without bootloader", DeviceRole::TS, quorra::ModuleType::TORQUE_SENSOR, false,
+         Result::STOPPED, {code(E::TS_BOOTLOADER_NOT_ACTIVATED)}, State::WAITING_TS_BOOTLOADER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashablePeer& motor = addMotor(motorOptions());
+        FlashablePeer::Options o;
+        o.role = c.role;
+        o.type = c.type;
+        o.typeCode = quorra::ModuleTypes::code(c.type);
+        o.appVersion = 0x00010203;
+        o.bootloaderVersion = 0x00010000;
+        o.flashedAppVersion = 0x00010300;
+        o.entersBootloader = c.reachesBootloader;
+        FlashablePeer* peer = nullptr;
+        if (c.role == DeviceRole::BATTERY) {
+            SimulatedBattery::Options b;
+            b.heartBeatPeriod = std::chrono::milliseconds(0);
+            auto& sim = m_bike.add<SimulatedBattery>(b);
+            o.heartBeatId = quorra::QorCANMessage::CANID::BattHeartbeat;
+            const auto id = quorra::battery::parameters::BatteryParam::Go2BL.getId();
+            peer = &addPeer(o, [&sim, id] { return int(sim.requestsFor(id).size()); });
+        } else if (c.role == DeviceRole::RANGE_EXTENDER) {
+            SimulatedBattery::Options b = SimulatedRangeExtender::defaults();
+            b.heartBeatPeriod = std::chrono::milliseconds(0);
+            auto& sim = m_bike.add<SimulatedRangeExtender>(b);
+            o.heartBeatId = quorra::QorCANMessage::CANID::RangeExtHeartbeat;
+            const auto id = quorra::rangeextender::parameters::RangeExtenderParam::Go2BL.getId();
+            peer = &addPeer(o, [&sim, id] { return int(sim.requestsFor(id).size()); });
+        } else {
+            SimulatedTorqueSensor::Options t;
+            t.heartBeatPeriod = std::chrono::milliseconds(0);
+            auto& sim = m_bike.add<SimulatedTorqueSensor>(t);
+            o.heartBeatId = quorra::QorCANMessage::CANID::TSHeartbeat;
+            const auto jump = quorra::torquesensor::TSCommand::JUMP_TO_CAN_BOOTLOADER.id();
+            peer = &addPeer(o, [&sim, jump] { return sim.requestCount(jump); });
+        }
+        const auto connected = [&] {
+            auto* module = c.role == DeviceRole::BATTERY ? static_cast<quorra::QuorraModule*>(m_system->getBattery().get())
+                           : c.role == DeviceRole::TS    ? static_cast<quorra::QuorraModule*>(m_system->getTorqueSensor().get())
+                                                         : static_cast<quorra::QuorraModule*>(m_system->getRangeExtender().get());
+            return module->isAppConnected() && m_system->getMotor()->isAppConnected();
+        };
+        ASSERT_TRUE(waitUntil(connected));
+        const QByteArray image = BundleFactory::randomBytes(2200);
+        auto updater = makeUpdater();
+        auto caller = std::make_shared<RecordingCaller>();
+        ASSERT_TRUE(updater->start(caller, image, c.type, quorra::FirmwareType::APP, 0x00010300, false));
+        ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(60)));
+        EXPECT_EQ(updater->getResult(c.role), c.result);
+        EXPECT_EQ(errorCodes(*updater), c.errors);
+        const auto states = caller->states();
+        EXPECT_NE(std::find(states.begin(), states.end(), c.writing), states.end());
+        if (c.result == Result::PASSED) {
+            EXPECT_EQ(peer->application(image.size()), image);
+            ASSERT_EQ(updater->getUpdateLog().size(), 1u);
+            EXPECT_TRUE(updater->getUpdateLog()[0].isSucceeded());
+            EXPECT_EQ(updater->getUpdateLog()[0].getFromVersion(), std::optional<std::int64_t>(0x00010203));
+            EXPECT_EQ(caller->deviceResults(c.role), std::vector<bool>{true});
+            EXPECT_DOUBLE_EQ(caller->deviceProgress(c.role).back(), 1.0);
+        } else {
+            EXPECT_EQ(peer->bootloader().completeBlocks(), 0);
+        }
+        // The battery's update takes the motor to its bootloader (and leaves it there when the
+        // battery is not caught); the end of the run brings it back.
+        const bool motorSent = m_motorSim->requestsFor(quorra::motor::parameters::MotorParam::Go2BL.getId()).size() > 0;
+        EXPECT_EQ(motorSent, c.role == DeviceRole::BATTERY);
+        EXPECT_TRUE(waitUntil([&] { return motor.mode() == Mode::APP; }));
+        m_peers.clear();
+        m_bike.clear();
+        ASSERT_TRUE(waitUntil([&] { return !m_system->getMotor()->isConnected(); }));
+    }
+}
+
+// The display's application package goes through its serial DFU bootloader, which the updater
+// brings up by restarting the display; one that never shows its serial bootloader is waited for
+// (restarted into it on every pass) until the technician stops.
+TEST_F(QorFWUpdaterFlashTest, DisplayIsFlashedThroughItsSerialBootloader)
+{
+    connectivity::DeviceManager::setInstance(
+        std::make_unique<connectivity::DeviceManager>(connectivity::DeviceManager::Dependencies{}, false));
+    const QByteArray firmware = BundleFactory::randomBytes(3000);
+    const QByteArray init = BundleFactory::randomBytes(64);
+    const QByteArray package =
+        BundleFactory::zip({{QStringLiteral("app.dat"), init}, {QStringLiteral("app.bin"), firmware}});
+    for (const bool reaches : {true, false}) {
+        SCOPED_TRACE(reaches ? "bootloader comes up" : "bootloader never comes up");
+        auto peer = std::make_unique<DisplayPeer>(m_bike, *m_system->getDisplay(), reaches);
+        ASSERT_TRUE(waitUntil([&] { return m_system->getDisplay()->isAppConnected(); }));
+        auto updater = makeUpdater();
+        auto caller = std::make_shared<RecordingCaller>();
+        ASSERT_TRUE(updater->start(caller, package, quorra::ModuleType::GLIMRA_HUB, quorra::FirmwareType::APP,
+                                   0x02010000, false));
+        if (reaches) {
+            ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(60)));
+            EXPECT_EQ(updater->getResult(DeviceRole::DISPLAY), Result::PASSED);
+            EXPECT_EQ(peer->firmware(), firmware);
+            EXPECT_EQ(peer->initPacket(), init);
+            EXPECT_EQ(errorCodes(*updater), std::vector<QString>{});
+            EXPECT_EQ(caller->deviceResults(DeviceRole::DISPLAY), std::vector<bool>{true});
+            EXPECT_DOUBLE_EQ(caller->deviceProgress(DeviceRole::DISPLAY).back(), 1.0);
+            ASSERT_EQ(updater->getUpdateLog().size(), 1u);
+            EXPECT_EQ(updater->getUpdateLog()[0].getFromVersion(), std::optional<std::int64_t>(0x02000100));
+            const auto states = caller->states();
+            const auto waiting = std::find(states.begin(), states.end(), State::WAITING_DISPLAY_BOOTLOADER);
+            EXPECT_NE(waiting, states.end());
+            EXPECT_NE(std::find(waiting, states.end(), State::FLASHING_DISPLAY_FIRMWARE), states.end());
+        } else {
+            ASSERT_TRUE(caller->waitFor(State::WAITING_DISPLAY_BOOTLOADER));
+            ASSERT_TRUE(waitUntil([&] { return peer->bootloaderRequests() >= 3; }));
+            EXPECT_TRUE(updater->isRunning());
+            updater->requestStop();
+            ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(10)));
+            const auto states = caller->states();
+            EXPECT_NE(std::find(states.begin(), states.end(), State::EXITED_BY_USER), states.end());
+            EXPECT_TRUE(peer->firmware().isEmpty());
+        }
+        peer.reset();
+        m_bike.clear();
+    }
+    connectivity::DeviceManager::setInstance(nullptr);
+}
+
+} // namespace
+} // namespace gantrel::core::process::FWUpdate::test
