@@ -29,6 +29,7 @@
 #include "support/quorra/SimulatedTorqueSensor.h"
 #include "support/quorra/TestKeyStore.h"
 
+#include <mutex>
 #include <thread>
 
 namespace gantrel::core::process::FWUpdate::test {
@@ -67,8 +68,16 @@ public:
     {
         return int(m_sim->requestsFor(quorra::display::parameters::DisplayParam::Go2BL.getId()).size());
     }
-    QByteArray firmware() const { return m_firmware; }
-    QByteArray initPacket() const { return m_initPacket; }
+    QByteArray firmware() const
+    {
+        std::lock_guard lock(m_recordMutex);
+        return m_firmware;
+    }
+    QByteArray initPacket() const
+    {
+        std::lock_guard lock(m_recordMutex);
+        return m_initPacket;
+    }
     bool returned() const { return m_returned.load(); }
 
 private:
@@ -90,8 +99,15 @@ private:
                     m_display.getDfuBootloader()->setSerialDevice(m_device);
                 }
             } else if (!m_dfu->firmware().isEmpty()) {
-                m_firmware = m_dfu->firmware();
-                m_initPacket = m_dfu->initPacket();
+                std::lock_guard lock(m_recordMutex);
+                if (m_firmware.isEmpty()) {
+                    m_firmware = m_dfu->firmware();
+                    m_initPacket = m_dfu->initPacket();
+                }
+            }
+            // Like a display that restarts a moment after its last execute: the client has read
+            // that answer by then, even on a loaded machine.
+            if (m_dfu && !firmware().isEmpty() && quietFor(m_dfu->requests(0x04), 12)) {
                 m_display.getDfuBootloader()->handleLost(m_device);
                 m_device.reset();
                 m_dfu.reset();
@@ -102,6 +118,20 @@ private:
         }
     }
 
+    // True once the count has stayed the same for the given number of polls.
+    bool quietFor(int count, int polls)
+    {
+        if (count != m_lastCount) {
+            m_lastCount = count;
+            m_quietPolls = 0;
+            return false;
+        }
+        return ++m_quietPolls >= polls;
+    }
+
+    mutable std::mutex m_recordMutex; // the recorded images, read by the test thread
+    int m_lastCount = -1;
+    int m_quietPolls = 0;
     quorra::display::Display& m_display;
     const bool m_reaches;
     SimulatedDisplay* m_sim = nullptr;
