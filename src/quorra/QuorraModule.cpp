@@ -280,6 +280,11 @@ bool QuorraModule::updateConnected()
             if (dfu) {
                 m_dfuHeardAt.store(t);
                 m_tracker.heardAt(t);
+                // The probe may learn the hardware type after the version that made the client
+                // connected: take it over once it is known.
+                if (getState() == ModuleState::BL_CONNECTED && !getType()
+                    && m_dfuBootloader->getModuleType() != ModuleType::NA)
+                    m_tasks.post([this] { takeOverDfuInfo(); });
             }
             interfaceConnected = dfu;
         }

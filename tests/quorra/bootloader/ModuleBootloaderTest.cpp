@@ -167,10 +167,16 @@ TEST(DisplayBootloader, SerialBootloaderMakesTheDisplayBootloaderConnected)
             display->updateConnected();
             return display->getState() == ModuleState::BL_CONNECTED;
         }));
+        // The probe may tell the hardware type a little after the version; the next connection
+        // check takes it over.
+        EXPECT_TRUE(eventually([&] {
+            display->updateConnected();
+            display->waitUntilQuiet();
+            return display->getType() == ModuleType::GLIMRA_HUB;
+        }));
         ASSERT_TRUE(display->waitUntilQuiet());
         EXPECT_EQ(display->getRawFWVersion(), 0x01058000u);
         EXPECT_EQ(display->getDeviceStatus(), gantrel::quorra::DeviceStatus::IN_BOOTLOADER_MODE);
-        EXPECT_EQ(display->getType(), ModuleType::GLIMRA_HUB);
         EXPECT_FALSE(display->testBootloader());
         display->restartBootloader();
         EXPECT_TRUE(eventually([&] { return peer.aborted(); }));
