@@ -277,7 +277,9 @@ QList<Log> QorLogFiltering::apply(const QList<Log>& records, const std::optional
         if (fixedNames().contains(name) || !filter)
             continue;
         const bool known = signals_.contains(name);
-        working.removeIf([&](const Log& log) { return !known || !signalPasses(*filter, name, log); });
+        const auto& chosen = *filter;
+        const auto& signalName = name;
+        working.removeIf([&](const Log& log) { return !known || !signalPasses(chosen, signalName, log); });
     }
     return working;
 }

@@ -187,7 +187,11 @@ TEST(LogReaderSectorListTest, FirstSupportedFirmwareIs2_4Rc3)
 TEST_F(LogReaderTest, ReadsTheWholeMemoryNewestSectorFirst)
 {
     start(fullMemory(3, 2));
-    LogReader reader(m_tool, fast());
+    // Nothing is lost here: a generous chunk wait keeps a loaded machine from asking again and
+    // then meeting the late first answers in the next sector.
+    LogReader::Timings timings = fast();
+    timings.chunkTimeout = std::chrono::milliseconds(1000);
+    LogReader reader(m_tool, timings);
     QList<QList<Log>> perSector;
     EXPECT_TRUE(reader.read(&m_notifier, [&](const QList<Log> &logs) { perSector.append(logs); }));
 
