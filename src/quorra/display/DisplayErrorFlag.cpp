@@ -1,5 +1,7 @@
 #include "quorra/display/DisplayErrorFlag.h"
 
+#include "quorra/ErrorFlagBits.h"
+
 #include <algorithm>
 #include <array>
 
@@ -96,20 +98,16 @@ std::optional<DisplayErrorFlag> DisplayErrorFlagTable::of(std::int32_t id)
 
 QString DisplayErrorFlagTable::getGlobalCode(DisplayErrorFlag flag, std::optional<ModuleType> moduleType)
 {
-    const int type = (!moduleType || *moduleType == ModuleType::NA) ? 99 : ModuleTypes::code(*moduleType);
-    return QString::asprintf("6%02d5%02d", type, static_cast<int>(row(flag).getId()));
+    return ErrorFlagBits::globalCode(5, row(flag).getId(), moduleType);
 }
 
 DisplayErrorMap DisplayErrorFlagTable::parse(std::span<const std::uint8_t> bits, std::optional<ModuleType> moduleType)
 {
     DisplayErrorMap flags;
-    const std::size_t usable = std::min(bits.size() * 8, Count);
-    for (std::size_t i = 0; i < usable; ++i) {
-        if ((bits[i / 8] >> (i % 8)) & 0x01) {
-            const DisplayErrorFlag flag = kTable[i].value();
-            flags.put(getGlobalCode(flag, moduleType), flag);
-        }
-    }
+    ErrorFlagBits::forEachSet(bits, Count, [&](std::size_t i) {
+        const DisplayErrorFlag flag = kTable[i].value();
+        flags.put(getGlobalCode(flag, moduleType), flag);
+    });
     return flags;
 }
 
