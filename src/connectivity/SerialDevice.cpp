@@ -1,16 +1,11 @@
 #include "connectivity/SerialDevice.h"
 
 #include "connectivity/ConsoleLine.h"
-
+#include "connectivity/EventLoopThread.h"
 #include "connectivity/SerialDeviceObserver.h"
 
-#include <QEventLoop>
-#include <QSocketNotifier>
+#include <QSerialPort>
 #include <QThread>
-
-#include <pthread.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -41,10 +36,8 @@ QString systemNameOf(const QString& portName)
 // Everything that lives on the updater thread: the port, the wake-up notifier, the queue of
 // arrays to write, the observers and the waiting readers.
 //
-// The thread is a std::thread running its own Qt event loop, and other threads reach it only
-// through the wake-up descriptor and queues under our own mutexes, never through Qt's event
-// queue or QThread::quit/wait: ending the thread is a join, so whatever it did is ordered
-// before the updater's members go away.
+// The thread is an EventLoopThread: other threads reach it only through its wake-up and the
+// queues under our own mutexes, and ending it is a join.
 class SerialDevice::Updater
 {
 public:
@@ -64,55 +57,28 @@ public:
     // did not open has ended when this returns.
     bool start(const std::string& threadName)
     {
-        m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (m_wakeFd < 0)
-            return false;
-        std::promise<bool> opened;
-        auto result = opened.get_future();
-        m_running.store(true);
-        m_thread = std::thread([this, threadName, promise = std::move(opened)]() mutable { run(threadName, promise); });
-        const bool ok = result.get();
-        if (!ok) {
-            m_thread.join();
-            closeWakeFd();
-        }
-        return ok;
+        EventLoopThread::Hooks hooks;
+        hooks.setUp = [this] { return openOnThread(); };
+        hooks.woken = [this] { writeQueued(); };
+        hooks.tearDown = [this] { closeOnThread(); };
+        return m_thread.start(threadName, std::move(hooks), QThread::TimeCriticalPriority);
     }
 
-    void stop()
-    {
-        if (m_thread.joinable()) {
-            if (onThread()) {
-                // Dropped from one of its own notices: the thread cannot join itself; let it
-                // end its loop on its own.
-                if (m_loop)
-                    m_loop->quit();
-                m_thread.detach();
-                return;
-            }
-            post({}, true);
-            m_thread.join();
-        }
-        closeWakeFd();
-    }
+    void stop() { m_thread.stop(); }
 
-    bool running() const { return m_running.load(); }
-    bool onThread() const { return t_current == this; }
+    bool running() const { return m_thread.running(); }
+    bool onThread() const { return m_thread.onThread(); }
 
     bool enqueue(std::span<const std::uint8_t> bytes)
     {
-        std::lock_guard lock(m_queueMutex);
-        if (m_wakeFd < 0)
-            return false;
-        {
+        return m_thread.withQueue([&] {
             const std::size_t need = sizeof(std::uint32_t) + bytes.size();
             if (m_ring.size() - m_used < need)
                 grow(need);
             const auto length = static_cast<std::uint32_t>(bytes.size());
             put(reinterpret_cast<const std::uint8_t*>(&length), sizeof length);
             put(bytes.data(), bytes.size());
-        }
-        return wake();
+        });
     }
 
     std::size_t waitForChunk(std::span<std::uint8_t> dest, std::chrono::milliseconds timeout)
@@ -176,7 +142,7 @@ public:
             closePort();
             return;
         }
-        post([this] { closePort(); }, false);
+        m_thread.post([this] { closePort(); });
     }
 
     bool configure(const LineSettings& settings)
@@ -189,7 +155,7 @@ public:
         // future reports a broken promise instead of waiting for ever.
         auto done = std::make_shared<std::promise<bool>>();
         auto result = done->get_future();
-        if (!post([this, done, settings] { done->set_value(apply(settings)); }, false))
+        if (!m_thread.post([this, done, settings] { done->set_value(apply(settings)); }))
             return false;
         done.reset();
         try {
@@ -207,96 +173,27 @@ private:
         bool done = false;
     };
 
-    void run(const std::string& threadName, std::promise<bool>& opened)
+    // On the thread, its event loop running: opens the port and connects its notices.
+    bool openOnThread()
     {
-        t_current = this;
-        ::pthread_setname_np(::pthread_self(), threadName.substr(0, 15).c_str());
-        QThread::currentThread()->setObjectName(QString::fromStdString(threadName));
-        QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
-        {
-            // The loop first: it gives this thread the event dispatcher the port's notifiers need.
-            QEventLoop loop;
-            QSerialPort port;
-            port.setPortName(m_portName);
-            if (!openWithRetries(port)) {
-                m_running.store(false);
-                opened.set_value(false);
-                return;
-            }
-            port.setFlowControl(QSerialPort::NoFlowControl);
-            QSocketNotifier wake(static_cast<qintptr>(m_wakeFd), QSocketNotifier::Read);
-            QObject::connect(&wake, &QSocketNotifier::activated, &port, [this] { handleWake(); });
-            QObject::connect(&port, &QSerialPort::readyRead, &port, [this] { handleReadyRead(); });
-            QObject::connect(&port, &QSerialPort::errorOccurred, &port,
-                             [this](QSerialPort::SerialPortError error) { handleError(error); });
-            m_port = &port;
-            m_loop = &loop;
-            m_owner.m_connected.store(true);
-            opened.set_value(true);
-
-            loop.exec();
-
-            m_loop = nullptr;
-            m_port = nullptr;
-            if (port.isOpen())
-                port.close();
-        }
-        // Calls that were posted but not run: their promises break, so nobody waits for them.
-        std::vector<std::function<void()>> dropped;
-        {
-            std::lock_guard lock(m_taskMutex);
-            m_accepting = false;
-            dropped.swap(m_tasks);
-        }
-        dropped.clear();
-        m_running.store(false);
+        auto port = std::make_unique<QSerialPort>();
+        port->setPortName(m_portName);
+        if (!openWithRetries(*port))
+            return false;
+        port->setFlowControl(QSerialPort::NoFlowControl);
+        QObject::connect(port.get(), &QSerialPort::readyRead, port.get(), [this] { handleReadyRead(); });
+        QObject::connect(port.get(), &QSerialPort::errorOccurred, port.get(),
+                         [this](QSerialPort::SerialPortError error) { handleError(error); });
+        m_port = std::move(port);
+        m_owner.m_connected.store(true);
+        return true;
     }
 
-    // Queues a call for the thread (and, with `quit`, the end of its loop); false when the
-    // thread takes no more calls.
-    bool post(std::function<void()> task, bool quit)
+    void closeOnThread()
     {
-        {
-            std::lock_guard lock(m_taskMutex);
-            if (!m_accepting)
-                return false;
-            if (task)
-                m_tasks.push_back(std::move(task));
-            m_quitRequested = m_quitRequested || quit;
-        }
-        std::lock_guard lock(m_queueMutex);
-        return m_wakeFd >= 0 && wake();
-    }
-
-    // Callers hold m_queueMutex (which keeps the descriptor open).
-    bool wake()
-    {
-        const std::uint64_t one = 1;
-        return ::write(m_wakeFd, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
-    }
-
-    void closeWakeFd()
-    {
-        std::lock_guard lock(m_queueMutex);
-        if (m_wakeFd >= 0) {
-            ::close(m_wakeFd);
-            m_wakeFd = -1;
-        }
-    }
-
-    // Runs the posted calls on the thread; true when the loop is to end.
-    bool runTasks()
-    {
-        std::vector<std::function<void()>> tasks;
-        bool quit = false;
-        {
-            std::lock_guard lock(m_taskMutex);
-            tasks.swap(m_tasks);
-            quit = m_quitRequested;
-        }
-        for (auto& task : tasks)
-            task();
-        return quit;
+        if (m_port && m_port->isOpen())
+            m_port->close();
+        m_port.reset();
     }
 
     bool openWithRetries(QSerialPort& port)
@@ -358,15 +255,9 @@ private:
         }
     }
 
-    void handleWake()
+    // On the thread, when woken: writes the queued arrays.
+    void writeQueued()
     {
-        std::uint64_t count = 0;
-        (void)::read(m_wakeFd, &count, sizeof count);
-        if (runTasks()) {
-            if (m_loop)
-                m_loop->quit();
-            return;
-        }
         while (m_owner.m_connected.load() && m_port && m_port->isOpen()) {
             if (!pop(m_writeScratch))
                 return;
@@ -398,8 +289,7 @@ private:
     {
         if (m_port && m_port->isOpen())
             m_port->close();
-        if (m_loop)
-            m_loop->quit();
+        m_thread.quitLoop();
     }
 
     bool apply(const LineSettings& s)
@@ -410,7 +300,7 @@ private:
                && m_port->setParity(s.parity) && m_port->setFlowControl(s.flowControl);
     }
 
-    // Byte ring of length-prefixed arrays; callers hold m_queueMutex.
+    // Byte ring of length-prefixed arrays; callers hold the thread's queue mutex.
     void put(const std::uint8_t* bytes, std::size_t count)
     {
         std::size_t tail = (m_head + m_used) % m_ring.size();
@@ -446,7 +336,7 @@ private:
 
     bool pop(std::vector<std::uint8_t>& out)
     {
-        std::lock_guard lock(m_queueMutex);
+        std::lock_guard lock(m_thread.queueMutex());
         if (m_used < sizeof(std::uint32_t))
             return false;
         std::uint32_t length = 0;
@@ -456,23 +346,11 @@ private:
         return true;
     }
 
-    static thread_local const Updater* t_current; // the updater whose thread this is
-
     SerialDevice& m_owner;
     const QString m_portName;
     const Timings m_timings;
-    std::thread m_thread;
-    std::atomic<bool> m_running{false};
-    QSerialPort* m_port = nullptr; // on the thread's stack while it runs; used only there
-    QEventLoop* m_loop = nullptr;  // likewise
+    std::unique_ptr<QSerialPort> m_port; // made, used and dropped on the thread only
 
-    std::mutex m_taskMutex;
-    std::vector<std::function<void()>> m_tasks; // calls posted to the thread
-    bool m_quitRequested = false;
-    bool m_accepting = true;
-
-    std::mutex m_queueMutex; // also guards m_wakeFd against being closed while written
-    int m_wakeFd = -1;
     std::vector<std::uint8_t> m_ring;
     std::size_t m_head = 0;
     std::size_t m_used = 0;
@@ -486,9 +364,10 @@ private:
     std::mutex m_readMutex;
     std::condition_variable m_readCv;
     std::vector<ReadWaiter*> m_readers;
+
+    EventLoopThread m_thread; // last: stopped before the members its thread uses go away
 };
 
-thread_local const SerialDevice::Updater* SerialDevice::Updater::t_current = nullptr;
 
 SerialDevice::SerialDevice(const QString& portName, std::string serialNumber, USBDeviceType type)
     : SerialDevice(portName, std::move(serialNumber), type, Timings{})

@@ -1,3 +1,4 @@
+#include "connectivity/CanSetUpError.h"
 #include "connectivity/kvaser/Canlib.h"
 #include "connectivity/kvaser/CanlibException.h"
 #include "connectivity/kvaser/KvaserCan.h"
@@ -128,6 +129,22 @@ TEST_F(KvaserCanTest, AFailingOpenGivesNoInterface)
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(KvaserCan::open(0, CanConfig::QUORRA_BRENNA, false), nullptr);
     EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("cannot be opened"));
+}
+
+TEST_F(KvaserCanTest, ASetUpFailureSaysWhichChannelAndWhy)
+{
+    fake.call<fakecanlib_set_fail_open_fn>("fakecanlib_set_fail_open")(1);
+    try {
+        KvaserCan::setUp(1, CanConfig::QUORRA_BRENNA, false);
+        FAIL() << "the channel opened";
+    } catch (const CanSetUpError& e) {
+        EXPECT_EQ(e.interfaceName(), "Kvaser channel 2");
+        EXPECT_EQ(e.summary(), "Kvaser channel 2 cannot be opened");
+        EXPECT_THAT(e.detail(), ::testing::StartsWith("status -"));
+    }
+    fake.call<fakecanlib_set_fail_open_fn>("fakecanlib_set_fail_open")(0);
+    EXPECT_THROW(KvaserCan::setUp(0, CanConfig::KOVANTA, false), CanSetUpError);
+    EXPECT_TRUE(KvaserCan::setUp(0, CanConfig::QUORRA_BRENNA, false));
 }
 
 TEST_F(KvaserCanTest, AFailingLibraryCallStopsTheInterface)

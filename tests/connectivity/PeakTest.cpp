@@ -4,6 +4,7 @@
 #include "connectivity/peakcan/Peak.h"
 #include "connectivity/peakcan/PeakClassic.h"
 #include "connectivity/peakcan/PeakError.h"
+#include "connectivity/CanSetUpError.h"
 #include "connectivity/peakcan/PeakFD.h"
 
 #include "support/connectivity/FakeVendorLibrary.h"
@@ -78,6 +79,13 @@ TEST(PeakLibraryTest, AMissingLibraryIsAClearErrorAndFindsNoChannels)
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(Peak::scanForDevices().empty());
     EXPECT_EQ(Peak::init(0x51, false), nullptr);
+    try {
+        Peak::setUp(0x51, false);
+        ADD_FAILURE() << "set up without a library";
+    } catch (const gantrel::connectivity::CanSetUpError& e) {
+        EXPECT_EQ(e.interfaceName(), "PCAN channel 0x51");
+        EXPECT_THAT(e.detail(), ::testing::HasSubstr("PCAN-Basic library cannot be loaded"));
+    }
     EXPECT_EQ(Peak::readParameter(0x51, 13).status, 0u);
     EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("cannot be loaded"));
 }
@@ -214,4 +222,12 @@ TEST_F(PeakTest, AChannelThatDoesNotOpenIsNotConnected)
     EXPECT_FALSE(peak->isConnected());
     EXPECT_FALSE(peak->writeImpl(CANMessage(0x1, {1})));
     EXPECT_TRUE(peak->disconnect());
+    try {
+        Peak::setUp(0x53, false);
+        ADD_FAILURE() << "a channel that does not open was set up";
+    } catch (const gantrel::connectivity::CanSetUpError& e) {
+        EXPECT_EQ(e.summary(), "PCAN channel 0x53 cannot be opened");
+        EXPECT_THAT(e.detail(), ::testing::StartsWith("status 0x"));
+        EXPECT_NE(e.detail(), "status 0x0");
+    }
 }

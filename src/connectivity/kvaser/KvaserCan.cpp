@@ -1,5 +1,6 @@
 #include "connectivity/kvaser/KvaserCan.h"
 
+#include "connectivity/CanSetUpError.h"
 #include "connectivity/ConsoleLine.h"
 
 #include <QString>
@@ -32,23 +33,18 @@ void KvaserCan::setTimings(const Timings& timings)
     settings().timings = timings;
 }
 
-std::shared_ptr<KvaserCan> KvaserCan::open(int channel, CanConfig config, bool fd)
+std::shared_ptr<KvaserCan> KvaserCan::setUp(int channel, CanConfig config, bool fd)
 {
+    const std::string name = "Kvaser channel " + std::to_string(channel + 1);
     const auto library = Canlib::instance() ? Canlib::instance() : Canlib::loadNativeLibrary();
-    if (!library) {
-        ConsoleLine::error() << "Kvaser channel " << channel + 1 << " cannot be opened: CANlib is not available";
-        return nullptr;
-    }
-    if (config == CanConfig::NOT_DEFINED || (config == CanConfig::KOVANTA && !fd)) {
-        ConsoleLine::error() << "Kvaser channel " << channel + 1 << " cannot run on " << connectivity::toString(config);
-        return nullptr;
-    }
+    if (!library)
+        throw CanSetUpError(name, name + " cannot be opened", "CANlib is not available");
+    if (config == CanConfig::NOT_DEFINED || (config == CanConfig::KOVANTA && !fd))
+        throw CanSetUpError(name, name + " cannot run on " + std::string(connectivity::toString(config)));
     const auto& api = library->api();
     const Canlib::CanHandle handle = api.openChannel(channel, fd ? Canlib::kOpenCanFd : 0);
-    if (handle < 0) {
-        ConsoleLine::error() << "Kvaser channel " << channel + 1 << " cannot be opened: status " << handle;
-        return nullptr;
-    }
+    if (handle < 0)
+        throw CanSetUpError(name, name + " cannot be opened", "status " + std::to_string(handle));
     const bool kovanta = config == CanConfig::KOVANTA;
     Canlib::CanStatus status =
         api.setBusParams(handle, kovanta ? Canlib::kBitrate500K : Canlib::kBitrate250K, 0, 0, 0, 0, 0);
@@ -57,11 +53,20 @@ std::shared_ptr<KvaserCan> KvaserCan::open(int channel, CanConfig config, bool f
     if (status == Canlib::kOk)
         status = api.busOn(handle);
     if (status != Canlib::kOk) {
-        ConsoleLine::error() << "Kvaser channel " << channel + 1 << " cannot go on the bus: status " << status;
         api.close(handle);
-        return nullptr;
+        throw CanSetUpError(name, name + " cannot go on the bus", "status " + std::to_string(status));
     }
     return std::make_shared<KvaserCan>(library, channel, handle, config, fd);
+}
+
+std::shared_ptr<KvaserCan> KvaserCan::open(int channel, CanConfig config, bool fd)
+{
+    try {
+        return setUp(channel, config, fd);
+    } catch (const CanSetUpError& e) {
+        ConsoleLine::error() << e.what();
+        return nullptr;
+    }
 }
 
 KvaserCan::KvaserCan(std::shared_ptr<Canlib> library, int channel, Canlib::CanHandle handle, CanConfig config, bool fd)

@@ -26,6 +26,8 @@ public:
     // Opens channel (from 0) for the configuration, as a CAN FD channel when fd is set; nullptr
     // (with a console error line) when the binding is missing or the channel does not open.
     static std::shared_ptr<KvaserCan> open(int channel, CanConfig config, bool fd);
+    // As open, but a failure raises a CanSetUpError saying what failed, for a caller that shows it.
+    static std::shared_ptr<KvaserCan> setUp(int channel, CanConfig config, bool fd);
     static void setTimings(const Timings& timings);
 
     ~KvaserCan() override;

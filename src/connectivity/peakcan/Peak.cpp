@@ -1,5 +1,6 @@
 #include "connectivity/peakcan/Peak.h"
 
+#include "connectivity/CanSetUpError.h"
 #include "connectivity/ConsoleLine.h"
 
 #include "connectivity/peakcan/PeakClassic.h"
@@ -136,6 +137,26 @@ std::shared_ptr<Peak> Peak::init(PCANLibrary::Handle channel, bool fd)
     return std::make_shared<PeakClassic>(lib, channel);
 }
 
+std::shared_ptr<Peak> Peak::setUp(PCANLibrary::Handle channel, bool fd)
+{
+    const std::string name = QString("PCAN channel 0x%1").arg(channel, 0, 16).toStdString();
+    std::shared_ptr<PCANLibrary> lib;
+    try {
+        lib = library();
+    } catch (const std::exception& e) {
+        throw CanSetUpError(name, name + " cannot be opened", e.what());
+    }
+    std::shared_ptr<Peak> peak;
+    if (fd)
+        peak = std::make_shared<PeakFD>(lib, channel);
+    else
+        peak = std::make_shared<PeakClassic>(lib, channel);
+    if (!peak->isConnected())
+        throw CanSetUpError(name, name + " cannot be opened",
+                            QString("status 0x%1").arg(peak->m_openFailure.load(), 0, 16).toStdString());
+    return peak;
+}
+
 bool Peak::reInitialize(CanConfig config)
 {
     if (config == m_config && m_connected)
@@ -157,6 +178,7 @@ bool Peak::disconnect()
 bool Peak::opened(PCANLibrary::Status status, CanConfig config)
 {
     if (status != PCANLibrary::kOk) {
+        m_openFailure = status;
         debugError(QString("PCAN channel 0x%1 cannot be opened: status 0x%2")
                        .arg(m_channel, 0, 16)
                        .arg(status, 0, 16));

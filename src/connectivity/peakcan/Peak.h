@@ -42,6 +42,9 @@ public:
     // A PeakFD for an FD channel, else a PeakClassic; ask isConnected() whether it opened.
     // nullptr when the library is not available.
     static std::shared_ptr<Peak> init(PCANLibrary::Handle channel, bool fd);
+    // As init, but an open channel or a CanSetUpError saying what failed (the library missing,
+    // the channel refusing to open with the library's status), for a caller that shows it.
+    static std::shared_ptr<Peak> setUp(PCANLibrary::Handle channel, bool fd);
 
     static void setTimings(const Timings& timings);
 
@@ -74,6 +77,8 @@ protected:
     std::atomic<CanConfig> m_config;
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_open{false};
+    // Status of the latest failed open; 0 while none failed.
+    std::atomic<PCANLibrary::Status> m_openFailure{0};
     Timings m_timings;
 
 private:

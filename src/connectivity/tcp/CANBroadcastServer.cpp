@@ -1,21 +1,15 @@
 #include "connectivity/tcp/CANBroadcastServer.h"
 
+#include "connectivity/EventLoopThread.h"
 #include "connectivity/GrowableRing.h"
-
 #include "connectivity/Hex.h"
 
 #include "utility/OutputConsole.h"
 #include "utility/Secrets.h"
 
-#include <QEventLoop>
-#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
-
-#include <pthread.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -119,10 +113,8 @@ std::string forInput(std::string_view field)
 
 // The network thread: listening socket, clients, and the queue of lines the program writes.
 //
-// A std::thread with its own Qt event loop. Other threads reach it only through the wake-up
-// descriptor and the queue under m_queueMutex (also to stop it), never through Qt's event queue
-// or QThread::quit/wait: stopping is a join, so all the thread did is ordered before the
-// network's members go away.
+// An EventLoopThread: other threads reach it only through its wake-up and the line queue under
+// the thread's queue mutex, and stopping it is a join.
 class CANBroadcastServer::Network
 {
 public:
@@ -137,58 +129,37 @@ public:
     // Starts the thread and listens; the port listened on, or nothing (with the reason).
     std::optional<quint16> start(const QHostAddress& address, quint16 port, QString& error)
     {
-        std::lock_guard starting(m_lifeMutex);
-        if (m_thread.joinable()) {
+        std::optional<quint16> bound;
+        EventLoopThread::Hooks hooks;
+        hooks.setUp = [this, &address, port, &error, &bound] {
+            bound = listen(address, port, error);
+            return bound.has_value();
+        };
+        hooks.woken = [this] { sendQueuedLines(); };
+        hooks.tearDown = [this] { closeAll(); };
+        if (m_thread.running()) {
             error = QStringLiteral("already started");
             return std::nullopt;
         }
-        {
-            std::lock_guard lock(m_queueMutex);
-            m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-            m_quitRequested = false;
-            if (m_wakeFd < 0) {
-                error = QStringLiteral("cannot create the wake-up descriptor");
-                return std::nullopt;
-            }
-        }
-        std::promise<std::optional<quint16>> listening;
-        auto result = listening.get_future();
-        m_thread = std::thread([this, address, port, &error, promise = std::move(listening)]() mutable {
-            run(address, port, error, promise);
-        });
-        const auto bound = result.get();
-        if (!bound) {
-            m_thread.join();
-            closeWakeFd();
+        if (!m_thread.start("CANBroadcastServer", std::move(hooks))) {
+            if (error.isEmpty())
+                error = QStringLiteral("cannot start the network thread");
+            return std::nullopt;
         }
         return bound;
     }
 
     // Ends the thread (which closes every client and the listening socket) and joins it. Safe
     // to call more than once and from several threads.
-    void shutDown()
-    {
-        std::lock_guard stopping(m_lifeMutex);
-        if (m_thread.joinable()) {
-            {
-                std::lock_guard lock(m_queueMutex);
-                m_quitRequested = true;
-                wake();
-            }
-            m_thread.join();
-        }
-        closeWakeFd();
-    }
+    void shutDown() { m_thread.stop(); }
 
     bool queueLine(std::span<const char> line)
     {
-        std::lock_guard lock(m_queueMutex);
-        if (m_wakeFd < 0)
-            return false; // shut down
-        Line& slot = m_queue.pushSlot();
-        slot.length = std::min(line.size(), slot.text.size());
-        std::copy_n(line.data(), slot.length, slot.text.data());
-        return wake();
+        return m_thread.withQueue([&] {
+            Line& slot = m_queue.pushSlot();
+            slot.length = std::min(line.size(), slot.text.size());
+            std::copy_n(line.data(), slot.length, slot.text.data());
+        });
     }
 
 private:
@@ -207,51 +178,19 @@ private:
         bool overflowed = false; // does not read what it is sent; dropped after the current pass
     };
 
-    // Callers hold m_queueMutex, which keeps the descriptor open while it is written.
-    bool wake()
+    // On the thread, its event loop running: listens and connects the server's notice.
+    std::optional<quint16> listen(const QHostAddress& address, quint16 port, QString& error)
     {
-        const std::uint64_t one = 1;
-        return m_wakeFd >= 0 && ::write(m_wakeFd, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
-    }
-
-    // Under the queue's lock: a writer on another thread never writes to a descriptor that is
-    // being closed (or, once closed, to whatever file reuses its number).
-    void closeWakeFd()
-    {
-        std::lock_guard lock(m_queueMutex);
-        if (m_wakeFd >= 0) {
-            ::close(m_wakeFd);
-            m_wakeFd = -1;
+        auto server = std::make_unique<QTcpServer>();
+        if (!server->listen(address, port)) {
+            error = server->errorString();
+            return std::nullopt;
         }
-    }
-
-    void run(const QHostAddress& address, quint16 port, QString& error,
-             std::promise<std::optional<quint16>>& listening)
-    {
-        ::pthread_setname_np(::pthread_self(), "CANBroadcastSer");
-        QThread::currentThread()->setObjectName(QStringLiteral("CANBroadcastServer"));
-        // The loop first: it gives this thread the event dispatcher the sockets' notifiers need.
-        QEventLoop loop;
-        QTcpServer server;
-        if (!server.listen(address, port)) {
-            error = server.errorString();
-            listening.set_value(std::nullopt);
-            return;
-        }
-        server.setMaxPendingConnections(50);
-        QObject context;
-        QSocketNotifier wake(static_cast<qintptr>(m_wakeFd), QSocketNotifier::Read);
-        QObject::connect(&wake, &QSocketNotifier::activated, &context, [this] { sendQueuedLines(); });
-        QObject::connect(&server, &QTcpServer::newConnection, &context, [this, &server] { accept(server); });
-        m_server = &server;
-        m_loop = &loop;
-        listening.set_value(server.serverPort());
-
-        loop.exec();
-
-        closeAll();
-        m_loop = nullptr;
-        m_server = nullptr;
+        server->setMaxPendingConnections(50);
+        QTcpServer* raw = server.get();
+        QObject::connect(raw, &QTcpServer::newConnection, raw, [this, raw] { accept(*raw); });
+        m_server = std::move(server);
+        return m_server->serverPort();
     }
 
     void accept(QTcpServer& server)
@@ -355,16 +294,10 @@ private:
 
     void sendQueuedLines()
     {
-        std::uint64_t count = 0;
-        (void)::read(m_wakeFd, &count, sizeof count);
         while (true) {
             Line line;
             {
-                std::lock_guard lock(m_queueMutex);
-                if (m_quitRequested) {
-                    m_loop->quit();
-                    return;
-                }
+                std::lock_guard lock(m_thread.queueMutex());
                 if (m_queue.empty())
                     break;
                 line = m_queue.front();
@@ -401,19 +334,14 @@ private:
         m_owner.m_clientCount.store(0);
         if (m_server && m_server->isListening())
             m_server->close();
+        m_server.reset();
     }
 
     CANBroadcastServer& m_owner;
-    std::mutex m_lifeMutex; // start and shut-down, one at a time
-    std::thread m_thread;
-    QTcpServer* m_server = nullptr; // on the thread's stack while it runs
-    QEventLoop* m_loop = nullptr;   // likewise
+    std::unique_ptr<QTcpServer> m_server;           // network thread only
     std::vector<std::unique_ptr<Client>> m_clients; // network thread only
-
-    std::mutex m_queueMutex;
-    int m_wakeFd = -1; // under m_queueMutex, except on the network thread while it runs
-    bool m_quitRequested = false;
-    GrowableRing<Line> m_queue;
+    GrowableRing<Line> m_queue;                     // under the thread's queue mutex
+    EventLoopThread m_thread; // last: stopped before the members its thread uses go away
 };
 
 std::shared_ptr<CANBroadcastServer> CANBroadcastServer::create(CanConfig config)

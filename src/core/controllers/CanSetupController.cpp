@@ -5,15 +5,18 @@
 #include "connectivity/CANif.h"
 #include "core/helpers/Utilities.h"
 #include "quorra/QorSystem.h"
+#include "utility/OutputConsole.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace gantrel::core::controllers {
@@ -82,13 +85,19 @@ void CanSetupController::BusConsumer::postRefresh()
         Qt::QueuedConnection);
 }
 
-CanSetupController::CanSetupController(QorSystemSource qorSystem, connectivity::CANManager *manager, QObject *parent)
-    : QObject(parent), m_qorSystem(std::move(qorSystem)), m_manager(manager)
+CanSetupController::CanSetupController(QorSystemSource qorSystem, connectivity::CANManager *manager, QObject *parent,
+                                       BackgroundRunner runInBackground)
+    : QObject(parent)
+    , m_qorSystem(std::move(qorSystem))
+    , m_manager(manager)
+    , m_runInBackground(std::move(runInBackground))
 {
 }
 
 CanSetupController::~CanSetupController()
 {
+    if (m_registration.valid())
+        m_registration.wait();
     if (m_registered) {
         manager().removeListener(&m_quorraConsumer);
         manager().removeListener(&m_kovantaConsumer);
@@ -100,14 +109,55 @@ connectivity::CANManager &CanSetupController::manager() const
     return m_manager ? *m_manager : connectivity::CANManager::getInstance();
 }
 
+void CanSetupController::runSetUp(std::function<void()> job)
+{
+    if (m_setUpRunning)
+        return;
+    m_setUpRunning = true;
+    const QPointer<CanSetupController> self(this);
+    auto task = [self, job = std::move(job)] {
+        try {
+            job();
+        } catch (const std::exception &e) {
+            utility::OutputConsole::error(QStringLiteral("CAN set-up failed: ") + QString::fromUtf8(e.what()));
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self] {
+                if (!self)
+                    return;
+                self->m_setUpRunning = false;
+                self->reloadCanDevices();
+            },
+            Qt::QueuedConnection);
+    };
+    if (m_runInBackground)
+        m_runInBackground(std::move(task));
+    else
+        QThreadPool::globalInstance()->start(std::move(task));
+}
+
 void CanSetupController::setupCanConfigurationLogic()
 {
     if (m_registered)
         return;
     m_registered = true;
-    // No types: every interface type the system supports.
-    manager().addListener(&m_quorraConsumer);
-    manager().addListener(&m_kovantaConsumer);
+    auto done = std::make_shared<std::promise<void>>();
+    m_registration = done->get_future().share();
+    auto job = [registry = &manager(), quorra = &m_quorraConsumer, kovanta = &m_kovantaConsumer, done] {
+        try {
+            // No types: every interface type the system supports.
+            registry->addListener(quorra);
+            registry->addListener(kovanta);
+        } catch (const std::exception &e) {
+            utility::OutputConsole::error(QStringLiteral("CAN set-up failed: ") + QString::fromUtf8(e.what()));
+        }
+        done->set_value();
+    };
+    if (m_runInBackground)
+        m_runInBackground(std::move(job));
+    else
+        QThreadPool::globalInstance()->start(std::move(job));
 }
 
 void CanSetupController::buildInto(QWidget *box, std::function<void()> close)
@@ -226,15 +276,19 @@ void CanSetupController::reloadCanDevices()
 void CanSetupController::setQuorraCan()
 {
     const int index = m_quorraCanCombo ? m_quorraCanCombo->currentIndex() : -1;
-    if (index >= 0 && index < static_cast<int>(m_quorraItems.size())) {
-        const auto interface = m_quorraItems[static_cast<std::size_t>(index)];
-        bool ready = interface->getCurrentCanConfig() == CanConfig::QUORRA_BRENNA
-                     || manager().switchCanConfig(interface, CanConfig::QUORRA_BRENNA);
-        if (ready)
-            if (const auto system = m_qorSystem ? m_qorSystem() : nullptr)
-                system->forceSetCANInterface(interface);
+    if (index < 0 || index >= static_cast<int>(m_quorraItems.size())) {
+        reloadCanDevices();
+        return;
     }
-    reloadCanDevices();
+    const auto interface = m_quorraItems[static_cast<std::size_t>(index)];
+    const auto system = m_qorSystem ? m_qorSystem() : nullptr;
+    auto *registry = &manager();
+    runSetUp([interface, system, registry] {
+        const bool ready = interface->getCurrentCanConfig() == CanConfig::QUORRA_BRENNA
+                           || registry->switchCanConfig(interface, CanConfig::QUORRA_BRENNA);
+        if (ready && system)
+            system->forceSetCANInterface(interface);
+    });
 }
 
 void CanSetupController::closeCANSetup()
@@ -243,15 +297,21 @@ void CanSetupController::closeCANSetup()
         m_close();
 }
 
-void CanSetupController::createQuorraVCANInterface() { manager().createVirtualCanInterface(CanConfig::QUORRA_BRENNA); }
-void CanSetupController::createKovantaVCANInterface() { manager().createVirtualCanInterface(CanConfig::KOVANTA); }
+void CanSetupController::createQuorraVCANInterface()
+{
+    runSetUp([registry = &manager()] { registry->createVirtualCanInterface(CanConfig::QUORRA_BRENNA); });
+}
+void CanSetupController::createKovantaVCANInterface()
+{
+    runSetUp([registry = &manager()] { registry->createVirtualCanInterface(CanConfig::KOVANTA); });
+}
 void CanSetupController::createQuorraTCPSimulatorCANInterface()
 {
-    manager().createVirtualTCPCanInterface(CanConfig::QUORRA_BRENNA);
+    runSetUp([registry = &manager()] { registry->createVirtualTCPCanInterface(CanConfig::QUORRA_BRENNA); });
 }
 void CanSetupController::createKovantaTCPSimulatorCANInterface()
 {
-    manager().createVirtualTCPCanInterface(CanConfig::KOVANTA);
+    runSetUp([registry = &manager()] { registry->createVirtualTCPCanInterface(CanConfig::KOVANTA); });
 }
 
 } // namespace gantrel::core::controllers

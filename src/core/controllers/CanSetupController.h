@@ -5,7 +5,9 @@
 // configuration) keep the dialog current; they only post a refresh and never bind anything.
 //
 // UI thread, except the consumers' callbacks, which arrive on the registry's threads and only
-// post the refresh.
+// post the refresh. Binding, switching a bus configuration and creating interfaces run system
+// commands and may wait for a privilege prompt: they run in the background, one at a time, and
+// the dialog refreshes when each has ended.
 #include "connectivity/CANInterfaceConsumer.h"
 #include "connectivity/CanConfig.h"
 
@@ -13,6 +15,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -37,12 +40,16 @@ class CanSetupController : public QObject
     Q_OBJECT
 public:
     using QorSystemSource = std::function<std::shared_ptr<quorra::QorSystem>()>;
+    // Runs a job off the UI thread (empty: the shared pool).
+    using BackgroundRunner = std::function<void(std::function<void()>)>;
 
     // manager: the registry (nullptr: the process-wide one).
-    CanSetupController(QorSystemSource qorSystem, connectivity::CANManager *manager = nullptr, QObject *parent = nullptr);
+    CanSetupController(QorSystemSource qorSystem, connectivity::CANManager *manager = nullptr, QObject *parent = nullptr,
+                       BackgroundRunner runInBackground = {});
     ~CanSetupController() override;
 
-    // Registers the two consumers once; their first refreshes are posted at once.
+    // Registers the two consumers once, in the background (registering scans for virtual
+    // interfaces, which may run system commands); their first refreshes follow from there.
     void setupCanConfigurationLogic();
     bool consumersRegistered() const { return m_registered; }
 
@@ -58,6 +65,9 @@ public:
     void createKovantaVCANInterface();
     void createQuorraTCPSimulatorCANInterface();
     void createKovantaTCPSimulatorCANInterface();
+
+    // Whether a set-up job runs now (further clicks are ignored until it ends).
+    bool setUpRunning() const { return m_setUpRunning; }
 
     // The dialog's controls (null before buildInto).
     QComboBox *quorraCanCombo() const { return m_quorraCanCombo; }
@@ -81,12 +91,17 @@ private:
     };
 
     connectivity::CANManager &manager() const;
+    // Runs job in the background unless one runs already, then refreshes the dialog.
+    void runSetUp(std::function<void()> job);
 
     const QorSystemSource m_qorSystem;
     connectivity::CANManager *const m_manager;
     BusConsumer m_quorraConsumer{*this, connectivity::CanConfig::QUORRA_BRENNA};
     BusConsumer m_kovantaConsumer{*this, connectivity::CanConfig::KOVANTA};
     bool m_registered = false;
+    const BackgroundRunner m_runInBackground;
+    std::shared_future<void> m_registration; // ends when both consumers are registered
+    bool m_setUpRunning = false; // UI thread
     std::function<void()> m_close;
 
     QPointer<QComboBox> m_quorraCanCombo;

@@ -16,7 +16,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 using gantrel::connectivity::CANManager;
@@ -57,12 +61,21 @@ protected:
         ShellFixture::SetUp();
         CANManager::Dependencies deps;
         deps.createTcpSimulator = [this](CanConfig config) -> std::pair<CANManager::InterfacePtr, int> {
+            if (m_beforeCreate)
+                m_beforeCreate();
             auto end = config == CanConfig::KOVANTA
                            ? std::make_shared<KovantaOnlyEnd>(m_bus, LoopbackCANif::Options{.config = config,
                                                                                              .type = CANInterfaceType::TCP_SIMULATOR})
                            : std::make_shared<LoopbackCANif>(m_bus, LoopbackCANif::Options{.config = config,
                                                                                           .type = CANInterfaceType::TCP_SIMULATOR});
             return {end, 28000 + m_port++};
+        };
+        deps.platform = gantrel::connectivity::usb::PlatformEnum::LINUX;
+        deps.initVirtualSocketCan = [](const std::string &, CanConfig) -> CANManager::InterfacePtr { return nullptr; };
+        deps.detectVirtualInterfaces = [this] {
+            if (m_beforeScan)
+                m_beforeScan();
+            return std::map<std::string, CanConfig>{};
         };
         auto manager = std::make_unique<CANManager>(deps);
         m_manager = manager.get();
@@ -92,7 +105,9 @@ protected:
     void click(const char *name) { QTest::mouseClick(m_box->findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton); }
 
     std::shared_ptr<gantrel::test::LoopbackBus> m_bus = gantrel::test::LoopbackBus::create();
-    int m_port = 0;
+    std::atomic<int> m_port{0};
+    std::function<void()> m_beforeCreate; // runs inside every simulator creation
+    std::function<void()> m_beforeScan;   // runs inside every scan for virtual interfaces
     CANManager *m_manager = nullptr;
     std::shared_ptr<QorSystem> m_system;
     std::unique_ptr<CanSetupController> m_setup;
@@ -133,19 +148,77 @@ TEST_F(CanSetupControllerTest, SetBindsTheQuorraSystemToTheChosenInterface)
 {
     makeDialog();
     m_setup->createQuorraTCPSimulatorCANInterface();
-    m_setup->reloadCanDevices();
-    ASSERT_EQ(m_setup->quorraCanCombo()->count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_setup->quorraCanCombo()->count() == 1; }, 2000));
 
     m_setup->setQuorraCan(); // nothing selected: no binding, still refreshed
     EXPECT_EQ(m_system->getCANIf(), nullptr);
 
     m_setup->quorraCanCombo()->setCurrentIndex(0);
     click("setQuorraCan");
-    ASSERT_NE(m_system->getCANIf(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_system->getCANIf() != nullptr && !m_setup->setUpRunning(); }, 2000));
     EXPECT_EQ(m_system->getCANIf(), m_manager->getAllInterfaces().front());
     EXPECT_EQ(m_setup->quorraCanCombo()->currentIndex(), 0); // shown selected after the refresh
     m_setup->setQuorraCan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning(); }, 2000));
     EXPECT_EQ(m_setup->quorraCanCombo()->currentIndex(), 0);
+}
+
+TEST_F(CanSetupControllerTest, RegisteringTheConsumersScansOffTheUiThread)
+{
+    makeDialog();
+    const auto ui = std::this_thread::get_id();
+    std::atomic<int> scans{0};
+    std::atomic<int> scansOnUi{0};
+    m_beforeScan = [&] {
+        ++scans;
+        if (std::this_thread::get_id() == ui)
+            ++scansOnUi;
+    };
+    m_setup->setupCanConfigurationLogic();
+    EXPECT_TRUE(m_setup->consumersRegistered());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scans.load() > 0; }, 2000));
+    QTest::qWait(20);
+    EXPECT_EQ(scansOnUi.load(), 0);
+    m_setup.reset(); // waits for the registration, then removes both consumers
+    m_beforeScan = nullptr;
+}
+
+TEST_F(CanSetupControllerTest, CreatingAnInterfaceRunsOffTheUiThreadOneJobAtATime)
+{
+    makeDialog();
+    m_setup->reloadCanDevices();
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool release = false;
+    std::atomic<int> calls{0};
+    std::atomic<bool> onUiThread{false};
+    const auto ui = std::this_thread::get_id();
+    m_beforeCreate = [&] {
+        ++calls;
+        onUiThread = std::this_thread::get_id() == ui;
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return release; }); // a privilege prompt the user has not answered
+    };
+
+    click("createQuorraTCPSimulatorCANInterface");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.load() == 1; }, 2000)); // the window kept running
+    click("createQuorraTCPSimulatorCANInterface");                          // ignored while the first runs
+    click("createKovantaTCPSimulatorCANInterface");
+    QTest::qWait(50);
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_FALSE(onUiThread.load());
+    EXPECT_TRUE(m_setup->setUpRunning());
+    EXPECT_EQ(front(m_setup->canStack()), QStringLiteral("noAvailableCANStack"));
+
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning(); }, 2000));
+    EXPECT_EQ(front(m_setup->canStack()), QStringLiteral("availableCANStack"));
+    EXPECT_EQ(m_setup->quorraCanCombo()->count(), 1);
+    m_beforeCreate = nullptr;
 }
 
 TEST_F(CanSetupControllerTest, OnlyTheMakersRolesRegisterTheConsumers)
