@@ -157,10 +157,7 @@ std::span<const DisplayParameter::Entry> DisplayParameter::entries()
 
 const ::gantrel::quorra::parameters::Parameter *DisplayParameter::byName(std::string_view name)
 {
-    for (const Entry &e : entries())
-        if (e.name == name)
-            return e.parameter;
-    return nullptr;
+    return Entry::find(entries(), name);
 }
 
 } // namespace gantrel::quorra::display::parameters

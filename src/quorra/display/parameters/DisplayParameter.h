@@ -8,6 +8,7 @@
 #include "quorra/ModuleType.h"
 #include "quorra/display/Display.h"
 #include "quorra/parameters/ExecutableParameter.h"
+#include "quorra/parameters/NamedParameter.h"
 #include "quorra/parameters/Reader.h"
 #include "quorra/parameters/Writer.h"
 #include "quorra/parameters/impl/BooleanParameter.h"
@@ -61,11 +62,7 @@ public:
     DisplayParameter() = default;
 
     // A constant with its name.
-    struct Entry
-    {
-        std::string_view name;
-        const ::gantrel::quorra::parameters::Parameter *parameter;
-    };
+    using Entry = ::gantrel::quorra::parameters::NamedParameter;
 
     // Every constant in declaration order (33).
     static std::span<const Entry> entries();
