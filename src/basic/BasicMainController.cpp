@@ -5,6 +5,7 @@
 #include "basic/controllers/QorLogMemoryController.h"
 #include "basic/controllers/QorLiveDataController.h"
 #include "basic/controllers/QorProductInformationDataController.h"
+#include "basic/controllers/QorTSCalibrationController.h"
 #include "core/ServiceGantrelApp.h"
 
 namespace gantrel::basic {
@@ -100,6 +101,7 @@ BasicMainController::BasicMainController()
     controllers::QorProductInformationDataController::registerPage();
     controllers::QorConfigurationDataController::registerPage();
     controllers::QorFirmwareUpdateController::registerPage();
+    controllers::QorTSCalibrationController::registerPage();
     initLogger();
     createPages();
 }

@@ -1,6 +1,7 @@
 #include "core/CoreViews.h"
 
 #include "core/ViewLoader.h"
+#include "core/controllers/QorFirmwareBundleUpdateController.h"
 #include "core/controllers/QorFirmwareUpdateController.h"
 
 #include "assets/views/ui_Blank.h"
@@ -35,6 +36,7 @@ void CoreViews::registerAll(ViewLoader& loader)
                              "QorFirmwareBundleUpdateView", "QorFirmwareUpdateView", "TorqueCalibrationView"})
         loader.registerView(p + QString::fromLatin1(name), &build<Ui::Blank>);
     loader.registerView(controllers::QorFirmwareUpdateController::VIEW, &controllers::QorFirmwareUpdateController::buildView);
+    loader.registerView(controllers::QorFirmwareBundleUpdateController::VIEW, &controllers::QorFirmwareBundleUpdateController::buildView);
 }
 
 } // namespace gantrel::core

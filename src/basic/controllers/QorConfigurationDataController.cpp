@@ -1,5 +1,12 @@
 #include "basic/controllers/QorConfigurationDataController.h"
 
+#include "basic/controllers/QorConfigurationFieldReactions.h"
+#include "basic/controllers/QorConfigurationForm.h"
+#include "basic/controllers/QorConfigurationImport.h"
+#include "basic/controllers/QorConfigurationRules.h"
+#include "core/helpers/CustomFileChooser.h"
+#include "quorra/display/parameters/DisplayParameters.h"
+
 #include "core/ControllerRegistry.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
@@ -15,9 +22,17 @@
 #include "utility/OutputConsole.h"
 #include "utility/TextForms.h"
 
+#include "basic/controllers/QorConfigurationExtraEntries.h"
+#include "core/data/QuorraXMLDataFile.h"
+#include "quorra/battery/Battery.h"
+#include "quorra/battery/parameters/BatteryParameter.h"
+
 #include "assets/views/ui_QorConfigurationDataView.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -27,6 +42,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QThread>
 
 #include <cmath>
 #include <cstdio>
@@ -162,10 +178,18 @@ void QorConfigurationDataController::bindView(QWidget* root)
             connect(b, &QPushButton::clicked, this, slot);
     };
     click("btnRefresh", [this] { btnReadClick(); });
+    click("btnWrite", [this] { btnWriteClick(); });
+    click("btnSetTime", [this] { btnSetTimeClick(); });
+    click("btnSave", [this] { exportConfigurationFileClick(); });
+    click("btn_extra_config_input_accept", [this] { dialog_extra_config_input_accept(); });
+    click("btn_extra_config_input_skip", [this] { dialog_extra_config_input_skip(); });
     click("btn_vallidationClose", [this] { if (m_validationDialog) m_validationDialog->close(); });
     click("btn_kickOverrunPopupClose", [this] { if (m_dialogkickOverrunPopup) m_dialogkickOverrunPopup->close(); });
     click("btn_pivraControlCheckResultClose", [this] { if (m_pivraControlCheckResultDialog) m_pivraControlCheckResultDialog->close(); });
-    click("btn_pivraControlWarningClose", [this] { if (m_controlTypeWarningDialog) m_controlTypeWarningDialog->close(); });
+    click("btn_pivraControlWarningClose", [this] { btn_pivraControlCloseClick(); });
+    click("btn_pivraControlWarningSetAndClose", [this] { btn_pivraControlSetAndCloseClick(); });
+    click("btnPivraControlCheck", [this] { btnPivraControlCheckClick(); });
+    click("btnLoad", [this] { loadConfigurationFileClick(); });
 }
 
 void QorConfigurationDataController::onLoad()
@@ -264,6 +288,7 @@ void QorConfigurationDataController::prepareView()
         t->setChecked(false);
     fillCombos();
     prepareRidingBehaviorView();
+    installChecksAndReactions();
 }
 
 void QorConfigurationDataController::prepareDialogs()
@@ -282,10 +307,10 @@ void QorConfigurationDataController::prepareDialogs()
         if (keys) {
             QPointer<core::helpers::ui::MaterialDialog> d(dialog);
             dialog->setKeyFilter([d](QKeyEvent* e) {
-                if (e->type() != QEvent::KeyRelease || (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter
-                                                        && e->key() != Qt::Key_Escape))
+                if (e->type() != QEvent::KeyRelease)
                     return false;
-                if (d)
+                // Every released key stays in the dialog; Enter and Escape close it.
+                if (d && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape))
                     d->close();
                 return true;
             });
@@ -306,11 +331,6 @@ void QorConfigurationDataController::fillCombos()
         for (quorra::motor::GearHubType type : quorra::motor::GearHubTypes::values())
             hub->addItem(quorra::motor::toString(type), static_cast<int>(type));
         hub->setCurrentIndex(hub->findData(static_cast<int>(quorra::motor::GearHubType::NONE)));
-        connect(hub, &QComboBox::currentIndexChanged, this, [this, hub](int) {
-            const auto type = static_cast<quorra::motor::GearHubType>(hub->currentData().toInt());
-            if (auto* box = control<QWidget>("hubGearRatioBox"))
-                box->setVisible(type != quorra::motor::GearHubType::NONE);
-        });
     }
     if (auto* box = control<QWidget>("hubGearRatioBox"))
         box->hide();
@@ -319,12 +339,9 @@ void QorConfigurationDataController::fillCombos()
         for (Display::ControlType type : {Display::ControlType::RING, Display::ControlType::MODE,
                                           Display::ControlType::ROAD, Display::ControlType::ROAD_NEW})
             ct->addItem(Display::ControlTypes::toString(type), static_cast<int>(type));
-        connect(ct, &QComboBox::currentIndexChanged, this, [this, ct](int) {
-            const auto type = static_cast<Display::ControlType>(ct->currentData().toInt());
-            if (auto* box = control<QWidget>("remoteControlLayoutBox"))
-                box->setVisible(type != Display::ControlType::ROAD && type != Display::ControlType::ROAD_NEW);
-            if (!m_isControlTypeChangedDynamically && m_controlTypeWarningDialog)
-                m_controlTypeWarningDialog->showDialog();
+        connect(ct, &QComboBox::currentIndexChanged, this, [this](int) {
+            if (m_reactions)
+                m_reactions->controlTypeChanged();
         });
     }
     if (auto* cm = control<QComboBox>("remoteControlLayoutComboBox")) {
@@ -458,6 +475,10 @@ void QorConfigurationDataController::prepareRidingBehaviorView()
         if (!slider)
             continue;
         slider->setRange(kSliderRange[i / 3][0], kSliderRange[i / 3][1]);
+        slider->setPageStep(1);
+        slider->setTickPosition(QSlider::NoTicks);
+        static constexpr const char* kModeClasses[] = {"auvel-slider", "merren-slider", "braxo-slider"};
+        slider->setProperty("styleClass", QLatin1String(kModeClasses[i % 3]));
         connect(slider, &QSlider::valueChanged, this, [this, i](int value) { sliderChanged(i, value); });
     }
     // The maker's presets and the user's stored profiles.
@@ -484,8 +505,14 @@ void QorConfigurationDataController::prepareRidingBehaviorView()
             profileChosen(i >= 0 && i < static_cast<int>(m_storedProfiles.size()) ? &m_storedProfiles[i] : nullptr);
         });
     }
-    if (auto* box = control<QWidget>("storedProfilesBox"))
-        box->setVisible(!m_storedProfiles.empty());
+    if (auto* combo = control<QComboBox>("storedProfilesComboBox")) {
+        // The stored list shows only while it has entries, whoever changes it.
+        auto follow = [combo] { combo->setVisible(combo->count() > 0); };
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(combo->model(), signal, combo, follow);
+        connect(combo->model(), &QAbstractItemModel::modelReset, combo, follow);
+        follow();
+    }
     setMotorPowerSliders();
 }
 
@@ -501,7 +528,7 @@ void QorConfigurationDataController::profileChosen(const Profile* chosen)
 void QorConfigurationDataController::sliderChanged(int index, int value)
 {
     if (QLabel* label = m_sliderLabels.value(index))
-        label->setText(QString::number(value));
+        label->setText(QString::number(value) + (index / 3 == 2 ? QStringLiteral(" %") : QStringLiteral(" WATT")));
     if (m_isSliderChangedDynamically)
         return;
     auto& settings = m_powerProfile->getSettings();
@@ -516,6 +543,7 @@ void QorConfigurationDataController::sliderChanged(int index, int value)
     case 1: it->second.setSupportFactor(value); break;
     default: it->second.setRampUp(value); break;
     }
+    manipulationConsequences();
 }
 
 void QorConfigurationDataController::setMotorPowerSliders()
@@ -524,6 +552,7 @@ void QorConfigurationDataController::setMotorPowerSliders()
     if (!settings)
         return;
     m_isSliderChangedDynamically = true;
+    bool moved = false;
     for (int i = 0; i < 9; ++i) {
         auto it = settings->find(SupportSetting::kModes[i % 3]);
         if (it == settings->end())
@@ -531,12 +560,15 @@ void QorConfigurationDataController::setMotorPowerSliders()
         const int value = i / 3 == 0 ? it->second.getMaxPower()
                         : i / 3 == 1 ? it->second.getSupportFactor()
                                      : it->second.getRampUp();
-        if (QSlider* s = m_sliders.value(i))
+        if (QSlider* s = m_sliders.value(i)) {
+            moved = moved || s->value() != value;
             s->setValue(value);
-        if (QLabel* l = m_sliderLabels.value(i))
-            l->setText(QString::number(value));
+        }
     }
     m_isSliderChangedDynamically = false;
+    // Moved sliders re-match the preset list once, over the complete new values.
+    if (moved)
+        manipulationConsequences();
 }
 
 // ---- resets ----
@@ -813,6 +845,466 @@ void QorConfigurationDataController::updateRemoteParameters(const Reader& reader
     if (auto v = asInteger(readValue(set, DP::ANT_DEVICE_ID)))
         if (auto* f = field("txtFldANTDeviceID"))
             f->setText(QString::number(*v));
+}
+
+// ---- checks, import and tools ----
+
+void QorConfigurationDataController::installChecksAndReactions()
+{
+    m_form = std::make_unique<QorConfigurationForm>(*this);
+    m_form->initValidators();
+    auto* reactions = new QorConfigurationFieldReactions(
+        m_viewRoot, *m_form, m_bundle, m_isControlTypeChangedDynamically,
+        [this] { if (m_controlTypeWarningDialog) m_controlTypeWarningDialog->showDialog(); }, this);
+    m_reactions = reactions;
+    reactions->install();
+    reactions->onShown(control<QWidget>("velkoProfilesComboBox"), [this] { reloadStoredProfiles(); });
+    struct Tip { const char* label; const char* key; const char* fallback; };
+    for (const Tip& tip : {
+             Tip{"yesResultLabel", "qor_config.check_pivra_control_dialog.compatible_body",
+                 "The Glimra Hub is compatible with the Pivra Control."},
+             Tip{"noOldHWResultLabel", "qor_config.check_pivra_control_dialog.not_compatible_body",
+                 "The Glimra Hub is not compatible with the Pivra Control. Please change the Glimra Hub to a newer "
+                 "model to use the Pivra Control."},
+             Tip{"noOldFWResultLabel", "qor_config.check_pivra_control_dialog.old_fw_body",
+                 "The Glimra Hub is compatible with the Pivra Control. But you need to update the firmware of the "
+                 "system for the Pivra Control to work."}})
+        if (auto* l = control<QLabel>(tip.label))
+            l->setText(core::helpers::Utilities::getLocalizedString(m_bundle, QLatin1String(tip.key), QLatin1String(tip.fallback)));
+    if (auto* b = control<QPushButton>("btnPivraControlCheck"))
+        b->setToolTip(core::helpers::Utilities::getLocalizedString(
+            m_bundle, QStringLiteral("qor_config.pivra_control_compatibility_check.tooltip"),
+            QStringLiteral("Here you can check, if your system is compatible with the Velko Quorra Pivra Control. For "
+                           "more information about the Pivra Control, visit our website.")));
+}
+
+bool QorConfigurationDataController::validate(bool forExport)
+{
+    // The fields belong to the UI thread: a caller on another thread waits for the check there.
+    if (QThread::currentThread() != thread()) {
+        bool valid = false;
+        QMetaObject::invokeMethod(this, [this, forExport, &valid] { valid = validate(forExport); },
+                                  Qt::BlockingQueuedConnection);
+        return valid;
+    }
+    m_validationString.clear();
+    if (!m_form)
+        return true;
+    const std::uint64_t version = m_motor ? m_motor->getRawFWVersion() : 0;
+    return m_form->validate(forExport, version, m_validationString);
+}
+
+bool QorConfigurationDataController::validateControlConfig()
+{
+    if (QThread::currentThread() != thread()) {
+        bool valid = false;
+        QMetaObject::invokeMethod(this, [this, &valid] { valid = validateControlConfig(); }, Qt::BlockingQueuedConnection);
+        return valid;
+    }
+    auto* combo = control<QComboBox>("remoteControlTypeComboBox");
+    const auto chosen = combo && combo->currentIndex() >= 0 ? static_cast<Display::ControlType>(combo->currentData().toInt())
+                                                            : Display::ControlType::NA;
+    return QorConfigurationForm::controlCheck(chosen, m_display ? m_display->getType() : std::nullopt,
+                                              m_display ? m_display->getHWVersion() : 0,
+                                              m_display ? m_display->getRawFWVersion() : 0, m_validationString);
+}
+
+std::optional<core::helpers::QorGearRatio> QorConfigurationDataController::calculateGearRatios() const
+{
+    return m_form ? m_form->gearRatios() : std::nullopt;
+}
+
+void QorConfigurationDataController::loadConfigurationFileClick()
+{
+    // A cancelled chooser ends the import silently.
+    if (const auto chosen = chooseImportFile())
+        loadConfigurationFile(*chosen);
+}
+
+std::optional<QString> QorConfigurationDataController::chooseImportFile()
+{
+    core::helpers::CustomFileChooser chooser;
+    chooser.setTitle(core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.conf_file_chooser_title"),
+                                                                  QStringLiteral("Load Config File")));
+    chooser.getExtensionFilters().append({QStringLiteral("XML"), {QStringLiteral("*.xml")}});
+    chooser.setInitialDirectory();
+    return chooser.showOpenDialog(m_primaryStage ? static_cast<QWidget*>(m_primaryStage) : m_viewRoot.data());
+}
+
+bool QorConfigurationDataController::loadConfigurationFile(const QString& path)
+{
+    QorConfigurationImport::Hooks hooks;
+    hooks.adoptProfile = [this](const Profile& profile) { m_powerProfile = std::make_unique<Profile>(profile); };
+    hooks.showProfile = [this] {
+        manipulationConsequences();
+        setMotorPowerSliders();
+    };
+    hooks.setOverrun = [this](bool on) {
+        m_isKickOverrunChangedDynamically = true;
+        if (auto* c = toggle("chkbxOverrunEnabled"))
+            c->setChecked(on);
+        m_isKickOverrunChangedDynamically = false;
+    };
+    return QorConfigurationImport(m_viewRoot, getSettings(), std::move(hooks)).importFile(path);
+}
+
+void QorConfigurationDataController::manipulationConsequences()
+{
+    auto* combo = control<QComboBox>("velkoProfilesComboBox");
+    if (!combo || !m_powerProfile)
+        return;
+    // Matched by value: different settings can share a hash.
+    const auto& settings = m_powerProfile->getSettings();
+    int match = -1;
+    for (int i = 0; i < combo->count() && match < 0; ++i) {
+        const int k = combo->itemData(i).toInt();
+        if (k >= 0 && k < static_cast<int>(m_defaultProfiles.size()) && m_defaultProfiles[k].getSettings() == settings)
+            match = i;
+    }
+    if (combo->currentIndex() != match)
+        combo->setCurrentIndex(match);
+}
+
+void QorConfigurationDataController::sliderMoved(int index, double value)
+{
+    if (QSlider* s = m_sliders.value(index))
+        s->setValue(static_cast<int>(QorConfigurationRules::roundHalfUp(value)));
+}
+
+void QorConfigurationDataController::reloadStoredProfiles()
+{
+    auto* combo = control<QComboBox>("storedProfilesComboBox");
+    if (!combo)
+        return;
+    const int current = combo->currentData().toInt();
+    const std::optional<QUuid> selectedId = combo->currentIndex() >= 0 && current < static_cast<int>(m_storedProfiles.size())
+                                                ? m_storedProfiles[current].getId()
+                                                : std::nullopt;
+    m_storedProfiles = Profile::loadSavedProfiles();
+    const QSignalBlocker block(combo);
+    combo->clear();
+    int reselect = -1;
+    for (std::size_t i = 0; i < m_storedProfiles.size(); ++i) {
+        combo->addItem(m_storedProfiles[i].toString(), static_cast<int>(i));
+        // The same stored profile is the one with the same id.
+        if (selectedId && m_storedProfiles[i].getId() == selectedId)
+            reselect = static_cast<int>(i);
+    }
+    combo->setCurrentIndex(reselect);
+}
+
+quorra::display::Display::ControlType QorConfigurationDataController::detectedControlType() const
+{
+    return m_reactions ? m_reactions->detectedControlType() : Display::ControlType::NA;
+}
+
+void QorConfigurationDataController::btnPivraControlCheckClick()
+{
+    const int hardware = m_display ? m_display->getHWVersion() : 0;
+    const auto firmware = static_cast<std::int64_t>(m_display ? m_display->getRawFWVersion() : 0);
+    const char* shown = hardware < QorConfigurationForm::PIVRA_MIN_HARDWARE_VERSION ? "noOldHWResultLabel"
+                      : !quorra::display::parameters::DisplayParameters::supportsPivraControlAndLayout(firmware)
+                          ? "noOldFWResultLabel"
+                          : "yesResultLabel";
+    for (const char* name : {"yesResultLabel", "noOldHWResultLabel", "noOldFWResultLabel"})
+        if (auto* l = control<QLabel>(name)) {
+            l->setVisible(qstrcmp(name, shown) == 0);
+            if (qstrcmp(name, shown) == 0)
+                l->raise();
+        }
+    if (m_pivraControlCheckResultDialog)
+        m_pivraControlCheckResultDialog->showDialog();
+}
+
+void QorConfigurationDataController::btn_pivraControlSetAndCloseClick()
+{
+    if (m_controlTypeWarningDialog)
+        m_controlTypeWarningDialog->close();
+    const Display::ControlType detected = detectedControlType();
+    if (detected != Display::ControlType::NA)
+        if (auto* combo = control<QComboBox>("remoteControlTypeComboBox")) {
+            m_isControlTypeChangedDynamically = true;
+            const Display::ControlType shown = detected == Display::ControlType::RING_DIGITAL ? Display::ControlType::RING : detected;
+            combo->setCurrentIndex(combo->findData(static_cast<int>(shown)));
+            m_isControlTypeChangedDynamically = false;
+        }
+    btn_pivraControlCloseClick();
+}
+
+void QorConfigurationDataController::btn_pivraControlCloseClick()
+{
+    if (m_controlTypeWarningDialog)
+        m_controlTypeWarningDialog->close();
+    if (m_reactions)
+        m_reactions->setDetectedControlType(Display::ControlType::NA);
+    if (auto* f = field("txtFldControlTypeSN"))
+        f->clear();
+}
+
+// ---- writing, clock and export ----
+
+namespace {
+
+// Runs a step of the page on the UI thread, unless the page is gone by then.
+void postToPage(const QPointer<QorConfigurationDataController>& page,
+                std::function<void(QorConfigurationDataController&)> step)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [page, step = std::move(step)] {
+        if (page)
+            step(*page);
+    }, Qt::QueuedConnection);
+}
+
+void printLine(const QString& text)
+{
+    if (auto console = utility::OutputConsole::instance())
+        console->printMessage(text);
+}
+
+} // namespace
+
+QorConfigurationParameterSets::Inputs QorConfigurationDataController::configurationInputs() const
+{
+    QorConfigurationParameterSets::Inputs in;
+    in.role = role();
+    in.settings = getSettings();
+    auto text = [this](const char* n) { auto* f = field(n); return f ? f->text() : QString(); };
+    auto on = [this](const char* n) { auto* c = toggle(n); return c && c->isChecked(); };
+    in.wheelCircumference = text("txtFldWheelCircumference");
+    in.wheelCircumferenceOEM = text("txtFldWheelCircumferenceOEM");
+    in.wheelCircumferenceMaxAdjustment = text("txtFldWheelCircumferenceMaxAdjustment");
+    in.maxMotorRPMNoSS = text("txtFldMaxMotorRPMNoSS");
+    in.bikeMaxSpeed = text("txtFldBikeMaxSpeed");
+    in.bikeMaxSpeedOEM = text("txtFldBikeMaxSpeedOEM");
+    in.bleBondingKey = text("txtFldBleBondigKey");
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
+    in.bleBondingKeyValid = field("txtFldBleBondigKey") && validateTextFields({field("txtFldBleBondigKey")})
+                            && digits.match(in.bleBondingKey).hasMatch();
+    in.digitalLock = on("chkbxDigitalLockEnabled");
+    in.iot = on("chkbxIoTEnabled");
+    in.lightInstalled = on("chkbxLightInstalled");
+    in.batteryInstalled = on("chkbxBatteryModeEnabled");
+    in.gearSensor = on("chkbxGearSensorEnabled");
+    in.lightsOn = on("chkbxLightsOn");
+    in.overrun = on("chkbxOverrunEnabled");
+    if (m_powerProfile)
+        in.support = m_powerProfile->getSettings();
+    in.gearRatio = calculateGearRatios();
+    if (auto* c = control<QComboBox>("remoteControlTypeComboBox"); c && c->currentIndex() >= 0)
+        in.controlType = static_cast<Display::ControlType>(c->currentData().toInt());
+    if (auto* c = control<QComboBox>("remoteControlLayoutComboBox"); c && c->currentIndex() >= 0)
+        in.controlMapping = static_cast<Display::ControlMapping>(c->currentData().toInt());
+    return in;
+}
+
+Parameters QorConfigurationDataController::generateMotorParametersToWrite(bool allParameters) const
+{
+    return QorConfigurationParameterSets::motorWriteSet(configurationInputs(), m_motor ? m_motor->getRawFWVersion() : 0,
+                                                        allParameters);
+}
+
+Parameters QorConfigurationDataController::generateDisplayParametersToWrite(bool allParameters) const
+{
+    return QorConfigurationParameterSets::displayWriteSet(configurationInputs(),
+                                                          m_display ? m_display->getRawFWVersion() : 0, allParameters);
+}
+
+QorConfigurationWriteSequence& QorConfigurationDataController::writeSequence()
+{
+    if (m_writeSequence)
+        return *m_writeSequence;
+    const QPointer<QorConfigurationDataController> self(this);
+    // The validation dialog with the failing fields, then the device's values again.
+    auto invalid = [self](bool motor) {
+        return [self, motor](const QString& validation) {
+            postToPage(self, [validation, motor](QorConfigurationDataController& page) {
+                printError(QStringLiteral("Wrong field! Could not set values"));
+                if (auto* label = page.control<QLabel>("validationLabel"))
+                    label->setText(validation);
+                if (page.m_validationDialog)
+                    page.m_validationDialog->showDialog();
+                motor ? page.readMotorConfiguration() : page.readRemoteConfiguration();
+            });
+        };
+    };
+    QorConfigurationWriteSequence::Page steps;
+    steps.error = [](const QString& text) { printError(text); };
+    steps.message = [](const QString& text) { printLine(text); };
+    steps.motorInvalid = invalid(true);
+    steps.displayInvalid = invalid(false);
+    steps.motorWritten = [self](const Parameters& after) {
+        postToPage(self, [after](QorConfigurationDataController& page) { page.updateMotorParameters(*after.getReader()); });
+    };
+    steps.displayWritten = [self](const Parameters& after) {
+        postToPage(self, [after](QorConfigurationDataController& page) { page.updateRemoteParameters(*after.getReader()); });
+    };
+    steps.finished = [self] {
+        postToPage(self, [](QorConfigurationDataController& page) {
+            if (page.m_viewRoot && !page.m_writeSequence->running())
+                page.m_viewRoot->unsetCursor();
+        });
+    };
+    m_writeSequence = std::make_unique<QorConfigurationWriteSequence>(DISPLAY_APP_CONNECTIVITY_LOCK(), std::move(steps));
+    return *m_writeSequence;
+}
+
+void QorConfigurationDataController::btnWriteClick()
+{
+    QorConfigurationWriteSequence& sequence = writeSequence();
+    if (sequence.running()) {
+        printLine(QStringLiteral("Write already in progress"));
+        return;
+    }
+    // Everything the run needs of the view is taken here, on the UI thread.
+    QorConfigurationWriteSequence::Request request;
+    request.motor = m_motor;
+    request.display = m_display;
+    request.inputs = configurationInputs();
+    request.motorFieldsValid = validate(false);
+    request.motorValidation = m_validationString;
+    request.controlValid = validateControlConfig();
+    request.controlValidation = m_validationString;
+    // The page shows that it is busy until the run is over; the button stays usable.
+    if (sequence.start(std::move(request)) && m_viewRoot)
+        m_viewRoot->setCursor(Qt::BusyCursor);
+}
+
+void QorConfigurationDataController::btnSetTimeClick()
+{
+    if (!m_battery || m_battery->getState() != ModuleState::APP_CONNECTED)
+        return;
+    try {
+        quorra::parameters::Writer writer;
+        writer.add(quorra::battery::parameters::BatteryParameter::BATTERY_DATE,
+                   Value{quorra::parameters::Date::fromDateTime(QDateTime::currentDateTimeUtc())});
+        auto set = std::make_shared<const Parameters>(std::move(writer));
+        // The module's own task thread, joined before the module goes.
+        quorra::QuorraModule* battery = m_battery.get();
+        battery->runTask([battery, set] { battery->writeParameters(*set); });
+    } catch (const std::exception& e) {
+        printError(QStringLiteral("Setting the clock failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void QorConfigurationDataController::exportConfigurationFileClick()
+{
+    if (validate(true)) {
+        if (m_dialogExtraConfigInput)
+            m_dialogExtraConfigInput->showDialog();
+        return;
+    }
+    if (auto* label = control<QLabel>("validationLabel"))
+        label->setText(m_validationString);
+    if (m_validationDialog)
+        m_validationDialog->showDialog();
+    printError(QStringLiteral("Wrong field! cannot export file"));
+}
+
+void QorConfigurationDataController::dialog_extra_config_input_accept()
+{
+    if (m_dialogExtraConfigInput)
+        m_dialogExtraConfigInput->close();
+    auto text = [this](const char* n) { auto* f = field(n); return f ? f->text() : QString(); };
+    auto on = [this](const char* n) { auto* c = toggle(n); return c && c->isChecked(); };
+    auto given = [&](const char* n) -> std::optional<QString> {
+        const QString t = text(n);
+        return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+    };
+    std::optional<QString> name1, value1, name2, value2;
+    if (on("chkbxExtraField1Enabled")) {
+        name1 = given("txtFld_extra_config_2");
+        value1 = given("txtFld_extra_config_2v");
+    }
+    if (on("chkbxExtraField2Enabled")) {
+        name2 = given("txtFld_extra_config_3");
+        value2 = given("txtFld_extra_config_3v");
+    }
+    std::optional<int> facility;
+    if (on("chkbxFacilityEnabled")) {
+        static const QRegularExpression number(QStringLiteral("^[+-]?\\d{1,9}$"));
+        const QString t = text("txtFld_extra_production_facility");
+        if (number.match(t).hasMatch())
+            facility = t.toInt();
+    }
+    std::optional<QString> iotMinVersion;
+    if (on("chkbxIotMinVersionEnabled"))
+        iotMinVersion = text("txtFld_extra_iot_min_version");
+    auto* source = control<QComboBox>("updateSourceComboBox");
+    saveConfigFile(source ? source->currentIndex() : 0, text("txtFld_extra_bike_name"), name1, value1, name2, value2,
+                   on("chkbxKeySNEnabled"), facility, iotMinVersion);
+}
+
+void QorConfigurationDataController::dialog_extra_config_input_skip()
+{
+    if (m_dialogExtraConfigInput)
+        m_dialogExtraConfigInput->close();
+    saveConfigFile(0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
+                   std::nullopt);
+}
+
+std::optional<QString> QorConfigurationDataController::chooseExportFile()
+{
+    core::helpers::CustomFileChooser chooser;
+    chooser.setInitialDirectory();
+    chooser.setTitle(core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.conf_file_export_title"),
+                                                                  QStringLiteral("Export Config File")));
+    chooser.getExtensionFilters().append(
+        core::helpers::CustomFileChooser::ExtensionFilter(QStringLiteral("XML"), {QStringLiteral("*.xml")}));
+    return chooser.showSaveDialog(getPrimaryStage());
+}
+
+void QorConfigurationDataController::saveConfigFile(int updateSource, const std::optional<QString>& bikeName,
+                                                    const std::optional<QString>& oemFieldName1,
+                                                    const std::optional<QString>& oemFieldValue1,
+                                                    const std::optional<QString>& oemFieldName2,
+                                                    const std::optional<QString>& oemFieldValue2, bool keySerialNumber,
+                                                    std::optional<int> productionFacility,
+                                                    const std::optional<QString>& iotMinVersion)
+{
+    auto both = [](const QString& line) {
+        printError(line);
+        utility::OutputConsole::toStandardError(line);
+    };
+    if (!calculateGearRatios()) {
+        both(QStringLiteral("Wrong gear ratio values"));
+        return;
+    }
+    auto on = [this](const char* n) { auto* c = toggle(n); return c && c->isChecked(); };
+    QorConfigurationExtraEntries::Inputs in;
+    in.updateSource = updateSource;
+    in.bikeName = bikeName;
+    in.oemFieldName1 = oemFieldName1;
+    in.oemFieldValue1 = oemFieldValue1;
+    in.oemFieldName2 = oemFieldName2;
+    in.oemFieldValue2 = oemFieldValue2;
+    in.keySerialNumber = keySerialNumber;
+    in.productionFacility = productionFacility;
+    in.iotMinVersion = iotMinVersion;
+    in.bikeNameFixed = on("chkbxBikeNameSetFix");
+    in.facilityFixed = on("chkbxFacilitySetFix");
+    in.field1Fixed = on("chkbxExtraField1SetFix");
+    in.field2Fixed = on("chkbxExtraField2SetFix");
+    const QMap<QString, QString> extra = QorConfigurationExtraEntries::of(in);
+
+    std::optional<QString> file;
+    try {
+        file = chooseExportFile();
+    } catch (const std::exception&) {
+        both(QStringLiteral("There was an exception opening the File Chooser"));
+        return;
+    }
+    if (!file)
+        return;
+    try {
+        const Parameters motor = generateMotorParametersToWrite(true);
+        const Parameters display = generateDisplayParametersToWrite(true);
+        // The file writer reports its outcome on the console itself.
+        core::data::QuorraXMLDataFile(QFileInfo(*file).absoluteFilePath(), QorConfigurationParameterSets::fileValues(motor),
+                                      QorConfigurationParameterSets::fileValues(display), extra);
+    } catch (const std::exception& e) {
+        printError(QStringLiteral("Something went wrong! Could not export file"));
+        utility::OutputConsole::toStandardError(QStringLiteral("Configuration export failed: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace gantrel::basic::controllers

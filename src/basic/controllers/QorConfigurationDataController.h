@@ -4,6 +4,9 @@
 // support modes in sliders over the page's working profile. Reads run on the shared pool; module
 // subscribers only store the state and post view work to the page.
 #include "core/controllers/BaseController.h"
+#include "core/helpers/QorGearRatio.h"
+#include "basic/controllers/QorConfigurationParameterSets.h"
+#include "basic/controllers/QorConfigurationWriteSequence.h"
 #include "core/helpers/riding_behaviour/QorCustomizationProfile.h"
 #include "quorra/HeartBeat.h"
 #include "quorra/ModuleState.h"
@@ -27,6 +30,10 @@ class QPushButton;
 class QSlider;
 
 namespace gantrel::core::helpers::ui { class MaterialDialog; }
+namespace gantrel::basic::controllers {
+class QorConfigurationFieldReactions;
+class QorConfigurationForm;
+}
 
 namespace gantrel::basic::controllers {
 
@@ -73,10 +80,57 @@ public:
     Reader generateMotorParametersToRead() const;
     Reader generateDisplayParametersToRead() const;
 
+    // Input checks before a write or an export. Complaints, one line each, are collected in
+    // validationString(). The fields are read and marked on the UI thread: a call from another
+    // thread waits there for the answer (so the UI thread must not be waiting for that caller).
+    bool validate(bool forExport);
+    bool validateControlConfig();
+    const QString& validationString() const { return m_validationString; }
+    // The gear-ratio set of the gearing fields; none when they make no usable set (UI thread).
+    std::optional<core::helpers::QorGearRatio> calculateGearRatios() const;
+    // Import button: a chosen XML file goes through loadConfigurationFile.
+    void loadConfigurationFileClick();
+    // Which file to import: the open dialog's choice, none when cancelled.
+    virtual std::optional<QString> chooseImportFile();
+    // Checks the file whole, then fills the view from it; false (and console lines) when the
+    // file cannot be imported, the view then unchanged.
+    bool loadConfigurationFile(const QString& path);
+    // Selects the first preset whose values equal the working profile's, or clears the choice.
+    void manipulationConsequences();
+    // A slider of the support modes moved to `value` (rounded half up to a whole number).
+    void sliderMoved(int index, double value);
+    // Replaces the stored-profile list by the profiles now saved on this computer.
+    void reloadStoredProfiles();
+    // The remote-control compatibility check and the control-type dialog's buttons.
+    void btnPivraControlCheckClick();
+    void btn_pivraControlSetAndCloseClick();
+    void btn_pivraControlCloseClick();
+    quorra::display::Display::ControlType detectedControlType() const;
+
     // Subscribers (any thread).
     void updateMotorState(quorra::ModuleState state);
     void updateDisplayState(quorra::ModuleState state);
     void updateDisplayHeartBeat(const quorra::HeartBeat& heartBeat);
+
+    // SET VALUES: the fields are taken now, on the UI thread; the write with read-back, the
+    // display restart and the change report run in the write sequence.
+    void btnWriteClick();
+    // SET TIME: the battery's clock gets this computer's time (fire and forget).
+    void btnSetTimeClick();
+    // Export button and the two buttons of the extra-parameter dialog.
+    void exportConfigurationFileClick();
+    void dialog_extra_config_input_accept();
+    void dialog_extra_config_input_skip();
+    void saveConfigFile(int updateSource, const std::optional<QString>& bikeName,
+                        const std::optional<QString>& oemFieldName1, const std::optional<QString>& oemFieldValue1,
+                        const std::optional<QString>& oemFieldName2, const std::optional<QString>& oemFieldValue2,
+                        bool keySerialNumber, std::optional<int> productionFacility,
+                        const std::optional<QString>& iotMinVersion);
+    // The write sets of the fields as they stand (UI thread); the file export passes true.
+    quorra::parameters::Parameters generateMotorParametersToWrite(bool allParameters) const;
+    quorra::parameters::Parameters generateDisplayParametersToWrite(bool allParameters) const;
+    QorConfigurationParameterSets::Inputs configurationInputs() const;
+    QorConfigurationWriteSequence& writeSequence();
 
     // Test access.
     template <class T>
@@ -95,6 +149,8 @@ public:
     static constexpr std::uint64_t DISPLAY_MAPPING_VERSION = 0x02000100;
 
 protected:
+    // Where the export goes: the save dialog's choice, none when cancelled.
+    virtual std::optional<QString> chooseExportFile();
     // The display's state and module type, as the control-check button needs them.
     virtual quorra::ModuleState displayModuleState() const;
 
@@ -113,6 +169,11 @@ private:
     QCheckBox* toggle(const char* name) const;
 
     bool m_prepared = false;
+    QString m_validationString;
+    std::unique_ptr<QorConfigurationForm> m_form;
+    QPointer<QorConfigurationFieldReactions> m_reactions;
+    // Installs the field rules and the field reactions on the prepared view.
+    void installChecksAndReactions();
     std::unique_ptr<Profile> m_powerProfile;
     std::atomic<quorra::ModuleState> m_motorState{quorra::ModuleState::DISCONNECTED};
     std::atomic<quorra::ModuleState> m_displayState{quorra::ModuleState::DISCONNECTED};
@@ -132,6 +193,8 @@ private:
     std::vector<Profile> m_storedProfiles;
     QList<QSlider*> m_sliders;
     QList<QLabel*> m_sliderLabels;
+    // Made on first use, on the UI thread; joined before the page's members go.
+    std::unique_ptr<QorConfigurationWriteSequence> m_writeSequence;
 };
 
 } // namespace gantrel::basic::controllers

@@ -106,10 +106,7 @@ QWidget* QorLiveDataController::buildView()
     return root;
 }
 
-QorLiveDataController::QorLiveDataController()
-{
-    connect(this, &QorLiveDataController::tasksPending, this, &QorLiveDataController::drainTasks, Qt::QueuedConnection);
-}
+QorLiveDataController::QorLiveDataController() = default;
 
 QorLiveDataController::~QorLiveDataController()
 {
@@ -347,37 +344,6 @@ std::optional<QString> QorLiveDataController::chooseSnapshotFile(const QString& 
 }
 
 // --- value handlers ------------------------------------------------------------------------
-
-void QorLiveDataController::onUiThread(std::function<void()> task)
-{
-    if (QThread::currentThread() == thread()) {
-        task();
-        return;
-    }
-    bool first = false;
-    {
-        std::lock_guard lock(m_tasksMutex);
-        first = m_tasks.empty();
-        m_tasks.push_back(std::move(task));
-    }
-    if (first)
-        emit tasksPending();
-}
-
-void QorLiveDataController::drainTasks()
-{
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::lock_guard lock(m_tasksMutex);
-            if (m_tasks.empty())
-                return;
-            task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-        }
-        task();
-    }
-}
 
 void QorLiveDataController::setText(const QString& label, const QString& text)
 {

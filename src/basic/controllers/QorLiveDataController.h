@@ -4,6 +4,7 @@
 // of the maker's roles, and saves a PNG snapshot of the tiles. Lives on the UI thread; the
 // value handlers may be called on any thread and post their view changes to the UI thread.
 #include "basic/controllers/QorLiveFaultTableModel.h"
+#include "basic/controllers/UiTaskQueue.h"
 #include "core/controllers/BaseController.h"
 #include "quorra/ModuleState.h"
 #include "quorra/display/DisplayErrorFlag.h"
@@ -16,9 +17,7 @@
 #include <QList>
 #include <QPointer>
 
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 class QLabel;
@@ -119,9 +118,6 @@ public:
     int faultColumnWidth(QorLiveFaultTableModel::Column column) const;
     static bool isMakerRole(core::auth::AuthRoles role);
 
-signals:
-    void tasksPending();
-
 protected:
     // The file the user picks in the save dialog; none when cancelled.
     virtual std::optional<QString> chooseSnapshotFile(const QString& proposedName);
@@ -129,8 +125,7 @@ protected:
 private:
     void prepareView();
     // Runs `task` on the UI thread: at once when called there, else posted (one task).
-    void onUiThread(std::function<void()> task);
-    void drainTasks();
+    void onUiThread(std::function<void()> task) { m_ui.post(std::move(task)); }
     void setText(const QString& label, const QString& text);
     void removeFaultSources(quorra::ModuleState state, const QStringList& sources);
     void refreshFaultTable();
@@ -150,8 +145,7 @@ private:
     QGridLayout* m_gridPaneElectricalValue = nullptr;
     bool m_prepared = false;
     // Tasks posted from other threads, run in order on the UI thread.
-    std::mutex m_tasksMutex;
-    std::deque<std::function<void()>> m_tasks;
+    UiTaskQueue m_ui{this};
 };
 
 } // namespace gantrel::basic::controllers

@@ -2,6 +2,7 @@
 
 #include "arvion/torvel/Torvel.h"
 #include "arvion/torvel/TorvelManager.h"
+#include "connectivity/socketcan/NativeCanUtils.h"
 #include "core/Page.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/SideMenuHandle.h"
@@ -9,13 +10,25 @@
 #include "core/console/ConsolePanel.h"
 #include "core/console/FXOutputConsole.h"
 #include "core/controllers/MainWindowDialogs.h"
+#include "core/controllers/ProgressThrottle.h"
+#include "core/controllers/QorTorqueCalibrationController.h"
+#include "core/controllers/TorqueCalibrationController.h"
 #include "core/helpers/IconFont.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/http/WebApi.h"
 #include "core/helpers/ui/MaterialDialog.h"
 #include "core/process/FWUpdate/QorFWUpdater.h"
+#include "core/process/ProcessContext.h"
+#include "core/process/motorflashfix/LocalFlashReport.h"
+#include "quorra/display/DisplayProperty.h"
+#include "quorra/motor/parameters/MotorParam.h"
+#include "core/process/data/QuorraModulesBikeSource.h"
 #include "quorra/FirmwareBundle.h"
+#include "quorra/ModuleType.h"
+#include "quorra/battery/Battery.h"
+#include "quorra/display/Display.h"
 #include "quorra/motor/Motor.h"
+#include "quorra/torquesensor/TorqueSensor.h"
 #include "utility/ThisThread.h"
 #include "kovanta/KovantaSystem.h"
 #include "quorra/QorSystem.h"
@@ -26,16 +39,22 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMetaObject>
+#include <QProgressBar>
 #include <QPropertyAnimation>
+#include <QThreadPool>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QThread>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <future>
 #include <iostream>
 
@@ -60,12 +79,64 @@ MainController::MainController()
 {
     // The Quorra firmware updater starts this window's online check at the end of every run.
     process::FWUpdate::QorFWUpdater::setOnlineCheckStarter([this] { onlineUpdateCheck(); });
+    installProcessContext();
 }
 
 MainController::~MainController()
 {
     process::FWUpdate::QorFWUpdater::setOnlineCheckStarter({});
+    {
+        // A provider copied by a process before this point answers "absent" from now on.
+        std::lock_guard lock(m_contextAnchor->mutex);
+        m_contextAnchor->self = nullptr;
+    }
+    process::ProcessContext::install({});
+    removeFlashFixSubscriptions();
+    {
+        std::vector<KickOverrunTask> tasks;
+        {
+            std::lock_guard lock(m_kickOverrunMutex);
+            tasks.swap(m_kickOverrunTasks);
+        }
+        for (auto& task : tasks)
+            task.thread.requestStop();
+    } // joined here
     stopOnlineChecks();
+    if (m_heartBeatExecutor.joinable()) {
+        m_heartBeatExecutor.requestStop();
+        m_heartBeatExecutor.join();
+    }
+}
+
+void MainController::installProcessContext()
+{
+    m_contextAnchor = std::make_shared<ContextAnchor>();
+    m_contextAnchor->self = this;
+    // Each provider asks this controller while it exists and gives nothing after.
+    const auto ask = [anchor = m_contextAnchor](auto fn) {
+        return [anchor, fn]() -> decltype(fn(std::declval<MainController&>())) {
+            std::lock_guard lock(anchor->mutex);
+            if (!anchor->self)
+                return {};
+            return fn(*anchor->self);
+        };
+    };
+    process::ProcessContext::Providers p;
+    p.torvel = ask([](MainController& c) { return c.getTorvel(); });
+    p.qorSystem = ask([](MainController& c) { return c.getQorSystem(); });
+    p.kovantaSystem = ask([](MainController& c) { return c.getKV1System(); });
+    p.user = ask([](MainController& c) { return c.getUser(); });
+    p.qorBikeSource = ask([](MainController& c) -> std::shared_ptr<data::QorBikeSource> {
+        return data::QuorraModulesBikeSource::fromSystem(c.getQorSystem());
+    });
+    p.rawVersion = [] { return ServiceGantrelApp::getGantrelRawVersion(); };
+    p.version = [] { return ServiceGantrelApp::getGantrelVersion(); };
+    p.role = [] { return ServiceGantrelApp::getRole(); };
+    const auto recorded = [](QString text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
+    p.systemLanguage = [recorded] { return recorded(ServiceGantrelApp::getSystemLanguage()); };
+    p.systemCountry = [recorded] { return recorded(ServiceGantrelApp::getSystemCountry()); };
+    // The Torvel unit model offers no start of live data yet: left empty, a start fails.
+    process::ProcessContext::install(std::move(p));
 }
 
 void MainController::stopOnlineChecks()
@@ -144,7 +215,7 @@ void MainController::onLayOut()
 {
     if (auto* logoutButton = qobject_cast<QPushButton*>(m_btnLogout.data()))
         connect(logoutButton, &QPushButton::clicked, this, &MainController::confirmLogout, Qt::UniqueConnection);
-    handleUserChange(m_user);
+    handleUserChange(getUser());
     setActivePage(nullptr);
     if (m_splitPane)
         m_splitPane->setEnabled(!m_priorityUIBlocking);
@@ -152,9 +223,8 @@ void MainController::onLayOut()
     if (m_rootStack && (!m_dialogs || m_dialogs->parent() != m_rootStack)) {
         QPointer<MainController> self(this);
         MainWindowDialogs::Hooks hooks;
-        // Neither the Quorra firmware updater nor the motor flash fix exists in this build.
         hooks.updaterRunning = [] { return process::FWUpdate::QorFWUpdater::getInstance()->isRunning(); };
-        hooks.flashFixRunning = [] { return false; };
+        hooks.flashFixRunning = [self] { return self && self->isFlashFixRunning(); };
         hooks.openUrl = [](const QString& url) { BaseController::open_url(url); };
         hooks.logout = [self] {
             if (self)
@@ -174,7 +244,15 @@ void MainController::onLayOut()
         connect(m_dialogs, &MainWindowDialogs::fwUpdateClicked, this, &MainController::fwUpdate, Qt::UniqueConnection);
         connect(m_dialogs, &MainWindowDialogs::skipFwUpdateClicked, this, &MainController::skipFwUpdate,
                 Qt::UniqueConnection);
+        connect(m_dialogs, &MainWindowDialogs::flashFixConsentClicked, this, &MainController::flashFixConsent,
+                Qt::UniqueConnection);
+        connect(m_dialogs, &MainWindowDialogs::flashFixNoConsentClicked, this, &MainController::flashFixNoConsent,
+                Qt::UniqueConnection);
+        connect(m_dialogs, &MainWindowDialogs::continueToBundleUpdateClicked, this,
+                &MainController::continueToBundleUpdate, Qt::UniqueConnection);
     }
+    if (const auto r = role(); r == auth::AuthRoles::BASIC || r == auth::AuthRoles::DEALER)
+        installFlashFixSubscriptions();
     refreshFamilyItems();
     if (m_versionLabel) {
         const QString version = ServiceGantrelApp::getGantrelVersion();
@@ -397,17 +475,29 @@ void MainController::runOnlineCheck()
     if (!utility::ThisThread::sleepFor(m_onlineCheckPause))
         throw utility::InterruptedError();
 
-    // Of the modules, only the motor is a full module so far; it is examined for the bootloader
-    // rule (present, outside its application, no priority block and no update running).
+    // Display, motor, battery, torque sensor: a newer image in the bundle, or a module that stays
+    // outside its application (bootloader or test mode) for another pause while nothing else
+    // holds the bike, counts as an update.
     bool update = false;
     const std::shared_ptr<quorra::QuorraModule> motor = system->getMotor();
-    const auto outsideApplication = [&](const quorra::QuorraModule& module) {
-        return !isPriorityBlocking() && present(module) && !module.isAppConnected();
-    };
-    if (motor && outsideApplication(*motor)) {
+    const auto motorInApp = [&motor] { return motor && motor->isAppConnected(); };
+    const std::shared_ptr<quorra::QuorraModule> modules[] = {system->getDisplay(), motor, system->getBattery(),
+                                                             system->getTorqueSensor()};
+    for (const auto& module : modules) {
+        if (!module || !present(*module))
+            continue;
+        if (!update)
+            update = module->canBeUpdatedWith(*bundle);
+        const bool torqueSensor = module == modules[3];
+        const auto outsideApplication = [&] {
+            return !isPriorityBlocking() && present(*module) && !module->isAppConnected()
+                   && (!torqueSensor || motorInApp());
+        };
+        if (update || !outsideApplication())
+            continue;
         if (!updater->isRunning() && !utility::ThisThread::sleepFor(m_onlineCheckPause))
             throw utility::InterruptedError();
-        update = outsideApplication(*motor) && !updater->isRunning();
+        update = outsideApplication() && !updater->isRunning();
     }
     ServiceGantrelApp::notify(NotificationType::FIRMWARE_UPDATE_AVAILABLE, update);
     if (!update || !canShowGlobalAlert())
@@ -417,22 +507,46 @@ void MainController::runOnlineCheck()
         return;
     m_firmwareUpdateLastNotified.store(now);
     m_firmwareUpdateNotifiedForSession.store(true);
-    QMetaObject::invokeMethod(this, [this] { showOnlineInvitation(); }, Qt::QueuedConnection);
+    QPointer<MainController> self(this);
+    QMetaObject::invokeMethod(
+        this, [self, bundle] { if (self) self->showOnlineInvitation(*bundle); }, Qt::QueuedConnection);
 }
 
-void MainController::showOnlineInvitation()
+bool MainController::isBatteryCase(const quorra::FirmwareBundle& bundle)
+{
+    const auto system = getQorSystem();
+    const auto battery = system ? system->getBattery() : nullptr;
+    const auto motor = system ? system->getMotor() : nullptr;
+    if (!battery || !motor || !present(*battery) || !motor->isAppConnected())
+        return false;
+    // A battery type above VESSA430_S is a Vessa 480; motors below 2.1 do not support it.
+    const auto type = battery->getType();
+    if (!type || quorra::ModuleTypes::code(*type) <= quorra::ModuleTypes::code(quorra::ModuleType::VESSA430_S))
+        return false;
+    return static_cast<std::int64_t>(motor->getRawFWVersion()) < quorra::motor::Motor::FW_VERSION_2_1()
+           && motor->canBeUpdatedWith(bundle);
+}
+
+void MainController::showOnlineInvitation(const quorra::FirmwareBundle& bundle)
 {
     if (!m_dialogs || !m_dialogs->onlineDialog())
         return;
-    // The battery case needs the battery module, which does not report its type yet: the
-    // invitation keeps its default line.
     if (auto* line = m_dialogs->onlineDialog()->findChild<QLabel*>(QStringLiteral("updateMsgLbl2"))) {
-        line->setText(helpers::Utilities::getLocalizedString(QStringLiteral("main_view.online_dial.msg2"), QString()));
+        const bool batteryCase = isBatteryCase(bundle);
+        line->setText(helpers::Utilities::getLocalizedString(
+            getBundle(), batteryCase ? QStringLiteral("main_view.online_dial.msg3") : QStringLiteral("main_view.online_dial.msg2"),
+            QString()));
         QStringList classes = line->property("styleClass").toString().split(' ', Qt::SkipEmptyParts);
         classes.removeAll(QStringLiteral("bold"));
+        if (batteryCase)
+            classes.append(QStringLiteral("bold"));
         line->setProperty("styleClass", classes.join(' '));
+        // The window's style sheet has no rule for the class: the weight is set on the line itself.
+        line->setStyleSheet(batteryCase ? QStringLiteral("font-weight: bold;") : QString());
+        line->style()->unpolish(line);
+        line->style()->polish(line);
     }
-    m_dialogs->onlineDialog()->show();
+    m_dialogs->onlineDialog()->showDialog();
 }
 
 void MainController::fwUpdate()
@@ -454,7 +568,7 @@ void MainController::skipFwUpdate()
     if (m_dialogs->onlineDialog())
         m_dialogs->onlineDialog()->close();
     if (m_dialogs->onlineWarningDialog())
-        m_dialogs->onlineWarningDialog()->show();
+        m_dialogs->onlineWarningDialog()->showDialog();
 }
 
 void MainController::skipFwUpdate1()
@@ -480,6 +594,594 @@ qint64 MainController::onlineCheckNow() const
 {
     std::lock_guard lock(const_cast<std::mutex&>(m_onlineClockMutex));
     return m_onlineClock ? m_onlineClock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+// ---- Motor flash fix ----------------------------------------------------------------------------
+
+// Passes the motor update's progress on to the bar, about a hundred steps per update.
+class MainController::FlashFixProgress : public utility::ProgressNotifier
+{
+public:
+    explicit FlashFixProgress(std::shared_ptr<ContextAnchor> anchor) : m_anchor(std::move(anchor)) {}
+
+    void updateProgress(double fraction) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_throttle.pass(fraction))
+                return;
+        }
+        post(fraction);
+    }
+    void updateFinished(bool) override { post(1.0); }
+
+private:
+    void post(double fraction)
+    {
+        std::lock_guard lock(m_anchor->mutex);
+        if (!m_anchor->self)
+            return;
+        QPointer<MainController> main(m_anchor->self);
+        QMetaObject::invokeMethod(
+            main.data(),
+            [main, fraction] {
+                if (!main)
+                    return;
+                if (auto* bar = qobject_cast<QProgressBar*>(main->flashFixWidget(QStringLiteral("motorProgressBar"))))
+                    bar->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * MainWindowDialogs::kMotorBarRange)));
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::shared_ptr<ContextAnchor> m_anchor;
+    std::mutex m_mutex;
+    ProgressThrottle m_throttle;
+};
+
+void MainController::setFlashFixHooks(FlashFixHooks hooks)
+{
+    std::lock_guard lock(m_flashFixMutex);
+    m_flashFixHooks = std::move(hooks);
+}
+
+std::shared_ptr<MainController::FlashFix> MainController::flashFix() const
+{
+    std::function<std::shared_ptr<FlashFix>()> get;
+    {
+        std::lock_guard lock(m_flashFixMutex);
+        get = m_flashFixHooks.flashFix;
+    }
+    return get ? get() : FlashFix::getInstance();
+}
+
+bool MainController::isFlashFixRunning() const
+{
+    bool injected = false;
+    {
+        std::lock_guard lock(m_flashFixMutex);
+        injected = bool(m_flashFixHooks.flashFix);
+    }
+    // Only this window starts the fix: one it never started is not running (and is not made
+    // just to be asked).
+    std::shared_ptr<FlashFix> fix;
+    if (injected)
+        fix = flashFix();
+    else {
+        std::lock_guard lock(m_flashFixMutex);
+        fix = m_startedFlashFix.lock();
+    }
+    return fix && fix->isRunning();
+}
+
+QWidget* MainController::flashFixWidget(const QString& name) const
+{
+    return m_dialogs ? m_dialogs->flashFixWidget(name) : nullptr;
+}
+
+void MainController::installFlashFixSubscriptions()
+{
+    if (!m_flashFixProgress)
+        m_flashFixProgress = std::make_shared<FlashFixProgress>(m_contextAnchor);
+    std::function<void()> loadRecords;
+    {
+        std::lock_guard lock(m_flashFixMutex);
+        loadRecords = m_flashFixHooks.loadRecords;
+    }
+    if (!loadRecords)
+        loadRecords = [] { process::motorflashfix::LocalFlashReport::load(); };
+    QThreadPool::globalInstance()->start([loadRecords] {
+        try {
+            loadRecords();
+        } catch (const std::exception& e) {
+            if (auto console = utility::OutputConsole::instance())
+                console->debugError(QStringLiteral("Loading the flash-fix records failed: ") + QString::fromLocal8Bit(e.what()));
+        }
+    });
+    const auto system = getQorSystem();
+    if (!system)
+        return;
+    if (m_subscribedSystem && m_subscribedSystem != system)
+        removeFlashFixSubscriptions();
+    m_subscribedSystem = system;
+    // A subscription of the same owner and key replaces the one of an earlier layout.
+    if (const auto& motor = system->getMotor()) {
+        motor->registerSubscriber<quorra::motor::MotorFlashStatus>(
+            this, quorra::motor::MotorProperty::FLASH_STATUS(),
+            [this](const quorra::motor::MotorFlashStatus& status) { handleFlashStatus(status); });
+        motor->registerSubscriber<quorra::ModuleState>(&m_kickOverrunOwner, quorra::motor::MotorProperty::CONNECTIVITY(),
+                                                       [this](const quorra::ModuleState&) { correctKickOverrun(); });
+        motor->registerSubscriber<quorra::motor::KickOverrunState>(
+            &m_kickOverrunOwner, quorra::motor::MotorProperty::KICK_OVERRUN_STATUS(),
+            [this](const quorra::motor::KickOverrunState&) { correctKickOverrun(); });
+    }
+    if (const auto& display = system->getDisplay())
+        display->registerSubscriber<quorra::ModuleState>(&m_kickOverrunOwner, quorra::display::DisplayProperty::CONNECTIVITY(),
+                                                         [this](const quorra::ModuleState&) { correctKickOverrun(); });
+}
+
+void MainController::removeFlashFixSubscriptions()
+{
+    const auto system = std::exchange(m_subscribedSystem, nullptr);
+    if (!system)
+        return;
+    if (const auto& motor = system->getMotor()) {
+        motor->removeAllSubscribers(this);
+        motor->removeAllSubscribers(&m_kickOverrunOwner);
+    }
+    if (const auto& display = system->getDisplay())
+        display->removeAllSubscribers(&m_kickOverrunOwner);
+}
+
+void MainController::handleFlashStatus(const quorra::motor::MotorFlashStatus& status)
+{
+    const bool needsFixing = status.needsFixing();
+    if (status.cloudReported() && !needsFixing)
+        return;
+    const auto fix = flashFix();
+    if (!fix || fix->isRunning())
+        return;
+    if (needsFixing && !requestPriorityBlock(fix.get(), true))
+        return;
+    if (auto console = utility::OutputConsole::instance())
+        console->debugMessage(QStringLiteral("We requested a priority block for the flash fix process, ") + status.toString());
+    m_flashFixState.store(static_cast<int>(fix->getState()));
+    fix->setProgressNotifier(m_flashFixProgress);
+    fix->setCurrentSnapshot(status);
+    fix->setInitialSnapshot(status);
+    {
+        std::lock_guard lock(m_flashFixMutex);
+        m_startedFlashFix = fix;
+    }
+    std::weak_ptr<FlashFix> weak = fix;
+    observe(*fix, [this, weak] {
+        const auto f = weak.lock();
+        if (!f)
+            return;
+        const auto state = f->getState();
+        if (m_flashFixState.exchange(static_cast<int>(state)) != static_cast<int>(state))
+            handleQorMotorFlashFixState(state);
+    });
+    fix->startProcess(false);
+}
+
+void MainController::handleQorMotorFlashFixState(FlashFix::State state)
+{
+    QPointer<MainController> self(this);
+    QMetaObject::invokeMethod(
+        this, [self, state] { if (self) self->applyFlashFixState(state); }, Qt::QueuedConnection);
+}
+
+void MainController::showFlashFixPanel(const QString& name)
+{
+    QWidget* panel = flashFixWidget(name);
+    QStackedWidget* pane = m_dialogs ? m_dialogs->parentPane() : nullptr;
+    if (panel && pane && pane->currentWidget() != panel)
+        selectProminentContainer(panel);
+}
+
+void MainController::applyFlashFixState(FlashFix::State state)
+{
+    helpers::ui::MaterialDialog* dialog = m_dialogs ? m_dialogs->fwFlashFixDialog() : nullptr;
+    if (!dialog)
+        return;
+    const bool open = dialog->isOpen();
+    auto* indicator = flashFixWidget(QStringLiteral("waitFixProgressIndicator"));
+    const auto front = [this](const char* name) { MainWindowDialogs::bringToFront(flashFixWidget(QString::fromLatin1(name))); };
+    const auto fix = flashFix();
+    using S = FlashFix::State;
+    switch (state) {
+    case S::IDLE: {
+        releasePriorityBlock(fix.get());
+        if (!open) {
+            onlineUpdateCheck();
+            return;
+        }
+        const auto status = fix ? fix->getCurrentSnapshot() : std::nullopt;
+        showFlashFixResult(status ? status->flashState() : FlashState::NA, fix && fix->isUpdateAttempted(),
+                           fix && fix->getFurtherUpdateBundle() != nullptr);
+        return;
+    }
+    case S::RUNNING:
+        if (open) {
+            if (indicator)
+                indicator->setEnabled(false);
+            if (auto* bar = qobject_cast<QProgressBar*>(flashFixWidget(QStringLiteral("motorProgressBar"))))
+                bar->setValue(0);
+            front("motorProgressBarPane");
+        }
+        return;
+    case S::WAITING_USER_CONSENT:
+        requestPriorityBlock(fix.get(), true);
+        selectProminentContainer(flashFixWidget(QStringLiteral("securityPatchNeededBox")));
+        dialog->showDialog();
+        return;
+    case S::FIRMWARE_UPDATE:
+        if (open) {
+            front("motorProgressBarPane");
+            if (indicator)
+                indicator->setEnabled(false);
+            showFlashFixPanel(QStringLiteral("waitBox"));
+        }
+        return;
+    case S::APPLYING_FIX:
+        if (open) {
+            if (indicator)
+                indicator->setEnabled(true);
+            front("waitFixProgressIndicatorPane");
+            showFlashFixPanel(QStringLiteral("waitBox"));
+        }
+        return;
+    case S::ATTEMPT_AUTOMATIC_RECOVERY:
+        showFlashFixPanel(QStringLiteral("waitUpdateSettingsBox"));
+        if (!open)
+            dialog->showDialog();
+        return;
+    }
+}
+
+void MainController::showFlashFixResult(FlashState f, bool updateAttempted, bool furtherUpdate)
+{
+    helpers::ui::MaterialDialog* dialog = m_dialogs ? m_dialogs->fwFlashFixDialog() : nullptr;
+    if (!dialog)
+        return;
+    const auto front = [this](const QString& name) { MainWindowDialogs::bringToFront(flashFixWidget(name)); };
+    using F = FlashState;
+    switch (f) {
+    case F::ERASED_DISABLED:
+    case F::INTACT_DISABLED:
+        showFlashFixPanel(QStringLiteral("driveSystemDisabledBox"));
+        return;
+    case F::ERASED:
+    case F::ERASED_LEGALIZED:
+        if (QWidget* dealer = flashFixWidget(QStringLiteral("lblInterruptedContactDealer")))
+            dealer->setVisible(role() == auth::AuthRoles::BASIC);
+        showFlashFixPanel(QStringLiteral("recoveryInterruptedBox"));
+        return;
+    case F::INTACT:
+    case F::INTACT_CORRECTED_OEM_WRONG_DATA:
+    case F::ERASED_FULLY_RECOVERED: {
+        const QString suffix = furtherUpdate ? QString() : QStringLiteral("NoFurtherUpdate");
+        front(furtherUpdate ? QStringLiteral("furtherUpdate") : QStringLiteral("noFurtherUpdate"));
+        auto* heading = qobject_cast<QLabel*>(flashFixWidget(
+            furtherUpdate ? QStringLiteral("lblSuccessFurtherUpdateHeader") : QStringLiteral("lblSuccessNoFurtherUpdateHeader")));
+        const QString headingKey = updateAttempted ? QStringLiteral("main_view.result_dial.heading")
+                                                   : QStringLiteral("main_view.result_dial.heading_restore_only");
+        if (heading)
+            heading->setText(helpers::Utilities::getLocalizedString(getBundle(), headingKey, QString()));
+        const QString pane = !updateAttempted                     ? QStringLiteral("onlyRecovered")
+                             : f == F::ERASED_FULLY_RECOVERED ? QStringLiteral("motorUpdatedRecovered")
+                                                                  : QStringLiteral("motorUpdated");
+        front(pane + suffix);
+        showFlashFixPanel(QStringLiteral("successBox"));
+        return;
+    }
+    case F::ERASED_LEGALIZED_NOT_RECOVERED:
+    case F::ERASED_MES_DATA_RECOVERED:
+    case F::ERASED_OEM_DATA_RECOVERED:
+        front(furtherUpdate ? QStringLiteral("configurationLostFurtherUpdate") : QStringLiteral("configurationLostNoFurtherUpdate"));
+        showFlashFixPanel(QStringLiteral("configurationLostBox"));
+        return;
+    case F::NA:
+        dialog->close();
+        onlineUpdateCheck();
+        return;
+    }
+}
+
+void MainController::flashFixConsent()
+{
+    std::function<void(bool)> answer;
+    {
+        std::lock_guard lock(m_flashFixMutex);
+        answer = m_flashFixHooks.answerConsent;
+    }
+    answer ? answer(true) : FlashFix::answerConsent(true);
+    selectProminentContainer(flashFixWidget(QStringLiteral("waitBox")));
+}
+
+void MainController::flashFixNoConsent()
+{
+    std::function<void(bool)> answer;
+    {
+        std::lock_guard lock(m_flashFixMutex);
+        answer = m_flashFixHooks.answerConsent;
+    }
+    answer ? answer(false) : FlashFix::answerConsent(false);
+    selectProminentContainer(flashFixWidget(QStringLiteral("driveSystemDisabledBox")));
+}
+
+void MainController::continueToBundleUpdate()
+{
+    const auto fix = flashFix();
+    const auto bundle = fix ? fix->getFurtherUpdateBundle() : nullptr;
+    fixDialogClose();
+    ServiceGantrelApp::qorFWBundleUpdater(std::const_pointer_cast<quorra::FirmwareBundle>(bundle));
+}
+
+void MainController::fixDialogClose()
+{
+    if (m_dialogs)
+        m_dialogs->fixDialogClose();
+}
+
+void MainController::openVelkoSupport()
+{
+    if (m_dialogs)
+        m_dialogs->openVelkoSupport();
+}
+
+bool MainController::kickOverrunToBeDisabled(std::optional<quorra::display::Display::ControlType> type,
+                                             std::optional<quorra::display::Display::ControlMapping> mapping)
+{
+    using T = quorra::display::Display::ControlType;
+    using M = quorra::display::Display::ControlMapping;
+    if (!type)
+        return false;
+    if (*type == T::ROAD || *type == T::ROAD_NEW)
+        return true;
+    return mapping == M::URBAN && (*type == T::RING || *type == T::RING_DIGITAL || *type == T::MODE);
+}
+
+void MainController::correctKickOverrun()
+{
+    const auto system = getQorSystem();
+    const auto motor = system ? system->getMotor() : nullptr;
+    const auto display = system ? system->getDisplay() : nullptr;
+    if (!motor || !display || !motor->isAppConnected() || !display->isAppConnected()
+        || motor->getKickOverrunState() != quorra::motor::KickOverrunState::INTACT)
+        return;
+    std::chrono::milliseconds delay;
+    {
+        std::lock_guard lock(m_flashFixMutex);
+        delay = m_flashFixHooks.kickOverrunDelay;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard lock(m_kickOverrunMutex);
+    std::erase_if(m_kickOverrunTasks, [](const KickOverrunTask& task) { return task.done->load(); });
+    m_kickOverrunTasks.push_back({done, utility::WorkerThread("kick-overrun", [this, done, delay] {
+                                      runKickOverrunCorrection(delay);
+                                      done->store(true);
+                                  })});
+}
+
+void MainController::runKickOverrunCorrection(std::chrono::milliseconds delay)
+{
+    if (!utility::ThisThread::sleepFor(delay))
+        return;
+    const auto debug = [](const QString& text) {
+        if (auto console = utility::OutputConsole::instance())
+            console->debugMessage(text);
+    };
+    try {
+        const auto system = getQorSystem();
+        const auto motor = system ? system->getMotor() : nullptr;
+        const auto display = system ? system->getDisplay() : nullptr;
+        if (!motor || !display || !motor->isAppConnected() || !display->isAppConnected()
+            || motor->getKickOverrunState() != quorra::motor::KickOverrunState::INTACT)
+            return;
+        if (motor->getKickOverrunEnabled() != std::optional<bool>(true))
+            return;
+        if (!kickOverrunToBeDisabled(display->getControlType(), display->getControlMapping()))
+            return;
+        if (!motor->writeParameter(quorra::motor::parameters::MotorParam::EnableOverrun, quorra::parameters::PieceValues{0}))
+            throw std::runtime_error("the motor did not take the write");
+        debug(QStringLiteral("Kick overrun has been disabled by the system based on the control type and mapping"));
+    } catch (const std::exception& e) {
+        debug(QStringLiteral("Failed to correct kick overrun: ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+// ---- Calibration windows -------------------------------------------------------------------
+
+namespace {
+
+// Hands a window's close request to its controller: the window does not close by itself.
+class CloseRequestFilter : public QObject
+{
+public:
+    CloseRequestFilter(QWidget* window, std::function<void()> close) : QObject(window), m_close(std::move(close)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || watched != parent())
+            return false;
+        event->ignore();
+        m_close();
+        return true;
+    }
+
+private:
+    std::function<void()> m_close;
+};
+
+} // namespace
+
+template <class Controller>
+void MainController::openProcessWindow(const QString& titleKey, const QString& errorText)
+{
+    QWidget* window = nullptr;
+    try {
+        auto controller = std::make_shared<Controller>();
+        ViewLoader* loader = ServiceGantrelApp::getLoader();
+        if (!loader)
+            throw ViewLoadError("The view loader is not created yet");
+        if constexpr (requires { Controller::registerView(*loader); })
+            Controller::registerView(*loader);
+        std::unique_ptr<QWidget> root(
+            loader->load(controller->getViewResourcePath(), controller.get(), ServiceGantrelApp::getCoreBundle()));
+        if (!root)
+            throw ViewLoadError("The view is not a parent node");
+        QMainWindow* owner = ServiceGantrelApp::getPrimaryStage();
+        // A decorated window of its own, owned by the main window and blocking only it.
+        window = new QWidget(owner, Qt::Dialog);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowIcon(ServiceGantrelApp::getStageIcon());
+        window->setWindowModality(Qt::WindowModal);
+        window->setWindowTitle(helpers::Utilities::getLocalizedString(getBundle(), titleKey, QString()));
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(root.release());
+        window->setStyleSheet(owner ? owner->styleSheet() : ServiceGantrelApp::getStyles().join(QLatin1Char('\n')));
+        window->setFixedSize(window->sizeHint().expandedTo(QSize(320, 200)));
+        // The window keeps its controller for as long as it exists.
+        connect(window, &QObject::destroyed, [controller]() mutable { controller.reset(); });
+        std::weak_ptr<Controller> weak = controller;
+        window->installEventFilter(new CloseRequestFilter(window, [weak] {
+            if (auto c = weak.lock())
+                c->close();
+        }));
+        window->show();
+        controller->onLayOut();
+    } catch (const std::exception& e) {
+        if (window && !window->isVisible())
+            delete window;
+        if (auto console = utility::OutputConsole::instance())
+            console->debugError(errorText + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void MainController::openCalibrationProcess()
+{
+    openProcessWindow<TorqueCalibrationController>(QStringLiteral("calibration.dialog.title"),
+                                                   QStringLiteral("Error opening Torque Calibration Process: "));
+}
+
+void MainController::openQorCalibrationProcess()
+{
+    openProcessWindow<QorTorqueCalibrationController>(QStringLiteral("qor_calibration.dialog.title"),
+                                                      QStringLiteral("Error opening Qor Torque Calibration Process: "));
+}
+
+// ---- Torvel heart-beat ------------------------------------------------------------------------
+
+std::array<std::uint8_t, 3> MainController::heartBeatVersion(qint64 rawVersion, const QString& text)
+{
+    if (rawVersion != 0)
+        return {std::uint8_t((rawVersion >> 32) & 0xFF), std::uint8_t((rawVersion >> 24) & 0xFF),
+                std::uint8_t((rawVersion >> 16) & 0xFF)};
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("([1-9]\\d*)\\.(\\d+)(\\.(\\d+))?(?:-([a-zA-Z0-9]+))?")));
+    QString plain = text;
+    plain.remove(QLatin1Char('v'));
+    const auto match = pattern.match(plain);
+    if (!match.hasMatch())
+        return {0, 0, 0};
+    const auto byte = [&match](int group) { return std::uint8_t(match.captured(group).toULongLong() & 0xFF); };
+    return {byte(1), byte(2), match.hasCaptured(4) ? byte(4) : std::uint8_t(0)};
+}
+
+void MainController::setTorvelCommunicatorProvider(std::function<std::shared_ptr<TorvelUsbCommunicator>()> provider)
+{
+    std::lock_guard lock(m_heartBeatMutex);
+    m_torvelCommunicator = std::move(provider);
+}
+
+void MainController::setHeartBeatPeriod(std::chrono::milliseconds period)
+{
+    std::lock_guard lock(m_heartBeatMutex);
+    m_heartBeatPeriod = period;
+}
+
+bool MainController::isSendingBreHeartBeat() const
+{
+    std::lock_guard lock(m_heartBeatMutex);
+    return m_sendBreHeartBeat;
+}
+
+void MainController::startSendingBreHeartBeat()
+{
+    const auto version = heartBeatVersion(ServiceGantrelApp::getGantrelRawVersion(), ServiceGantrelApp::getGantrelVersion());
+    QByteArray payload(5, char(0));
+    payload[0] = char(version[0]);
+    payload[1] = char(version[1]);
+    payload[2] = char(version[2]);
+    payload[3] = char(static_cast<int>(role()));
+    std::lock_guard lock(m_heartBeatMutex);
+    // A new start number ends the loop running now at its next check.
+    const std::uint64_t generation = ++m_heartBeatGeneration;
+    m_sendBreHeartBeat = false;
+    if (!m_heartBeatExecutor.joinable())
+        m_heartBeatExecutor = utility::WorkerThread("BreHeartBeat", [this](std::stop_token token) {
+            runHeartBeatExecutor(token);
+        });
+    m_heartBeatQueue.push_back([this, generation, payload] { runHeartBeatLoop(generation, payload); });
+    m_heartBeatWake.notify_all();
+}
+
+void MainController::stopSendingBreHeartBeat()
+{
+    std::lock_guard lock(m_heartBeatMutex);
+    ++m_heartBeatGeneration;
+    m_sendBreHeartBeat = false;
+    m_heartBeatWake.notify_all();
+}
+
+void MainController::runHeartBeatExecutor(std::stop_token token)
+{
+    while (true) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(m_heartBeatMutex);
+            if (!m_heartBeatWake.wait(lock, token, [this] { return !m_heartBeatQueue.empty(); }))
+                return;
+            task = std::move(m_heartBeatQueue.front());
+            m_heartBeatQueue.pop_front();
+        }
+        task();
+    }
+}
+
+void MainController::runHeartBeatLoop(std::uint64_t generation, QByteArray payload)
+{
+    std::unique_lock lock(m_heartBeatMutex);
+    if (generation != m_heartBeatGeneration)
+        return; // stopped or started again before this loop began
+    m_sendBreHeartBeat = true;
+    const std::stop_token token = utility::ThisThread::stopToken();
+    std::uint8_t counter = 0;
+    while (true) {
+        const auto communicator = m_torvelCommunicator ? m_torvelCommunicator() : nullptr;
+        const auto period = m_heartBeatPeriod;
+        lock.unlock();
+        payload[4] = char(counter);
+        try {
+            if (!communicator)
+                throw std::runtime_error("no USB communicator");
+            communicator->sendHeartBeat(payload);
+        } catch (const std::exception&) {
+            lock.lock();
+            break; // no unit to talk to: the loop ends silently
+        }
+        counter = std::uint8_t(counter + 1);
+        lock.lock();
+        if (m_heartBeatWake.wait_for(lock, token, period, [&] { return generation != m_heartBeatGeneration; }))
+            break;
+        if (token.stop_requested())
+            break;
+    }
+    if (generation == m_heartBeatGeneration)
+        m_sendBreHeartBeat = false;
 }
 
 void MainController::handlePostFamilyLoaded(ProductFamily family)
@@ -832,14 +1534,22 @@ bool MainController::isPriorityBlocking() const
 
 // ---- User and role ------------------------------------------------------------------------
 
-std::optional<auth::User> MainController::getUser() const { return m_user; }
+std::optional<auth::User> MainController::getUser() const
+{
+    std::lock_guard lock(m_userMutex);
+    return m_user;
+}
 
 void MainController::setUser(const auth::User& user)
 {
-    const bool changed = m_user != user;
-    m_user = user;
+    bool changed = false;
+    {
+        std::lock_guard lock(m_userMutex);
+        changed = m_user != user;
+        m_user = user;
+    }
     if (changed)
-        handleUserChange(m_user);
+        handleUserChange(user);
 }
 
 void MainController::setRole(auth::AuthRoles role)
@@ -891,9 +1601,19 @@ std::shared_ptr<arvion::torvel::Torvel> MainController::getTorvel()
 std::shared_ptr<quorra::QorSystem> MainController::getQorSystem()
 {
     std::lock_guard lock(m_rootsMutex);
-    if (!m_qorSystemRoot)
+    if (!m_qorSystemRoot) {
+        // Process singletons keep this system until the program's static objects go; its end
+        // calls into the SocketCAN command runner, which must therefore be made before them.
+        connectivity::socketcan::NativeCanUtils::commandRunner();
         m_qorSystemRoot = std::make_shared<quorra::QorSystem>(false);
+    }
     return m_qorSystemRoot;
+}
+
+void MainController::setQorSystemForTesting(std::shared_ptr<quorra::QorSystem> system)
+{
+    std::lock_guard lock(m_rootsMutex);
+    m_qorSystemRoot = std::move(system);
 }
 
 std::shared_ptr<kovanta::KovantaSystem> MainController::getKV1System()

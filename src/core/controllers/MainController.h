@@ -1,14 +1,22 @@
 #pragma once
 // The main window's controller: binds the main view, chooses and remembers the drive-system
 // family, follows the connected systems, fills the side menu and switches pages with a slide,
-// and hands out the device-model roots. The edition subclass supplies the page table.
-// UI thread, except where noted.
+// and hands out the device-model roots (also to processes, through the process context). It
+// runs the online firmware check, follows the motor flash fix in its dialog and corrects the
+// kick-overrun setting, opens the two calibration windows and sends the Torvel heart-beat.
+// The edition subclass supplies the page table. UI thread, except where noted.
 
 #include "core/auth/User.h"
 #include "core/controllers/BaseController.h"
 #include "core/controllers/CanSetupController.h"
 #include "core/controllers/MainWindowDialogs.h"
+#include "core/controllers/TorvelUsbCommunicator.h"
 #include "core/helpers/ProductFamily.h"
+#include "core/process/motorflashfix/QorMotorFlashFix.h"
+#include "quorra/display/Display.h"
+#include "quorra/motor/FlashState.h"
+#include "quorra/motor/MotorFlashStatus.h"
+#include "utility/ProgressNotifier.h"
 #include "utility/WorkerThread.h"
 
 #include <QComboBox>
@@ -19,8 +27,12 @@
 #include <QList>
 #include <QPointer>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,6 +47,9 @@ class QWidget;
 
 namespace gantrel::core {
 class Page;
+}
+namespace gantrel::quorra {
+class FirmwareBundle;
 }
 
 namespace gantrel::core::controllers {
@@ -104,6 +119,64 @@ public:
     void setOnlineCheckClockForTesting(std::function<qint64()> clock, std::chrono::milliseconds pause);
     bool isFirmwareUpdateNotifiedForSession() const { return m_firmwareUpdateNotifiedForSession.load(); }
 
+    // ---- Motor flash fix (roles BASIC and DEALER) ------------------------------------------
+    using FlashFix = process::motorflashfix::QorMotorFlashFix;
+    using FlashState = quorra::motor::FlashState;
+    // Posts the dialog's reaction to a state of the fix to the UI thread; any thread.
+    void handleQorMotorFlashFixState(FlashFix::State state);
+    // The consent panel's CONTINUE and CANCEL, a result panel's CONTINUE and every CLOSE.
+    void flashFixConsent();
+    void flashFixNoConsent();
+    void continueToBundleUpdate();
+    void fixDialogClose();
+    void openVelkoSupport();
+    // The flash-status handler: starts a run of the fix for a status that needs one (or has not
+    // been reported yet) unless a run is going on or another holder blocks the window.
+    // Publishing thread.
+    void handleFlashStatus(const quorra::motor::MotorFlashStatus& status);
+    // The result panel of a run that ended: the panel, its variant and text pane, the heading
+    // and the dealer line, as the run's flash state and results decide (UI thread).
+    void showFlashFixResult(FlashState flashState, bool updateAttempted, bool furtherUpdate);
+    // Kick overrun off, some seconds after motor and display are both in their application,
+    // for road-type controls (and ring-type controls in the urban layout) unless the user set
+    // kick overrun by hand. Any thread; the check and the write run on a worker of their own.
+    void correctKickOverrun();
+    static bool kickOverrunToBeDisabled(std::optional<quorra::display::Display::ControlType> type,
+                                        std::optional<quorra::display::Display::ControlMapping> mapping);
+    // The notifier each run reports the motor update's progress to (made at the first layout).
+    std::shared_ptr<utility::ProgressNotifier> flashFixProgressNotifier() const { return m_flashFixProgress; }
+    // What the supervision uses of the rest of the program; tests replace it before the layout.
+    struct FlashFixHooks
+    {
+        std::function<std::shared_ptr<FlashFix>()> flashFix;  // FlashFix::getInstance
+        std::function<void(bool)> answerConsent;              // FlashFix::answerConsent
+        std::function<void()> loadRecords;                    // LocalFlashReport::load
+        std::chrono::milliseconds kickOverrunDelay{4000};
+    };
+    void setFlashFixHooks(FlashFixHooks hooks);
+
+    // ---- Calibration windows and the Torvel heart-beat ---------------------------------------
+    // Open the Brenna and the Quorra torque-calibration windows (UI thread): a new controller
+    // and a window-modal window over the main window each time; the window's close request goes
+    // to the controller's close(). A view that cannot be loaded writes a debug error and opens
+    // no window.
+    void openCalibrationProcess();
+    void openQorCalibrationProcess();
+    // (Re)starts the Torvel heart-beat (one frame every 500 ms on the heart-beat worker) and
+    // returns at once; a loop still running ends before its next frame. Any thread.
+    void startSendingBreHeartBeat();
+    // Ends the loop of the latest start, also one that has not begun yet. Any thread.
+    void stopSendingBreHeartBeat();
+    bool isSendingBreHeartBeat() const;
+    // The heart-beat's version bytes: from the packed version (bits 32-39, 24-31, 16-23) when
+    // it is not 0, else from the version text with every "v" removed
+    // ("major.minor[.patch][-tag]"), else 0, 0, 0.
+    static std::array<std::uint8_t, 3> heartBeatVersion(qint64 rawVersion, const QString& text);
+    // The Torvel's USB link (none until the unit model offers one: the loop then ends at once).
+    void setTorvelCommunicatorProvider(std::function<std::shared_ptr<TorvelUsbCommunicator>()> provider);
+    // Tests: a shorter heart-beat period.
+    void setHeartBeatPeriod(std::chrono::milliseconds period);
+
     // ---- Navigation ------------------------------------------------------------------------
     // Posts one task: refill the side menu and show the page at `index` (first page when out
     // of range).
@@ -132,6 +205,8 @@ public:
     std::shared_ptr<arvion::torvel::Torvel> getTorvel();
     std::shared_ptr<quorra::QorSystem> getQorSystem();
     std::shared_ptr<kovanta::KovantaSystem> getKV1System();
+    // Tests: the Quorra system that getQorSystem hands out from now on.
+    void setQorSystemForTesting(std::shared_ptr<quorra::QorSystem> system);
 
     // ---- CAN set-up dialog (the maker's own roles) ------------------------------------------
     CanSetupController* canSetup();
@@ -236,7 +311,10 @@ private:
     std::mutex m_onlineChecksMutex;
     std::vector<OnlineCheck> m_onlineChecks;
     void stopOnlineChecks();
-    void showOnlineInvitation();
+    void showOnlineInvitation(const quorra::FirmwareBundle& bundle);
+    // The invitation's battery line: a Vessa 480 battery with a motor below 2.1 that the bundle
+    // updates.
+    bool isBatteryCase(const quorra::FirmwareBundle& bundle);
     qint64 onlineCheckNow() const;
 
 protected:
@@ -249,6 +327,56 @@ private:
     std::chrono::milliseconds m_onlineCheckPause{2000};
 
     QPointer<CanSetupController> m_canSetup;
+
+    class FlashFixProgress;
+    void applyFlashFixState(FlashFix::State state);
+    void installFlashFixSubscriptions();
+    void removeFlashFixSubscriptions();
+    void runKickOverrunCorrection(std::chrono::milliseconds delay);
+    std::shared_ptr<FlashFix> flashFix() const;
+    bool isFlashFixRunning() const;
+    // Shows a panel of the flash-fix dialog unless it is the one in front already.
+    void showFlashFixPanel(const QString& name);
+    QWidget* flashFixWidget(const QString& name) const;
+    mutable std::mutex m_flashFixMutex; // m_flashFixHooks
+    FlashFixHooks m_flashFixHooks;
+    std::weak_ptr<FlashFix> m_startedFlashFix;
+    std::atomic<int> m_flashFixState{-1}; // the last state handled; -1 none
+    std::shared_ptr<utility::ProgressNotifier> m_flashFixProgress; // a FlashFixProgress
+    std::shared_ptr<quorra::QorSystem> m_subscribedSystem; // the system the subscriptions are on
+    const char m_kickOverrunOwner = 0;
+    struct KickOverrunTask
+    {
+        std::shared_ptr<std::atomic<bool>> done;
+        utility::WorkerThread thread;
+    };
+    std::mutex m_kickOverrunMutex;
+    std::vector<KickOverrunTask> m_kickOverrunTasks;
+
+    template <class Controller>
+    void openProcessWindow(const QString& titleKey, const QString& errorText);
+    void runHeartBeatLoop(std::uint64_t generation, QByteArray payload);
+    void runHeartBeatExecutor(std::stop_token token);
+    // The heart-beat loops run one after another on one worker; a loop goes on while the start
+    // number it was queued with is the latest (a start and a stop each advance it).
+    mutable std::mutex m_heartBeatMutex;
+    std::condition_variable_any m_heartBeatWake;
+    std::deque<std::function<void()>> m_heartBeatQueue;
+    std::uint64_t m_heartBeatGeneration = 0;
+    bool m_sendBreHeartBeat = false;
+    std::chrono::milliseconds m_heartBeatPeriod{500};
+    std::function<std::shared_ptr<TorvelUsbCommunicator>()> m_torvelCommunicator;
+    utility::WorkerThread m_heartBeatExecutor; // last: joined before the fields above go
+
+    // What processes reach of this controller (ProcessContext), cut off when it goes.
+    struct ContextAnchor
+    {
+        std::mutex mutex;
+        MainController* self = nullptr;
+    };
+    std::shared_ptr<ContextAnchor> m_contextAnchor;
+    void installProcessContext();
+    mutable std::mutex m_userMutex; // m_user, read by process threads
 
     std::mutex m_rootsMutex;
     std::shared_ptr<arvion::torvel::Torvel> m_torvelRoot;

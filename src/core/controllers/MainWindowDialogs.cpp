@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -32,6 +33,32 @@ namespace {
 const QColor kOrange(QStringLiteral("#f39200"));
 const QColor kRed(QStringLiteral("#d32f2f"));
 const QColor kGreen(QStringLiteral("#76B72A"));
+
+// A spinning indicator that stands at 0 while disabled and spins again once enabled.
+void followEnabledState(QProgressBar* indicator)
+{
+    class Follower : public QObject
+    {
+    public:
+        using QObject::QObject;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::EnabledChange) {
+                auto* bar = static_cast<QProgressBar*>(watched);
+                if (bar->isEnabled())
+                    bar->setRange(0, 0);
+                else {
+                    bar->setRange(0, 1);
+                    bar->setValue(0);
+                }
+            }
+            return false;
+        }
+    };
+    indicator->installEventFilter(new Follower(indicator));
+}
 
 QWidget* panel(QWidget* parent, const QString& name, int padding = 24)
 {
@@ -87,6 +114,12 @@ QPushButton* button(QWidget* row, const QString& key, const QString& english, co
     auto* b = new QPushButton(key.isEmpty() ? english : Utilities::getLocalizedString(key, english), row);
     b->setObjectName(name);
     b->setAutoDefault(false);
+    // The dialog card greys every button; ours keep the window's colours: the answers that
+    // decline (SKIP, CANCEL) white with blue text, the others blue.
+    const bool declines = english == QLatin1String("SKIP") || english == QLatin1String("CANCEL");
+    b->setStyleSheet(declines ? QStringLiteral("QPushButton { background: #FFFFFF; color: #007FFF; border: 1px solid #007FFF; }")
+                              : QStringLiteral("QPushButton { background: #007FFF; color: #FFFFFF; border: 1px solid #007FFF; }"
+                                               "QPushButton:hover { background: #1A8CFF; }"));
     row->layout()->addWidget(b);
     return b;
 }
@@ -164,6 +197,20 @@ void MainWindowDialogs::createDialoges()
             delete vCan;
     }
     buildIndicator();
+}
+
+QWidget* MainWindowDialogs::flashFixWidget(const QString& objectName) const
+{
+    if (!m_fwFlashFixDialog || !m_fwFlashFixDialog->content())
+        return nullptr;
+    QWidget* box = m_fwFlashFixDialog->content();
+    return box->objectName() == objectName ? box : box->findChild<QWidget*>(objectName);
+}
+
+void MainWindowDialogs::bringToFront(QWidget* pane)
+{
+    if (auto* stack = pane ? qobject_cast<QStackedWidget*>(pane->parentWidget()) : nullptr)
+        stack->setCurrentWidget(pane);
 }
 
 QWidget* MainWindowDialogs::body(const QString& objectName) const
@@ -263,19 +310,31 @@ QWidget* MainWindowDialogs::buildFlashFixDialogBox()
     line(wait, QStringLiteral("main_view.wait_dial.msg1"), QStringLiteral("Motor firmware update in progress."));
     line(wait, QStringLiteral("main_view.wait_dial.msg2"), QStringLiteral("This can take up to 2 minutes."));
     line(wait, QStringLiteral("main_view.wait_dial.msg3"), QStringLiteral("Please do not disconnect the bike."));
-    auto* spinner = new QProgressBar(wait);
+    // The indicator and the motor's bar share one place; the flash fix brings one to the front.
+    auto* waitPanes = new QStackedWidget(wait);
+    waitPanes->setObjectName(QStringLiteral("waitPanes"));
+    QWidget* indicatorPane = panel(waitPanes, QStringLiteral("waitFixProgressIndicatorPane"), 0);
+    auto* spinner = new QProgressBar(indicatorPane);
     spinner->setObjectName(QStringLiteral("waitFixProgressIndicator"));
     spinner->setRange(0, 0);
     spinner->setFixedSize(100, 100);
     spinner->setTextVisible(false);
-    wait->layout()->addWidget(spinner);
-    auto* motorBar = new QProgressBar(wait);
+    indicatorPane->layout()->addWidget(spinner);
+    indicatorPane->layout()->setAlignment(spinner, Qt::AlignHCenter);
+    followEnabledState(spinner);
+    QWidget* barPane = panel(waitPanes, QStringLiteral("motorProgressBarPane"), 0);
+    auto* motorBar = new QProgressBar(barPane);
     motorBar->setObjectName(QStringLiteral("motorProgressBar"));
     motorBar->setFixedWidth(350);
+    motorBar->setRange(0, kMotorBarRange);
     motorBar->setValue(0);
     motorBar->hide(); // hidden while its progress is 0
     connect(motorBar, &QProgressBar::valueChanged, motorBar, [motorBar](int v) { motorBar->setVisible(v > 0); });
-    wait->layout()->addWidget(motorBar);
+    barPane->layout()->addWidget(motorBar);
+    barPane->layout()->setAlignment(motorBar, Qt::AlignHCenter);
+    waitPanes->addWidget(indicatorPane);
+    waitPanes->addWidget(barPane);
+    wait->layout()->addWidget(waitPanes);
     m_parentPane->addWidget(wait);
 
     QWidget* settings = panel(m_parentPane, QStringLiteral("waitUpdateSettingsBox"));
@@ -287,6 +346,7 @@ QWidget* MainWindowDialogs::buildFlashFixDialogBox()
     settingsSpinner->setRange(0, 0);
     settingsSpinner->setFixedSize(100, 100);
     settingsSpinner->setTextVisible(false);
+    followEnabledState(settingsSpinner);
     settings->layout()->addWidget(settingsSpinner);
     m_parentPane->addWidget(settings);
 
@@ -314,30 +374,40 @@ QWidget* MainWindowDialogs::buildFlashFixDialogBox()
         {"onlyRecovered", "main_view.result_dial.conf_recovered",
          "The bike configuration was successfully updated - the bike is ready to ride!"},
     };
+    auto* successStack = new QStackedWidget(success);
+    successStack->setObjectName(QStringLiteral("successStack"));
+    success->layout()->addWidget(successStack);
     for (bool further : {false, true}) {
         const QString suffix = further ? QString() : QStringLiteral("NoFurtherUpdate");
-        QWidget* sub = panel(success, further ? QStringLiteral("furtherUpdate") : QStringLiteral("noFurtherUpdate"));
+        QWidget* sub = panel(successStack, further ? QStringLiteral("furtherUpdate") : QStringLiteral("noFurtherUpdate"));
         heading(sub, QStringLiteral("main_view.result_dial.heading"), QStringLiteral("UPDATE COMPLETED"), QStringLiteral("CHECK_CIRCLE"), kGreen,
                 further ? QStringLiteral("lblSuccessFurtherUpdateHeader") : QStringLiteral("lblSuccessNoFurtherUpdateHeader"));
+        auto* variantStack = new QStackedWidget(sub);
+        variantStack->setObjectName(QStringLiteral("variantStack") + suffix);
         for (const auto& v : variants) {
-            QWidget* variant = panel(sub, QString::fromLatin1(v.name) + suffix, 0);
+            QWidget* variant = panel(variantStack, QString::fromLatin1(v.name) + suffix, 0);
             line(variant, QString::fromLatin1(v.key), QString::fromLatin1(v.english));
             if (further)
                 line(variant, QStringLiteral("main_view.result_dial.further_update"), furtherText);
-            sub->layout()->addWidget(variant);
+            qobject_cast<QVBoxLayout*>(variant->layout())->addStretch(1);
+            variantStack->addWidget(variant);
         }
+        sub->layout()->addWidget(variantStack);
         QWidget* row = buttonRow(sub);
         if (further)
             furtherUpdateButtons(row, QStringLiteral("main_view.result_dial.button_cancel"), QStringLiteral("main_view.result_dial.button_continue"), QStringLiteral("FurtherUpdate"));
         else
             closeButton(row, QStringLiteral("main_view.result_dial.button_close"), QStringLiteral("closeNoFurtherUpdate"));
-        success->layout()->addWidget(sub);
+        successStack->addWidget(sub);
     }
     m_parentPane->addWidget(success);
 
     QWidget* lost = panel(m_parentPane, QStringLiteral("configurationLostBox"), 0);
+    auto* lostStack = new QStackedWidget(lost);
+    lostStack->setObjectName(QStringLiteral("configurationLostStack"));
+    lost->layout()->addWidget(lostStack);
     for (bool further : {true, false}) {
-        QWidget* sub = panel(lost, further ? QStringLiteral("configurationLostFurtherUpdate") : QStringLiteral("configurationLostNoFurtherUpdate"));
+        QWidget* sub = panel(lostStack, further ? QStringLiteral("configurationLostFurtherUpdate") : QStringLiteral("configurationLostNoFurtherUpdate"));
         heading(sub, QStringLiteral("main_view.configuration_incomplete_dial.heading"), QStringLiteral("CONFIGURATION INCOMPLETE"), QStringLiteral("INFO"), kOrange);
         line(sub, QStringLiteral("main_view.configuration_incomplete_dial.msg1"),
              QStringLiteral("Unfortunately, the update of the configuration of your bike could not be completed. There is no need to "
@@ -355,6 +425,8 @@ QWidget* MainWindowDialogs::buildFlashFixDialogBox()
                                                                    QStringLiteral("VELKO support.")),
                                      flow);
         link->setFlat(true);
+        link->setStyleSheet(QStringLiteral(
+            "QPushButton { background: transparent; border: none; color: #007FFF; text-decoration: underline; padding: 0; }"));
         link->setCursor(Qt::PointingHandCursor);
         link->setObjectName(QStringLiteral("velkoSupportLink"));
         connect(link, &QPushButton::clicked, this, &MainWindowDialogs::openVelkoSupport);
@@ -368,7 +440,7 @@ QWidget* MainWindowDialogs::buildFlashFixDialogBox()
             furtherUpdateButtons(row, QStringLiteral("main_view.result_dial.button_cancel"), QStringLiteral("main_view.result_dial.button_continue"), QStringLiteral("ConfigurationLost"));
         else
             closeButton(row, QStringLiteral("main_view.configuration_incomplete_dial.button_close"), QStringLiteral("closeConfigurationLost"));
-        lost->layout()->addWidget(sub);
+        lostStack->addWidget(sub);
     }
     m_parentPane->addWidget(lost);
     return box;

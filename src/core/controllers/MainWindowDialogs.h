@@ -42,6 +42,8 @@ public:
         int openWindows = 1;
         std::optional<int> activePageFlags; // absent: no active page
     };
+    // The motor progress bar runs from 0 to this value (1.0 of the motor's update).
+    static constexpr int kMotorBarRange = 1000;
     // Page flag value that forbids window-wide alerts on its page.
     static constexpr int kNoGlobalAlertFlag = 4;
 
@@ -78,6 +80,11 @@ public:
     helpers::ui::MaterialDialog* connectivitySetupDialog() const { return m_connectivitySetupDialog; }
     QStackedWidget* parentPane() const { return m_parentPane; }
     QWidget* body(const QString& objectName) const;
+    // A named control of the flash-fix dialog (panels, sub-panels, labels, indicators).
+    QWidget* flashFixWidget(const QString& objectName) const;
+    // Brings a pane of one of the flash-fix dialog's inner stacks to the front; a widget that is
+    // not such a pane changes nothing.
+    static void bringToFront(QWidget* pane);
     QWidget* connectedLed() const { return m_connectedLed; }
     QWidget* notConnectedLed() const { return m_notConnectedLed; }
     QLabel* connectedLabel() const { return m_connectedLabel; }

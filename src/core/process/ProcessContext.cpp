@@ -12,10 +12,12 @@ struct Slot
     ProcessContext::Providers providers;
 };
 
+// Never destroyed: the main controller, and objects that outlive static destruction, install
+// and read the providers until the very end of the program.
 Slot& slot()
 {
-    static Slot s;
-    return s;
+    static Slot* s = new Slot;
+    return *s;
 }
 
 } // namespace

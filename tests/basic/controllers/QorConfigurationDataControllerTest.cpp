@@ -114,7 +114,7 @@ TEST_F(QorConfigurationDataControllerTest, AConnectedBikeIsReadAndShownInTheFiel
     EXPECT_EQ(settings.at(Mode::MERREN).getMaxPower(), 200);
     EXPECT_EQ(settings.at(Mode::BRAXO).getSupportFactor(), 350);
     EXPECT_EQ(settings.at(Mode::AUVEL).getRampUp(), 10);
-    EXPECT_EQ(page.control<QLabel>("merrenMaxPowerLabel")->text(), "200");
+    EXPECT_EQ(page.control<QLabel>("merrenMaxPowerLabel")->text(), "200 WATT");
 
     // The user switching KickOverrun on gets the warning.
     page.control<QCheckBox>("chkbxOverrunEnabled")->setChecked(false);
@@ -185,7 +185,7 @@ TEST_F(QorConfigurationDataControllerTest, ChoosingAPresetCopiesItIntoTheWorking
         EXPECT_EQ(page.powerProfile().getSettings(), presets[pick].getSettings());
         EXPECT_NE(page.powerProfile().getId(), presets[pick].getId()); // a copy with an id of its own
         const auto& braxo = page.powerProfile().getSettings()->at(Mode::BRAXO);
-        EXPECT_EQ(page.control<QLabel>("braxoMaxPowerLabel")->text(), QString::number(braxo.getMaxPower()));
+        EXPECT_EQ(page.control<QLabel>("braxoMaxPowerLabel")->text(), QString::number(braxo.getMaxPower()) + " WATT");
         EXPECT_EQ(page.control<QSlider>("braxoRampUpSlider")->value(), braxo.getRampUp());
 
         // Choosing the same values again keeps the working profile.

@@ -53,6 +53,9 @@ using DP = gq::display::parameters::DisplayParameter;
 class TestPage : public QorConfigurationDataController
 {
 public:
+    // What the import's file chooser answers (none: cancelled).
+    std::optional<QString> importChoice;
+    std::optional<QString> chooseImportFile() override { return importChoice; }
     void attach(const std::shared_ptr<gq::QorSystem>& system, AuthRoles role, bool imperial)
     {
         if (system) {
@@ -133,7 +136,7 @@ protected:
                    Display::ControlType control = Display::ControlType::MODE)
     {
         m_bike = std::make_unique<test::quorra::SimulatedQuorraBike>();
-        auto& motor = m_bike->add<test::quorra::SimulatedMotor>(test::quorra::SimulatedMotor::Options{});
+        auto& motor = m_bike->add<test::quorra::SimulatedMotor>(test::quorra::SimulatedMotor::Options{.fwVersion = m_motorFw});
         motor.setProductionData(QStringLiteral("1234567890123456"));
         auto& m = motor.module();
         auto i32 = [](std::int32_t v) { return Value{v}; };
@@ -166,6 +169,7 @@ protected:
         m_simMotor = &motor;
 
         auto& display = m_bike->add<test::quorra::SimulatedDisplay>(test::quorra::SimulatedDisplay::Options{});
+        m_simDisplay = &display;
         setTyped(display.module(), DP::CONTROL_TYPE, Value{EnumValue::of(control)});
         setTyped(display.module(), DP::CONTROL_MAPPING, Value{EnumValue::of(Display::ControlMapping::FERROW)});
         setTyped(display.module(), DP::BLE_PASS_KEY, Value{std::int64_t{123456}});
@@ -203,6 +207,8 @@ protected:
     std::unique_ptr<connectivity::CANManager> m_manager;
     std::shared_ptr<gq::QorSystem> m_system;
     test::quorra::SimulatedMotor* m_simMotor = nullptr;
+    test::quorra::SimulatedDisplay* m_simDisplay = nullptr;
+    std::uint32_t m_motorFw = 0x02058001; // the simulated motor's firmware, set before buildBike
     std::shared_ptr<TestPage> m_page;
     QWidget* m_view = nullptr;
 };

@@ -4,10 +4,14 @@
 #include "basic/controllers/QorProductInformationDataController.h"
 
 #include "core/ServiceGantrelApp.h"
+#include "quorra/motor/MotorRangeExtStatus.h"
+#include "quorra/torquesensor/TSParametersMS.h"
+#include "quorra/torquesensor/TorqueSensor.h"
 #include "support/core/ShellFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -28,6 +32,7 @@ class TestOverview : public QorProductInformationDataController
 public:
     std::map<M, ModuleState> states;
     void setRole(AuthRoles r) { m_role = r; }
+    void setTorqueSensor(std::shared_ptr<quorra::torquesensor::TorqueSensor> ts) { m_torqueSensor = std::move(ts); }
 
 protected:
     ModuleState currentState(Module module) const override
@@ -161,6 +166,99 @@ TEST_F(QorProductInformationDataControllerTest, BtcRowHiddenForRolesOtherThanSer
 {
     EXPECT_TRUE(m_page->control(QStringLiteral("lblDtcStatusValue"))->isHidden());
     EXPECT_TRUE(m_page->control(QStringLiteral("iblDtcStatus"))->isHidden());
+}
+
+TEST_F(QorProductInformationDataControllerTest, PowerSourceSetsBothPowerIconsAndTooltips)
+{
+    using S = quorra::motor::SystemPowerSource;
+    auto* battery = qobject_cast<QLabel*>(m_page->control(QStringLiteral("batteryActiveIcon")));
+    auto* re = qobject_cast<QLabel*>(m_page->control(QStringLiteral("reActiveIcon")));
+    struct Case { S source; const char* batteryGlyph; const char* reGlyph; };
+    const Case cases[] = {{S::NONE, "POWER_OFF_O", "POWER_OFF_O"}, {S::BATTERY, "POWER_O", "POWER_OFF_O"},
+                          {S::RANGE_EXTENDER, "POWER_OFF_O", "POWER_O"}, {S::NA, "POWER_OFF_O", "POWER_O"}}; // NA: unchanged
+    m_page->states[M::BATTERY] = ModuleState::APP_CONNECTED;
+    for (const Case& c : cases) {
+        // A frame whose first byte names the wanted source on this motor's firmware.
+        std::optional<quorra::motor::MotorRangeExtStatus> frame;
+        for (std::uint8_t code = 0; code < 4 && !frame; ++code) {
+            const std::array<std::uint8_t, 4> bytes{code, 0, 0, 0};
+            quorra::motor::MotorRangeExtStatus candidate(bytes, 0x02058001);
+            if (candidate.systemPowerSource() == c.source)
+                frame = candidate;
+        }
+        if (c.source == S::NA)
+            frame = quorra::motor::MotorRangeExtStatus();
+        ASSERT_TRUE(frame.has_value());
+        m_page->states[M::RANGE_EXTENDER] = c.source == S::BATTERY ? ModuleState::DISCONNECTED : ModuleState::APP_CONNECTED;
+        fromBus([&] { m_page->updateRangeExtenderStatus(*frame); });
+        EXPECT_EQ(battery->property("glyph").toString(), QLatin1String(c.batteryGlyph));
+        EXPECT_EQ(re->property("glyph").toString(), QLatin1String(c.reGlyph));
+        EXPECT_EQ(battery->property("fill").toString(), QLatin1String(c.batteryGlyph) == QLatin1String("POWER_O")
+                                                            ? QStringLiteral("#76b72a") : QStringLiteral("#d32f2f"));
+        const QString tip = QStringLiteral("System Power Source: ") + quorra::motor::toString(c.source);
+        EXPECT_EQ(battery->toolTip(), tip);
+        EXPECT_EQ(re->toolTip(), tip);
+        // Shown only while battery and range extender both run.
+        EXPECT_EQ(!battery->isHidden(), c.source != S::BATTERY);
+        EXPECT_EQ(!re->isHidden(), c.source != S::BATTERY);
+    }
+}
+
+TEST_F(QorProductInformationDataControllerTest, FirmwareAndProgramNoticesWithoutABike)
+{
+    auto* bike = qobject_cast<QStackedWidget*>(m_page->control(QStringLiteral("bikeStateStack")));
+    auto* gantrel = qobject_cast<QStackedWidget*>(m_page->control(QStringLiteral("gantrelStateStack")));
+    struct Case { core::NotificationType type; bool flag; QStackedWidget* stack; const char* front; };
+    const Case cases[] = {
+        {core::NotificationType::FIRMWARE_UPDATE_AVAILABLE, false, bike, "bikeNotConnectedBlankStack"},
+        {core::NotificationType::FIRMWARE_UPDATE_AVAILABLE, true, bike, "bundleUpdateBtnStack"},
+        // No newest version known: the empty layer covers the row, whatever the flag.
+        {core::NotificationType::GANTREL_UPDATE_AVAILABLE, true, gantrel, "gantrelUpdateNotCheckedStack"},
+        {core::NotificationType::GANTREL_UPDATE_AVAILABLE, false, gantrel, "gantrelUpdateNotCheckedStack"},
+    };
+    for (const Case& c : cases) {
+        m_page->notify(c.type, c.flag);
+        EXPECT_EQ(c.stack->currentWidget()->objectName(), QLatin1String(c.front)) << c.flag;
+    }
+    EXPECT_FALSE(m_page->control(QStringLiteral("exportSystemReportBtn"))->isEnabled());
+    EXPECT_EQ(text("gantrelVersionLbl"), core::ServiceGantrelApp::getGantrelVersion()); // no "v" any more
+}
+
+TEST_F(QorProductInformationDataControllerTest, TorqueSensorSetFillsItsTileAndTheBtcRowFollowsTypeAndRole)
+{
+    core::ServiceGantrelApp::setRole(AuthRoles::VELKO_SERVICE);
+    struct Case { const char* beat; bool rowShown; };
+    // Heart-beats of a TORQUE_SENSOR and of a TORQUE_SENSOR_1.
+    for (const Case& c : {Case{"00000502010600", true}, Case{"00000502010c00", false}}) {
+        m_page.reset();
+        m_view.reset(QorProductInformationDataController::buildView());
+        m_page = std::make_shared<TestOverview>();
+        auto ts = quorra::QuorraModule::create<quorra::torquesensor::TorqueSensor>();
+        ts->handleHeartBeat(quorra::HeartBeat(QByteArray::fromHex(c.beat)));
+        m_page->setTorqueSensor(ts);
+        m_page->bindView(m_view.get());
+        m_page->onLayOut();
+        m_page->states[M::TORQUE_SENSOR] = ModuleState::APP_CONNECTED;
+        fromBus([&] { m_page->updateTsState(ModuleState::APP_CONNECTED); });
+        const auto set = quorra::torquesensor::TSParametersMS::toWrite().serialNumber(4711).build();
+        fromBus([&] { m_page->updateTSParametersMS(set); });
+        EXPECT_EQ(text("lblTsSN"), QStringLiteral("4711"));
+        EXPECT_EQ(!m_page->control(QStringLiteral("iblDtcStatus"))->isHidden(), c.rowShown) << c.beat;
+        EXPECT_EQ(!m_page->control(QStringLiteral("lblDtcStatusValue"))->isHidden(), c.rowShown) << c.beat;
+        if (c.rowShown)
+            EXPECT_EQ(text("lblDtcStatusValue"), QStringLiteral("NA"));
+        m_page.reset();
+    }
+}
+
+TEST_F(QorProductInformationDataControllerTest, ValueFieldsAreAsWideAsTheirText)
+{
+    auto* field = qobject_cast<QLineEdit*>(m_page->control(QStringLiteral("lblMotorSN")));
+    for (const auto& [value, columns] : {std::pair{"", 1}, std::pair{"   ", 1}, std::pair{"12345", 5}}) {
+        field->setText(QLatin1String(value));
+        EXPECT_EQ(field->property("prefColumnCount").toInt(), columns) << value;
+    }
+    EXPECT_EQ(field->focusPolicy(), Qt::ClickFocus);
 }
 
 } // namespace

@@ -171,6 +171,12 @@ void SimulatedQuorraModule::keepValue(std::uint32_t id)
     m_keptValues.insert(id);
 }
 
+void SimulatedQuorraModule::leaveUnanswered(std::uint32_t id)
+{
+    std::lock_guard lock(m_mutex);
+    m_unanswered.insert(id);
+}
+
 void SimulatedQuorraModule::setDropEveryNth(int n)
 {
     std::lock_guard lock(m_mutex);
@@ -245,6 +251,8 @@ void SimulatedQuorraModule::handleRequest(CANID answerEntry, std::span<const std
     const bool write = (request[1] & 0x80u) != 0;
     const std::uint8_t idLow = request[0];
     const std::uint8_t idHigh = request[1] & 0x7F;
+    if (checkRejections && m_unanswered.count(id) != 0)
+        return;
     if (checkRejections) {
         if (const auto r = m_rejections.find(id); r != m_rejections.end()) {
             queueAnswer(answerEntry, {idLow, static_cast<std::uint8_t>(idHigh | 0x80), r->second});

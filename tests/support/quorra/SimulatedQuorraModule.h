@@ -75,6 +75,8 @@ public:
     void clearRejections();
     // Writes to the id are answered but leave its value as it was (a value the module keeps).
     void keepValue(std::uint32_t id);
+    // Requests for the id are taken but never answered (a value the module does not give).
+    void leaveUnanswered(std::uint32_t id);
     // Every n-th answer frame is not sent (0: none dropped).
     void setDropEveryNth(int n);
 
@@ -117,6 +119,7 @@ private:
     std::map<std::uint32_t, Entry> m_fctValues;
     std::map<std::uint32_t, std::uint8_t> m_rejections;
     std::set<std::uint32_t> m_keptValues;
+    std::set<std::uint32_t> m_unanswered;
     std::deque<Pending> m_queue;
     bool m_silent = false;
     bool m_twice = false;

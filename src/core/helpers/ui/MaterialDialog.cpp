@@ -36,13 +36,14 @@ MaterialDialog::MaterialDialog(QWidget* container, QWidget* content, Transition 
     m_card->setStyleSheet(QStringLiteral(
         "QWidget#materialDialogCard { background: white; border-radius: 2px; }"
         "QWidget#materialDialogCard QWidget { background: transparent; }"
-        "QWidget#materialDialogCard QPushButton { background: #f5f5f5; border: 1px solid #c8c8c8; border-radius: 2px;"
+        "QWidget#materialDialogCard QPushButton { background: #f5f5f5; color: #212121; border: 1px solid #c8c8c8;"
+        " border-radius: 2px;"
         " padding: 6px 18px; }"
         "QWidget#materialDialogCard QPushButton:pressed { background: #e0e0e0; }"
         // Input controls keep a white face, and a combo box's list (a window of its own that
         // takes the card's rules) is not drawn transparent on black.
         "QWidget#materialDialogCard QComboBox, QWidget#materialDialogCard QLineEdit { background: white;"
-        " border: 1px solid #c8c8c8; border-radius: 2px; padding: 2px 6px; }"
+        " color: #212121; border: 1px solid #c8c8c8; border-radius: 2px; padding: 2px 6px; }"
         "QWidget#materialDialogCard QAbstractItemView { background: white; }"));
     auto* layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(0, 0, 0, 0);

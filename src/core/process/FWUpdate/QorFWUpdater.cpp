@@ -247,10 +247,18 @@ std::vector<std::unique_ptr<ProcessStep>> QorFWUpdater::createSteps()
     steps.push_back(std::make_unique<UpdaterStep>(STEP_CHECKING_BUNDLE, "CHECKING BUNDLE", [this] { checkBundle(); }));
     const auto moduleStep = [this](std::int32_t number, const char* name, DeviceRole role, void (QorFWUpdater::*flash)()) {
         return std::make_unique<UpdaterStep>(number, name, [this, role, flash] {
-            if (m_stopRequest.load())
+            if (m_stopRequest.load()) {
                 setResult(role, FWUpdateResult::SKIPPED);
-            else
+                return;
+            }
+            try {
                 (this->*flash)();
+            } catch (const utility::InterruptedError&) {
+                // The technician's stop ended a wait of the module's update: the module was
+                // stopped, it is no longer being updated.
+                replaceResult(role, FWUpdateResult::ONGOING, FWUpdateResult::STOPPED);
+                throw;
+            }
         });
     };
     steps.push_back(moduleStep(STEP_FLASHING_DISPLAY, "FLASHING DISPLAY", DeviceRole::DISPLAY, &QorFWUpdater::flashDisplay));
@@ -1458,6 +1466,13 @@ void QorFWUpdater::setResult(DeviceRole role, FWUpdateResult result)
 {
     std::lock_guard lock(m_mutex);
     m_results[role] = result;
+}
+
+void QorFWUpdater::replaceResult(DeviceRole role, FWUpdateResult from, FWUpdateResult to)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_results[role] == from)
+        m_results[role] = to;
 }
 
 std::vector<QorFWUpdater::UpdateLog> QorFWUpdater::getUpdateLog() const

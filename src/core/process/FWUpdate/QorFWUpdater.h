@@ -319,6 +319,8 @@ private:
     void reset();
     void resetResults();
     void setResult(quorra::DeviceRole role, FWUpdateResult result);
+    // Sets the result only while the role's result is `from`.
+    void replaceResult(quorra::DeviceRole role, FWUpdateResult from, FWUpdateResult to);
     void setOnlineBundle(Bundle bundle);
     void setUpdateBundle(Bundle bundle);
 

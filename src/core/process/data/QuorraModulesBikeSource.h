@@ -1,11 +1,15 @@
 #pragma once
-// The live Quorra bike as a QorBikeSource: the seven module objects give their fields; the
-// parameter reads are handed in by the module code, which owns the typed-parameter tables and
-// the torque sensor's parameter set. A missing module or read counts as never heard of / not read.
+// The live Quorra bike as a QorBikeSource: the seven module objects give their fields, and the
+// reads (flash copies through the typed-parameter tables, the torque sensor's parameter set, the
+// display's serial bootloader version) are handed in as functions. fromSystem builds both from a
+// Quorra system's modules; tests may hand in their own. A missing module or read counts as never
+// heard of / not read. The reads block while the modules answer: call them on a worker thread.
 #include "core/process/data/QorBikeSource.h"
 
 #include <functional>
 #include <memory>
+
+namespace gantrel::quorra { class QorSystem; }
 
 namespace gantrel::core::data {
 
@@ -34,6 +38,11 @@ public:
     };
 
     QuorraModulesBikeSource(Modules modules, Reads reads);
+
+    // The live bike of a Quorra system: its seven modules and the reads through their typed
+    // parameter tables, the torque sensor's parameter set and the display's serial bootloader.
+    // A null system gives a source where every module is never heard of.
+    static std::shared_ptr<QuorraModulesBikeSource> fromSystem(std::shared_ptr<quorra::QorSystem> system);
 
     QorBikeReport::ModuleData moduleData(Module module) override;
     std::optional<QorBikeReport::FlashCopy> flashCopyMotor() override;

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace gantrel::core::process::FWUpdate::test {
@@ -52,6 +53,8 @@ public:
         bool entersBootloader = true;
         // False: a flashed application does not start (the module stays in its bootloader).
         bool startsApplication = true;
+        // How long a flashed application takes to start; the module stays in its bootloader meanwhile.
+        std::chrono::milliseconds applicationStartDelay{0};
         std::chrono::milliseconds period{25};
     };
 
@@ -147,6 +150,10 @@ private:
                 m_appVersion.store(m_options.flashedAppVersion);
                 if (!m_options.startsApplication)
                     continue;
+                if (m_options.applicationStartDelay.count() > 0) {
+                    m_applicationAt = std::chrono::steady_clock::now() + m_options.applicationStartDelay;
+                    continue;
+                }
             }
             m_mode.store(Mode::APP);
         }
@@ -158,6 +165,10 @@ private:
         auto next = std::chrono::steady_clock::now();
         while (!token.stop_requested()) {
             follow();
+            if (m_applicationAt && std::chrono::steady_clock::now() >= *m_applicationAt) {
+                m_applicationAt.reset();
+                m_mode.store(Mode::APP);
+            }
             if (std::chrono::steady_clock::now() >= next) {
                 next += m_options.period;
                 if (!m_silent.load())
@@ -182,6 +193,7 @@ private:
     std::size_t m_seenCommands = 0;
     int m_flashedBlocks = 0;
     bool m_bootloaderWritten = false;
+    std::optional<std::chrono::steady_clock::time_point> m_applicationAt;
     std::jthread m_thread; // last: stopped before the rest goes
 };
 

@@ -19,6 +19,7 @@
 #include "quorra/rangeextender/RangeExtender.h"
 #include "quorra/rangeextender/parameters/RangeExtenderParam.h"
 #include "quorra/torquesensor/TSCommand.h"
+#include "quorra/torquesensor/TSParametersMS.h"
 #include "quorra/torquesensor/TorqueSensor.h"
 #include "support/quorra/SimulatedBattery.h"
 #include "support/quorra/SimulatedDfuPeer.h"
@@ -28,7 +29,9 @@
 #include "support/quorra/SimulatedRangeExtender.h"
 #include "support/quorra/SimulatedTorqueSensor.h"
 #include "support/quorra/TestKeyStore.h"
+#include "utility/Secrets.h"
 
+#include <bit>
 #include <mutex>
 #include <thread>
 
@@ -43,13 +46,14 @@ using namespace gantrel::test::quorra;
 QString code(E row) { return QorFWUpdateError(row).getGlobalCode(); }
 
 // The display: heart-beats on CAN while it runs its application; on a bootloader request it
-// falls silent there and its serial DFU bootloader appears, until a package was written and the
-// transfer ended, when it returns to its application.
+// falls silent there and its serial DFU bootloader (reporting the given version) appears, until a
+// package was written and the transfer ended, when it returns to its application.
 class DisplayPeer
 {
 public:
-    DisplayPeer(SimulatedQuorraBike& bike, quorra::display::Display& display, bool reachesBootloader)
-        : m_display(display), m_reaches(reachesBootloader)
+    DisplayPeer(SimulatedQuorraBike& bike, quorra::display::Display& display, bool reachesBootloader,
+                std::uint32_t bootloaderVersion = 0x01058000)
+        : m_display(display), m_reaches(reachesBootloader), m_bootloaderVersion(bootloaderVersion)
     {
         SimulatedDisplay::Options o;
         o.heartBeatPeriod = std::chrono::milliseconds(0);
@@ -68,15 +72,22 @@ public:
     {
         return int(m_sim->requestsFor(quorra::display::parameters::DisplayParam::Go2BL.getId()).size());
     }
+    // The first package written.
     QByteArray firmware() const
     {
         std::lock_guard lock(m_recordMutex);
-        return m_firmware;
+        return m_firmwares.empty() ? QByteArray() : m_firmwares.front();
     }
     QByteArray initPacket() const
     {
         std::lock_guard lock(m_recordMutex);
-        return m_initPacket;
+        return m_initPackets.empty() ? QByteArray() : m_initPackets.front();
+    }
+    // The firmware of every package written, in order.
+    std::vector<QByteArray> firmwares() const
+    {
+        std::lock_guard lock(m_recordMutex);
+        return m_firmwares;
     }
     bool returned() const { return m_returned.load(); }
 
@@ -90,27 +101,37 @@ private:
                 const std::array<std::uint8_t, 7> beat{0x00, 0x01, 0x00, 0x02, 7, 4, 0x00};
                 m_end->writeImpl(connectivity::CANMessage(
                     quorra::QorCANMessage::idOf(quorra::QorCANMessage::CANID::DispHeartbeat), beat));
-                if (requests > seen && m_reaches && !m_returned.load()) {
-                    m_dfu = std::make_unique<SimulatedDfuPeer>();
+                if (requests > seen && m_reaches) {
+                    SimulatedDfuPeer::Options dfu;
+                    dfu.version = m_bootloaderVersion;
+                    m_dfu = std::make_unique<SimulatedDfuPeer>(dfu);
                     m_device = std::make_shared<connectivity::SerialDevice>(
                         m_dfu->devicePath(), "HMI", connectivity::USBDeviceType::QUORRA_HMI_BL,
                         connectivity::SerialDevice::Timings{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
                                                             0, std::chrono::milliseconds(2)});
                     m_display.getDfuBootloader()->setSerialDevice(m_device);
                 }
-            } else if (!m_dfu->firmware().isEmpty()) {
-                std::lock_guard lock(m_recordMutex);
-                if (m_firmware.isEmpty()) {
-                    m_firmware = m_dfu->firmware();
-                    m_initPacket = m_dfu->initPacket();
-                }
             }
             // Like a display that restarts a moment after its last execute: the client has read
             // that answer by then, even on a loaded machine.
-            if (m_dfu && !firmware().isEmpty() && quietFor(m_dfu->requests(0x04), 12)) {
+            if (m_dfu && !m_dfu->firmware().isEmpty()) {
+                // This session's package, recorded as it arrives.
+                std::lock_guard lock(m_recordMutex);
+                if (!m_sessionRecorded) {
+                    m_firmwares.emplace_back();
+                    m_initPackets.emplace_back();
+                    m_sessionRecorded = true;
+                }
+                m_firmwares.back() = m_dfu->firmware();
+                m_initPackets.back() = m_dfu->initPacket();
+            }
+            if (m_dfu && !m_dfu->firmware().isEmpty() && quietFor(m_dfu->requests(0x04), 12)) {
+                m_sessionRecorded = false;
                 m_display.getDfuBootloader()->handleLost(m_device);
                 m_device.reset();
                 m_dfu.reset();
+                m_lastCount = -1;
+                m_quietPolls = 0;
                 m_returned.store(true);
             }
             seen = requests;
@@ -131,14 +152,16 @@ private:
 
     mutable std::mutex m_recordMutex; // the recorded images, read by the test thread
     int m_lastCount = -1;
+    bool m_sessionRecorded = false;
     int m_quietPolls = 0;
     quorra::display::Display& m_display;
     const bool m_reaches;
+    const std::uint32_t m_bootloaderVersion;
     SimulatedDisplay* m_sim = nullptr;
     std::shared_ptr<gantrel::test::LoopbackCANif> m_end;
     std::unique_ptr<SimulatedDfuPeer> m_dfu;
     std::shared_ptr<connectivity::SerialDevice> m_device;
-    QByteArray m_firmware, m_initPacket; // set before m_returned
+    std::vector<QByteArray> m_firmwares, m_initPackets; // a package is recorded before m_returned
     std::atomic<bool> m_returned{false};
     std::jthread m_thread;
 };
@@ -454,6 +477,8 @@ TEST_F(QorFWUpdaterFlashTest, StopEndsTheBootloaderCaptureAtOnce)
     const auto states = caller->states();
     EXPECT_NE(std::find(states.begin(), states.end(), State::EXITED_BY_USER), states.end());
     EXPECT_TRUE(m_peers[0]->bootloader().completeBlocks() == 0);
+    // The stopped module's update ended: its result is no longer ONGOING.
+    EXPECT_EQ(updater->getResult(DeviceRole::MOTOR), Result::STOPPED);
 }
 
 // Battery, range extender and torque sensor: the application written through the module's
@@ -597,11 +622,240 @@ TEST_F(QorFWUpdaterFlashTest, DisplayIsFlashedThroughItsSerialBootloader)
             const auto states = caller->states();
             EXPECT_NE(std::find(states.begin(), states.end(), State::EXITED_BY_USER), states.end());
             EXPECT_TRUE(peer->firmware().isEmpty());
+            EXPECT_EQ(updater->getResult(DeviceRole::DISPLAY), Result::STOPPED);
         }
         peer.reset();
         m_bike.clear();
     }
     connectivity::DeviceManager::setInstance(nullptr);
+}
+
+// The display's bootloader package is written only when its serial bootloader reports a version
+// older than the bundle's; one at the bundle's version gets its application only. The serial
+// bootloader is awaited again before the application package. A serial bootloader reporting
+// version 0 never counts as reached: the display waits until the technician stops, nothing is
+// written and the display ends STOPPED.
+TEST_F(QorFWUpdaterFlashTest, DisplayBootloaderPackageFollowsTheReportedVersion)
+{
+    connectivity::DeviceManager::setInstance(
+        std::make_unique<connectivity::DeviceManager>(connectivity::DeviceManager::Dependencies{}, false));
+    const QByteArray appFirmware = BundleFactory::randomBytes(3000);
+    const QByteArray blFirmware = BundleFactory::randomBytes(1400);
+    const QByteArray appPackage = BundleFactory::zip(
+        {{QStringLiteral("app.dat"), BundleFactory::randomBytes(64)}, {QStringLiteral("app.bin"), appFirmware}});
+    const QByteArray blPackage = BundleFactory::zip(
+        {{QStringLiteral("bl.dat"), BundleFactory::randomBytes(48)}, {QStringLiteral("bl.bin"), blFirmware}});
+    constexpr std::uint32_t bundleBootloader = 0x01060000;
+    const auto entry = [](const char* file, const QByteArray& image, const char* type, std::int64_t version) {
+        return "{\"file_name\":\"" + QByteArray(file) + "\",\"sha1_hash\":\"" + BundleFactory::sha1Hex(image).toUtf8()
+               + "\",\"fw-type\":" + type + ",\"version\":" + QByteArray::number(version) + "}";
+    };
+    const QByteArray index = "{\"version\":1,\"content\":{\"version\":\"017\",\"entries\":["
+                             + entry("disp_app.zip", appPackage, "232002", 0x02010000) + ","
+                             + entry("disp_bl.zip", blPackage, "232001", bundleBootloader) + "]}}";
+    const auto bundle = std::make_shared<const quorra::FirmwareBundle>(BundleFactory::encrypt(
+        BundleFactory::zip({{QStringLiteral("index.json"), index},
+                            {QStringLiteral("disp_app.zip"), appPackage},
+                            {QStringLiteral("disp_bl.zip"), blPackage}}),
+        *s_material));
+    struct Case
+    {
+        const char* name;
+        std::uint32_t reported;
+        std::vector<QByteArray> written;
+    };
+    const Case cases[] = {
+        {"bootloader reports 0", 0, {}},
+        {"older bootloader", bundleBootloader - 1, {blFirmware, appFirmware}},
+        {"bootloader at the bundle's version", bundleBootloader, {appFirmware}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto peer = std::make_unique<DisplayPeer>(m_bike, *m_system->getDisplay(), true, c.reported);
+        ASSERT_TRUE(waitUntil([&] { return m_system->getDisplay()->isAppConnected(); }));
+        // Long enough for the peer to leave its bootloader after a package (it waits for the
+        // client to go quiet first), as a display restarts before its next heart-beat.
+        QorFWUpdater::Settings settings = this->settings();
+        settings.timings.displayReturnWait = std::chrono::seconds(3);
+        auto updater = makeUpdater(settings);
+        auto caller = std::make_shared<RecordingCaller>();
+        ASSERT_TRUE(updater->start(caller, bundle, true, false, false, false, false, false, false));
+        if (c.written.empty()) {
+            ASSERT_TRUE(caller->waitFor(State::WAITING_DISPLAY_BOOTLOADER));
+            ASSERT_TRUE(waitUntil([&] { return peer->bootloaderRequests() >= 3; }));
+            EXPECT_TRUE(updater->isRunning());
+            updater->requestStop();
+            ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(10)));
+            EXPECT_EQ(updater->getResult(DeviceRole::DISPLAY), Result::STOPPED);
+            EXPECT_TRUE(peer->firmwares().empty());
+            EXPECT_TRUE(updater->getUpdateLog().empty());
+            peer.reset();
+            m_bike.clear();
+            continue;
+        }
+        ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(60)));
+        EXPECT_EQ(updater->getResult(DeviceRole::DISPLAY), Result::PASSED);
+        EXPECT_EQ(errorCodes(*updater), std::vector<QString>{});
+        EXPECT_EQ(peer->firmwares(), c.written);
+        const auto log = updater->getUpdateLog();
+        ASSERT_EQ(log.size(), c.written.size());
+        EXPECT_TRUE(std::all_of(log.begin(), log.end(), [](const auto& e) { return e.isSucceeded(); }));
+        const auto progress = caller->deviceProgress(DeviceRole::DISPLAY);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+        if (c.written.size() == 2) {
+            const double share = double(blPackage.size()) / double(blPackage.size() + appPackage.size());
+            EXPECT_NE(std::find_if(progress.begin(), progress.end(), [&](double p) { return std::abs(p - share) < 1e-9; }),
+                      progress.end());
+        }
+        peer.reset();
+        m_bike.clear();
+        ASSERT_TRUE(waitUntil([&] { return !m_system->getDisplay()->isConnected(); }));
+    }
+    connectivity::DeviceManager::setInstance(nullptr);
+}
+
+// After a motor application write the torque sensor gets DTC_INHIBIT only when the motor then
+// runs a version above 2.2 and the sensor is a TORQUE_SENSOR whose BTC status is not ON.
+TEST_F(QorFWUpdaterFlashTest, DtcInhibitFollowsOnlyAboveItsBoundary)
+{
+    // The sensor's command lock opens with the simulated sensor's access code.
+    const QString deployment = m_dir.filePath(QStringLiteral("deployment.properties"));
+    {
+        QFile f(deployment);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(quorra::torquesensor::TorqueSensor::ACCESS_CODE_SECRET.toUtf8() + "=00000000\n");
+    }
+    utility::Secrets::setFilePathForTesting(deployment);
+    using Item = quorra::torquesensor::TSParametersMS::TSParCmdReq;
+    const auto bytes = [](const Item& item, std::int64_t value) {
+        const std::int64_t values[] = {value};
+        return item.encode(values);
+    };
+    const auto floatBits = [&](const Item& item, float value) {
+        return bytes(item, static_cast<std::int64_t>(std::bit_cast<std::int32_t>(value)));
+    };
+    const auto packed = [](const char* text) {
+        return static_cast<std::uint32_t>(quorra::VersionUtil::constructVersion(
+            quorra::ModuleType::MOTOR_G4, quorra::FirmwareType::APP, QString::fromLatin1(text)));
+    };
+    const std::uint32_t v22 = packed("2.2");
+    struct Case
+    {
+        const char* name;
+        std::uint32_t flashed;
+        int sensorType;
+        bool btcOn;
+        bool written;
+    };
+    const Case cases[] = {
+        {"motor at 2.2", v22, 6, false, false},
+        {"motor just above 2.2", v22 + 1, 6, false, true},
+        {"BTC status ON", v22 + 1, 6, true, false},
+        {"TORQUE_SENSOR_1", v22 + 1, 12, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashablePeer::Options o = motorOptions();
+        o.appVersion = packed("2.1");
+        o.flashedAppVersion = c.flashed;
+        addMotor(o);
+        SimulatedTorqueSensor::Options t;
+        t.typeCode = c.sensorType;
+        t.heartBeatPeriod = std::chrono::milliseconds(100);
+        auto& sensor = m_bike.add<SimulatedTorqueSensor>(t);
+        sensor.setItem(Item::HARDWARE_REVISION.id(), bytes(Item::HARDWARE_REVISION, 2));
+        sensor.setItem(Item::SERIAL_NUMBER.id(), bytes(Item::SERIAL_NUMBER, 1234567));
+        sensor.setItem(Item::PRODUCTION_DATE.id(), bytes(Item::PRODUCTION_DATE, 1700000000));
+        sensor.setItem(Item::HW_ID_1.id(), {0x41, 0x31, 0x32, 0x33});
+        sensor.setItem(Item::HW_ID_2.id(), {0x34, 0x35, 0x32, 0x31});
+        // ON: the flag set and the table spanning 6.55 (65500 in ten-thousandths).
+        sensor.setItem(Item::DTC_INHIBIT.id(), bytes(Item::DTC_INHIBIT, c.btcOn ? 1 : 0));
+        sensor.setItem(Item::DTC_LUT_VALUE_0.id(), floatBits(Item::DTC_LUT_VALUE_0, 0.0f));
+        sensor.setItem(Item::DTC_LUT_VALUE_21.id(), floatBits(Item::DTC_LUT_VALUE_21, 6.55f));
+        auto& ts = *m_system->getTorqueSensor();
+        ASSERT_TRUE(waitUntil([&] { return m_system->getMotor()->isAppConnected() && ts.isAppConnected(); }));
+        using BTC = quorra::torquesensor::TorqueSensor::BTCStatus;
+        if (c.sensorType == 6) {
+            ASSERT_TRUE(waitUntil([&] { return ts.getBtcStatus() == (c.btcOn ? BTC::ON : BTC::OFF); }));
+        }
+        sensor.clearRequests();
+        auto updater = makeUpdater();
+        auto caller = std::make_shared<RecordingCaller>();
+        ASSERT_TRUE(updater->start(caller, BundleFactory::randomBytes(1500), quorra::ModuleType::MOTOR_G4,
+                                   quorra::FirmwareType::APP, c.flashed, false));
+        ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(60)));
+        EXPECT_EQ(updater->getResult(DeviceRole::MOTOR), Result::PASSED);
+        EXPECT_EQ(errorCodes(*updater), std::vector<QString>{});
+        const auto requests = sensor.requests();
+        const bool writeSent = std::any_of(requests.begin(), requests.end(), [](const auto& r) {
+            return r.code == 0x32 && r.argument == Item::DTC_INHIBIT.id(); // the parameter write
+        });
+        EXPECT_EQ(writeSent, c.written);
+        for (const auto& r : requests) {
+            if (r.code == 0x32 && r.argument == Item::DTC_INHIBIT.id()) {
+                EXPECT_EQ(r.data[0] | (r.data[1] << 8), 1); // true
+            }
+        }
+        m_peers.clear();
+        m_bike.clear();
+        ASSERT_TRUE(waitUntil([&] { return !m_system->getMotor()->isConnected() && !ts.isConnected(); }));
+    }
+}
+
+// After its write the battery has a limited time to be back in its application (the motor is
+// brought back first): a battery starting later than that fails its update.
+TEST_F(QorFWUpdaterFlashTest, BatteryMustReturnWithinItsLimit)
+{
+    struct Case
+    {
+        const char* name;
+        std::chrono::milliseconds startDelay;
+        Result result;
+        std::vector<QString> errors;
+    };
+    // The limit of the shortened timings is 1.5 s.
+    const Case cases[] = {
+        {"back within the limit", std::chrono::milliseconds(500), Result::PASSED, {}},
+        {"back after the limit", std::chrono::milliseconds(4000), Result::FAILED,
+         {code(E::FLASHING_BATTERY_APP_FAILED)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashablePeer& motor = addMotor(motorOptions());
+        FlashablePeer::Options o;
+        o.role = DeviceRole::BATTERY;
+        o.type = quorra::ModuleType::VESSA430_S;
+        o.typeCode = quorra::ModuleTypes::code(o.type);
+        o.appVersion = 0x00010203;
+        o.bootloaderVersion = 0x00010000;
+        o.flashedAppVersion = 0x00010300;
+        o.heartBeatId = quorra::QorCANMessage::CANID::BattHeartbeat;
+        o.applicationStartDelay = c.startDelay;
+        SimulatedBattery::Options b;
+        b.heartBeatPeriod = std::chrono::milliseconds(0);
+        auto& sim = m_bike.add<SimulatedBattery>(b);
+        const auto go2bl = quorra::battery::parameters::BatteryParam::Go2BL.getId();
+        FlashablePeer& battery = addPeer(o, [&sim, go2bl] { return int(sim.requestsFor(go2bl).size()); });
+        ASSERT_TRUE(waitUntil(
+            [&] { return m_system->getBattery()->isAppConnected() && m_system->getMotor()->isAppConnected(); }));
+        const QByteArray image = BundleFactory::randomBytes(2200);
+        auto updater = makeUpdater();
+        auto caller = std::make_shared<RecordingCaller>();
+        ASSERT_TRUE(updater->start(caller, image, o.type, quorra::FirmwareType::APP, 0x00010300, false));
+        ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(60)));
+        EXPECT_EQ(updater->getResult(DeviceRole::BATTERY), c.result);
+        EXPECT_EQ(errorCodes(*updater), c.errors);
+        // The image went over whole either way; the log tells whether the battery came back.
+        EXPECT_EQ(battery.application(image.size()), image);
+        ASSERT_EQ(updater->getUpdateLog().size(), 1u);
+        EXPECT_EQ(updater->getUpdateLog()[0].isSucceeded(), c.result == Result::PASSED);
+        EXPECT_TRUE(waitUntil([&] { return motor.mode() == Mode::APP; }));
+        m_peers.clear();
+        m_bike.clear();
+        ASSERT_TRUE(waitUntil([&] { return !m_system->getMotor()->isConnected(); }));
+    }
 }
 
 } // namespace

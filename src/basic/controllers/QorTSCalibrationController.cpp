@@ -1,0 +1,210 @@
+#include "basic/controllers/QorTSCalibrationController.h"
+
+#include "core/ControllerRegistry.h"
+#include "core/ServiceGantrelApp.h"
+#include "core/ViewLoader.h"
+#include "core/controllers/MainController.h"
+#include "core/helpers/IconFont.h"
+#include "core/helpers/Utilities.h"
+#include "quorra/QorSystem.h"
+#include "quorra/motor/Motor.h"
+#include "quorra/motor/MotorFlashStatus.h"
+#include "quorra/motor/MotorProperty.h"
+#include "utility/OutputConsole.h"
+
+#include "assets/views/ui_QorTSCalibrationGuide_de.h"
+#include "assets/views/ui_QorTSCalibrationGuide_en.h"
+#include "assets/views/ui_QorTSCalibrationView.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace gantrel::basic::controllers {
+
+using core::auth::AuthRoles;
+using quorra::motor::MotorFlashStatus;
+
+namespace {
+
+template <class Form>
+QWidget* build()
+{
+    auto* root = new QWidget;
+    Form form;
+    form.setupUi(root);
+    return root;
+}
+
+// The guide's controller: the guide has no behaviour of its own.
+class GuideController : public core::controllers::BaseController
+{
+public:
+    explicit GuideController(QString view) : m_view(std::move(view)) {}
+    QString getPageTitle() const override { return QString(); }
+    QString getViewResourcePath() const override { return m_view; }
+    void onLayOut() override {}
+    void onLoad() override {}
+    bool onUnLoad() override { return true; }
+
+private:
+    QString m_view;
+};
+
+// The picture of a USB connection point fitted into 300 by 300; a labelled placeholder where the
+// program carries no such picture.
+QPixmap connectionPicture(const QString& name, const QString& caption)
+{
+    QPixmap picture;
+    if (picture.load(QStringLiteral(":/core/assets/images/") + name + QStringLiteral(".png")))
+        return picture.scaled(300, 300, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture = QPixmap(300, 300);
+    picture.fill(QColor(0xEE, 0xEE, 0xEE));
+    QPainter painter(&picture);
+    painter.setPen(QColor(0x88, 0x88, 0x88));
+    painter.drawRect(0, 0, 299, 299);
+    painter.drawText(QRect(20, 20, 260, 260), Qt::AlignCenter | Qt::TextWordWrap, caption);
+    return picture;
+}
+
+} // namespace
+
+void QorTSCalibrationController::registerPage()
+{
+    core::ControllerRegistry::instance().registerFactory(CLASS_NAME, [] {
+        if (auto* loader = core::ServiceGantrelApp::getLoader())
+            registerViews(*loader);
+        return std::make_shared<QorTSCalibrationController>();
+    });
+}
+
+void QorTSCalibrationController::registerViews(core::ViewLoader& loader)
+{
+    if (!loader.hasView(VIEW))
+        loader.registerView(VIEW, &build<Ui::QorTSCalibrationView>);
+    if (!loader.hasView(GUIDE_EN))
+        loader.registerView(GUIDE_EN, &build<Ui::QorTSCalibrationGuideEn>);
+    if (!loader.hasView(GUIDE_DE))
+        loader.registerView(GUIDE_DE, &build<Ui::QorTSCalibrationGuideDe>);
+}
+
+bool QorTSCalibrationController::calibrationAllowed(bool systemConnected, AuthRoles role,
+                                                    const std::optional<MotorFlashStatus>& flashStatus)
+{
+    if (!systemConnected)
+        return false;
+    if (role != AuthRoles::BASIC && role != AuthRoles::DEALER)
+        return true;
+    if (!flashStatus)
+        return false;
+    const std::int64_t firmware = flashStatus->fwVersion();
+    return firmware < MotorFlashStatus::FW_VERSION_1_6() || firmware > MotorFlashStatus::FW_VERSION_1_8();
+}
+
+QorTSCalibrationController::QorTSCalibrationController()
+    : m_opener([] {
+          if (auto main = core::ServiceGantrelApp::getMainController())
+              main->openQorCalibrationProcess();
+      })
+{
+}
+
+QorTSCalibrationController::~QorTSCalibrationController()
+{
+    if (m_motor)
+        m_motor->removeAllSubscribers(this);
+}
+
+void QorTSCalibrationController::bindView(QWidget* root)
+{
+    BaseController::bindView(root);
+    m_startCalibrationBtn = root->findChild<QPushButton*>(QStringLiteral("startCalibrationBtn"));
+    m_mainGrid = root->findChild<QGridLayout*>(QStringLiteral("mainGrid"));
+    if (!m_startCalibrationBtn || !m_mainGrid)
+        throw std::runtime_error("QorTSCalibrationView lacks its controls");
+    connect(m_startCalibrationBtn, &QPushButton::clicked, this, [this] { openCalibrationController(); });
+    if (core::helpers::IconFont::isAvailable()) {
+        // The play arrow in white, drawn from the icon font.
+        QPixmap icon(40, 40);
+        icon.fill(Qt::transparent);
+        QPainter painter(&icon);
+        painter.setFont(core::helpers::IconFont::font(40));
+        painter.setPen(Qt::white);
+        QString glyph = core::helpers::IconFont::glyph(QStringLiteral("PLAY_ARROW"));
+        if (glyph.isEmpty())
+            glyph = QString(QChar(0xe037));
+        painter.drawText(icon.rect(), Qt::AlignCenter, glyph);
+        painter.end();
+        m_startCalibrationBtn->setIcon(QIcon(icon));
+    }
+    m_startCalibrationBtn->setEnabled(false);
+    if (auto* picture = root->findChild<QLabel*>(QStringLiteral("glimraHubPicture")))
+        picture->setPixmap(connectionPicture(QStringLiteral("glimra_hub_connect"), QStringLiteral("Glimra Hub")));
+    if (auto* picture = root->findChild<QLabel*>(QStringLiteral("harthHubPicture")))
+        picture->setPixmap(connectionPicture(QStringLiteral("hrt_hub_connect"), QStringLiteral("Harth Hub")));
+}
+
+void QorTSCalibrationController::onLoad()
+{
+    if (m_qorSystem)
+        observe(*m_qorSystem, [this] { QMetaObject::invokeMethod(this, [this] { updateButtons(); }, Qt::QueuedConnection); });
+    // Stays for the life of the page's controller; updateButtons reads the motor's last status.
+    if (m_motor)
+        m_motor->registerSubscriber<MotorFlashStatus>(
+            this, quorra::motor::MotorProperty::FLASH_STATUS(), [this](const MotorFlashStatus&) { updateButtons(); }, this);
+}
+
+void QorTSCalibrationController::onLayOut()
+{
+    if (!m_shadowed) {
+        m_shadowed = true;
+        core::helpers::Utilities::dropShadow({m_startCalibrationBtn.data()});
+    }
+    loadTorqueSensorCalibrationManuel();
+    updateButtons();
+}
+
+void QorTSCalibrationController::updateButtons()
+{
+    if (!m_startCalibrationBtn)
+        return;
+    const bool connected = m_qorSystem && m_qorSystem->isConnected();
+    const auto status = m_motor ? m_motor->getMotorFlashStatus() : std::nullopt;
+    m_startCalibrationBtn->setEnabled(calibrationAllowed(connected, role(), status));
+}
+
+void QorTSCalibrationController::openCalibrationController()
+{
+    if (m_opener)
+        m_opener();
+}
+
+void QorTSCalibrationController::loadTorqueSensorCalibrationManuel()
+{
+    const bool german = getBundle() && getBundle()->language() == QLatin1String("de");
+    const QString view = german ? GUIDE_DE : GUIDE_EN;
+    core::ViewLoader* loader = m_viewLoader ? m_viewLoader : core::ServiceGantrelApp::getLoader();
+    try {
+        if (loader == nullptr)
+            throw std::runtime_error("no view loader");
+        registerViews(*loader);
+        auto guideController = std::make_unique<GuideController>(view);
+        QWidget* loaded = loader->load(view, guideController.get(), getBundle());
+        guideController.release()->setParent(loaded);
+        // A new layout replaces the guide shown before; it never stacks a second one.
+        if (m_guide) {
+            m_mainGrid->removeWidget(m_guide);
+            m_guide->deleteLater();
+        }
+        m_guide = loaded;
+        m_mainGrid->addWidget(loaded, 0, 0);
+    } catch (const std::exception& e) {
+        utility::OutputConsole::toStandardError(QStringLiteral("Error loading the calibration guide: ")
+                                                + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace gantrel::basic::controllers

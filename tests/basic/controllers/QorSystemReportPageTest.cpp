@@ -1,0 +1,485 @@
+// The overview page on a simulated bike: the system report from the button to the PDF (dialog
+// steps, keys, file names, the suffix and its overwrite question, failures on the console), and
+// the module tiles fed by the modules' parameter reads (serial numbers, the IoT and gear-sensor
+// tiles by the motor's flags, the write-back of the gear-sensor flag).
+#include "basic/BasicMainController.h"
+#include "basic/controllers/QorProductInformationDataController.h"
+
+#include "connectivity/CANManager.h"
+#include "core/ServiceGantrelApp.h"
+#include "core/ViewLoader.h"
+#include "core/helpers/ui/MaterialDialog.h"
+#include "quorra/Challenge.h"
+#include "quorra/QorSystem.h"
+#include "quorra/QuorraKeys.h"
+#include "quorra/display/Display.h"
+#include "quorra/gearsensor/GearSensor.h"
+#include "quorra/iot/IoTDevice.h"
+#include "quorra/motor/Motor.h"
+#include "quorra/motor/MotorProperty.h"
+#include "quorra/motor/parameters/MotorParam.h"
+#include "quorra/motor/parameters/MotorParameter.h"
+#include "quorra/parameters/Reader.h"
+#include "support/core/ShellFixture.h"
+#include "support/quorra/CapturingConsole.h"
+#include "support/quorra/SimulatedDisplay.h"
+#include "support/quorra/SimulatedGearSensor.h"
+#include "support/quorra/SimulatedIoT.h"
+#include "support/quorra/SimulatedMotor.h"
+#include "support/quorra/SimulatedQuorraBike.h"
+#include "support/quorra/TestKeyStore.h"
+#include "utility/OutputConsole.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <map>
+#include <thread>
+
+namespace gantrel::test {
+namespace {
+
+namespace gq = ::gantrel::quorra;
+using basic::controllers::QorProductInformationDataController;
+using basic::controllers::QorSystemReportCollection;
+using core::auth::AuthRoles;
+using gq::ModuleState;
+using gq::parameters::Value;
+using MP = gq::motor::parameters::MotorParameter;
+using M = QorProductInformationDataController::Module;
+using namespace std::chrono_literals;
+
+// Waits of the report that return at once; the pause can be held by the test.
+class FastWaits : public QorSystemReportCollection::Waits
+{
+public:
+    std::shared_future<void> hold;
+    bool failPause = false;
+    void awaitModule(QorSystemReportCollection::Module, QorSystemReportCollection::Latch&, std::chrono::milliseconds) override {}
+    bool pause(std::chrono::milliseconds, const std::function<bool()>&, std::mutex&, std::condition_variable&) override
+    {
+        if (hold.valid())
+            hold.wait_for(10s);
+        return !failPause;
+    }
+};
+
+class TestPage : public QorProductInformationDataController
+{
+public:
+    void attach(const std::shared_ptr<gq::QorSystem>& system, AuthRoles role)
+    {
+        m_qorSystem = system;
+        m_motor = system->getMotor();
+        m_display = system->getDisplay();
+        m_battery = system->getBattery();
+        m_torqueSensor = system->getTorqueSensor();
+        m_iotDevice = system->getIoTDevice();
+        m_gearSensor = system->getGearSensor();
+        m_rangeExtender = system->getRangeExtender();
+        m_role = role;
+    }
+    std::shared_ptr<FastWaits> waits = std::make_shared<FastWaits>();
+    std::map<M, ModuleState> forced;
+    std::optional<QString> chosen;
+    QString proposed;
+    bool replace = false;
+    int questions = 0;
+    int reportsMade = 0;
+
+protected:
+    ModuleState currentState(Module module) const override
+    {
+        const auto it = forced.find(module);
+        return it != forced.end() ? it->second : QorProductInformationDataController::currentState(module);
+    }
+    std::shared_ptr<QorSystemReportCollection> makeSystemReport() override
+    {
+        ++reportsMade;
+        static QorSystemReportCollection::Latch display, motor, battery, ts;
+        return std::make_shared<QorSystemReportCollection>(
+            QorSystemReportCollection::Modules{m_motor, m_display, m_battery, m_torqueSensor, m_iotDevice, m_gearSensor,
+                                               m_rangeExtender},
+            QorSystemReportCollection::Latches{&display, &motor, &battery, &ts}, role(), nullptr, waits);
+    }
+    std::optional<QString> chooseReportFile(const QString& proposedName) override
+    {
+        proposed = proposedName;
+        return chosen;
+    }
+    bool confirmOverwrite(const QString&) override
+    {
+        ++questions;
+        return replace;
+    }
+    QDate today() const override { return QDate(2025, 1, 5); }
+};
+
+bool waitFor(const std::function<bool()>& condition, int ms = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents();
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    QCoreApplication::processEvents();
+    return condition();
+}
+
+class QorSystemReportPageTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        utility::OutputConsole::resetForTesting();
+        utility::OutputConsole::init(m_console);
+        gq::Challenge::global().resetForTesting();
+        ASSERT_TRUE(test::quorra::TestKeyStore::install());
+        core::helpers::ui::MaterialDialog::setDefaultTimings({0});
+        core::ServiceGantrelApp::setup(core::GantrelVariant::BASIC, AuthRoles::BASIC);
+        m_main = std::make_shared<basic::BasicMainController>();
+        core::ServiceGantrelApp::prepare(m_main);
+    }
+    void TearDown() override
+    {
+        if (m_page && m_page->systemReport())
+            m_page->systemReport()->requestStop();
+        waitFor([&] { return !m_page || !m_page->isCollecting(); }, 5000);
+        m_page.reset();
+        delete m_view;
+        m_system.reset();
+        m_bike.reset();
+        m_manager.reset();
+        m_main.reset();
+        gq::Challenge::global().resetForTesting();
+        gq::QuorraKeys::resetForTesting();
+        utility::OutputConsole::resetForTesting();
+        ShellFixture::TearDown();
+    }
+
+    void buildBike(bool gearSensor = false)
+    {
+        using namespace test::quorra;
+        m_bike = std::make_unique<SimulatedQuorraBike>();
+        m_motor = &m_bike->add<SimulatedMotor>(SimulatedMotor::Options{});
+        m_motor->setProductionData(QStringLiteral("1234567890123456"));
+        m_motor->setTyped(MP::BIKE_NAME, Value{QStringLiteral("Demo")});
+        m_motor->setTyped(MP::BIKE_SN, Value{QStringLiteral("A1")});
+        m_bike->add<SimulatedDisplay>(SimulatedDisplay::Options{});
+        if (gearSensor)
+            m_bike->add<SimulatedGearSensor>(SimulatedGearSensor::Options{});
+        m_manager = std::make_unique<connectivity::CANManager>(connectivity::CANManager::Dependencies{});
+        m_system = std::make_shared<gq::QorSystem>(gq::QorSystem::Options{false, m_manager.get(), {}, {}});
+        m_system->forceSetCANInterface(m_bike->toolEnd());
+        ASSERT_TRUE(waitFor([&] {
+            return m_system->getMotor()->isAppConnected() && m_system->getDisplay()->isAppConnected()
+                   && (!gearSensor || m_system->getGearSensor()->isConnected());
+        }));
+    }
+
+    TestPage& open(AuthRoles role)
+    {
+        m_page = std::make_shared<TestPage>();
+        m_view = QorProductInformationDataController::buildView();
+        core::ViewLoader::resolveTexts(m_view, core::ServiceGantrelApp::getCoreBundle());
+        m_page->attach(m_system, role);
+        m_page->bindView(m_view);
+        m_page->onLoad();
+        m_page->onLayOut();
+        m_view->resize(1400, 1000);
+        m_view->show();
+        return *m_page;
+    }
+
+    template <class W>
+    W* find(const char* name) const
+    {
+        W* w = m_view->findChild<W*>(QLatin1String(name));
+        if (!w && m_page->reportDialog())
+            w = m_page->reportDialog()->findChild<W*>(QLatin1String(name));
+        return w;
+    }
+    // The box the report dialog shows (exactly one of the two).
+    QWidget* reportStep() const
+    {
+        auto* dialog = m_page->reportDialog();
+        QWidget* shown = nullptr;
+        for (const char* name : {"issueFacedBox", "readParametersWaitBox"})
+            if (auto* box = dialog ? dialog->findChild<QWidget*>(QLatin1String(name)) : nullptr; box && !box->isHidden()) {
+                EXPECT_EQ(shown, nullptr);
+                shown = box;
+            }
+        return shown;
+    }
+    // Starts a report and waits for the comment step.
+    void collect()
+    {
+        m_page->exportSystemReport();
+        ASSERT_TRUE(m_page->reportDialog() && m_page->reportDialog()->isOpen());
+        ASSERT_TRUE(waitFor([&] { return !m_page->isCollecting(); }));
+        ASSERT_EQ(reportStep()->objectName(), QStringLiteral("issueFacedBox"));
+    }
+    // With GANTREL_SHOT_DIR set (a run under Xvfb), the page as it looks now goes to a PNG.
+    void shot(const char* name) const
+    {
+        const QString dir = qEnvironmentVariable("GANTREL_SHOT_DIR");
+        if (!dir.isEmpty())
+            m_view->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+    // How often the page printed the error line.
+    qsizetype printed(const QString& line) const { return m_console->lines().count(QStringLiteral("E ") + line); }
+
+    std::shared_ptr<test::quorra::CapturingConsole> m_console = std::make_shared<test::quorra::CapturingConsole>();
+    std::shared_ptr<basic::BasicMainController> m_main;
+    std::unique_ptr<test::quorra::SimulatedQuorraBike> m_bike;
+    test::quorra::SimulatedMotor* m_motor = nullptr;
+    std::unique_ptr<connectivity::CANManager> m_manager;
+    std::shared_ptr<gq::QorSystem> m_system;
+    std::shared_ptr<TestPage> m_page;
+    QWidget* m_view = nullptr;
+};
+
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(QorSystemReportPageTest, AReportFromTheButtonToThePdfWithTheComment)
+{
+    buildBike();
+    open(AuthRoles::OEM);
+    const std::size_t statusSubscribers = gq::motor::MotorProperty::STATUS_1().subscriberCount();
+    collect();
+    EXPECT_TRUE(m_page->reportDialog()->overlayClose());
+    find<QPlainTextEdit>("issueFaced")->setPlainText(QStringLiteral("Rattles\nabove 20 km/h"));
+    shot("overview_report_comment");
+    m_page->chosen = tempPath(QStringLiteral("report"));
+
+    m_page->saveSystemReport();
+
+    EXPECT_EQ(m_page->proposed, QStringLiteral("250105_VELKO_Quorra_Demo_A1_system_report"));
+    EXPECT_FALSE(m_page->reportDialog()->isOpen());
+    const QString text = pdfText(tempPath(QStringLiteral("report.pdf")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Rattles above 20 km/h"))) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1234567890123456")));
+    EXPECT_EQ(printed(QStringLiteral("Selected path is not valid")), 0);
+    // The snapshot's subscriptions are gone once the comment step shows.
+    EXPECT_EQ(gq::motor::MotorProperty::STATUS_1().subscriberCount(), statusSubscribers);
+}
+
+TEST_F(QorSystemReportPageTest, TheSuffixedNameIsAskedAboutOnlyWhenItWasAppended)
+{
+    buildBike();
+    open(AuthRoles::OEM);
+    collect();
+    struct Case
+    {
+        const char* typed;
+        const char* written;
+        bool replace;
+        int questions;
+        bool overwritten;
+    };
+    const Case cases[] = {{"x", "x.pdf", false, 1, false},
+                          {"x", "x.pdf", true, 1, true},
+                          {"x.pdf", "x.pdf", false, 0, true},
+                          {"x.PDF", "x.PDF.pdf", false, 1, false}};
+    for (const Case& c : cases) {
+        const QString written = tempPath(QLatin1String(c.written));
+        QFile old(written);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("old");
+        old.close();
+        m_page->questions = 0;
+        m_page->replace = c.replace;
+        m_page->chosen = tempPath(QLatin1String(c.typed));
+        m_page->saveSystemReport();
+        EXPECT_EQ(m_page->questions, c.questions) << c.typed;
+        QFile after(written);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll() != "old", c.overwritten) << c.typed;
+    }
+}
+
+TEST_F(QorSystemReportPageTest, NoChoiceOrAnUnwritablePlaceIsReportedAndWritesNothing)
+{
+    buildBike();
+    open(AuthRoles::OEM);
+    collect();
+    QFile plain(tempPath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    for (const std::optional<QString>& chosen :
+         {std::optional<QString>(), std::optional<QString>(tempPath(QStringLiteral("plain/sub/report")))}) {
+        m_console->clear();
+        m_page->chosen = chosen;
+        m_page->saveSystemReport();
+        EXPECT_EQ(printed(QStringLiteral("Selected path is not valid")), 1);
+    }
+    EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("plain/sub/report.pdf"))));
+}
+
+TEST_F(QorSystemReportPageTest, AFailedCollectionStillReachesTheCommentStepAndIsPrinted)
+{
+    buildBike();
+    open(AuthRoles::OEM).waits->failPause = true;
+    collect();
+    EXPECT_EQ(1, printed(QStringLiteral("System report collection failed: System report collection interrupted")));
+    // What was read before the failure is still written.
+    m_page->chosen = tempPath(QStringLiteral("partial.pdf"));
+    m_page->saveSystemReport();
+    EXPECT_TRUE(QFile::exists(tempPath(QStringLiteral("partial.pdf"))));
+}
+
+TEST_F(QorSystemReportPageTest, KeysDoNothingWhileWaitingThenEnterSavesAndEscapeCloses)
+{
+    buildBike();
+    auto& page = open(AuthRoles::OEM);
+    std::promise<void> release;
+    page.waits->hold = release.get_future().share();
+    page.exportSystemReport();
+    auto* dialog = page.reportDialog();
+    ASSERT_TRUE(dialog && dialog->isOpen());
+    EXPECT_EQ(reportStep()->objectName(), QStringLiteral("readParametersWaitBox"));
+    EXPECT_FALSE(dialog->overlayClose());
+    waitFor([] { return false; }, 300);
+    shot("overview_report_wait");
+    for (auto key : {Qt::Key_Return, Qt::Key_Escape})
+        QTest::keyClick(dialog, key);
+    EXPECT_TRUE(dialog->isOpen());
+    EXPECT_EQ(printed(QStringLiteral("Selected path is not valid")), 0);
+    release.set_value();
+    ASSERT_TRUE(waitFor([&] { return !page.isCollecting(); }));
+
+    QTest::keyClick(dialog, Qt::Key_Return); // saves: no file chosen
+    EXPECT_EQ(1, printed(QStringLiteral("Selected path is not valid")));
+    EXPECT_FALSE(dialog->isOpen());
+
+    page.waits->hold = {};
+    collect();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(printed(QStringLiteral("Selected path is not valid")), 1); // Escape saved nothing
+}
+
+TEST_F(QorSystemReportPageTest, ABasicUserWhoseWindowIsBlockedGetsNoReport)
+{
+    buildBike();
+    auto& page = open(AuthRoles::BASIC);
+    int other = 0;
+    ASSERT_TRUE(m_main->requestPriorityBlock(&other, false));
+    page.exportSystemReport();
+    EXPECT_EQ(page.reportsMade, 0);
+    EXPECT_FALSE(page.reportDialog() && page.reportDialog()->isOpen());
+    m_main->releasePriorityBlock(&other);
+
+    // Free again: the report holds the block until the comment step.
+    collect();
+    EXPECT_EQ(page.reportsMade, 1);
+    EXPECT_TRUE(m_main->requestPriorityBlock(&other, false));
+    m_main->releasePriorityBlock(&other);
+}
+
+TEST_F(QorSystemReportPageTest, MotorFlagsDecideTheIoTAndGearSensorTiles)
+{
+    buildBike(/*gearSensor=*/true);
+    auto& page = open(AuthRoles::OEM);
+    const auto flagWrites = [&] {
+        int n = 0;
+        for (const auto& r : m_motor->requestsFor(gq::motor::parameters::MotorParam::EnGearSensor.getId()))
+            n += r.write ? 1 : 0;
+        return n;
+    };
+    // The motor reads its flags; the answer reaches the page through its parameter property.
+    const auto motorReports = [&](bool enIot, bool enGs) {
+        m_motor->setTyped(MP::ENABLE_IOT, Value{enIot});
+        m_motor->setTyped(MP::ENABLE_GEAR_SENSOR, Value{enGs});
+        std::thread([&] {
+            gq::parameters::Reader reader;
+            reader.add({&MP::SERIAL_NUMBER, &MP::ENABLE_IOT, &MP::ENABLE_GEAR_SENSOR});
+            gq::parameters::Parameters set(std::move(reader));
+            m_system->getMotor()->readParameters(set);
+        }).join();
+        waitFor([] { return false; }, 100);
+    };
+    struct Case
+    {
+        bool enIot, enGs;
+        ModuleState iot, gs;
+        bool iotShown, gsShown;
+        int writes;
+    };
+    const Case cases[] = {
+        {true, true, ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, true, true, 0},
+        {false, true, ModuleState::BL_CONNECTED, ModuleState::APP_CONNECTED, true, true, 0},     // IoT there: stays
+        {false, true, ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, false, true, 0},    // IoT lost: removed
+        {false, false, ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, false, true, 1},   // written back
+        {false, false, ModuleState::DISCONNECTED, ModuleState::DISCONNECTED, false, false, 0},   // removed, no write
+    };
+    int writes = flagWrites();
+    for (const Case& c : cases) {
+        page.forced[M::IOT] = c.iot;
+        page.forced[M::GEAR_SENSOR] = c.gs;
+        motorReports(c.enIot, c.enGs);
+        EXPECT_EQ(page.isTileShown(M::IOT), c.iotShown) << c.enIot << " " << static_cast<int>(c.iot);
+        EXPECT_EQ(page.isTileShown(M::GEAR_SENSOR), c.gsShown) << c.enGs << " " << static_cast<int>(c.gs);
+        ASSERT_TRUE(waitFor([&] { return flagWrites() - writes >= c.writes; }, c.writes ? 3000 : 200));
+        EXPECT_EQ(flagWrites() - writes, c.writes);
+        writes = flagWrites();
+    }
+    EXPECT_EQ(find<QLineEdit>("lblMotorSN")->text(), QStringLiteral("1234567890123456"));
+    page.forced.clear();
+    waitFor([] { return false; }, 1200);
+    shot("overview_tiles");
+}
+
+TEST_F(QorSystemReportPageTest, LayingThePageOutAgainAddsNoTileAndNoSubscription)
+{
+    buildBike();
+    auto& page = open(AuthRoles::BASIC);
+    const auto tiles = [&] { return find<QWidget>("quickAccessPane")->findChildren<QWidget*>(QStringLiteral("quickAccessTitle")).size(); };
+    const qsizetype first = tiles();
+    const std::size_t beats = gq::motor::MotorProperty::HEART_BEAT().subscriberCount();
+    const std::size_t reads = gq::motor::MotorProperty::PARAMETERS().subscriberCount();
+    for (int i = 0; i < 3; ++i)
+        page.onLayOut();
+    EXPECT_EQ(first, 4); // live data, configuration, firmware update, calibration
+    EXPECT_EQ(tiles(), first);
+    EXPECT_EQ(gq::motor::MotorProperty::HEART_BEAT().subscriberCount(), beats);
+    EXPECT_EQ(gq::motor::MotorProperty::PARAMETERS().subscriberCount(), reads);
+}
+
+TEST_F(QorSystemReportPageTest, WithTheBikeConnectedTheFirmwareNoticeShowsTheBikeState)
+{
+    buildBike();
+    auto& page = open(AuthRoles::OEM);
+    ASSERT_TRUE(waitFor([&] { return m_system->isConnected() && find<QWidget>("exportSystemReportBtn")->isEnabled(); }));
+    auto* state = find<QStackedWidget>("bikeStateStack");
+    auto* values = find<QStackedWidget>("bikeValuesStack");
+    EXPECT_EQ(state->currentWidget()->objectName(), QStringLiteral("noInternetStack"));
+    EXPECT_EQ(values->currentWidget()->objectName(), QStringLiteral("bikeValues"));
+    page.notify(core::NotificationType::FIRMWARE_UPDATE_AVAILABLE, false);
+    EXPECT_EQ(state->currentWidget()->objectName(), QStringLiteral("bikeUpToDateLblStack"));
+    page.notify(core::NotificationType::FIRMWARE_UPDATE_AVAILABLE, true);
+    EXPECT_EQ(state->currentWidget()->objectName(), QStringLiteral("bundleUpdateBtnStack"));
+    EXPECT_TRUE(find<QWidget>("exportSystemReportBtn")->isEnabled());
+    // The installed-bundle guess reaches its field.
+    EXPECT_FALSE(find<QLineEdit>("bundleVersionLbl")->text().isEmpty());
+}
+
+} // namespace
+} // namespace gantrel::test

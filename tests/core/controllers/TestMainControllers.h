@@ -1,0 +1,40 @@
+#pragma once
+// Main controllers for the main-window suites: one without pages, and one with a blank page
+// per family so that the live window has an active page.
+#include "core/Page.h"
+#include "core/controllers/MainController.h"
+
+#include <memory>
+
+namespace gantrel::core::controllers::test {
+
+class PlainMainController : public MainController
+{
+public:
+    PageList getPages(std::optional<auth::AuthRoles>, std::optional<ProductFamily>) const override { return {}; }
+    void initLogger() override {}
+    void reload() override {}
+    auth::User getLoggedInUser() const override { return {}; }
+    void logout() override {}
+    void updateFirmwareViaCAN() override {}
+    void warnSessionExpired() override {}
+    QString getPageTitle() const override { return {}; }
+};
+
+class WindowMainController : public PlainMainController
+{
+public:
+    WindowMainController()
+    {
+        for (const auto family : {ProductFamily::BRENNA, ProductFamily::QUORRA})
+            m_pages[family] = {std::make_shared<Page>(
+                "test::Blank", "blank", "TUNE", 0, QList<auth::AuthRoles>{auth::AuthRoles::BASIC, auth::AuthRoles::DEALER},
+                m_bundle)};
+    }
+    PageList getPages(std::optional<auth::AuthRoles>, std::optional<ProductFamily> family) const override
+    {
+        return family ? m_pages.value(*family) : PageList{};
+    }
+};
+
+} // namespace gantrel::core::controllers::test
