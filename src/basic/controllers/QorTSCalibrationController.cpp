@@ -1,5 +1,7 @@
 #include "basic/controllers/QorTSCalibrationController.h"
 
+#include "basic/controllers/GuidePane.h"
+
 #include "core/ControllerRegistry.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
@@ -37,37 +39,6 @@ QWidget* build()
     Form form;
     form.setupUi(root);
     return root;
-}
-
-// The guide's controller: the guide has no behaviour of its own.
-class GuideController : public core::controllers::BaseController
-{
-public:
-    explicit GuideController(QString view) : m_view(std::move(view)) {}
-    QString getPageTitle() const override { return QString(); }
-    QString getViewResourcePath() const override { return m_view; }
-    void onLayOut() override {}
-    void onLoad() override {}
-    bool onUnLoad() override { return true; }
-
-private:
-    QString m_view;
-};
-
-// The picture of a USB connection point fitted into 300 by 300; a labelled placeholder where the
-// program carries no such picture.
-QPixmap connectionPicture(const QString& name, const QString& caption)
-{
-    QPixmap picture;
-    if (picture.load(QStringLiteral(":/core/assets/images/") + name + QStringLiteral(".png")))
-        return picture.scaled(300, 300, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    picture = QPixmap(300, 300);
-    picture.fill(QColor(0xEE, 0xEE, 0xEE));
-    QPainter painter(&picture);
-    painter.setPen(QColor(0x88, 0x88, 0x88));
-    painter.drawRect(0, 0, 299, 299);
-    painter.drawText(QRect(20, 20, 260, 260), Qt::AlignCenter | Qt::TextWordWrap, caption);
-    return picture;
 }
 
 } // namespace
@@ -142,9 +113,9 @@ void QorTSCalibrationController::bindView(QWidget* root)
     }
     m_startCalibrationBtn->setEnabled(false);
     if (auto* picture = root->findChild<QLabel*>(QStringLiteral("glimraHubPicture")))
-        picture->setPixmap(connectionPicture(QStringLiteral("glimra_hub_connect"), QStringLiteral("Glimra Hub")));
+        picture->setPixmap(GuidePane::connectionPicture(QStringLiteral("glimra_hub_connect"), QStringLiteral("Glimra Hub")));
     if (auto* picture = root->findChild<QLabel*>(QStringLiteral("harthHubPicture")))
-        picture->setPixmap(connectionPicture(QStringLiteral("hrt_hub_connect"), QStringLiteral("Harth Hub")));
+        picture->setPixmap(GuidePane::connectionPicture(QStringLiteral("hrt_hub_connect"), QStringLiteral("Harth Hub")));
 }
 
 void QorTSCalibrationController::onLoad()
@@ -184,23 +155,13 @@ void QorTSCalibrationController::openCalibrationController()
 
 void QorTSCalibrationController::loadTorqueSensorCalibrationManuel()
 {
-    const bool german = getBundle() && getBundle()->language() == QLatin1String("de");
-    const QString view = german ? GUIDE_DE : GUIDE_EN;
     core::ViewLoader* loader = m_viewLoader ? m_viewLoader : core::ServiceGantrelApp::getLoader();
     try {
         if (loader == nullptr)
             throw std::runtime_error("no view loader");
         registerViews(*loader);
-        auto guideController = std::make_unique<GuideController>(view);
-        QWidget* loaded = loader->load(view, guideController.get(), getBundle());
-        guideController.release()->setParent(loaded);
-        // A new layout replaces the guide shown before; it never stacks a second one.
-        if (m_guide) {
-            m_mainGrid->removeWidget(m_guide);
-            m_guide->deleteLater();
-        }
-        m_guide = loaded;
-        m_mainGrid->addWidget(loaded, 0, 0);
+        if (m_mainGrid)
+            GuidePane::show(*loader, GUIDE_EN, GUIDE_DE, getBundle(), *m_mainGrid, m_guide);
     } catch (const std::exception& e) {
         utility::OutputConsole::toStandardError(QStringLiteral("Error loading the calibration guide: ")
                                                 + QString::fromLocal8Bit(e.what()));

@@ -4,6 +4,7 @@
 #include "core/helpers/http/HttpsOps.h"
 #include "core/helpers/http/WebApi.h"
 #include "core/process/FWUpdate/QorFirmwareUpdateCaller.h"
+#include "core/process/FunctionStep.h"
 #include "core/process/ProcessContext.h"
 #include "quorra/ExactJsonReader.h"
 #include "quorra/FirmwareHistory.h"
@@ -124,20 +125,6 @@ void debugError(const QString& line)
         console->debugError(line);
 }
 
-// A step that runs one operation of the updater.
-class UpdaterStep : public ProcessStep
-{
-public:
-    UpdaterStep(std::int32_t number, const char* name, std::function<void()> body)
-        : ProcessStep(number, QString::fromLatin1(name)), m_body(std::move(body))
-    {
-    }
-    void run() override { m_body(); }
-
-private:
-    std::function<void()> m_body;
-};
-
 // The text as ASCII bytes, a character outside ASCII as "?".
 QByteArray asciiBytes(const QString& text)
 {
@@ -243,10 +230,10 @@ QorFWUpdater::~QorFWUpdater()
 std::vector<std::unique_ptr<ProcessStep>> QorFWUpdater::createSteps()
 {
     std::vector<std::unique_ptr<ProcessStep>> steps;
-    steps.push_back(std::make_unique<UpdaterStep>(STEP_IDLE_START, "IDLE START", [this] { goToAction(); }));
-    steps.push_back(std::make_unique<UpdaterStep>(STEP_CHECKING_BUNDLE, "CHECKING BUNDLE", [this] { checkBundle(); }));
+    steps.push_back(std::make_unique<FunctionStep>(STEP_IDLE_START, QStringLiteral("IDLE START"), [this] { goToAction(); }));
+    steps.push_back(std::make_unique<FunctionStep>(STEP_CHECKING_BUNDLE, QStringLiteral("CHECKING BUNDLE"), [this] { checkBundle(); }));
     const auto moduleStep = [this](std::int32_t number, const char* name, DeviceRole role, void (QorFWUpdater::*flash)()) {
-        return std::make_unique<UpdaterStep>(number, name, [this, role, flash] {
+        return std::make_unique<FunctionStep>(number, QString::fromLatin1(name), [this, role, flash] {
             if (m_stopRequest.load()) {
                 setResult(role, FWUpdateResult::SKIPPED);
                 return;
@@ -268,7 +255,7 @@ std::vector<std::unique_ptr<ProcessStep>> QorFWUpdater::createSteps()
                                &QorFWUpdater::flashTorqueSensor));
     steps.push_back(moduleStep(STEP_FLASHING_RANGE_EXTENDER, "FLASHING RANGE EXTENDER", DeviceRole::RANGE_EXTENDER,
                                &QorFWUpdater::flashRangeExtender));
-    steps.push_back(std::make_unique<UpdaterStep>(STEP_IDLE_STOP, "IDLE STOP", [this] { setState(State::FINISHED); }));
+    steps.push_back(std::make_unique<FunctionStep>(STEP_IDLE_STOP, QStringLiteral("IDLE STOP"), [this] { setState(State::FINISHED); }));
     return steps;
 }
 

@@ -1,6 +1,7 @@
 #include "core/process/motorflashfix/QorMotorFlashFix.h"
 
 #include "core/helpers/ProcessLogUploader.h"
+#include "core/process/FunctionStep.h"
 #include "core/process/data/GantrelReport.h"
 #include "core/process/motorflashfix/FlashFixLegalization.h"
 #include "core/process/motorflashfix/FlashFixWriteSet.h"
@@ -88,19 +89,6 @@ std::shared_ptr<QorMotorFlashFix>& instance()
     static std::shared_ptr<QorMotorFlashFix> made;
     return made;
 }
-
-class FunctionStep : public ProcessStep
-{
-public:
-    FunctionStep(std::int32_t number, QString name, std::function<void()> action)
-        : ProcessStep(number, std::move(name)), m_action(std::move(action))
-    {
-    }
-    void run() override { m_action(); }
-
-private:
-    std::function<void()> m_action;
-};
 
 constexpr std::array<const char*, 6> kStateNames{"IDLE",         "RUNNING",
                                                  "WAITING_USER_CONSENT", "FIRMWARE_UPDATE",

@@ -1,6 +1,7 @@
 #include "core/process/qorcalibration/QorTSCalibration.h"
 
 #include "core/helpers/ProcessLogUploader.h"
+#include "core/process/FunctionStep.h"
 #include "core/process/qorcalibration/QorTSCalibrationRules.h"
 #include "core/process/qorcalibration/TorqueSensorAccess.h"
 #include "quorra/HeartBeat.h"
@@ -85,19 +86,6 @@ std::optional<T> await(utility::RepeatableCountDownLatch<T>& latch, milliseconds
     // A zero wait must not turn into an endless one.
     return latch.awaitResultInterruptible(std::max(timeout, milliseconds(1)));
 }
-
-class FunctionStep : public ProcessStep
-{
-public:
-    FunctionStep(std::int32_t number, QString name, std::function<void()> action)
-        : ProcessStep(number, std::move(name)), m_action(std::move(action))
-    {
-    }
-    void run() override { m_action(); }
-
-private:
-    std::function<void()> m_action;
-};
 
 constexpr std::array<const char*, 6> kStateNames{"IDLE",       "CHECKING_PRE_REQUISITES", "WAITING_MANUAL_PEDALING",
                                                  "WAITING_HANDS_OFF", "RUNNING",           "FINISHED"};
