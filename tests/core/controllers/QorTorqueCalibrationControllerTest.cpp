@@ -3,6 +3,7 @@
 // once), the live cadence, the report of an error category, consent twice and a title-bar close
 // while the motor runs.
 #include "core/controllers/QorTorqueCalibrationController.h"
+#include "support/core/ShortCalibrationSettings.h"
 
 #include "core/ViewLoader.h"
 #include "core/process/ProcessContext.h"
@@ -70,35 +71,13 @@ bool waitUntil(const std::function<bool()>& condition, milliseconds limit = mill
     return true;
 }
 
+// The window's cases pedal and answer a little slower than the process's own.
 QorTSCalibration::Settings shortSettings()
 {
-    QorTSCalibration::Settings s;
-    QorTSCalibration::Timings& t = s.timings;
-    t.heartBeatWait = milliseconds(150);
-    t.chargeHealthWait = milliseconds(80);
-    t.status2Wait = milliseconds(80);
-    t.supportModePause = milliseconds(5);
-    t.pedalingLimit = milliseconds(1500);
-    t.samplingWindow = milliseconds(150);
-    t.cadenceWait = milliseconds(40);
-    t.steadyFor = milliseconds(200);
-    t.steadyLimit = milliseconds(800);
-    t.steadyWait = milliseconds(80);
-    t.moveLimit = milliseconds(600);
-    t.moveWait = milliseconds(80);
-    t.handsOffWait = milliseconds(4000);
-    t.rampFreshWait = milliseconds(200);
-    t.rampFirstPause = milliseconds(20);
-    t.rampStepPause = milliseconds(5);
-    t.settleWait = milliseconds(100);
-    t.settleLimit = milliseconds(300);
-    t.finalCadenceWait = milliseconds(80);
-    AVZCalibrator::Timings& c = s.calibratorTimings;
-    c.samplingWindow = milliseconds(15);
-    c.readRetryPause = milliseconds(2);
-    c.afterWritePause = milliseconds(2);
-    c.heartBeatWait = milliseconds(40);
-    c.backTotalWait = milliseconds(120);
+    auto s = gantrel::test::shortCalibrationSettings();
+    s.timings.pedalingLimit = milliseconds(1500);
+    s.timings.handsOffWait = milliseconds(4000);
+    s.timings.rampStepPause = milliseconds(5);
     return s;
 }
 

@@ -3,6 +3,7 @@
 // crank's cadence, the technician's hands-off answer); the zero-offset step runs against a
 // scripted sensor.
 #include "core/process/qorcalibration/QorTSCalibration.h"
+#include "support/core/ShortCalibrationSettings.h"
 
 #include "FakeZeroOffsetSensor.h"
 #include "core/process/ProcessContext.h"
@@ -76,34 +77,7 @@ struct Upload
 
 QorTSCalibration::Settings shortSettings()
 {
-    QorTSCalibration::Settings s;
-    QorTSCalibration::Timings& t = s.timings;
-    t.heartBeatWait = milliseconds(150);
-    t.chargeHealthWait = milliseconds(80);
-    t.status2Wait = milliseconds(80);
-    t.supportModePause = milliseconds(5);
-    t.pedalingLimit = milliseconds(1200);
-    t.samplingWindow = milliseconds(150);
-    t.cadenceWait = milliseconds(40);
-    t.steadyFor = milliseconds(200);
-    t.steadyLimit = milliseconds(800);
-    t.steadyWait = milliseconds(80);
-    t.moveLimit = milliseconds(600);
-    t.moveWait = milliseconds(80);
-    t.handsOffWait = milliseconds(2000);
-    t.rampFreshWait = milliseconds(200);
-    t.rampFirstPause = milliseconds(20);
-    t.rampStepPause = milliseconds(20); // several frame cycles, so every step goes out
-    t.settleWait = milliseconds(100);
-    t.settleLimit = milliseconds(300);
-    t.finalCadenceWait = milliseconds(80);
-    AVZCalibrator::Timings& c = s.calibratorTimings;
-    c.samplingWindow = milliseconds(15);
-    c.readRetryPause = milliseconds(2);
-    c.afterWritePause = milliseconds(2);
-    c.heartBeatWait = milliseconds(40);
-    c.backTotalWait = milliseconds(120);
-    return s;
+    return gantrel::test::shortCalibrationSettings();
 }
 
 class QorTSCalibrationTest : public testing::Test
