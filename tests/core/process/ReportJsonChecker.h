@@ -1,6 +1,6 @@
 #pragma once
-// Hands report texts to the independent Python checker (peers/report_json_check.py): one case
-// per line, "<case>\t<text>[\t<extra>]"; every answer must be "ok".
+// Hands report texts to an independent Python checker (peers/report_json_check.py unless named):
+// one case per line, "<case>\t<text>[\t<extra>]"; every answer must be "ok".
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -18,7 +18,9 @@ struct JsonCase
     QString extra;
 };
 
-inline void expectReportsPass(const std::vector<JsonCase>& cases)
+inline void expectReportsPass(const std::vector<JsonCase>& cases,
+                              const QString& checker = QStringLiteral(GANTREL_TEST_SOURCE_DIR
+                                                                      "/core/process/peers/report_json_check.py"))
 {
     QByteArray input;
     for (const JsonCase& c : cases) {
@@ -26,8 +28,7 @@ inline void expectReportsPass(const std::vector<JsonCase>& cases)
         input += (c.name + u'\t' + c.text + u'\t' + c.extra).toUtf8() + '\n';
     }
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(GANTREL_TEST_SOURCE_DIR "/core/process/peers/report_json_check.py")});
+    python.start(QStringLiteral("/usr/bin/python3"), {checker});
     ASSERT_TRUE(python.waitForStarted(10000));
     python.write(input);
     python.closeWriteChannel();

@@ -2,6 +2,8 @@
 // which records and parameter copies the block holds by connection state, module type and
 // firmware, what a partly answering module leaves, and the block's JSON form as an independent
 // Python checker reads it.
+#include "../ReportJsonChecker.h"
+
 #include "connectivity/DeviceManager.h"
 #include "connectivity/SerialDevice.h"
 #include "core/process/ProcessContext.h"
@@ -60,23 +62,11 @@ constexpr std::uint8_t FACTORY_TEST = 0x06;
 // Bike blocks and their expectations to the Python checker, one line each; every answer must be "ok".
 void expectBlocksPass(const std::vector<std::pair<QString, QString>>& blocks, const std::vector<QString>& expectations)
 {
-    QByteArray input;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        ASSERT_FALSE(blocks[i].second.contains(u'\n') || blocks[i].second.contains(u'\t'));
-        input += (blocks[i].first + u'\t' + blocks[i].second + u'\t' + expectations[i]).toUtf8() + '\n';
-    }
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(GANTREL_TEST_SOURCE_DIR "/core/process/data/peers/bike_block_check.py")});
-    ASSERT_TRUE(python.waitForStarted(10000));
-    python.write(input);
-    python.closeWriteChannel();
-    ASSERT_TRUE(python.waitForFinished(60000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QStringList answers = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(answers.size(), static_cast<qsizetype>(blocks.size())) << answers.join(QStringLiteral(" | ")).toStdString();
-    for (qsizetype i = 0; i < answers.size(); ++i)
-        EXPECT_EQ(answers[i].toStdString(), "ok") << blocks[static_cast<std::size_t>(i)].second.toStdString();
+    std::vector<gantrel::core::test::JsonCase> cases;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        cases.push_back({blocks[i].first, blocks[i].second, expectations[i]});
+    gantrel::core::test::expectReportsPass(
+        cases, QStringLiteral(GANTREL_TEST_SOURCE_DIR "/core/process/data/peers/bike_block_check.py"));
 }
 
 std::vector<std::uint8_t> itemBytes(const Item& item, std::int64_t value)
