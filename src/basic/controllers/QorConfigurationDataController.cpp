@@ -339,6 +339,8 @@ void QorConfigurationDataController::fillCombos()
         for (Display::ControlType type : {Display::ControlType::RING, Display::ControlType::MODE,
                                           Display::ControlType::ROAD, Display::ControlType::ROAD_NEW})
             ct->addItem(Display::ControlTypes::toString(type), static_cast<int>(type));
+        // Wide enough for the longest control name.
+        ct->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         connect(ct, &QComboBox::currentIndexChanged, this, [this](int) {
             if (m_reactions)
                 m_reactions->controlTypeChanged();

@@ -151,7 +151,7 @@ void QorLiveDataController::bindView(QWidget* root)
         QString glyph = core::helpers::IconFont::glyph(QLatin1String(icon.name));
         if (glyph.isEmpty())
             glyph = QString(QChar(icon.code));
-        icon.button->setFont(core::helpers::IconFont::font(24));
+        core::helpers::IconFont::apply(icon.button, 24);
         icon.button->setText(glyph);
     }
     if (m_btnStart)

@@ -106,7 +106,7 @@ public:
         box->setAlignment(Qt::AlignCenter);
         auto* icon = new QLabel(this);
         if (core::helpers::IconFont::isAvailable()) {
-            icon->setFont(core::helpers::IconFont::font(40));
+            core::helpers::IconFont::apply(icon, 40);
             icon->setText(core::helpers::IconFont::glyph(m_page->icon()));
         }
         icon->setAlignment(Qt::AlignCenter);
@@ -268,12 +268,12 @@ void QorProductInformationDataController::setIcon(QLabel* icon, const QString& g
         QString text = core::helpers::IconFont::glyph(glyph);
         if (text.isEmpty() && fallback.contains(glyph))
             text = QString(QChar(fallback.value(glyph)));
-        icon->setFont(core::helpers::IconFont::font(25));
+        core::helpers::IconFont::apply(icon, 25, colour.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(colour));
         icon->setText(text);
     } else {
         icon->setText(glyph);
+        icon->setStyleSheet(colour.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(colour));
     }
-    icon->setStyleSheet(colour.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(colour));
 }
 
 void QorProductInformationDataController::bringToFront(QStackedWidget* stack, QWidget* layer)

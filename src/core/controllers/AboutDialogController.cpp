@@ -71,7 +71,7 @@ QWidget* AboutDialogController::createView()
     // Texts of the engineer and the server are shown as they are, never as markup.
     for (QLabel* label : m_root->findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
-    m_ui->chatSend->setFont(helpers::IconFont::font(15));
+    helpers::IconFont::apply(m_ui->chatSend, 15);
     m_ui->chatSend->setText(helpers::IconFont::glyph(QStringLiteral("SEND")));
     m_ui->chatSend->setDefault(true);
 

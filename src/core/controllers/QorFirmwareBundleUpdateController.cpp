@@ -79,8 +79,7 @@ QString glyphText(const QString& name)
 // The icon font in a control's own style sheet, which wins over the program's text font.
 QString iconStyle(int size)
 {
-    return QStringLiteral("font-family: \"") + helpers::IconFont::family() + QStringLiteral("\"; font-size: ")
-           + QString::number(size) + QStringLiteral("px;");
+    return helpers::IconFont::styleSheet(size);
 }
 
 // Style classes are kept as a space-separated list in the "styleClass" property.

@@ -164,9 +164,9 @@ void QorFirmwareUpdateController::bindView(QWidget* root)
     m_fileRow->installEventFilter(new ReleaseFilter(this, [this] { chooseFile(); }));
 
     if (helpers::IconFont::isAvailable()) {
-        m_successIcon->setFont(helpers::IconFont::font(80));
+        helpers::IconFont::apply(m_successIcon, 80);
         m_successIcon->setText(helpers::IconFont::glyph(QStringLiteral("CHECK_CIRCLE")));
-        m_failIcon->setFont(helpers::IconFont::font(80));
+        helpers::IconFont::apply(m_failIcon, 80);
         m_failIcon->setText(helpers::IconFont::glyph(QStringLiteral("CANCEL")));
     }
 }

@@ -43,7 +43,7 @@ QString iconStyle(const QString& colour)
 {
     if (!helpers::IconFont::isAvailable())
         return QStringLiteral("color: %1; font-size: 48px;").arg(colour);
-    return QStringLiteral("color: %1; font-family: \"%2\"; font-size: 60px;").arg(colour, helpers::IconFont::family());
+    return QStringLiteral("color: %1; ").arg(colour) + helpers::IconFont::styleSheet(60);
 }
 
 // A labelled placeholder for a picture the program does not carry.

@@ -73,6 +73,19 @@ QFont IconFont::font(int pixelSize)
     return f;
 }
 
+QString IconFont::styleSheet(int pixelSize)
+{
+    return QStringLiteral("font-family: \"%1\"; font-size: %2px;").arg(family()).arg(pixelSize);
+}
+
+void IconFont::apply(QWidget* control, int pixelSize, const QString& extraStyle)
+{
+    if (!control)
+        return;
+    control->setFont(font(pixelSize));
+    control->setStyleSheet(styleSheet(pixelSize) + (extraStyle.isEmpty() ? QString() : QStringLiteral(" ") + extraStyle));
+}
+
 QString IconFont::glyph(const QString& name)
 {
     static const QHash<QString, char16_t> table = [] {

@@ -4,6 +4,7 @@
 // first use. It has only the filled set, so an "_O" (outlined) name shows its filled glyph.
 
 #include <QFont>
+#include <QWidget>
 #include <QString>
 
 namespace gantrel::core::helpers {
@@ -18,6 +19,12 @@ public:
     static QString glyph(const QString& name);
     // Whether the font file could be loaded.
     static bool isAvailable();
+    // The font as a control's own style sheet: the program's style sheet sets the text face on
+    // every widget, which wins over setFont, but not over the control's own sheet.
+    static QString styleSheet(int pixelSize);
+    // Shows glyph text on the control in the icon font at that size; `extraStyle` joins the
+    // control's sheet (a colour, say).
+    static void apply(QWidget* control, int pixelSize, const QString& extraStyle = {});
 };
 
 } // namespace gantrel::core::helpers
