@@ -246,21 +246,12 @@ void QorTorqueCalibrationController::close()
     }
 }
 
-// The motor's commanded run ends on the shared pool: the stop writes to the bus, which never
-// happens on the UI thread.
+// The motor's commanded run ends at once: the stop flag only wakes the run's worker, which
+// sends the stop frames itself; nothing is written or awaited on the UI thread.
 void QorTorqueCalibrationController::stopMotorRun()
 {
-    if (!m_motor)
-        return;
-    std::shared_ptr<quorra::motor::Motor> motor = m_motor;
-    QThreadPool::globalInstance()->start([motor] {
-        try {
-            motor->commandMotor(false, 0, 0, std::chrono::milliseconds(0), false);
-        } catch (const std::exception& e) {
-            utility::OutputConsole::toStandardError(QStringLiteral("Stopping the motor failed: ")
-                                                    + QString::fromLocal8Bit(e.what()));
-        }
-    });
+    if (m_motor)
+        m_motor->stopCommand();
 }
 
 // ---- screens ------------------------------------------------------------------------------------

@@ -348,6 +348,17 @@ bool Motor::commandMotor(bool enable, std::int32_t torque, std::int32_t rpm, std
     return true;
 }
 
+void Motor::stopCommand()
+{
+    {
+        std::lock_guard lock(m_commandMutex);
+        if (!m_motorTestActive.load())
+            return;
+        m_motorStopped = true;
+    }
+    m_commandWake.notify_all();
+}
+
 bool Motor::waitCommand(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_commandMutex);

@@ -84,6 +84,9 @@ public:
     bool commandMotor(bool enable, std::int32_t torque, std::int32_t rpm, std::chrono::milliseconds duration,
                       bool presetRpm);
     bool isCommandRunning() const { return m_motorTestActive.load(); }
+    // Ends a running commanded run at once, without writing or waiting (any thread, also the
+    // UI thread): sets the stop flag and wakes the run's worker, which sends the stop frames.
+    void stopCommand();
     // The base's batch write, then the kick-overrun hook: a write of the kick-overrun enable
     // while the state is not MANUALLY_SELECTED sets KICK_OVERRUN_SET in the background.
     bool writeParameters(const quorra::parameters::Parameters &parameters) override;

@@ -124,6 +124,7 @@ TEST_F(MotorCommandTest, EveryEndOfARunSendsTheStopFrames)
     const std::vector<Case> cases{
         {"end time", 120ms, [] {}},
         {"stop request", 600s, [this] { m_motor->commandMotor(false, 0, 0, 0s, false); }},
+        {"stop flag without writes", 600s, [this] { m_motor->stopCommand(); }},
         {"leaving application mode", 600s, [this] { m_sim->module().setStatus(0x83); }},
     };
     for (const Case &c : cases) {
