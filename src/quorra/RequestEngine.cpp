@@ -114,6 +114,14 @@ public:
         bool ok = false;           // batch: a success answer was decoded
         PieceValues values;        // batch: its numbers
         std::optional<ParamResponse> response; // single: the answer of the current try
+
+        static Entry of(std::uint32_t id, const Param *piece)
+        {
+            Entry e;
+            e.id = id;
+            e.piece = piece;
+            return e;
+        }
     };
 
     Exchange(Mode mode, Channel channel, std::vector<Entry> entries, const QuorraModule &module)
@@ -380,7 +388,7 @@ std::optional<PieceValues> RequestEngine::readOne(Channel channel, const Param &
     const QString role = m_module.roleText();
 
     auto exchange = std::make_shared<Exchange>(Exchange::Mode::Single, channel,
-                                               std::vector<Exchange::Entry>{{piece.getId(), &piece}}, m_module);
+                                               std::vector<Exchange::Entry>{Exchange::Entry::of(piece.getId(), &piece)}, m_module);
     list(exchange);
     struct Unlist
     {
@@ -437,7 +445,7 @@ bool RequestEngine::readBatch(Parameters &parameters)
         for (const Param *piece : typed->getParams()) {
             const std::uint32_t id = piece->getId();
             if (std::none_of(entries.begin(), entries.end(), [&](const auto &e) { return e.id == id; }))
-                entries.push_back({id, piece});
+                entries.push_back(Exchange::Entry::of(id, piece));
         }
     }
     auto exchange = std::make_shared<Exchange>(Exchange::Mode::Batch, Channel::Parameters, std::move(entries), m_module);

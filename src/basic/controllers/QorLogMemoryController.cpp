@@ -49,8 +49,6 @@ using F = QorLogFiltering;
 
 namespace {
 
-QString constantText(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
-
 void print(bool error, const QString& line)
 {
     if (auto console = utility::OutputConsole::instance()) {
