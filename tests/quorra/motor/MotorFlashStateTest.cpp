@@ -178,8 +178,9 @@ TEST_F(MotorFlagWordTest, AnUnknownFlagWordOnASilentMotorIsNeverWritten)
     m_sim->module().setSilent(true);
     m_sim->clearRecords();
     m_motor->writeGantrelFlag(GantrelFlag::FLASH_REPORTED, true);
+    // Three read attempts; the last ones may still be on their way to the simulated motor.
+    EXPECT_TRUE(eventually([&] { return m_sim->requestsFor(69).size() >= 3u; }));
     const auto requests = m_sim->requestsFor(69);
-    EXPECT_GE(requests.size(), 3u); // three read attempts
     for (const auto &r : requests)
         EXPECT_FALSE(r.write);
     EXPECT_EQ(m_motor->getKickOverrunState(), KickOverrunState::NA);
