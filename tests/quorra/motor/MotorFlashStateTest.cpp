@@ -178,9 +178,10 @@ TEST_F(MotorFlagWordTest, AnUnknownFlagWordOnASilentMotorIsNeverWritten)
     m_sim->module().setSilent(true);
     m_sim->clearRecords();
     m_motor->writeGantrelFlag(GantrelFlag::FLASH_REPORTED, true);
-    // Three read attempts; the last ones may still be on their way to the simulated motor.
-    EXPECT_TRUE(eventually([&] { return m_sim->requestsFor(69).size() >= 3u; }));
+    // Up to three read attempts: once the silent motor counts as gone, the rest are not sent.
+    EXPECT_TRUE(eventually([&] { return !m_sim->requestsFor(69).empty(); }));
     const auto requests = m_sim->requestsFor(69);
+    EXPECT_LE(requests.size(), 3u);
     for (const auto &r : requests)
         EXPECT_FALSE(r.write);
     EXPECT_EQ(m_motor->getKickOverrunState(), KickOverrunState::NA);
