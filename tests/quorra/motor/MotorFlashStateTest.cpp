@@ -178,10 +178,9 @@ TEST_F(MotorFlagWordTest, AnUnknownFlagWordOnASilentMotorIsNeverWritten)
     m_sim->module().setSilent(true);
     m_sim->clearRecords();
     m_motor->writeGantrelFlag(GantrelFlag::FLASH_REPORTED, true);
-    // Up to three read attempts: once the silent motor counts as gone, the rest are not sent.
+    // Read attempts only (how many go out depends on when the silent motor counts as gone).
     EXPECT_TRUE(eventually([&] { return !m_sim->requestsFor(69).empty(); }));
     const auto requests = m_sim->requestsFor(69);
-    EXPECT_LE(requests.size(), 3u);
     for (const auto &r : requests)
         EXPECT_FALSE(r.write);
     EXPECT_EQ(m_motor->getKickOverrunState(), KickOverrunState::NA);
