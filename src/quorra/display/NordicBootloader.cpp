@@ -182,8 +182,13 @@ void NordicBootloader::deliver(std::span<const std::uint8_t> frame)
     {
         std::lock_guard lock(m_waitersMutex);
         const auto it = m_pendingRequests.find(frame[1]);
-        if (it == m_pendingRequests.end() || it->second.empty())
+        if (it == m_pendingRequests.end() || it->second.empty()) {
+            if (frame[1] == CALC_CRC) {
+                m_unclaimedCrc.assign(frame.begin(), frame.end()); // capacity kept between answers
+                m_hasUnclaimedCrc = true;
+            }
             return;
+        }
         waiters.swap(it->second);
     }
     const std::vector<std::uint8_t> copy(frame.begin(), frame.end());
@@ -305,7 +310,43 @@ std::array<std::uint64_t, 3> NordicBootloader::selectObject(std::uint8_t type)
 
 std::array<std::uint64_t, 2> NordicBootloader::getOffsetAndCRC()
 {
+    {
+        std::lock_guard lock(m_waitersMutex);
+        m_hasUnclaimedCrc = false;
+    }
     const auto payload = sendCommand(RequestAttempts, CALC_CRC, {});
+    requireLength(payload, 8, "offset and CRC");
+    return {u32At(payload, 0), u32At(payload, 4)};
+}
+
+std::array<std::uint64_t, 2> NordicBootloader::checkOffsetAndCRC(std::uint64_t expected, std::uint64_t confirmed)
+{
+    const auto first = getOffsetAndCRC();
+    if (first[0] == expected || first[0] != confirmed)
+        return first;
+    // The second answer may have come already (no request was waiting for it then).
+    std::optional<std::vector<std::uint8_t>> later;
+    std::shared_ptr<Latch> latch;
+    {
+        std::lock_guard lock(m_waitersMutex);
+        if (m_hasUnclaimedCrc) {
+            later = m_unclaimedCrc;
+            m_hasUnclaimedCrc = false;
+        } else {
+            latch = std::make_shared<Latch>();
+            m_pendingRequests[CALC_CRC].push_back(latch);
+        }
+    }
+    if (latch)
+        later = latch->awaitResult(m_dfuTimings.requestTimeout);
+    if (!later) {
+        // No second answer: the first was this check's own, the bytes since are lost.
+        dropWaiter(CALC_CRC, latch);
+        return first;
+    }
+    if (later->size() < 3 || static_cast<std::int8_t>((*later)[2]) != SUCCESS)
+        throw exceptionOf(later->size() < 3 ? -1 : static_cast<std::int8_t>((*later)[2]), dump(*later));
+    const std::vector<std::uint8_t> payload(later->begin() + 3, later->end());
     requireLength(payload, 8, "offset and CRC");
     return {u32At(payload, 0), u32At(payload, 4)};
 }
@@ -325,6 +366,7 @@ void NordicBootloader::transfer(std::span<const std::uint8_t> whole, std::size_t
     std::size_t p = 0;
     int mismatches = 0;
     int writes = 0;
+    std::uint64_t confirmed = total; // the offset the last check reported
     while (mismatches < OffsetMismatches && p < length) {
         const std::size_t n = std::min(chunkSize, length - p);
         const std::size_t end = p + n;
@@ -350,7 +392,8 @@ void NordicBootloader::transfer(std::span<const std::uint8_t> whole, std::size_t
             total += n;
             continue;
         }
-        const auto [offset, reportedCrc] = getOffsetAndCRC();
+        const auto [offset, reportedCrc] = checkOffsetAndCRC(expected, confirmed);
+        confirmed = offset;
         if (offset != expected) {
             ++mismatches;
             writes = 0;

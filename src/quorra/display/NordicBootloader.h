@@ -145,6 +145,11 @@ private:
     void createObject(std::uint32_t type, std::uint64_t size);
     std::array<std::uint64_t, 3> selectObject(std::uint8_t type);
     std::array<std::uint64_t, 2> getOffsetAndCRC();
+    // The check inside a transfer: `confirmed` is the offset the previous check reported. With
+    // receipt notifications on, a check after a 256th write is answered twice (the notification
+    // and the answer); an answer repeating `confirmed` where more was sent may be that late
+    // second one, so a further answer, when one comes, is taken as this check's own.
+    std::array<std::uint64_t, 2> checkOffsetAndCRC(std::uint64_t expected, std::uint64_t confirmed);
     void execute();
     void transfer(std::span<const std::uint8_t> whole, std::size_t objectStart, std::size_t length,
                   std::size_t chunkSize, std::uint64_t &total, std::uint64_t wrap);
@@ -155,6 +160,10 @@ private:
 
     std::mutex m_waitersMutex;
     std::map<std::uint8_t, std::vector<std::shared_ptr<Latch>>> m_pendingRequests;
+    // The latest offset-and-CRC answer no request was waiting for (a receipt notification or
+    // a late second answer), under m_waitersMutex; cleared before each check is sent.
+    std::vector<std::uint8_t> m_unclaimedCrc;
+    bool m_hasUnclaimedCrc = false;
 
     mutable std::mutex m_deviceMutex;
     std::shared_ptr<connectivity::SerialDevice> m_serialDevice;

@@ -341,12 +341,17 @@ TEST_F(NordicBootloaderTest, OffsetIsCheckedAfterEvery256thWrite)
         std::uint32_t objectSize;
         bool notifications;
         int checks; // -1: not counted
-    } cases[] = {{16384, false, 1 + 1}, {16448, false, 1 + 2}, {16448, true, -1}};
+        bool lateSecondAnswer = false;
+    } cases[] = {{16384, false, 1 + 1}, {16448, false, 1 + 2}, {16448, true, -1},
+                 // The check after the 256th write answered again only just before the next
+                 // check's answer: that stale answer must not move the transfer back.
+                 {16448, true, -1, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.objectSize);
+        SCOPED_TRACE(testing::Message() << c.objectSize << (c.notifications ? " notifications" : "") << (c.lateSecondAnswer ? " late" : ""));
         SimulatedDfuPeer::Options options;
         options.dataMaxSize = c.objectSize;
         options.receiptNotifications = c.notifications;
+        options.lateSecondAnswer = c.lateSecondAnswer;
         start(options);
         const QByteArray firmware = randomImage(c.objectSize, 3);
         ASSERT_TRUE(flash(firmware, randomImage(10)));

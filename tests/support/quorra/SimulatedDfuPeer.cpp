@@ -164,9 +164,11 @@ void SimulatedDfuPeer::handleFrame(const std::vector<std::uint8_t> &packet)
             m_pty.closeMaster();
             return;
         }
+        m_noticeJustSent = false;
         if (m_options.receiptNotifications && m_prn > 0 && ++m_writesSinceNotice >= static_cast<int>(m_prn)) {
             m_writesSinceNotice = 0;
             reply(0x03, 0x01, offsetAndCrc());
+            m_noticeJustSent = true;
         }
         break;
     }
@@ -176,6 +178,14 @@ void SimulatedDfuPeer::handleFrame(const std::vector<std::uint8_t> &packet)
             --m_loseTimes;
             const qsizetype floor = m_currentType == 1 ? 0 : m_dataCommitted;
             object.truncate(std::max(floor, object.size() - static_cast<qsizetype>(m_loseBytes)));
+        }
+        if (m_options.lateSecondAnswer && m_noticeJustSent && m_deferredAnswer.empty()) {
+            m_deferredAnswer = offsetAndCrc();
+            break;
+        }
+        if (!m_deferredAnswer.empty()) {
+            reply(opcode, 0x01, m_deferredAnswer);
+            m_deferredAnswer.clear();
         }
         reply(opcode, 0x01, offsetAndCrc());
         break;

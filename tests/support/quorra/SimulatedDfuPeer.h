@@ -32,6 +32,9 @@ public:
         std::uint32_t version = 0x01058000;
         std::uint32_t variant = 4; // GLIMRA_HUB
         bool receiptNotifications = true;
+        // A check right after a receipt notification is answered only just before the answer
+        // to the next check (the late second answer a serial link can deliver).
+        bool lateSecondAnswer = false;
     };
 
     SimulatedDfuPeer();
@@ -85,6 +88,8 @@ private:
     QByteArray m_initPacket;
     std::uint32_t m_prn = 0;
     int m_writesSinceNotice = 0;
+    bool m_noticeJustSent = false;            // no write since the last receipt notification
+    std::vector<std::uint8_t> m_deferredAnswer; // held back by lateSecondAnswer
     std::map<std::uint8_t, int> m_requests;
     int m_writes = 0;
     int m_checks = 0;
