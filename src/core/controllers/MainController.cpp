@@ -888,26 +888,25 @@ void MainController::showFlashFixResult(FlashState f, bool updateAttempted, bool
     }
 }
 
-void MainController::flashFixConsent()
+void MainController::answerFlashFixConsent(bool yes)
 {
     std::function<void(bool)> answer;
     {
         std::lock_guard lock(m_flashFixMutex);
         answer = m_flashFixHooks.answerConsent;
     }
-    answer ? answer(true) : FlashFix::answerConsent(true);
-    selectProminentContainer(flashFixWidget(QStringLiteral("waitBox")));
+    answer ? answer(yes) : FlashFix::answerConsent(yes);
+    selectProminentContainer(flashFixWidget(yes ? QStringLiteral("waitBox") : QStringLiteral("driveSystemDisabledBox")));
+}
+
+void MainController::flashFixConsent()
+{
+    answerFlashFixConsent(true);
 }
 
 void MainController::flashFixNoConsent()
 {
-    std::function<void(bool)> answer;
-    {
-        std::lock_guard lock(m_flashFixMutex);
-        answer = m_flashFixHooks.answerConsent;
-    }
-    answer ? answer(false) : FlashFix::answerConsent(false);
-    selectProminentContainer(flashFixWidget(QStringLiteral("driveSystemDisabledBox")));
+    answerFlashFixConsent(false);
 }
 
 void MainController::continueToBundleUpdate()

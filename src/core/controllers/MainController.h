@@ -254,6 +254,8 @@ protected:
     QHash<ProductFamily, PageList> m_pages;
 
 private:
+    // Hands the technician's consent answer to the fix and shows the panel that follows.
+    void answerFlashFixConsent(bool yes);
     void setActivePage(const std::shared_ptr<Page>& page);
     void immediateSwitch(const std::shared_ptr<Page>& page);
     void animatePage(const std::shared_ptr<Page>& page);
