@@ -81,7 +81,7 @@ std::vector<std::uint8_t> floatItem(const Item& item, float value)
 }
 
 // What the simulated bike consists of: the status byte of each module (none: not on the bus).
-struct BikeSpec
+struct BikeSetup
 {
     std::uint8_t motor = APP;
     std::uint32_t motorFirmware = 0x02058001;
@@ -151,26 +151,26 @@ protected:
     }
 
     // Puts the bike on the bus and waits until every module shows the state its status gives.
-    void build(const BikeSpec& spec)
+    void build(const BikeSetup& setup)
     {
         const auto period = std::chrono::milliseconds(100);
         SimulatedMotor::Options motor;
-        motor.fwVersion = spec.motorFirmware;
-        motor.status = spec.motor;
+        motor.fwVersion = setup.motorFirmware;
+        motor.status = setup.motor;
         motor.heartBeatPeriod = period;
         m_motor = &m_bike.add<SimulatedMotor>(motor);
         m_motor->setProductionData(QStringLiteral("1234567890123456"));
         m_motor->module().setValue(quorra::motor::parameters::MotorParam::DeviceType.getId(), "B", {0}); // MOTOR_G4
 
         SimulatedTorqueSensor::Options ts;
-        ts.typeCode = spec.torqueSensorType;
-        ts.status = spec.torqueSensor;
+        ts.typeCode = setup.torqueSensorType;
+        ts.status = setup.torqueSensor;
         ts.heartBeatPeriod = period;
         auto& sensor = m_bike.add<SimulatedTorqueSensor>(ts);
-        fillTorqueSensor(sensor, spec.torqueSensorSetComplete);
+        fillTorqueSensor(sensor, setup.torqueSensorSetComplete);
 
         SimulatedDisplay::Options display;
-        display.status = spec.display;
+        display.status = setup.display;
         display.heartBeatPeriod = period;
         auto& d = m_bike.add<SimulatedDisplay>(display);
         using quorra::display::parameters::DisplayParam;
@@ -178,42 +178,42 @@ protected:
         d.module().setValue(DisplayParam::BLEPassKeyMSB.getId(), "H", {0x0005});
         d.module().setValue(DisplayParam::DispFWVersionLSB.getId(), "H", {DISPLAY_FW_LSB});
         d.module().setValue(DisplayParam::DispFWVersionMSB.getId(), "H", {DISPLAY_FW_MSB});
-        if (!spec.displayAnswersEverything) {
+        if (!setup.displayAnswersEverything) {
             d.module().leaveUnanswered(DisplayParam::DispFWVersionLSB.getId());
             d.module().leaveUnanswered(DisplayParam::DispFWVersionMSB.getId());
         }
 
         SimulatedBattery::Options battery;
-        battery.status = spec.battery;
+        battery.status = setup.battery;
         battery.heartBeatPeriod = period;
         m_bike.add<SimulatedBattery>(battery);
 
-        if (spec.iot) {
+        if (setup.iot) {
             SimulatedIoT::Options iot;
-            iot.status = *spec.iot;
+            iot.status = *setup.iot;
             iot.heartBeatPeriod = period;
             auto& i = m_bike.add<SimulatedIoT>(iot);
-            if (!spec.iotAnswersEverything)
+            if (!setup.iotAnswersEverything)
                 i.module().leaveUnanswered(7); // IOTSoc
         }
-        if (spec.gearSensor) {
+        if (setup.gearSensor) {
             SimulatedGearSensor::Options gs;
-            gs.status = *spec.gearSensor;
+            gs.status = *setup.gearSensor;
             gs.heartBeatPeriod = period;
             m_bike.add<SimulatedGearSensor>(gs);
         }
-        if (spec.rangeExtender) {
+        if (setup.rangeExtender) {
             SimulatedBattery::Options re = SimulatedRangeExtender::defaults();
-            re.status = *spec.rangeExtender;
+            re.status = *setup.rangeExtender;
             re.heartBeatPeriod = period;
             m_bike.add<SimulatedRangeExtender>(re);
         }
 
         const std::vector<std::pair<quorra::QuorraModule*, std::optional<std::uint8_t>>> expected{
-            {m_system->getMotor().get(), spec.motor},          {m_system->getTorqueSensor().get(), spec.torqueSensor},
-            {m_system->getDisplay().get(), spec.display},      {m_system->getBattery().get(), spec.battery},
-            {m_system->getIoTDevice().get(), spec.iot},        {m_system->getGearSensor().get(), spec.gearSensor},
-            {m_system->getRangeExtender().get(), spec.rangeExtender}};
+            {m_system->getMotor().get(), setup.motor},          {m_system->getTorqueSensor().get(), setup.torqueSensor},
+            {m_system->getDisplay().get(), setup.display},      {m_system->getBattery().get(), setup.battery},
+            {m_system->getIoTDevice().get(), setup.iot},        {m_system->getGearSensor().get(), setup.gearSensor},
+            {m_system->getRangeExtender().get(), setup.rangeExtender}};
         for (const auto& [module, status] : expected) {
             const ModuleState want = status ? stateOf(*status) : ModuleState::DISCONNECTED;
             ASSERT_TRUE(waitUntil([module = module, want] { return module->getState() == want; }))
@@ -266,11 +266,11 @@ protected:
 // the block's values as the report writes them.
 TEST_F(QorBikeLiveBlockTest, LiveBikeGivesEveryRecordAndItsValues)
 {
-    BikeSpec spec;
-    spec.iot = APP;
-    spec.gearSensor = APP;
-    spec.rangeExtender = APP;
-    build(spec);
+    BikeSetup setup;
+    setup.iot = APP;
+    setup.gearSensor = APP;
+    setup.rangeExtender = APP;
+    build(setup);
     process::ProcessContext::Providers providers;
     providers.qorBikeSource = [system = m_system] { return QuorraModulesBikeSource::fromSystem(system); };
     process::ProcessContext::install(providers);
@@ -321,11 +321,11 @@ TEST_F(QorBikeLiveBlockTest, ConnectionStateTypeAndFirmwareDecideTheCopies)
     struct Case
     {
         const char* name;
-        BikeSpec spec;
+        BikeSetup setup;
         const char* expectations;
     };
-    BikeSpec core;
-    BikeSpec modes;
+    BikeSetup core;
+    BikeSetup modes;
     modes.motor = BOOTLOADER;
     modes.torqueSensor = BOOTLOADER;
     modes.display = FACTORY_TEST;
@@ -333,17 +333,17 @@ TEST_F(QorBikeLiveBlockTest, ConnectionStateTypeAndFirmwareDecideTheCopies)
     modes.iot = BOOTLOADER;
     modes.gearSensor = FACTORY_TEST;
     modes.rangeExtender = BOOTLOADER;
-    BikeSpec sensor1;
+    BikeSetup sensor1;
     sensor1.torqueSensorType = 12;
-    BikeSpec sensor2;
+    BikeSetup sensor2;
     sensor2.torqueSensorType = 13;
-    BikeSpec oldMotor;
+    BikeSetup oldMotor;
     oldMotor.motorFirmware = packedMotorVersion("1.4");
-    BikeSpec partial;
+    BikeSetup partial;
     partial.iot = APP;
     partial.displayAnswersEverything = false;
     partial.iotAnswersEverything = false;
-    BikeSpec incompleteSet;
+    BikeSetup incompleteSet;
     incompleteSet.torqueSensorSetComplete = false;
 
     const Case cases[] = {
@@ -382,7 +382,7 @@ TEST_F(QorBikeLiveBlockTest, ConnectionStateTypeAndFirmwareDecideTheCopies)
     std::vector<QString> expectations;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        build(c.spec);
+        build(c.setup);
         if (testing::Test::HasFatalFailure())
             return;
         m_motor->clearRecords();
@@ -390,10 +390,10 @@ TEST_F(QorBikeLiveBlockTest, ConnectionStateTypeAndFirmwareDecideTheCopies)
         // CANDebug1En (id 145) is the first piece of an entry only a motor from "1.5" on copies;
         // entries starting at or below 144 are asked whole.
         using quorra::motor::parameters::MotorParam;
-        const bool copiesAll = c.spec.motor == APP && c.spec.motorFirmware >= packedMotorVersion("1.5");
+        const bool copiesAll = c.setup.motor == APP && c.setup.motorFirmware >= packedMotorVersion("1.5");
         EXPECT_EQ(!m_motor->requestsFor(MotorParam::CANDebug1En.getId()).empty(), copiesAll);
         EXPECT_EQ(!m_motor->requestsFor(MotorParam::OdometerLSB.getId()).empty(), copiesAll);
-        EXPECT_EQ(!m_motor->requestsFor(MotorParam::SerNumLSB.getId()).empty(), c.spec.motor == APP);
+        EXPECT_EQ(!m_motor->requestsFor(MotorParam::SerNumLSB.getId()).empty(), c.setup.motor == APP);
         blocks.emplace_back(QString::fromLatin1(c.name), report.toJson().toJsonString());
         expectations.push_back(QString::fromLatin1(c.expectations));
         m_bike.clear();
