@@ -6,9 +6,13 @@
 #include "quorra/eventlog/LogReader.h"
 #include "support/connectivity/LoopbackCANif.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -58,7 +62,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::chrono::milliseconds(2);
     timings.maxCompletionPasses = 2;
     gantrel::quorra::eventlog::LogReader reader(tool, timings);
+    // An answer can announce thousands of sectors, each waited for in turn: one input gets at
+    // most half a second, then the read is cancelled (which ends it as a failure).
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::milliseconds(500), [&] { return done; }))
+            reader.cancel();
+    });
     reader.read(nullptr, {});
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_all();
+    watchdog.join();
     (void)reader.getLogs();
     return 0;
 }

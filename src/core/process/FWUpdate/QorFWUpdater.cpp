@@ -413,8 +413,18 @@ void QorFWUpdater::handleBatteryChargeHealth(const quorra::battery::BatteryCharg
 
 void QorFWUpdater::checkBatteryHealth()
 {
+    // Waits in short slices: a stop that comes between two waits (its release then finds
+    // nobody waiting) still ends the check within one slice.
+    constexpr std::chrono::milliseconds slice{50};
     for (;;) {
-        const auto record = m_batteryChargeHealth.awaitResultInterruptible(m_settings.timings.batteryHealthWait);
+        std::optional<quorra::battery::BatteryChargeHealth> record;
+        const auto until = std::chrono::steady_clock::now() + m_settings.timings.batteryHealthWait;
+        while (!record && !m_stopRequest.load()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            record = m_batteryChargeHealth.awaitResultInterruptible(std::min(left, slice));
+        }
         if (m_stopRequest.load())
             return;
         if (record && record->getBatterySoC() >= m_settings.timings.minimumBatterySoC)
