@@ -204,7 +204,8 @@ TEST_F(QorSystemTest, TheTimerFindsTheMotorAndKeepsItAliveAtTheShortenedSpacing)
     m_system->forceSetCANInterface(m_bike->toolEnd());
     ASSERT_TRUE(eventually([&] { return m_system->isConnected(); }));
     EXPECT_EQ(m_system->getMotor()->getState(), ModuleState::APP_CONNECTED);
-    EXPECT_GE(m_changes->count.load(), 2); // the binding and the connected flag
+    // The binding and the connected flag (its notice follows the flag, outside the system's lock).
+    EXPECT_TRUE(eventually([&] { return m_changes->count.load() >= 2; }));
 
     std::this_thread::sleep_for(1100ms);
     const auto alive = motor.requestsFor(16);

@@ -219,8 +219,12 @@ TEST(DisplayBootloaderTest, SerialBootloaderIsDetectedAbortedAndFlashed)
         EXPECT_EQ(display->getState(), gantrel::quorra::ModuleState::BL_CONNECTED);
         ASSERT_TRUE(display->waitUntilQuiet());
         EXPECT_EQ(display->getBootloaderFWVersion(), 0x01058000u);
-        // The hardware type follows once the bootloader's probe has answered.
-        EXPECT_TRUE(eventually([&] { return display->getType() == ModuleType::GLIMRA_HUB; }));
+        // The hardware type follows once the bootloader's probe has answered, at the next tick
+        // of the system's timer (called here by hand).
+        EXPECT_TRUE(eventually([&] {
+            display->updateConnected();
+            return display->waitUntilQuiet() && display->getType() == ModuleType::GLIMRA_HUB;
+        }));
 
         // In its bootloader both restarts abort the transfer.
         display->restart(true);
