@@ -77,7 +77,11 @@ struct Upload
 
 QorTSCalibration::Settings shortSettings()
 {
-    return gantrel::test::shortCalibrationSettings();
+    auto s = gantrel::test::shortCalibrationSettings();
+    // The ramp's steps are read off the motor's frames: a wide margin of frame cycles per step
+    // keeps every step on the bus also on a loaded machine.
+    s.timings.rampStepPause = milliseconds(40);
+    return s;
 }
 
 class QorTSCalibrationTest : public testing::Test
