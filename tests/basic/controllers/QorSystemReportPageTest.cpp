@@ -397,6 +397,10 @@ TEST_F(QorSystemReportPageTest, ABasicUserWhoseWindowIsBlockedGetsNoReport)
 TEST_F(QorSystemReportPageTest, MotorFlagsDecideTheIoTAndGearSensorTiles)
 {
     buildBike(/*gearSensor=*/true);
+    // The flags the page's first read finds agree with the bike, so that read writes nothing
+    // into the cases below.
+    m_motor->setTyped(MP::ENABLE_IOT, Value{true});
+    m_motor->setTyped(MP::ENABLE_GEAR_SENSOR, Value{true});
     auto& page = open(AuthRoles::OEM);
     const auto flagWrites = [&] {
         int n = 0;
@@ -432,6 +436,8 @@ TEST_F(QorSystemReportPageTest, MotorFlagsDecideTheIoTAndGearSensorTiles)
     };
     int writes = flagWrites();
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "EnIOT " << c.enIot << ", EnGearSensor " << c.enGs << ", gear sensor "
+                                        << static_cast<int>(c.gs));
         page.forced[M::IOT] = c.iot;
         page.forced[M::GEAR_SENSOR] = c.gs;
         motorReports(c.enIot, c.enGs);
