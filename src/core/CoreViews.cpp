@@ -12,29 +12,16 @@
 
 namespace gantrel::core {
 
-namespace {
-
-template <class Form>
-QWidget* build()
-{
-    auto* root = new QWidget;
-    Form form;
-    form.setupUi(root);
-    return root;
-}
-
-} // namespace
-
 void CoreViews::registerAll(ViewLoader& loader)
 {
     const QString p = ViewLoader::VIEW_PREFIX;
-    loader.registerView(p + QStringLiteral("MainView"), &build<Ui::MainView>);
-    loader.registerView(p + QStringLiteral("Blank"), &build<Ui::Blank>);
-    loader.registerView(p + QStringLiteral("SettingsView"), &build<Ui::SettingsView>);
+    loader.registerView(p + QStringLiteral("MainView"), &ViewLoader::formView<Ui::MainView>);
+    loader.registerView(p + QStringLiteral("Blank"), &ViewLoader::formView<Ui::Blank>);
+    loader.registerView(p + QStringLiteral("SettingsView"), &ViewLoader::formView<Ui::SettingsView>);
     // Windows of later subsystems: the blank view until their own views land.
     for (const char* name : {"BatteryFirmwareUpdateView", "FirmwareUpdateView", "KovantaFirmwareUpdaterView",
                              "QorFirmwareBundleUpdateView", "QorFirmwareUpdateView", "TorqueCalibrationView"})
-        loader.registerView(p + QString::fromLatin1(name), &build<Ui::Blank>);
+        loader.registerView(p + QString::fromLatin1(name), &ViewLoader::formView<Ui::Blank>);
     loader.registerView(controllers::QorFirmwareUpdateController::VIEW, &controllers::QorFirmwareUpdateController::buildView);
     loader.registerView(controllers::QorFirmwareBundleUpdateController::VIEW, &controllers::QorFirmwareBundleUpdateController::buildView);
 }

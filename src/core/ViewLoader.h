@@ -6,6 +6,7 @@
 #include "core/helpers/MessageBundle.h"
 
 #include <QHash>
+#include <QWidget>
 #include <QString>
 
 #include <functional>
@@ -27,6 +28,17 @@ class ViewLoader
 {
 public:
     using Builder = std::function<QWidget*()>;
+
+    // The builder of a view drawn as a Designer form (a uic class): a root widget with the form
+    // set up on it.
+    template <class Form>
+    static QWidget* formView()
+    {
+        auto* root = new QWidget;
+        Form form;
+        form.setupUi(root);
+        return root;
+    }
 
     ViewLoader();
 

@@ -152,10 +152,7 @@ void QorConfigurationDataController::registerPage()
 
 QWidget* QorConfigurationDataController::buildView()
 {
-    auto* root = new QWidget;
-    Ui::QorConfigurationDataView form;
-    form.setupUi(root);
-    return root;
+    return core::ViewLoader::formView<Ui::QorConfigurationDataView>();
 }
 
 QorConfigurationDataController::QorConfigurationDataController()

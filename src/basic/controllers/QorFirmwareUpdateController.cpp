@@ -18,19 +18,6 @@
 
 namespace gantrel::basic::controllers {
 
-namespace {
-
-template <class Form>
-QWidget* build()
-{
-    auto* root = new QWidget;
-    Form form;
-    form.setupUi(root);
-    return root;
-}
-
-} // namespace
-
 void QorFirmwareUpdateController::registerPage()
 {
     core::ControllerRegistry::instance().registerFactory(CLASS_NAME, [] {
@@ -43,11 +30,11 @@ void QorFirmwareUpdateController::registerPage()
 void QorFirmwareUpdateController::registerViews(core::ViewLoader& loader)
 {
     if (!loader.hasView(VIEW))
-        loader.registerView(VIEW, &build<Ui::QorFirmwareUpdatePageView>);
+        loader.registerView(VIEW, &core::ViewLoader::formView<Ui::QorFirmwareUpdatePageView>);
     if (!loader.hasView(GUIDE_EN))
-        loader.registerView(GUIDE_EN, &build<Ui::QorFWUpdateGuideEn>);
+        loader.registerView(GUIDE_EN, &core::ViewLoader::formView<Ui::QorFWUpdateGuideEn>);
     if (!loader.hasView(GUIDE_DE))
-        loader.registerView(GUIDE_DE, &build<Ui::QorFWUpdateGuideDe>);
+        loader.registerView(GUIDE_DE, &core::ViewLoader::formView<Ui::QorFWUpdateGuideDe>);
 }
 
 QorFirmwareUpdateController::QorFirmwareUpdateController()

@@ -100,10 +100,7 @@ void QorLiveDataController::registerPage()
 
 QWidget* QorLiveDataController::buildView()
 {
-    auto* root = new QWidget;
-    Ui::QorLiveDataView form;
-    form.setupUi(root);
-    return root;
+    return core::ViewLoader::formView<Ui::QorLiveDataView>();
 }
 
 QorLiveDataController::QorLiveDataController() = default;

@@ -81,12 +81,7 @@ void QorLogMemoryController::registerPage(core::ViewLoader& loader)
 {
     core::ControllerRegistry::instance().registerFactory(
         CLASS_NAME, [] { return std::make_shared<QorLogMemoryController>(); });
-    loader.registerView(VIEW, [] {
-        auto* root = new QWidget;
-        Ui::QorLogMemoryView form;
-        form.setupUi(root);
-        return root;
-    });
+    loader.registerView(VIEW, &core::ViewLoader::formView<Ui::QorLogMemoryView>);
 }
 
 // --- the read's progress listener ---------------------------------------------------------------

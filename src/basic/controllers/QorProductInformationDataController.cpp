@@ -164,10 +164,7 @@ void QorProductInformationDataController::registerPage()
 
 QWidget* QorProductInformationDataController::buildView()
 {
-    auto* root = new QWidget;
-    Ui::QorProductInformationDataView form;
-    form.setupUi(root);
-    return root;
+    return core::ViewLoader::formView<Ui::QorProductInformationDataView>();
 }
 
 QorProductInformationDataController::QorProductInformationDataController() = default;

@@ -30,19 +30,6 @@ namespace gantrel::basic::controllers {
 using core::auth::AuthRoles;
 using quorra::motor::MotorFlashStatus;
 
-namespace {
-
-template <class Form>
-QWidget* build()
-{
-    auto* root = new QWidget;
-    Form form;
-    form.setupUi(root);
-    return root;
-}
-
-} // namespace
-
 void QorTSCalibrationController::registerPage()
 {
     core::ControllerRegistry::instance().registerFactory(CLASS_NAME, [] {
@@ -55,11 +42,11 @@ void QorTSCalibrationController::registerPage()
 void QorTSCalibrationController::registerViews(core::ViewLoader& loader)
 {
     if (!loader.hasView(VIEW))
-        loader.registerView(VIEW, &build<Ui::QorTSCalibrationView>);
+        loader.registerView(VIEW, &core::ViewLoader::formView<Ui::QorTSCalibrationView>);
     if (!loader.hasView(GUIDE_EN))
-        loader.registerView(GUIDE_EN, &build<Ui::QorTSCalibrationGuideEn>);
+        loader.registerView(GUIDE_EN, &core::ViewLoader::formView<Ui::QorTSCalibrationGuideEn>);
     if (!loader.hasView(GUIDE_DE))
-        loader.registerView(GUIDE_DE, &build<Ui::QorTSCalibrationGuideDe>);
+        loader.registerView(GUIDE_DE, &core::ViewLoader::formView<Ui::QorTSCalibrationGuideDe>);
 }
 
 bool QorTSCalibrationController::calibrationAllowed(bool systemConnected, AuthRoles role,

@@ -288,10 +288,7 @@ QorFirmwareBundleUpdateController::~QorFirmwareBundleUpdateController()
 
 QWidget* QorFirmwareBundleUpdateController::buildView()
 {
-    auto* root = new QWidget;
-    Ui::QorFirmwareBundleUpdateView form;
-    form.setupUi(root);
-    return root;
+    return ViewLoader::formView<Ui::QorFirmwareBundleUpdateView>();
 }
 
 void QorFirmwareBundleUpdateController::bindView(QWidget* root)

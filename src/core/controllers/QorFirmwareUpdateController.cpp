@@ -114,10 +114,7 @@ QorFirmwareUpdateController::~QorFirmwareUpdateController()
 
 QWidget* QorFirmwareUpdateController::buildView()
 {
-    auto* root = new QWidget;
-    Ui::QorFirmwareUpdateView form;
-    form.setupUi(root);
-    return root;
+    return ViewLoader::formView<Ui::QorFirmwareUpdateView>();
 }
 
 void QorFirmwareUpdateController::bindView(QWidget* root)

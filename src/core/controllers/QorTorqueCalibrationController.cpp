@@ -96,10 +96,7 @@ void QorTorqueCalibrationController::registerView(ViewLoader& loader)
 
 QWidget* QorTorqueCalibrationController::buildView()
 {
-    auto* root = new QWidget;
-    Ui::QorTorqueCalibrationView form;
-    form.setupUi(root);
-    return root;
+    return ViewLoader::formView<Ui::QorTorqueCalibrationView>();
 }
 
 void QorTorqueCalibrationController::bindView(QWidget* root)
