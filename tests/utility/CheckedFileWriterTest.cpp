@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,8 +58,7 @@ bool plant(const QString& path, const QByteArray& bytes)
 QStringList entries(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    names.removeAll(QStringLiteral(".filler"));
-    return names;
+    return names.filter(QRegularExpression(QStringLiteral("^(?!\\.filler)")));
 }
 
 mode_t modeOf(const QString& path)
@@ -84,27 +84,33 @@ protected:
 
 TEST_F(CheckedFileWriterTest, AFullDiskKeepsTheOldFileAndReportsTheFailure)
 {
-    ScratchDisk disk;
-    if (!disk.isMounted())
-        GTEST_SKIP() << disk.reason().toStdString();
-    const QString path = disk.path() + QStringLiteral("/store.ini");
-    const QByteArray old("[General]\nkey=old value\n");
-    ASSERT_TRUE(plant(path, old));
-    ASSERT_TRUE(disk.fill()) << disk.reason().toStdString();
+    // No block left fails the writes; no inode left fails the temporary file itself.
+    for (const auto fill : {ScratchDisk::Fill::Blocks, ScratchDisk::Fill::BlocksAndInodes}) {
+        SCOPED_TRACE(fill == ScratchDisk::Fill::Blocks ? "no block left" : "no inode left");
+        ScratchDisk disk;
+        if (!disk.isMounted())
+            GTEST_SKIP() << disk.reason().toStdString();
+        const QString path = disk.path() + QStringLiteral("/store.ini");
+        const QByteArray old("[General]\nkey=old value\n");
+        ASSERT_TRUE(plant(path, old));
+        ASSERT_TRUE(disk.fill(fill)) << disk.reason().toStdString();
+        const qsizetype printed = m_console->lines().size();
 
-    // Both a larger and a smaller content: even the smaller one needs a fresh page.
-    for (const QByteArray& next : {QByteArray(8192, 'x'), QByteArray("k=v\n")}) {
-        QString error;
-        EXPECT_FALSE(CheckedFileWriter::write(path, next, &error));
-        EXPECT_EQ(contents(path), old);
-        EXPECT_TRUE(error.contains(path)) << error.toStdString();
-        EXPECT_EQ(entries(disk.path()), QStringList{QStringLiteral("store.ini")}) << "temporary file left behind";
+        // Both a larger and a smaller content: even the smaller one needs a fresh page.
+        for (const QByteArray& next : {QByteArray(8192, 'x'), QByteArray("k=v\n")}) {
+            QString error;
+            EXPECT_FALSE(CheckedFileWriter::write(path, next, &error));
+            EXPECT_EQ(contents(path), old);
+            EXPECT_TRUE(error.contains(path)) << error.toStdString();
+            EXPECT_TRUE(error.contains(QLatin1String("No space left on device"))) << error.toStdString();
+            EXPECT_EQ(entries(disk.path()), QStringList{QStringLiteral("store.ini")}) << "temporary file left behind";
+        }
+        EXPECT_EQ(m_console->lines().size(), printed + 2);
+
+        disk.drain();
+        EXPECT_TRUE(CheckedFileWriter::write(path, "k=v\n"));
+        EXPECT_EQ(contents(path), QByteArray("k=v\n"));
     }
-    EXPECT_EQ(m_console->lines().size(), 2);
-
-    disk.drain();
-    EXPECT_TRUE(CheckedFileWriter::write(path, "k=v\n"));
-    EXPECT_EQ(contents(path), QByteArray("k=v\n"));
 }
 
 TEST_F(CheckedFileWriterTest, AReadOnlyOrMissingFolderFailsWithItsReason)

@@ -1,7 +1,8 @@
 #include "core/helpers/Preferences.h"
 
+#include "core/helpers/PreferenceFile.h"
+
 #include <QDir>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <memory>
@@ -15,8 +16,6 @@ struct Store
 {
     std::mutex mutex;
     QString overrideFile;
-    QString openFile;
-    std::unique_ptr<QSettings> settings;
 };
 
 Store& store()
@@ -33,49 +32,24 @@ QString defaultFile()
     return base + QStringLiteral("/velko/preferences.ini");
 }
 
-// Runs fn with the store's QSettings under its lock, opening the file on first use.
-template <class Fn>
-auto withSettings(Fn&& fn)
-{
-    Store& s = store();
-    std::lock_guard lock(s.mutex);
-    const QString file = s.overrideFile.isEmpty() ? defaultFile() : s.overrideFile;
-    if (!s.settings || s.openFile != file) {
-        if (s.settings)
-            s.settings->sync();
-        s.settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
-        s.openFile = file;
-    }
-    return fn(*s.settings);
-}
+std::shared_ptr<PreferenceFile> file() { return PreferenceFile::at(Preferences::storeFile()); }
 
 } // namespace
 
 Preferences Preferences::userNode(const QString& path) { return Preferences(path); }
 
-bool Preferences::contains(const QString& key) const
-{
-    return withSettings([&](QSettings& s) { return s.contains(fullKey(key)); });
-}
+bool Preferences::contains(const QString& key) const { return file()->contains(fullKey(key)); }
 
 QStringList Preferences::keys() const
 {
-    return withSettings([&](QSettings& s) {
-        if (s.status() == QSettings::FormatError)
-            return QStringList();
-        s.beginGroup(m_path);
-        QStringList list = s.childKeys();
-        s.endGroup();
-        return list;
-    });
+    const auto f = file();
+    return f->readable() ? f->childKeys(m_path) : QStringList();
 }
 
 QString Preferences::get(const QString& key) const
 {
-    return withSettings([&](QSettings& s) {
-        const QVariant v = s.value(fullKey(key));
-        return v.isValid() ? v.toString() : QString();
-    });
+    const QVariant v = file()->value(fullKey(key));
+    return v.isValid() ? v.toString() : QString();
 }
 
 QString Preferences::get(const QString& key, const QString& fallback) const
@@ -108,7 +82,9 @@ bool Preferences::getBoolean(const QString& key, bool fallback) const
 
 void Preferences::put(const QString& key, const QString& value)
 {
-    withSettings([&](QSettings& s) { s.setValue(fullKey(key), value); return 0; });
+    const auto f = file();
+    f->setValue(fullKey(key), value);
+    f->sync();
 }
 
 void Preferences::putInt(const QString& key, int value) { put(key, QString::number(value)); }
@@ -120,16 +96,12 @@ void Preferences::putBoolean(const QString& key, bool value)
 
 void Preferences::remove(const QString& key)
 {
-    withSettings([&](QSettings& s) { s.remove(fullKey(key)); return 0; });
+    const auto f = file();
+    f->remove(fullKey(key));
+    f->sync();
 }
 
-bool Preferences::flush()
-{
-    return withSettings([](QSettings& s) {
-        s.sync();
-        return s.status() == QSettings::NoError;
-    });
-}
+bool Preferences::flush() { return file()->sync(); }
 
 QString Preferences::storeFile()
 {
@@ -142,9 +114,6 @@ void Preferences::setStoreFileForTesting(const QString& file)
 {
     Store& s = store();
     std::lock_guard lock(s.mutex);
-    if (s.settings)
-        s.settings->sync();
-    s.settings.reset();
     s.overrideFile = file;
 }
 

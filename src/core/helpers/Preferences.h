@@ -1,6 +1,8 @@
 #pragma once
 // The per-user preference store: one node of a hierarchical store ("VELKO/arvionServiceGantrel",
-// "VELKO/MISC", ...) backed by one QSettings INI file per user. Safe to use from any thread.
+// "VELKO/MISC", ...) backed by one INI file per user (PreferenceFile). Every change is written
+// at once through the checked file writer; a change that could not be written stays pending and
+// is written by the next change or flush(). Safe to use from any thread.
 
 #include <QString>
 #include <QStringList>

@@ -27,7 +27,7 @@ ScratchDisk::ScratchDisk(qint64 sizeBytes)
         m_reason = QStringLiteral("no temporary folder");
         return;
     }
-    const QByteArray options = "size=" + QByteArray::number(sizeBytes) + ",mode=0755";
+    const QByteArray options = "size=" + QByteArray::number(sizeBytes) + ",nr_inodes=" + QByteArray::number(INODES) + ",mode=0755";
     if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                 options.constData())
         != 0) {
@@ -47,7 +47,7 @@ ScratchDisk::~ScratchDisk()
 
 QString ScratchDisk::path() const { return m_dir.path(); }
 
-bool ScratchDisk::fill()
+bool ScratchDisk::fill(Fill what)
 {
     const QByteArray filler = QFile::encodeName(path() + QStringLiteral("/.filler"));
     const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -61,14 +61,31 @@ bool ScratchDisk::fill()
         while (::write(fd, zeros, block) > 0) {
         }
     }
-    const bool full = errno == ENOSPC;
+    bool full = errno == ENOSPC;
     ::close(fd);
+    // Then every free inode, so not even an empty file can be made.
+    for (int i = 0; full && what == Fill::BlocksAndInodes; ++i) {
+        const int more = ::open(QFile::encodeName(path() + QStringLiteral("/.filler-%1").arg(i)).constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (more < 0) {
+            full = errno == ENOSPC;
+            break;
+        }
+        ::close(more);
+        m_fillers.push_back(path() + QStringLiteral("/.filler-%1").arg(i));
+    }
     if (!full)
         m_reason = failure("filling the tmpfs");
     return full;
 }
 
-void ScratchDisk::drain() { ::unlink(QFile::encodeName(path() + QStringLiteral("/.filler")).constData()); }
+void ScratchDisk::drain()
+{
+    ::unlink(QFile::encodeName(path() + QStringLiteral("/.filler")).constData());
+    for (const QString& f : m_fillers)
+        ::unlink(QFile::encodeName(f).constData());
+    m_fillers.clear();
+}
 
 bool ScratchDisk::makeReadOnly(const QString& folder)
 {

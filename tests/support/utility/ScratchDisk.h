@@ -4,6 +4,7 @@
 // remounted read-only, which holds for root too). Both need the right to mount; where it is
 // missing, reason() says why and the test skips.
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -24,9 +25,11 @@ public:
     // The root of the mounted file system.
     QString path() const;
 
-    // Writes a filler file until the file system has no free block left; false when it could
-    // not be filled (the reason is set).
-    bool fill();
+    enum class Fill { Blocks, BlocksAndInodes };
+    // Writes a filler file until the file system has no free block left and, if asked, then
+    // empty files until it has no free inode left; false when it could not be filled (the
+    // reason is set).
+    bool fill(Fill what = Fill::BlocksAndInodes);
     // Removes the filler file again.
     void drain();
 
@@ -37,7 +40,9 @@ private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
     QString m_reason;
+    static constexpr int INODES = 64;
     QStringList m_readOnly;
+    QStringList m_fillers;
 };
 
 } // namespace gantrel::test

@@ -1,0 +1,76 @@
+#pragma once
+// One INI preference file, shared by every user of its path in the process. It is read with
+// QSettings (so every file an earlier version wrote stays readable), kept in memory and written
+// whole, in the same INI form, through utility::CheckedFileWriter: a full disk or a read-only
+// folder leaves the old file as it was and makes sync() fail. Changes not yet written stay
+// pending and are written by the next sync(). The file is read again when it changed on disk.
+//
+// Keys are QSettings paths ("VELKO/MISC/key"); values are texts. Safe from any thread.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace gantrel::core::helpers {
+
+class PreferenceFile
+{
+public:
+    static std::shared_ptr<PreferenceFile> at(const QString& path);
+
+    const QString& path() const { return m_path; }
+    // False when the file exists but does not parse; it is then never overwritten.
+    bool readable();
+    bool contains(const QString& key);
+    // An absent key reads as an invalid QVariant.
+    QVariant value(const QString& key);
+    // The keys directly below group, ascending.
+    QStringList childKeys(const QString& group);
+    void setValue(const QString& key, const QString& value);
+    // Removes key and every key below it.
+    void remove(const QString& key);
+    // Writes every pending change; false (printed on the console) when the file was not written.
+    bool sync();
+
+    // The file's text for these values, in the INI form QSettings reads.
+    static QByteArray toIni(const std::map<QString, QVariant>& values);
+
+    explicit PreferenceFile(QString path) : m_path(std::move(path)) {}
+
+private:
+    struct Change
+    {
+        QString key;
+        std::optional<QString> value; // nothing: the key and its children are removed
+    };
+    struct Signature
+    {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        bool operator==(const Signature&) const = default;
+    };
+
+    void refresh(); // under m_mutex
+    void apply(const Change& change);
+    Signature signature() const;
+
+    const QString m_path;
+    std::mutex m_mutex;
+    bool m_loaded = false;
+    bool m_readable = true;
+    Signature m_seen;
+    std::map<QString, QVariant> m_onDisk; // what the file held when last read or written
+    std::map<QString, QVariant> m_values; // m_onDisk with the pending changes applied
+    std::vector<Change> m_pending;
+};
+
+} // namespace gantrel::core::helpers
