@@ -1,8 +1,10 @@
 #include "core/process/motorflashfix/LocalFlashReport.h"
 
+#include "core/helpers/PreferenceFile.h"
 #include "core/helpers/ProcessLogUploader.h"
 #include "core/process/ProcessCode.h"
 #include "utility/NativeUtils.h"
+#include "utility/CheckedFileWriter.h"
 #include "utility/OutputConsole.h"
 #include "utility/Secrets.h"
 #include "utility/TextForms.h"
@@ -10,8 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -35,8 +35,7 @@ struct Store
     std::map<QString, LocalFlashReport> table;
     std::set<QString> rewrite; // keys whose record was replaced: their backup is written again
 
-    std::mutex setupMutex;    // locations, uploader and key
-    std::mutex settingsMutex; // every QSettings of the store, one at a time
+    std::mutex setupMutex; // locations, uploader and key
     QString settingsFile;
     QString backupFolder;
     LocalFlashReport::Uploader uploader;
@@ -91,24 +90,15 @@ LocalFlashReport::Uploader uploader()
     };
 }
 
-// A node of the preference file, open under the store's settings lock for as long as it lives.
-class Node
+// The preference file behind the store, shared with every other user of that file.
+std::shared_ptr<helpers::PreferenceFile> preferenceFile()
 {
-public:
-    explicit Node(const QString& node) : m_lock(store().settingsMutex), m_settings(settingsFile(), QSettings::IniFormat)
-    {
-        m_settings.beginGroup(node);
-    }
-    QSettings* operator->() { return &m_settings; }
+    return helpers::PreferenceFile::at(settingsFile());
+}
 
-private:
-    std::unique_lock<std::mutex> m_lock;
-    QSettings m_settings;
-};
-
-std::unique_ptr<Node> openNode(const QString& node)
+QString entryKey(const QString& node, const QString& entry)
 {
-    return std::make_unique<Node>(node);
+    return node + u'/' + entry;
 }
 
 std::optional<QByteArray> strictBase64(const QString& text)
@@ -273,13 +263,13 @@ void LocalFlashReport::readLocalLogs()
     s.table.clear();
     const auto key = getKey();
     const auto folder = backupFolder();
-    auto node = openNode(STATUS_NODE);
-    if ((*node)->status() != QSettings::NoError) {
+    const auto file = preferenceFile();
+    if (!file->readable()) {
         reportFailure(QStringLiteral("the record list cannot be read"));
         return;
     }
-    for (const QString& entry : (*node)->childKeys()) {
-        const QString value = (*node)->value(entry).toString();
+    for (const QString& entry : file->childKeys(STATUS_NODE)) {
+        const QString value = file->value(entryKey(STATUS_NODE, entry)).toString();
         if (value.trimmed().isEmpty())
             continue;
         const auto line = key ? decrypt(value, *key) : std::nullopt;
@@ -311,57 +301,65 @@ void LocalFlashReport::readLocalLogs()
     }
 }
 
-void LocalFlashReport::persistLogs()
+bool LocalFlashReport::persistLogs()
 {
     Store& s = store();
     std::lock_guard lock(s.lock);
-    [&] {
+    const bool saved = [&] {
         const auto key = getKey();
         if (!key) {
             reportFailure(QStringLiteral("records cannot be written without a key"));
-            return;
+            return false;
         }
         const auto folder = backupFolder();
         if (!folder) {
             reportFailure(QStringLiteral("no working folder for the record backups"));
-            return;
+            return false;
         }
-        auto node = openNode(STATUS_NODE);
+        if (!QDir().mkpath(*folder)) {
+            reportFailure(QStringLiteral("the backup folder cannot be made: ") + *folder);
+            return false;
+        }
+        const auto file = preferenceFile();
+        bool complete = true;
         for (const auto& [entry, record] : s.table) {
             const auto sealedLine = encrypt(record.statusLine(), *key);
             if (!sealedLine) {
                 reportFailure(QStringLiteral("sealing a record failed"));
-                return;
+                return false;
             }
             const QString path = *folder + u'/' + entry + QStringLiteral(".backup");
             if (!QFileInfo::exists(path) || s.rewrite.count(entry)) {
-                QDir().mkpath(*folder);
                 const auto sealedReport = encrypt(record.reportText, *key);
                 if (!sealedReport) {
                     reportFailure(QStringLiteral("sealing a report failed"));
-                    return;
+                    return false;
                 }
-                QSaveFile file(path);
-                if (file.open(QIODevice::WriteOnly)) {
-                    file.write(sealedReport->toLatin1());
-                    if (file.commit())
-                        s.rewrite.erase(entry);
-                    else
-                        reportFailure(QStringLiteral("writing a record backup failed: ") + file.errorString());
+                QString error;
+                if (utility::CheckedFileWriter::write(path, sealedReport->toLatin1(), &error)) {
+                    s.rewrite.erase(entry);
+                } else {
+                    reportFailure(QStringLiteral("writing a record backup failed: ") + error);
+                    complete = false;
                 }
             }
-            QFile check(path);
-            if (check.open(QIODevice::ReadOnly))
-                (*node)->setValue(entry, *sealedLine);
+            // A record is listed only once its backup is on disk.
+            if (QFileInfo::exists(path))
+                file->setValue(entryKey(STATUS_NODE, entry), *sealedLine);
         }
-        (*node)->sync();
-        if ((*node)->status() != QSettings::NoError)
+        if (!file->sync()) {
             reportFailure(QStringLiteral("the record list cannot be written"));
+            return false;
+        }
+        return complete;
     }();
+    // The table is what the disk holds: a record that was not saved is dropped, and the motor it
+    // belongs to is not marked as reported, so its next run reports it again.
     readLocalLogs();
+    return saved;
 }
 
-void LocalFlashReport::saveReport(const Report& report, bool uploaded)
+bool LocalFlashReport::saveReport(const Report& report, bool uploaded)
 {
     LocalFlashReport record;
     record.uploaded = uploaded;
@@ -376,18 +374,18 @@ void LocalFlashReport::saveReport(const Report& report, bool uploaded)
     if (s.table.count(k))
         s.rewrite.insert(k);
     s.table[k] = std::move(record);
-    persistLogs();
+    return persistLogs();
 }
 
-void LocalFlashReport::markUploaded(const QString& key)
+bool LocalFlashReport::markUploaded(const QString& key)
 {
     Store& s = store();
     std::lock_guard lock(s.lock);
     const auto it = s.table.find(key);
     if (it == s.table.end())
-        return;
+        return false;
     it->second.uploaded = true;
-    persistLogs();
+    return persistLogs();
 }
 
 std::vector<LocalFlashReport> LocalFlashReport::getNonUploaded()
@@ -414,23 +412,29 @@ void LocalFlashReport::load()
     }
 }
 
-void LocalFlashReport::saveMaxSpeed(const QString& identifier, double oemMaxSpeed, double maxSpeed)
+bool LocalFlashReport::saveMaxSpeed(const QString& identifier, double oemMaxSpeed, double maxSpeed)
 {
     const auto key = getKey();
     if (!key)
-        return;
+        return false;
     const auto sealed =
         encrypt(utility::TextForms::doubleText(oemMaxSpeed) + u'_' + utility::TextForms::doubleText(maxSpeed), *key);
-    if (!sealed)
-        return;
-    auto node = openNode(SPEED_NODE);
-    (*node)->setValue(identifierText(identifier), *sealed);
-    (*node)->sync();
+    if (!sealed) {
+        reportFailure(QStringLiteral("sealing a speed pair failed"));
+        return false;
+    }
+    const auto file = preferenceFile();
+    file->setValue(entryKey(SPEED_NODE, identifierText(identifier)), *sealed);
+    if (!file->sync()) {
+        reportFailure(QStringLiteral("the speed pairs cannot be written"));
+        return false;
+    }
+    return true;
 }
 
 std::optional<utility::Pair<double, double>> LocalFlashReport::getMaxSpeed(const QString& identifier)
 {
-    const QString value = (*openNode(SPEED_NODE))->value(identifierText(identifier)).toString();
+    const QString value = preferenceFile()->value(entryKey(SPEED_NODE, identifierText(identifier))).toString();
     if (value.trimmed().isEmpty())
         return std::nullopt;
     const auto key = getKey();

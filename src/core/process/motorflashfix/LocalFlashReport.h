@@ -7,7 +7,7 @@
 //
 // All operations are static and safe from any thread: the four that touch the record table
 // (saveReport, markUploaded, persistLogs, readLocalLogs) run one at a time under one lock.
-// Failures go to the standard error output; the store carries on.
+// Failures go to the standard error output and are returned; the store carries on.
 #include "core/process/motorflashfix/Report.h"
 #include "quorra/motor/FlashState.h"
 #include "utility/Pair.h"
@@ -52,12 +52,15 @@ public:
 
     // --- the store ---------------------------------------------------------------------------
     static void load();
-    static void saveReport(const Report& report, bool uploaded);
-    static void markUploaded(const QString& key);
+    // The writers return whether everything is on disk: the backups and the record list through
+    // the checked file writer, so a failed save keeps the old files. Each pass ends by reading the
+    // table back from the disk.
+    static bool saveReport(const Report& report, bool uploaded);
+    static bool markUploaded(const QString& key);
     static std::vector<LocalFlashReport> getNonUploaded();
-    static void persistLogs();
+    static bool persistLogs();
     static void readLocalLogs();
-    static void saveMaxSpeed(const QString& identifier, double oemMaxSpeed, double maxSpeed);
+    static bool saveMaxSpeed(const QString& identifier, double oemMaxSpeed, double maxSpeed);
     static std::optional<utility::Pair<double, double>> getMaxSpeed(const QString& identifier);
 
     // --- sealing -----------------------------------------------------------------------------

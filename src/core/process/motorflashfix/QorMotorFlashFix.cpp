@@ -808,8 +808,13 @@ void QorMotorFlashFix::sendReport()
         const QString text = report->toJSONString();
         const bool uploaded =
             uploader ? uploader(text, name) : helpers::ProcessLogUploader::uploadLog(text, name);
-        LocalFlashReport::saveReport(*report, uploaded);
-        motor->writeGantrelFlag(quorra::motor::GantrelFlag::FLASH_REPORTED, true);
+        // The motor is marked as reported only once its record is on disk; otherwise the next
+        // run reports again.
+        if (LocalFlashReport::saveReport(*report, uploaded))
+            motor->writeGantrelFlag(quorra::motor::GantrelFlag::FLASH_REPORTED, true);
+        else
+            utility::OutputConsole::error(
+                QStringLiteral("The flash-fix record was not saved; the motor is not marked as reported"));
     };
     if (m_settings.runAsync)
         m_settings.runAsync(std::move(task));

@@ -1,6 +1,9 @@
 // The motor flash fix run on the simulated bike with shortened waits: the procedure's paths as a
 // table of scenarios, the fix firmware end to end, a foreign updater run and the backup rule.
 #include "FlashFixBikeFixture.h"
+#include "support/utility/ScratchDisk.h"
+
+#include <QDir>
 
 #include <atomic>
 
@@ -420,6 +423,76 @@ TEST(QorMotorFlashFixConsoleTest, MadeWithoutAConsoleAndWithoutTheFixBundle)
     const auto fix = QorMotorFlashFix::replaceInstance(std::move(settings));
     ASSERT_TRUE(fix);
     EXPECT_EQ(fix->getState(), QorMotorFlashFix::State::IDLE);
+}
+
+// The motor is marked as reported only once the run's record is saved; a record that cannot be
+// saved (no archive password, a backup folder that cannot be written) leaves the flag clear, so
+// the next run reports again.
+TEST_F(QorMotorFlashFixTest, ReportedFlagFollowsTheSavedRecord)
+{
+    struct Case
+    {
+        const char* name;
+        bool password;
+        bool backupFolderWritable;
+        bool reported;
+    } cases[] = {
+        {"record saved", true, true, true},
+        {"no archive password", false, true, false},
+        {"read-only backup folder", true, false, false},
+    };
+    const QString deploymentPath = m_dir.filePath(QStringLiteral("deployment.properties"));
+    QByteArray deployment;
+    {
+        QFile f(deploymentPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        deployment = f.readAll();
+    }
+    const std::uint32_t var1 = MotorParameter::GANTREL_VAR_1.getParams()[0]->getId();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray text = deployment;
+        if (!c.password)
+            text.replace("\narchive.password=", "\nnot.the.archive.password=");
+        {
+            QFile f(deploymentPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        }
+        utility::Secrets::setFilePathForTesting(deploymentPath);
+        gantrel::test::ScratchDisk disk;
+        const QString backups = disk.path() + QStringLiteral("/fh");
+        ASSERT_TRUE(QDir().mkpath(backups));
+        if (!c.backupFolderWritable && !disk.makeReadOnly(backups))
+            GTEST_SKIP() << disk.reason().toStdString();
+        LocalFlashReport::setUpForTesting({disk.path() + QStringLiteral("/prefs.ini"), backups},
+                                          [](const QString&, const QString&) { return true; });
+
+        buildBike({});
+        if (HasFatalFailure())
+            return;
+        run();
+        ASSERT_EQ(uploads().size(), 1u) << "the report is sent in every case";
+        EXPECT_EQ(LocalFlashReport::tableKeys().size(), c.reported ? 1u : 0u);
+        const auto word = m_motor->module().value(var1);
+        ASSERT_TRUE(word);
+        EXPECT_EQ((word->front() & 0x80) != 0, c.reported);
+
+        m_fix->destroy();
+        m_fix->shutDown();
+        m_fix.reset();
+        m_updater->shutDown();
+        m_peer.reset();
+        m_bike.reset();
+        m_system->forceSetCANInterface(nullptr);
+        m_system.reset();
+        LocalFlashReport::resetForTesting();
+        std::lock_guard lock(m_mutex);
+        m_uploads.clear();
+        m_recoverAsked.clear();
+        m_states.clear();
+        m_recoveryBegan.reset();
+    }
 }
 
 } // namespace
