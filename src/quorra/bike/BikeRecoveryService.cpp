@@ -10,14 +10,15 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <openssl/evp.h>
+#include <sqlite3.h>
 
 #include <mutex>
 #include <stdexcept>
@@ -82,17 +83,28 @@ std::optional<QByteArray> decipherImage(const QByteArray &cipherText, const QByt
 }
 
 // One connection per call, on the calling thread, removed when the call ends.
+// A read-only connection of the calling thread over the deciphered database image, which stays
+// in the process's memory: no copy of it is ever written to a file.
 class Connection
 {
 public:
-    explicit Connection(const QString &path)
+    explicit Connection(const QByteArray &image)
         : m_name(QStringLiteral("bike-recovery-%1").arg(s_next.fetchAndAddRelaxed(1)))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
         if (!db.open())
             throw std::runtime_error("cannot open the end-of-line database: " + db.lastError().text().toStdString());
+        const QVariant handle = db.driver()->handle();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            throw std::runtime_error("cannot open the end-of-line database: no SQLite handle");
+        sqlite3 *const native = *static_cast<sqlite3 *const *>(handle.constData());
+        // Read-only and never resized or freed by SQLite: the image outlives the connection.
+        auto *bytes = reinterpret_cast<unsigned char *>(const_cast<char *>(image.constData()));
+        if (!native
+            || sqlite3_deserialize(native, "main", bytes, image.size(), image.size(), SQLITE_DESERIALIZE_READONLY)
+                != SQLITE_OK)
+            throw std::runtime_error("cannot open the end-of-line database: the image is not a database");
     }
     ~Connection()
     {
@@ -226,24 +238,13 @@ std::unique_ptr<BikeRecoveryService> BikeRecoveryService::open(const QString &im
         if (!plain)
             throw std::runtime_error("the end-of-line database does not decipher");
 
-        auto folder = std::make_unique<QTemporaryDir>();
-        if (!folder->isValid())
-            throw std::runtime_error("no private folder for the end-of-line database");
-        QFile::setPermissions(folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QString path = folder->filePath(QStringLiteral("bikes.sqlite"));
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || out.write(*plain) != plain->size() || !out.flush())
-            throw std::runtime_error("cannot store the end-of-line database");
-        out.close();
         {
-            const Connection check(path); // the image is a database with both tables
+            const Connection check(*plain); // the image is a database with both tables
             const QStringList tables = check.db().tables();
             if (!tables.contains(QStringLiteral("export")) || !tables.contains(QStringLiteral("du")))
                 throw std::runtime_error("the end-of-line database lacks its tables");
         }
-        service->m_folder = std::move(folder);
-        service->m_databasePath = path;
+        service->m_database = *plain;
     } catch (const std::exception &e) {
         report(QStringLiteral("not available: ") + QString::fromLocal8Bit(e.what()));
     }
@@ -255,10 +256,10 @@ BikeRecoveryService::~BikeRecoveryService() = default;
 std::optional<parameters::Parameters> BikeRecoveryService::recover(const QString &tsHwId,
                                                                    const QString &displaySerial) const
 {
-    if (!m_databasePath)
+    if (!m_database)
         return std::nullopt;
     try {
-        const Connection connection(*m_databasePath);
+        const Connection connection(*m_database);
         const QSqlDatabase db = connection.db();
 
         std::optional<EolExportRecord> bike;

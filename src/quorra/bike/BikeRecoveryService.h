@@ -9,7 +9,8 @@
 // key text that is itself enciphered ("IV:ciphertext", Base64 each, AES-256-CBC under a
 // PBKDF2-HMAC-SHA512 key of a password and a 12-character salt). Key text, password and salt are
 // deployment secrets (utility::Secrets); without them the service is not available. The image
-// is deciphered into a private temporary folder, opened read-only, and removed with the service.
+// is deciphered into memory and opened from there, read-only: the deciphered database is never
+// written to a file, so nothing of it outlives the program, a crash included.
 //
 // Threads: one instance per process (getInstance); recover() opens its own connection on the
 // calling thread, so it may run on any worker thread, one call at a time.
@@ -24,7 +25,6 @@
 #include <optional>
 
 class QSqlQuery;
-class QTemporaryDir;
 
 namespace gantrel::utility {
 class Secrets;
@@ -104,7 +104,7 @@ public:
     BikeRecoveryService(const BikeRecoveryService &) = delete;
     BikeRecoveryService &operator=(const BikeRecoveryService &) = delete;
 
-    bool isAvailable() const { return m_databasePath.has_value(); }
+    bool isAvailable() const { return m_database.has_value(); }
 
     // The AES-256 key that deciphers the key text: PBKDF2-HMAC-SHA512, 40000 iterations.
     static QByteArray createSecretKey(const QByteArray &password, const QByteArray &salt);
@@ -120,8 +120,7 @@ private:
     BikeRecoveryService() = default;
     static void report(const QString &what);
 
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::optional<QString> m_databasePath;
+    std::optional<QByteArray> m_database; // the deciphered image
 };
 
 } // namespace gantrel::quorra::bike

@@ -10,6 +10,7 @@
 #include "utility/Secrets.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -231,6 +232,34 @@ TEST_F(BikeRecoveryServiceTest, WithoutItsDatabaseOrKeyMaterialTheServiceIsNotAv
         EXPECT_FALSE(service->isAvailable());
         EXPECT_FALSE(service->recover(QStringLiteral("TS-A"), QString()).has_value());
     }
+}
+
+// The deciphered database lives in memory only: while the service runs and answers, no file of
+// it exists anywhere below the temporary folder, so a crash leaves nothing readable behind.
+TEST_F(BikeRecoveryServiceTest, TheDecipheredDatabaseIsNeverWrittenToAFile)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray previous = qgetenv("TMPDIR");
+    const bool hadPrevious = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    ASSERT_EQ(QDir::tempPath(), QDir(temp.path()).canonicalPath());
+
+    const auto service = openService();
+    const auto set = service->recover(QStringLiteral("TS-A"), QString());
+    QStringList left;
+    QDirIterator it(temp.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left << it.next();
+    if (hadPrevious)
+        qputenv("TMPDIR", previous);
+    else
+        qunsetenv("TMPDIR");
+
+    EXPECT_TRUE(service->isAvailable());
+    EXPECT_TRUE(set.has_value());
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
 } // namespace
