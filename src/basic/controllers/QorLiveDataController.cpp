@@ -25,6 +25,7 @@
 #include "quorra/torquesensor/TSStatus.h"
 #include "quorra/torquesensor/TorqueCadence.h"
 #include "quorra/torquesensor/TorqueSensor.h"
+#include "utility/CheckedFileWriter.h"
 #include "utility/OutputConsole.h"
 
 #include "assets/views/ui_QorLiveDataView.h"
@@ -32,7 +33,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QThread>
@@ -322,8 +322,7 @@ bool QorLiveDataController::writeSnapshot(const QImage& image, const QString& pa
 {
     core::helpers::PngImageEncoder encoder(image);
     const std::optional<QByteArray> png = encoder.encodePng();
-    QSaveFile file(path);
-    if (png && file.open(QIODevice::WriteOnly) && file.write(*png) == png->size() && file.commit())
+    if (png && utility::CheckedFileWriter::write(path, *png))
         return true;
     if (auto console = utility::OutputConsole::instance())
         console->printError(SNAPSHOT_FAILED);

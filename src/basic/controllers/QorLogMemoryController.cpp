@@ -20,6 +20,7 @@
 #include "quorra/eventlog/EnumSignal.h"
 #include "quorra/eventlog/FlagsSignal.h"
 #include "quorra/eventlog/LogReader.h"
+#include "utility/CheckedFileWriter.h"
 #include "utility/OutputConsole.h"
 #include "utility/ProgressNotifier.h"
 
@@ -38,7 +39,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStackedWidget>
 
 namespace gantrel::basic::controllers {
@@ -867,16 +867,9 @@ namespace {
 // a failure leaves any older file untouched and no partial file behind.
 std::optional<QString> writeSafely(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
+    QString error;
+    if (!utility::CheckedFileWriter::write(path, bytes, &error))
         return error;
-    }
-    if (!file.commit())
-        return file.errorString();
     return std::nullopt;
 }
 

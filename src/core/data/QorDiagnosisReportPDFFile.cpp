@@ -6,9 +6,10 @@
 #include "core/data/QorSystemReportRows.h"
 #include "core/helpers/pdf/Document.h"
 #include "core/helpers/pdf/PdfError.h"
+#include "utility/CheckedFileWriter.h"
 
+#include <QBuffer>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace gantrel::core::data {
 
@@ -210,11 +211,11 @@ void QorDiagnosisReportPDFFile::exportSystemReportPDF(const QString& path, const
     m_liveData = liveData;
     const auto& style = QorReportStyle::shared();
 
-    // A failed build never leaves a broken report or loses the one already at path: the file is
-    // written under a temporary name and renamed only when complete; QSaveFile removes it otherwise.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw helpers::pdf::PdfError("Cannot create " + path.toStdString() + ": " + file.errorString().toStdString());
+    // A failed build never leaves a broken report or loses the one already at path: the document
+    // is built in memory and handed whole to the checked file writer.
+    QByteArray pdf;
+    QBuffer file(&pdf);
+    file.open(QIODevice::WriteOnly);
     {
         helpers::pdf::Document document(&file, QPageSize(QPageSize::A4), helpers::pdf::Document::Margins{30, 30, 60, 40});
         document.setArtBox(QRectF(QPointF(60, 20), QPointF(470, 820)));
@@ -236,8 +237,10 @@ void QorDiagnosisReportPDFFile::exportSystemReportPDF(const QString& path, const
         document.add(outer);
         document.close();
     }
-    if (file.error() != QFileDevice::NoError || !file.commit())
-        throw helpers::pdf::PdfError("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    file.close();
+    QString error;
+    if (!utility::CheckedFileWriter::write(path, pdf, &error))
+        throw helpers::pdf::PdfError(error.toStdString());
 }
 
 } // namespace gantrel::core::data

@@ -1,9 +1,9 @@
 #include "core/helpers/riding_behaviour/XmlDocumentWriter.h"
 
 #include "core/helpers/riding_behaviour/XmlFileError.h"
+#include "utility/CheckedFileWriter.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
@@ -74,12 +74,9 @@ QByteArray XmlDocumentWriter::toBytes(const QDomDocument& document)
 
 void XmlDocumentWriter::writeFile(const QDomDocument& document, const QString& path)
 {
-    const QByteArray bytes = toBytes(document);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw XmlFileError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw XmlFileError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    QString error;
+    if (!utility::CheckedFileWriter::write(path, toBytes(document), &error))
+        throw XmlFileError(error.toStdString());
 }
 
 } // namespace gantrel::core::helpers::riding_behaviour

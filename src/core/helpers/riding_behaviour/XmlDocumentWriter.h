@@ -1,7 +1,7 @@
 #pragma once
 // Serialises a DOM as UTF-8 XML with a declaration, four spaces of indentation per level,
 // attributes in alphabetical order of their names and childless elements written empty.
-// Files are written to a temporary file beside the target and renamed over it.
+// Files are written through utility::CheckedFileWriter.
 
 #include <QByteArray>
 #include <QDomDocument>

@@ -22,6 +22,7 @@
 #include "quorra/torquesensor/TSParametersMS.h"
 #include "quorra/rangeextender/RangeExtender.h"
 #include "quorra/torquesensor/TorqueSensor.h"
+#include "utility/CheckedFileWriter.h"
 #include "utility/InterruptedError.h"
 #include "utility/JsonWriter.h"
 #include "utility/NativeUtils.h"
@@ -34,7 +35,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -1751,9 +1751,9 @@ bool QorFWUpdater::replaceCacheFile(const std::filesystem::path& file, const QBy
     if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite)))
         return fail(QStringLiteral("The cache file cannot be written: ") + path);
     // Written beside the old file and renamed over it: a failure leaves the old file whole.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
-        return fail(QStringLiteral("The cache file cannot be written: ") + path + ": " + out.errorString());
+    QString error;
+    if (!utility::CheckedFileWriter::write(path, content, &error))
+        return fail(QStringLiteral("The cache file cannot be written: ") + error);
     return true;
 }
 
