@@ -543,8 +543,9 @@ bool Bootloader::flashFirmware(std::span<const std::uint8_t> image, ModuleType t
             bootApp(false);
             return false;
         }
+        // The share of blocks sent so far: the last block reports 1.0, never more.
         if (notifier)
-            notifier->updateProgress(static_cast<double>(i + 2) / n);
+            notifier->updateProgress(static_cast<double>(i + 1) / n);
     }
     if (bootloaderImage) {
         bool yes = true;

@@ -2,6 +2,7 @@
 // (one byte: channel and length, then the payload), which a scripted peer sends for every
 // request. The reader ends (success or failure) without reading past any payload.
 // fuzz-links: gantrel_quorra gantrel_test_support_quorra
+// fuzz-share: 4
 #include "fuzz/SilentConsole.h"
 #include "quorra/eventlog/LogReader.h"
 #include "support/connectivity/LoopbackCANif.h"

@@ -2,6 +2,7 @@
 // fills its maps or leaves them empty; the only error it lets through is a malformed number.
 // A stored profile always holds all three modes.
 // fuzz-links: gantrel_core
+// fuzz-share: 4
 #include "core/data/NumberFormatError.h"
 #include "core/data/QuorraXMLDataFile.h"
 

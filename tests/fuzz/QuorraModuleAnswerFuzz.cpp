@@ -3,6 +3,7 @@
 // sends its first request. A batch read, a single read and a factory-test read each see them
 // through the request engine, beside heart-beats and key frames reaching the module itself.
 // fuzz-links: gantrel_quorra gantrel_test_support_quorra
+// fuzz-share: 4
 #include "support/connectivity/LoopbackCANif.h"
 #include "support/quorra/CapturingConsole.h"
 #include "support/quorra/TestQuorraModule.h"

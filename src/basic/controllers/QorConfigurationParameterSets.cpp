@@ -1,5 +1,7 @@
 #include "basic/controllers/QorConfigurationParameterSets.h"
 
+#include "core/process/data/QorReportValue.h"
+
 #include "quorra/display/parameters/DisplayParameter.h"
 #include "quorra/motor/GearHubType.h"
 #include "quorra/motor/parameters/MotorParameter.h"
@@ -241,32 +243,8 @@ void QorConfigurationParameterSets::fillChanges(core::data::QorEventReport::Chan
 
 JsonValue QorConfigurationParameterSets::reportValue(const Value& value)
 {
-    return std::visit([](const auto& x) -> JsonValue {
-        using X = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<X, std::monostate>)
-            return JsonValue();
-        else if constexpr (std::is_same_v<X, bool>)
-            return JsonValue(x);
-        else if constexpr (std::is_integral_v<X>)
-            return JsonValue(static_cast<long long>(x));
-        else if constexpr (std::is_floating_point_v<X>)
-            return JsonValue(static_cast<double>(x));
-        else if constexpr (std::is_same_v<X, QString>)
-            return JsonValue(x);
-        else if constexpr (std::is_same_v<X, QUuid>)
-            return JsonValue(x.toString(QUuid::WithoutBraces));
-        else if constexpr (std::is_same_v<X, quorra::parameters::Date>)
-            return JsonValue(static_cast<long long>(x.msSinceEpoch));
-        else {
-            if (auto hub = x.template as<quorra::motor::GearHubType>())
-                return JsonValue(quorra::motor::name(*hub));
-            if (auto type = x.template as<Display::ControlType>())
-                return JsonValue(controlTypeName(*type));
-            if (auto mapping = x.template as<Display::ControlMapping>())
-                return JsonValue(controlMappingName(*mapping));
-            return JsonValue();
-        }
-    }, value);
+    // The bike block's form, so that a change table and the block around it agree.
+    return core::data::QorReportValue::of(value).value_or(JsonValue());
 }
 
 core::data::QuorraXMLDataFile::WriterValues QorConfigurationParameterSets::fileValues(const Parameters& set)

@@ -96,6 +96,15 @@ bool KvaserCan::supportsConfig(CanConfig config) const
     return m_fd && config != CanConfig::NOT_DEFINED;
 }
 
+std::optional<CANMessage> KvaserCan::fromRecord(long id, const std::uint8_t (&data)[64], unsigned length,
+                                                unsigned flags, bool fd)
+{
+    if (flags & (Canlib::kMsgRtr | Canlib::kMsgErrorFrame))
+        return std::nullopt;
+    const std::size_t n = std::min<std::size_t>(length, fd ? 64 : 8);
+    return CANMessage(static_cast<std::int32_t>(id & 0x1FFFFFFF), std::span<const std::uint8_t>(data, n));
+}
+
 std::optional<Message> KvaserCan::toMessage(const CANMessage& message)
 {
     const auto data = message.getData();
@@ -174,10 +183,8 @@ bool KvaserCan::serviceChannel()
             debugError(QString::fromStdString(toString() + ": read failed, status " + std::to_string(status)));
             return false;
         }
-        if (flags & (Canlib::kMsgRtr | Canlib::kMsgErrorFrame))
-            continue;
-        const std::size_t n = std::min<std::size_t>(length, m_fd ? 64 : 8);
-        dispatch(CANMessage(static_cast<std::int32_t>(id & 0x1FFFFFFF), std::span<const std::uint8_t>(data, n)));
+        if (auto received = fromRecord(id, data, length, flags, m_fd))
+            dispatch(*received);
     }
     unsigned long busStatus = 0;
     const Canlib::CanStatus status = api.readStatus(m_handle, &busStatus);

@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace gantrel::connectivity::kvaser {
 
@@ -43,6 +44,10 @@ public:
 
     // The queued form of a frame; nullopt for more than 8 data bytes.
     static std::optional<Message> toMessage(const CANMessage& message);
+    // The message of a record the library read (at most 8 bytes, 64 on an FD channel, whatever
+    // length it reports); nullopt for remote and error frames.
+    static std::optional<CANMessage> fromRecord(long id, const std::uint8_t (&data)[64], unsigned length, unsigned flags,
+                                                bool fd);
 
     KvaserCan(std::shared_ptr<Canlib> library, int channel, Canlib::CanHandle handle, CanConfig config, bool fd);
 

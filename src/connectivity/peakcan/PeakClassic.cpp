@@ -81,12 +81,18 @@ void PeakClassic::serviceChannel()
         CANTimestamp timestamp;
         if (m_library->read(m_channel, record, timestamp) != PCANLibrary::kOk)
             break; // receive queue empty, or a bus status the next round looks at again
-        if (record.MSGTYPE & (PCANLibrary::kMessageStatus | PCANLibrary::kMessageErrorFrame | PCANLibrary::kMessageRtr))
-            continue;
-        const std::uint32_t mask = (record.MSGTYPE & PCANLibrary::kMessageExtended) ? 0x1FFFFFFF : 0x7FF;
-        dispatch(CANMessage(static_cast<std::int32_t>(record.ID & mask),
-                            std::span<const std::uint8_t>(record.DATA, std::min<int>(record.LEN, 8))));
+        if (auto message = fromRecord(record))
+            dispatch(*message);
     }
+}
+
+std::optional<CANMessage> PeakClassic::fromRecord(const CANMsg& record)
+{
+    if (record.MSGTYPE & (PCANLibrary::kMessageStatus | PCANLibrary::kMessageErrorFrame | PCANLibrary::kMessageRtr))
+        return std::nullopt;
+    const std::uint32_t mask = (record.MSGTYPE & PCANLibrary::kMessageExtended) ? 0x1FFFFFFF : 0x7FF;
+    return CANMessage(static_cast<std::int32_t>(record.ID & mask),
+                      std::span<const std::uint8_t>(record.DATA, std::min<int>(record.LEN, 8)));
 }
 
 } // namespace gantrel::connectivity::peakcan

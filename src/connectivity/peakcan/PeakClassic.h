@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace gantrel::connectivity::peakcan {
 
@@ -19,6 +20,8 @@ public:
 
     // The record queued for a frame (message type 0 or extended, LEN = bytes).
     static CANMsg toRecord(const CANMessage& message);
+    // The message of a received record; nullopt for status, error and remote frames.
+    static std::optional<CANMessage> fromRecord(const CANMsg& record);
 
 private:
     void serviceChannel() override;

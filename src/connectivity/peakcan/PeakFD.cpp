@@ -83,12 +83,18 @@ void PeakFD::serviceChannel()
         std::uint64_t timestamp = 0;
         if (m_library->readFD(m_channel, record, timestamp) != PCANLibrary::kOk)
             break;
-        if (record.MSGTYPE & (PCANLibrary::kMessageStatus | PCANLibrary::kMessageErrorFrame | PCANLibrary::kMessageRtr))
-            continue;
-        const std::uint32_t mask = (record.MSGTYPE & PCANLibrary::kMessageExtended) ? 0x1FFFFFFF : 0x7FF;
-        dispatch(CANMessage(static_cast<std::int32_t>(record.ID & mask),
-                            std::span<const std::uint8_t>(record.DATA, CANMsgFD::dlcToLength(record.DLC))));
+        if (auto message = fromRecord(record))
+            dispatch(*message);
     }
+}
+
+std::optional<CANMessage> PeakFD::fromRecord(const CANMsgFD& record)
+{
+    if (record.MSGTYPE & (PCANLibrary::kMessageStatus | PCANLibrary::kMessageErrorFrame | PCANLibrary::kMessageRtr))
+        return std::nullopt;
+    const std::uint32_t mask = (record.MSGTYPE & PCANLibrary::kMessageExtended) ? 0x1FFFFFFF : 0x7FF;
+    return CANMessage(static_cast<std::int32_t>(record.ID & mask),
+                      std::span<const std::uint8_t>(record.DATA, CANMsgFD::dlcToLength(record.DLC)));
 }
 
 } // namespace gantrel::connectivity::peakcan

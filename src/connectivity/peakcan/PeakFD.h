@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 namespace gantrel::connectivity::peakcan {
@@ -30,6 +31,8 @@ public:
 
     // The record queued for a frame: type 0 up to 8 bytes, FD with bit-rate switch above.
     static CANMsgFD toRecord(const CANMessage& message);
+    // The message of a received record; nullopt for status, error and remote frames.
+    static std::optional<CANMessage> fromRecord(const CANMsgFD& record);
 
 private:
     void serviceChannel() override;

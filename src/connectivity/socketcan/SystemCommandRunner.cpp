@@ -215,9 +215,14 @@ std::optional<std::vector<std::string>> SystemCommandRunner::loadedKernelModules
     std::ifstream modules("/proc/modules");
     if (!modules)
         return std::nullopt;
+    return moduleNames(modules);
+}
+
+std::vector<std::string> SystemCommandRunner::moduleNames(std::istream& list)
+{
     std::vector<std::string> names;
     std::string line;
-    while (std::getline(modules, line)) {
+    while (std::getline(list, line)) {
         std::istringstream words(line);
         std::string name;
         if (words >> name)

@@ -2,6 +2,10 @@
 
 #include "connectivity/socketcan/CommandRunner.h"
 
+#include <istream>
+#include <string>
+#include <vector>
+
 namespace gantrel::connectivity::socketcan {
 
 // CommandRunner on the real system: posix_spawnp with pipes, the module list from /proc/modules.
@@ -13,6 +17,9 @@ public:
     Result run(const std::vector<std::string>& argv, const std::string& standardInput,
                std::chrono::milliseconds timeout) override;
     std::optional<std::vector<std::string>> loadedKernelModules() override;
+
+    // The module names of a /proc/modules text: the first word of every line.
+    static std::vector<std::string> moduleNames(std::istream& list);
 };
 
 } // namespace gantrel::connectivity::socketcan

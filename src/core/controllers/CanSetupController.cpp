@@ -73,11 +73,13 @@ QWidget *creationPane(QWidget *parent, const QString &name, const QString &notic
 
 void CanSetupController::BusConsumer::postRefresh()
 {
-    const QPointer<CanSetupController> owner = m_owner;
-    if (!owner)
+    // The lock keeps the dialog alive while the refresh is posted to it.
+    std::lock_guard lock(m_owner->mutex);
+    if (!m_owner->owner)
         return;
+    const QPointer<CanSetupController> owner = m_owner->owner;
     QMetaObject::invokeMethod(
-        owner.data(),
+        m_owner->owner,
         [owner] {
             if (owner)
                 owner->reloadCanDevices();
@@ -92,16 +94,37 @@ CanSetupController::CanSetupController(QorSystemSource qorSystem, connectivity::
     , m_manager(manager)
     , m_runInBackground(std::move(runInBackground))
 {
+    m_ownerSlot->owner = this;
 }
 
 CanSetupController::~CanSetupController()
 {
-    if (m_registration.valid())
-        m_registration.wait();
-    if (m_registered) {
-        manager().removeListener(&m_quorraConsumer);
-        manager().removeListener(&m_kovantaConsumer);
+    {
+        std::lock_guard lock(m_ownerSlot->mutex);
+        m_ownerSlot->owner = nullptr;
     }
+    if (!m_registered)
+        return;
+    // The removal waits for a registration still under way and rescans, so it runs in the
+    // background; the consumers live on until the registry has let them go.
+    auto job = [registry = &manager(), consumers = m_consumers, registration = m_registration] {
+        try {
+            registration.wait();
+            registry->removeListener(&consumers->quorra);
+            registry->removeListener(&consumers->kovanta);
+        } catch (const std::exception &e) {
+            utility::OutputConsole::error(QStringLiteral("CAN set-up failed: ") + QString::fromUtf8(e.what()));
+        }
+    };
+    runInBackground(std::move(job));
+}
+
+void CanSetupController::runInBackground(std::function<void()> job) const
+{
+    if (m_runInBackground)
+        m_runInBackground(std::move(job));
+    else
+        QThreadPool::globalInstance()->start(std::move(job));
 }
 
 connectivity::CANManager &CanSetupController::manager() const
@@ -131,10 +154,7 @@ void CanSetupController::runSetUp(std::function<void()> job)
             },
             Qt::QueuedConnection);
     };
-    if (m_runInBackground)
-        m_runInBackground(std::move(task));
-    else
-        QThreadPool::globalInstance()->start(std::move(task));
+    runInBackground(std::move(task));
 }
 
 void CanSetupController::setupCanConfigurationLogic()
@@ -144,20 +164,17 @@ void CanSetupController::setupCanConfigurationLogic()
     m_registered = true;
     auto done = std::make_shared<std::promise<void>>();
     m_registration = done->get_future().share();
-    auto job = [registry = &manager(), quorra = &m_quorraConsumer, kovanta = &m_kovantaConsumer, done] {
+    auto job = [registry = &manager(), consumers = m_consumers, done] {
         try {
             // No types: every interface type the system supports.
-            registry->addListener(quorra);
-            registry->addListener(kovanta);
+            registry->addListener(&consumers->quorra);
+            registry->addListener(&consumers->kovanta);
         } catch (const std::exception &e) {
             utility::OutputConsole::error(QStringLiteral("CAN set-up failed: ") + QString::fromUtf8(e.what()));
         }
         done->set_value();
     };
-    if (m_runInBackground)
-        m_runInBackground(std::move(job));
-    else
-        QThreadPool::globalInstance()->start(std::move(job));
+    runInBackground(std::move(job));
 }
 
 void CanSetupController::buildInto(QWidget *box, std::function<void()> close)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QComboBox;
@@ -76,28 +77,50 @@ public:
     QStackedWidget *tcpCanPanes() const { return m_tcpCanPanes; }
 
 private:
+    // The dialog the consumers refresh; cleared (under its lock) when the dialog goes.
+    struct OwnerSlot
+    {
+        std::mutex mutex;
+        CanSetupController *owner = nullptr;
+    };
+    // Receives the registry's connect and disconnect calls and posts a refresh to the dialog
+    // while it lives. The consumers outlive the dialog until the registry no longer holds them:
+    // the dialog never waits for a registration or a removal (each may scan and run commands).
     class BusConsumer : public connectivity::CANInterfaceConsumer
     {
     public:
-        BusConsumer(CanSetupController &owner, connectivity::CanConfig config) : m_owner(&owner), m_config(config) {}
+        BusConsumer(std::shared_ptr<OwnerSlot> owner, connectivity::CanConfig config)
+            : m_owner(std::move(owner)), m_config(config)
+        {
+        }
         connectivity::CanConfig acceptsCanConfig() const override { return m_config; }
         void handleConnected(const std::shared_ptr<connectivity::CANif> &) override { postRefresh(); }
         void handleDisconnected(const std::shared_ptr<connectivity::CANif> &) override { postRefresh(); }
 
     private:
         void postRefresh();
-        QPointer<CanSetupController> m_owner;
+        const std::shared_ptr<OwnerSlot> m_owner;
         const connectivity::CanConfig m_config;
     };
+    struct Consumers
+    {
+        explicit Consumers(const std::shared_ptr<OwnerSlot> &owner)
+            : quorra(owner, connectivity::CanConfig::QUORRA_BRENNA), kovanta(owner, connectivity::CanConfig::KOVANTA)
+        {
+        }
+        BusConsumer quorra;
+        BusConsumer kovanta;
+    };
 
+    void runInBackground(std::function<void()> job) const;
     connectivity::CANManager &manager() const;
     // Runs job in the background unless one runs already, then refreshes the dialog.
     void runSetUp(std::function<void()> job);
 
     const QorSystemSource m_qorSystem;
     connectivity::CANManager *const m_manager;
-    BusConsumer m_quorraConsumer{*this, connectivity::CanConfig::QUORRA_BRENNA};
-    BusConsumer m_kovantaConsumer{*this, connectivity::CanConfig::KOVANTA};
+    const std::shared_ptr<OwnerSlot> m_ownerSlot = std::make_shared<OwnerSlot>();
+    const std::shared_ptr<Consumers> m_consumers = std::make_shared<Consumers>(m_ownerSlot);
     bool m_registered = false;
     const BackgroundRunner m_runInBackground;
     std::shared_future<void> m_registration; // ends when both consumers are registered

@@ -12,6 +12,7 @@
 #include "utility/ThisThread.h"
 
 #include <array>
+#include <optional>
 
 namespace gantrel::quorra::motor {
 
@@ -311,11 +312,19 @@ bool Motor::commandMotor(bool enable, std::int32_t torque, std::int32_t rpm, std
         debugWarning(QStringLiteral("Motor: no commanded run outside application mode"));
         return false;
     }
-    gantrel::quorra::parameters::Writer writer;
-    writer.add(MotorParameter::FIELD_WEAKENING_RPM_COMMAND_MODE, Value{presetRpm ? rpm : std::int32_t{0}});
-    const qp preset(std::move(writer));
+    // The preset is encoded before anything is sent: a value its field cannot hold refuses the
+    // whole command instead of escaping the call.
+    std::optional<qp> preset;
+    try {
+        gantrel::quorra::parameters::Writer writer;
+        writer.add(MotorParameter::FIELD_WEAKENING_RPM_COMMAND_MODE, Value{presetRpm ? rpm : std::int32_t{0}});
+        preset.emplace(std::move(writer));
+    } catch (const std::exception &e) {
+        debugWarning(QStringLiteral("Motor: commanded run refused, preset does not fit: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
     for (int i = 0; i < 3; ++i) {
-        writeParameters(preset);
+        writeParameters(*preset);
         utility::ThisThread::sleepFor(m_commandTimings.presetPause);
     }
     m_motorTestTorque = torque;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -84,6 +85,7 @@ protected:
     void TearDown() override
     {
         m_setup.reset();
+        QThreadPool::globalInstance()->waitForDone(); // a consumer removal still under way
         m_system.reset();
         CANManager::setInstance(nullptr);
         ShellFixture::TearDown();
@@ -179,7 +181,8 @@ TEST_F(CanSetupControllerTest, RegisteringTheConsumersScansOffTheUiThread)
     ASSERT_TRUE(QTest::qWaitFor([&] { return scans.load() > 0; }, 2000));
     QTest::qWait(20);
     EXPECT_EQ(scansOnUi.load(), 0);
-    m_setup.reset(); // waits for the registration, then removes both consumers
+    m_setup.reset(); // the removal of both consumers runs in the background
+    QThreadPool::globalInstance()->waitForDone();
     m_beforeScan = nullptr;
 }
 
@@ -248,6 +251,55 @@ TEST_F(CanSetupControllerTest, RacingCallsMakeOneQuorraSystem)
     for (const auto &s : seen)
         EXPECT_EQ(s, seen[0]);
     EXPECT_FALSE(seen[0]->listensToAllInterfaceTypes());
+}
+
+TEST_F(CanSetupControllerTest, ClosingTheDialogNeverWaitsForARegistrationThatHangs)
+{
+    // The registration's scan hangs like an unanswered privilege prompt. Closing the dialog
+    // returns at once; the consumers are removed in the background once the scan ends, and an
+    // interface that connects after the dialog is gone refreshes nothing.
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool release = false;
+    std::atomic<int> scans{0};
+    m_beforeScan = [&] {
+        ++scans;
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return release; });
+    };
+    std::vector<std::thread> jobs;
+    std::mutex jobsMutex;
+    auto runner = [&](std::function<void()> job) {
+        std::lock_guard lock(jobsMutex);
+        jobs.emplace_back(std::move(job));
+    };
+    m_system = std::make_shared<QorSystem>(QorSystem::Options{false, m_manager, {}, {}});
+    m_setup = std::make_unique<CanSetupController>([this] { return m_system; }, m_manager, nullptr, runner);
+    m_setup->setupCanConfigurationLogic();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scans.load() == 1; }, 5000));
+
+    m_setup.reset(); // would block here, on the UI thread, while the scan hangs
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(release);
+        release = true;
+    }
+    cv.notify_all();
+    for (;;) { // join the registration and the removal (and whatever they started)
+        std::vector<std::thread> started;
+        {
+            std::lock_guard lock(jobsMutex);
+            started.swap(jobs);
+        }
+        if (started.empty())
+            break;
+        for (auto &t : started)
+            t.join();
+    }
+    // Nothing holds the consumers any more: a new interface reaches no dialog.
+    m_manager->createVirtualTCPCanInterface(CanConfig::QUORRA_BRENNA);
+    QCoreApplication::processEvents();
+    m_beforeScan = nullptr;
 }
 
 } // namespace

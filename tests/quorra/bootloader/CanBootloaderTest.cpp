@@ -149,7 +149,7 @@ TEST_F(CanBootloaderTest, FullFlashArrivesByteForByte)
 
     const QByteArray flashed = m_sim->flashFrom(kAppBase);
     EXPECT_EQ(flashed, image);
-    EXPECT_EQ(notifier.progress(), (std::vector<double>{0.5, 0.75, 1.0, 1.25}));
+    EXPECT_EQ(notifier.progress(), (std::vector<double>{0.25, 0.5, 0.75, 1.0})); // never past 100 %
     EXPECT_TRUE(notifier.finished().empty()); // the module core reports the end
     EXPECT_TRUE(m_sim->booted());
     EXPECT_EQ(m_sim->dataFrames(), 4 * 147);

@@ -151,6 +151,8 @@ TEST(DisplayParametersTest, WritesSplitIntoPiecesInOrder)
          Refusal::Value},
         {"serial with blanks", [] { D::SERIAL_NUMBER.getPieces(QStringLiteral(" 123")); }, Refusal::NumberFormat},
         {"pcb serial with letters", [] { D::PCB_SERIAL_NUMBER.getPieces(QStringLiteral("12a4")); }, Refusal::NumberFormat},
+        // Three pieces of four digits: a thirteenth digit does not fit.
+        {"pcb serial too long", [] { D::PCB_SERIAL_NUMBER.getPieces(QStringLiteral("1234567890123")); }, Refusal::Value},
     };
     for (const RefuseCase &c : refused)
         checkRefused(c);
