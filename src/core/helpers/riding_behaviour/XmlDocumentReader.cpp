@@ -1,17 +1,11 @@
 #include "core/helpers/riding_behaviour/XmlDocumentReader.h"
 
 #include "core/helpers/riding_behaviour/XmlFileError.h"
+#include "utility/RegularFile.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace gantrel::core::helpers::riding_behaviour {
 
@@ -169,30 +163,12 @@ void screen(const QString& text)
 
 QDomDocument XmlDocumentReader::readFile(const QString& path)
 {
-    // Opened without waiting (a FIFO or device would block the open), then checked to be a
-    // regular file before anything is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        fail(QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        fail(QStringLiteral("%1 is not a regular file").arg(path));
+    QByteArray bytes;
+    try {
+        bytes = utility::RegularFile::read(path, kMaxFileSize);
+    } catch (const utility::RegularFileError& e) {
+        throw XmlFileError(e.what());
     }
-    if (st.st_size > kMaxFileSize) {
-        ::close(fd);
-        fail(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxFileSize));
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        fail(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    }
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    if (bytes.size() > kMaxFileSize)
-        fail(QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(kMaxFileSize));
     return readBytes(bytes);
 }
 
