@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <exception>
 #include <mutex>
+#include <string>
 
 namespace gantrel::core::helpers::http {
 
