@@ -2,7 +2,7 @@
 // Parses configuration and profile XML into a DOM without trusting the file: a document type
 // declaration (and with it any entity declaration) is refused outright, as these formats need
 // none; file size, attributes per element, attribute text, nesting depth and text size are
-// bounded, the attribute bounds checked on the raw text before any parser sees a start tag.
+// bounded, the attribute bounds checked in one pass over the text before the parser sees it.
 // Only regular files are read. Every refusal is an XmlFileError with a clear message.
 
 #include <QByteArray>
