@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,11 +182,15 @@ void Secrets::ensureLoaded() const
     const QByteArray path = QFile::encodeName(m_filePath);
     m_values.clear();
 
-    // Opened without following a final symlink race: open first, then check what was opened.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Opened without following a link at its path and without waiting (a FIFO would block the
+    // open until a writer came), then what was opened is checked: no race between check and use.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             m_state = FileState::Missing;
+        } else if (errno == ELOOP) {
+            m_state = FileState::Refused;
+            m_refusal = "Deployment file " + describe(m_filePath) + " is a symbolic link; it must be the file itself";
         } else {
             m_state = FileState::Refused;
             m_refusal = "Deployment file " + describe(m_filePath) + " cannot be read: " + std::strerror(errno);
@@ -214,6 +219,12 @@ void Secrets::ensureLoaded() const
         m_refusal = "Deployment file " + describe(m_filePath) + " is not owned by the current user";
         return;
     }
+    if (st.st_size > MAX_FILE_SIZE) {
+        ::close(fd);
+        m_state = FileState::Refused;
+        m_refusal = "Deployment file " + describe(m_filePath) + " is larger than " + std::to_string(MAX_FILE_SIZE) + " bytes";
+        return;
+    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -221,8 +232,14 @@ void Secrets::ensureLoaded() const
         m_refusal = "Deployment file " + describe(m_filePath) + " cannot be read";
         return;
     }
-    const QByteArray content = file.readAll();
+    const QByteArray content = file.read(MAX_FILE_SIZE + 1);
+    const bool readFailed = file.error() != QFileDevice::NoError;
     file.close();
+    if (readFailed || content.size() > MAX_FILE_SIZE) {
+        m_state = FileState::Refused;
+        m_refusal = "Deployment file " + describe(m_filePath) + (readFailed ? " cannot be read" : " grew while it was read");
+        return;
+    }
     m_values = parseProperties(content);
     m_state = FileState::Loaded;
 }

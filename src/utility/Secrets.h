@@ -1,7 +1,10 @@
 #pragma once
 // Named deployment values of this installation, read from the per-user deployment file
-// ~/.velko/deployment.properties (Java-properties text, key=value; the file must be accessible
-// by its owner only, mode 0600 or stricter, and owned by the user, else it is refused).
+// ~/.velko/deployment.properties (Java-properties text, key=value; the file must be a regular
+// file itself, not a link, FIFO or folder, of at most MAX_FILE_SIZE bytes, accessible by its
+// owner only, mode 0600 or stricter, and owned by the user, else it is refused). It is opened
+// without waiting, so nothing placed at its path can block start-up; a refused file leaves every
+// feature that needs a value closed.
 //
 // Secrets (passwords, keys, credentials) are handed out with secret(); plain settings (service
 // addresses, certificate paths, bucket and region) with setting(). Neither is ever logged; error
@@ -28,6 +31,8 @@ public:
     static inline const QString OBJECT_STORE_REGION = QStringLiteral("objectstore.region");
     static inline const QString WEB_SERVICE_BASE_URL = QStringLiteral("webservice.baseUrl");
     static inline const QString EXTRA_ROOT_CERTIFICATE = QStringLiteral("tls.extraRootCertificate");
+
+    static constexpr qint64 MAX_FILE_SIZE = 1024 * 1024;
 
     // $HOME/.velko/deployment.properties
     static QString defaultFilePath();

@@ -6,7 +6,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace gantrel::utility;
 
@@ -96,6 +101,60 @@ TEST_F(SecretsTest, FileOpenToOthersIsRefused)
     // A folder is no deployment file.
     Secrets folder(m_dir.path());
     EXPECT_THROW(folder.secret(Secrets::ARCHIVE_PASSWORD), DeploymentFileError);
+}
+
+TEST_F(SecretsTest, OnlyTheRegularFileItselfIsRead)
+{
+    const QString password = generated();
+    const QString target = writeFile("archive.password=" + password.toUtf8() + "\n", 0600);
+    const QString fifo = m_dir.filePath("fifo.properties");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = m_dir.filePath("link.properties");
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString dangling = m_dir.filePath("dangling.properties");
+    ASSERT_TRUE(QFile::link(m_dir.filePath("absent"), dangling));
+    const QString large = m_dir.filePath("large.properties");
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("archive.password=" + password.toUtf8() + "\n# " + QByteArray(Secrets::MAX_FILE_SIZE, 'x') + "\n");
+        f.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(large).constData(), 0600), 0);
+    }
+
+    struct Case
+    {
+        QString path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {fifo, "is not a regular file"},
+        {m_dir.path(), "is not a regular file"},
+        {link, "is a symbolic link"},
+        {dangling, "is a symbolic link"},
+        {large, "is larger than"},
+    };
+    for (const Case& c : cases) {
+        Secrets secrets(c.path);
+        // A FIFO without a writer blocks an ordinary open for ever; should the read block, a
+        // writer that opens and closes at once releases it.
+        auto read = std::async(std::launch::async, [&] { return secrets.findSetting(Secrets::ARCHIVE_PASSWORD); });
+        if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << c.path.toStdString() << ": the read blocked";
+            ::close(::open(QFile::encodeName(c.path).constData(), O_WRONLY));
+        }
+        // Start-up goes on without the values: settings are absent, secrets fail closed.
+        EXPECT_EQ(read.get(), std::nullopt) << c.path.toStdString();
+        try {
+            secrets.secret(Secrets::ARCHIVE_PASSWORD);
+            ADD_FAILURE() << c.path.toStdString() << " was read";
+        } catch (const DeploymentFileError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+            EXPECT_NE(message.find(c.path.toStdString()), std::string::npos) << message;
+            EXPECT_EQ(message.find(password.toStdString()), std::string::npos) << message;
+        }
+    }
 }
 
 TEST_F(SecretsTest, ProcessWideReaderFollowsTheTestPath)

@@ -21,6 +21,9 @@ class QorLogFilterFile
 public:
     QorLogFilterFile() = delete;
 
+    // Largest filter-set file read (a set holds one small object per signal).
+    static constexpr qint64 MAX_FILE_SIZE = 4 * 1024 * 1024;
+
     struct LoadResult
     {
         QorLogFiltering::FilterMap filters;

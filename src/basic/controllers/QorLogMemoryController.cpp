@@ -23,6 +23,7 @@
 #include "utility/CheckedFileWriter.h"
 #include "utility/OutputConsole.h"
 #include "utility/ProgressNotifier.h"
+#include "utility/RegularFile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -914,11 +915,11 @@ void QorLogMemoryController::loadFilters()
     if (!chosen)
         return;
     QorLogFilterFile::LoadResult result;
-    QFile file(*chosen);
-    if (!file.open(QIODevice::ReadOnly))
-        result.errors.append(QStringLiteral("Failed to load filters from file: ") + file.errorString());
-    else
-        result = QorLogFilterFile::read(file.readAll());
+    try {
+        result = QorLogFilterFile::read(utility::RegularFile::read(*chosen, QorLogFilterFile::MAX_FILE_SIZE));
+    } catch (const utility::RegularFileError& e) {
+        result.errors.append(QStringLiteral("Failed to load filters from file: ") + QString::fromStdString(e.what()));
+    }
     for (const QString& note : result.notes)
         utility::OutputConsole::toStandardOutput(note);
     for (const QString& error : result.errors)

@@ -2,6 +2,7 @@
 // reading (whole, failing part-way, below the minimum firmware), the role stage and counter,
 // reconnection and erase, the details pane, the filter editor and chips, and both exports.
 #include "basic/controllers/QorLogMemoryController.h"
+#include "basic/controllers/QorLogFilterFile.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
 #include "core/helpers/filter_utility/MultiChoiceFilter.h"
@@ -24,6 +25,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
@@ -31,6 +41,7 @@ QT_END_NAMESPACE
 namespace gantrel::test::quorra {
 namespace {
 
+using ::gantrel::basic::controllers::QorLogFilterFile;
 using ::gantrel::basic::controllers::QorLogFiltering;
 using ::gantrel::basic::controllers::QorLogMemoryController;
 using core::auth::AuthRoles;
@@ -396,6 +407,49 @@ TEST_F(QorLogMemoryControllerTest, ExportsCsvAndFilterFilesSafely)
     ASSERT_TRUE(m_page->activeFilters());
     EXPECT_EQ(m_page->activeFilters()->size(), 1u);
     EXPECT_EQ(m_page->filteredData().size(), 3);
+}
+
+TEST_F(QorLogMemoryControllerTest, FilterFilesAreReadOnlyWhenRegularAndSmall)
+{
+    open(AuthRoles::VELKO_SERVICE, memory(0, 0, {sector(0, 3)}));
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.sfilter");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = dir.filePath("large.sfilter");
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"([{"allowedValues":["6XX101"],"name":"EventCode"}])" + QByteArray(QorLogFilterFile::MAX_FILE_SIZE, ' '));
+    }
+    for (const QString& path : {fifo, large}) {
+        m_page->clearFilters();
+        m_page->chosen = path;
+        // A FIFO without a writer blocks an ordinary open for ever; should the load block, a
+        // writer that opens and closes at once releases it.
+        std::mutex mutex;
+        std::condition_variable done;
+        bool returned = false;
+        bool blocked = false;
+        std::thread guard([&] {
+            std::unique_lock lock(mutex);
+            if (!done.wait_for(lock, std::chrono::seconds(20), [&] { return returned; })) {
+                blocked = true;
+                ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+            }
+        });
+        m_page->loadFilters();
+        {
+            std::lock_guard lock(mutex);
+            returned = true;
+        }
+        done.notify_one();
+        guard.join();
+        EXPECT_FALSE(blocked) << path.toStdString();
+        EXPECT_FALSE(m_page->activeFilters() && !m_page->activeFilters()->empty()) << path.toStdString();
+    }
+    EXPECT_TRUE(hasLine("E Failed to load filters from file: " + fifo + " is not a regular file"));
+    EXPECT_TRUE(hasLine("E Failed to load filters from file: " + large + " is larger than "
+                        + QString::number(QorLogFilterFile::MAX_FILE_SIZE) + " bytes"));
 }
 
 } // namespace gantrel::test::quorra

@@ -104,6 +104,15 @@ protected:
     std::shared_ptr<CapturingConsole> m_console = std::make_shared<CapturingConsole>(false);
 };
 
+// `count` attributes of `size` characters each, for one start tag.
+QByteArray manyAttributes(int count, int size)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += " x" + QByteArray::number(i) + "=\"" + QByteArray(size, 'v') + "\"";
+    return out;
+}
+
 const QByteArray kProfile = "<Profile><Mode level=\"1\" maxPower=\"120\" rampUp=\"15\" supportFactor=\"120\"/>"
                             "<Mode level=\"2\" maxPower=\"280\" rampUp=\"35\" supportFactor=\"250\"/>"
                             "<Mode level=\"3\" maxPower=\"350\" rampUp=\"60\" supportFactor=\"150\"/></Profile>";
@@ -342,6 +351,14 @@ TEST_F(ConfigFile, UnusableFilesGiveEmptyMaps)
         "<!DOCTYPE Quorra [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><Quorra><version>2.0</version><x>&c;</x></Quorra>",
         QByteArray("<a>").repeated(5000) + "<version>2.0</version>" + QByteArray("</a>").repeated(5000),
+        "<!DOCTYPE Quorra><Quorra><version>2.0</version><configuration><Profile>" + mode12
+            + "<Mode level=\"3\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\"/></Profile></configuration></Quorra>",
+        "<!DOCTYPE Quorra [<!ENTITY v \"2.0\">]><Quorra><version>&v;</version><configuration><Profile>" + mode12
+            + "<Mode level=\"3\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\"/></Profile></configuration></Quorra>",
+        "<Quorra><version>2.0</version><configuration><Profile>" + mode12 + "<Mode level=\"3\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\""
+            + manyAttributes(10000, 1) + "/></Profile></configuration></Quorra>",
+        "<Quorra><version>2.0</version><configuration><Profile>" + mode12 + "<Mode level=\"3\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\""
+            + manyAttributes(4, 300 * 1024) + "/></Profile></configuration></Quorra>",
     };
     for (const QByteArray& body : bodies) {
         SCOPED_TRACE(body.left(120).toStdString());

@@ -17,6 +17,8 @@ request so a test can change it while the server runs:
    "length": 1000,      # Content-Length to announce; null: none (the body then ends at close)
    "send": 900,         # bytes of the body actually sent (then the connection closes)
    "stall": 5.0,        # seconds to wait before answering
+   "chunked": true,     # the body in chunks of 64 KiB (Transfer-Encoding: chunked, no length)
+   "hold": 30.0,        # seconds to keep the connection open after what was sent
    "head": {"status": 404, "length": null}}   # what a HEAD answers instead
 Built in: "/bytes/<n>" answers n bytes (200, with Content-Length, also for HEAD).
 Unknown paths answer 404.
@@ -69,21 +71,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = body.encode("utf-8") if isinstance(body, str) else bytes(body)
         if "body_repeat" in route:
             body = body * int(route["body_repeat"])
-        length = route["length"] if "length" in route else len(body)
+        chunked = bool(route.get("chunked"))
+        length = None if chunked else route["length"] if "length" in route else len(body)
         send = route.get("send", len(body))
         self.send_response(int(route.get("status", 200)))
         for name, value in route.get("headers", {}).items():
             self.send_header(name, value)
-        close = length is None or send != len(body)
+        close = (length is None and not chunked) or send != len(body)
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
         if length is not None:
             self.send_header("Content-Length", str(length))
         if close:
             self.send_header("Connection", "close")
             self.close_connection = True
         self.end_headers()
-        if not head_only:
-            self.wfile.write(body[:send])
+        try:
+            if not head_only and chunked:
+                for i in range(0, send, CHUNK):
+                    piece = body[i:min(i + CHUNK, send)]
+                    self.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
+                self.wfile.write(b"0\r\n\r\n")
+            elif not head_only:
+                self.wfile.write(body[:send])
             self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            # The client stopped reading (an answer over its bound).
+            self.close_connection = True
+            return
+        if route.get("hold"):
+            time.sleep(float(route["hold"]))
 
     def send_bytes(self, n, head_only):
         self.send_response(200)

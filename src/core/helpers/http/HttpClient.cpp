@@ -6,13 +6,20 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <string>
 
 namespace gantrel::core::helpers::http {
 
 namespace {
+
+std::string bodyTooLarge(qint64 maxBodySize)
+{
+    return "The answer is larger than the " + std::to_string(maxBodySize) + " bytes allowed";
+}
 
 void initCurlOnce()
 {
@@ -53,6 +60,9 @@ struct HttpClient::Transfer
     const BodySink* sink = nullptr;
     const QByteArray* upload = nullptr;
     size_t uploaded = 0;
+    qint64 maxBodySize = 0;
+    qint64 received = 0;
+    qint64 headSize = 0;
     bool headChecked = false;
     bool interrupted = false;
     std::exception_ptr failure;
@@ -85,6 +95,12 @@ struct HttpClient::Transfer
         const size_t bytes = size * count;
         if (!t->checkHead())
             return 0;
+        // A body that announced no length (or another than it sends) ends here once it passes the cap.
+        if (static_cast<qint64>(bytes) > t->maxBodySize - t->received) {
+            t->failure = std::make_exception_ptr(HttpsError(bodyTooLarge(t->maxBodySize)));
+            return 0;
+        }
+        t->received += static_cast<qint64>(bytes);
         try {
             if (t->sink && *t->sink)
                 (*t->sink)(data, bytes);
@@ -101,6 +117,12 @@ struct HttpClient::Transfer
     {
         auto* t = static_cast<Transfer*>(self);
         const size_t bytes = size * count;
+        t->headSize += static_cast<qint64>(bytes);
+        if (t->headSize > MAX_HEAD_SIZE) {
+            t->failure = std::make_exception_ptr(
+                HttpsError("The answer's head is larger than the " + std::to_string(MAX_HEAD_SIZE) + " bytes allowed"));
+            return 0;
+        }
         QByteArray line(data, static_cast<qsizetype>(bytes));
         line = line.trimmed();
         if (line.startsWith("HTTP/")) {
@@ -185,6 +207,7 @@ HttpClient::Answer HttpClient::send(const Request& request, const HeadCheck& hea
     transfer.answer = &answer;
     transfer.headCheck = &headCheck;
     transfer.sink = &sink;
+    transfer.maxBodySize = std::max<qint64>(request.maxBodySize, 0);
     char errorText[CURL_ERROR_SIZE] = {0};
 
     const QByteArray url = request.url.toUtf8();
@@ -223,6 +246,10 @@ HttpClient::Answer HttpClient::send(const Request& request, const HeadCheck& hea
     for (const QByteArray& line : request.headers)
         headers.add(line);
 
+    // An announced length above the cap is refused before any body byte is read. A HEAD's length
+    // describes a body it does not send, so it is left to the caller.
+    if (request.method != "HEAD")
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBodySize));
     if (request.method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else if (request.method == "PUT") {
@@ -253,6 +280,14 @@ HttpClient::Answer HttpClient::send(const Request& request, const HeadCheck& hea
         std::rethrow_exception(transfer.failure);
     if (transfer.interrupted)
         throw utility::InterruptedError();
+    if (code == CURLE_FILESIZE_EXCEEDED) {
+        bool ok = false;
+        const qint64 announced = answer.header("content-length").value_or(QByteArray()).toLongLong(&ok);
+        if (ok && announced > transfer.maxBodySize)
+            throw HttpsError("The answer announces " + std::to_string(announced) + " bytes, more than the "
+                             + std::to_string(transfer.maxBodySize) + " allowed");
+        throw HttpsError(bodyTooLarge(transfer.maxBodySize));
+    }
     if (code != CURLE_OK) {
         std::string message = curl_easy_strerror(code);
         if (errorText[0] != '\0')

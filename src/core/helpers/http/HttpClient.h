@@ -3,6 +3,9 @@
 // verified against the context's authorities only, redirects are never followed, no proxy is
 // used and only https addresses are accepted. Calls block; a stop request of the calling
 // WorkerThread ends a transfer within about a second (utility::InterruptedError).
+// Every answer is bounded before it costs: its body by the request's maxBodySize (a larger
+// Content-Length is refused before any body byte is read, a body without one is cut off once it
+// passes the cap), its head by MAX_HEAD_SIZE.
 // Not thread-safe: one client per thread; successive calls reuse the connection.
 
 #include "core/helpers/http/TlsContext.h"
@@ -23,6 +26,10 @@ class HttpClient
 public:
     // Largest piece a body sink receives at once.
     static constexpr long PIECE_SIZE = 8192;
+    // Largest body a request takes unless it says otherwise: room for any JSON or text answer.
+    static constexpr qint64 DEFAULT_MAX_BODY_SIZE = 4 * 1024 * 1024;
+    // Largest answer head (status line and all header lines together).
+    static constexpr qint64 MAX_HEAD_SIZE = 256 * 1024;
 
     // Request signing with AWS Signature Version 4 (libcurl's own), e.g. provider "aws:amz:eu-central-1:s3".
     struct AwsSigning
@@ -41,6 +48,8 @@ public:
         QList<QByteArray> headers; // "Name: value"
         std::optional<QByteArray> body;
         std::optional<AwsSigning> signing;
+        // Largest answer body taken, whether kept in Answer::body or handed to a sink.
+        qint64 maxBodySize = DEFAULT_MAX_BODY_SIZE;
     };
 
     struct Answer
@@ -71,7 +80,8 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Sends the request and waits for the whole answer. Throws HttpsError for network, TLS and
-    // time-out failures (the message names the cause), utility::InterruptedError on a stop request.
+    // time-out failures and for an answer above its bounds (the message names the cause),
+    // utility::InterruptedError on a stop request.
     Answer send(const Request& request, const HeadCheck& headCheck = {}, const BodySink& sink = {});
 
     const TlsContext& context() const { return *m_context; }

@@ -160,13 +160,14 @@ QString HttpsOps::decodeText(const QByteArray& body, const QByteArray& contentTy
     return QString::fromUtf8(body);
 }
 
-QString HttpsOps::get(const QString& url, std::chrono::milliseconds timeout)
+QString HttpsOps::get(const QString& url, std::chrono::milliseconds timeout, qint64 maxSize)
 {
     // No connect time-out of its own: the request time-out bounds the whole call.
     HttpClient client(createTrustingSSLContext(), std::nullopt);
     HttpClient::Request request;
     request.url = url;
     request.timeout = timeout;
+    request.maxBodySize = maxSize;
     const auto answer = client.send(request, [](long status, qint64) {
         if (status != 200)
             throw HttpsError("Failed to get resource. Status code: " + std::to_string(status));
@@ -175,7 +176,7 @@ QString HttpsOps::get(const QString& url, std::chrono::milliseconds timeout)
 }
 
 QByteArray HttpsOps::downloadWithProgress(const QString& url, utility::ProgressNotifier* notifier,
-                                          std::chrono::milliseconds timeout)
+                                          std::chrono::milliseconds timeout, qint64 maxSize)
 {
     HttpClient client = createSecureHttpClient();
 
@@ -187,6 +188,9 @@ QByteArray HttpsOps::downloadWithProgress(const QString& url, utility::ProgressN
     // A HEAD that did not answer 200 (404, 405: the server does not serve HEAD) leaves it to the GET;
     // the length it carries describes its own answer, not the file.
     qint64 announced = headAnswer.status == 200 && headAnswer.contentLength ? *headAnswer.contentLength : -1;
+    if (announced > maxSize)
+        throw HttpsError("Failed to download file: " + std::to_string(announced) + " bytes announced, more than the "
+                         + std::to_string(maxSize) + " allowed");
 
     QByteArray data;
     qint64 received = 0;
@@ -198,6 +202,7 @@ QByteArray HttpsOps::downloadWithProgress(const QString& url, utility::ProgressN
     HttpClient::Request get;
     get.url = url;
     get.timeout = timeout;
+    get.maxBodySize = maxSize;
     try {
         client.send(
             get,

@@ -25,6 +25,11 @@ class HttpsOps
 public:
     static constexpr std::chrono::seconds CONNECT_TIMEOUT{10};
     static constexpr std::chrono::seconds HEAD_TIMEOUT{20};
+    // Largest answer of get(): JSON and text answers (lists, manifests, versions).
+    static constexpr qint64 MAX_ANSWER_SIZE = HttpClient::DEFAULT_MAX_BODY_SIZE;
+    // Largest file of downloadWithProgress(): a firmware bundle or image. A bundle holds a few
+    // module images; this leaves ample room and keeps a download's memory bounded.
+    static constexpr qint64 MAX_DOWNLOAD_SIZE = 64 * 1024 * 1024;
     static inline const QString PROTOCOL = QStringLiteral("TLSv1.3");
     static inline const QString DEFAULT_SYSTEM_BUNDLE = QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
 
@@ -48,15 +53,17 @@ public:
 
     // The body of a GET answered 200, decoded in the charset the content type names (UTF-8 by
     // default). Else HttpsError "Failed to get resource. Status code: <status>", or the network,
-    // time-out or TLS failure.
-    static QString get(const QString& url, std::chrono::milliseconds timeout);
+    // time-out or TLS failure, or an answer larger than maxSize bytes.
+    static QString get(const QString& url, std::chrono::milliseconds timeout, qint64 maxSize = MAX_ANSWER_SIZE);
 
     // The whole body of a GET answered 200, read in pieces of 8192 bytes, with progress against the
     // length the HEAD announced. Fails with "Failed to download file. Status code: <status>", with
     // the network, time-out or TLS failure, and when the body's length differs from a length
     // announced for it (the GET's own Content-Length, or the HEAD's when the HEAD answered 200).
+    // A file larger than maxSize bytes fails: at once when a length announced so, else as soon as
+    // the body passes it.
     static QByteArray downloadWithProgress(const QString& url, utility::ProgressNotifier* notifier,
-                                           std::chrono::milliseconds timeout);
+                                           std::chrono::milliseconds timeout, qint64 maxSize = MAX_DOWNLOAD_SIZE);
 
     // Tests: other trust sources for every later call (nullopt restores the defaults).
     static void setTrustSourcesForTesting(std::optional<TrustSources> sources);

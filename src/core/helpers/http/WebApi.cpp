@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace gantrel::core::helpers::http {
 
 namespace {
@@ -57,6 +59,73 @@ QJsonObject element(const QJsonValue& value)
     return value.toObject();
 }
 
+bool isHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// The characters a URL path segment holds as they are (RFC 3986 pchar without "%").
+bool isSegmentCharacter(QChar c)
+{
+    static constexpr QLatin1StringView kept("-._~!$&'()*+,;=:@");
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || kept.contains(c);
+}
+
+// `text` with every character that the URL part may not hold as it is percent-encoded (as
+// UTF-8); escapes already in it ("%20") stay, a "%" that starts none is encoded.
+QString percentEncoded(QStringView text, QLatin1StringView alsoKept)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'%' && i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2])) {
+            out += text.mid(i, 3);
+            i += 2;
+        } else if (isSegmentCharacter(c) || alsoKept.contains(c)) {
+            out += c;
+        } else {
+            const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            out += QString::fromLatin1(QUrl::toPercentEncoding(text.mid(i, length).toString()));
+            i += length - 1;
+        }
+    }
+    return out;
+}
+
+// An answer's path ("/a b/c?x=1") written as a URL's path, query and fragment may be: blanks and
+// other characters a URL cannot hold are percent-encoded, "/", "?" and "#" keep their meaning.
+// Control characters, broken UTF-16 and "." or ".." segments (also encoded) give nullopt.
+std::optional<QString> encodedPath(const QString& path)
+{
+    if (!QStringView(path).isValidUtf16())
+        return std::nullopt;
+    for (const QChar c : path) {
+        if (c.category() == QChar::Other_Control)
+            return std::nullopt;
+    }
+    const qsizetype pathEnd = std::min(path.indexOf(u'?') < 0 ? path.size() : path.indexOf(u'?'),
+                                       path.indexOf(u'#') < 0 ? path.size() : path.indexOf(u'#'));
+    // The path starts with "/": the first of its segments is the empty one before it.
+    const QList<QStringView> segments = QStringView(path).left(pathEnd).split(u'/');
+    QString out;
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        const QString decoded = QUrl::fromPercentEncoding(segments[i].toUtf8());
+        if (decoded == QLatin1String(".") || decoded == QLatin1String(".."))
+            return std::nullopt;
+        out += u'/' + percentEncoded(segments[i], QLatin1StringView());
+    }
+    QStringView rest = QStringView(path).mid(pathEnd);
+    if (rest.startsWith(u'?')) {
+        const qsizetype queryEnd = rest.indexOf(u'#') < 0 ? rest.size() : rest.indexOf(u'#');
+        out += u'?' + percentEncoded(rest.mid(1, queryEnd - 1), QLatin1StringView("/?"));
+        rest = rest.mid(queryEnd);
+    }
+    if (rest.startsWith(u'#'))
+        out += u'#' + percentEncoded(rest.mid(1), QLatin1StringView("/?"));
+    return out;
+}
+
 } // namespace
 
 WebApi::WebApi(const QUrl& base) : m_base(base)
@@ -88,10 +157,13 @@ std::optional<QUrl> WebApi::resolve(const QUrl& base, const QString& path)
         return std::nullopt;
     if (!base.isValid() || base.scheme() != QLatin1String("https"))
         return std::nullopt;
+    const auto encoded = encodedPath(path);
+    if (!encoded)
+        return std::nullopt;
     QString prefix = base.toString(QUrl::FullyEncoded);
     while (prefix.endsWith(QLatin1Char('/')))
         prefix.chop(1);
-    const QUrl url(prefix + path, QUrl::StrictMode);
+    const QUrl url(prefix + *encoded, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != base.scheme() || url.host() != base.host() || url.port() != base.port()
         || !url.userInfo().isEmpty())
         return std::nullopt;

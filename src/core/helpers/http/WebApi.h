@@ -4,7 +4,7 @@
 // one call of HttpsOps; everything blocks, so call it on worker threads only.
 //
 // Addresses: an answer's path is used only when it starts with one "/", and the address made from
-// it keeps the base's scheme, host and port. Digests are SHA-1 as 40 lower-case hex digits,
+// it keeps the base's scheme, host and port; what a URL must escape in it is percent-encoded. Digests are SHA-1 as 40 lower-case hex digits,
 // compared as exact texts.
 
 #include <QByteArray>
@@ -100,8 +100,11 @@ public:
     QByteArray downloadFirmware(const QString& path, const QString& expectedSha1, utility::ProgressNotifier* notifier,
                                 FirmwareKind kind) const;
 
-    // The address of an answer's path below `base`, or nullopt when the path does not start with
-    // one "/" or the result would not keep the base's scheme, host and port.
+    // The address of an answer's path below `base`. Blanks and other characters a URL cannot hold
+    // as they are are percent-encoded (as UTF-8; escapes already in the path stay); "/", "?" and
+    // "#" keep their meaning. nullopt when the path does not start with one "/", holds a
+    // backslash, a control character or a "." or ".." segment, or the result would not keep the
+    // base's scheme, host and port.
     static std::optional<QUrl> resolve(const QUrl& base, const QString& path);
     std::optional<QUrl> resolve(const QString& path) const { return resolve(m_base, path); }
 

@@ -195,6 +195,97 @@ TEST_F(HttpsOpsTest, DownloadReportsProgressAgainstTheAnnouncedLengthAndFailsOnA
     }
 }
 
+TEST_F(HttpsOpsTest, AnswersAboveTheirCapAreRefusedOrCutOff)
+{
+    constexpr qint64 answerCap = HttpsOps::MAX_ANSWER_SIZE;
+    QJsonObject manyHeaders;
+    for (int i = 0; i < 4000; ++i)
+        manyHeaders.insert(QStringLiteral("X-Filler-%1").arg(i), QString(100, QLatin1Char('h')));
+    ASSERT_TRUE(server->setRoutes({
+        // Announces a terabyte, sends one byte and keeps the connection open: only a refusal on
+        // the announcement ends this call before its time-out.
+        {"/announced", QJsonObject{{"body", "x"}, {"length", 1LL << 40}, {"send", 1}, {"hold", 30}}},
+        {"/chunkedOver", QJsonObject{{"body", "c"}, {"body_repeat", answerCap + 1}, {"chunked", true}}},
+        {"/chunkedAtCap", QJsonObject{{"body", "c"}, {"body_repeat", answerCap}, {"chunked", true}}},
+        {"/untilCloseOver", QJsonObject{{"body", "u"}, {"body_repeat", answerCap + 1}, {"length", QJsonValue::Null}}},
+        {"/headers", QJsonObject{{"body", "x"}, {"headers", manyHeaders}}},
+    }));
+    struct Case
+    {
+        const char* path;
+        const char* failureNames; // nullptr: the whole body comes back
+        qsizetype bytes;
+    };
+    const Case cases[] = {
+        {"/announced", "announces 1099511627776 bytes, more than the 4194304 allowed", 0},
+        {"/chunkedOver", "larger than the 4194304 bytes allowed", 0},
+        {"/chunkedAtCap", nullptr, answerCap},
+        {"/untilCloseOver", "larger than the 4194304 bytes allowed", 0},
+        {"/headers", "head is larger than", 0},
+    };
+    for (const Case& c : cases) {
+        QString body;
+        const auto error = failure([&] { body = HttpsOps::get(server->url(c.path), 10s); });
+        if (!c.failureNames) {
+            EXPECT_FALSE(error) << c.path << ": " << error.value_or("");
+            EXPECT_EQ(body.size(), c.bytes) << c.path;
+        } else {
+            ASSERT_TRUE(error) << c.path;
+            EXPECT_NE(error->find(c.failureNames), std::string::npos) << c.path << ": " << *error;
+        }
+    }
+}
+
+TEST_F(HttpsOpsTest, DownloadsAreBoundByTheirCallersCap)
+{
+    ASSERT_TRUE(server->setRoutes({
+        {"/chunked", QJsonObject{{"body", "c"}, {"body_repeat", 1001}, {"chunked", true}}},
+        // The HEAD says nothing; the GET announces more than the cap, sends a piece and waits.
+        {"/getAnnounces", QJsonObject{{"body", QString(1001, QLatin1Char('g'))}, {"send", 10}, {"hold", 30},
+                                      {"head", QJsonObject{{"status", 405}, {"length", QJsonValue::Null}}}}},
+    }));
+    struct Case
+    {
+        QString path;
+        qint64 cap;
+        const char* failureNames; // nullptr: the whole file comes back
+        qsizetype bytes;
+    };
+    const Case cases[] = {
+        {"/bytes/1000", 1000, nullptr, 1000},
+        // The HEAD's length is enough to refuse: the GET is never sent.
+        {"/bytes/1001", 1000, "1001 bytes announced, more than the 1000 allowed", 0},
+        {"/getAnnounces", 1000, "announces 1001 bytes, more than the 1000 allowed", 0},
+        {"/chunked", 1000, "larger than the 1000 bytes allowed", 0},
+        {"/chunked", 1001, nullptr, 1001},
+        // A download's own default is far above the cap of text answers.
+        {QStringLiteral("/bytes/%1").arg(HttpsOps::MAX_ANSWER_SIZE + 1), HttpsOps::MAX_DOWNLOAD_SIZE, nullptr,
+         HttpsOps::MAX_ANSWER_SIZE + 1},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.path.toStdString() + " within " + std::to_string(c.cap);
+        Recorder notifier;
+        QByteArray data;
+        const auto error = failure([&] { data = HttpsOps::downloadWithProgress(server->url(c.path), &notifier, 10s, c.cap); });
+        if (!c.failureNames) {
+            EXPECT_FALSE(error) << name << ": " << error.value_or("");
+            EXPECT_EQ(data.size(), c.bytes) << name;
+        } else {
+            ASSERT_TRUE(error) << name;
+            EXPECT_NE(error->find(c.failureNames), std::string::npos) << name << ": " << *error;
+            EXPECT_NE(notifier.finished, std::vector<bool>{true}) << name;
+        }
+    }
+    // Without a cap of its own a download takes the largest firmware size.
+    QByteArray data;
+    const auto error = failure([&] {
+        data = HttpsOps::downloadWithProgress(server->url(QStringLiteral("/bytes/%1").arg(HttpsOps::MAX_ANSWER_SIZE + 1)),
+                                              nullptr, 10s);
+    });
+    EXPECT_FALSE(error) << error.value_or("");
+    EXPECT_EQ(data.size(), HttpsOps::MAX_ANSWER_SIZE + 1);
+}
+
 TEST_F(HttpsOpsTest, DownloadEndsWithTheExactLengthTwiceAtOneThenFinished)
 {
     ASSERT_TRUE(server->setRoutes({{"/file", QJsonObject{{"body", QString(20000, QLatin1Char('y'))}}}}));

@@ -144,9 +144,25 @@ TEST_F(WebApiTest, AnswerPathsStayOnTheService)
         {"/\\other.host/x", nullptr},
         {"media/b.bundle", nullptr},
         {"", nullptr},
+        // What a URL must escape is encoded, escapes already there stay.
+        {"/media/Quorra bundle 2.1.bundle", "https://service.example:8443/media/Quorra%20bundle%202.1.bundle"},
+        {"/media/b\"<>^`{|}.bin", "https://service.example:8443/media/b%22%3C%3E%5E%60%7B%7C%7D.bin"},
+        {"/media/f\u00fcr/\u4e2d.bin", "https://service.example:8443/media/f%C3%BCr/%E4%B8%AD.bin"},
+        {"/media/100%/a%20b%2Fc", "https://service.example:8443/media/100%25/a%20b%2Fc"},
+        {"/media/x.bin?name=a b&v=1", "https://service.example:8443/media/x.bin?name=a%20b&v=1"},
+        {"/media/x.bin?next=/y?z", "https://service.example:8443/media/x.bin?next=/y?z"},
+        {"/media/a:b@c;d=e", "https://service.example:8443/media/a:b@c;d=e"},
+        // Still refused: what could leave the path or smuggle a line.
+        {"/media/../admin", nullptr},
+        {"/media/%2e%2E/admin", nullptr},
+        {"/media/./b", nullptr},
+        {"/..", nullptr},
+        {"/media/b.bundle\r\nHost: other", nullptr},
+        {"/media/b\tc", nullptr},
+        {"/media/b\u0085c", nullptr},
     };
     for (const Case& c : cases) {
-        const auto url = WebApi::resolve(base, QString::fromLatin1(c.path));
+        const auto url = WebApi::resolve(base, QString::fromUtf8(c.path));
         if (c.expected) {
             ASSERT_TRUE(url) << c.path;
             EXPECT_EQ(url->toString(QUrl::FullyEncoded), QString::fromLatin1(c.expected)) << c.path;
@@ -165,8 +181,13 @@ TEST_F(WebApiTest, AnswerPathsStayOnTheService)
 TEST_F(WebApiTest, DownloadIsCheckedAgainstItsPublishedDigest)
 {
     const QByteArray file(5000, 'z');
-    ASSERT_TRUE(server->setRoutes({{"/media/b.bundle", QJsonObject{{"body", QString::fromLatin1(file)}}}}));
+    ASSERT_TRUE(server->setRoutes({{"/media/b.bundle", QJsonObject{{"body", QString::fromLatin1(file)}}},
+                                   {"/media/Quorra%20b%C3%BCndle.bundle", QJsonObject{{"body", QString::fromLatin1(file)}}}}));
     EXPECT_EQ(api().downloadFirmware("/media/b.bundle", sha1(file), nullptr, WebApi::FirmwareKind::QUORRA_BUNDLE), file);
+    // A file name with a blank and a letter outside ASCII reaches the server encoded.
+    EXPECT_EQ(api().downloadFirmware(QStringLiteral("/media/Quorra b\u00fcndle.bundle"), sha1(file), nullptr,
+                                     WebApi::FirmwareKind::QUORRA_BUNDLE),
+              file);
     EXPECT_THROW(api().downloadFirmware("/media/b.bundle", sha1("other"), nullptr, WebApi::FirmwareKind::QUORRA_BUNDLE),
                  WebApiError);
     EXPECT_THROW(api().downloadFirmware("/media/none", sha1(file), nullptr, WebApi::FirmwareKind::TORVEL_ARVION), HttpsError);

@@ -229,6 +229,14 @@ QByteArray deep(int levels)
 {
     return QByteArray("<a>").repeated(levels) + valid("", "x").mid(21) + QByteArray("</a>").repeated(levels);
 }
+// A valid file whose profile element carries `count` attributes of `size` characters each.
+QByteArray attributes(int count, int size)
+{
+    QByteArray extra;
+    for (int i = 0; i < count; ++i)
+        extra += " x" + QByteArray::number(i) + "=\"" + QByteArray(size, 'v') + "\"";
+    return valid("", "x\"" + extra + " y=\"");
+}
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,6 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>",
                           "&d;")},
         HostileCase{"undeclaredEntity", valid("", "&nope;")},
+        HostileCase{"internalEntity", valid("<!DOCTYPE Velko [<!ENTITY n \"Tour\">]>", "&n;")},
+        HostileCase{"doctype", valid("<!DOCTYPE Velko>", "x")},
+        HostileCase{"manyAttributes", attributes(10000, 1)},
+        HostileCase{"largeAttributes", attributes(4, 300 * 1024)},
         HostileCase{"deepNesting", deep(100000)},
         HostileCase{"truncated", valid("", "x").left(80)},
         HostileCase{"malformed", "<Velko><PowerProfiles></Velko>"},
@@ -249,11 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"empty", ""}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.label); });
 
-TEST_F(ExchangeFile, InternalEntitiesWithinTheLimitAndAMissingFile)
+TEST_F(ExchangeFile, AttributesWithinTheBoundsAndAMissingFile)
 {
-    const QString file = write(QStringLiteral("i.xml"), valid("<!DOCTYPE Velko [<!ENTITY n \"Tour\">]>", "&n;"));
+    const QString file = write(QStringLiteral("i.xml"), attributes(20, 1000));
     const auto list = CustomizerXMLDataFile::importProfileList(file, AuthRoles::BASIC);
     ASSERT_EQ(list.size(), 1U);
-    EXPECT_EQ(list[0].getName(), QStringLiteral("Tour"));
+    EXPECT_EQ(list[0].getName(), QStringLiteral("x"));
     EXPECT_TRUE(CustomizerXMLDataFile::importProfileList(path(QStringLiteral("missing.xml")), AuthRoles::BASIC).empty());
 }
