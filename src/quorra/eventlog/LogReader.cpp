@@ -225,7 +225,11 @@ std::optional<LogReader::SectorRead> LogReader::fetchSector(std::uint16_t sector
     std::array<std::uint8_t, 3> request{};
     const std::array<std::int64_t, 2> fields{static_cast<std::int64_t>(EventLogCmdReq::GET_SECTOR), sector};
     utility::MyStruct::pack("<BH", fields, request);
-    sendCanMessage(QorCANMessage(m_commandRequestId, request));
+    m_requestedSector = sector;
+    if (sendCanMessage(QorCANMessage(m_commandRequestId, request))) {
+        std::lock_guard lock(m_responseMutex);
+        ++m_sectorRequestsSent;
+    }
 
     const QByteArray start = takeResponse(EventLogCmdResp::SECTOR_START, m_timings.sectorStartTimeout).value_or(QByteArray());
     if (start.size() < 5) {
@@ -400,17 +404,17 @@ void LogReader::drainStrays()
     }
 }
 
-void LogReader::sendCanMessage(const QorCANMessage &message)
+bool LogReader::sendCanMessage(const QorCANMessage &message)
 {
     // Written on the reading thread; the answer's wait was armed before (clearResponses), so
     // an answer that comes before the wait begins is kept.
     if (!m_can || !m_can->isConnected())
-        return;
+        return false;
     for (const connectivity::CANMessage &frame : message.getCANMessagesToSend()) {
-        if (!m_can->isConnected() || !m_inProgress.load())
-            return;
-        m_can->writeImpl(frame);
+        if (!m_can->isConnected() || !m_inProgress.load() || !m_can->writeImpl(frame))
+            return false;
     }
+    return true;
 }
 
 void LogReader::clearResponses()
@@ -419,12 +423,23 @@ void LogReader::clearResponses()
     m_responses.clear();
 }
 
+bool LogReader::isStaleStart(const Response &response) const
+{
+    // The display answers sector requests in order, one SECTOR_START each: one numbered below
+    // the request under way answers an earlier request, and unless it names the sector asked
+    // for ("no such sector" included) it says nothing about this one.
+    return response.startNumber != 0 && response.startNumber < m_sectorRequestsSent &&
+           (response.payload.size() < 3 || u16At(bytesOf(response.payload), 1) != m_requestedSector);
+}
+
 std::optional<QByteArray> LogReader::takeResponse(EventLogCmdResp expected, std::chrono::milliseconds timeout)
 {
     const auto code = static_cast<char>(expected);
     const auto matching = [&] {
+        if (expected == EventLogCmdResp::SECTOR_START)
+            std::erase_if(m_responses, [&](const Response &r) { return isStaleStart(r); });
         return std::find_if(m_responses.begin(), m_responses.end(),
-                            [&](const QByteArray &r) { return !r.isEmpty() && r[0] == code; });
+                            [&](const Response &r) { return !r.payload.isEmpty() && r.payload[0] == code; });
     };
     const std::stop_token token = utility::ThisThread::stopToken();
     std::stop_callback wake(token, [this] {
@@ -442,7 +457,7 @@ std::optional<QByteArray> LogReader::takeResponse(EventLogCmdResp expected, std:
     auto it = matching();
     if (it == m_responses.end())
         it = m_responses.begin(); // nothing of that kind came: the first answer tells what did
-    QByteArray payload = std::move(*it);
+    QByteArray payload = std::move(it->payload);
     m_responses.erase(it);
     return payload;
 }
@@ -476,7 +491,9 @@ void LogReader::handleResponse(std::span<const std::uint8_t> payload)
         std::lock_guard lock(m_responseMutex);
         if (m_responses.size() >= MaxQueuedResponses)
             m_responses.pop_front();
-        m_responses.emplace_back(reinterpret_cast<const char *>(payload.data()), static_cast<qsizetype>(payload.size()));
+        const bool isStart = !payload.empty() && payload[0] == static_cast<std::uint8_t>(EventLogCmdResp::SECTOR_START);
+        m_responses.push_back(Response{QByteArray(reinterpret_cast<const char *>(payload.data()), static_cast<qsizetype>(payload.size())),
+                                       isStart ? ++m_startsSeen : 0});
     }
     m_responseCv.notify_all();
 }

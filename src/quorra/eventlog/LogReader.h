@@ -16,8 +16,10 @@
 // A sector whose transfer may still hold a stray chunk - one index came twice with different
 // bytes, an index that an earlier request had asked for arrived, or chunks had to be asked for
 // again and not every record carries a matching check value - counts only once a second read
-// gives the same bytes (or a later read is free of all that). So a read gives exactly the
-// sectors the display holds, or fails.
+// gives the same bytes (or a later read is free of all that). SECTOR_START answers are numbered
+// as they come; one that answers an earlier sector request is passed over unless it names the
+// sector asked for, so a late "no such sector" never empties the next sector. So a read gives
+// exactly the sectors the display holds, or fails.
 //
 // One reader serves one run. read() blocks its caller (a worker thread, never the UI thread)
 // until the run ends; the outcome goes to the progress notifier, and the records read so far
@@ -144,7 +146,8 @@ private:
     std::optional<QList<Log>> readSector(std::uint16_t sector);
     std::optional<SectorRead> fetchSector(std::uint16_t sector);
     void fetchMissingChunks(const std::vector<std::uint16_t> &missing);
-    void sendCanMessage(const QorCANMessage &message);
+    // True when every frame of the message was written.
+    bool sendCanMessage(const QorCANMessage &message);
     bool running() const;
     // Waits until no frame has come for the quiet time (bounded; ends on cancel or stop).
     void drainStrays();
@@ -154,8 +157,16 @@ private:
 
     // Responses: every request first drops what is still queued, then takes the answers that
     // come after it, the first of the expected kind (or, when none comes in time, the first).
+    // Each SECTOR_START is numbered as it arrives, so one that answers an earlier sector request
+    // is passed over unless it names the sector asked for.
+    struct Response
+    {
+        QByteArray payload;
+        std::uint64_t startNumber = 0; // SECTOR_START only: 1 for the first of the run
+    };
     void clearResponses();
     std::optional<QByteArray> takeResponse(EventLogCmdResp expected, std::chrono::milliseconds timeout);
+    bool isStaleStart(const Response &response) const; // under m_responseMutex
 
     // Listener side.
     void handleResponse(std::span<const std::uint8_t> payload);
@@ -187,7 +198,10 @@ private:
 
     std::mutex m_responseMutex;
     std::condition_variable m_responseCv;
-    std::deque<QByteArray> m_responses;
+    std::deque<Response> m_responses;
+    std::uint64_t m_startsSeen = 0;
+    std::uint64_t m_sectorRequestsSent = 0;  // written by the reading thread under the lock
+    std::uint16_t m_requestedSector = NoSector; // reading thread only
 
     std::mutex m_waitsMutex;
     std::map<std::uint16_t, std::shared_ptr<utility::OneTimeCountDownLatch<bool>>> m_missingChunksLocks;

@@ -306,6 +306,26 @@ TEST_F(LogReaderTest, AnswerNamingAnotherSectorIsRetried)
     EXPECT_TRUE(hasLine(QStringLiteral("Error: bad response to SECTOR_START 04 01 00 64 00 00 00 00 ")));
 }
 
+TEST_F(LogReaderTest, LateNoSuchSectorAnswerNeverEmptiesTheNextSector)
+{
+    // Sector 3 does not exist and the display answers its first two requests late, so the
+    // reader asks again meanwhile: answers to earlier requests are still on their way when it
+    // asks for sector 2.
+    auto options = fullMemory(2, 3);
+    options.sectors[3] = QByteArray();
+    options.faults[3].lateAnswers = 2;
+    options.faults[3].answerDelay = std::chrono::milliseconds(125);
+    start(options);
+    auto timings = fast();
+    timings.sectorStartTimeout = std::chrono::milliseconds(100);
+    timings.sectorAttempts = 5;
+    LogReader reader(m_tool, timings);
+    QList<int> sizes;
+    EXPECT_TRUE(reader.read(nullptr, [&](const QList<Log> &logs) { sizes.append(logs.size()); }));
+    EXPECT_EQ(sizes, (QList<int>{0, RecordsPerSector}));
+    EXPECT_EQ(decoded(reader.getLogs()), expected({2}));
+}
+
 TEST_F(LogReaderTest, SectorEndOvertakingItsStartIsStillMatched)
 {
     // One sector: the chunks asked for again while the burst still arrives answer late, and

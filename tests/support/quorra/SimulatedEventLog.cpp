@@ -41,8 +41,10 @@ int chunkCount(const QByteArray &image) { return (static_cast<int>(image.size())
 SimulatedEventLog::SimulatedEventLog(std::shared_ptr<connectivity::CANif> end, Options options)
     : m_end(std::move(end)), m_options(std::move(options)), m_random(m_options.chaos ? m_options.chaos->seed : 0)
 {
-    for (const auto &[sector, faults] : m_options.faults)
+    for (const auto &[sector, faults] : m_options.faults) {
         m_wrongAnswersLeft[sector] = faults.wrongSectorAnswers;
+        m_lateAnswersLeft[sector] = faults.lateAnswers;
+    }
 }
 
 SimulatedEventLog::~SimulatedEventLog() { stop(); }
@@ -168,6 +170,10 @@ void SimulatedEventLog::answer(const QByteArray &request)
 
 void SimulatedEventLog::sendSector(std::uint16_t sector)
 {
+    if (m_lateAnswersLeft[sector] > 0) {
+        --m_lateAnswersLeft[sector];
+        utility::ThisThread::sleepFor(m_options.faults.at(sector).answerDelay);
+    }
     if (sector >= 8 || m_options.sectors[sector].isNull()) {
         sendAnswer({Frame{ResponseId, response(4, 0xFFFF, 0)}});
         return;

@@ -55,6 +55,8 @@ public:
         bool repeat = false;                   // every chunk of the burst twice
         int wrongSectorAnswers = 0;            // first answers to GET_SECTOR name another sector
         bool endFirst = false;                 // SECTOR_END goes out before SECTOR_START
+        int lateAnswers = 0;                   // first answers to GET_SECTOR wait answerDelay
+        std::chrono::milliseconds answerDelay{0};
         // The first answer to a GET_CHUNKS naming `index` is held back and goes out with the
         // next sector's answer: right after that burst's place for chunk `releaseAfter`, right
         // after its SECTOR_START (AfterStart), or just before it (BeforeStart: late, but still
@@ -135,6 +137,7 @@ private:
     std::shared_ptr<connectivity::CANif> m_end;
     Options m_options;
     std::map<std::uint16_t, int> m_wrongAnswersLeft;
+    std::map<std::uint16_t, int> m_lateAnswersLeft;
     std::uint16_t m_currentSector = 0; // sender thread only
     std::vector<Held> m_held;          // sender thread only
     std::set<std::pair<std::uint16_t, std::uint16_t>> m_heldUsed; // (sector, index), sender thread only
