@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ScriptedDisplay peer(display, std::move(frames));
     gantrel::quorra::eventlog::LogReader::Timings timings;
     timings.infoTimeout = timings.sectorStartTimeout = timings.sectorEndTimeout = timings.chunkTimeout =
-        std::chrono::milliseconds(2);
+        timings.strayQuietTime = timings.strayDrainLimit = std::chrono::milliseconds(2);
     timings.maxCompletionPasses = 2;
     gantrel::quorra::eventlog::LogReader reader(tool, timings);
     // An answer can announce thousands of sectors, each waited for in turn: one input gets at

@@ -5,6 +5,7 @@
 #include "quorra/ModuleType.h"
 #include "quorra/QuorraModule.h"
 #include "quorra/VersionUtil.h"
+#include "quorra/eventlog/LogVersion.h"
 #include "utility/InterruptedError.h"
 #include "utility/MyStruct.h"
 #include "utility/ThisThread.h"
@@ -29,6 +30,18 @@ QString hexText(const QByteArray &bytes)
 std::span<const std::uint8_t> bytesOf(const QByteArray &bytes)
 {
     return {reinterpret_cast<const std::uint8_t *>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
+}
+
+// Callers check the length first.
+std::uint16_t u16At(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+std::int64_t steadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -59,7 +72,13 @@ private:
 LogReader::LogReader(std::shared_ptr<connectivity::CANif> can) : LogReader(std::move(can), Timings{}) {}
 
 LogReader::LogReader(std::shared_ptr<connectivity::CANif> can, Timings timings)
-    : m_can(std::move(can)), m_timings(timings), m_chunkBuffer(65536), m_listener(std::make_unique<Listener>(*this))
+    : m_can(std::move(can))
+    , m_timings(timings)
+    , m_chunkBuffer(MaxChunks)
+    , m_askedNow(MaxChunks, 0)
+    , m_answeredNow(MaxChunks, 0)
+    , m_askedBefore(MaxChunks, 0)
+    , m_listener(std::make_unique<Listener>(*this))
 {
 }
 
@@ -130,9 +149,7 @@ bool LogReader::runSteps(const Consumer &consumer)
     for (const std::uint16_t sector : sectors) {
         if (!running())
             break;
-        std::optional<QList<Log>> records;
-        for (int attempt = 0; attempt < m_timings.sectorAttempts && !records && running(); ++attempt)
-            records = fetchSector(sector);
+        const std::optional<QList<Log>> records = readSector(sector);
         if (!records) {
             QuorraModule::debugError(QStringLiteral("Error: could not fetch memory logs, too many errors"));
             return exit(false);
@@ -166,14 +183,53 @@ std::optional<std::pair<std::uint16_t, std::uint16_t>> LogReader::fetchInfo()
     return std::pair{static_cast<std::uint16_t>(v[1]), static_cast<std::uint16_t>(v[2])};
 }
 
-std::optional<QList<Log>> LogReader::fetchSector(std::uint16_t sector)
+std::optional<QList<Log>> LogReader::readSector(std::uint16_t sector)
 {
-    clearChunks();
+    // A read that may hold a stray chunk counts only when the next one gives the same bytes;
+    // a read free of doubt counts at once. Failed attempts and disagreeing reads count against
+    // the attempts; the first doubtful read does not.
+    std::optional<std::vector<std::uint8_t>> doubtful;
+    int failures = 0;
+    while (failures < m_timings.sectorAttempts && running()) {
+        std::optional<SectorRead> read = fetchSector(sector);
+        if (!read) {
+            ++failures;
+            continue;
+        }
+        if (!read->needsConfirmation || (doubtful && *doubtful == read->image))
+            return decodeRecords(read->image);
+        if (doubtful) {
+            ++failures;
+            QuorraModule::debugError(QStringLiteral("Error: two reads of sector %1 differ").arg(sector));
+        }
+        doubtful = std::move(read->image);
+    }
+    return std::nullopt;
+}
+
+std::optional<LogReader::SectorRead> LogReader::fetchSector(std::uint16_t sector)
+{
+    if (m_drainFirst)
+        drainStrays();
+    // Until the attempt proves regular, whatever it leaves in flight is drained before the next.
+    m_drainFirst = true;
+    m_attemptAsked = false;
+    beginAttempt(sector);
+    struct EndAttempt
+    {
+        LogReader &reader;
+        ~EndAttempt() { reader.endAttempt(); }
+    } endOnEveryWayOut{*this};
+
     clearResponses();
     std::array<std::uint8_t, 3> request{};
     const std::array<std::int64_t, 2> fields{static_cast<std::int64_t>(EventLogCmdReq::GET_SECTOR), sector};
     utility::MyStruct::pack("<BH", fields, request);
-    sendCanMessage(QorCANMessage(m_commandRequestId, request));
+    m_requestedSector = sector;
+    if (sendCanMessage(QorCANMessage(m_commandRequestId, request))) {
+        std::lock_guard lock(m_responseMutex);
+        ++m_sectorRequestsSent;
+    }
 
     const QByteArray start = takeResponse(EventLogCmdResp::SECTOR_START, m_timings.sectorStartTimeout).value_or(QByteArray());
     if (start.size() < 5) {
@@ -183,15 +239,27 @@ std::optional<QList<Log>> LogReader::fetchSector(std::uint16_t sector)
     std::array<std::int64_t, 3> v{};
     utility::MyStruct::unpack("<BHH", bytesOf(start), v);
     const bool isStart = v[0] == static_cast<std::int64_t>(EventLogCmdResp::SECTOR_START);
-    if (isStart && v[1] == NoSector)
-        return QList<Log>();
+    if (isStart && v[1] == NoSector) {
+        m_drainFirst = !onlyAnswerWasStart();
+        return SectorRead{};
+    }
     if (!isStart || v[1] != sector) {
         QuorraModule::debugError(QStringLiteral("Error: bad response to SECTOR_START ") + hexText(start));
         return std::nullopt;
     }
-    const auto length = static_cast<std::size_t>(v[2]);
-    if (length == 0)
-        return QList<Log>();
+    // The listener opened the store with the first SECTOR_START of this sector it saw; its
+    // length rules the chunks taken. Another length here means the sector changed under way.
+    std::size_t length = 0;
+    {
+        std::lock_guard lock(m_chunkMutex);
+        length = m_windowOpen ? m_windowLength : static_cast<std::size_t>(v[2]);
+        if (!m_windowOpen || m_windowLength != static_cast<std::size_t>(v[2]))
+            m_strayCopy = true;
+    }
+    if (length == 0) {
+        m_drainFirst = !onlyAnswerWasStart();
+        return SectorRead{};
+    }
     const std::size_t n = (length + ChunkSize - 1) / ChunkSize;
 
     const QByteArray end = takeResponse(EventLogCmdResp::SECTOR_END, m_timings.sectorEndTimeout).value_or(QByteArray());
@@ -200,8 +268,6 @@ std::optional<QList<Log>> LogReader::fetchSector(std::uint16_t sector)
         return std::nullopt;
     }
 
-    // Only the indices 0 to n - 1 belong to this sector; stray or late chunks of other
-    // indices neither count nor get assembled.
     int passes = 0;
     for (std::vector<std::uint16_t> missing = missingChunks(n); !missing.empty(); missing = missingChunks(n)) {
         if (passes >= m_timings.maxCompletionPasses || !running())
@@ -213,21 +279,50 @@ std::optional<QList<Log>> LogReader::fetchSector(std::uint16_t sector)
         std::lock_guard lock(m_waitsMutex);
         m_missingChunksLocks.clear();
     }
-    if (!missingChunks(n).empty()) {
+
+    SectorRead read;
+    bool complete = true;
+    bool strayCopy = false;
+    bool possibleStray = false;
+    bool regular = false;
+    {
+        std::lock_guard lock(m_chunkMutex);
+        // Closed first, so nothing changes the chunks while they are copied.
+        m_windowSector = NoSector;
+        m_windowOpen = false;
+        for (std::size_t i = 0; i < n && complete; ++i)
+            complete = m_chunkPresent.test(i);
+        if (complete) {
+            read.image.resize(length);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t count = std::min(ChunkSize, length - ChunkSize * i);
+                std::copy_n(m_chunkBuffer[i].data.begin(), count,
+                            read.image.begin() + static_cast<std::ptrdiff_t>(ChunkSize * i));
+            }
+        }
+        strayCopy = m_strayCopy;
+        possibleStray = m_possibleStray;
+        // Exactly the burst and its two responses, nothing asked again: nothing is left in flight.
+        regular = !m_attemptAsked && m_chunkFrames == n && m_responseFrames == 2;
+    }
+    if (!complete) {
         QuorraModule::debugError(QStringLiteral("Error: too many errors"));
         return std::nullopt;
     }
+    m_drainFirst = !regular;
+    read.needsConfirmation = strayCopy || possibleStray || (m_attemptAsked && !everyRecordChecks(read.image));
+    return read;
+}
 
-    std::vector<std::uint8_t> image(length, 0);
-    {
-        std::lock_guard lock(m_chunkMutex);
-        for (std::size_t i = 0; i < n; ++i) {
-            const Chunk &chunk = m_chunkBuffer[i];
-            const std::size_t count = std::min<std::size_t>(chunk.length, length - ChunkSize * i);
-            std::copy_n(chunk.data.begin(), count, image.begin() + static_cast<std::ptrdiff_t>(ChunkSize * i));
-        }
-    }
+bool LogReader::onlyAnswerWasStart() const
+{
+    std::lock_guard lock(m_chunkMutex);
+    return m_chunkFrames == 0 && m_responseFrames == 1;
+}
 
+QList<Log> LogReader::decodeRecords(const std::vector<std::uint8_t> &image)
+{
+    const std::size_t length = image.size();
     QList<Log> records;
     for (std::size_t offset = HeaderSize; offset < length; offset += Log::RecordSize) {
         std::array<std::uint8_t, Log::RecordSize> record{};
@@ -240,6 +335,21 @@ std::optional<QList<Log>> LogReader::fetchSector(std::uint16_t sector)
         }
     }
     return records;
+}
+
+bool LogReader::everyRecordChecks(const std::vector<std::uint8_t> &image)
+{
+    const std::size_t length = image.size();
+    for (std::size_t offset = HeaderSize; offset < length; offset += Log::RecordSize) {
+        std::array<std::uint8_t, Log::RecordSize> record{};
+        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(offset), std::min(Log::RecordSize, length - offset),
+                    record.begin());
+        const auto hmi = static_cast<std::int64_t>(record[10] | record[11] << 8 | record[12] << 16 |
+                                                   static_cast<std::uint32_t>(record[13]) << 24);
+        if (!LogVersions::hasCheckValue(LogVersions::getLogVersion(hmi)) || !Log::checkValueMatches(record))
+            return false;
+    }
+    return true;
 }
 
 void LogReader::fetchMissingChunks(const std::vector<std::uint16_t> &missing)
@@ -256,6 +366,14 @@ void LogReader::fetchMissingChunks(const std::vector<std::uint16_t> &missing)
             std::lock_guard lock(m_waitsMutex);
             m_missingChunksLocks[last] = wait;
         }
+        {
+            // Answers to this request may still come during later attempts.
+            std::lock_guard lock(m_chunkMutex);
+            for (const std::uint16_t c : {c0, c1, c2})
+                if (c < MaxChunks && m_askedNow[c] < 0xFF)
+                    ++m_askedNow[c];
+        }
+        m_attemptAsked = true;
         std::array<std::uint8_t, 7> request{};
         const std::array<std::int64_t, 4> fields{static_cast<std::int64_t>(EventLogCmdReq::GET_CHUNKS), c0, c1, c2};
         utility::MyStruct::pack("<BHHH", fields, request);
@@ -265,17 +383,38 @@ void LogReader::fetchMissingChunks(const std::vector<std::uint16_t> &missing)
     }
 }
 
-void LogReader::sendCanMessage(const QorCANMessage &message)
+void LogReader::drainStrays()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point limit = Clock::now() + m_timings.strayDrainLimit;
+    const std::stop_token token = utility::ThisThread::stopToken();
+    std::stop_callback wake(token, [this] {
+        { std::lock_guard lock(m_responseMutex); }
+        m_responseCv.notify_all();
+    });
+    std::unique_lock lock(m_responseMutex);
+    while (!m_cancelled.load() && !token.stop_requested()) {
+        const Clock::time_point quietFrom =
+            Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(m_lastFrameNs.load()))) +
+            m_timings.strayQuietTime;
+        const Clock::time_point now = Clock::now();
+        if (now >= quietFrom || now >= limit)
+            return;
+        m_responseCv.wait_until(lock, std::min(quietFrom, limit));
+    }
+}
+
+bool LogReader::sendCanMessage(const QorCANMessage &message)
 {
     // Written on the reading thread; the answer's wait was armed before (clearResponses), so
     // an answer that comes before the wait begins is kept.
     if (!m_can || !m_can->isConnected())
-        return;
+        return false;
     for (const connectivity::CANMessage &frame : message.getCANMessagesToSend()) {
-        if (!m_can->isConnected() || !m_inProgress.load())
-            return;
-        m_can->writeImpl(frame);
+        if (!m_can->isConnected() || !m_inProgress.load() || !m_can->writeImpl(frame))
+            return false;
     }
+    return true;
 }
 
 void LogReader::clearResponses()
@@ -284,12 +423,23 @@ void LogReader::clearResponses()
     m_responses.clear();
 }
 
+bool LogReader::isStaleStart(const Response &response) const
+{
+    // The display answers sector requests in order, one SECTOR_START each: one numbered below
+    // the request under way answers an earlier request, and unless it names the sector asked
+    // for ("no such sector" included) it says nothing about this one.
+    return response.startNumber != 0 && response.startNumber < m_sectorRequestsSent &&
+           (response.payload.size() < 3 || u16At(bytesOf(response.payload), 1) != m_requestedSector);
+}
+
 std::optional<QByteArray> LogReader::takeResponse(EventLogCmdResp expected, std::chrono::milliseconds timeout)
 {
     const auto code = static_cast<char>(expected);
     const auto matching = [&] {
+        if (expected == EventLogCmdResp::SECTOR_START)
+            std::erase_if(m_responses, [&](const Response &r) { return isStaleStart(r); });
         return std::find_if(m_responses.begin(), m_responses.end(),
-                            [&](const QByteArray &r) { return !r.isEmpty() && r[0] == code; });
+                            [&](const Response &r) { return !r.payload.isEmpty() && r.payload[0] == code; });
     };
     const std::stop_token token = utility::ThisThread::stopToken();
     std::stop_callback wake(token, [this] {
@@ -307,18 +457,43 @@ std::optional<QByteArray> LogReader::takeResponse(EventLogCmdResp expected, std:
     auto it = matching();
     if (it == m_responses.end())
         it = m_responses.begin(); // nothing of that kind came: the first answer tells what did
-    QByteArray payload = std::move(*it);
+    QByteArray payload = std::move(it->payload);
     m_responses.erase(it);
     return payload;
 }
 
+void LogReader::noteFrame()
+{
+    m_lastFrameNs.store(steadyNowNs());
+}
+
 void LogReader::handleResponse(std::span<const std::uint8_t> payload)
 {
+    noteFrame();
+    {
+        // The first SECTOR_START of the sector asked for opens the chunk store; the store is
+        // open before the reader can take that answer.
+        std::lock_guard lock(m_chunkMutex);
+        ++m_responseFrames;
+        if (payload.size() >= 5 && payload[0] == static_cast<std::uint8_t>(EventLogCmdResp::SECTOR_START) &&
+            m_windowSector != NoSector && u16At(payload, 1) == m_windowSector) {
+            const std::size_t length = u16At(payload, 3);
+            if (!m_windowOpen) {
+                m_windowOpen = true;
+                m_windowLength = length;
+                m_windowChunks = (length + ChunkSize - 1) / ChunkSize;
+            } else if (length != m_windowLength) {
+                m_strayCopy = true;
+            }
+        }
+    }
     {
         std::lock_guard lock(m_responseMutex);
         if (m_responses.size() >= MaxQueuedResponses)
             m_responses.pop_front();
-        m_responses.emplace_back(reinterpret_cast<const char *>(payload.data()), static_cast<qsizetype>(payload.size()));
+        const bool isStart = !payload.empty() && payload[0] == static_cast<std::uint8_t>(EventLogCmdResp::SECTOR_START);
+        m_responses.push_back(Response{QByteArray(reinterpret_cast<const char *>(payload.data()), static_cast<qsizetype>(payload.size())),
+                                       isStart ? ++m_startsSeen : 0});
     }
     m_responseCv.notify_all();
 }
@@ -327,13 +502,35 @@ void LogReader::handleChunk(std::span<const std::uint8_t> payload)
 {
     if (payload.size() < 2)
         return;
-    const auto index = static_cast<std::uint16_t>(payload[0] | payload[1] << 8);
+    noteFrame();
+    const std::uint16_t index = u16At(payload, 0);
     const std::span<const std::uint8_t> data = payload.subspan(2);
     {
         std::lock_guard lock(m_chunkMutex);
+        ++m_chunkFrames;
+        // Whatever its fate, a copy of this index arrived: before it was asked for again (the
+        // burst's own copy, then), or as a possible answer.
+        if (index < MaxChunks) {
+            if (m_askedNow[index] == 0)
+                m_seenBeforeAsk.set(index);
+            else if (m_answeredNow[index] < 0xFF)
+                ++m_answeredNow[index];
+        }
+        // Only the request under way, after its SECTOR_START, one of its indices, and all the
+        // bytes of that place (the last chunk may carry padding beyond the sector's end).
+        if (!m_windowOpen || index >= m_windowChunks)
+            return;
+        const std::size_t needed = std::min(ChunkSize, m_windowLength - ChunkSize * index);
+        if (data.size() < needed)
+            return;
+        if (m_askedBefore[index] > 0) {
+            --m_askedBefore[index];
+            m_possibleStray = true;
+        }
         Chunk &chunk = m_chunkBuffer[index];
-        chunk.length = static_cast<std::uint8_t>(std::min(data.size(), chunk.data.size()));
-        std::copy_n(data.begin(), chunk.length, chunk.data.begin());
+        if (m_chunkPresent.test(index) && !std::equal(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(needed), chunk.data.begin()))
+            m_strayCopy = true;
+        std::copy_n(data.begin(), needed, chunk.data.begin());
         m_chunkPresent.set(index);
     }
     std::shared_ptr<utility::OneTimeCountDownLatch<bool>> wait;
@@ -348,17 +545,46 @@ void LogReader::handleChunk(std::span<const std::uint8_t> payload)
     wait->release(true);
 }
 
-void LogReader::clearChunks()
+void LogReader::beginAttempt(std::uint16_t sector)
 {
     std::lock_guard lock(m_chunkMutex);
+    // Copies of an index the last attempt asked for that may still come: one per request
+    // naming it, plus the burst's own copy unless that came before the first request, less the
+    // copies that came since. They count against later attempts until a chunk of that index
+    // arrives there.
+    for (std::size_t i = 0; i < MaxChunks; ++i) {
+        if (m_askedNow[i] > 0) {
+            const int pending = m_askedNow[i] + (m_seenBeforeAsk.test(i) ? 0 : 1) - m_answeredNow[i];
+            if (pending > 0)
+                m_askedBefore[i] = static_cast<std::uint8_t>(std::min(0xFF, m_askedBefore[i] + pending));
+        }
+        m_askedNow[i] = 0;
+        m_answeredNow[i] = 0;
+    }
+    m_seenBeforeAsk.reset();
+    m_windowSector = sector;
+    m_windowOpen = false;
+    m_windowLength = 0;
+    m_windowChunks = 0;
+    m_strayCopy = false;
+    m_possibleStray = false;
+    m_chunkFrames = 0;
+    m_responseFrames = 0;
     m_chunkPresent.reset();
+}
+
+void LogReader::endAttempt()
+{
+    std::lock_guard lock(m_chunkMutex);
+    m_windowSector = NoSector;
+    m_windowOpen = false;
 }
 
 std::vector<std::uint16_t> LogReader::missingChunks(std::size_t n) const
 {
     std::vector<std::uint16_t> missing;
     std::lock_guard lock(m_chunkMutex);
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n && i < MaxChunks; ++i)
         if (!m_chunkPresent.test(i))
             missing.push_back(static_cast<std::uint16_t>(i));
     return missing;

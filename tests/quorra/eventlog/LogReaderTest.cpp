@@ -4,6 +4,7 @@
 #include "support/quorra/SimulatedEventLog.h"
 #include "support/quorra/SimulatedQuorraBike.h"
 #include "utility/OutputConsole.h"
+#include "utility/WorkerThread.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <random>
+#include <vector>
 
 using gantrel::quorra::eventlog::Log;
 using gantrel::quorra::eventlog::LogReader;
@@ -21,16 +25,18 @@ using gantrel::test::LoopbackCANif;
 using gantrel::test::quorra::CapturingConsole;
 using gantrel::test::quorra::SimulatedEventLog;
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 constexpr int RecordsPerSector = 20;
 
-QJsonArray referenceMemory(const QString &version)
+QJsonArray referenceMemory(const QString &version, int seed = 3, int recordsPerSector = RecordsPerSector)
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
             {QStringLiteral(GANTREL_TEST_SOURCE_DIR "/quorra/eventlog/event_log_reference.py"), QStringLiteral("memory"),
-             QStringLiteral("3"), QString::number(RecordsPerSector), version});
+             QString::number(seed), QString::number(recordsPerSector), version});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         throw std::runtime_error("reference failed: " + p.readAllStandardError().toStdString());
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object()[QStringLiteral("sectors")].toArray();
@@ -50,18 +56,27 @@ QByteArray image(int sector, bool firstLayout = false)
     return QByteArray::fromHex(memory(firstLayout)[sector][QStringLiteral("hex")].toString().toLatin1());
 }
 
-// "code|telemetry texts" per record, as the reference expects them for the sectors in order.
-QStringList expected(std::initializer_list<int> sectors, bool firstLayout = false)
+// "code|date|firmware|hardware|status|telemetry texts" per record, as the reference expects them
+// for the sectors of `sectors` (the reference's sector list) in order.
+QStringList expectedOf(const QJsonArray &sectors, const std::vector<int> &order)
 {
     QStringList out;
-    for (int s : sectors)
-        for (const QJsonValue &r : memory(firstLayout)[s][QStringLiteral("expect")].toArray()) {
+    for (int s : order)
+        for (const QJsonValue &r : sectors[s][QStringLiteral("expect")].toArray()) {
             QStringList texts;
             for (const QJsonValue &t : r[QStringLiteral("telemetry")].toArray())
                 texts << t[1].toString();
-            out << r[QStringLiteral("code")].toString() + QLatin1Char('|') + texts.join(QLatin1Char(','));
+            out << QStringList{r[QStringLiteral("code")].toString(), QString::number(r[QStringLiteral("date")].toInteger()),
+                               QString::number(r[QStringLiteral("fw")].toInteger()), QString::number(r[QStringLiteral("hw")].toInt()),
+                               r[QStringLiteral("status")].toString(), texts.join(QLatin1Char(','))}
+                       .join(QLatin1Char('|'));
         }
     return out;
+}
+
+QStringList expected(std::initializer_list<int> sectors, bool firstLayout = false)
+{
+    return expectedOf(memory(firstLayout), std::vector<int>(sectors));
 }
 
 QStringList decoded(const QList<Log> &logs)
@@ -71,7 +86,10 @@ QStringList decoded(const QList<Log> &logs)
         QStringList texts;
         for (const auto &entry : log.getTelemetryFormatted())
             texts << entry.second;
-        out << log.getEvent().getCode() + QLatin1Char('|') + texts.join(QLatin1Char(','));
+        out << QStringList{log.getEvent().getCode(), QString::number(log.getDate()), QString::number(log.getDeviceFwVersion()),
+                           QString::number(log.getDeviceHwVersion()), gantrel::quorra::toString(log.getDeviceStatus()),
+                           texts.join(QLatin1Char(','))}
+                   .join(QLatin1Char('|'));
     }
     return out;
 }
@@ -146,6 +164,7 @@ protected:
     {
         LogReader::Timings t;
         t.chunkTimeout = std::chrono::milliseconds(60);
+        t.strayQuietTime = std::chrono::milliseconds(30);
         t.maxCompletionPasses = 20;
         return t;
     }
@@ -287,6 +306,26 @@ TEST_F(LogReaderTest, AnswerNamingAnotherSectorIsRetried)
     EXPECT_TRUE(hasLine(QStringLiteral("Error: bad response to SECTOR_START 04 01 00 64 00 00 00 00 ")));
 }
 
+TEST_F(LogReaderTest, LateNoSuchSectorAnswerNeverEmptiesTheNextSector)
+{
+    // Sector 3 does not exist and the display answers its first two requests late, so the
+    // reader asks again meanwhile: answers to earlier requests are still on their way when it
+    // asks for sector 2.
+    auto options = fullMemory(2, 3);
+    options.sectors[3] = QByteArray();
+    options.faults[3].lateAnswers = 2;
+    options.faults[3].answerDelay = std::chrono::milliseconds(125);
+    start(options);
+    auto timings = fast();
+    timings.sectorStartTimeout = std::chrono::milliseconds(100);
+    timings.sectorAttempts = 5;
+    LogReader reader(m_tool, timings);
+    QList<int> sizes;
+    EXPECT_TRUE(reader.read(nullptr, [&](const QList<Log> &logs) { sizes.append(logs.size()); }));
+    EXPECT_EQ(sizes, (QList<int>{0, RecordsPerSector}));
+    EXPECT_EQ(decoded(reader.getLogs()), expected({2}));
+}
+
 TEST_F(LogReaderTest, SectorEndOvertakingItsStartIsStillMatched)
 {
     // One sector: the chunks asked for again while the burst still arrives answer late, and
@@ -363,4 +402,162 @@ TEST_F(LogReaderTest, SilentDisplayFailsAfterThreeInfoRequests)
     EXPECT_TRUE(hasLine(QStringLiteral("Error: bad response to INFO ")));
     EXPECT_TRUE(hasLine(QStringLiteral("Error: could not fetch logs memory info")));
     EXPECT_EQ(m_notifier.finished, std::vector<bool>{false});
+}
+
+namespace {
+
+// A chunk asked for again in one sector whose answer the display sends late, with the next
+// sector's answer: the stale chunk has an index that the next sector has too.
+struct StaleCase
+{
+    const char *name;
+    bool firstLayout;
+    std::uint16_t releaseAfter; // where the stale answer goes out in the next sector's answer
+    bool nextSectorLosesThatChunk;
+};
+
+constexpr std::uint16_t StaleIndex = 9; // bytes 54-59: inside the first record
+
+const StaleCase staleCases[] = {
+    {"FirstLayoutLateButBeforeTheNextStart", true, SimulatedEventLog::SectorFaults::BeforeStart, true},
+    {"FirstLayoutInPlaceOfAChunkTheNextSectorLost", true, StaleIndex, true},
+    {"FirstLayoutAfterTheNextSectorsOwnChunk", true, StaleIndex, false},
+    {"SecondLayoutLateButBeforeTheNextStart", false, SimulatedEventLog::SectorFaults::BeforeStart, true},
+    {"SecondLayoutInPlaceOfAChunkTheNextSectorLost", false, StaleIndex, true},
+    {"SecondLayoutAfterTheNextSectorsOwnChunk", false, StaleIndex, false},
+};
+
+void PrintTo(const StaleCase &c, std::ostream *os) { *os << c.name; }
+
+class LogReaderStaleChunkTest : public LogReaderTest, public ::testing::WithParamInterface<StaleCase>
+{
+};
+
+} // namespace
+
+TEST_P(LogReaderStaleChunkTest, ALateAnswerToAnEarlierRequestNeverEntersTheRecords)
+{
+    const StaleCase &c = GetParam();
+    auto options = fullMemory(2, 3, c.firstLayout);
+    // Sector 3 (read first) loses the chunk; the answer to its first request for it comes late.
+    options.faults[3].dropFromBurst = {StaleIndex};
+    options.faults[3].heldAnswers = {{StaleIndex, c.releaseAfter}};
+    if (c.nextSectorLosesThatChunk)
+        options.faults[2].dropFromBurst = {StaleIndex};
+    start(options);
+
+    LogReader reader(m_tool, fast());
+    EXPECT_TRUE(reader.read(&m_notifier, {}));
+    EXPECT_EQ(decoded(reader.getLogs()), expected({3, 2}, c.firstLayout));
+    EXPECT_FALSE(hasLine(QStringLiteral("CRC check failed")));
+    EXPECT_EQ(m_notifier.finished, std::vector<bool>{true});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogReaderStaleChunkTest, ::testing::ValuesIn(staleCases),
+                         [](const ::testing::TestParamInfo<StaleCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// Sector images of four records each, per layout, from the reference.
+const QJsonArray &smallMemory(bool firstLayout)
+{
+    static const QJsonArray v2 = referenceMemory(QStringLiteral("V2"), 11, 4);
+    static const QJsonArray v1 = referenceMemory(QStringLiteral("V1"), 11, 4);
+    return firstLayout ? v1 : v2;
+}
+
+std::uint64_t chaosSeed()
+{
+    if (const char *given = std::getenv("GANTREL_TEST_SEED"))
+        return std::strtoull(given, nullptr, 0);
+    return (static_cast<std::uint64_t>(std::random_device{}()) << 32) | std::random_device{}();
+}
+
+// Short waits, so that late answers often miss them; the sector waits stay long enough that
+// the display's lateness never makes an attempt fail.
+LogReader::Timings chaosTimings()
+{
+    LogReader::Timings t;
+    t.infoTimeout = std::chrono::milliseconds(400);
+    t.sectorStartTimeout = std::chrono::milliseconds(400);
+    t.sectorEndTimeout = std::chrono::milliseconds(1000);
+    t.chunkTimeout = std::chrono::milliseconds(5);
+    t.strayQuietTime = std::chrono::milliseconds(5);
+    t.strayDrainLimit = std::chrono::milliseconds(200);
+    t.maxCompletionPasses = 200;
+    return t;
+}
+
+} // namespace
+
+// The display answers late and out of order at random: 500 reads, four at a time on buses of
+// their own (so the machine is loaded), each must give exactly the records of the memory. The
+// seed is printed on a failure; GANTREL_TEST_SEED=<seed> repeats the display's choices.
+TEST(LogReaderChaosTest, FiveHundredReadsOfALateAndDisorderlyDisplayEachGiveTheMemory)
+{
+    constexpr int Lanes = 4;
+    constexpr int ReadsPerLane = 125;
+    capturingConsole();
+    const std::uint64_t seed = chaosSeed();
+    smallMemory(true);
+    smallMemory(false);
+
+    std::mutex mutex;
+    QStringList failures;
+    int reads = 0;
+    std::vector<gantrel::utility::WorkerThread> lanes;
+    for (int lane = 0; lane < Lanes; ++lane)
+        lanes.emplace_back("chaosLane", [&, lane] {
+            std::mt19937_64 pick(seed + 0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(lane + 1));
+            for (int r = 0; r < ReadsPerLane; ++r) {
+                const bool firstLayout = pick() % 2 == 0;
+                const int count = 1 + static_cast<int>(pick() % 3);
+                const auto newest = static_cast<std::uint16_t>(pick() % 8);
+                const auto oldest = static_cast<std::uint16_t>((newest + 8 - (count - 1)) % 8);
+                std::vector<int> order;
+                for (int i = 0; i < count; ++i)
+                    order.push_back((newest + 8 - i) % 8);
+
+                SimulatedEventLog::Options options;
+                options.oldest = oldest;
+                options.newest = newest;
+                for (int s = 0; s < 8; ++s)
+                    options.sectors[s] = QByteArray::fromHex(smallMemory(firstLayout)[s][QStringLiteral("hex")].toString().toLatin1());
+                SimulatedEventLog::Chaos chaos;
+                chaos.seed = pick();
+                options.chaos = chaos;
+                auto [tool, display] = LoopbackCANif::createPair();
+                SimulatedEventLog log(display, options);
+                log.start();
+                LogReader reader(tool, chaosTimings());
+                const bool ok = reader.read(nullptr, {});
+                log.stop();
+
+                const QStringList got = decoded(reader.getLogs());
+                const QStringList want = expectedOf(smallMemory(firstLayout), order);
+                std::lock_guard lock(mutex);
+                ++reads;
+                if (!ok || got != want)
+                    failures << QStringLiteral("lane %1 read %2 (%3, sectors %4..%5): %6, %7 of %8 records, %9 differ")
+                                    .arg(lane)
+                                    .arg(r)
+                                    .arg(firstLayout ? QStringLiteral("V1") : QStringLiteral("V2"))
+                                    .arg(newest)
+                                    .arg(oldest)
+                                    .arg(ok ? QStringLiteral("success") : QStringLiteral("failed"))
+                                    .arg(got.size())
+                                    .arg(want.size())
+                                    .arg([&] {
+                                        int differ = 0;
+                                        for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
+                                            differ += got[i] != want[i];
+                                        return differ;
+                                    }());
+            }
+        });
+    for (auto &lane : lanes)
+        lane.join();
+    EXPECT_EQ(reads, Lanes * ReadsPerLane);
+    EXPECT_TRUE(failures.isEmpty()) << "seed " << seed << " (GANTREL_TEST_SEED=" << seed << " repeats it)\n"
+                                    << failures.mid(0, 10).join(QLatin1Char('\n')).toStdString();
 }

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using gantrel::quorra::eventlog::Log;
 using gantrel::quorra::eventlog::LogReader;
@@ -18,14 +21,21 @@ using gantrel::test::quorra::SimulatedEventLog;
 
 namespace {
 
-// A sector of `records` records (V1, no check value): header, then motor events 0x600101.
-QByteArray sector(int records)
+// A sector of `records` records (V1, no check value): header, then motor events 0x600101 whose
+// time stamp is i + 256 * tag seconds, whose module firmware is 0x01010101 * tag and whose
+// hardware version is tag + i.
+QByteArray sector(int records, int tag = 0)
 {
     QByteArray image(32, '\x11');
     for (int i = 0; i < records; ++i) {
-        QByteArray r(32, '\0');
-        r[0] = 0x01; r[1] = 0x01; r[2] = 0x60;
+        QByteArray r(32, static_cast<char>(tag));
+        r[0] = 0x01; r[1] = 0x01; r[2] = 0x60; r[3] = 0;
         r[4] = static_cast<char>(i);
+        r[5] = static_cast<char>(tag);
+        r[6] = r[7] = r[8] = r[9] = 0;
+        r[10] = r[11] = r[12] = r[13] = 0;
+        r[18] = static_cast<char>(tag + i);
+        r[19] = 0;
         image += r;
     }
     return image;
@@ -93,4 +103,63 @@ TEST(LogReaderThreadTest, StopRequestOfTheReadingThreadEndsTheRun)
     EXPECT_FALSE(result.load());
     EXPECT_TRUE(reader.isFinished());
     log.stop();
+}
+
+// A late and disorderly display: the dispatcher threads fill the chunk store and open and close
+// its window while the reading thread asks, drains and copies, and another thread reads
+// getLogs() all the while. Every read gives the memory.
+TEST(LogReaderThreadTest, DisorderlyDisplayWhileAnotherThreadWatchesTheRecords)
+{
+    gantrel::utility::OutputConsole::init(std::make_shared<gantrel::test::quorra::CapturingConsole>());
+    constexpr int Records = 6;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        auto [tool, display] = LoopbackCANif::createPair();
+        SimulatedEventLog::Options options;
+        options.oldest = 6;
+        options.newest = 1;
+        for (int s = 0; s < 8; ++s)
+            options.sectors[s] = sector(Records, s + 1);
+        SimulatedEventLog::Chaos chaos;
+        chaos.seed = seed;
+        // Harsher than usual, so that stray answers meet lost chunks within a few reads.
+        chaos.lateAnswer = 0.5;
+        chaos.dropChunk = 0.15;
+        chaos.chunkAfterEnd = 0.1;
+        chaos.holdAnswer = 0.5;
+        options.chaos = chaos;
+        SimulatedEventLog log(display, options);
+        log.start();
+
+        LogReader::Timings timings;
+        timings.chunkTimeout = std::chrono::milliseconds(3);
+        timings.strayQuietTime = std::chrono::milliseconds(5);
+        timings.sectorStartTimeout = std::chrono::milliseconds(1000);
+        timings.sectorEndTimeout = std::chrono::milliseconds(1000);
+        timings.maxCompletionPasses = 200;
+        LogReader reader(tool, timings);
+        std::atomic<bool> done{false};
+        std::atomic<qsizetype> mostSeen{0};
+        gantrel::utility::WorkerThread watcher("logWatcher", [&] {
+            while (!done.load()) {
+                mostSeen = std::max(mostSeen.load(), reader.getLogs().size());
+                std::this_thread::yield();
+            }
+        });
+        const bool ok = reader.read(nullptr, {});
+        done = true;
+        watcher.join();
+        log.stop();
+
+        EXPECT_TRUE(ok);
+        std::vector<std::array<std::int64_t, 3>> got;
+        for (const Log &l : reader.getLogs())
+            got.push_back({l.getDate(), l.getDeviceFwVersion(), l.getDeviceHwVersion()});
+        std::vector<std::array<std::int64_t, 3>> want;
+        for (int s : {1, 0, 7, 6})
+            for (int i = Records - 1; i >= 0; --i)
+                want.push_back({(i + 256 * (s + 1)) * 1000LL, 0x01010101LL * (s + 1), s + 1 + i});
+        EXPECT_EQ(got, want);
+        EXPECT_LE(mostSeen.load(), static_cast<qsizetype>(want.size()));
+    }
 }

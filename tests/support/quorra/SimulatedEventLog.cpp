@@ -3,6 +3,8 @@
 #include "connectivity/CANif.h"
 #include "utility/ThisThread.h"
 
+#include <algorithm>
+
 namespace gantrel::test::quorra {
 
 namespace {
@@ -37,10 +39,12 @@ int chunkCount(const QByteArray &image) { return (static_cast<int>(image.size())
 } // namespace
 
 SimulatedEventLog::SimulatedEventLog(std::shared_ptr<connectivity::CANif> end, Options options)
-    : m_end(std::move(end)), m_options(std::move(options))
+    : m_end(std::move(end)), m_options(std::move(options)), m_random(m_options.chaos ? m_options.chaos->seed : 0)
 {
-    for (const auto &[sector, faults] : m_options.faults)
+    for (const auto &[sector, faults] : m_options.faults) {
         m_wrongAnswersLeft[sector] = faults.wrongSectorAnswers;
+        m_lateAnswersLeft[sector] = faults.lateAnswers;
+    }
 }
 
 SimulatedEventLog::~SimulatedEventLog() { stop(); }
@@ -105,11 +109,21 @@ void SimulatedEventLog::run(std::stop_token token)
     }
 }
 
+bool SimulatedEventLog::chance(double probability)
+{
+    return m_options.chaos && std::uniform_real_distribution<double>(0.0, 1.0)(m_random) < probability;
+}
+
 void SimulatedEventLog::answer(const QByteArray &request)
 {
+    if (m_options.chaos && chance(m_options.chaos->lateAnswer)) {
+        const auto most = std::max<std::int64_t>(1, m_options.chaos->maxLate.count());
+        utility::ThisThread::sleepFor(
+            std::chrono::milliseconds(std::uniform_int_distribution<std::int64_t>(1, most)(m_random)));
+    }
     switch (static_cast<std::uint8_t>(request[0])) {
     case 1:
-        send(ResponseId, response(1, m_options.oldest, m_options.newest));
+        sendAnswer({Frame{ResponseId, response(1, m_options.oldest, m_options.newest)}});
         break;
     case 2:
         if (request.size() >= 3)
@@ -125,8 +139,28 @@ void SimulatedEventLog::answer(const QByteArray &request)
             std::lock_guard lock(m_mutex);
             m_askedFor.insert(m_askedFor.end(), asked.begin(), asked.end());
         }
-        for (std::uint16_t index : asked)
-            sendChunk(m_options.sectors[m_currentSector], index);
+        const auto faults = m_options.faults.find(m_currentSector);
+        std::vector<Frame> frames;
+        for (std::uint16_t index : asked) {
+            std::optional<Frame> frame = chunkFrame(m_options.sectors[m_currentSector], index);
+            if (!frame)
+                continue;
+            if (faults != m_options.faults.end()) {
+                const auto &heldAnswers = faults->second.heldAnswers;
+                const auto held = std::find_if(heldAnswers.begin(), heldAnswers.end(),
+                                               [&](const SectorFaults::HeldAnswer &h) { return h.index == index; });
+                if (held != heldAnswers.end() && m_heldUsed.insert({m_currentSector, index}).second) {
+                    m_held.push_back(Held{*frame, held->releaseAfter, false});
+                    continue;
+                }
+            }
+            if (m_options.chaos && chance(m_options.chaos->holdAnswer)) {
+                m_held.push_back(Held{*frame, 0xFFFF, true});
+                continue;
+            }
+            frames.push_back(*frame);
+        }
+        sendAnswer(std::move(frames));
         break;
     }
     default:
@@ -136,58 +170,124 @@ void SimulatedEventLog::answer(const QByteArray &request)
 
 void SimulatedEventLog::sendSector(std::uint16_t sector)
 {
+    if (m_lateAnswersLeft[sector] > 0) {
+        --m_lateAnswersLeft[sector];
+        utility::ThisThread::sleepFor(m_options.faults.at(sector).answerDelay);
+    }
     if (sector >= 8 || m_options.sectors[sector].isNull()) {
-        send(ResponseId, response(4, 0xFFFF, 0));
+        sendAnswer({Frame{ResponseId, response(4, 0xFFFF, 0)}});
         return;
     }
     if (m_wrongAnswersLeft[sector] > 0) {
         --m_wrongAnswersLeft[sector];
-        send(ResponseId, response(4, static_cast<std::uint16_t>((sector + 1) % 8), 100));
+        sendAnswer({Frame{ResponseId, response(4, static_cast<std::uint16_t>((sector + 1) % 8), 100)}});
         return;
     }
     m_currentSector = sector;
     const QByteArray &image = m_options.sectors[sector];
     const SectorFaults faults = m_options.faults.count(sector) ? m_options.faults.at(sector) : SectorFaults{};
-    if (faults.endFirst)
-        send(ResponseId, response(5, sector, 0));
-    send(ResponseId, response(4, sector, static_cast<std::uint16_t>(image.size())));
+    const auto chaos = m_options.chaos.value_or(Chaos{});
+
+    // Answers held back for this burst by the faults table, at their place.
+    const auto releaseAt = [this](std::vector<Frame> &into, std::uint16_t place) {
+        for (auto it = m_held.begin(); it != m_held.end();) {
+            if (!it->random && it->releaseAfter == place) {
+                into.push_back(it->frame);
+                it = m_held.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    };
+    std::vector<Frame> before;
+    std::vector<Frame> burst;
+    std::vector<Frame> afterEnd;
+    releaseAt(before, SectorFaults::BeforeStart);
+    releaseAt(burst, SectorFaults::AfterStart);
     const int n = chunkCount(image);
     for (int i = 0; i < n; ++i) {
         const auto index = static_cast<std::uint16_t>(i);
-        if (faults.dropFromBurst.count(index) || faults.neverSend.count(index) || faults.late.count(index))
-            continue;
-        sendChunk(image, index);
-        if (faults.repeat)
-            sendChunk(image, index);
+        const bool leftOut = faults.dropFromBurst.count(index) || faults.neverSend.count(index) || faults.late.count(index);
+        if (!leftOut && !chance(chaos.dropChunk)) {
+            if (std::optional<Frame> frame = chunkFrame(image, index)) {
+                if (chance(chaos.chunkAfterEnd)) {
+                    afterEnd.push_back(*frame);
+                } else {
+                    burst.push_back(*frame);
+                    if (faults.repeat || chance(chaos.repeatChunk))
+                        burst.push_back(*frame);
+                }
+            }
+        }
+        releaseAt(burst, index);
+    }
+    // Held answers whose place this burst does not have go out at its end.
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (!it->random) {
+            burst.push_back(it->frame);
+            it = m_held.erase(it);
+        } else {
+            ++it;
+        }
     }
     for (std::uint16_t index : faults.stray) {
         QByteArray p;
         putU16(p, index);
         p.append(QByteArray(ChunkSize, '\x5A'));
-        send(DataId, p);
+        burst.push_back(Frame{DataId, p});
     }
-    if (!faults.endFirst)
-        send(ResponseId, response(5, sector, 0));
+    for (std::size_t i = 0; i + 1 < burst.size(); ++i)
+        if (chance(chaos.swapChunks))
+            std::swap(burst[i], burst[i + 1]);
+
+    const bool endFirst = faults.endFirst || chance(chaos.endFirst);
+    std::vector<Frame> frames = before;
+    if (endFirst)
+        frames.push_back(Frame{ResponseId, response(5, sector, 0)});
+    frames.push_back(Frame{ResponseId, response(4, sector, static_cast<std::uint16_t>(image.size()))});
+    frames.insert(frames.end(), burst.begin(), burst.end());
+    if (!endFirst)
+        frames.push_back(Frame{ResponseId, response(5, sector, 0)});
+    frames.insert(frames.end(), afterEnd.begin(), afterEnd.end());
+    sendAnswer(std::move(frames));
+
     if (!faults.late.empty()) {
         utility::ThisThread::sleepFor(m_options.lateDelay);
         for (std::uint16_t index : faults.late)
-            sendChunk(image, index);
+            if (std::optional<Frame> frame = chunkFrame(image, index))
+                send(frame->id, frame->payload);
     }
     if (m_options.afterSector)
         m_options.afterSector(sector);
 }
 
-void SimulatedEventLog::sendChunk(const QByteArray &image, std::uint16_t index)
+std::optional<SimulatedEventLog::Frame> SimulatedEventLog::chunkFrame(const QByteArray &image, std::uint16_t index) const
 {
-    const SectorFaults *faults = m_options.faults.count(m_currentSector) ? &m_options.faults.at(m_currentSector) : nullptr;
-    if (faults && faults->neverSend.count(index))
-        return;
+    const auto faults = m_options.faults.find(m_currentSector);
+    if (faults != m_options.faults.end() && faults->second.neverSend.count(index))
+        return std::nullopt;
     if (index >= chunkCount(image))
-        return;
+        return std::nullopt;
     QByteArray p;
     putU16(p, index);
     p.append(image.mid(index * ChunkSize, ChunkSize));
-    send(DataId, p);
+    return Frame{DataId, p};
+}
+
+void SimulatedEventLog::sendAnswer(std::vector<Frame> frames)
+{
+    // Chunks held back at random go out anywhere among this answer's frames.
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (it->random) {
+            const auto at = std::uniform_int_distribution<std::size_t>(0, frames.size())(m_random);
+            frames.insert(frames.begin() + static_cast<std::ptrdiff_t>(at), it->frame);
+            it = m_held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Frame &frame : frames)
+        send(frame.id, frame.payload);
 }
 
 void SimulatedEventLog::send(std::int32_t id, const QByteArray &payload)
