@@ -140,6 +140,8 @@ void QuorraModule::shutDown()
         m_bootloader->setCAN(nullptr);
     }
     m_tasks.shutDown();
+    // Last: a task still finishing above may have published.
+    m_properties.close();
 }
 
 void QuorraModule::setClock(Clock clock)
@@ -474,7 +476,7 @@ void QuorraModule::removeAllSubscribers(const void *owner)
 void QuorraModule::refreshSubscribers()
 {
     for (const PropertyBase *key : m_subscribers.keys()) {
-        if (key->hasSubscribers())
+        if (hasSubscribers(*key))
             startListeningTo(*key);
         else
             stopListeningTo(*key);

@@ -137,7 +137,7 @@ TEST_F(QuorraModuleThreadTest, RemovedSubscriberIsNeverCalledAgain)
     for (auto &t : dispatchers)
         t.join();
     EXPECT_EQ(lateCalls.load(), 0);
-    EXPECT_FALSE(key.hasSubscribers());
+    EXPECT_FALSE(m_module->hasSubscribers(key));
 }
 
 TEST_F(QuorraModuleThreadTest, SubscribersRemovingThemselvesFromConcurrentDeliveriesFinish)
@@ -154,7 +154,7 @@ TEST_F(QuorraModuleThreadTest, SubscribersRemovingThemselvesFromConcurrentDelive
         std::thread other([&] { m_module->dispatchProperty(key, 1); });
         m_module->dispatchProperty(key, 2);
         other.join();
-        EXPECT_FALSE(key.hasSubscribers());
+        EXPECT_FALSE(m_module->hasSubscribers(key));
     }
 }
 

@@ -262,7 +262,7 @@ TEST_F(QorSystemReportPageTest, AReportFromTheButtonToThePdfWithTheComment)
 {
     buildBike();
     open(AuthRoles::OEM);
-    const std::size_t statusSubscribers = gq::motor::MotorProperty::STATUS_1().subscriberCount();
+    const std::size_t statusSubscribers = m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::STATUS_1());
     collect();
     EXPECT_TRUE(m_page->reportDialog()->overlayClose());
     find<QPlainTextEdit>("issueFaced")->setPlainText(QStringLiteral("Rattles\nabove 20 km/h"));
@@ -278,7 +278,7 @@ TEST_F(QorSystemReportPageTest, AReportFromTheButtonToThePdfWithTheComment)
     EXPECT_TRUE(text.contains(QStringLiteral("1234567890123456")));
     EXPECT_EQ(printed(QStringLiteral("Selected path is not valid")), 0);
     // The snapshot's subscriptions are gone once the comment step shows.
-    EXPECT_EQ(gq::motor::MotorProperty::STATUS_1().subscriberCount(), statusSubscribers);
+    EXPECT_EQ(m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::STATUS_1()), statusSubscribers);
 }
 
 TEST_F(QorSystemReportPageTest, TheSuffixedNameIsAskedAboutOnlyWhenItWasAppended)
@@ -465,14 +465,14 @@ TEST_F(QorSystemReportPageTest, LayingThePageOutAgainAddsNoTileAndNoSubscription
     auto& page = open(AuthRoles::BASIC);
     const auto tiles = [&] { return find<QWidget>("quickAccessPane")->findChildren<QWidget*>(QStringLiteral("quickAccessTitle")).size(); };
     const qsizetype first = tiles();
-    const std::size_t beats = gq::motor::MotorProperty::HEART_BEAT().subscriberCount();
-    const std::size_t reads = gq::motor::MotorProperty::PARAMETERS().subscriberCount();
+    const std::size_t beats = m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::HEART_BEAT());
+    const std::size_t reads = m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::PARAMETERS());
     for (int i = 0; i < 3; ++i)
         page.onLayOut();
     EXPECT_EQ(first, 4); // live data, configuration, firmware update, calibration
     EXPECT_EQ(tiles(), first);
-    EXPECT_EQ(gq::motor::MotorProperty::HEART_BEAT().subscriberCount(), beats);
-    EXPECT_EQ(gq::motor::MotorProperty::PARAMETERS().subscriberCount(), reads);
+    EXPECT_EQ(m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::HEART_BEAT()), beats);
+    EXPECT_EQ(m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::PARAMETERS()), reads);
 }
 
 TEST_F(QorSystemReportPageTest, WithTheBikeConnectedTheFirmwareNoticeShowsTheBikeState)
