@@ -1,7 +1,8 @@
 // The overview page on a simulated bike: the system report from the button to the PDF (dialog
 // steps, keys, file names, the suffix and its overwrite question, failures on the console), and
 // the module tiles fed by the modules' parameter reads (serial numbers, the IoT and gear-sensor
-// tiles by the motor's flags, the write-back of the gear-sensor flag).
+// tiles by the motor's flags, the write-back of the gear-sensor flag), and a tile whose module
+// leaves the bus.
 #include "basic/BasicMainController.h"
 #include "basic/controllers/QorProductInformationDataController.h"
 
@@ -491,6 +492,27 @@ TEST_F(QorSystemReportPageTest, WithTheBikeConnectedTheFirmwareNoticeShowsTheBik
     EXPECT_TRUE(find<QWidget>("exportSystemReportBtn")->isEnabled());
     // The installed-bundle guess reaches its field.
     EXPECT_FALSE(find<QLineEdit>("bundleVersionLbl")->text().isEmpty());
+}
+
+TEST_F(QorSystemReportPageTest, AMotorThatLeavesTheBusNoLongerShowsItsStatusAsCurrent)
+{
+    buildBike();
+    auto& page = open(AuthRoles::BASIC);
+    auto* status = find<QLineEdit>("lblMotorStatus");
+    const auto linkGlyph = [&] { return page.statusIcon(M::MOTOR)->property("glyph").toString(); };
+    ASSERT_TRUE(waitFor([&] { return status->text() == QStringLiteral("NORMAL"); }));
+    const QString firmware = find<QLineEdit>("lblMotorFw")->text();
+
+    ASSERT_TRUE(m_bike->remove(m_motor));
+    m_motor = nullptr;
+    ASSERT_TRUE(waitFor([&] { return linkGlyph() == QStringLiteral("LINK_OFF"); }));
+    EXPECT_EQ(status->text(), QStringLiteral("NA"));
+    EXPECT_EQ(find<QLineEdit>("lblMotorFw")->text(), firmware); // what the motor was stays readable
+
+    // The motor comes back with the same heart-beat: its status is shown again.
+    m_motor = &m_bike->add<test::quorra::SimulatedMotor>(test::quorra::SimulatedMotor::Options{});
+    ASSERT_TRUE(waitFor([&] { return status->text() == QStringLiteral("NORMAL"); }));
+    EXPECT_EQ(linkGlyph(), QStringLiteral("LINK"));
 }
 
 } // namespace
