@@ -511,8 +511,7 @@ TEST_F(QorSystemReportPageTest, AMotorThatLeavesTheBusNoLongerShowsItsStatusAsCu
 
     // The motor comes back with the same heart-beat: its status is shown again.
     m_motor = &m_bike->add<test::quorra::SimulatedMotor>(test::quorra::SimulatedMotor::Options{});
-    ASSERT_TRUE(waitFor([&] { return status->text() == QStringLiteral("NORMAL"); }));
-    EXPECT_EQ(linkGlyph(), QStringLiteral("LINK"));
+    EXPECT_TRUE(waitFor([&] { return status->text() == QStringLiteral("NORMAL") && linkGlyph() == QStringLiteral("LINK"); }));
 }
 
 } // namespace
