@@ -365,6 +365,8 @@ private:
     void takeOverDfuInfo();
     void runTransition(ModuleState oldState, ModuleState newState);
     void moveAnswerListeners(const std::shared_ptr<connectivity::CANif> &canIf, ModuleState state);
+    // Adds the module to the ids' lists of canIf unless canIf is no longer its interface.
+    void listenOn(const std::shared_ptr<connectivity::CANif> &canIf, std::span<const std::int32_t> ids);
     void bindListeners(const std::shared_ptr<connectivity::CANif> &canIf, bool bind);
     void logDispatchError(const char *what);
     void reportHookFailure(const char *hook, const char *what);
