@@ -13,8 +13,6 @@ template <typename T>
 class Property : public PropertyBase
 {
 public:
-    using ValueType = T;
-
     explicit Property(std::optional<QorCANMessage::CANID> canId = std::nullopt) : PropertyBase(canId) {}
 };
 
