@@ -1,23 +1,11 @@
 #pragma once
-// A module's live-value key carrying values of type T: its subscribers in registration order
-// (each at most once) and the last value published while it had subscribers.
-//
-// The subscriber list is copy-on-write: a change builds a new list, a dispatch takes the
-// current one as an immutable snapshot (a shared_ptr copy, no allocation), so subscribers are
-// always called outside any lock. Each entry has its own SubscriptionGate: a dispatch calls a
-// subscriber only through it, and removeSubscriber closes it, so a removed subscriber is never
-// called again once the removal returns, even from a snapshot taken before. Keys are normally
-// process-wide constants of a module's key table; a key must outlive every module it is used
-// with.
-#include "quorra/ModulePropertySubscriber.h"
+// A live-value key carrying values of type T. Keys are process-wide constants of a module's key
+// table (a key must outlive every module it is used with); the subscribers and the last value
+// under a key belong to the module that publishes them (quorra::ModuleProperties), so two
+// modules using the same key never see each other's values.
 #include "quorra/PropertyBase.h"
-#include "quorra/SubscriptionGate.h"
 
-#include <algorithm>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <vector>
 
 namespace gantrel::quorra {
 
@@ -25,85 +13,7 @@ template <typename T>
 class Property : public PropertyBase
 {
 public:
-    using Subscriber = ModulePropertySubscriber<T>;
-    using SubscriberPtr = std::shared_ptr<Subscriber>;
-    struct Entry
-    {
-        SubscriberPtr subscriber;
-        std::shared_ptr<SubscriptionGate> gate;
-    };
-    using List = std::vector<Entry>;
-
-    explicit Property(std::optional<QorCANMessage::CANID> canId = std::nullopt)
-        : PropertyBase(canId), m_subscribers(std::make_shared<const List>())
-    {
-    }
-
-    // Appends the subscriber unless it is there, with the given gate or a new one; its gate
-    // when it was added, else nullptr.
-    std::shared_ptr<SubscriptionGate> addSubscriber(const SubscriberPtr &subscriber,
-                                                    std::shared_ptr<SubscriptionGate> gate = nullptr)
-    {
-        if (!gate)
-            gate = std::make_shared<SubscriptionGate>();
-        std::lock_guard lock(m_mutex);
-        if (std::any_of(m_subscribers->begin(), m_subscribers->end(),
-                        [&](const Entry &e) { return e.subscriber == subscriber; }))
-            return nullptr;
-        auto next = std::make_shared<List>(*m_subscribers);
-        next->push_back({subscriber, gate});
-        m_subscribers = std::move(next);
-        return gate;
-    }
-
-    // Removes the subscriber and waits for a delivery to it still running on another thread;
-    // true when it was there. Never call it while holding a lock the subscriber takes.
-    bool removeSubscriber(const Subscriber *subscriber)
-    {
-        std::shared_ptr<SubscriptionGate> gate;
-        {
-            std::lock_guard lock(m_mutex);
-            const auto it = std::find_if(m_subscribers->begin(), m_subscribers->end(),
-                                         [&](const Entry &e) { return e.subscriber.get() == subscriber; });
-            if (it == m_subscribers->end())
-                return false;
-            gate = it->gate;
-            auto next = std::make_shared<List>(*m_subscribers);
-            next->erase(next->begin() + (it - m_subscribers->begin()));
-            m_subscribers = std::move(next);
-        }
-        gate->close();
-        return true;
-    }
-
-    std::shared_ptr<const List> snapshot() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_subscribers;
-    }
-
-    bool hasSubscribers() const override { return subscriberCount() > 0; }
-    std::size_t subscriberCount() const override
-    {
-        std::lock_guard lock(m_mutex);
-        return m_subscribers->size();
-    }
-
-    std::optional<T> getLastValue() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lastValue;
-    }
-    void setLastValue(const T &value)
-    {
-        std::lock_guard lock(m_mutex);
-        m_lastValue = value;
-    }
-
-private:
-    mutable std::mutex m_mutex; // guards the list pointer and the last value, never a call
-    std::shared_ptr<const List> m_subscribers;
-    std::optional<T> m_lastValue;
+    explicit Property(std::optional<QorCANMessage::CANID> canId = std::nullopt) : PropertyBase(canId) {}
 };
 
 } // namespace gantrel::quorra

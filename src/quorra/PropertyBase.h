@@ -1,7 +1,7 @@
 #pragma once
 // The part of a module's live-value key that does not depend on the value type: the frame that
-// carries the value (if any) and its nominal interval. The module listens to that frame only
-// while the key has at least one subscriber.
+// carries the value (if any) and its nominal interval. A module listens to that frame only
+// while it has at least one subscriber under the key.
 #include "quorra/QorCANMessage.h"
 
 #include <chrono>
@@ -25,9 +25,6 @@ public:
     // The frame's entry, or nothing for keys that no single frame carries.
     std::optional<QorCANMessage::CANID> getCanId() const { return m_canId; }
     std::chrono::milliseconds getUpdateInterval() const { return m_updateInterval; }
-
-    virtual bool hasSubscribers() const = 0;
-    virtual std::size_t subscriberCount() const = 0;
 
 private:
     const std::optional<QorCANMessage::CANID> m_canId;

@@ -140,6 +140,8 @@ void QuorraModule::shutDown()
         m_bootloader->setCAN(nullptr);
     }
     m_tasks.shutDown();
+    // Last: a task still finishing above may have published.
+    m_properties.close();
 }
 
 void QuorraModule::setClock(Clock clock)
@@ -373,14 +375,14 @@ void QuorraModule::moveAnswerListeners(const std::shared_ptr<CANif> &canIf, Modu
     if (n > 0) {
         const std::span<const std::int32_t> span(ids.data(), n);
         if (state == ModuleState::APP_CONNECTED)
-            canIf->addMessageListener(this, span);
+            listenOn(canIf, span);
         else
             canIf->removeMessageListener(this, span);
     }
     if (m_wiring.respTest) {
         const std::int32_t test[] = {QorCANMessage::idOf(*m_wiring.respTest)};
         if (state == ModuleState::TEST_CONNECTED)
-            canIf->addMessageListener(this, test);
+            listenOn(canIf, test);
         else
             canIf->removeMessageListener(this, test);
     }
@@ -421,11 +423,12 @@ void QuorraModule::setCANIf(std::shared_ptr<CANif> canIf)
     if (old == canIf)
         return;
     if (old) {
-        bindListeners(old, false);
+        // The pointer goes first, as in shutDown(), so that a listener added late sees it gone.
         {
             std::lock_guard lock(m_ifMutex);
             m_canIf.reset();
         }
+        bindListeners(old, false);
         m_tracker.forget();
     }
     updateConnected();
@@ -439,11 +442,23 @@ void QuorraModule::setCANIf(std::shared_ptr<CANif> canIf)
     updateConnected();
 }
 
+void QuorraModule::listenOn(const std::shared_ptr<CANif> &canIf, std::span<const std::int32_t> ids)
+{
+    canIf->addMessageListener(this, ids);
+    // A shut-down or a new binding that took the module off canIf in the meantime has already
+    // cleared its lists (it drops the pointer before it unbinds): take the late entry out again,
+    // so that no frame reaches a module that is shut down.
+    if (getCaNif() != canIf)
+        canIf->removeMessageListener(this, ids);
+}
+
 void QuorraModule::startListeningTo(const PropertyBase &key)
 {
     const auto canIf = getCaNif();
-    if (const auto id = listenableId(canIf, key))
-        canIf->addMessageListener(this, {*id});
+    if (const auto id = listenableId(canIf, key)) {
+        const std::int32_t ids[] = {*id};
+        listenOn(canIf, ids);
+    }
 }
 
 void QuorraModule::stopListeningTo(const PropertyBase &key)
@@ -474,7 +489,7 @@ void QuorraModule::removeAllSubscribers(const void *owner)
 void QuorraModule::refreshSubscribers()
 {
     for (const PropertyBase *key : m_subscribers.keys()) {
-        if (key->hasSubscribers())
+        if (hasSubscribers(*key))
             startListeningTo(*key);
         else
             stopListeningTo(*key);

@@ -6,7 +6,8 @@
 // single reads, writes, executes, and the motor's factory-test requests).
 //
 // The base is composed of one part per job: a ConnectionTracker (state and when the module was
-// last heard), a SubscriberRegistry (who subscribed to which key), one RequestEngine for plain,
+// last heard), a SubscriberRegistry (who subscribed to which key), ModuleProperties (the
+// subscribers and last values under each key, the module's own), one RequestEngine for plain,
 // authenticated and factory-test requests, and a ModuleTaskRunner (the module's serial executor
 // and its background tasks).
 //
@@ -15,7 +16,8 @@
 //   and passes it on with the role and the module's state and heart-beat keys (and, as last
 //   argument, the key of its main status frame for the standing subscription). Keys are
 //   process-wide constants of the module's key table (Property<T>, declared there, outliving
-//   every module).
+//   every module); the subscribers and values under a key are this module's alone, so
+//   modules of one type never see each other's values, and shutDown() drops them.
 // - Make modules only with QuorraModule::create<Module>(args...): it returns a shared_ptr whose
 //   deleter calls shutDown() before the destructor runs, so no frame, state change or task
 //   reaches a half-destroyed module and no module class has to remember shutDown(). Without a
@@ -44,6 +46,7 @@
 #include "quorra/DeviceRole.h"
 #include "quorra/DeviceStatus.h"
 #include "quorra/HeartBeat.h"
+#include "quorra/ModuleProperties.h"
 #include "quorra/ModuleState.h"
 #include "quorra/ModuleTaskRunner.h"
 #include "quorra/ModuleType.h"
@@ -219,6 +222,12 @@ public:
     void removeAllSubscribers(const void *owner);
     // Re-decides listening for every key the module has seen.
     void refreshSubscribers();
+    // This module's subscribers under the key, and the last value it published there while it
+    // had subscribers (nothing after shutDown()).
+    std::size_t subscriberCount(const PropertyBase &key) const { return m_properties.subscriberCount(key); }
+    bool hasSubscribers(const PropertyBase &key) const { return subscriberCount(key) > 0; }
+    template <typename T>
+    std::optional<T> getLastValue(const Property<T> &key) const;
     // Publishes a value; subscribers are called on this thread, a failing one is logged.
     template <typename T>
     void dispatchProperty(Property<T> &key, const T &value);
@@ -268,8 +277,9 @@ public:
     static void logInfo(const QString &text);
 
     // Detaches the module from its interface, drops queued state changes, interrupts its
-    // background tasks and joins its threads; after it no hook or subscriber is called by the
-    // module. create()'s deleter calls it; calling it again does nothing.
+    // background tasks and joins its threads, then drops every subscription and value (waiting
+    // for deliveries still running); after it no hook or subscriber is called by the module and
+    // new subscriptions are not taken. create()'s deleter calls it; calling it again does nothing.
     void shutDown();
 
     // Tests: shorter timings and an injected clock (set before the module is used).
@@ -355,6 +365,8 @@ private:
     void takeOverDfuInfo();
     void runTransition(ModuleState oldState, ModuleState newState);
     void moveAnswerListeners(const std::shared_ptr<connectivity::CANif> &canIf, ModuleState state);
+    // Adds the module to the ids' lists of canIf unless canIf is no longer its interface.
+    void listenOn(const std::shared_ptr<connectivity::CANif> &canIf, std::span<const std::int32_t> ids);
     void bindListeners(const std::shared_ptr<connectivity::CANif> &canIf, bool bind);
     void logDispatchError(const char *what);
     void reportHookFailure(const char *hook, const char *what);
@@ -394,6 +406,7 @@ private:
     std::atomic<std::int64_t> m_dfuHeardAt{-1};
 
     SubscriberRegistry m_subscribers;
+    ModuleProperties m_properties;
     RequestEngine m_engine{*this};
     ModuleTaskRunner m_tasks; // last: its threads end before the parts they use
 };
@@ -412,17 +425,20 @@ void QuorraModule::registerSubscriber(const void *owner, Property<T> &key, std::
     auto wrapper = std::make_shared<ConsumerSubscriber<T>>(std::move(consumer), context, gate);
     if (context != nullptr)
         QObject::connect(context, &QObject::destroyed, [gate] { gate->close(); });
+    const auto slot = m_properties.slotFor(key); // nullptr once shut down: nothing is taken
     bool added = false;
     // The owner's entry and the key's subscription are made together, so that a concurrent
     // removal for the owner takes both or neither.
     auto previous = m_subscribers.replace(
         owner, key, [this, &key, raw = wrapper.get()] { removePropertySubscriber<T>(raw, key); },
-        [&] { added = key.addSubscriber(wrapper, gate) != nullptr; });
+        [&] { added = slot && slot->addSubscriber(wrapper, gate) != nullptr; });
     if (previous)
         previous();
+    if (!added)
+        return;
     startListeningTo(key);
-    if (added && isAppConnected()) {
-        if (const std::optional<T> last = key.getLastValue(); last && gate->enter()) {
+    if (isAppConnected()) {
+        if (const std::optional<T> last = slot->getLastValue(); last && gate->enter()) {
             struct Leave
             {
                 SubscriptionGate &g;
@@ -439,11 +455,14 @@ void QuorraModule::registerPropertySubscriber(const std::shared_ptr<ModuleProper
 {
     if (!subscriber)
         throw InvalidArgumentError("registerPropertySubscriber: no subscriber");
+    const auto slot = m_properties.slotFor(key);
+    if (!slot)
+        return; // shut down
     m_subscribers.rememberKey(key);
     startListeningTo(key);
-    const auto gate = key.addSubscriber(subscriber);
+    const auto gate = slot->addSubscriber(subscriber);
     if (gate && isAppConnected()) {
-        if (const std::optional<T> last = key.getLastValue(); last && gate->enter()) {
+        if (const std::optional<T> last = slot->getLastValue(); last && gate->enter()) {
             struct Leave
             {
                 SubscriptionGate &g;
@@ -457,18 +476,31 @@ void QuorraModule::registerPropertySubscriber(const std::shared_ptr<ModuleProper
 template <typename T>
 void QuorraModule::removePropertySubscriber(const ModulePropertySubscriber<T> *subscriber, Property<T> &key)
 {
-    key.removeSubscriber(subscriber);
-    if (!key.hasSubscribers())
+    const auto slot = m_properties.find(key);
+    if (!slot)
+        return;
+    slot->removeSubscriber(subscriber);
+    if (slot->subscriberCount() == 0)
         stopListeningTo(key);
+}
+
+template <typename T>
+std::optional<T> QuorraModule::getLastValue(const Property<T> &key) const
+{
+    const auto slot = m_properties.find(key);
+    return slot ? slot->getLastValue() : std::nullopt;
 }
 
 template <typename T>
 void QuorraModule::dispatchProperty(Property<T> &key, const T &value)
 {
-    const auto subscribers = key.snapshot();
+    const auto slot = m_properties.find(key);
+    if (!slot)
+        return; // nobody ever subscribed here
+    const auto subscribers = slot->snapshot();
     if (subscribers->empty())
         return;
-    key.setLastValue(value);
+    slot->setLastValue(value);
     for (const auto &entry : *subscribers) {
         if (!entry.gate->enter())
             continue; // removed since the snapshot was taken

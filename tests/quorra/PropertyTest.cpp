@@ -124,7 +124,7 @@ TEST_F(PropertyTest, SubscribingAgainReplacesTheOwnersConsumer)
     std::vector<int> b;
     m_module->registerSubscriber<int>(this, m_value, [&](const int &v) { a.push_back(v); });
     m_module->registerSubscriber<int>(this, m_value, [&](const int &v) { b.push_back(v); });
-    EXPECT_EQ(m_value.subscriberCount(), 1u);
+    EXPECT_EQ(m_module->subscriberCount(m_value), 1u);
     m_module->dispatchProperty(m_value, 3);
     EXPECT_TRUE(a.empty());
     EXPECT_EQ(b, std::vector<int>{3});
@@ -133,7 +133,7 @@ TEST_F(PropertyTest, SubscribingAgainReplacesTheOwnersConsumer)
 TEST_F(PropertyTest, EmptyConsumerIsRefused)
 {
     EXPECT_THROW(m_module->registerSubscriber<int>(this, m_value, {}), InvalidArgumentError);
-    EXPECT_FALSE(m_value.hasSubscribers());
+    EXPECT_FALSE(m_module->hasSubscribers(m_value));
 }
 
 TEST_F(PropertyTest, FrameIsListenedToWhileTheKeyHasSubscribers)
@@ -145,7 +145,7 @@ TEST_F(PropertyTest, FrameIsListenedToWhileTheKeyHasSubscribers)
     m_module->registerSubscriber<int>(this, m_value, [](const int &) {});
     frame(0x621);
     m_module->removeAllSubscribers(this); // the other owner still holds the key
-    EXPECT_FALSE(m_value.hasSubscribers());
+    EXPECT_FALSE(m_module->hasSubscribers(m_value));
     frame(0x621);
     m_module->removeSubscribers(&other, {&m_status});
     frame(0x621);
@@ -179,7 +179,7 @@ TEST_F(PropertyTest, StandingSubscriptionKeepsItsFrameListenedTo)
     ASSERT_TRUE(module->isAppConnected());
     module->registerSubscriber<int>(this, m_status, [](const int &) {});
     module->removeAllSubscribers(this); // the page leaves; the module's own subscription stays
-    EXPECT_TRUE(m_status.hasSubscribers());
+    EXPECT_TRUE(module->hasSubscribers(m_status));
     frame(0x621);
     EXPECT_EQ(module->frames.load(), 1);
 }

@@ -1,7 +1,7 @@
 // The module base under concurrent callers: opposite state changes racing from dispatcher and
 // timer threads run one at a time, in order, off the dispatcher threads; subscribers removed
 // while values are being dispatched are never called again, also when they remove themselves
-// from inside a delivery.
+// from inside a delivery; a shut-down racing subscriptions and deliveries ends every call.
 #include "support/quorra/QuorraModuleFixture.h"
 
 #include "connectivity/CANMessageDispatcher.h"
@@ -137,7 +137,7 @@ TEST_F(QuorraModuleThreadTest, RemovedSubscriberIsNeverCalledAgain)
     for (auto &t : dispatchers)
         t.join();
     EXPECT_EQ(lateCalls.load(), 0);
-    EXPECT_FALSE(key.hasSubscribers());
+    EXPECT_FALSE(m_module->hasSubscribers(key));
 }
 
 TEST_F(QuorraModuleThreadTest, SubscribersRemovingThemselvesFromConcurrentDeliveriesFinish)
@@ -154,8 +154,63 @@ TEST_F(QuorraModuleThreadTest, SubscribersRemovingThemselvesFromConcurrentDelive
         std::thread other([&] { m_module->dispatchProperty(key, 1); });
         m_module->dispatchProperty(key, 2);
         other.join();
-        EXPECT_FALSE(key.hasSubscribers());
+        EXPECT_FALSE(m_module->hasSubscribers(key));
     }
+}
+
+TEST_F(QuorraModuleThreadTest, ShutDownRacingSubscriptionsAndDeliveriesEndsEveryCall)
+{
+    Property<int> key;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> shutDownReturned{false};
+    std::atomic<int> calls{0};
+    std::atomic<int> lateCalls{0};
+    std::atomic<int> dispatched{0};
+    std::atomic<int> registered{0};
+    const auto consumer = [&] {
+        ++calls;
+        if (shutDownReturned.load())
+            ++lateCalls;
+    };
+    std::vector<std::thread> threads;
+    for (int d = 0; d < 2; ++d)
+        threads.emplace_back([&] {
+            for (int v = 0; !stop.load(); ++v, ++dispatched)
+                m_module->dispatchProperty(key, v);
+        });
+    threads.emplace_back([&] { // heart-beats through the bus while the module is bound
+        while (!stop.load()) {
+            heartBeatFrame();
+            std::this_thread::yield();
+        }
+    });
+    std::vector<int> owners(400);
+    threads.emplace_back([&] { // pages coming and going
+        for (std::size_t i = 0; !stop.load(); i = (i + 1) % owners.size()) {
+            m_module->registerSubscriber<int>(&owners[i], key, [&](const int &) { consumer(); });
+            m_module->registerSubscriber<HeartBeat>(&owners[i], m_module->heartBeatKey(),
+                                                    [&](const HeartBeat &) { consumer(); });
+            if (i % 3 == 0)
+                m_module->removeAllSubscribers(&owners[(i + owners.size() / 2) % owners.size()]);
+            ++registered;
+        }
+    });
+    ASSERT_TRUE(gantrel::test::quorra::eventually([&] { return calls.load() > 1000; }));
+    m_module->shutDown();
+    shutDownReturned = true;
+    const int atShutDown = calls.load();
+    // Keep racing after the shut-down: subscriptions are refused, values dropped.
+    const int dispatchedAt = dispatched.load();
+    const int registeredAt = registered.load();
+    ASSERT_TRUE(gantrel::test::quorra::eventually(
+        [&] { return dispatched.load() > dispatchedAt + 5000 && registered.load() > registeredAt + 200; }));
+    stop = true;
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(lateCalls.load(), 0);
+    EXPECT_EQ(calls.load(), atShutDown);
+    EXPECT_EQ(m_module->subscriberCount(key), 0u);
+    EXPECT_FALSE(m_module->getLastValue(key).has_value());
 }
 
 } // namespace

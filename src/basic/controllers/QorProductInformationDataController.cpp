@@ -598,6 +598,9 @@ void QorProductInformationDataController::updateConnectionIcons(Module module, M
     Tile& t = m_tiles[module];
     if (state == ModuleState::DISCONNECTED) {
         setIcon(t.icon, QStringLiteral("LINK_OFF"), DISCONNECTED);
+        // The tile keeps its identity texts, but a module that is gone has no current status.
+        if (t.status)
+            t.status->setText(quorra::toString(quorra::DeviceStatus::NA));
         return;
     }
     for (const auto& field : t.clearedOnConnect)

@@ -111,21 +111,26 @@ protected:
         return w && !w->isHidden();
     }
 
-    // Every live key the page may subscribe to.
-    static std::size_t liveSubscribers()
+    // Subscribers on every live key the page may subscribe to, each on its module.
+    std::size_t liveSubscribers() const
     {
         using MP = motor::MotorProperty;
         using BP = battery::BatteryProperty;
         using DP = gq::display::DisplayProperty;
         using TP = gq::torquesensor::TSProperty;
-        const gq::PropertyBase* keys[] = {
-            &MP::CONNECTIVITY(), &MP::STATUS_1(), &MP::STATUS_2(), &MP::STATUS_3(), &MP::STATUS_4(),
-            &MP::DRIVE_STATUS(), &MP::SPEED_SENSOR(), &MP::ERRORS1(), &MP::ERRORS2(), &BP::DATETIME(),
-            &BP::CHARGE_HEALTH(), &BP::TEMPERATURES(), &BP::STATUS(), &BP::VOLTAGES(), &DP::CONNECTIVITY(),
-            &DP::STATUS(), &DP::ERRORS(), &TP::CONNECTIVITY(), &TP::TORQUE_CADENCE(), &TP::STATUS()};
+        const gq::QuorraModule& m = *m_system->getMotor();
+        const gq::QuorraModule& b = *m_system->getBattery();
+        const gq::QuorraModule& d = *m_system->getDisplay();
+        const gq::QuorraModule& t = *m_system->getTorqueSensor();
+        const std::pair<const gq::QuorraModule*, const gq::PropertyBase*> keys[] = {
+            {&m, &MP::CONNECTIVITY()}, {&m, &MP::STATUS_1()}, {&m, &MP::STATUS_2()}, {&m, &MP::STATUS_3()},
+            {&m, &MP::STATUS_4()}, {&m, &MP::DRIVE_STATUS()}, {&m, &MP::SPEED_SENSOR()}, {&m, &MP::ERRORS1()},
+            {&m, &MP::ERRORS2()}, {&b, &BP::DATETIME()}, {&b, &BP::CHARGE_HEALTH()}, {&b, &BP::TEMPERATURES()},
+            {&b, &BP::STATUS()}, {&b, &BP::VOLTAGES()}, {&d, &DP::CONNECTIVITY()}, {&d, &DP::STATUS()},
+            {&d, &DP::ERRORS()}, {&t, &TP::CONNECTIVITY()}, {&t, &TP::TORQUE_CADENCE()}, {&t, &TP::STATUS()}};
         std::size_t n = 0;
-        for (const auto* key : keys)
-            n += key->subscriberCount();
+        for (const auto& [module, key] : keys)
+            n += module->subscriberCount(*key);
         return n;
     }
 

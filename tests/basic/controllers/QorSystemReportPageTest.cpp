@@ -1,7 +1,8 @@
 // The overview page on a simulated bike: the system report from the button to the PDF (dialog
 // steps, keys, file names, the suffix and its overwrite question, failures on the console), and
 // the module tiles fed by the modules' parameter reads (serial numbers, the IoT and gear-sensor
-// tiles by the motor's flags, the write-back of the gear-sensor flag).
+// tiles by the motor's flags, the write-back of the gear-sensor flag), and a tile whose module
+// leaves the bus.
 #include "basic/BasicMainController.h"
 #include "basic/controllers/QorProductInformationDataController.h"
 
@@ -262,7 +263,7 @@ TEST_F(QorSystemReportPageTest, AReportFromTheButtonToThePdfWithTheComment)
 {
     buildBike();
     open(AuthRoles::OEM);
-    const std::size_t statusSubscribers = gq::motor::MotorProperty::STATUS_1().subscriberCount();
+    const std::size_t statusSubscribers = m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::STATUS_1());
     collect();
     EXPECT_TRUE(m_page->reportDialog()->overlayClose());
     find<QPlainTextEdit>("issueFaced")->setPlainText(QStringLiteral("Rattles\nabove 20 km/h"));
@@ -278,7 +279,7 @@ TEST_F(QorSystemReportPageTest, AReportFromTheButtonToThePdfWithTheComment)
     EXPECT_TRUE(text.contains(QStringLiteral("1234567890123456")));
     EXPECT_EQ(printed(QStringLiteral("Selected path is not valid")), 0);
     // The snapshot's subscriptions are gone once the comment step shows.
-    EXPECT_EQ(gq::motor::MotorProperty::STATUS_1().subscriberCount(), statusSubscribers);
+    EXPECT_EQ(m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::STATUS_1()), statusSubscribers);
 }
 
 TEST_F(QorSystemReportPageTest, TheSuffixedNameIsAskedAboutOnlyWhenItWasAppended)
@@ -465,14 +466,14 @@ TEST_F(QorSystemReportPageTest, LayingThePageOutAgainAddsNoTileAndNoSubscription
     auto& page = open(AuthRoles::BASIC);
     const auto tiles = [&] { return find<QWidget>("quickAccessPane")->findChildren<QWidget*>(QStringLiteral("quickAccessTitle")).size(); };
     const qsizetype first = tiles();
-    const std::size_t beats = gq::motor::MotorProperty::HEART_BEAT().subscriberCount();
-    const std::size_t reads = gq::motor::MotorProperty::PARAMETERS().subscriberCount();
+    const std::size_t beats = m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::HEART_BEAT());
+    const std::size_t reads = m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::PARAMETERS());
     for (int i = 0; i < 3; ++i)
         page.onLayOut();
     EXPECT_EQ(first, 4); // live data, configuration, firmware update, calibration
     EXPECT_EQ(tiles(), first);
-    EXPECT_EQ(gq::motor::MotorProperty::HEART_BEAT().subscriberCount(), beats);
-    EXPECT_EQ(gq::motor::MotorProperty::PARAMETERS().subscriberCount(), reads);
+    EXPECT_EQ(m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::HEART_BEAT()), beats);
+    EXPECT_EQ(m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::PARAMETERS()), reads);
 }
 
 TEST_F(QorSystemReportPageTest, WithTheBikeConnectedTheFirmwareNoticeShowsTheBikeState)
@@ -491,6 +492,26 @@ TEST_F(QorSystemReportPageTest, WithTheBikeConnectedTheFirmwareNoticeShowsTheBik
     EXPECT_TRUE(find<QWidget>("exportSystemReportBtn")->isEnabled());
     // The installed-bundle guess reaches its field.
     EXPECT_FALSE(find<QLineEdit>("bundleVersionLbl")->text().isEmpty());
+}
+
+TEST_F(QorSystemReportPageTest, AMotorThatLeavesTheBusNoLongerShowsItsStatusAsCurrent)
+{
+    buildBike();
+    auto& page = open(AuthRoles::BASIC);
+    auto* status = find<QLineEdit>("lblMotorStatus");
+    const auto linkGlyph = [&] { return page.statusIcon(M::MOTOR)->property("glyph").toString(); };
+    ASSERT_TRUE(waitFor([&] { return status->text() == QStringLiteral("NORMAL"); }));
+    const QString firmware = find<QLineEdit>("lblMotorFw")->text();
+
+    ASSERT_TRUE(m_bike->remove(m_motor));
+    m_motor = nullptr;
+    ASSERT_TRUE(waitFor([&] { return linkGlyph() == QStringLiteral("LINK_OFF"); }));
+    EXPECT_EQ(status->text(), QStringLiteral("NA"));
+    EXPECT_EQ(find<QLineEdit>("lblMotorFw")->text(), firmware); // what the motor was stays readable
+
+    // The motor comes back with the same heart-beat: its status is shown again.
+    m_motor = &m_bike->add<test::quorra::SimulatedMotor>(test::quorra::SimulatedMotor::Options{});
+    EXPECT_TRUE(waitFor([&] { return status->text() == QStringLiteral("NORMAL") && linkGlyph() == QStringLiteral("LINK"); }));
 }
 
 } // namespace

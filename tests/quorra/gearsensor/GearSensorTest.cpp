@@ -27,7 +27,7 @@ TEST_F(GearSensorTest, EveryShiftFrameIsPublished)
     build({});
     Published<GearShiftState> states;
     collect(GearSensorProperty::GEAR_SHIFT_STATE(), states);
-    const std::size_t handedOver = states.size(); // the last state an earlier test left on the key
+    const std::size_t handedOver = states.size(); // a state the module already held, replayed
     struct Case
     {
         std::vector<std::uint8_t> data;
@@ -56,7 +56,7 @@ TEST_F(GearSensorTest, TheShiftStateIsHeardWithoutSubscribers)
 {
     build({});
     ASSERT_TRUE(m_sim->sendShift({0x01}));
-    ASSERT_TRUE(eventually([] { return GearSensorProperty::GEAR_SHIFT_STATE().getLastValue() == GearShiftState::UP; }));
+    ASSERT_TRUE(eventually([&] { return m_module->getLastValue(GearSensorProperty::GEAR_SHIFT_STATE()) == GearShiftState::UP; }));
 }
 
 TEST_F(GearSensorTest, NoParameterIsEverRequested)
