@@ -13,11 +13,13 @@
 #include "quorra/ModuleType.h"
 #include "quorra/QorSystem.h"
 #include "quorra/battery/Battery.h"
+#include "quorra/battery/BatteryProperty.h"
 #include "quorra/display/Display.h"
 #include "quorra/display/DisplayProperty.h"
 #include "quorra/motor/Motor.h"
 #include "quorra/motor/MotorProperty.h"
 #include "quorra/motor/parameters/MotorParam.h"
+#include "quorra/torquesensor/TSProperty.h"
 #include "quorra/torquesensor/TorqueSensor.h"
 #include "utility/InterruptedError.h"
 #include "utility/OutputConsole.h"
@@ -50,6 +52,7 @@ QorMainDuties::~QorMainDuties()
         m_anchor->self = nullptr;
     }
     removeFlashFixSubscriptions();
+    removeBundleGuessSubscriptions();
     {
         std::vector<Task> tasks;
         {
@@ -66,6 +69,46 @@ void QorMainDuties::onLayOut(auth::AuthRoles role)
 {
     if (role == auth::AuthRoles::BASIC || role == auth::AuthRoles::DEALER)
         installFlashFixSubscriptions();
+    installBundleGuessSubscriptions();
+}
+
+void QorMainDuties::installBundleGuessSubscriptions()
+{
+    const auto system = m_main.getQorSystem();
+    if (m_bundleGuessSystem && m_bundleGuessSystem != system)
+        removeBundleGuessSubscriptions();
+    m_bundleGuessSystem = system;
+    if (!system)
+        return;
+    // On the publishing thread; the system is the one these were made for, which lives as long
+    // as its modules. A subscription of the same owner and key replaces the one of an earlier
+    // layout.
+    std::weak_ptr<quorra::QorSystem> weak = system;
+    const auto guess = [weak](const quorra::ModuleState&) {
+        if (const auto s = weak.lock())
+            s->guessInstalledBundle();
+    };
+    const void* owner = &m_bundleGuessOwner;
+    if (const auto& display = system->getDisplay())
+        display->registerSubscriber<quorra::ModuleState>(owner, quorra::display::DisplayProperty::CONNECTIVITY(), guess);
+    if (const auto& battery = system->getBattery())
+        battery->registerSubscriber<quorra::ModuleState>(owner, quorra::battery::BatteryProperty::CONNECTIVITY(), guess);
+    if (const auto& motor = system->getMotor())
+        motor->registerSubscriber<quorra::ModuleState>(owner, quorra::motor::MotorProperty::CONNECTIVITY(), guess);
+    if (const auto& torqueSensor = system->getTorqueSensor())
+        torqueSensor->registerSubscriber<quorra::ModuleState>(owner, quorra::torquesensor::TSProperty::CONNECTIVITY(), guess);
+}
+
+void QorMainDuties::removeBundleGuessSubscriptions()
+{
+    const auto system = std::exchange(m_bundleGuessSystem, nullptr);
+    if (!system)
+        return;
+    const std::shared_ptr<quorra::QuorraModule> modules[] = {system->getDisplay(), system->getBattery(),
+                                                             system->getMotor(), system->getTorqueSensor()};
+    for (const auto& module : modules)
+        if (module)
+            module->removeAllSubscribers(&m_bundleGuessOwner);
 }
 
 void QorMainDuties::stopOnlineChecks()

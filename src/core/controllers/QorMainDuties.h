@@ -55,8 +55,8 @@ public:
     ~QorMainDuties() override;
 
     // The Quorra share of the main view's layout: for BASIC and DEALER the flash-fix records
-    // and subscriptions, then the installed-bundle guess on every connectivity change of
-    // display, battery, motor and torque sensor.
+    // and subscriptions; for every role the installed-bundle guess, run again whenever the
+    // display, the battery, the motor or the torque sensor publishes its connectivity.
     void onLayOut(auth::AuthRoles role);
 
     // ---- Online firmware check -------------------------------------------------------------
@@ -113,6 +113,8 @@ private:
     void applyFlashFixState(FlashFix::State state);
     void installFlashFixSubscriptions();
     void removeFlashFixSubscriptions();
+    void installBundleGuessSubscriptions();
+    void removeBundleGuessSubscriptions();
     void runKickOverrunCorrection(std::chrono::milliseconds delay);
     std::shared_ptr<FlashFix> flashFix() const;
     // Shows a panel of the flash-fix dialog unless it is the one in front already.
@@ -137,6 +139,8 @@ private:
     std::shared_ptr<utility::ProgressNotifier> m_flashFixProgress; // a FlashFixProgress
     std::shared_ptr<quorra::QorSystem> m_subscribedSystem; // the system the flash-fix subscriptions are on
     const char m_kickOverrunOwner = 0;
+    std::shared_ptr<quorra::QorSystem> m_bundleGuessSystem; // the system the guess subscriptions are on
+    const char m_bundleGuessOwner = 0;
     std::mutex m_kickOverrunMutex;
     std::vector<Task> m_kickOverrunTasks;
 };
