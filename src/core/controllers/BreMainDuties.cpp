@@ -15,7 +15,9 @@ namespace gantrel::core::controllers {
 
 BreMainDuties::BreMainDuties(MainController& main) : m_main(main) {}
 
-BreMainDuties::~BreMainDuties()
+BreMainDuties::~BreMainDuties() { shutdown(); }
+
+void BreMainDuties::shutdown()
 {
     if (m_heartBeatExecutor.joinable()) {
         m_heartBeatExecutor.requestStop();

@@ -40,6 +40,8 @@ public:
     // After the Brenna family was loaded with its unit connected: shows the notice for a Torvel
     // software below the lowest supported version, hides it otherwise (UI thread).
     void handleFamilyLoaded();
+    // Ends the heart-beat and joins its worker (also done when this object goes).
+    void shutdown();
 
     void startSendingBreHeartBeat();
     void stopSendingBreHeartBeat();

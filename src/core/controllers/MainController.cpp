@@ -737,6 +737,12 @@ void MainController::releasePageTable()
     m_pages.clear();
 }
 
+void MainController::shutdown()
+{
+    m_quorra->shutdown();
+    m_brenna->shutdown();
+}
+
 // ---- Priority block -----------------------------------------------------------------------
 
 bool MainController::requestPriorityBlock(const void* holder, bool blockUI)

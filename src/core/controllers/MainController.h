@@ -263,6 +263,10 @@ public:
     // Drops the page table and the active page (their widgets go now, while the application
     // still exists); used at shutdown.
     void releasePageTable();
+    // Ends the families' duties on the device models (module subscriptions, workers) while the
+    // program's objects still exist; used at shutdown, after releasePageTable. The process-wide
+    // objects that hold this controller outlive the modules' property keys.
+    void shutdown();
 
 protected:
     QHash<ProductFamily, PageList> m_pages;

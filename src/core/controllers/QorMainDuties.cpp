@@ -51,6 +51,24 @@ QorMainDuties::~QorMainDuties()
         std::lock_guard lock(m_anchor->mutex);
         m_anchor->self = nullptr;
     }
+    releaseModules();
+}
+
+void QorMainDuties::shutdown()
+{
+    // A run of the fix this window started ends with the program, before the objects it uses.
+    std::shared_ptr<FlashFix> fix;
+    {
+        std::lock_guard lock(m_flashFixMutex);
+        fix = m_startedFlashFix.lock();
+    }
+    if (fix)
+        fix->shutDown();
+    releaseModules();
+}
+
+void QorMainDuties::releaseModules()
+{
     removeFlashFixSubscriptions();
     removeBundleGuessSubscriptions();
     {

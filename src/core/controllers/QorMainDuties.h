@@ -58,6 +58,9 @@ public:
     // and subscriptions; for every role the installed-bundle guess, run again whenever the
     // display, the battery, the motor or the torque sensor publishes its connectivity.
     void onLayOut(auth::AuthRoles role);
+    // At the program's end: ends a run of the flash fix this window started for good, drops
+    // the subscriptions on the modules and stops and joins the workers.
+    void shutdown();
 
     // ---- Online firmware check -------------------------------------------------------------
     void onlineUpdateCheck();
@@ -102,6 +105,9 @@ private:
     };
 
     void stopOnlineChecks();
+    // Drops the subscriptions on the modules and stops and joins the workers (also done when
+    // this object goes); a later layout subscribes again.
+    void releaseModules();
     void showOnlineInvitation(const quorra::FirmwareBundle& bundle);
     // The invitation's battery line: a Vessa 480 battery with a motor below 2.1 that the bundle
     // updates.
