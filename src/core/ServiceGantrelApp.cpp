@@ -341,10 +341,12 @@ int ServiceGantrelApp::start(std::shared_ptr<controllers::MainController> mainCo
     delete stage;
     // The controller and the device models it holds go with their last holder, now rather than
     // among the program's static objects, some of which they use on their way out.
+    std::shared_ptr<controllers::MainController> last;
     {
         std::lock_guard lock(hub().mutex);
-        hub().mainController.reset();
+        last = std::move(hub().mainController);
     }
+    last.reset(); // outside the hub's lock: its end asks the hub and joins workers that may too
     return status;
 }
 
