@@ -90,7 +90,7 @@ int main(int argc, char** argv)
                                           QStringLiteral("The simulated bike's family (") + SimulatedBikeFamilies::names().join('|')
                                               + QStringLiteral(")."),
                                           QStringLiteral("FAMILY"), QStringLiteral("quorra"));
-    const QCommandLineOption faultsOption(QStringLiteral("faults"), QStringLiteral("Faults the simulated bike plays (see below)."),
+    const QCommandLineOption faultsOption(QStringLiteral("faults"), QStringLiteral("Faults the simulated bike plays (listed above)."),
                                           QStringLiteral("F1,F2,..."));
     const QCommandLineOption shotOption(QStringLiteral("screenshot"),
                                         QStringLiteral("Once the bike is connected, save the window as DIR/workbench-<family>-<role>.png."),
