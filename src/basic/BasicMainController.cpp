@@ -93,6 +93,13 @@ void BasicMainController::init()
     instanceSlot() = std::move(fresh);
 }
 
+void BasicMainController::release()
+{
+    std::shared_ptr<BasicMainController> old;
+    std::lock_guard lock(instanceMutex());
+    old = std::move(instanceSlot());
+}
+
 BasicMainController::BasicMainController()
 {
     m_bundle = ServiceGantrelApp::getCoreBundle();

@@ -19,6 +19,9 @@ public:
     static std::shared_ptr<BasicMainController> getInstance();
     // Replaces the process-wide instance with a new one.
     static void init();
+    // Drops the process-wide instance (at the program's end, so that it goes while the
+    // program's other objects still exist).
+    static void release();
 
     BasicMainController();
 

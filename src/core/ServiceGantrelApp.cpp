@@ -334,9 +334,19 @@ int ServiceGantrelApp::start(std::shared_ptr<controllers::MainController> mainCo
         return 1;
     }
     const int status = QApplication::exec();
-    if (auto main = getMainController())
+    if (auto main = getMainController()) {
         main->releasePageTable();
+        main->shutdown();
+    }
     delete stage;
+    // The controller and the device models it holds go with their last holder, now rather than
+    // among the program's static objects, some of which they use on their way out.
+    std::shared_ptr<controllers::MainController> last;
+    {
+        std::lock_guard lock(hub().mutex);
+        last = std::move(hub().mainController);
+    }
+    last.reset(); // outside the hub's lock: its end asks the hub and joins workers that may too
     return status;
 }
 
@@ -363,7 +373,9 @@ void ServiceGantrelApp::windowStart(QMainWindow* stage)
     stage->setWindowState(stage->windowState() | Qt::WindowMaximized);
     stage->installEventFilter(new CloseFilter(stage));
     loadMainController(std::nullopt, 0);
-    const auth::User user = auth::User::basicUser();
+    // The edition's user (the BASIC edition's fixed one).
+    const auto edition = getMainController();
+    const auth::User user = edition ? edition->getLoggedInUser() : auth::User::basicUser();
     setUser(user);
     setRole(user.role);
     // The "scene": the main view root in the window; its first layout runs now, before showing.

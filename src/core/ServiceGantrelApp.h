@@ -55,7 +55,8 @@ public:
     // ---- Start-up -------------------------------------------------------------------------
     // Fixes edition and role (first call only), reads the version, lists BRENNA then QUORRA.
     static void setup(GantrelVariant edition, auth::AuthRoles role);
-    // Runs the application until the main window closes; returns the exit status.
+    // Runs the application until the main window closes; returns the exit status. The main
+    // controller is let go at the end (shut down first).
     static int start(std::shared_ptr<controllers::MainController> mainController, const StartOptions& options);
     // Stores the main controller and loads assets and settings (the first steps of start);
     // tests call it to drive the window without the event loop.

@@ -1,15 +1,19 @@
 #pragma once
 // The main window's controller: binds the main view, chooses and remembers the drive-system
 // family, follows the connected systems, fills the side menu and switches pages with a slide,
-// and hands out the device-model roots (also to processes, through the process context). It
-// runs the online firmware check, follows the motor flash fix in its dialog and corrects the
-// kick-overrun setting, opens the two calibration windows and sends the Torvel heart-beat.
-// The edition subclass supplies the page table. UI thread, except where noted.
+// and hands out the device-model roots (also to processes, through the process context). Each
+// family's duties live in a collaborator of their own that this controller owns and forwards
+// to: QorMainDuties (online firmware check, motor flash fix, kick overrun, installed bundle),
+// BreMainDuties (Torvel heart-beat, outdated-software notice) and CanSetupController (the CAN
+// set-up dialog). It opens the two calibration windows. The edition subclass supplies the page
+// table. UI thread, except where noted.
 
 #include "core/auth/User.h"
 #include "core/controllers/BaseController.h"
 #include "core/controllers/CanSetupController.h"
+#include "core/controllers/BreMainDuties.h"
 #include "core/controllers/MainWindowDialogs.h"
+#include "core/controllers/QorMainDuties.h"
 #include "core/controllers/TorvelUsbCommunicator.h"
 #include "core/helpers/ProductFamily.h"
 #include "core/process/motorflashfix/QorMotorFlashFix.h"
@@ -99,61 +103,65 @@ public:
     // Starts one check of the maker's newest Quorra bundle on a thread of its own and returns at
     // once; any thread. Without a reachable, matching bundle it sends FIRMWARE_UPDATE_NOT_REACHABLE
     // with true. The checks still running when the controller goes are stopped and joined.
-    void onlineUpdateCheck();
+    void onlineUpdateCheck() { m_quorra->onlineUpdateCheck(); }
     // The check's request on the calling thread: whether the service of the deployment settings
     // publishes a Quorra bundle whose manifest matches its digest. Never throws, except
     // utility::InterruptedError on a stop request.
-    static bool onlineBundleReachable();
+    static bool onlineBundleReachable() { return QorMainDuties::onlineBundleReachable(); }
     // One online check on the calling thread: the Quorra firmware updater's online bundle
     // (checked for when it has none); FIRMWARE_UPDATE_NOT_REACHABLE without a valid one; with a
     // connected Quorra system FIRMWARE_UPDATE_AVAILABLE, and the invitation at most once in five
     // minutes when an alert may show. A stop of the calling worker ends it without a notice.
-    void runOnlineCheck();
+    void runOnlineCheck() { m_quorra->runOnlineCheck(); }
     // The invitation's buttons: open the bundle update window with the online bundle, or warn.
-    void fwUpdate();
-    void skipFwUpdate();
+    void fwUpdate() { m_quorra->fwUpdate(); }
+    void skipFwUpdate() { m_quorra->skipFwUpdate(); }
     void skipUpdate() { skipFwUpdate(); }
-    void skipFwUpdate1();
-    void guessInstalledBundle();
+    void skipFwUpdate1() { m_quorra->skipFwUpdate1(); }
+    // Asks the Quorra system to guess its installed bundle again.
+    void guessInstalledBundle() { m_quorra->guessInstalledBundle(); }
     // Tests: the clock of the invitation interval (ms since the epoch) and the 2 s pauses.
-    void setOnlineCheckClockForTesting(std::function<qint64()> clock, std::chrono::milliseconds pause);
-    bool isFirmwareUpdateNotifiedForSession() const { return m_firmwareUpdateNotifiedForSession.load(); }
+    void setOnlineCheckClockForTesting(std::function<qint64()> clock, std::chrono::milliseconds pause)
+    {
+        m_quorra->setOnlineCheckClockForTesting(std::move(clock), pause);
+    }
+    bool isFirmwareUpdateNotifiedForSession() const { return m_quorra->isFirmwareUpdateNotifiedForSession(); }
 
     // ---- Motor flash fix (roles BASIC and DEALER) ------------------------------------------
-    using FlashFix = process::motorflashfix::QorMotorFlashFix;
-    using FlashState = quorra::motor::FlashState;
+    using FlashFix = QorMainDuties::FlashFix;
+    using FlashState = QorMainDuties::FlashState;
     // Posts the dialog's reaction to a state of the fix to the UI thread; any thread.
-    void handleQorMotorFlashFixState(FlashFix::State state);
+    void handleQorMotorFlashFixState(FlashFix::State state) { m_quorra->handleQorMotorFlashFixState(state); }
     // The consent panel's CONTINUE and CANCEL, a result panel's CONTINUE and every CLOSE.
-    void flashFixConsent();
-    void flashFixNoConsent();
-    void continueToBundleUpdate();
-    void fixDialogClose();
-    void openVelkoSupport();
+    void flashFixConsent() { m_quorra->flashFixConsent(); }
+    void flashFixNoConsent() { m_quorra->flashFixNoConsent(); }
+    void continueToBundleUpdate() { m_quorra->continueToBundleUpdate(); }
+    void fixDialogClose() { m_quorra->fixDialogClose(); }
+    void openVelkoSupport() { m_quorra->openVelkoSupport(); }
     // The flash-status handler: starts a run of the fix for a status that needs one (or has not
     // been reported yet) unless a run is going on or another holder blocks the window.
     // Publishing thread.
-    void handleFlashStatus(const quorra::motor::MotorFlashStatus& status);
+    void handleFlashStatus(const quorra::motor::MotorFlashStatus& status) { m_quorra->handleFlashStatus(status); }
     // The result panel of a run that ended: the panel, its variant and text pane, the heading
     // and the dealer line, as the run's flash state and results decide (UI thread).
-    void showFlashFixResult(FlashState flashState, bool updateAttempted, bool furtherUpdate);
+    void showFlashFixResult(FlashState flashState, bool updateAttempted, bool furtherUpdate)
+    {
+        m_quorra->showFlashFixResult(flashState, updateAttempted, furtherUpdate);
+    }
     // Kick overrun off, some seconds after motor and display are both in their application,
     // for road-type controls (and ring-type controls in the urban layout) unless the user set
     // kick overrun by hand. Any thread; the check and the write run on a worker of their own.
-    void correctKickOverrun();
+    void correctKickOverrun() { m_quorra->correctKickOverrun(); }
     static bool kickOverrunToBeDisabled(std::optional<quorra::display::Display::ControlType> type,
-                                        std::optional<quorra::display::Display::ControlMapping> mapping);
-    // The notifier each run reports the motor update's progress to (made at the first layout).
-    std::shared_ptr<utility::ProgressNotifier> flashFixProgressNotifier() const { return m_flashFixProgress; }
-    // What the supervision uses of the rest of the program; tests replace it before the layout.
-    struct FlashFixHooks
+                                        std::optional<quorra::display::Display::ControlMapping> mapping)
     {
-        std::function<std::shared_ptr<FlashFix>()> flashFix;  // FlashFix::getInstance
-        std::function<void(bool)> answerConsent;              // FlashFix::answerConsent
-        std::function<void()> loadRecords;                    // LocalFlashReport::load
-        std::chrono::milliseconds kickOverrunDelay{4000};
-    };
-    void setFlashFixHooks(FlashFixHooks hooks);
+        return QorMainDuties::kickOverrunToBeDisabled(type, mapping);
+    }
+    // The notifier each run reports the motor update's progress to (made at the first layout).
+    std::shared_ptr<utility::ProgressNotifier> flashFixProgressNotifier() const { return m_quorra->flashFixProgressNotifier(); }
+    // What the supervision uses of the rest of the program; tests replace it before the layout.
+    using FlashFixHooks = QorMainDuties::FlashFixHooks;
+    void setFlashFixHooks(FlashFixHooks hooks) { m_quorra->setFlashFixHooks(std::move(hooks)); }
 
     // ---- Calibration windows and the Torvel heart-beat ---------------------------------------
     // Open the Brenna and the Quorra torque-calibration windows (UI thread): a new controller
@@ -164,18 +172,24 @@ public:
     void openQorCalibrationProcess();
     // (Re)starts the Torvel heart-beat (one frame every 500 ms on the heart-beat worker) and
     // returns at once; a loop still running ends before its next frame. Any thread.
-    void startSendingBreHeartBeat();
+    void startSendingBreHeartBeat() { m_brenna->startSendingBreHeartBeat(); }
     // Ends the loop of the latest start, also one that has not begun yet. Any thread.
-    void stopSendingBreHeartBeat();
-    bool isSendingBreHeartBeat() const;
+    void stopSendingBreHeartBeat() { m_brenna->stopSendingBreHeartBeat(); }
+    bool isSendingBreHeartBeat() const { return m_brenna->isSendingBreHeartBeat(); }
     // The heart-beat's version bytes: from the packed version (bits 32-39, 24-31, 16-23) when
     // it is not 0, else from the version text with every "v" removed
     // ("major.minor[.patch][-tag]"), else 0, 0, 0.
-    static std::array<std::uint8_t, 3> heartBeatVersion(qint64 rawVersion, const QString& text);
+    static std::array<std::uint8_t, 3> heartBeatVersion(qint64 rawVersion, const QString& text)
+    {
+        return BreMainDuties::heartBeatVersion(rawVersion, text);
+    }
     // The Torvel's USB link (none until the unit model offers one: the loop then ends at once).
-    void setTorvelCommunicatorProvider(std::function<std::shared_ptr<TorvelUsbCommunicator>()> provider);
+    void setTorvelCommunicatorProvider(std::function<std::shared_ptr<TorvelUsbCommunicator>()> provider)
+    {
+        m_brenna->setTorvelCommunicatorProvider(std::move(provider));
+    }
     // Tests: a shorter heart-beat period.
-    void setHeartBeatPeriod(std::chrono::milliseconds period);
+    void setHeartBeatPeriod(std::chrono::milliseconds period) { m_brenna->setHeartBeatPeriod(period); }
 
     // ---- Navigation ------------------------------------------------------------------------
     // Posts one task: refill the side menu and show the page at `index` (first page when out
@@ -249,13 +263,15 @@ public:
     // Drops the page table and the active page (their widgets go now, while the application
     // still exists); used at shutdown.
     void releasePageTable();
+    // Ends the families' duties on the device models (module subscriptions, workers) while the
+    // program's objects still exist; used at shutdown, after releasePageTable. The process-wide
+    // objects that hold this controller outlive the modules' property keys.
+    void shutdown();
 
 protected:
     QHash<ProductFamily, PageList> m_pages;
 
 private:
-    // Hands the technician's consent answer to the fix and shows the panel that follows.
-    void answerFlashFixConsent(bool yes);
     void setActivePage(const std::shared_ptr<Page>& page);
     void immediateSwitch(const std::shared_ptr<Page>& page);
     void animatePage(const std::shared_ptr<Page>& page);
@@ -288,8 +304,6 @@ private:
     QPointer<QWidget> m_systemViewLabel;
     QPointer<QWidget> m_btnLogout;
     QPointer<MainWindowDialogs> m_dialogs;
-    QPointer<QWidget> m_dialogOldFirmwareDetected;
-    QPointer<QLabel> m_lblOldFirmwareDetectedSoftwareVersion;
 
     std::shared_ptr<Page> m_activePage;
     QList<ProductFamily> m_connectedSystems;
@@ -305,70 +319,10 @@ private:
     const void* m_priorityBlocker = nullptr;
     bool m_priorityUIBlocking = false;
 
-    struct OnlineCheck
-    {
-        std::shared_ptr<std::atomic<bool>> done;
-        utility::WorkerThread thread;
-    };
-    std::mutex m_onlineChecksMutex;
-    std::vector<OnlineCheck> m_onlineChecks;
-    void stopOnlineChecks();
-    void showOnlineInvitation(const quorra::FirmwareBundle& bundle);
-    // The invitation's battery line: a Vessa 480 battery with a motor below 2.1 that the bundle
-    // updates.
-    bool isBatteryCase(const quorra::FirmwareBundle& bundle);
-    qint64 onlineCheckNow() const;
-
-protected:
-    std::atomic<bool> m_firmwareUpdateNotifiedForSession{false};
-
-private:
-    std::atomic<qint64> m_firmwareUpdateLastNotified{0};
-    std::mutex m_onlineClockMutex;
-    std::function<qint64()> m_onlineClock;
-    std::chrono::milliseconds m_onlineCheckPause{2000};
-
     QPointer<CanSetupController> m_canSetup;
-
-    class FlashFixProgress;
-    void applyFlashFixState(FlashFix::State state);
-    void installFlashFixSubscriptions();
-    void removeFlashFixSubscriptions();
-    void runKickOverrunCorrection(std::chrono::milliseconds delay);
-    std::shared_ptr<FlashFix> flashFix() const;
-    bool isFlashFixRunning() const;
-    // Shows a panel of the flash-fix dialog unless it is the one in front already.
-    void showFlashFixPanel(const QString& name);
-    QWidget* flashFixWidget(const QString& name) const;
-    mutable std::mutex m_flashFixMutex; // m_flashFixHooks
-    FlashFixHooks m_flashFixHooks;
-    std::weak_ptr<FlashFix> m_startedFlashFix;
-    std::atomic<int> m_flashFixState{-1}; // the last state handled; -1 none
-    std::shared_ptr<utility::ProgressNotifier> m_flashFixProgress; // a FlashFixProgress
-    std::shared_ptr<quorra::QorSystem> m_subscribedSystem; // the system the subscriptions are on
-    const char m_kickOverrunOwner = 0;
-    struct KickOverrunTask
-    {
-        std::shared_ptr<std::atomic<bool>> done;
-        utility::WorkerThread thread;
-    };
-    std::mutex m_kickOverrunMutex;
-    std::vector<KickOverrunTask> m_kickOverrunTasks;
 
     template <class Controller>
     void openProcessWindow(const QString& titleKey, const QString& errorText);
-    void runHeartBeatLoop(std::uint64_t generation, QByteArray payload);
-    void runHeartBeatExecutor(std::stop_token token);
-    // The heart-beat loops run one after another on one worker; a loop goes on while the start
-    // number it was queued with is the latest (a start and a stop each advance it).
-    mutable std::mutex m_heartBeatMutex;
-    std::condition_variable_any m_heartBeatWake;
-    std::deque<std::function<void()>> m_heartBeatQueue;
-    std::uint64_t m_heartBeatGeneration = 0;
-    bool m_sendBreHeartBeat = false;
-    std::chrono::milliseconds m_heartBeatPeriod{500};
-    std::function<std::shared_ptr<TorvelUsbCommunicator>()> m_torvelCommunicator;
-    utility::WorkerThread m_heartBeatExecutor; // last: joined before the fields above go
 
     // What processes reach of this controller (ProcessContext), cut off when it goes.
     struct ContextAnchor
@@ -384,6 +338,10 @@ private:
     std::shared_ptr<arvion::torvel::Torvel> m_torvelRoot;
     std::shared_ptr<quorra::QorSystem> m_qorSystemRoot;
     std::shared_ptr<kovanta::KovantaSystem> m_kv1SystemRoot;
+
+    // The families' duties; their workers use the members above and go first.
+    std::unique_ptr<BreMainDuties> m_brenna;
+    std::unique_ptr<QorMainDuties> m_quorra;
 };
 
 } // namespace gantrel::core::controllers

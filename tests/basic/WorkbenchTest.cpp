@@ -1,0 +1,164 @@
+// The workbench program headless on a private Xvfb: started as a role, it brings the program's
+// main window up with the whole simulated Quorra bike, every simulated module reaches its
+// application, the product information page shows the bike's serial number (read from the
+// window), a screenshot is saved, and the program ends cleanly. A family without a simulated
+// bike is refused with a clear message.
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kWorkbench = QStringLiteral(GANTREL_TEST_BINARY_DIR "/support/gantrel_workbench");
+
+// A private X server on a display it chooses itself (-displayfd), for the suite's lifetime.
+class PrivateXServer
+{
+public:
+    PrivateXServer()
+    {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                                                QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(5000))
+            return;
+        QByteArray out;
+        while (!out.contains('\n') && m_server.waitForReadyRead(10000))
+            out += m_server.readAllStandardOutput();
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (ok)
+            m_display = QStringLiteral(":%1").arg(number);
+    }
+    ~PrivateXServer()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(3000)) {
+            m_server.kill();
+            m_server.waitForFinished(2000);
+        }
+    }
+    const QString& display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+struct WorkbenchRun
+{
+    int exitCode = -1;
+    bool crashed = true;
+    QStringList out;
+    QString err;
+};
+
+class WorkbenchTest : public ::testing::Test
+{
+protected:
+    WorkbenchRun run(const QStringList& arguments, int timeoutMs = 120000)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("DISPLAY"), s_x->display());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(kWorkbench, arguments);
+        WorkbenchRun result;
+        if (!process.waitForStarted(5000) || !process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished(2000);
+            result.err = QStringLiteral("did not end in time: ") + QString::fromLocal8Bit(process.readAllStandardError());
+            return result;
+        }
+        result.crashed = process.exitStatus() != QProcess::NormalExit;
+        result.exitCode = process.exitCode();
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        result.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+
+    static QString valueOf(const WorkbenchRun& r, const QString& key)
+    {
+        for (const QString& line : r.out)
+            if (line.startsWith(key + QLatin1Char(' ')))
+                return line.mid(key.size() + 1);
+        return {};
+    }
+
+    static void SetUpTestSuite() { s_x = new PrivateXServer; }
+    static void TearDownTestSuite()
+    {
+        delete s_x;
+        s_x = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo(kWorkbench).isExecutable()) << "build the target gantrel_workbench";
+        ASSERT_FALSE(s_x->display().isEmpty()) << "Xvfb could not be started";
+        ASSERT_TRUE(m_home.isValid());
+    }
+
+    static inline PrivateXServer* s_x = nullptr;
+    QTemporaryDir m_home;
+};
+
+TEST_F(WorkbenchTest, ConnectsEveryModuleShowsTheSerialAndEndsCleanly)
+{
+    QTemporaryDir shots;
+    ASSERT_TRUE(shots.isValid());
+    const WorkbenchRun r = run({QStringLiteral("--role"), QStringLiteral("DEALER"), QStringLiteral("--report-after-connect"),
+                       QStringLiteral("--screenshot"), shots.path()});
+    ASSERT_FALSE(r.crashed) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.out.join('\n').toStdString() << "\n" << r.err.toStdString();
+    EXPECT_EQ(valueOf(r, QStringLiteral("role")), QStringLiteral("DEALER"));
+    for (const char* module : {"motor", "display", "battery", "torquesensor", "iot", "gearsensor", "rangeextender"})
+        EXPECT_EQ(valueOf(r, QStringLiteral("module ") + QLatin1String(module)), QStringLiteral("APP_CONNECTED")) << module;
+    EXPECT_EQ(valueOf(r, QStringLiteral("page")), QStringLiteral("basic::controllers::QorProductInformationDataController"));
+    EXPECT_EQ(valueOf(r, QStringLiteral("serial")), QStringLiteral("1234567890123456"));
+    const QImage shot(QDir(shots.path()).filePath(QStringLiteral("workbench-quorra-dealer.png")));
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 1000);
+}
+
+TEST_F(WorkbenchTest, ASilencedModuleStaysAwayAndTheRestConnects)
+{
+    const WorkbenchRun r = run({QStringLiteral("--faults"), QStringLiteral("silent:battery,late-log"), QStringLiteral("--report-after-connect")});
+    ASSERT_FALSE(r.crashed) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.out.join('\n').toStdString() << "\n" << r.err.toStdString();
+    EXPECT_EQ(valueOf(r, QStringLiteral("role")), QStringLiteral("BASIC"));
+    EXPECT_EQ(valueOf(r, QStringLiteral("module battery")), QStringLiteral("SILENT"));
+    EXPECT_EQ(valueOf(r, QStringLiteral("module motor")), QStringLiteral("APP_CONNECTED"));
+    EXPECT_EQ(valueOf(r, QStringLiteral("serial")), QStringLiteral("1234567890123456"));
+}
+
+struct Refusal
+{
+    QStringList arguments;
+    int exitCode;
+    const char* message;
+};
+
+TEST_F(WorkbenchTest, RefusesWhatItCannotPlay)
+{
+    const Refusal cases[] = {
+        {{QStringLiteral("--family"), QStringLiteral("brenna")}, 3, "the Brenna family has no simulated bike yet"},
+        {{QStringLiteral("--family"), QStringLiteral("kovanta")}, 3, "the Kovanta family has no simulated bike yet"},
+        {{QStringLiteral("--role"), QStringLiteral("PILOT")}, 2, "unknown role \"PILOT\""},
+        {{QStringLiteral("--faults"), QStringLiteral("silent:brakes")}, 2, "unknown fault \"silent:brakes\""},
+    };
+    for (const Refusal& c : cases) {
+        const WorkbenchRun r = run(c.arguments, 30000);
+        EXPECT_FALSE(r.crashed) << c.message;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.message << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << c.message; // it never built a window
+    }
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// The whole simulated Quorra bike on the TCP CAN simulator: motor, display with its event log,
+// battery, torque sensor, IoT module, gear sensor, range extender and the bootloaders of motor,
+// torque sensor, battery and range extender, each a client of the simulator of its own, so a
+// running tool bound to the simulator sees a complete bike. Faults on demand, by name (see
+// faultHelp()). Frames the modules authenticate use the key store installed in this process.
+//
+//   TcpQuorraBike bike(port, {"silent:battery"});
+//   if (!bike.start()) ... bike.error();
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace gantrel::test::quorra {
+
+class TcpQuorraBike
+{
+public:
+    struct Options
+    {
+        QStringList faults;
+        QString motorSerial = QStringLiteral("1234567890123456");
+        std::uint32_t motorFirmware = 0x02058001;
+        std::array<std::uint8_t, 4> torqueSensorAccessCode{};
+    };
+
+    // The modules by the names faults use, in the order they are started.
+    static const QStringList& moduleNames();
+    // The fault names with one line of help each.
+    static QStringList faultHelp();
+    // Empty when every fault is known, else the message for the first unknown one.
+    static QString checkFaults(const QStringList& faults);
+
+    TcpQuorraBike(std::uint16_t port, Options options);
+    ~TcpQuorraBike();
+    TcpQuorraBike(const TcpQuorraBike&) = delete;
+    TcpQuorraBike& operator=(const TcpQuorraBike&) = delete;
+
+    // Connects every module to the simulator and starts it (a silenced one stays quiet); false
+    // with error() set when a fault is unknown or the simulator cannot be reached.
+    bool start();
+    // Stops the modules (reverse order) and closes their connections.
+    void stop();
+    QString error() const { return m_error; }
+    // The modules that are started and send (not silenced), by name.
+    QStringList activeModules() const;
+
+private:
+    struct Held
+    {
+        QString name;
+        std::shared_ptr<void> module;
+        std::function<void()> stop;
+        std::shared_ptr<void> client;
+        std::function<void()> disconnect;
+    };
+
+    const std::uint16_t m_port;
+    const Options m_options;
+    QString m_error;
+    std::vector<Held> m_modules;
+};
+
+} // namespace gantrel::test::quorra

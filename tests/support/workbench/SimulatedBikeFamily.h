@@ -1,0 +1,42 @@
+#pragma once
+// What a drive-system family brings to the workbench: its simulated bike, the made-up key
+// material the bike and the program share, and how the bike is attached to the running main
+// window. A family with a simulated bike implements this and registers it in
+// SimulatedBikeFamilies.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace gantrel::core::controllers {
+class MainController;
+}
+
+namespace gantrel::test::workbench {
+
+class SimulatedBikeFamily
+{
+public:
+    virtual ~SimulatedBikeFamily() = default;
+
+    // The faults the family's bike can play, one help line each.
+    virtual QStringList faultHelp() const = 0;
+    // Empty when the faults are all known, else what is wrong.
+    virtual QString checkFaults(const QStringList& faults) const = 0;
+
+    // Before the program starts up: key material, deployment settings and whatever the start-up
+    // picks up (the CAN registry). False with `error` set when it cannot be made.
+    virtual bool prepare(const QStringList& faults, QString& error) = 0;
+    // Once the main window runs (UI thread): starts the simulated bike and binds the program's
+    // device model to it. False with `error` set.
+    virtual bool attach(core::controllers::MainController& main, QString& error) = 0;
+    // Whether every simulated module is in its application as the program sees it, and the
+    // window shows the page the report reads.
+    virtual bool isSettled(core::controllers::MainController& main) const = 0;
+    // The report's lines: each module's state as the program sees it, the page shown and what
+    // the report reads from it.
+    virtual QStringList report(core::controllers::MainController& main) const = 0;
+    // Stops the simulated bike (before the program's objects go).
+    virtual void detach() = 0;
+};
+
+} // namespace gantrel::test::workbench

@@ -1,0 +1,190 @@
+// The workbench: the program's own main window, started by the BASIC edition's real start-up as
+// the chosen role, with a family's whole simulated bike attached over the TCP CAN simulator, so
+// every page can be tried and screenshotted without a bike. It brings its own made-up key
+// material and needs no deployment file. Test support: built with the tests, never shipped.
+//
+//   gantrel_workbench [--role ROLE] [--family quorra|brenna|kovanta] [--faults F1,F2,...]
+//                     [--screenshot DIR] [--report-after-connect] [--timeout SECONDS]
+#include "basic/BasicEdition.h"
+#include "core/ServiceGantrelApp.h"
+#include "core/controllers/MainController.h"
+#include "support/workbench/SimulatedBikeFamilies.h"
+#include "support/workbench/WorkbenchMainController.h"
+#include "utility/OutputConsole.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+using gantrel::core::ServiceGantrelApp;
+using gantrel::core::auth::AuthRoles;
+using gantrel::test::workbench::SimulatedBikeFamilies;
+using gantrel::test::workbench::SimulatedBikeFamily;
+using gantrel::utility::OutputConsole;
+
+namespace {
+
+std::optional<AuthRoles> roleNamed(const QString& name)
+{
+    for (const auto& row : gantrel::core::auth::kAuthRolesTable)
+        if (name.compare(QString::fromLatin1(row.name.data(), static_cast<qsizetype>(row.name.size())), Qt::CaseInsensitive) == 0)
+            return row.value;
+    return std::nullopt;
+}
+
+QString roleNames()
+{
+    QStringList names;
+    for (const auto& row : gantrel::core::auth::kAuthRolesTable)
+        names.append(QString::fromLatin1(row.name.data(), static_cast<qsizetype>(row.name.size())));
+    return names.join(QStringLiteral(", "));
+}
+
+// A free loopback port for the single-instance guard, so the workbench runs beside the program.
+quint16 freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+QString faultsHelp()
+{
+    QString text = QStringLiteral("Faults of the simulated bikes (--faults, comma-separated):");
+    for (const QString& name : SimulatedBikeFamilies::names()) {
+        const auto family = SimulatedBikeFamilies::make(name);
+        if (!family)
+            continue;
+        text += QStringLiteral("\n  ") + name + QLatin1Char(':');
+        for (const QString& line : family->faultHelp())
+            text += QStringLiteral("\n    ") + line;
+    }
+    return text;
+}
+
+int fail(const QString& text, int status)
+{
+    OutputConsole::toStandardError(QStringLiteral("gantrel_workbench: ") + text);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Gantrel's main window as the chosen role with a simulated bike on the TCP CAN simulator.\n")
+        + faultsHelp());
+    parser.addHelpOption();
+    const QCommandLineOption roleOption(QStringLiteral("role"), QStringLiteral("The user role (") + roleNames() + QStringLiteral(")."),
+                                        QStringLiteral("ROLE"), QStringLiteral("BASIC"));
+    const QCommandLineOption familyOption(QStringLiteral("family"),
+                                          QStringLiteral("The simulated bike's family (") + SimulatedBikeFamilies::names().join('|')
+                                              + QStringLiteral(")."),
+                                          QStringLiteral("FAMILY"), QStringLiteral("quorra"));
+    const QCommandLineOption faultsOption(QStringLiteral("faults"), QStringLiteral("Faults the simulated bike plays (listed above)."),
+                                          QStringLiteral("F1,F2,..."));
+    const QCommandLineOption shotOption(QStringLiteral("screenshot"),
+                                        QStringLiteral("Once the bike is connected, save the window as DIR/workbench-<family>-<role>.png."),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption reportOption(QStringLiteral("report-after-connect"),
+                                          QStringLiteral("Once every module is connected and the first page shows, print what the "
+                                                         "program sees and quit (status 1 when that does not happen in time)."));
+    const QCommandLineOption timeoutOption(QStringLiteral("timeout"), QStringLiteral("Seconds --report-after-connect waits (60)."),
+                                           QStringLiteral("SECONDS"), QStringLiteral("60"));
+    parser.addOptions({roleOption, familyOption, faultsOption, shotOption, reportOption, timeoutOption});
+    parser.process(app);
+
+    const auto role = roleNamed(parser.value(roleOption));
+    if (!role)
+        return fail(QStringLiteral("unknown role \"") + parser.value(roleOption) + QStringLiteral("\" (") + roleNames() + ')', 2);
+    const QString familyName = parser.value(familyOption).toLower();
+    if (!SimulatedBikeFamilies::isKnown(familyName))
+        return fail(QStringLiteral("unknown family \"") + parser.value(familyOption) + QStringLiteral("\""), 2);
+    const std::unique_ptr<SimulatedBikeFamily> family = SimulatedBikeFamilies::make(familyName);
+    if (!family)
+        return fail(QStringLiteral("the ") + familyName.left(1).toUpper() + familyName.mid(1)
+                        + QStringLiteral(" family has no simulated bike yet"),
+                    3);
+    const QStringList faults = parser.value(faultsOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (const QString problem = family->checkFaults(faults); !problem.isEmpty())
+        return fail(problem, 2);
+    bool secondsOk = false;
+    const int timeoutSeconds = parser.value(timeoutOption).toInt(&secondsOk);
+    if (!secondsOk || timeoutSeconds <= 0)
+        return fail(QStringLiteral("--timeout wants a number of seconds"), 2);
+    QString error;
+    if (!family->prepare(faults, error))
+        return fail(error, 1);
+
+    const QString shotDir = parser.value(shotOption);
+    const bool reportAndQuit = parser.isSet(reportOption);
+    const QString roleName = parser.value(roleOption).toLower();
+
+    // Once the main window is up the bike is attached; then the window is watched until the
+    // bike is settled (screenshot, report).
+    auto* watch = new QTimer(&app);
+    watch->setInterval(100);
+    bool attached = false;
+    bool settled = false;
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    QObject::connect(watch, &QTimer::timeout, &app, [&] {
+        const auto main = ServiceGantrelApp::getMainController();
+        QMainWindow* stage = ServiceGantrelApp::getPrimaryStage();
+        if (!main || !stage || !stage->isVisible())
+            return;
+        if (!attached) {
+            attached = true;
+            if (!family->attach(*main, error)) {
+                fail(error, 1);
+                status = 1;
+                QApplication::exit(1);
+            }
+            return;
+        }
+        if (settled)
+            return;
+        if (!family->isSettled(*main)) {
+            if (reportAndQuit && clock.elapsed() > timeoutSeconds * 1000LL) {
+                for (const QString& line : family->report(*main))
+                    OutputConsole::toStandardOutput(line);
+                fail(QStringLiteral("the simulated bike did not settle in time"), 1);
+                status = 1;
+                QApplication::exit(1);
+            }
+            return;
+        }
+        settled = true;
+        if (!shotDir.isEmpty()) {
+            const QString path = QDir(shotDir).filePath(QStringLiteral("workbench-%1-%2.png").arg(familyName, roleName));
+            if (!stage->grab().save(path))
+                fail(QStringLiteral("the screenshot could not be saved: ") + path, 1);
+        }
+        if (reportAndQuit) {
+            OutputConsole::toStandardOutput(QStringLiteral("role ") + gantrel::core::auth::toString(ServiceGantrelApp::getRole()));
+            for (const QString& line : family->report(*main))
+                OutputConsole::toStandardOutput(line);
+            QApplication::quit();
+        }
+    });
+    watch->start();
+
+    gantrel::basic::BasicEdition::Options options;
+    options.role = *role;
+    options.mainController = [r = *role] { return std::make_shared<gantrel::test::workbench::WorkbenchMainController>(r); };
+    options.start.instancePort = freePort();
+    const int exitStatus = gantrel::basic::BasicEdition::run(options);
+    watch->stop();
+    family->detach();
+    return status != 0 ? status : exitStatus;
+}
