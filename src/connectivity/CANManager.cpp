@@ -396,13 +396,15 @@ void CANManager::createVirtualCanInterface(CanConfig config)
         registerAndAnnounce(CANInterfaceType::VIRTUAL_SOCKET_CAN, "vcan0", interface);
 }
 
-void CANManager::createVirtualTCPCanInterface(CanConfig config)
+std::optional<int> CANManager::createVirtualTCPCanInterface(CanConfig config)
 {
     if (!m_deps.createTcpSimulator)
-        return;
+        return std::nullopt;
     const auto [interface, port] = m_deps.createTcpSimulator(config);
-    if (interface && interface->isConnected())
-        registerAndAnnounce(CANInterfaceType::TCP_SIMULATOR, "tcp_sim_" + std::to_string(port), interface);
+    if (!interface || !interface->isConnected())
+        return std::nullopt;
+    registerAndAnnounce(CANInterfaceType::TCP_SIMULATOR, "tcp_sim_" + std::to_string(port), interface);
+    return port;
 }
 
 void CANManager::scanVirtualSocketCAN()

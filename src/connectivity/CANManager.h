@@ -21,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -98,8 +99,9 @@ public:
     bool switchCanConfig(const InterfacePtr& interface, CanConfig config);
     // The virtual SocketCAN interface vcan0 (Linux only; nothing while one is registered).
     void createVirtualCanInterface(CanConfig config);
-    // A TCP CAN simulator, registered as "tcp_sim_" + its port.
-    void createVirtualTCPCanInterface(CanConfig config);
+    // A TCP CAN simulator, registered as "tcp_sim_" + its port; the port it listens on, or
+    // nothing when it could not be started.
+    std::optional<int> createVirtualTCPCanInterface(CanConfig config);
 
     // Device scanner notices.
     void handleDiscovered(const std::shared_ptr<SerialDevice>& device) override;

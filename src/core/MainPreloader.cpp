@@ -37,8 +37,10 @@ public:
     {
         m_server = new QTcpServer(this);
         m_server->setListenBacklogSize(10);
-        if (!m_server->listen(QHostAddress::LocalHost, m_port))
+        if (!m_server->listen(QHostAddress::LocalHost, m_port)) {
+            failure = m_server->errorString();
             return false;
+        }
         connect(m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server->nextPendingConnection())
                 serve(socket);
@@ -47,6 +49,7 @@ public:
     }
 
     std::atomic<int> focusRequests{0};
+    QString failure; // why listen() failed
 
 private:
     void serve(QTcpSocket* socket)
@@ -166,6 +169,12 @@ bool MainPreloader::runSingleInstance()
     QMetaObject::invokeMethod(listener, [listener, &listening] { listening = listener->listen(); },
                               Qt::BlockingQueuedConnection);
     if (!listening) {
+        // The copy runs on, but a later start cannot hand over to it: that start runs beside it.
+        utility::OutputConsole::warning(
+            QStringLiteral("The single-instance port 127.0.0.1:%1 cannot be opened (%2): a later start of Gantrel "
+                           "cannot hand over to this one")
+                .arg(m_options.port)
+                .arg(listener->failure));
         m_thread->quit();
         m_thread->wait();
         m_thread.reset();
@@ -184,9 +193,14 @@ void MainPreloader::setMainWindow(QMainWindow* window) { m_targets->mainWindow =
 
 bool MainPreloader::init()
 {
-    if (isAnotherInstanceRunning())
+    if (isAnotherInstanceRunning()) {
+        // No window of this copy ever shows: say why it ends.
+        utility::OutputConsole::toStandardError(
+            QStringLiteral("Gantrel is already running: the running copy was asked to bring its window to the front, "
+                           "so this start ends"));
         return false;
-    runSingleInstance(); // a taken port leaves this copy without a listener, quietly
+    }
+    runSingleInstance(); // a taken port leaves this copy without a listener
     auto* splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
     splash->setObjectName(QStringLiteral("splashLayout"));
     splash->setWindowTitle(QStringLiteral("VELKO"));

@@ -727,7 +727,7 @@ void ServiceGantrelApp::runLatestVersionCheck()
                 base = QUrl(*text);
         }
         if (!base || !base->isValid())
-            throw std::runtime_error("the web service's address is not configured");
+            throw std::runtime_error(helpers::http::WebApi::unconfiguredReason().toStdString());
         if (!get) {
             get = [](const QUrl& url, int timeoutMs) {
                 return helpers::http::HttpsOps::get(url.toString(QUrl::FullyEncoded), std::chrono::milliseconds(timeoutMs));

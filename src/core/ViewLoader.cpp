@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <memory>
@@ -34,6 +36,10 @@ void resolveOne(QWidget* w, const helpers::BundlePtr& bundle)
         group->setTitle(resolved(bundle, group->title()));
     else if (auto* edit = qobject_cast<QLineEdit*>(w))
         edit->setPlaceholderText(resolved(bundle, edit->placeholderText()));
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->setPlaceholderText(resolved(bundle, plain->placeholderText()));
+    else if (auto* rich = qobject_cast<QTextEdit*>(w))
+        rich->setPlaceholderText(resolved(bundle, rich->placeholderText()));
     if (!w->toolTip().isEmpty())
         w->setToolTip(resolved(bundle, w->toolTip()));
     if (!w->windowTitle().isEmpty())

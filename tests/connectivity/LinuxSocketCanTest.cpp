@@ -286,6 +286,24 @@ TEST_F(LinuxSocketCanTest, RunningVirtualInterfacesAreFoundOnlyWithTheModule)
                                                        {"vcan4", CanConfig::QUORRA_BRENNA}}));
 }
 
+TEST_F(LinuxSocketCanTest, LookingForVirtualInterfacesWithoutAModuleListPrintsNothing)
+{
+    runner->setModules(std::nullopt); // no /proc/modules, as in a container
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    for (int scan = 0; scan < 3; ++scan)
+        EXPECT_TRUE(LinuxSocketCan::detectVirtualInterfaces().empty());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(runner->calls().empty());
+
+    // Setting a virtual interface up still tells why it cannot see the module.
+    ::testing::internal::CaptureStderr();
+    runner->answerOthers(1);
+    EXPECT_THROW(LinuxSocketCan::openVirtual("vcan0", CanConfig::QUORRA_BRENNA), std::exception);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Failed to retrieve loaded kernel modules."), std::string::npos);
+}
+
 TEST_F(LinuxSocketCanTest, SupportedConfigurations)
 {
     runner->answer(kShowCan0, 0, {"3: can0: <UP> state UP", "bitrate 250000"});

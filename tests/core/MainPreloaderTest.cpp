@@ -134,3 +134,31 @@ TEST(MainPreloaderTest, ListenerAnswersFocusAndSurvivesBadClients)
     MainPreloader second(MainPreloader::Options{port, fast()});
     EXPECT_FALSE(second.runSingleInstance());
 }
+
+TEST(MainPreloaderTest, AStartThatEndsOrCannotTakeThePortSaysWhy)
+{
+    const quint16 port = freePort();
+    {
+        // A running copy answers: the new start ends and says so.
+        MainPreloader running(MainPreloader::Options{port, fast()});
+        ASSERT_TRUE(running.runSingleInstance());
+        MainPreloader second(MainPreloader::Options{port, fast()});
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(second.init());
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("Gantrel is already running"), std::string::npos) << told;
+        EXPECT_NE(told.find("this start ends"), std::string::npos) << told;
+    }
+    {
+        // Something that is no copy of ours holds the port: this copy runs on, and says that a
+        // later start cannot hand over to it.
+        PythonPeer holder(port, QStringLiteral("silent"));
+        MainPreloader alone(MainPreloader::Options{port, fast()});
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(alone.init());
+        const std::string told = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(told.find(QStringLiteral("127.0.0.1:%1 cannot be opened").arg(port).toStdString()), std::string::npos)
+            << told;
+        EXPECT_NE(told.find("cannot hand over to this one"), std::string::npos) << told;
+    }
+}

@@ -4,8 +4,10 @@
 #include "core/controllers/MainController.h"
 #include "core/helpers/http/HttpsOps.h"
 #include "support/core/ShellFixture.h"
+#include "support/quorra/CapturingConsole.h"
 #include "support/net/NetPeer.h"
 #include "support/net/TestPki.h"
+#include "utility/OutputConsole.h"
 #include "utility/Secrets.h"
 
 #include <QCryptographicHash>
@@ -68,6 +70,33 @@ TEST_F(ServerChecksTest, NewerToolCheckAsksTheServiceOverHttps)
     HttpsOps::setTrustSourcesForTesting(HttpsOps::TrustSources{HttpsOps::DEFAULT_SYSTEM_BUNDLE, std::nullopt});
     ServiceGantrelApp::runLatestVersionCheck();
     EXPECT_EQ(ServiceGantrelApp::getLatestGantrelRawVersion(), -1);
+}
+
+TEST_F(ServerChecksTest, AMissingServiceAddressIsReportedWithItsSettingAndFile)
+{
+    auto console = std::make_shared<gantrel::test::quorra::CapturingConsole>(false);
+    gantrel::utility::OutputConsole::init(console);
+    const QString file = tempPath("deployment.properties");
+    const struct
+    {
+        const char* deployment;
+        QString line;
+    } cases[] = {
+        {"archive.password=x\n",
+         "E Error checking latest gantrel:  The web service's address is not configured: set \"webservice.baseUrl\" in "
+             + file},
+        {"webservice.baseUrl=\n",
+         "E Error checking latest gantrel:  The web service's address is not configured: set \"webservice.baseUrl\" in "
+             + file},
+    };
+    for (const auto& c : cases) {
+        console->clear();
+        deploy(c.deployment);
+        ServiceGantrelApp::runLatestVersionCheck();
+        EXPECT_EQ(ServiceGantrelApp::getLatestGantrelRawVersion(), -1);
+        EXPECT_EQ(console->lines(), QStringList{c.line}) << c.deployment;
+    }
+    gantrel::utility::OutputConsole::resetForTesting();
 }
 
 TEST_F(ServerChecksTest, OnlineBundleCheckNeedsAManifestThatMatchesItsDigest)

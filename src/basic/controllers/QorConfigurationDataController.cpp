@@ -12,6 +12,7 @@
 #include "core/ViewLoader.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/ui/MaterialDialog.h"
+#include "core/helpers/ui/MaterialIcon.h"
 #include "quorra/display/DisplayProperty.h"
 #include "quorra/display/parameters/DisplayParameter.h"
 #include "quorra/motor/GearHubType.h"
@@ -480,6 +481,22 @@ void QorConfigurationDataController::prepareRidingBehaviorView()
         slider->setProperty("styleClass", QLatin1String(kModeClasses[i % 3]));
         connect(slider, &QSlider::valueChanged, this, [this, i](int value) { sliderChanged(i, value); });
     }
+    // Each row title carries an information icon with the row's help.
+    for (const char* row : {"maxPower", "supportRelation", "rampUp"}) {
+        auto* title = control<QLabel>((QLatin1String(row) + QLatin1String("RowTitle")).toLatin1().constData());
+        if (!title || !title->parentWidget() || !title->parentWidget()->layout())
+            continue;
+        const QString iconName = QLatin1String(row) + QLatin1String("InfoIcon");
+        if (title->parentWidget()->findChild<QWidget*>(iconName))
+            continue;
+        auto* icon = new core::helpers::ui::MaterialIcon(QStringLiteral("INFO"), QColor(0x5F, 0x6B, 0x75), 16,
+                                                          title->parentWidget());
+        icon->setObjectName(iconName);
+        icon->setToolTip(title->toolTip());
+        auto* layout = static_cast<QBoxLayout*>(title->parentWidget()->layout());
+        layout->addWidget(icon);
+        layout->addStretch(1);
+    }
     // The maker's presets and the user's stored profiles.
     auto fill = [](QComboBox* combo, const std::vector<Profile>& profiles) {
         const QSignalBlocker block(combo);
@@ -522,6 +539,14 @@ void QorConfigurationDataController::profileChosen(const Profile* chosen)
         return;
     m_powerProfile = std::make_unique<Profile>(*chosen);
     setMotorPowerSliders();
+    setSupportValuesUnknown(false);
+}
+
+void QorConfigurationDataController::setSupportValuesUnknown(bool unknown)
+{
+    m_supportValuesUnknown = unknown;
+    if (auto* notice = control<QLabel>("supportValuesNotReadLabel"))
+        notice->setVisible(unknown);
 }
 
 void QorConfigurationDataController::sliderChanged(int index, int value)
@@ -658,14 +683,20 @@ namespace {
 
 // Reads the set on the shared pool; a complete read goes to `done` on the page's thread,
 // anything else becomes the console line.
-template <class Done>
+template <class Done, class Failed>
 void startRead(const std::shared_ptr<quorra::QuorraModule>& module, Parameters set, const QString& errorText,
-               QPointer<QorConfigurationDataController> page, Done done)
+               QPointer<QorConfigurationDataController> page, Done done, Failed failed)
 {
+    auto reportFailure = [page, failed] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [page, failed] {
+            if (page)
+                failed(*page);
+        }, Qt::QueuedConnection);
+    };
     auto shared = std::make_shared<Parameters>(std::move(set));
     // The module's own task threads: they end before the module does, so the raw pointer holds.
     quorra::QuorraModule* raw = module.get();
-    const bool started = raw->runTask([raw, shared, errorText, page, done] {
+    const bool started = raw->runTask([raw, shared, errorText, page, done, reportFailure] {
         bool ok = false;
         QString error;
         bool failedWithError = false;
@@ -690,9 +721,12 @@ void startRead(const std::shared_ptr<quorra::QuorraModule>& module, Parameters s
             return;
         }
         printError(failedWithError ? errorText + QStringLiteral(": ") + error : errorText);
+        reportFailure();
     });
-    if (!started)
+    if (!started) {
         printError(errorText);
+        reportFailure();
+    }
 }
 
 } // namespace
@@ -705,7 +739,8 @@ void QorConfigurationDataController::readMotorConfiguration()
               QPointer<QorConfigurationDataController>(this),
               [](QorConfigurationDataController& page, const Parameters& set) {
                   page.updateMotorParameters(*set.getReader());
-              });
+              },
+              [](QorConfigurationDataController& page) { page.setSupportValuesUnknown(true); });
 }
 
 void QorConfigurationDataController::readRemoteConfiguration()
@@ -717,7 +752,8 @@ void QorConfigurationDataController::readRemoteConfiguration()
               [](QorConfigurationDataController& page, const Parameters& set) {
                   page.resetRemoteView();
                   page.updateRemoteParameters(*set.getReader());
-              });
+              },
+              [](QorConfigurationDataController&) {});
 }
 
 QString QorConfigurationDataController::speedText(double kmh) const
@@ -813,6 +849,7 @@ void QorConfigurationDataController::updateMotorParameters(const Reader& reader)
         }
         setMotorPowerSliders();
     }
+    setSupportValuesUnknown(!all);
     for (const char* n : {"btnSave", "btnLoad"})
         if (auto* b = control<QPushButton>(n))
             b->setEnabled(true);
@@ -937,6 +974,7 @@ bool QorConfigurationDataController::loadConfigurationFile(const QString& path)
     hooks.showProfile = [this] {
         manipulationConsequences();
         setMotorPowerSliders();
+        setSupportValuesUnknown(false);
     };
     hooks.setOverrun = [this](bool on) {
         m_isKickOverrunChangedDynamically = true;

@@ -75,6 +75,10 @@ public:
     void resetRemoteView();
     // Shows the working profile in the nine sliders and their labels.
     void setMotorPowerSliders();
+    // Whether the sliders stand for values the motor did not give (its read failed or lacked
+    // support values): the section then says so until values are read, chosen or imported.
+    void setSupportValuesUnknown(bool unknown);
+    bool supportValuesUnknown() const { return m_supportValuesUnknown; }
 
     // The read lists; the motor's gated groups follow its firmware version.
     Reader generateMotorParametersToRead() const;
@@ -155,6 +159,7 @@ protected:
     virtual quorra::ModuleState displayModuleState() const;
 
 private:
+    bool m_supportValuesUnknown = false;
     void prepareView();
     void setLayoutBasedOnRole();
     void prepareDialogs();

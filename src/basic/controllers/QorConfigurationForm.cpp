@@ -3,6 +3,7 @@
 #include "basic/controllers/QorConfigurationRules.h"
 #include "basic/controllers/QorFieldRuleValidator.h"
 #include "core/controllers/BaseController.h"
+#include "core/helpers/Utilities.h"
 #include "core/helpers/validators/ASCIISerialNumberValidator.h"
 #include "core/helpers/validators/CustomLongValidator.h"
 #include "core/helpers/validators/QorTPVersionValidator.h"
@@ -95,15 +96,36 @@ void QorConfigurationForm::initValidators()
     // Owned by the page, so no rule outlives the page whose fields it reads.
     QObject* owner = &m_page;
     auto rule = [owner](std::function<bool()> fn) { return new QorFieldRuleValidator(std::move(fn), owner); };
+    // Each validator tells its rule in the page's language; the marked field shows it.
+    const auto bundle = m_page.getBundle();
+    auto told = [&bundle](core::helpers::validators::ValidatorBase* validator, const char* key, const char* english,
+                          const QStringList& values = {}) {
+        QString message = core::helpers::Utilities::getLocalizedString(bundle, QLatin1String(key), QLatin1String(english));
+        for (const QString& value : values)
+            message = message.arg(value);
+        validator->setMessage(message);
+        return validator;
+    };
+    auto wholeNumber = [&](long long min, long long max) {
+        return told(new CustomLongValidator(min, max, owner), "validator.rule.whole_number",
+                    "Enter a whole number from %1 to %2.", {QString::number(min), QString::number(max)});
+    };
+    const QString speedUnit = imperial() ? QStringLiteral("miles/h") : QStringLiteral("km/h");
 
-    attach("txtFld_extra_bike_name", new ASCIISerialNumberValidator(30, owner));
-    attach("txtFld_extra_production_facility", new Unint8Validator(owner));
-    attach("txtFld_extra_iot_min_version", new QorTPVersionValidator(owner));
-    attach("txtFldWheelCircumferenceOEM", new CustomLongValidator(0, 65535, owner));
-    attach("txtFldMaxMotorRPMNoSS", new CustomLongValidator(0, 65535, owner));
-    attach("txtFldBleBondigKey", new CustomLongValidator(0, 999999999, owner));
+    attach("txtFld_extra_bike_name",
+           told(new ASCIISerialNumberValidator(30, owner), "validator.rule.plain_text",
+                "Enter 1 to %1 characters of plain text (letters, digits and punctuation without accents).", {"30"}));
+    attach("txtFld_extra_production_facility",
+           told(new Unint8Validator(owner), "validator.rule.whole_number", "Enter a whole number from %1 to %2.",
+                {"0", "255"}));
+    attach("txtFld_extra_iot_min_version",
+           told(new QorTPVersionValidator(owner), "validator.rule.version",
+                "Enter three whole numbers separated by dots, for example 2.6.1."));
+    attach("txtFldWheelCircumferenceOEM", wholeNumber(0, 65535));
+    attach("txtFldMaxMotorRPMNoSS", wholeNumber(0, 65535));
+    attach("txtFldBleBondigKey", wholeNumber(0, 999999999));
     if (m_page.role() == AuthRoles::VELKO_SUPERUSER) {
-        attach("txtFldBikeMaxSpeedOEM", rule([this] {
+        attach("txtFldBikeMaxSpeedOEM", told(rule([this] {
                    const auto v = Rules::parseDouble(text("txtFldBikeMaxSpeedOEM"));
                    if (!v)
                        return false;
@@ -111,13 +133,18 @@ void QorConfigurationForm::initValidators()
                    const double kmh = settings ? settings->convertFromUser(*v, core::settings::Settings::UNIT::KM_H).toDouble()
                                                : *v;
                    return Rules::oemMaxSpeedWide(kmh);
-               }));
-        attach("txtFldWheelCircumferenceMaxAdjustment", new CustomLongValidator(0, 255, owner));
+               }), "qor_config.rule.max_speed_oem", "Enter a speed from 0 to %1 %2.",
+               {QString::number(Rules::OEM_MAX_SPEED_WIDE_KMH), QStringLiteral("km/h")}));
+        attach("txtFldWheelCircumferenceMaxAdjustment", wholeNumber(0, 255));
     } else {
-        attach("txtFldBikeMaxSpeedOEM", rule([this] { return Rules::oemMaxSpeed(text("txtFldBikeMaxSpeedOEM"), imperial()); }));
-        attach("txtFldWheelCircumferenceMaxAdjustment", new CustomLongValidator(0, 5, owner));
+        attach("txtFldBikeMaxSpeedOEM",
+               told(rule([this] { return Rules::oemMaxSpeed(text("txtFldBikeMaxSpeedOEM"), imperial()); }),
+                    "qor_config.rule.max_speed_oem", "Enter a speed from 0 to %1 %2.",
+                    {QString::number(imperial() ? Rules::OEM_MAX_SPEED_IMPERIAL : Rules::OEM_MAX_SPEED_METRIC),
+                     speedUnit}));
+        attach("txtFldWheelCircumferenceMaxAdjustment", wholeNumber(0, 5));
     }
-    attach("txtFldWheelCircumference", rule([this] {
+    attach("txtFldWheelCircumference", told(rule([this] {
                const QString user = text("txtFldWheelCircumference");
                if (user.isEmpty())
                    return false;
@@ -126,13 +153,15 @@ void QorConfigurationForm::initValidators()
                const bool adjustmentValid = check("txtFldWheelCircumferenceMaxAdjustment");
                return Rules::wheelCircumference(user, text("txtFldWheelCircumferenceOEM"),
                                                 text("txtFldWheelCircumferenceMaxAdjustment"), oemValid, adjustmentValid);
-           }));
-    attach("txtFldBikeMaxSpeed", rule([this] {
+           }), "qor_config.rule.wheel_circumference",
+           "Enter a circumference that differs from the OEM circumference by at most the max adjustment (in %), "
+           "with both of those fields valid."));
+    attach("txtFldBikeMaxSpeed", told(rule([this] {
                const QString own = text("txtFldBikeMaxSpeed");
                if (own.isEmpty())
                    return false;
                return Rules::bikeMaxSpeed(own, text("txtFldBikeMaxSpeedOEM"), check("txtFldBikeMaxSpeedOEM"));
-           }));
+           }), "qor_config.rule.max_speed", "Enter a speed no higher than the OEM max speed, with that field valid."));
     auto recheck = [this, owner](const char* source, const char* target) {
         if (QLineEdit* s = field(source))
             QObject::connect(s, &QLineEdit::textChanged, owner, [this, target] { check(target); });
@@ -143,13 +172,17 @@ void QorConfigurationForm::initValidators()
 
     // Each pair rule judges both fields; one validator per field keeps each field's own mark.
     for (const char* name : {"txtFldChainring1", "txtFldChainring2"})
-        attach(name, rule([this] { return Rules::chainrings(text("txtFldChainring1"), text("txtFldChainring2")); }));
+        attach(name, told(rule([this] { return Rules::chainrings(text("txtFldChainring1"), text("txtFldChainring2")); }),
+                          "qor_config.rule.chainrings",
+                          "Enter one chainring with 30 to 55 teeth, or two different ones with 26 to 55 teeth each."));
     for (const char* name : {"txtFldCassette1", "txtFldCassette2"})
-        attach(name, rule([this] { return Rules::cassette(text("txtFldCassette1"), text("txtFldCassette2")); }));
+        attach(name, told(rule([this] { return Rules::cassette(text("txtFldCassette1"), text("txtFldCassette2")); }),
+                          "qor_config.rule.cassette",
+                          "Enter one rear cog with 9 to 53 teeth, or two different ones with 9 to 53 teeth each."));
     for (const char* name : {"txtFldHubGearRatio1", "txtFldHubGearRatio2"})
-        attach(name, rule([this] {
+        attach(name, told(rule([this] {
                    return Rules::hubGearRatios(hubType(), text("txtFldHubGearRatio1"), text("txtFldHubGearRatio2"));
-               }));
+               }), "qor_config.rule.hub_ratios", "Enter two different hub gear ratios from 0.27 to 2.9."));
 }
 
 bool QorConfigurationForm::validate(bool forExport, std::uint64_t motorFirmwareVersion, QString& lines) const

@@ -438,7 +438,7 @@ void QorLiveDataController::updateMotorSpeedSensor(const quorra::motor::MotorSpe
 {
     onUiThread([this, value] {
         setText(QStringLiteral("lblTicksProperty"), T::integer(value.wheelTicks()));
-        setText(QStringLiteral("lblTickLastPeriodProperty"), T::real(value.wheelAccTickPeriod()));
+        setText(QStringLiteral("lblTickLastPeriodProperty"), T::rounded(value.wheelAccTickPeriod(), T::TICK_PERIOD_PLACES));
     });
 }
 

@@ -14,6 +14,18 @@ QString QorLiveValueTexts::real(double value) { return utility::TextForms::doubl
 
 QString QorLiveValueTexts::real(float value) { return utility::TextForms::floatText(value); }
 
+QString QorLiveValueTexts::rounded(double value, int places)
+{
+    QString text = QString::number(value, 'f', places);
+    if (!text.contains(QLatin1Char('.')))
+        return text + QStringLiteral(".0");
+    while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QLatin1String(".0")))
+        text.chop(1);
+    if (text == QLatin1String("-0.0"))
+        text = QStringLiteral("0.0");
+    return text;
+}
+
 namespace {
 
 QString metricText(const QVariant& value, Settings::UNIT unit)

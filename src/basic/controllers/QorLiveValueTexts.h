@@ -17,6 +17,10 @@ public:
     static QString integer(std::int64_t value) { return QString::number(value); }
     static QString real(double value);
     static QString real(float value);
+    // A real rounded to `places` decimals (halves away from zero), without trailing zeros but
+    // with at least one decimal: a wheel tick period of 1/2048 s reads "0.0005", not "4.8828125E-4".
+    static QString rounded(double value, int places);
+    static constexpr int TICK_PERIOD_PLACES = 4;
     static QString yesNo(bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); }
     // The number in the user's unit system with its unit label; without settings, the metric
     // number text and the metric label.

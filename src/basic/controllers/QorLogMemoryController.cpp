@@ -394,7 +394,8 @@ void QorLogMemoryController::btnDeleteLogsClick()
             if (self)
                 self->eraseConfirmed();
         },
-        text("qor_event.delete_popup.botton_cancel", QStringLiteral("Cancel")), nullptr);
+        // Cancel (or Escape) only closes the pop-up; without an action its button would not show.
+        text("qor_event.delete_popup.botton_cancel", QStringLiteral("Cancel")), [] {});
 }
 
 void QorLogMemoryController::eraseConfirmed()

@@ -625,7 +625,7 @@ void QorSystemReportCollection::subscribeSnapshot()
         });
         m->registerSubscriber<motor::MotorSpeedSensor>(owner, MPr::SPEED_SENSOR(), [set](const motor::MotorSpeedSensor& v) {
             set(F::ticks, T::integer(v.wheelTicks()));
-            set(F::tickLastPeriod, T::real(v.wheelAccTickPeriod()));
+            set(F::tickLastPeriod, T::rounded(v.wheelAccTickPeriod(), T::TICK_PERIOD_PLACES));
         });
         m->registerSubscriber<motor::MotorDriveStatus>(owner, MPr::DRIVE_STATUS(), [set](const motor::MotorDriveStatus& v) {
             set(F::motorOutputPower, T::real(v.motorPower()) + QStringLiteral(" W"));

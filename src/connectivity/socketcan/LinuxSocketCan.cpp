@@ -415,7 +415,9 @@ std::shared_ptr<LinuxSocketCan> LinuxSocketCan::initVirtual(const std::string& n
 std::map<std::string, CanConfig> LinuxSocketCan::detectVirtualInterfaces()
 {
     std::map<std::string, CanConfig> found;
-    if (!NativeCanUtils::isVirtualCanKernelModuleLoaded())
+    // Runs at every scan, also on machines without CAN support: an unreadable module list says
+    // only that there is nothing to find, and is reported where an interface is set up.
+    if (!NativeCanUtils::isVirtualCanKernelModuleLoaded(false))
         return found;
     for (int i = 0; i <= 9; ++i) {
         const std::string name = "vcan" + std::to_string(i);

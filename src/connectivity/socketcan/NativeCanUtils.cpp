@@ -367,19 +367,20 @@ bool NativeCanUtils::initializeVirtualCanInterface(const std::string& name, CanC
     return runPrivileged(virtualInterfaceSetUpCommands(name, config, createInterface, takeDownFirst));
 }
 
-bool NativeCanUtils::isModuleLoaded(const std::string& module)
+bool NativeCanUtils::isModuleLoaded(const std::string& module, bool reportUnreadable)
 {
     const auto modules = commandRunner()->loadedKernelModules();
     if (!modules) {
-        ConsoleLine::error() << "Failed to retrieve loaded kernel modules.";
+        if (reportUnreadable)
+            ConsoleLine::error() << "Failed to retrieve loaded kernel modules.";
         return false;
     }
     return std::find(modules->begin(), modules->end(), module) != modules->end();
 }
 
-bool NativeCanUtils::isVirtualCanKernelModuleLoaded()
+bool NativeCanUtils::isVirtualCanKernelModuleLoaded(bool reportUnreadable)
 {
-    return isModuleLoaded("vcan");
+    return isModuleLoaded("vcan", reportUnreadable);
 }
 
 std::optional<std::string> NativeCanUtils::kernelModuleOf(USBDeviceType::USBDeviceVendor vendor)

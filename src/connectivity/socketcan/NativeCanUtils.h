@@ -35,7 +35,9 @@ public:
     static bool initializeVirtualCanInterface(const std::string& name, CanConfig config, bool loadModule,
                                               bool createInterface, bool takeDownFirst);
 
-    static bool isVirtualCanKernelModuleLoaded();
+    // `reportUnreadable` false: a module list that cannot be read gives false without a line
+    // (the periodic look for virtual interfaces, which sets nothing up).
+    static bool isVirtualCanKernelModuleLoaded(bool reportUnreadable = true);
     static bool isKernelModuleLoaded(USBDeviceType::USBDeviceVendor vendor);
     static bool loadKernelModule(USBDeviceType::USBDeviceVendor vendor);
 
@@ -65,7 +67,7 @@ public:
 
 private:
     static bool runPrivileged(const std::vector<std::vector<std::string>>& ipCommands);
-    static bool isModuleLoaded(const std::string& module);
+    static bool isModuleLoaded(const std::string& module, bool reportUnreadable = true);
     static bool checkName(const std::string& name);
 };
 

@@ -242,7 +242,19 @@ public:
         return passed;
     }
 
+    // The messages of the validators that found the text wrong, one a line.
+    QString failedRules() const
+    {
+        QStringList lines;
+        for (const auto& v : validators)
+            if (v && v->getHasErrors() && !v->getMessage().isEmpty() && !lines.contains(v->getMessage()))
+                lines << v->getMessage();
+        return lines.join(QLatin1Char('\n'));
+    }
+
     QList<QPointer<helpers::validators::ValidatorBase>> validators;
+    QString ownToolTip; // the field's tooltip while it is valid
+    bool marked = false;
 
 private:
     using QObject::QObject;
@@ -279,13 +291,22 @@ void BaseController::addValidator(QLineEdit* field, helpers::validators::Validat
         });
     }
     QPointer<QLineEdit> target(field);
-    connect(validator, &helpers::validators::ValidatorBase::hasErrorsChanged, field, [target](bool hasErrors) {
+    QPointer<FieldValidators> guard(list);
+    connect(validator, &helpers::validators::ValidatorBase::hasErrorsChanged, field, [target, guard](bool hasErrors) {
         if (!target)
             return;
         if (hasErrors)
             setFieldColours(target, helpers::VelkoColors::ERROR_COLOR, helpers::VelkoColors::ERROR_COLOR);
         else
             setFieldColours(target, helpers::VelkoColors::FOCUS_COLOR, helpers::VelkoColors::UNFOCUS_COLOR);
+        if (!guard)
+            return;
+        // A marked field tells why in its tooltip; the field's own tooltip comes back once it is valid.
+        if (!guard->marked)
+            guard->ownToolTip = target->toolTip();
+        const QString why = guard->failedRules();
+        guard->marked = !why.isEmpty();
+        target->setToolTip(guard->marked ? why : guard->ownToolTip);
     });
 }
 

@@ -132,24 +132,31 @@ connectivity::CANManager &CanSetupController::manager() const
     return m_manager ? *m_manager : connectivity::CANManager::getInstance();
 }
 
-void CanSetupController::runSetUp(std::function<void()> job)
+void CanSetupController::runSetUp(std::function<QString()> job)
 {
     if (m_setUpRunning)
         return;
     m_setUpRunning = true;
     const QPointer<CanSetupController> self(this);
     auto task = [self, job = std::move(job)] {
+        QString told;
         try {
-            job();
+            told = job();
         } catch (const std::exception &e) {
             utility::OutputConsole::error(QStringLiteral("CAN set-up failed: ") + QString::fromUtf8(e.what()));
         }
+        if (!told.isEmpty())
+            utility::OutputConsole::message(told);
         QMetaObject::invokeMethod(
             qApp,
-            [self] {
+            [self, told] {
                 if (!self)
                     return;
                 self->m_setUpRunning = false;
+                if (!told.isEmpty() && self->m_statusLabel) {
+                    self->m_statusLabel->setText(told);
+                    self->m_statusLabel->show();
+                }
                 self->reloadCanDevices();
             },
             Qt::QueuedConnection);
@@ -251,6 +258,13 @@ void CanSetupController::buildInto(QWidget *box, std::function<void()> close)
     connect(m_noAvailableTCPCANStack->findChild<QPushButton *>(QStringLiteral("createKovantaTCPSimulatorCANInterface")),
             &QPushButton::clicked, this, &CanSetupController::createKovantaTCPSimulatorCANInterface);
 
+    // What the last set-up did: the simulator's port, the interface a SET bound.
+    m_statusLabel = new QLabel(box);
+    m_statusLabel->setObjectName(QStringLiteral("canSetUpStatus"));
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->hide();
+    layout->addWidget(m_statusLabel);
+
     auto *bar = new QWidget(box);
     new QHBoxLayout(bar);
     bar->layout()->setAlignment(Qt::AlignRight);
@@ -300,11 +314,17 @@ void CanSetupController::setQuorraCan()
     const auto interface = m_quorraItems[static_cast<std::size_t>(index)];
     const auto system = m_qorSystem ? m_qorSystem() : nullptr;
     auto *registry = &manager();
-    runSetUp([interface, system, registry] {
+    const QString name = QString::fromStdString(interface->toString());
+    const QString bound = text("bound", "The Quorra system is now bound to %1").arg(name);
+    const QString refused = text("not_bound", "%1 could not be set up for the Quorra bus; the Quorra system keeps its interface")
+                                .arg(name);
+    runSetUp([interface, system, registry, bound, refused] {
         const bool ready = interface->getCurrentCanConfig() == CanConfig::QUORRA_BRENNA
                            || registry->switchCanConfig(interface, CanConfig::QUORRA_BRENNA);
-        if (ready && system)
-            system->forceSetCANInterface(interface);
+        if (!ready || !system)
+            return refused;
+        system->forceSetCANInterface(interface);
+        return bound;
     });
 }
 
@@ -316,19 +336,35 @@ void CanSetupController::closeCANSetup()
 
 void CanSetupController::createQuorraVCANInterface()
 {
-    runSetUp([registry = &manager()] { registry->createVirtualCanInterface(CanConfig::QUORRA_BRENNA); });
+    runSetUp([registry = &manager()] {
+        registry->createVirtualCanInterface(CanConfig::QUORRA_BRENNA);
+        return QString();
+    });
 }
 void CanSetupController::createKovantaVCANInterface()
 {
-    runSetUp([registry = &manager()] { registry->createVirtualCanInterface(CanConfig::KOVANTA); });
+    runSetUp([registry = &manager()] {
+        registry->createVirtualCanInterface(CanConfig::KOVANTA);
+        return QString();
+    });
 }
 void CanSetupController::createQuorraTCPSimulatorCANInterface()
 {
-    runSetUp([registry = &manager()] { registry->createVirtualTCPCanInterface(CanConfig::QUORRA_BRENNA); });
+    createTcpSimulator(CanConfig::QUORRA_BRENNA, text("quorra_btn", "Quorra/Brenna"));
 }
 void CanSetupController::createKovantaTCPSimulatorCANInterface()
 {
-    runSetUp([registry = &manager()] { registry->createVirtualTCPCanInterface(CanConfig::KOVANTA); });
+    createTcpSimulator(CanConfig::KOVANTA, text("kovanta_btn", "Kovanta"));
+}
+
+void CanSetupController::createTcpSimulator(CanConfig config, const QString &family)
+{
+    const QString listening = text("tcp_listening", "The TCP simulator for %1 listens on port %2");
+    const QString failed = text("tcp_failed", "The TCP simulator for %1 could not be started").arg(family);
+    runSetUp([registry = &manager(), config, family, listening, failed] {
+        const auto port = registry->createVirtualTCPCanInterface(config);
+        return port ? listening.arg(family).arg(*port) : failed;
+    });
 }
 
 } // namespace gantrel::core::controllers

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QStackedWidget;
 class QWidget;
 
@@ -115,7 +116,10 @@ private:
     void runInBackground(std::function<void()> job) const;
     connectivity::CANManager &manager() const;
     // Runs job in the background unless one runs already, then refreshes the dialog.
-    void runSetUp(std::function<void()> job);
+    // The job runs off the UI thread; the text it returns (none: nothing to tell) is shown in the
+    // dialog's status line and printed, once the job is done.
+    void runSetUp(std::function<QString()> job);
+    void createTcpSimulator(connectivity::CanConfig config, const QString& family);
 
     const QorSystemSource m_qorSystem;
     connectivity::CANManager *const m_manager;
@@ -129,6 +133,7 @@ private:
 
     QPointer<QComboBox> m_quorraCanCombo;
     QPointer<QComboBox> m_kovantaCanCombo;
+    QPointer<QLabel> m_statusLabel;
     QPointer<QStackedWidget> m_canStack;
     QPointer<QWidget> m_noAvailableCANStack;
     QPointer<QWidget> m_availableCANStack;

@@ -436,6 +436,9 @@ void MainController::openProcessWindow(const QString& titleKey, const QString& e
         layout->addWidget(root.release());
         window->setStyleSheet(owner ? owner->styleSheet() : ServiceGantrelApp::getStyles().join(QLatin1Char('\n')));
         window->setFixedSize(window->sizeHint().expandedTo(QSize(320, 200)));
+        // Centred over the main window (a plain widget is not placed by the toolkit as a dialog is).
+        if (owner)
+            window->move(owner->geometry().center() - window->rect().center());
         // The window keeps its controller for as long as it exists.
         connect(window, &QObject::destroyed, [controller]() mutable { controller.reset(); });
         std::weak_ptr<Controller> weak = controller;

@@ -164,6 +164,89 @@ TEST_F(QorConfigurationDataControllerTest, AFailedMotorReadShowsNothingAndPrints
     EXPECT_FALSE(page.control<QPushButton>("btnSave")->isEnabled());
 }
 
+TEST_F(QorConfigurationDataControllerTest, TheSupportModeSectionNamesItsModesRowsAndProfileLists)
+{
+    auto& page = open(AuthRoles::VELKO_SERVICE, false, true);
+    const auto bundle = core::ServiceGantrelApp::getCoreBundle();
+    auto* grid = page.control<QGridLayout>("ridingBehaviorContainer");
+    ASSERT_NE(grid, nullptr);
+    auto at = [&](int row, int column) -> QWidget* {
+        auto* item = grid->itemAtPosition(row, column);
+        return item ? item->widget() : nullptr;
+    };
+    // Each mode's title heads the column of that mode's three sliders.
+    const struct { const char* title; const char* text; const char* boxes[3]; } modes[] = {
+        {"auvelModeTitle", "AUVEL MODE", {"auvelMaxPowerBox", "auvelSupportFactorBox", "auvelRampUpBox"}},
+        {"merrenModeTitle", "MERREN MODE", {"merrenMaxPowerBox", "merrenSupportFactorBox", "merrenRampUpBox"}},
+        {"braxoModeTitle", "BRAXO MODE", {"braxoMaxPowerBox", "braxoSupportFactorBox", "braxoRampUpBox"}},
+    };
+    for (int c = 0; c < 3; ++c) {
+        ASSERT_NE(at(0, c + 1), nullptr) << c;
+        EXPECT_EQ(at(0, c + 1)->objectName(), modes[c].title);
+        EXPECT_EQ(page.control<QLabel>(modes[c].title)->text(), modes[c].text);
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(at(r + 1, c + 1)->objectName(), modes[c].boxes[r]) << modes[c].title << r;
+    }
+    // Each row starts with its title, whose help shows on the title and on its information icon.
+    const struct { const char* title; const char* text; const char* tip; const char* icon; } rows[] = {
+        {"maxPowerRowTitle", "MAX POWER", "qor_config.max_power.tooltip", "maxPowerInfoIcon"},
+        {"supportRelationRowTitle", "SUPPORT RELATION", "qor_config.support_relation.tooltip", "supportRelationInfoIcon"},
+        {"rampUpRowTitle", "RAMP-UP", "qor_config.ramp_up.tooltip", "rampUpInfoIcon"},
+    };
+    for (int r = 0; r < 3; ++r) {
+        auto* title = page.control<QLabel>(rows[r].title);
+        ASSERT_NE(title, nullptr) << rows[r].title;
+        EXPECT_TRUE(at(r + 1, 0) && at(r + 1, 0)->isAncestorOf(title)) << rows[r].title;
+        EXPECT_EQ(title->text(), rows[r].text);
+        const QString help = bundle->get(QLatin1String(rows[r].tip)).value_or(QString());
+        EXPECT_FALSE(help.isEmpty()) << rows[r].tip;
+        EXPECT_EQ(title->toolTip(), help);
+        auto* icon = page.control<QWidget>(rows[r].icon);
+        ASSERT_NE(icon, nullptr) << rows[r].icon;
+        EXPECT_EQ(icon->toolTip(), help);
+    }
+    EXPECT_EQ(page.control<QLabel>("velkoProfilesCaption")->text(), "Apply VELKO profile");
+    auto* stored = page.control<QLabel>("storedProfilesCaption");
+    EXPECT_EQ(stored->text(), "Apply Strored profile");
+    EXPECT_TRUE(page.control<QWidget>("storedProfilesBox")->isAncestorOf(stored));
+}
+
+TEST_F(QorConfigurationDataControllerTest, SupportValuesTheMotorDidNotGiveAreMarkedUntilValuesArrive)
+{
+    using Profile = QorConfigurationDataController::Profile;
+    buildBike();
+    m_simMotor->module().reject(MP::WHEEL_CIRCUMFERENCE.getParams()[0]->getId(), 3);
+    auto& page = open(AuthRoles::VELKO_SUPERUSER, false, true);
+    m_view->show();
+    auto* notice = page.control<QLabel>("supportValuesNotReadLabel");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible()); // nothing is known to be missing before the read ends
+    ASSERT_TRUE(waitFor([&] { return notice->isVisible(); }, 8000)) << m_console->lines().join('\n').toStdString();
+    EXPECT_TRUE(page.supportValuesUnknown());
+    EXPECT_TRUE(notice->text().contains("factory default")) << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().contains("SET VALUES")) << notice->text().toStdString();
+    EXPECT_EQ(page.powerProfile().getSettings(), Profile::FACTORY_DEFAULT().getSettings());
+
+    // Values chosen by the user replace the notice.
+    auto* combo = page.control<QComboBox>("velkoProfilesComboBox");
+    const auto presets = Profile::getDefaultProfiles(AuthRoles::VELKO_SUPERUSER);
+    int pick = -1;
+    for (int i = 0; i < combo->count() && pick < 0; ++i)
+        if (presets[i].getSettings() != page.powerProfile().getSettings())
+            pick = i;
+    ASSERT_GE(pick, 0);
+    combo->setCurrentIndex(pick);
+    emit combo->activated(pick);
+    EXPECT_FALSE(notice->isVisible());
+
+    // A read that gives the values clears it too.
+    page.setSupportValuesUnknown(true);
+    m_simMotor->module().clearRejections();
+    page.readMotorConfiguration();
+    ASSERT_TRUE(waitFor([&] { return !notice->isVisible(); }, 8000));
+    EXPECT_EQ(page.control<QLabel>("merrenMaxPowerLabel")->text(), "200 WATT");
+}
+
 TEST_F(QorConfigurationDataControllerTest, ChoosingAPresetCopiesItIntoTheWorkingProfileAndSliders)
 {
     using Profile = QorConfigurationDataController::Profile;

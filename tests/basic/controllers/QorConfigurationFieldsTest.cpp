@@ -6,6 +6,7 @@
 
 #include "core/helpers/Preferences.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -239,6 +240,55 @@ TEST_F(QorConfigurationFieldsTest, TheExtraDialogShowsWhatItsEntriesAllowAndAcce
     }
     check("chkbxIoTEnabled", false);
     EXPECT_LT(grid->indexOf(row), 0);
+}
+
+TEST_F(QorConfigurationFieldsTest, TheExtraDialogNamesItsEntriesAndExplainsThem)
+{
+    open(AuthRoles::OEM, false, true);
+    const auto bundle = core::ServiceGantrelApp::getCoreBundle();
+    auto textOf = [&](const char* name) -> QString {
+        QWidget* w = m_page->control<QWidget>(name);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            return label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            return button->text();
+        return {};
+    };
+    // Shown texts; a tooltip key names the help the entry carries.
+    const struct { const char* widget; const char* text; const char* tooltip; } rows[] = {
+        {"extraConfigTitle", "EXTRA PARAMETER", nullptr},
+        {"label_update_source", "Firmware Update Source", "qor_config.extra_dial.fw_upd_source.tooltip"},
+        {"label_extra_bike_name", "Bike Name", "qor_config.extra_dial.bike_name.tooltip"},
+        {"label_extra_bike_name_help", "up to 30 characters", nullptr},
+        {"chkbxFacilityEnabled", "Production Facility", "qor_config.extra_dial.production_facility.tooltip"},
+        {"label_extra_production_facility_help", "0 .... 255", nullptr},
+        {"chkbxKeySNEnabled", "Key Serial Number", "qor_config.extra_dial.key_sn.tooltip"},
+        {"LabelIotMinVersion", "IoT Minimum Version", "qor_config.extra_dial.iot_min_version.tooltip"},
+        {"label_extra_iot_min_version_help", "e.g.:2.6.1", nullptr},
+        {"chkbxExtraField1Enabled", "Additional Data Field #1", "qor_config.extra_dial.extra_field1.tooltip"},
+        {"chkbxExtraField2Enabled", "Additional Data Field #2", "qor_config.extra_dial.extra_field2.tooltip"},
+        {"lblBikeNameSetFix", "Set Fix", nullptr},
+        {"btn_extra_config_input_skip", "SKIP", nullptr},
+        {"btn_extra_config_input_accept", "CONFIRM", nullptr},
+    };
+    for (const auto& r : rows) {
+        ASSERT_NE(m_page->control<QWidget>(r.widget), nullptr) << r.widget;
+        EXPECT_EQ(textOf(r.widget), r.text) << r.widget;
+        if (r.tooltip) {
+            const QString help = bundle->get(QLatin1String(r.tooltip)).value_or(QString());
+            EXPECT_FALSE(help.isEmpty()) << r.tooltip;
+            EXPECT_EQ(m_page->control<QWidget>(r.widget)->toolTip(), help) << r.widget;
+        }
+    }
+    EXPECT_EQ(m_page->control<QWidget>("chkbxKeySNEnabled")->toolTip(),
+              "Enable the entry of a key serial number in the EOL process. If no key serial number has to be entered "
+              "because no lock is assembled, disable this option.");
+    const QString setFix = bundle->get(QStringLiteral("qor_config.extra_dial.set_fix.tooltip")).value_or(QString());
+    EXPECT_FALSE(setFix.isEmpty());
+    for (const char* box : {"hBoxBikeNameSetFix", "hBoxFacilitySetFix", "hBoxExtraField1SetFix", "hBoxExtraField2SetFix"})
+        EXPECT_EQ(m_page->control<QWidget>(box)->toolTip(), setFix) << box;
+    EXPECT_EQ(m_page->control<QLineEdit>("txtFld_extra_config_2")->placeholderText(), "Name");
+    EXPECT_EQ(m_page->control<QLineEdit>("txtFld_extra_config_3v")->placeholderText(), "Value (optional)");
 }
 
 TEST_F(QorConfigurationFieldsTest, TheKickOverrunNoticeOpensOnlyForTheUsersSwitchOn)

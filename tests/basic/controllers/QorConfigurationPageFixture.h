@@ -5,6 +5,7 @@
 
 #include "connectivity/CANManager.h"
 #include "core/ServiceGantrelApp.h"
+#include "core/ViewLoader.h"
 #include "core/helpers/ui/MaterialDialog.h"
 #include "quorra/QorSystem.h"
 #include "quorra/display/Display.h"
@@ -119,10 +120,13 @@ protected:
         ShellFixture::TearDown();
     }
 
-    TestPage& open(AuthRoles role, bool imperial = false)
+    // With `texts`, the view's keys are looked up in the core bundle first, as loading does.
+    TestPage& open(AuthRoles role, bool imperial = false, bool texts = false)
     {
         m_page = std::make_shared<TestPage>();
         m_view = QorConfigurationDataController::buildView();
+        if (texts)
+            core::ViewLoader::resolveTexts(m_view, core::ServiceGantrelApp::getCoreBundle());
         m_page->attach(m_system, role, imperial);
         m_page->bindView(m_view);
         m_page->onLoad();

@@ -3,6 +3,8 @@
 // dialog and the gear-ratio set built from the gearing fields.
 #include "basic/controllers/QorConfigurationPageFixture.h"
 #include "basic/controllers/QorConfigurationRules.h"
+#include "core/GantrelVariant.h"
+#include "core/helpers/Preferences.h"
 #include "core/helpers/VelkoColors.h"
 
 #include <QComboBox>
@@ -365,4 +367,53 @@ TEST_F(QorConfigurationValidationTest, GearRatiosComeFromTheGearingFieldsAndTheH
 }
 
 } // namespace
+namespace {
+
+void useLanguage(const char* language)
+{
+    auto node = core::helpers::Preferences::userNode(core::helpers::Preferences::SERVICE_NODE);
+    node.put(Settings::LANGUAGE, QString::fromLatin1(language));
+    node.flush();
+    core::ServiceGantrelApp::resetForTesting();
+    core::ServiceGantrelApp::setup(core::GantrelVariant::BASIC, AuthRoles::BASIC);
+}
+
+} // namespace
+
+TEST_F(QorConfigurationValidationTest, AMarkedFieldTellsItsRuleInTheUsersLanguage)
+{
+    const struct
+    {
+        const char* language;
+        bool imperial;
+        const char* field;
+        const char* typed;
+        const char* why;
+    } cases[] = {
+        {"en", false, "txtFldWheelCircumferenceOEM", "70000", "Enter a whole number from 0 to 65535."},
+        {"de", false, "txtFldWheelCircumferenceOEM", "x", "Geben Sie eine ganze Zahl von 0 bis 65535 ein."},
+        {"en", false, "txtFldWheelCircumferenceMaxAdjustment", "9", "Enter a whole number from 0 to 5."},
+        {"en", false, "txtFldBikeMaxSpeedOEM", "50", "Enter a speed from 0 to 45 km/h."},
+        {"en", true, "txtFldBikeMaxSpeedOEM", "30", "Enter a speed from 0 to 28 miles/h."},
+        {"de", false, "txtFldChainring1", "12",
+         "Geben Sie ein Kettenblatt mit 30 bis 55 Zähnen ein oder zwei verschiedene mit je 26 bis 55 Zähnen."},
+        {"zh", false, "txtFld_extra_production_facility", "300", "请输入 0 至 255 之间的整数。"},
+        {"en", false, "txtFld_extra_iot_min_version", "2.6",
+         "Enter three whole numbers separated by dots, for example 2.6.1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.field);
+        useLanguage(c.language);
+        open(AuthRoles::OEM, c.imperial, true);
+        auto* field = m_page->control<QLineEdit>(c.field);
+        ASSERT_NE(field, nullptr);
+        field->setText(QStringLiteral("1"));
+        field->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(field->toolTip().toStdString(), c.why);
+        m_page.reset();
+        delete m_view;
+        m_view = nullptr;
+    }
+}
+
 } // namespace gantrel::test

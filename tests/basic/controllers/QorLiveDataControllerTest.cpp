@@ -192,7 +192,7 @@ TEST_F(QorLiveDataControllerTest, ValuesFromTheDispatchThreadReachTheLabelsUntil
     // Speed sensor "<HHI": speed 0.01 km/h units, tick period 1/2048 s units, ticks.
     const std::uint8_t speed[] = {0, 0, 1, 0, 16, 0, 0, 0};
     publishFromWorker(*m_system->getMotor(), motor::MotorProperty::SPEED_SENSOR(), motor::MotorSpeedSensor(speed));
-    QTRY_COMPARE(text("lblTickLastPeriodProperty"), QStringLiteral("4.8828125E-4"));
+    QTRY_COMPARE(text("lblTickLastPeriodProperty"), QStringLiteral("0.0005")); // 1/2048 s, rounded
     EXPECT_EQ(text("lblTicksProperty"), QStringLiteral("16"));
 
     // Charge health "<BBHHH": SoC 19, SoH 95, cycles, full and remaining capacity in mAh.
@@ -224,6 +224,17 @@ protected:
         core::ServiceGantrelApp::setup(core::GantrelVariant::BASIC, AuthRoles::BASIC);
     }
 };
+
+TEST_F(QorLiveValueTextsTest, TickPeriodsAreRoundedToFourDecimals)
+{
+    using T = basic::controllers::QorLiveValueTexts;
+    const struct { double seconds; const char* shown; } cases[] = {
+        {1.0 / 2048, "0.0005"},   {0.0, "0.0"},        {1.0, "1.0"},      {65535.0 / 2048, "31.9995"},
+        {0.12345, "0.1235"},      {0.25, "0.25"},      {-0.00001, "0.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(T::rounded(c.seconds, T::TICK_PERIOD_PLACES).toStdString(), c.shown) << c.seconds;
+}
 
 TEST_F(QorLiveValueTextsTest, NumbersAndUnitsInBothSystems)
 {

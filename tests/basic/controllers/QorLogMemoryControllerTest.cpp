@@ -6,6 +6,7 @@
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
 #include "core/helpers/filter_utility/MultiChoiceFilter.h"
+#include "core/helpers/ui/MaterialDialog.h"
 #include "quorra/battery/ModuleOnBike.h"
 #include "quorra/display/Display.h"
 #include "quorra/eventlog/LogReader.h"
@@ -27,6 +28,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -276,6 +278,64 @@ TEST_F(QorLogMemoryControllerTest, ReconnectionClearsAndEraseReadsAgain)
     EXPECT_FALSE(m_sim->requestsFor(0x2F).empty());
     EXPECT_EQ(m_log->requestCount(1), reads + 1);
     EXPECT_FALSE(hasLine("E Erasing the event log failed"));
+}
+
+TEST_F(QorLogMemoryControllerTest, EraseAsksAndCancelOrEscapeEraseNothing)
+{
+    using core::helpers::ui::MaterialDialog;
+    MaterialDialog::setDefaultTimings({20});
+    open(AuthRoles::OEM, memory(0, 0, {sector(0, 4)}));
+    readAll();
+    auto* rootStack = child("rootStack");
+    auto openDialog = [&]() -> MaterialDialog* {
+        m_page->btnDeleteLogsClick();
+        MaterialDialog* found = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const auto dialogs = rootStack->findChildren<MaterialDialog*>(Qt::FindDirectChildrenOnly);
+            found = dialogs.size() == 1 && dialogs[0]->isFullyOpen() ? dialogs[0] : nullptr;
+            return found != nullptr;
+        }, 5000));
+        return found;
+    };
+    auto button = [](QWidget* dialog, const char* name) {
+        return dialog->findChild<QPushButton*>(QLatin1String(name));
+    };
+    auto gone = [&] {
+        return rootStack->findChildren<MaterialDialog*>(Qt::FindDirectChildrenOnly).isEmpty();
+    };
+
+    const struct
+    {
+        const char* how;
+        std::function<void(MaterialDialog*)> leave;
+    } cases[] = {
+        {"Cancel", [&](MaterialDialog* d) { QTest::mouseClick(button(d, "leftButton"), Qt::LeftButton); }},
+        {"Escape", [](MaterialDialog* d) {
+             QWidget* target = QApplication::focusWidget() && d->isAncestorOf(QApplication::focusWidget())
+                                   ? QApplication::focusWidget() : d;
+             QTest::keyClick(target, Qt::Key_Escape);
+         }},
+    };
+    for (const auto& c : cases) {
+        MaterialDialog* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr) << c.how;
+        ASSERT_TRUE(button(dialog, "leftButton")->isVisible()) << c.how;
+        EXPECT_EQ(button(dialog, "leftButton")->text(), "Cancel");
+        EXPECT_EQ(button(dialog, "rightButton")->text(), "Erase");
+        screenshot("erase_popup");
+        c.leave(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(gone(), 5000);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_sim->requestsFor(0x2F).empty()) << c.how;
+        EXPECT_FALSE(m_page->isReading()) << c.how;
+    }
+
+    MaterialDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(button(dialog, "rightButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sim->requestsFor(0x2F).empty(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_page->isReading(); }, 10000));
+    m_page->waitForRead();
 }
 
 TEST_F(QorLogMemoryControllerTest, DetailsPaneFollowsTheSelection)

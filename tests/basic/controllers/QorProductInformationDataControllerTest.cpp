@@ -9,6 +9,7 @@
 #include "quorra/torquesensor/TorqueSensor.h"
 #include "support/core/ShellFixture.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -249,6 +250,30 @@ TEST_F(QorProductInformationDataControllerTest, TorqueSensorSetFillsItsTileAndTh
             EXPECT_EQ(text("lblDtcStatusValue"), QStringLiteral("NA"));
         m_page.reset();
     }
+}
+
+TEST_F(QorProductInformationDataControllerTest, TheBtcRowLinesUpWithTheTorqueSensorTilesOtherRows)
+{
+    auto* status = qobject_cast<QLineEdit*>(m_page->control(QStringLiteral("lblTsStatus")));
+    auto* caption = m_page->control(QStringLiteral("iblDtcStatus"));
+    auto* value = qobject_cast<QLineEdit*>(m_page->control(QStringLiteral("lblDtcStatusValue")));
+    ASSERT_TRUE(status && caption && value);
+    QGridLayout* grid = nullptr;
+    for (auto* g : m_view->findChildren<QGridLayout*>())
+        if (g->indexOf(status) >= 0)
+            grid = g;
+    ASSERT_NE(grid, nullptr);
+    auto cellOf = [&](QWidget* w) {
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        const int index = grid->indexOf(w);
+        if (index >= 0)
+            grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        return std::pair{row, column};
+    };
+    const auto statusCell = cellOf(status);
+    EXPECT_EQ(cellOf(caption), std::pair(statusCell.first + 1, 0)); // captions in the first column
+    EXPECT_EQ(cellOf(value), std::pair(statusCell.first + 1, statusCell.second)); // values in the second
+    EXPECT_EQ(value->alignment(), status->alignment());
 }
 
 TEST_F(QorProductInformationDataControllerTest, ValueFieldsAreAsWideAsTheirText)

@@ -76,6 +76,30 @@ TEST(BaseControllerTest, ValidatorFollowsTheTextAndColoursTheField)
     EXPECT_EQ(validator->runs, runs);
 }
 
+TEST(BaseControllerTest, AMarkedFieldTellsTheRulesItBreaksAndGetsItsTooltipBack)
+{
+    Quiet controller;
+    QLineEdit field;
+    field.setToolTip("Wheel size in millimetres");
+    auto* notEmpty = new NotEmpty;
+    notEmpty->setMessage("Enter a value.");
+    auto* silent = new NotEmpty; // a rule without a message adds no line
+    controller.addValidator(&field, notEmpty);
+    controller.addValidator(&field, silent);
+
+    field.setText("x");
+    field.clear();
+    EXPECT_EQ(field.toolTip(), "Enter a value.");
+    field.setText("2250");
+    EXPECT_EQ(field.toolTip(), "Wheel size in millimetres");
+    // The field's own tooltip may change while it is valid; that one comes back next time.
+    field.setToolTip("Wheel circumference");
+    field.clear();
+    EXPECT_EQ(field.toolTip(), "Enter a value.");
+    field.setText("1");
+    EXPECT_EQ(field.toolTip(), "Wheel circumference");
+}
+
 TEST(BaseControllerTest, ValidateTextFieldsRunsEveryFieldAndEveryValidator)
 {
     Quiet controller;

@@ -11,6 +11,7 @@
 #include "utility/OutputConsole.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -64,6 +65,8 @@ protected:
         deps.createTcpSimulator = [this](CanConfig config) -> std::pair<CANManager::InterfacePtr, int> {
             if (m_beforeCreate)
                 m_beforeCreate();
+            if (m_failCreate)
+                return {nullptr, 0};
             auto end = config == CanConfig::KOVANTA
                            ? std::make_shared<KovantaOnlyEnd>(m_bus, LoopbackCANif::Options{.config = config,
                                                                                              .type = CANInterfaceType::TCP_SIMULATOR})
@@ -109,6 +112,7 @@ protected:
     std::shared_ptr<gantrel::test::LoopbackBus> m_bus = gantrel::test::LoopbackBus::create();
     std::atomic<int> m_port{0};
     std::function<void()> m_beforeCreate; // runs inside every simulator creation
+    std::atomic<bool> m_failCreate{false}; // simulators cannot be started
     std::function<void()> m_beforeScan;   // runs inside every scan for virtual interfaces
     CANManager *m_manager = nullptr;
     std::shared_ptr<QorSystem> m_system;
@@ -184,6 +188,49 @@ TEST_F(CanSetupControllerTest, RegisteringTheConsumersScansOffTheUiThread)
     m_setup.reset(); // the removal of both consumers runs in the background
     QThreadPool::globalInstance()->waitForDone();
     m_beforeScan = nullptr;
+}
+
+TEST_F(CanSetupControllerTest, TheDialogTellsTheSimulatorsPortAndTheInterfaceASetBound)
+{
+    makeDialog();
+    m_setup->reloadCanDevices();
+    auto *status = m_box->findChild<QLabel *>(QStringLiteral("canSetUpStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isHidden());
+
+    const struct
+    {
+        const char *button;
+        const char *told;
+    } creations[] = {
+        {"createQuorraTCPSimulatorCANInterface", "The TCP simulator for Quorra/Brenna listens on port 28000"},
+        {"createKovantaTCPSimulatorCANInterface", "The TCP simulator for Kovanta listens on port 28001"},
+    };
+    for (const auto &c : creations) {
+        click(c.button);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && status->text() == c.told; }, 2000))
+            << status->text().toStdString();
+        EXPECT_FALSE(status->isHidden());
+    }
+
+    ASSERT_EQ(m_setup->quorraCanCombo()->count(), 1);
+    m_setup->quorraCanCombo()->setCurrentIndex(0);
+    const QString name = m_setup->quorraCanCombo()->currentText();
+    click("setQuorraCan");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && m_system->getCANIf() != nullptr; }, 2000));
+    EXPECT_EQ(status->text(), "The Quorra system is now bound to " + name);
+    if (const QString dir = qEnvironmentVariable("GANTREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        m_box->resize(700, 420);
+        m_box->show();
+        QCoreApplication::processEvents();
+        m_box->grab().save(dir + QStringLiteral("/can_setup_bound.png"));
+    }
+
+    // A simulator that cannot start is told as well.
+    m_failCreate = true;
+    m_setup->createQuorraTCPSimulatorCANInterface();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && status->text().contains("could not"); }, 2000));
+    EXPECT_EQ(status->text(), "The TCP simulator for Quorra/Brenna could not be started");
 }
 
 TEST_F(CanSetupControllerTest, CreatingAnInterfaceRunsOffTheUiThreadOneJobAtATime)

@@ -99,6 +99,22 @@ TEST_F(CalibrationWindowTest, BothWindowsOpenOverTheMainWindowAndCloseThroughThe
     }
 }
 
+TEST_F(CalibrationWindowTest, BothWindowsOpenCentredOverTheMainWindow)
+{
+    m_stage->setGeometry(300, 200, 1400, 900);
+    const std::function<void()> opens[] = {[&] { m_main->openQorCalibrationProcess(); },
+                                           [&] { m_main->openCalibrationProcess(); }};
+    for (const auto& open : opens) {
+        open();
+        QPointer<QWidget> window = openWindow();
+        ASSERT_NE(window, nullptr);
+        const QPoint offset = window->geometry().center() - m_stage->geometry().center();
+        EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+        EXPECT_NE(window->pos(), QPoint(0, 0));
+        delete window.data();
+    }
+}
+
 TEST_F(CalibrationWindowTest, ViewThatCannotBeBuiltOpensNoWindow)
 {
     ServiceGantrelApp::getLoader()->registerView(TorqueCalibrationController::VIEW, [] { return nullptr; });

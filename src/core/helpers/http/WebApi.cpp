@@ -151,6 +151,22 @@ std::optional<WebApi> WebApi::fromSettings()
     }
 }
 
+QString WebApi::unconfiguredReason()
+{
+    const auto& secrets = utility::Secrets::instance();
+    const QString where = QStringLiteral("\"") + utility::Secrets::WEB_SERVICE_BASE_URL + QStringLiteral("\" in ")
+                          + secrets.filePath();
+    std::optional<QString> text;
+    try {
+        text = secrets.findSetting(utility::Secrets::WEB_SERVICE_BASE_URL);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    if (!text)
+        return QStringLiteral("The web service's address is not configured: set ") + where;
+    return QStringLiteral("The web service's address is no valid https address: check ") + where;
+}
+
 std::optional<QUrl> WebApi::resolve(const QUrl& base, const QString& path)
 {
     if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//")) || path.contains(QLatin1Char('\\')))

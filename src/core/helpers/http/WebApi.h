@@ -81,6 +81,8 @@ public:
     // The service of the deployment setting "webservice.baseUrl", or nullopt when none (or no https one) is configured:
     // the features that need it then report themselves unreachable.
     static std::optional<WebApi> fromSettings();
+    // Why fromSettings gives none, naming the setting and the deployment file where it is set.
+    static QString unconfiguredReason();
 
     const QUrl& base() const { return m_base; }
 

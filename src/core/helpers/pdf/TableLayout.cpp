@@ -55,14 +55,21 @@ TableLayout::TableLayout(const Table& table, double width, const QPaintDevice* d
             t.descent = metrics.descent();
             t.leading = kLeadingFactor * t.font.pointSizeF();
             if (!phrase->text.isEmpty()) {
-                QTextLayout layout(phrase->text, t.font, const_cast<QPaintDevice*>(device));
+                // Names such as FCT_TEST_MODE may break after an underscore, like words after a
+                // blank; a word is cut elsewhere only when even its parts do not fit.
+                static const QChar kBreakHere(0x200B); // zero-width space, measured but never drawn
+                QString measured = phrase->text;
+                for (qsizetype at = measured.indexOf(QLatin1Char('_')); at >= 0 && at + 1 < measured.size();
+                     at = measured.indexOf(QLatin1Char('_'), at + 2))
+                    measured.insert(at + 1, kBreakHere);
+                QTextLayout layout(measured, t.font, const_cast<QPaintDevice*>(device));
                 QTextOption option;
                 option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
                 layout.setTextOption(option);
                 layout.beginLayout();
                 for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                     line.setLineWidth(inner);
-                    t.lines << phrase->text.mid(line.textStart(), line.textLength());
+                    t.lines << measured.mid(line.textStart(), line.textLength()).remove(kBreakHere);
                     t.widths.push_back(line.naturalTextWidth());
                 }
                 layout.endLayout();

@@ -108,7 +108,9 @@ void PopUp::buildDefaultView()
     m_headerLabel = textLabel(m_headerBox, QStringLiteral("headerLabel"), 20);
     m_headerIcon = new ui::MaterialIcon(QStringLiteral("SYNC"), QColor(QStringLiteral("#bf3131")), 30, m_headerBox);
     m_headerIcon->setObjectName(QStringLiteral("headerIcon"));
-    header->addWidget(m_headerLabel, 1, Qt::AlignVCenter | Qt::AlignLeft);
+    // Without a layout alignment the label gets the height its wrapped lines need.
+    m_headerLabel->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    header->addWidget(m_headerLabel, 1);
     header->addWidget(m_headerIcon, 0, Qt::AlignVCenter);
     layout->addWidget(m_headerBox);
 

@@ -1584,7 +1584,7 @@ QString addressOf(const QUrl& base, const QString& path)
 QUrl requireBase(const std::optional<QUrl>& base)
 {
     if (!base)
-        throw std::runtime_error("The web service's address is not configured");
+        throw std::runtime_error(helpers::http::WebApi::unconfiguredReason().toStdString());
     return *base;
 }
 

@@ -7,7 +7,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QRegularExpression>
@@ -175,6 +177,43 @@ TEST(PdfDocumentTest, ARowTallerThanAPageIsSplitBetweenItsNestedRows)
             seen += page.count(QRegularExpression(QStringLiteral("\\bLINE%1\\b").arg(i)));
         EXPECT_EQ(seen, 1) << i;
     }
+}
+
+TEST(PdfDocumentTest, NamesTooWideForTheirCellBreakAfterAnUnderscore)
+{
+    QTemporaryDir dir;
+    // The narrow column fits "FCT_TEST_" but not the whole name, as in the event-log table.
+    QBuffer probe;
+    probe.open(QIODevice::WriteOnly);
+    QPdfWriter device(&probe);
+    device.setResolution(72);
+    const QFontMetricsF metrics(bodyFont(), &device);
+    const double whole = metrics.horizontalAdvance(QStringLiteral("FCT_TEST_MODE"));
+    const double head = metrics.horizontalAdvance(QStringLiteral("FCT_TEST_"));
+    ASSERT_LT(head * 1.1, whole * 0.9);
+    const double column = (head * 1.1 + whole * 0.9) / 2;
+    const double available = QPageSize(QPageSize::A4).size(QPageSize::Point).width() - 60;
+    Table table({column, available - column});
+    const struct { const char* text; const char* lines; } cases[] = {
+        {"FCT_TEST_MODE", "FCT_TEST_|MODE"},
+        {"DEV_STATUS", "DEV_STATUS"}, // fits as it is
+    };
+    for (const auto& c : cases) {
+        table.addCell(Cell::text(QString::fromLatin1(c.text), bodyFont()).setPadding(Cell::Sides::all(0)));
+        table.addCell(Cell::text(QString(), bodyFont()).setPadding(Cell::Sides::all(0)));
+    }
+    const Written w = write(dir, table);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {w.path, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1String("HEADER")))
+            lines << line.trimmed();
+    QStringList expected;
+    for (const auto& c : cases)
+        expected << QString::fromLatin1(c.lines).split(QLatin1Char('|'));
+    EXPECT_EQ(lines.join('|').toStdString(), expected.join('|').toStdString());
 }
 
 TEST(PdfDocumentTest, DataThatIsNoFontIsRefused)

@@ -4,6 +4,7 @@
 
 #include "PopUpFixture.h"
 
+#include <QLabel>
 #include <QThread>
 
 #include <atomic>
@@ -46,6 +47,26 @@ TEST_F(PopUpTest, OneButtonNotice)
     popUp->rightButton()->click(); // a second click during the close transition does nothing
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(waitFor([&] { return gantrel::tests::dialogsIn(&container).isEmpty(); }));
+}
+
+TEST_F(PopUpTest, AHeaderThatWrapsGetsTheHeightOfAllItsLines)
+{
+    const QString headers[] = {QStringLiteral("Erase"),
+                               QStringLiteral("Ereignisprotokollspeicher löschen und alle Einträge unwiderruflich entfernen")};
+    for (const QString& header : headers) {
+        Confirmation::show(&container, header, QStringLiteral("Body"), QStringLiteral("OK"), [] {}, QStringLiteral("Cancel"),
+                           [] {});
+        auto* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        PopUp* popUp = popUpOf(dialog);
+        ASSERT_NE(popUp, nullptr);
+        QLabel* label = popUp->headerLabel();
+        EXPECT_TRUE(waitFor([&] { return label->height() >= label->heightForWidth(label->width()); }, 2000))
+            << header.toStdString() << ": " << label->height() << " < " << label->heightForWidth(label->width());
+        EXPECT_GE(label->width(), popUp->headerBox()->width() - popUp->headerIcon()->width() - 30);
+        popUp->leftButton()->click();
+        EXPECT_TRUE(waitFor([&] { return gantrel::tests::dialogsIn(&container).isEmpty(); }));
+    }
 }
 
 TEST_F(PopUpTest, TwoButtonsOfEqualSizeAndKeys)
