@@ -577,8 +577,7 @@ bool QorFWUpdater::refuseEmptyImage(DeviceRole role)
              {&firmware.getAppEntry(), row.appFailed}}};
         for (const auto& [entry, failed] : images) {
             if (*entry && imageOf(*entry).isEmpty()) {
-                setResult(role, FWUpdateResult::FAILED);
-                reportUniqueError(failed);
+                fail(role, failed);
                 return true;
             }
         }
@@ -631,16 +630,16 @@ bool QorFWUpdater::catchBootloader(quorra::QuorraModule& module,
 bool QorFWUpdater::handlePreDowngrade()
 {
     setState(State::PERFORMING_PRE_DOWNGRADE_ACTIONS);
-    const auto fail = [this] {
+    const auto refuse = [this] {
         reportUniqueError(E::PRE_DOWNGRADE_ACTIONS_FAILED);
         return false;
     };
     if (!m_motor)
-        return fail();
+        return refuse();
     quorra::motor::Motor& motor = *m_motor;
     if (versionOf(motor) < quorra::motor::Motor::FW_VERSION_2_1_RC1()) {
         if (!catchBootloader(motor, m_motorHeartBeat, 0))
-            return fail();
+            return refuse();
         setState(State::PERFORMING_PRE_DOWNGRADE_ACTIONS);
         QByteArray fix;
         try {
@@ -649,9 +648,9 @@ bool QorFWUpdater::handlePreDowngrade()
             log(QStringLiteral("No flash-erase fix image: ") + what(e), LOG_LEVEL::ERROR);
         }
         if (fix.isEmpty() || !motor.flashFirmware(bytesOf(fix), nullptr))
-            return fail();
+            return refuse();
         if (!awaitApplication(motor, m_motorHeartBeat, 3))
-            return fail();
+            return refuse();
     }
     // The configuration flash is deleted only after a backup that answered every request, so
     // that nothing of the motor's settings is lost.
@@ -664,10 +663,10 @@ bool QorFWUpdater::handlePreDowngrade()
     }
     quorra::parameters::Parameters stored(std::move(reader));
     if (!motor.readParameters(stored))
-        return fail();
+        return refuse();
     const quorra::parameters::Parameters writeBack = quorra::parameters::Parameters::toWriteBack(stored);
     if (!writeBack.getWriter() || writeBack.getWriter()->empty())
-        return fail();
+        return refuse();
     m_writeBack = *writeBack.getWriter();
     if (motor.isCommandRunning())
         motor.commandMotor(false, 0, 0, std::chrono::milliseconds(0), false);
@@ -678,7 +677,7 @@ bool QorFWUpdater::handlePreDowngrade()
     motor.restart(false);
     if (awaitApplication(motor, m_motorHeartBeat, 3))
         return true;
-    return fail();
+    return refuse();
 }
 
 void QorFWUpdater::handlePostDowngrade()
@@ -741,8 +740,7 @@ void QorFWUpdater::flashMotorSteps()
     if (!m_motor || !m_motor->isConnected()) {
         if (automatic)
             return;
-        setResult(R, FWUpdateResult::SKIPPED);
-        reportUniqueError(E::MOTOR_NOT_DETECTED);
+        fail(R, E::MOTOR_NOT_DETECTED, FWUpdateResult::SKIPPED);
         return;
     }
     quorra::motor::Motor& motor = *m_motor;
@@ -759,8 +757,7 @@ void QorFWUpdater::flashMotorSteps()
     if (!firmware) {
         if (automatic)
             return;
-        setResult(R, FWUpdateResult::SKIPPED);
-        reportUniqueError(E::BUNDLE_HAS_NO_FW_FOR_MOTOR_TYPE);
+        fail(R, E::BUNDLE_HAS_NO_FW_FOR_MOTOR_TYPE, FWUpdateResult::SKIPPED);
         return;
     }
     const auto& app = firmware->getAppEntry();
@@ -780,8 +777,7 @@ void QorFWUpdater::flashMotorSteps()
                 running = hasStatus(motor, DeviceStatus::BL_UPDATER);
             }
             if (!running) {
-                reportUniqueError(E::MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER);
-                setResult(R, FWUpdateResult::FAILED);
+                fail(R, E::MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER);
                 return;
             }
         }
@@ -795,8 +791,7 @@ void QorFWUpdater::flashMotorSteps()
             return;
         if (hasStatus(motor, DeviceStatus::BL_UPDATER) && !bl) {
             if (!motor.testBootloader()) {
-                reportUniqueError(E::BUNDLE_CANNOT_UPDATE_CORRUPTED_MOTOR_BOOTLOADER);
-                setResult(R, FWUpdateResult::FAILED);
+                fail(R, E::BUNDLE_CANNOT_UPDATE_CORRUPTED_MOTOR_BOOTLOADER);
                 return;
             }
             motor.restart(true);
@@ -809,8 +804,7 @@ void QorFWUpdater::flashMotorSteps()
         total = sizeOf(app);
         if (bl && blu && app) {
             if (!catchBootloader(motor, latch, 0)) {
-                setResult(R, FWUpdateResult::STOPPED);
-                reportUniqueError(E::MOTOR_BOOTLOADER_NOT_ACTIVATED);
+                fail(R, E::MOTOR_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
                 return;
             }
             bootloaderFrom = versionOf(motor);
@@ -826,6 +820,11 @@ void QorFWUpdater::flashMotorSteps()
         return;
     }
     setResult(R, FWUpdateResult::ONGOING);
+    // The technician said no or stopped: the motor goes back to its application.
+    const auto stoppedByUser = [this, &motor] {
+        motor.restart(false);
+        fail(R, E::EXIT_BY_USER, FWUpdateResult::STOPPED);
+    };
 
     if (writeBootloader && m_askBeforeBootloaderWrite.load() && !m_confirmationAsked.load()) {
         m_confirmationAsked.store(true);
@@ -834,16 +833,12 @@ void QorFWUpdater::flashMotorSteps()
         const auto answer = m_bootloaderWriteConfirmation.awaitResultInterruptible(m_settings.timings.confirmationWait);
         setState(State::FLASHING_MOTOR_FIRMWARE);
         if (!answer.value_or(false)) {
-            motor.restart(false);
-            setResult(R, FWUpdateResult::STOPPED);
-            reportUniqueError(E::EXIT_BY_USER);
+            stoppedByUser();
             return;
         }
         checkBatteryHealth();
         if (m_stopRequest.load()) {
-            motor.restart(false);
-            setResult(R, FWUpdateResult::STOPPED);
-            reportUniqueError(E::EXIT_BY_USER);
+            stoppedByUser();
             return;
         }
         setState(State::FLASHING_MOTOR_FIRMWARE);
@@ -852,8 +847,7 @@ void QorFWUpdater::flashMotorSteps()
     double offset = 0;
     if (writeUpdater) {
         if (!catchBootloader(motor, latch, 0)) {
-            reportUniqueError(E::MOTOR_BOOTLOADER_NOT_ACTIVATED);
-            setResult(R, FWUpdateResult::STOPPED);
+            fail(R, E::MOTOR_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
             return;
         }
         setState(State::FLASHING_MOTOR_FIRMWARE);
@@ -862,8 +856,7 @@ void QorFWUpdater::flashMotorSteps()
         ProgressRelay relay(*this, R, 0, weight, !writeBootloader && !writeApp);
         const QByteArray image = imageOf(blu);
         if (!motor.flashFirmware(bytesOf(image), &relay, false, {})) {
-            reportUniqueError(E::FLASHING_MOTOR_BL_UPDATER_FAILED);
-            setResult(R, FWUpdateResult::FAILED);
+            fail(R, E::FLASHING_MOTOR_BL_UPDATER_FAILED);
             return;
         }
         offset = weight;
@@ -889,8 +882,7 @@ void QorFWUpdater::flashMotorSteps()
                 running = hasStatus(motor, DeviceStatus::BL_UPDATER);
         }
         if (!running) {
-            reportUniqueError(E::MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER);
-            setResult(R, FWUpdateResult::FAILED);
+            fail(R, E::MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER);
             return;
         }
         setState(State::FLASHING_MOTOR_FIRMWARE);
@@ -899,13 +891,11 @@ void QorFWUpdater::flashMotorSteps()
         ProgressRelay relay(*this, R, offset, weight, !writeApp);
         quorra::Bootloader::Confirmation commit;
         if (commitCheck) {
-            commit = [this, &motor] {
+            commit = [this, &stoppedByUser] {
                 checkBatteryHealth();
                 if (!m_stopRequest.load())
                     return true;
-                motor.restart(false);
-                setResult(DeviceRole::MOTOR, FWUpdateResult::STOPPED);
-                reportUniqueError(E::EXIT_BY_USER);
+                stoppedByUser();
                 return false;
             };
         }
@@ -913,8 +903,7 @@ void QorFWUpdater::flashMotorSteps()
         const bool ok = motor.flashFirmware(bytesOf(image), &relay, true, commit);
         addUpdateLog(*bl, bootloaderFrom, ok);
         if (!ok) {
-            reportUniqueError(E::FLASHING_MOTOR_BOOTLOADER_FAILED);
-            setResult(R, FWUpdateResult::FAILED);
+            fail(R, E::FLASHING_MOTOR_BOOTLOADER_FAILED);
             return;
         }
         offset += weight;
@@ -926,23 +915,16 @@ void QorFWUpdater::flashMotorSteps()
                   : motor.isAppConnected()          ? std::optional<std::int64_t>(versionOf(motor))
                                                     : appFromEarlier;
         if (!catchBootloader(motor, latch, 0)) {
-            reportUniqueError(E::MOTOR_BOOTLOADER_NOT_ACTIVATED);
-            setResult(R, FWUpdateResult::STOPPED);
+            fail(R, E::MOTOR_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
             return;
         }
         setState(State::FLASHING_MOTOR_FIRMWARE);
         ProgressRelay relay(*this, R, offset, sizeOf(app) / total);
         const QByteArray image = imageOf(app);
-        if (!motor.flashFirmware(bytesOf(image), &relay, false, {})) {
+        // A write that failed and an application that did not come back fail alike.
+        if (!motor.flashFirmware(bytesOf(image), &relay, false, {}) || !awaitApplication(motor, latch, 4)) {
             addUpdateLog(*app, appFrom, false);
-            reportUniqueError(E::FLASHING_MOTOR_APP_FAILED);
-            setResult(R, FWUpdateResult::FAILED);
-            return;
-        }
-        if (!awaitApplication(motor, latch, 4)) {
-            addUpdateLog(*app, appFrom, false);
-            reportUniqueError(E::FLASHING_MOTOR_APP_FAILED);
-            setResult(R, FWUpdateResult::FAILED);
+            fail(R, E::FLASHING_MOTOR_APP_FAILED);
             return;
         }
         addUpdateLog(*app, appFrom, true);
@@ -1020,9 +1002,11 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
     if (!detected) {
         if (automatic)
             return;
-        setResult(role, FWUpdateResult::SKIPPED);
+        // A missing torque sensor is an error only while the motor it hangs on answers.
         if (role != DeviceRole::TS || (m_motor && m_motor->isAppConnected()))
-            reportUniqueError(row.notDetected);
+            fail(role, row.notDetected, FWUpdateResult::SKIPPED);
+        else
+            setResult(role, FWUpdateResult::SKIPPED);
         return;
     }
     quorra::QuorraModule& m = *module;
@@ -1032,8 +1016,7 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
     if (!firmware) {
         if (automatic)
             return;
-        setResult(role, FWUpdateResult::SKIPPED);
-        reportUniqueError(row.noFirmware);
+        fail(role, row.noFirmware, FWUpdateResult::SKIPPED);
         return;
     }
     const auto& app = firmware->getAppEntry();
@@ -1049,8 +1032,7 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
             setResult(role, FWUpdateResult::SKIPPED);
             return;
         }
-        reportUniqueError(row.updaterNeeded);
-        setResult(role, FWUpdateResult::FAILED);
+        fail(role, row.updaterNeeded);
         return;
     }
     if (blu && !app && !bl) {
@@ -1061,8 +1043,7 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
         return;
     if (hasStatus(m, DeviceStatus::BL_UPDATER) && !bl) {
         if (!m.testBootloader()) {
-            reportUniqueError(row.corruptedBootloader);
-            setResult(role, FWUpdateResult::FAILED);
+            fail(role, row.corruptedBootloader);
             return;
         }
         restartModule(m, true);
@@ -1072,8 +1053,7 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
     double total = sizeOf(app);
     if (bl && blu && app) {
         if (!catchBootloader(m, latch, 0)) {
-            setResult(role, FWUpdateResult::STOPPED);
-            reportUniqueError(row.notActivated);
+            fail(role, row.notActivated, FWUpdateResult::STOPPED);
             return;
         }
         if (versionOf(m) < bl->getVersion())
@@ -1091,8 +1071,7 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
     if (m.isAppConnected())
         from = versionOf(m);
     if (!catchBootloader(m, latch, 0)) {
-        reportUniqueError(row.notActivated);
-        setResult(role, FWUpdateResult::STOPPED);
+        fail(role, row.notActivated, FWUpdateResult::STOPPED);
         return;
     }
     setState(row.writing);
@@ -1100,8 +1079,7 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
     const QByteArray image = imageOf(app);
     if (!m.flashFirmware(bytesOf(image), &relay, false, {})) {
         addUpdateLog(*app, from, false);
-        reportUniqueError(row.appFailed);
-        setResult(role, FWUpdateResult::FAILED);
+        fail(role, row.appFailed);
         return;
     }
     bool back = false;
@@ -1123,8 +1101,7 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
     if (back) {
         setResult(role, FWUpdateResult::PASSED);
     } else {
-        reportUniqueError(row.appFailed);
-        setResult(role, FWUpdateResult::FAILED);
+        fail(role, row.appFailed);
     }
 }
 
@@ -1165,15 +1142,13 @@ void QorFWUpdater::flashDisplay()
     if (!m_display || !m_display->isConnected()) {
         if (automatic)
             return;
-        reportUniqueError(E::DISPLAY_NOT_DETECTED);
-        setResult(R, FWUpdateResult::SKIPPED);
+        fail(R, E::DISPLAY_NOT_DETECTED, FWUpdateResult::SKIPPED);
         return;
     }
     quorra::display::Display& display = *m_display;
     const auto type = display.getType();
     if (!type) {
-        reportUniqueError(E::DISPLAY_TYPE_NOT_DETERMINED);
-        setResult(R, FWUpdateResult::SKIPPED);
+        fail(R, E::DISPLAY_TYPE_NOT_DETERMINED, FWUpdateResult::SKIPPED);
         return;
     }
     const std::optional<std::int64_t> from =
@@ -1183,8 +1158,7 @@ void QorFWUpdater::flashDisplay()
     if (!firmware) {
         if (automatic)
             return;
-        setResult(R, FWUpdateResult::SKIPPED);
-        reportUniqueError(E::BUNDLE_HAS_NO_FW_FOR_DISPLAY_TYPE);
+        fail(R, E::BUNDLE_HAS_NO_FW_FOR_DISPLAY_TYPE, FWUpdateResult::SKIPPED);
         return;
     }
     const auto& app = firmware->getAppEntry();
@@ -1193,8 +1167,7 @@ void QorFWUpdater::flashDisplay()
         return;
     setResult(R, FWUpdateResult::ONGOING);
     if (!awaitDisplayBootloader(true)) {
-        setResult(R, FWUpdateResult::STOPPED);
-        reportUniqueError(E::DISPLAY_BOOTLOADER_NOT_ACTIVATED);
+        fail(R, E::DISPLAY_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
         return;
     }
     const auto firstReading = std::chrono::steady_clock::now();
@@ -1215,9 +1188,9 @@ void QorFWUpdater::flashDisplay()
     }
     setResult(R, FWUpdateResult::ONGOING);
     const auto backAfterWrite = [&] { awaitNext(m_displayHeartBeat, t.displayReturnWait); };
+    // A failed write: the error and result, then the display back to its application.
     const auto failWith = [&](E row) {
-        reportUniqueError(row);
-        setResult(R, FWUpdateResult::FAILED);
+        fail(R, row);
         display.restart(false);
         backAfterWrite();
     };
@@ -1247,8 +1220,7 @@ void QorFWUpdater::flashDisplay()
         }
     }
     if (!awaitDisplayBootloader(false)) {
-        setResult(R, FWUpdateResult::STOPPED);
-        reportUniqueError(E::DISPLAY_BOOTLOADER_NOT_ACTIVATED);
+        fail(R, E::DISPLAY_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
         return;
     }
     setState(State::FLASHING_DISPLAY_FIRMWARE);
@@ -1381,6 +1353,13 @@ void QorFWUpdater::setState(State state)
 void QorFWUpdater::reportUniqueError(QorFWUpdateError::E row, const QStringList& details)
 {
     ProcessBase::reportUniqueError(QorFWUpdateError(row, details));
+}
+
+void QorFWUpdater::fail(DeviceRole role, QorFWUpdateError::E row, FWUpdateResult result)
+{
+    // The error goes first, so that whoever sees the module's end result also finds its error.
+    reportUniqueError(row);
+    setResult(role, result);
 }
 
 QorFWUpdater::Results QorFWUpdater::getResults() const

@@ -317,6 +317,8 @@ private:
     void reset();
     void resetResults();
     void setResult(quorra::DeviceRole role, FWUpdateResult result);
+    // A module step's end with an error: reports the error row, then sets the module's result.
+    void fail(quorra::DeviceRole role, QorFWUpdateError::E row, FWUpdateResult result = FWUpdateResult::FAILED);
     // Sets the result only while the role's result is `from`.
     void replaceResult(quorra::DeviceRole role, FWUpdateResult from, FWUpdateResult to);
     void setOnlineBundle(Bundle bundle);
