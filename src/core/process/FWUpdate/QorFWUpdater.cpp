@@ -135,13 +135,7 @@ QorFirmwareBundleSource::Settings sourceSettings(const QorFWUpdater::Settings& s
                                                  std::function<void(const QString&, LOG_LEVEL)> log)
 {
     QorFirmwareBundleSource::Settings s;
-    const QorFWUpdater::Timings& t = settings.timings;
-    s.latestBundleTimeout = t.latestBundleTimeout;
-    s.latestManifestTimeout = t.latestManifestTimeout;
-    s.bundleListTimeout = t.bundleListTimeout;
-    s.listedManifestTimeout = t.listedManifestTimeout;
-    s.downloadTimeout = t.downloadTimeout;
-    s.onlineBundleLifetime = t.onlineBundleLifetime;
+    s.timings = settings.timings;
     s.cacheFolder = settings.cacheFolder ? settings.cacheFolder : utility::NativeUtils::cacheFolder();
     s.webServiceBase = settings.webServiceBase;
     s.clock = settings.clock;

@@ -104,15 +104,9 @@ public:
     // The process code in the uploaded report's name.
     static constexpr int REPORT_PROCESS_CODE = 310;
 
-    struct Timings
+    // The bundle source's waits (web service, online bundle lifetime) and the run's.
+    struct Timings : QorFirmwareBundleSource::Timings
     {
-        std::chrono::milliseconds latestBundleTimeout{20000};
-        std::chrono::milliseconds latestManifestTimeout{30000};
-        std::chrono::milliseconds bundleListTimeout{20000};
-        std::chrono::milliseconds listedManifestTimeout{10000};
-        std::chrono::milliseconds downloadTimeout{300000};
-        // How long an online bundle is offered after it was built.
-        std::chrono::milliseconds onlineBundleLifetime{7200000};
         // One wait of the battery check for a charge-health record.
         std::chrono::milliseconds batteryHealthWait{1000};
         // The least state of charge (percent) for a bootloader write.

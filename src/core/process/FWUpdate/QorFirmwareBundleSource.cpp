@@ -165,7 +165,7 @@ void QorFirmwareBundleSource::log(const QString& line, LOG_LEVEL level) const
 
 QorFirmwareBundleSource::Bundle QorFirmwareBundleSource::getOnlineBundle()
 {
-    const QDateTime oldest = now().addMSecs(-m_settings.onlineBundleLifetime.count());
+    const QDateTime oldest = now().addMSecs(-m_settings.timings.onlineBundleLifetime.count());
     std::lock_guard lock(m_mutex);
     if (m_onlineBundle && m_onlineBundle->getDate() < oldest)
         m_onlineBundle.reset();
@@ -214,10 +214,10 @@ void QorFirmwareBundleSource::fetchAllBundles()
     try {
         const QUrl base = requireBase(webServiceBase());
         const QString answer =
-            helpers::http::HttpsOps::get(addressOf(base, Api::BUNDLE_LIST_PATH), m_settings.bundleListTimeout);
+            helpers::http::HttpsOps::get(addressOf(base, Api::BUNDLE_LIST_PATH), m_settings.timings.bundleListTimeout);
         for (const Api::ListedBundle& listed : Api::parseBundleList(answer.toUtf8())) {
             const QString manifest =
-                helpers::http::HttpsOps::get(addressOf(base, listed.manifestUrl), m_settings.listedManifestTimeout);
+                helpers::http::HttpsOps::get(addressOf(base, listed.manifestUrl), m_settings.timings.listedManifestTimeout);
             if (createSha1(asciiBytes(manifest)) == listed.manifestHash) {
                 bundles.push_back(std::make_shared<const quorra::FirmwareBundle>(
                     std::optional<QJsonObject>(Api::parseManifest(manifest.toUtf8())), listed.firmwareUrl));
@@ -249,7 +249,7 @@ void QorFirmwareBundleSource::checkForFWUpdate()
         const QUrl base = requireBase(webServiceBase());
         const QString answer = helpers::http::HttpsOps::get(
             addressOf(base, Api::LATEST_FIRMWARE_PATH + QString::number(int(Api::FirmwareKind::QUORRA_BUNDLE))),
-            m_settings.latestBundleTimeout);
+            m_settings.timings.latestBundleTimeout);
         const auto latest = Api::parseLatestFirmware(answer.toUtf8(), true);
         if (!latest)
             return;
@@ -266,7 +266,7 @@ void QorFirmwareBundleSource::checkForFWUpdate()
             return;
         }
         const QString manifestText =
-            helpers::http::HttpsOps::get(addressOf(base, *latest->manifestUrl), m_settings.latestManifestTimeout);
+            helpers::http::HttpsOps::get(addressOf(base, *latest->manifestUrl), m_settings.timings.latestManifestTimeout);
         // The latest manifest is taken only when it is the one the service published.
         if (createSha1(asciiBytes(manifestText)) != *latest->manifestHash)
             throw std::runtime_error("The manifest " + latest->manifestUrl->left(200).toStdString()
@@ -310,7 +310,7 @@ QorFirmwareBundleSource::Bundle QorFirmwareBundleSource::downloadBundle(const qu
         if (!expected)
             throw std::runtime_error("No published digest for " + path.left(200).toStdString());
         const QByteArray bytes =
-            helpers::http::HttpsOps::downloadWithProgress(address, &relay, m_settings.downloadTimeout);
+            helpers::http::HttpsOps::downloadWithProgress(address, &relay, m_settings.timings.downloadTimeout);
         if (createSha1(bytes) != *expected)
             throw std::runtime_error("The downloaded bundle does not match its published digest");
         replaceCacheFile(cacheFile(FW_CACHE_FILE), bytes, nullptr);

@@ -41,7 +41,8 @@ public:
     // The SHA-1 text of a digest that is not available.
     static inline const QString INVALID_SHA1 = QStringLiteral("invalid");
 
-    struct Settings
+    // The waits of the web service's answers and the online bundle's lifetime.
+    struct Timings
     {
         std::chrono::milliseconds latestBundleTimeout{20000};
         std::chrono::milliseconds latestManifestTimeout{30000};
@@ -50,6 +51,11 @@ public:
         std::chrono::milliseconds downloadTimeout{300000};
         // How long an online bundle is offered after it was built.
         std::chrono::milliseconds onlineBundleLifetime{7200000};
+    };
+
+    struct Settings
+    {
+        Timings timings;
         // The working folder of the cache files; none: nothing is cached.
         std::optional<QString> cacheFolder;
         // The web service; the deployment setting "webservice.baseUrl" when none.
