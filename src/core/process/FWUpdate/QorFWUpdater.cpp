@@ -1,9 +1,9 @@
 #include "core/process/FWUpdate/QorFWUpdater.h"
 
-#include "core/helpers/ProcessLogUploader.h"
 #include "core/process/FWUpdate/QorFirmwareUpdateCaller.h"
 #include "core/process/FunctionStep.h"
 #include "core/process/ProcessContext.h"
+#include "core/process/ProcessReportUpload.h"
 #include "quorra/FirmwareHistory.h"
 #include "quorra/VersionUtil.h"
 #include "quorra/battery/Battery.h"
@@ -24,7 +24,6 @@
 #include "utility/ProgressNotifier.h"
 #include "utility/ThisThread.h"
 
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -1284,15 +1283,10 @@ void QorFWUpdater::goToIdle()
             const QString role = context.role ? auth::toString(context.role()) : QStringLiteral("null");
             const QString name = QStringLiteral("process_") + QString::number(REPORT_PROCESS_CODE) + "/" + role + "/"
                                  + reportId + QStringLiteral(".json");
-            const QString content = final.toJSONString();
-            auto uploader = m_settings.uploader;
-            if (!uploader)
-                uploader = [](const QString& c, const QString& n) { return helpers::ProcessLogUploader::uploadLog(c, n); };
-            auto task = [uploader, content, name] { uploader(content, name); };
-            if (m_settings.runAsync)
-                m_settings.runAsync(std::move(task));
-            else
-                QThreadPool::globalInstance()->start(std::move(task));
+            ProcessReportUpload::Report report;
+            report.name = name;
+            report.content = final.toJSONString();
+            ProcessReportUpload::start(std::move(report), m_settings.uploader, m_settings.runAsync);
         } catch (const std::exception& e) {
             final.bike.reset();
             final.header.reset();
