@@ -1,12 +1,9 @@
 #include "core/process/FWUpdate/QorFWUpdater.h"
 
-#include "core/helpers/ProcessLogUploader.h"
-#include "core/helpers/http/HttpsOps.h"
-#include "core/helpers/http/WebApi.h"
 #include "core/process/FWUpdate/QorFirmwareUpdateCaller.h"
 #include "core/process/FunctionStep.h"
 #include "core/process/ProcessContext.h"
-#include "quorra/ExactJsonReader.h"
+#include "core/process/ProcessReportUpload.h"
 #include "quorra/FirmwareHistory.h"
 #include "quorra/VersionUtil.h"
 #include "quorra/battery/Battery.h"
@@ -22,20 +19,11 @@
 #include "quorra/torquesensor/TSParametersMS.h"
 #include "quorra/rangeextender/RangeExtender.h"
 #include "quorra/torquesensor/TorqueSensor.h"
-#include "utility/CheckedFileWriter.h"
 #include "utility/InterruptedError.h"
-#include "utility/JsonWriter.h"
 #include "utility/NativeUtils.h"
 #include "utility/ProgressNotifier.h"
 #include "utility/ThisThread.h"
 
-#include <QCborArray>
-#include <QCborMap>
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -47,7 +35,6 @@ namespace {
 
 using quorra::DeviceRole;
 using E = QorFWUpdateError::E;
-using Api = gantrel::core::helpers::http::WebApi;
 
 constexpr std::array<std::string_view, 22> kStateNames{
     "IDLE",
@@ -119,80 +106,7 @@ QString what(const std::exception& e)
     return message.isEmpty() ? QStringLiteral("null") : message;
 }
 
-void debugError(const QString& line)
-{
-    if (auto console = utility::OutputConsole::instance())
-        console->debugError(line);
-}
-
-// The text as ASCII bytes, a character outside ASCII as "?".
-QByteArray asciiBytes(const QString& text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text)
-        bytes.append(c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : '?');
-    return bytes;
-}
-
-void writeCbor(utility::JsonWriter& writer, const QCborValue& value)
-{
-    switch (value.type()) {
-    case QCborValue::Map: {
-        writer.beginObject();
-        const QCborMap map = value.toMap();
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-            writer.key(it.key().toString());
-            writeCbor(writer, it.value());
-        }
-        writer.endObject();
-        break;
-    }
-    case QCborValue::Array: {
-        writer.beginArray();
-        for (const QCborValue& element : value.toArray())
-            writeCbor(writer, element);
-        writer.endArray();
-        break;
-    }
-    case QCborValue::Integer: writer.value(static_cast<long long>(value.toInteger())); break;
-    case QCborValue::Double: writer.value(value.toDouble()); break;
-    case QCborValue::String: writer.value(value.toString()); break;
-    case QCborValue::True: writer.value(true); break;
-    case QCborValue::False: writer.value(false); break;
-    default: writer.nullValue(); break;
-    }
-}
-
 } // namespace
-
-// The download's progress to the caller. Its end is held back until the bytes have been checked
-// against the published digest, so the caller never hears of success for a refused download.
-class QorFWUpdater::DownloadRelay : public utility::ProgressNotifier
-{
-public:
-    explicit DownloadRelay(QorFWUpdater& updater) : m_updater(updater) {}
-
-    void updateProgress(double fraction) override
-    {
-        if (auto caller = m_updater.getCaller())
-            caller->handleFirmwareDownloadProgress(fraction);
-    }
-    void updateFinished(bool) override {}
-
-    void finish(bool success)
-    {
-        auto caller = m_updater.getCaller();
-        if (!caller)
-            return;
-        if (success)
-            caller->handleFirmwareDownloadProgress(1.0);
-        caller->handleFirmwareDownloadResult(success);
-    }
-
-private:
-    QorFWUpdater& m_updater;
-};
 
 QString QorFWUpdater::toString(State state)
 {
@@ -214,10 +128,26 @@ std::shared_ptr<QorFWUpdater> QorFWUpdater::getInstance()
 
 QorFWUpdater::QorFWUpdater() : QorFWUpdater(Settings()) {}
 
+namespace {
+
+QorFirmwareBundleSource::Settings sourceSettings(const QorFWUpdater::Settings& settings,
+                                                 std::function<void(const QString&, LOG_LEVEL)> log)
+{
+    QorFirmwareBundleSource::Settings s;
+    s.timings = settings.timings;
+    s.cacheFolder = settings.cacheFolder ? settings.cacheFolder : utility::NativeUtils::cacheFolder();
+    s.webServiceBase = settings.webServiceBase;
+    s.clock = settings.clock;
+    s.log = std::move(log);
+    return s;
+}
+
+} // namespace
+
 QorFWUpdater::QorFWUpdater(Settings settings)
     : ProcessBase(nullptr),
       m_settings(std::move(settings)),
-      m_cacheFolder(m_settings.cacheFolder ? m_settings.cacheFolder : utility::NativeUtils::cacheFolder())
+      m_source(sourceSettings(m_settings, [this](const QString& line, LOG_LEVEL level) { log(line, level); }))
 {
     reset();
 }
@@ -640,8 +570,7 @@ bool QorFWUpdater::refuseEmptyImage(DeviceRole role)
              {&firmware.getAppEntry(), row.appFailed}}};
         for (const auto& [entry, failed] : images) {
             if (*entry && imageOf(*entry).isEmpty()) {
-                setResult(role, FWUpdateResult::FAILED);
-                reportUniqueError(failed);
+                fail(role, failed);
                 return true;
             }
         }
@@ -694,16 +623,16 @@ bool QorFWUpdater::catchBootloader(quorra::QuorraModule& module,
 bool QorFWUpdater::handlePreDowngrade()
 {
     setState(State::PERFORMING_PRE_DOWNGRADE_ACTIONS);
-    const auto fail = [this] {
+    const auto refuse = [this] {
         reportUniqueError(E::PRE_DOWNGRADE_ACTIONS_FAILED);
         return false;
     };
     if (!m_motor)
-        return fail();
+        return refuse();
     quorra::motor::Motor& motor = *m_motor;
     if (versionOf(motor) < quorra::motor::Motor::FW_VERSION_2_1_RC1()) {
         if (!catchBootloader(motor, m_motorHeartBeat, 0))
-            return fail();
+            return refuse();
         setState(State::PERFORMING_PRE_DOWNGRADE_ACTIONS);
         QByteArray fix;
         try {
@@ -712,9 +641,9 @@ bool QorFWUpdater::handlePreDowngrade()
             log(QStringLiteral("No flash-erase fix image: ") + what(e), LOG_LEVEL::ERROR);
         }
         if (fix.isEmpty() || !motor.flashFirmware(bytesOf(fix), nullptr))
-            return fail();
+            return refuse();
         if (!awaitApplication(motor, m_motorHeartBeat, 3))
-            return fail();
+            return refuse();
     }
     // The configuration flash is deleted only after a backup that answered every request, so
     // that nothing of the motor's settings is lost.
@@ -727,10 +656,10 @@ bool QorFWUpdater::handlePreDowngrade()
     }
     quorra::parameters::Parameters stored(std::move(reader));
     if (!motor.readParameters(stored))
-        return fail();
+        return refuse();
     const quorra::parameters::Parameters writeBack = quorra::parameters::Parameters::toWriteBack(stored);
     if (!writeBack.getWriter() || writeBack.getWriter()->empty())
-        return fail();
+        return refuse();
     m_writeBack = *writeBack.getWriter();
     if (motor.isCommandRunning())
         motor.commandMotor(false, 0, 0, std::chrono::milliseconds(0), false);
@@ -741,7 +670,7 @@ bool QorFWUpdater::handlePreDowngrade()
     motor.restart(false);
     if (awaitApplication(motor, m_motorHeartBeat, 3))
         return true;
-    return fail();
+    return refuse();
 }
 
 void QorFWUpdater::handlePostDowngrade()
@@ -804,8 +733,7 @@ void QorFWUpdater::flashMotorSteps()
     if (!m_motor || !m_motor->isConnected()) {
         if (automatic)
             return;
-        setResult(R, FWUpdateResult::SKIPPED);
-        reportUniqueError(E::MOTOR_NOT_DETECTED);
+        fail(R, E::MOTOR_NOT_DETECTED, FWUpdateResult::SKIPPED);
         return;
     }
     quorra::motor::Motor& motor = *m_motor;
@@ -822,8 +750,7 @@ void QorFWUpdater::flashMotorSteps()
     if (!firmware) {
         if (automatic)
             return;
-        setResult(R, FWUpdateResult::SKIPPED);
-        reportUniqueError(E::BUNDLE_HAS_NO_FW_FOR_MOTOR_TYPE);
+        fail(R, E::BUNDLE_HAS_NO_FW_FOR_MOTOR_TYPE, FWUpdateResult::SKIPPED);
         return;
     }
     const auto& app = firmware->getAppEntry();
@@ -843,8 +770,7 @@ void QorFWUpdater::flashMotorSteps()
                 running = hasStatus(motor, DeviceStatus::BL_UPDATER);
             }
             if (!running) {
-                reportUniqueError(E::MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER);
-                setResult(R, FWUpdateResult::FAILED);
+                fail(R, E::MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER);
                 return;
             }
         }
@@ -858,8 +784,7 @@ void QorFWUpdater::flashMotorSteps()
             return;
         if (hasStatus(motor, DeviceStatus::BL_UPDATER) && !bl) {
             if (!motor.testBootloader()) {
-                reportUniqueError(E::BUNDLE_CANNOT_UPDATE_CORRUPTED_MOTOR_BOOTLOADER);
-                setResult(R, FWUpdateResult::FAILED);
+                fail(R, E::BUNDLE_CANNOT_UPDATE_CORRUPTED_MOTOR_BOOTLOADER);
                 return;
             }
             motor.restart(true);
@@ -872,8 +797,7 @@ void QorFWUpdater::flashMotorSteps()
         total = sizeOf(app);
         if (bl && blu && app) {
             if (!catchBootloader(motor, latch, 0)) {
-                setResult(R, FWUpdateResult::STOPPED);
-                reportUniqueError(E::MOTOR_BOOTLOADER_NOT_ACTIVATED);
+                fail(R, E::MOTOR_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
                 return;
             }
             bootloaderFrom = versionOf(motor);
@@ -889,6 +813,11 @@ void QorFWUpdater::flashMotorSteps()
         return;
     }
     setResult(R, FWUpdateResult::ONGOING);
+    // The technician said no or stopped: the motor goes back to its application.
+    const auto stoppedByUser = [this, &motor] {
+        motor.restart(false);
+        fail(R, E::EXIT_BY_USER, FWUpdateResult::STOPPED);
+    };
 
     if (writeBootloader && m_askBeforeBootloaderWrite.load() && !m_confirmationAsked.load()) {
         m_confirmationAsked.store(true);
@@ -897,16 +826,12 @@ void QorFWUpdater::flashMotorSteps()
         const auto answer = m_bootloaderWriteConfirmation.awaitResultInterruptible(m_settings.timings.confirmationWait);
         setState(State::FLASHING_MOTOR_FIRMWARE);
         if (!answer.value_or(false)) {
-            motor.restart(false);
-            setResult(R, FWUpdateResult::STOPPED);
-            reportUniqueError(E::EXIT_BY_USER);
+            stoppedByUser();
             return;
         }
         checkBatteryHealth();
         if (m_stopRequest.load()) {
-            motor.restart(false);
-            setResult(R, FWUpdateResult::STOPPED);
-            reportUniqueError(E::EXIT_BY_USER);
+            stoppedByUser();
             return;
         }
         setState(State::FLASHING_MOTOR_FIRMWARE);
@@ -915,8 +840,7 @@ void QorFWUpdater::flashMotorSteps()
     double offset = 0;
     if (writeUpdater) {
         if (!catchBootloader(motor, latch, 0)) {
-            reportUniqueError(E::MOTOR_BOOTLOADER_NOT_ACTIVATED);
-            setResult(R, FWUpdateResult::STOPPED);
+            fail(R, E::MOTOR_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
             return;
         }
         setState(State::FLASHING_MOTOR_FIRMWARE);
@@ -925,8 +849,7 @@ void QorFWUpdater::flashMotorSteps()
         ProgressRelay relay(*this, R, 0, weight, !writeBootloader && !writeApp);
         const QByteArray image = imageOf(blu);
         if (!motor.flashFirmware(bytesOf(image), &relay, false, {})) {
-            reportUniqueError(E::FLASHING_MOTOR_BL_UPDATER_FAILED);
-            setResult(R, FWUpdateResult::FAILED);
+            fail(R, E::FLASHING_MOTOR_BL_UPDATER_FAILED);
             return;
         }
         offset = weight;
@@ -952,8 +875,7 @@ void QorFWUpdater::flashMotorSteps()
                 running = hasStatus(motor, DeviceStatus::BL_UPDATER);
         }
         if (!running) {
-            reportUniqueError(E::MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER);
-            setResult(R, FWUpdateResult::FAILED);
+            fail(R, E::MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER);
             return;
         }
         setState(State::FLASHING_MOTOR_FIRMWARE);
@@ -962,13 +884,11 @@ void QorFWUpdater::flashMotorSteps()
         ProgressRelay relay(*this, R, offset, weight, !writeApp);
         quorra::Bootloader::Confirmation commit;
         if (commitCheck) {
-            commit = [this, &motor] {
+            commit = [this, &stoppedByUser] {
                 checkBatteryHealth();
                 if (!m_stopRequest.load())
                     return true;
-                motor.restart(false);
-                setResult(DeviceRole::MOTOR, FWUpdateResult::STOPPED);
-                reportUniqueError(E::EXIT_BY_USER);
+                stoppedByUser();
                 return false;
             };
         }
@@ -976,8 +896,7 @@ void QorFWUpdater::flashMotorSteps()
         const bool ok = motor.flashFirmware(bytesOf(image), &relay, true, commit);
         addUpdateLog(*bl, bootloaderFrom, ok);
         if (!ok) {
-            reportUniqueError(E::FLASHING_MOTOR_BOOTLOADER_FAILED);
-            setResult(R, FWUpdateResult::FAILED);
+            fail(R, E::FLASHING_MOTOR_BOOTLOADER_FAILED);
             return;
         }
         offset += weight;
@@ -989,23 +908,16 @@ void QorFWUpdater::flashMotorSteps()
                   : motor.isAppConnected()          ? std::optional<std::int64_t>(versionOf(motor))
                                                     : appFromEarlier;
         if (!catchBootloader(motor, latch, 0)) {
-            reportUniqueError(E::MOTOR_BOOTLOADER_NOT_ACTIVATED);
-            setResult(R, FWUpdateResult::STOPPED);
+            fail(R, E::MOTOR_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
             return;
         }
         setState(State::FLASHING_MOTOR_FIRMWARE);
         ProgressRelay relay(*this, R, offset, sizeOf(app) / total);
         const QByteArray image = imageOf(app);
-        if (!motor.flashFirmware(bytesOf(image), &relay, false, {})) {
+        // A write that failed and an application that did not come back fail alike.
+        if (!motor.flashFirmware(bytesOf(image), &relay, false, {}) || !awaitApplication(motor, latch, 4)) {
             addUpdateLog(*app, appFrom, false);
-            reportUniqueError(E::FLASHING_MOTOR_APP_FAILED);
-            setResult(R, FWUpdateResult::FAILED);
-            return;
-        }
-        if (!awaitApplication(motor, latch, 4)) {
-            addUpdateLog(*app, appFrom, false);
-            reportUniqueError(E::FLASHING_MOTOR_APP_FAILED);
-            setResult(R, FWUpdateResult::FAILED);
+            fail(R, E::FLASHING_MOTOR_APP_FAILED);
             return;
         }
         addUpdateLog(*app, appFrom, true);
@@ -1083,9 +995,11 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
     if (!detected) {
         if (automatic)
             return;
-        setResult(role, FWUpdateResult::SKIPPED);
+        // A missing torque sensor is an error only while the motor it hangs on answers.
         if (role != DeviceRole::TS || (m_motor && m_motor->isAppConnected()))
-            reportUniqueError(row.notDetected);
+            fail(role, row.notDetected, FWUpdateResult::SKIPPED);
+        else
+            setResult(role, FWUpdateResult::SKIPPED);
         return;
     }
     quorra::QuorraModule& m = *module;
@@ -1095,8 +1009,7 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
     if (!firmware) {
         if (automatic)
             return;
-        setResult(role, FWUpdateResult::SKIPPED);
-        reportUniqueError(row.noFirmware);
+        fail(role, row.noFirmware, FWUpdateResult::SKIPPED);
         return;
     }
     const auto& app = firmware->getAppEntry();
@@ -1112,8 +1025,7 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
             setResult(role, FWUpdateResult::SKIPPED);
             return;
         }
-        reportUniqueError(row.updaterNeeded);
-        setResult(role, FWUpdateResult::FAILED);
+        fail(role, row.updaterNeeded);
         return;
     }
     if (blu && !app && !bl) {
@@ -1124,8 +1036,7 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
         return;
     if (hasStatus(m, DeviceStatus::BL_UPDATER) && !bl) {
         if (!m.testBootloader()) {
-            reportUniqueError(row.corruptedBootloader);
-            setResult(role, FWUpdateResult::FAILED);
+            fail(role, row.corruptedBootloader);
             return;
         }
         restartModule(m, true);
@@ -1135,8 +1046,7 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
     double total = sizeOf(app);
     if (bl && blu && app) {
         if (!catchBootloader(m, latch, 0)) {
-            setResult(role, FWUpdateResult::STOPPED);
-            reportUniqueError(row.notActivated);
+            fail(role, row.notActivated, FWUpdateResult::STOPPED);
             return;
         }
         if (versionOf(m) < bl->getVersion())
@@ -1154,8 +1064,7 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
     if (m.isAppConnected())
         from = versionOf(m);
     if (!catchBootloader(m, latch, 0)) {
-        reportUniqueError(row.notActivated);
-        setResult(role, FWUpdateResult::STOPPED);
+        fail(role, row.notActivated, FWUpdateResult::STOPPED);
         return;
     }
     setState(row.writing);
@@ -1163,8 +1072,7 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
     const QByteArray image = imageOf(app);
     if (!m.flashFirmware(bytesOf(image), &relay, false, {})) {
         addUpdateLog(*app, from, false);
-        reportUniqueError(row.appFailed);
-        setResult(role, FWUpdateResult::FAILED);
+        fail(role, row.appFailed);
         return;
     }
     bool back = false;
@@ -1186,8 +1094,7 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
     if (back) {
         setResult(role, FWUpdateResult::PASSED);
     } else {
-        reportUniqueError(row.appFailed);
-        setResult(role, FWUpdateResult::FAILED);
+        fail(role, row.appFailed);
     }
 }
 
@@ -1228,15 +1135,13 @@ void QorFWUpdater::flashDisplay()
     if (!m_display || !m_display->isConnected()) {
         if (automatic)
             return;
-        reportUniqueError(E::DISPLAY_NOT_DETECTED);
-        setResult(R, FWUpdateResult::SKIPPED);
+        fail(R, E::DISPLAY_NOT_DETECTED, FWUpdateResult::SKIPPED);
         return;
     }
     quorra::display::Display& display = *m_display;
     const auto type = display.getType();
     if (!type) {
-        reportUniqueError(E::DISPLAY_TYPE_NOT_DETERMINED);
-        setResult(R, FWUpdateResult::SKIPPED);
+        fail(R, E::DISPLAY_TYPE_NOT_DETERMINED, FWUpdateResult::SKIPPED);
         return;
     }
     const std::optional<std::int64_t> from =
@@ -1246,8 +1151,7 @@ void QorFWUpdater::flashDisplay()
     if (!firmware) {
         if (automatic)
             return;
-        setResult(R, FWUpdateResult::SKIPPED);
-        reportUniqueError(E::BUNDLE_HAS_NO_FW_FOR_DISPLAY_TYPE);
+        fail(R, E::BUNDLE_HAS_NO_FW_FOR_DISPLAY_TYPE, FWUpdateResult::SKIPPED);
         return;
     }
     const auto& app = firmware->getAppEntry();
@@ -1256,8 +1160,7 @@ void QorFWUpdater::flashDisplay()
         return;
     setResult(R, FWUpdateResult::ONGOING);
     if (!awaitDisplayBootloader(true)) {
-        setResult(R, FWUpdateResult::STOPPED);
-        reportUniqueError(E::DISPLAY_BOOTLOADER_NOT_ACTIVATED);
+        fail(R, E::DISPLAY_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
         return;
     }
     const auto firstReading = std::chrono::steady_clock::now();
@@ -1278,9 +1181,9 @@ void QorFWUpdater::flashDisplay()
     }
     setResult(R, FWUpdateResult::ONGOING);
     const auto backAfterWrite = [&] { awaitNext(m_displayHeartBeat, t.displayReturnWait); };
+    // A failed write: the error and result, then the display back to its application.
     const auto failWith = [&](E row) {
-        reportUniqueError(row);
-        setResult(R, FWUpdateResult::FAILED);
+        fail(R, row);
         display.restart(false);
         backAfterWrite();
     };
@@ -1310,8 +1213,7 @@ void QorFWUpdater::flashDisplay()
         }
     }
     if (!awaitDisplayBootloader(false)) {
-        setResult(R, FWUpdateResult::STOPPED);
-        reportUniqueError(E::DISPLAY_BOOTLOADER_NOT_ACTIVATED);
+        fail(R, E::DISPLAY_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
         return;
     }
     setState(State::FLASHING_DISPLAY_FIRMWARE);
@@ -1381,15 +1283,10 @@ void QorFWUpdater::goToIdle()
             const QString role = context.role ? auth::toString(context.role()) : QStringLiteral("null");
             const QString name = QStringLiteral("process_") + QString::number(REPORT_PROCESS_CODE) + "/" + role + "/"
                                  + reportId + QStringLiteral(".json");
-            const QString content = final.toJSONString();
-            auto uploader = m_settings.uploader;
-            if (!uploader)
-                uploader = [](const QString& c, const QString& n) { return helpers::ProcessLogUploader::uploadLog(c, n); };
-            auto task = [uploader, content, name] { uploader(content, name); };
-            if (m_settings.runAsync)
-                m_settings.runAsync(std::move(task));
-            else
-                QThreadPool::globalInstance()->start(std::move(task));
+            ProcessReportUpload::Report report;
+            report.name = name;
+            report.content = final.toJSONString();
+            ProcessReportUpload::start(std::move(report), m_settings.uploader, m_settings.runAsync);
         } catch (const std::exception& e) {
             final.bike.reset();
             final.header.reset();
@@ -1419,7 +1316,7 @@ void QorFWUpdater::goToIdle()
              m_motor.get(), m_display.get(), m_torqueSensor.get(), m_battery.get(), m_rangeExtender.get()})
         if (module)
             module->removeAllSubscribers(this);
-    startOnlineCheck();
+    QorFirmwareBundleSource::startOnlineCheck();
     setState(State::IDLE);
     {
         std::lock_guard lock(m_mutex);
@@ -1444,6 +1341,13 @@ void QorFWUpdater::setState(State state)
 void QorFWUpdater::reportUniqueError(QorFWUpdateError::E row, const QStringList& details)
 {
     ProcessBase::reportUniqueError(QorFWUpdateError(row, details));
+}
+
+void QorFWUpdater::fail(DeviceRole role, QorFWUpdateError::E row, FWUpdateResult result)
+{
+    // The error goes first, so that whoever sees the module's end result also finds its error.
+    reportUniqueError(row);
+    setResult(role, result);
 }
 
 QorFWUpdater::Results QorFWUpdater::getResults() const
@@ -1502,47 +1406,14 @@ void QorFWUpdater::setUpdateBundle(Bundle bundle)
     m_updateBundle = std::move(bundle);
 }
 
-void QorFWUpdater::setOnlineBundle(Bundle bundle)
-{
-    std::lock_guard lock(m_mutex);
-    m_onlineBundle = std::move(bundle);
-}
-
-namespace {
-
-std::mutex& onlineCheckMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::function<void()>& onlineCheckStarter()
-{
-    static std::function<void()> starter;
-    return starter;
-}
-
-} // namespace
-
 void QorFWUpdater::setOnlineCheckStarter(std::function<void()> starter)
 {
-    std::lock_guard lock(onlineCheckMutex());
-    onlineCheckStarter() = std::move(starter);
-}
-
-void QorFWUpdater::startOnlineCheck()
-{
-    // Called under the lock, so that a starter being removed is never called afterwards; a
-    // starter only hands the check to a thread of its own and returns.
-    std::lock_guard lock(onlineCheckMutex());
-    if (onlineCheckStarter())
-        onlineCheckStarter()();
+    QorFirmwareBundleSource::setOnlineCheckStarter(std::move(starter));
 }
 
 void QorFWUpdater::setReleaseHistory(std::shared_ptr<quorra::FirmwareHistory> history)
 {
-    std::lock_guard lock(m_mutex);
-    m_releaseHistory = std::move(history);
+    m_source.setReleaseHistory(std::move(history));
 }
 
 QDateTime QorFWUpdater::now() const
@@ -1550,286 +1421,78 @@ QDateTime QorFWUpdater::now() const
     return m_settings.clock ? m_settings.clock() : QDateTime::currentDateTime();
 }
 
-// ---- online bundle -----------------------------------------------------------------------------
+// ---- online bundle ----------------------------------------------------------------------------
 
 QorFWUpdater::Bundle QorFWUpdater::getOnlineBundle()
 {
-    const QDateTime oldest = now().addMSecs(-m_settings.timings.onlineBundleLifetime.count());
-    std::lock_guard lock(m_mutex);
-    if (m_onlineBundle && m_onlineBundle->getDate() < oldest)
-        m_onlineBundle.reset();
-    return m_onlineBundle;
+    return m_source.getOnlineBundle();
 }
 
-std::optional<QUrl> QorFWUpdater::webServiceBase() const
+void QorFWUpdater::setOnlineBundle(Bundle bundle)
 {
-    if (m_settings.webServiceBase)
-        return m_settings.webServiceBase;
-    if (const auto api = Api::fromSettings())
-        return api->base();
-    return std::nullopt;
-}
-
-namespace {
-
-// The address of a path below the web service; a path that would leave it fails.
-QString addressOf(const QUrl& base, const QString& path)
-{
-    const auto url = helpers::http::WebApi::resolve(base, path);
-    if (!url)
-        throw std::runtime_error("The path is outside the web service: " + path.left(200).toStdString());
-    return url->toString(QUrl::FullyEncoded);
-}
-
-QUrl requireBase(const std::optional<QUrl>& base)
-{
-    if (!base)
-        throw std::runtime_error(helpers::http::WebApi::unconfiguredReason().toStdString());
-    return *base;
-}
-
-} // namespace
-
-void QorFWUpdater::fetchAllBundles()
-{
-    quorra::FirmwareHistory::BundleList bundles;
-    try {
-        const QUrl base = requireBase(webServiceBase());
-        const QString answer =
-            helpers::http::HttpsOps::get(addressOf(base, Api::BUNDLE_LIST_PATH), m_settings.timings.bundleListTimeout);
-        for (const Api::ListedBundle& listed : Api::parseBundleList(answer.toUtf8())) {
-            const QString manifest = helpers::http::HttpsOps::get(addressOf(base, listed.manifestUrl),
-                                                                  m_settings.timings.listedManifestTimeout);
-            if (createSha1(asciiBytes(manifest)) == listed.manifestHash) {
-                bundles.push_back(std::make_shared<const quorra::FirmwareBundle>(
-                    std::optional<QJsonObject>(Api::parseManifest(manifest.toUtf8())), listed.firmwareUrl));
-            } else {
-                utility::OutputConsole::toStandardOutput(QStringLiteral("Manifest hash does not match for ")
-                                                         + listed.firmwareUrl + " - " + listed.manifestHash);
-            }
-        }
-    } catch (const utility::InterruptedError&) {
-        throw;
-    } catch (const std::exception& e) {
-        debugError(QStringLiteral("Error fetching firmware bundles: ") + what(e));
-    }
-    std::shared_ptr<quorra::FirmwareHistory> history;
-    {
-        std::lock_guard lock(m_mutex);
-        history = m_releaseHistory;
-    }
-    if (!bundles.empty() && history)
-        history->updateOnlineBundles(bundles);
+    m_source.setOnlineBundle(std::move(bundle));
 }
 
 void QorFWUpdater::checkForFWUpdate()
 {
-    std::lock_guard one(m_checkMutex);
-    setOnlineBundle(nullptr);
-    fetchAllBundles();
-    try {
-        const QUrl base = requireBase(webServiceBase());
-        const QString answer = helpers::http::HttpsOps::get(
-            addressOf(base, Api::LATEST_FIRMWARE_PATH + QString::number(int(Api::FirmwareKind::QUORRA_BUNDLE))),
-            m_settings.timings.latestBundleTimeout);
-        const auto latest = Api::parseLatestFirmware(answer.toUtf8(), true);
-        if (!latest)
-            return;
-        if (!latest->manifestUrl || !latest->manifestHash)
-            throw std::runtime_error("The answer lacks the manifest of the latest bundle");
-        {
-            std::lock_guard lock(m_mutex);
-            m_publishedFileHashes[latest->firmwareUrl] = latest->fileHash;
-        }
-        if (const auto cached = checkCashedFW(latest->fileHash))
-            setOnlineBundle(std::make_shared<const quorra::FirmwareBundle>(*cached));
-        if (const auto cached = checkCashedManifest(latest->manifestHash)) {
-            setOnlineBundle(std::make_shared<const quorra::FirmwareBundle>(*cached, latest->firmwareUrl));
-            return;
-        }
-        const QString manifestText = helpers::http::HttpsOps::get(addressOf(base, *latest->manifestUrl),
-                                                                  m_settings.timings.latestManifestTimeout);
-        // The latest manifest is taken only when it is the one the service published.
-        if (createSha1(asciiBytes(manifestText)) != *latest->manifestHash)
-            throw std::runtime_error("The manifest " + latest->manifestUrl->left(200).toStdString()
-                                     + " does not match its published digest");
-        const QJsonObject manifest = Api::parseManifest(manifestText.toUtf8());
-        QString failure;
-        const auto cacheText = manifestCacheText(manifestText);
-        if (!cacheText)
-            log(QStringLiteral("The manifest cannot be written back as JSON"), LOG_LEVEL::ERROR);
-        else if (!replaceCacheFile(cacheFile(MANIFEST_CACHE_FILE), *cacheText, &failure))
-            log(failure, LOG_LEVEL::ERROR);
-        setOnlineBundle(
-            std::make_shared<const quorra::FirmwareBundle>(std::optional<QJsonObject>(manifest), latest->firmwareUrl));
-    } catch (const utility::InterruptedError&) {
-        throw;
-    } catch (const std::exception& e) {
-        debugError(QStringLiteral("Error checking latest firmware ") + what(e));
-    }
+    m_source.checkForFWUpdate();
 }
 
-std::optional<QByteArray> QorFWUpdater::manifestCacheText(const QString& manifestText)
+void QorFWUpdater::fetchAllBundles()
 {
-    const auto value = quorra::ExactJsonReader::parse(manifestText);
-    if (!value || !value->isMap())
-        return std::nullopt;
-    utility::JsonWriter writer;
-    writeCbor(writer, *value);
-    return asciiBytes(writer.toString());
+    m_source.fetchAllBundles();
 }
-
-std::filesystem::path QorFWUpdater::cacheFile(const QString& name) const
-{
-    if (!m_cacheFolder)
-        return {};
-    return std::filesystem::path(QDir(*m_cacheFolder).filePath(name).toStdString());
-}
-
-namespace {
-
-std::optional<std::filesystem::path> validCache(const std::filesystem::path& file, const std::optional<QString>& hash)
-{
-    if (!hash || file.empty())
-        return std::nullopt;
-    const QFileInfo info(QString::fromStdString(file.string()));
-    if (!info.exists() || !info.isFile() || !info.isReadable())
-        return std::nullopt;
-    if (QorFWUpdater::createSha1(file) != *hash)
-        return std::nullopt;
-    return file;
-}
-
-} // namespace
 
 std::optional<std::filesystem::path> QorFWUpdater::checkCashedFW(const std::optional<QString>& hash) const
 {
-    return validCache(cacheFile(FW_CACHE_FILE), hash);
+    return m_source.checkCashedFW(hash);
 }
 
 std::optional<std::filesystem::path> QorFWUpdater::checkCashedManifest(const std::optional<QString>& hash) const
 {
-    return validCache(cacheFile(MANIFEST_CACHE_FILE), hash);
+    return m_source.checkCashedManifest(hash);
 }
 
 QString QorFWUpdater::createSha1(const std::filesystem::path& file)
 {
-    QFile in(QString::fromStdString(file.string()));
-    if (!in.open(QIODevice::ReadOnly)) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read ") + in.fileName() + ": "
-                                                + in.errorString());
-        return INVALID_SHA1;
-    }
-    QCryptographicHash digest(QCryptographicHash::Sha1);
-    if (!digest.addData(&in)) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read ") + in.fileName() + ": "
-                                                + in.errorString());
-        return INVALID_SHA1;
-    }
-    return QString::fromLatin1(digest.result().toHex());
+    return QorFirmwareBundleSource::createSha1(file);
 }
 
 QString QorFWUpdater::createSha1(const QByteArray& bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+    return QorFirmwareBundleSource::createSha1(bytes);
 }
 
-bool QorFWUpdater::replaceCacheFile(const std::filesystem::path& file, const QByteArray& content, QString* failure)
+std::optional<QByteArray> QorFWUpdater::manifestCacheText(const QString& manifestText)
 {
-    const QString path = QString::fromStdString(file.string());
-    const auto fail = [&](const QString& why) {
-        if (failure)
-            *failure = why;
-        return false;
-    };
-    if (path.isEmpty())
-        return fail(QStringLiteral("No working folder for the cache"));
-    const QFileInfo info(path);
-    // A file without any write permission stays, also for a user the system would let write it.
-    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup
-                              | QFileDevice::WriteOther;
-    if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite)))
-        return fail(QStringLiteral("The cache file cannot be written: ") + path);
-    // Written beside the old file and renamed over it: a failure leaves the old file whole.
-    QString error;
-    if (!utility::CheckedFileWriter::write(path, content, &error))
-        return fail(QStringLiteral("The cache file cannot be written: ") + error);
-    return true;
-}
-
-std::optional<QString> QorFWUpdater::publishedFileHash(const QString& downloadPath) const
-{
-    std::lock_guard lock(m_mutex);
-    const auto it = m_publishedFileHashes.find(downloadPath);
-    if (it == m_publishedFileHashes.end())
-        return std::nullopt;
-    return it->second;
+    return QorFirmwareBundleSource::manifestCacheText(manifestText);
 }
 
 QorFWUpdater::Bundle QorFWUpdater::downloadBundle(const quorra::FirmwareBundle& manifestBundle)
 {
-    DownloadRelay relay(*this);
-    relay.updateProgress(0.0);
-    try {
-        const QUrl base = requireBase(webServiceBase());
-        const QString path = manifestBundle.getFwDownloadPath().value_or(QStringLiteral("null"));
-        const QString address = addressOf(base, path);
-        // Only a bundle whose digest the service published is downloaded and used.
-        const auto expected = publishedFileHash(path);
-        if (!expected)
-            throw std::runtime_error("No published digest for " + path.left(200).toStdString());
-        const QByteArray bytes =
-            helpers::http::HttpsOps::downloadWithProgress(address, &relay, m_settings.timings.downloadTimeout);
-        if (createSha1(bytes) != *expected)
-            throw std::runtime_error("The downloaded bundle does not match its published digest");
-        replaceCacheFile(cacheFile(FW_CACHE_FILE), bytes, nullptr);
-        auto full = std::make_shared<const quorra::FirmwareBundle>(bytes);
-        relay.finish(true);
-        return full;
-    } catch (const utility::InterruptedError&) {
-        relay.finish(false);
-        throw;
-    } catch (const std::exception& e) {
-        relay.finish(false);
-        log(QStringLiteral("Bundle download failed: ") + what(e), LOG_LEVEL::ERROR);
-        throw QorFWUpdateError(E::UPDATE_SERVER_DOWN);
-    }
+    // The download's progress and end go to the run's caller.
+    QorFirmwareBundleSource::DownloadWatch watch;
+    watch.progress = [this](double fraction) {
+        if (auto caller = getCaller())
+            caller->handleFirmwareDownloadProgress(fraction);
+    };
+    watch.result = [this](bool success) {
+        if (auto caller = getCaller())
+            caller->handleFirmwareDownloadResult(success);
+    };
+    return m_source.downloadBundle(manifestBundle, watch);
 }
 
 // ---- intake ------------------------------------------------------------------------------------
 
 QByteArray QorFWUpdater::parseBinFile(const std::filesystem::path& file)
 {
-    QFile in(QString::fromStdString(file.string()));
-    if (!in.open(QIODevice::ReadOnly)) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read the firmware file ") + in.fileName()
-                                                + ": " + in.errorString());
-        return {};
-    }
-    QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read the firmware file ") + in.fileName()
-                                                + ": " + in.errorString());
-        return {};
-    }
-    return bytes;
+    return QorFirmwareBundleSource::parseBinFile(file);
 }
 
 std::map<QString, QByteArray> QorFWUpdater::parseZipFile(const QByteArray& package)
 {
-    std::map<QString, QByteArray> result;
-    try {
-        const QHash<QString, QByteArray> entries = utility::Zipper::unPack(package, QString(), false);
-        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-            const QString name = it.key().toLower();
-            if (name.endsWith(QStringLiteral(".dat")))
-                result[QStringLiteral("initPacket")] = it.value();
-            else if (name.endsWith(QStringLiteral(".bin")))
-                result[QStringLiteral("firmware")] = it.value();
-        }
-    } catch (const std::exception&) {
-    }
-    return result;
+    return QorFirmwareBundleSource::parseZipFile(package);
 }
 
 void QorFWUpdater::checkBundle()

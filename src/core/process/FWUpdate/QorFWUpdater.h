@@ -2,9 +2,9 @@
 // The Quorra firmware updater: brings a Quorra bike's display, battery, motor, torque sensor and
 // range extender to the images of a firmware bundle, in eight numbered steps of the process
 // framework, and reports the run (state changes, module progress and results) to the one caller
-// that started it. It also runs the online check of the maker's latest bundle, downloads a bundle
-// known only by its manifest, keeps the two cache files of the working folder and takes in local
-// firmware files.
+// that started it. The online check of the maker's latest bundle, the download of a bundle known
+// only by its manifest, the two cache files of the working folder and the intake of local
+// firmware files are its bundle source's (QorFirmwareBundleSource); the updater forwards to it.
 //
 // One updater serves the program (getInstance); tests make their own with shorter timings.
 //
@@ -15,6 +15,7 @@
 #include "core/process/FWUpdate/QorFWUpdateError.h"
 #include "core/process/FWUpdate/QorFWUpdateLog.h"
 #include "core/process/FWUpdate/QorFWUpdateReport.h"
+#include "core/process/FWUpdate/QorFirmwareBundleSource.h"
 #include "core/process/ProcessBase.h"
 #include "quorra/DeviceRole.h"
 #include "quorra/FirmwareBundle.h"
@@ -96,22 +97,16 @@ public:
     static constexpr std::int32_t STEP_IDLE_STOP = 7;
 
     // The cache files in the working folder.
-    static inline const QString FW_CACHE_FILE = QStringLiteral("qor_latest_fw_cache");
-    static inline const QString MANIFEST_CACHE_FILE = QStringLiteral("qor_latest_manifest_cache");
+    static inline const QString FW_CACHE_FILE = QorFirmwareBundleSource::FW_CACHE_FILE;
+    static inline const QString MANIFEST_CACHE_FILE = QorFirmwareBundleSource::MANIFEST_CACHE_FILE;
     // The SHA-1 text of a digest that is not available.
-    static inline const QString INVALID_SHA1 = QStringLiteral("invalid");
+    static inline const QString INVALID_SHA1 = QorFirmwareBundleSource::INVALID_SHA1;
     // The process code in the uploaded report's name.
     static constexpr int REPORT_PROCESS_CODE = 310;
 
-    struct Timings
+    // The bundle source's waits (web service, online bundle lifetime) and the run's.
+    struct Timings : QorFirmwareBundleSource::Timings
     {
-        std::chrono::milliseconds latestBundleTimeout{20000};
-        std::chrono::milliseconds latestManifestTimeout{30000};
-        std::chrono::milliseconds bundleListTimeout{20000};
-        std::chrono::milliseconds listedManifestTimeout{10000};
-        std::chrono::milliseconds downloadTimeout{300000};
-        // How long an online bundle is offered after it was built.
-        std::chrono::milliseconds onlineBundleLifetime{7200000};
         // One wait of the battery check for a charge-health record.
         std::chrono::milliseconds batteryHealthWait{1000};
         // The least state of charge (percent) for a bootloader write.
@@ -186,7 +181,7 @@ public:
     // The technician's answer to the bootloader-write question, from the run's caller only.
     void answerBootloaderWrite(const QorFirmwareUpdateCaller* from, bool write);
 
-    // ---- online bundle --------------------------------------------------------------------------
+    // ---- online bundle (through the bundle source) ------------------------------------------------
     // The bundle of the last online check while it is at most two hours old; forgotten after.
     Bundle getOnlineBundle();
     // The online check on the calling thread, one at a time; never fails (a stop of the calling
@@ -290,9 +285,6 @@ private:
         std::vector<std::int32_t> skip;
     };
 
-    static void startOnlineCheck();
-
-    class DownloadRelay;
     class ProgressRelay;
 
     // One wait for the next value of a latch; the value itself is not used.
@@ -319,6 +311,8 @@ private:
     void reset();
     void resetResults();
     void setResult(quorra::DeviceRole role, FWUpdateResult result);
+    // A module step's end with an error: reports the error row, then sets the module's result.
+    void fail(quorra::DeviceRole role, QorFWUpdateError::E row, FWUpdateResult result = FWUpdateResult::FAILED);
     // Sets the result only while the role's result is `from`.
     void replaceResult(quorra::DeviceRole role, FWUpdateResult from, FWUpdateResult to);
     void setOnlineBundle(Bundle bundle);
@@ -332,25 +326,17 @@ private:
     bool awaitDisplayBootloader(bool announce);
 
     QDateTime now() const;
-    std::optional<QUrl> webServiceBase() const;
-    std::filesystem::path cacheFile(const QString& name) const;
-    std::optional<QString> publishedFileHash(const QString& downloadPath) const;
-    static bool replaceCacheFile(const std::filesystem::path& file, const QByteArray& content, QString* failure);
 
     Settings m_settings;
-    std::optional<QString> m_cacheFolder;
+    // The online bundle, the cache files and the local files.
+    QorFirmwareBundleSource m_source;
 
-    mutable std::mutex m_mutex; // bundles, caller, results, log, report, hooks, published digests
-    Bundle m_onlineBundle;
+    mutable std::mutex m_mutex; // update bundle, caller, results, log, report
     Bundle m_updateBundle;
     std::shared_ptr<QorFirmwareUpdateCaller> m_caller;
     Results m_results;
     std::vector<UpdateLog> m_updateLog;
     QorFWUpdateReport m_currentReport;
-    std::map<QString, QString> m_publishedFileHashes; // download path -> "file_hash"
-    std::shared_ptr<quorra::FirmwareHistory> m_releaseHistory;
-
-    std::mutex m_checkMutex; // one online check at a time
 
     std::atomic<State> m_state{State::IDLE};
     // From a start that was accepted to the end of goToIdle: a second start is refused.

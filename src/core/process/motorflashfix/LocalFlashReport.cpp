@@ -1,8 +1,8 @@
 #include "core/process/motorflashfix/LocalFlashReport.h"
 
 #include "core/helpers/PreferenceFile.h"
-#include "core/helpers/ProcessLogUploader.h"
 #include "core/process/ProcessCode.h"
+#include "core/process/ProcessReportUpload.h"
 #include "utility/CheckedFileWriter.h"
 #include "utility/NativeUtils.h"
 #include "utility/OutputConsole.h"
@@ -83,11 +83,7 @@ LocalFlashReport::Uploader uploader()
 {
     Store& s = store();
     std::lock_guard lock(s.setupMutex);
-    if (s.uploader)
-        return s.uploader;
-    return [](const QString& content, const QString& name) {
-        return helpers::ProcessLogUploader::uploadLog(content, name);
-    };
+    return ProcessReportUpload::uploaderOr(s.uploader);
 }
 
 // The preference file behind the store, shared with every other user of that file.

@@ -1,7 +1,7 @@
 #include "core/process/motorflashfix/QorMotorFlashFix.h"
 
-#include "core/helpers/ProcessLogUploader.h"
 #include "core/process/FunctionStep.h"
+#include "core/process/ProcessReportUpload.h"
 #include "core/process/data/GantrelReport.h"
 #include "core/process/motorflashfix/FlashFixLegalization.h"
 #include "core/process/motorflashfix/FlashFixWriteSet.h"
@@ -27,7 +27,6 @@
 #include "utility/ThisThread.h"
 
 #include <QRandomGenerator>
-#include <QThreadPool>
 
 #include <array>
 
@@ -802,12 +801,11 @@ void QorMotorFlashFix::sendReport()
     const QString name = QStringLiteral("process_%1/v2.0/%2/%3.json")
                              .arg(PROCESS_CODE)
                              .arg(quorra::motor::toString(last.flashState()), identifier);
-    const auto uploader = m_settings.uploader;
     const std::shared_ptr<quorra::motor::Motor> motor = m_motor;
-    std::function<void()> task = [report, name, uploader, motor] {
-        const QString text = report->toJSONString();
-        const bool uploaded =
-            uploader ? uploader(text, name) : helpers::ProcessLogUploader::uploadLog(text, name);
+    ProcessReportUpload::Report upload;
+    upload.name = name;
+    upload.makeContent = [report] { return report->toJSONString(); };
+    upload.done = [report, motor](bool uploaded) {
         // The motor is marked as reported only once its record is on disk; otherwise the next
         // run reports again.
         if (LocalFlashReport::saveReport(*report, uploaded))
@@ -816,10 +814,7 @@ void QorMotorFlashFix::sendReport()
             utility::OutputConsole::error(
                 QStringLiteral("The flash-fix record was not saved; the motor is not marked as reported"));
     };
-    if (m_settings.runAsync)
-        m_settings.runAsync(std::move(task));
-    else
-        QThreadPool::globalInstance()->start(std::move(task));
+    ProcessReportUpload::start(std::move(upload), m_settings.uploader, m_settings.runAsync);
 }
 
 // ---- the motor's configuration ------------------------------------------------------------------
@@ -831,11 +826,7 @@ void QorMotorFlashFix::refreshFlashStatus()
     for (int request = 0; request < 3; ++request) {
         waits().flashStatus.arm();
         const std::shared_ptr<quorra::motor::Motor> motor = m_motor;
-        std::function<void()> read = [motor] { motor->readProductionData(); };
-        if (m_settings.runAsync)
-            m_settings.runAsync(std::move(read));
-        else
-            QThreadPool::globalInstance()->start(std::move(read));
+        ProcessReportUpload::run(m_settings.runAsync, [motor] { motor->readProductionData(); });
         if (await(waits().flashStatus, m_settings.timings.flashStatusWait))
             return;
     }

@@ -1,7 +1,7 @@
 #include "core/process/qorcalibration/QorTSCalibration.h"
 
-#include "core/helpers/ProcessLogUploader.h"
 #include "core/process/FunctionStep.h"
+#include "core/process/ProcessReportUpload.h"
 #include "core/process/qorcalibration/QorTSCalibrationRules.h"
 #include "core/process/qorcalibration/TorqueSensorAccess.h"
 #include "quorra/HeartBeat.h"
@@ -24,7 +24,6 @@
 #include "utility/ThisThread.h"
 
 #include <QDateTime>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <algorithm>
@@ -621,17 +620,12 @@ void QorTSCalibration::goToIdle()
         m_report.generate(m_calibrationLog);
         content = m_report.toJsonString();
     }
-    const QString name = QStringLiteral("process_") + QString::number(272) + "/"
-                         + QUuid::createUuid().toString(QUuid::WithoutBraces) + "-"
-                         + QString::number(QDateTime::currentMSecsSinceEpoch() / 1000) + QStringLiteral(".json");
-    auto uploader = m_settings.uploader;
-    if (!uploader)
-        uploader = [](const QString& c, const QString& n) { return helpers::ProcessLogUploader::uploadLog(c, n); };
-    auto task = [uploader, content, name] { uploader(content, name); };
-    if (m_settings.runAsync)
-        m_settings.runAsync(std::move(task));
-    else
-        QThreadPool::globalInstance()->start(std::move(task));
+    ProcessReportUpload::Report report;
+    report.name = QStringLiteral("process_") + QString::number(272) + "/"
+                  + QUuid::createUuid().toString(QUuid::WithoutBraces) + "-"
+                  + QString::number(QDateTime::currentMSecsSinceEpoch() / 1000) + QStringLiteral(".json");
+    report.content = std::move(content);
+    ProcessReportUpload::start(std::move(report), m_settings.uploader, m_settings.runAsync);
     setState(State::FINISHED);
 }
 
