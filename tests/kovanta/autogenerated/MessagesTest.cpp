@@ -119,6 +119,7 @@ TEST(KovantaMessagesTest, IdentifiersAndSlotsFollowTheNames)
         {"HwTest", 0x62},         {"GNSS", 0x62},               {"EoL_Status", 0x6E},  {"Debug", 0x6F},
         {"Heartbeat", 0x71}};
     int authenticated = 0;
+    std::map<std::string, int> rowsOf;
     for (const Messages m : ka::MessageTable::values()) {
         const std::string n(ka::name(m));
         SCOPED_TRACE(n);
@@ -130,6 +131,7 @@ TEST(KovantaMessagesTest, IdentifiersAndSlotsFollowTheNames)
             continue;
         const auto sep = n.find('_');
         const int role = roles.at(n.substr(0, sep));
+        ++rowsOf[n.substr(0, sep)];
         const int kind = kinds.at(n.substr(sep + 1));
         EXPECT_EQ(ka::getId(m), kind * 16 + role);
         if (auth) {
@@ -142,6 +144,10 @@ TEST(KovantaMessagesTest, IdentifiersAndSlotsFollowTheNames)
         EXPECT_TRUE(cycle == 0ms || cycle == 5ms || cycle == 100ms || cycle == 1000ms);
     }
     EXPECT_EQ(authenticated, 38);
+    const std::map<std::string, int> expectedRows{{"DriveUnit", 22},     {"TorqueSensor", 19}, {"Battery", 19},
+                                                  {"RangeExtender", 18}, {"VCU", 23},          {"ConnectorBracket", 18},
+                                                  {"Gantrel", 2},        {"Remote", 2},        {"IntegrationCable", 7}};
+    EXPECT_EQ(rowsOf, expectedRows);
     const auto keySlots = ka::values<SL>();
     ASSERT_EQ(keySlots.size(), 9u);
     EXPECT_EQ(keySlots.back(), SL::L16);
