@@ -76,7 +76,7 @@ std::span<const SignalConstant> choicesOfRows()
 
 // The motor's own tables (NA first in each, code -1).
 template <typename E, std::size_t N>
-constexpr SignalConstant motorConstant(std::string_view enumeration, const motor::CodedEnumTable<E, N> &table, E value)
+constexpr SignalConstant motorConstant(std::string_view enumeration, const utility::CodedEnumTable<E, N> &table, E value)
 {
     return {enumeration, static_cast<std::int32_t>(value), table.row(value).name};
 }
@@ -97,7 +97,7 @@ SignalConstant decodeSupportMode(std::int32_t code)
 }
 
 template <typename E, std::size_t N, std::size_t From>
-constexpr std::array<SignalConstant, N - From> motorChoices(std::string_view enumeration, const motor::CodedEnumTable<E, N> &table)
+constexpr std::array<SignalConstant, N - From> motorChoices(std::string_view enumeration, const utility::CodedEnumTable<E, N> &table)
 {
     std::array<SignalConstant, N - From> out{};
     for (std::size_t i = From; i < N; ++i)

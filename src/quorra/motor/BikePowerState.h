@@ -1,6 +1,6 @@
 #pragma once
 // The power state of the bike (byte 6 of the third status frame).
-#include "quorra/motor/CodedEnumTable.h"
+#include "utility/CodedEnumTable.h"
 
 namespace gantrel::quorra::motor {
 
@@ -17,7 +17,7 @@ class BikePowerStates
 public:
     BikePowerStates() = delete;
 
-    static constexpr CodedEnumTable<BikePowerState, 4> Table{
+    static constexpr utility::CodedEnumTable<BikePowerState, 4> Table{
         {{
         {BikePowerState::NA, -1, "NA"},
         {BikePowerState::DEEP_SLEEP, 0, "DEEP_SLEEP"},

@@ -1,7 +1,7 @@
 #pragma once
 // The state of a motor's flash data as the tool records it in the low four bits of the motor
 // parameter GantrelVar2 (written by the motor flash fix, read by the product-information page).
-#include "quorra/motor/CodedEnumTable.h"
+#include "utility/CodedEnumTable.h"
 
 namespace gantrel::quorra::motor {
 
@@ -25,7 +25,7 @@ class FlashStates
 public:
     FlashStates() = delete;
 
-    static constexpr CodedEnumTable<FlashState, 11> Table{
+    static constexpr utility::CodedEnumTable<FlashState, 11> Table{
         {{
         {FlashState::NA, 0, "NA"},
         {FlashState::INTACT, 1, "INTACT"},

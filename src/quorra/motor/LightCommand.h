@@ -1,6 +1,6 @@
 #pragma once
 // The light command (bits 0-2 of byte 3 of the first status frame; the value written to LightState).
-#include "quorra/motor/CodedEnumTable.h"
+#include "utility/CodedEnumTable.h"
 
 namespace gantrel::quorra::motor {
 
@@ -19,7 +19,7 @@ class LightCommands
 public:
     LightCommands() = delete;
 
-    static constexpr CodedEnumTable<LightCommand, 6> Table{
+    static constexpr utility::CodedEnumTable<LightCommand, 6> Table{
         {{
         {LightCommand::NA, -1, "NA"},
         {LightCommand::OFF, 0, "OFF"},

@@ -1,6 +1,6 @@
 #pragma once
 // The state of the light output (bits 3-7 of byte 3 of the first status frame).
-#include "quorra/motor/CodedEnumTable.h"
+#include "utility/CodedEnumTable.h"
 
 namespace gantrel::quorra::motor {
 
@@ -20,7 +20,7 @@ class LightStatuses
 public:
     LightStatuses() = delete;
 
-    static constexpr CodedEnumTable<LightStatus, 7> Table{
+    static constexpr utility::CodedEnumTable<LightStatus, 7> Table{
         {{
         {LightStatus::NA, -1, "NA"},
         {LightStatus::OFF, 0, "OFF"},

@@ -1,6 +1,6 @@
 #pragma once
 // The state machine of the motor (byte 7 of the fourth status frame, signed).
-#include "quorra/motor/CodedEnumTable.h"
+#include "utility/CodedEnumTable.h"
 
 namespace gantrel::quorra::motor {
 
@@ -24,7 +24,7 @@ class MotorMachineStates
 public:
     MotorMachineStates() = delete;
 
-    static constexpr CodedEnumTable<MotorMachineState, 11> Table{
+    static constexpr utility::CodedEnumTable<MotorMachineState, 11> Table{
         {{
         {MotorMachineState::NA, -1, "NA"},
         {MotorMachineState::DEEP_SLEEP, 0, "DEEP_SLEEP"},

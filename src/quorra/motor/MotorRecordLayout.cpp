@@ -1,7 +1,7 @@
 #include "quorra/motor/MotorRecordLayout.h"
 
 #include "quorra/QuorraError.h"
-#include "utility/MyStruct.h"
+#include "utility/RecordLayout.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ void MotorRecordLayout::unpack(std::string_view record, std::string_view format,
     if (payload.size() < minLength)
         throw ShortDataError(std::string(record) + ": payload of " + std::to_string(payload.size()) +
                              " bytes, the record needs " + std::to_string(minLength));
-    utility::MyStruct::unpack(format, payload.first(minLength), out);
+    utility::RecordLayout::unpackInto(record, format, minLength, payload, out);
 }
 
 } // namespace gantrel::quorra::motor

@@ -1,6 +1,6 @@
 #pragma once
-// Reads the fixed layout of one motor status frame with the struct codec: checks the payload
-// length first, so a short payload is refused before a byte is read, and never allocates.
+// Reads the fixed layout of one motor status frame with the shared record reader
+// (utility::RecordLayout), refusing a short payload with the Quorra error before a byte is read.
 #include <QString>
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 // The motor's overall status (bits 0-2 of byte 0 of its first status frame).
-#include "quorra/motor/CodedEnumTable.h"
+#include "utility/CodedEnumTable.h"
 
 namespace gantrel::quorra::motor {
 
@@ -17,7 +17,7 @@ class MotorStatuses
 public:
     MotorStatuses() = delete;
 
-    static constexpr CodedEnumTable<MotorStatus, 4> Table{
+    static constexpr utility::CodedEnumTable<MotorStatus, 4> Table{
         {{
         {MotorStatus::IDLE, 0, "IDLE"},
         {MotorStatus::ACTIVE, 1, "ACTIVE"},

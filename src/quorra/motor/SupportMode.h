@@ -1,6 +1,6 @@
 #pragma once
 // The support mode the rider has chosen (bits 3-7 of byte 0 of the first status frame).
-#include "quorra/motor/CodedEnumTable.h"
+#include "utility/CodedEnumTable.h"
 
 namespace gantrel::quorra::motor {
 
@@ -17,7 +17,7 @@ class SupportModes
 public:
     SupportModes() = delete;
 
-    static constexpr CodedEnumTable<SupportMode, 4> Table{
+    static constexpr utility::CodedEnumTable<SupportMode, 4> Table{
         {{
         {SupportMode::NONE, 0, "NONE"},
         {SupportMode::AUVEL, 1, "AUVEL"},

@@ -1,6 +1,6 @@
 #pragma once
 // The torque sensor's state as the motor reports it (bits 4-7 of byte 4 of the fourth status frame).
-#include "quorra/motor/CodedEnumTable.h"
+#include "utility/CodedEnumTable.h"
 
 namespace gantrel::quorra::motor {
 
@@ -19,7 +19,7 @@ class TSMachineStates
 public:
     TSMachineStates() = delete;
 
-    static constexpr CodedEnumTable<TSMachineState, 6> Table{
+    static constexpr utility::CodedEnumTable<TSMachineState, 6> Table{
         {{
         {TSMachineState::NA, -1, "NA"},
         {TSMachineState::DEEP_SLEEP, 0, "DEEP_SLEEP"},

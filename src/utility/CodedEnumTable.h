@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
-namespace gantrel::quorra::motor {
+namespace gantrel::utility {
 
 template <typename E>
 struct CodedEnumRow
@@ -62,6 +64,18 @@ public:
         return m_fallback;
     }
 
+    // The constant whose name equals the text exactly (letter case counts); any other text is
+    // an std::invalid_argument naming the table.
+    constexpr E valueOf(std::string_view text, std::string_view table) const
+    {
+        for (const auto &r : m_rows)
+            if (r.name == text)
+                return r.value;
+        throw std::invalid_argument("No constant " + std::string(table) + "." + std::string(text));
+    }
+
+    constexpr std::string_view name(E value) const { return row(value).name; }
+
     constexpr std::array<E, N> values() const
     {
         std::array<E, N> out{};
@@ -81,4 +95,4 @@ private:
     E m_fallback;
 };
 
-} // namespace gantrel::quorra::motor
+} // namespace gantrel::utility
