@@ -33,6 +33,7 @@ function(gantrel_add_library target)
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS "${dir}")
   target_link_libraries(${target} PUBLIC ${ARG_LINK})
+  gantrel_precompile_headers(${target})
 endfunction()
 
 # Suites that are not named *ThreadTest but run device threads, event loops or dispatcher pools
@@ -86,6 +87,7 @@ function(_gantrel_test_executable exe label)
   target_compile_definitions(${exe} PRIVATE
     GANTREL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests"
     GANTREL_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  gantrel_precompile_headers(${exe} TESTS)
   add_dependencies(gantrel_all_tests ${exe})
   # gtest_discover_tests flattens list-valued properties, so each property gets one value.
   gtest_discover_tests(${exe}
