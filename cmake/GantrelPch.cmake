@@ -15,14 +15,23 @@ set(_gantrel_pch_widgets
   <QPushButton> <QStackedWidget> <QVBoxLayout> <QWidget>)
 set(_gantrel_pch_tests <gtest/gtest.h> <gmock/gmock.h> <QTemporaryDir> <QTest>)
 
-# gantrel_precompile_headers(<target> [TESTS])
+# gantrel_precompile_headers(<target> [TESTS] [REUSE <owner>])
 # The widget headers come in when the target links Qt Widgets, directly or through a library;
-# TESTS adds GoogleTest and QtTest.
+# TESTS adds GoogleTest and QtTest. REUSE takes the precompiled header of <owner> (a target with
+# the same compile flags and definitions and the same header set), which saves its build and its
+# disk; a target without an owner that has one gets its own.
 function(gantrel_precompile_headers target)
   if(NOT GANTREL_PCH)
     return()
   endif()
-  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "TESTS" "REUSE" "" ${ARGN})
+  if(ARG_REUSE AND TARGET ${ARG_REUSE})
+    get_target_property(owner_has ${ARG_REUSE} GANTREL_HAS_PCH)
+    if(owner_has)
+      target_precompile_headers(${target} REUSE_FROM ${ARG_REUSE})
+      return()
+    endif()
+  endif()
   # A header made for one or two files costs more than it saves.
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
@@ -50,4 +59,5 @@ function(gantrel_precompile_headers target)
     endforeach()
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
+  set_target_properties(${target} PROPERTIES GANTREL_HAS_PCH ON)
 endfunction()

@@ -33,7 +33,20 @@ function(gantrel_add_library target)
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS "${dir}")
   target_link_libraries(${target} PUBLIC ${ARG_LINK})
-  gantrel_precompile_headers(${target})
+  # The libraries share two precompiled headers, one for those that link Qt Widgets and one for
+  # the others: their flags are the same, and the Qt module definitions that differ between them
+  # appear in none of the headers.
+  if("Qt6::Widgets" IN_LIST ARG_LINK)
+    set(group widgets)
+  else()
+    set(group core)
+  endif()
+  get_property(owner GLOBAL PROPERTY GANTREL_PCH_LIBRARY_${group})
+  gantrel_precompile_headers(${target} REUSE "${owner}")
+  get_target_property(has_pch ${target} GANTREL_HAS_PCH)
+  if(NOT owner AND has_pch)
+    set_property(GLOBAL PROPERTY GANTREL_PCH_LIBRARY_${group} ${target})
+  endif()
 endfunction()
 
 # Suites that are not named *ThreadTest but run device threads, event loops or dispatcher pools
@@ -70,24 +83,26 @@ function(gantrel_add_tests component)
       list(APPEND other_tests "${test_src}")
     endif()
   endforeach()
+  # The two programs have the same flags and definitions, so they share a precompiled header.
   if(other_tests)
     _gantrel_test_executable(test_${component} "${component}" ${other_tests} LINK ${ARG_LINK})
   endif()
   if(thread_tests)
-    _gantrel_test_executable(test_${component}_threads threads ${thread_tests} LINK ${ARG_LINK})
+    _gantrel_test_executable(test_${component}_threads threads ${thread_tests} LINK ${ARG_LINK}
+      PCH_FROM test_${component})
     add_dependencies(gantrel_thread_tests test_${component}_threads)
   endif()
 endfunction()
 
-# _gantrel_test_executable(<exe> <label> <sources>... LINK <items>...)
+# _gantrel_test_executable(<exe> <label> <sources>... LINK <items>... [PCH_FROM <target>])
 function(_gantrel_test_executable exe label)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH_FROM" "LINK" ${ARGN})
   add_executable(${exe} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${exe} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest)
   target_compile_definitions(${exe} PRIVATE
     GANTREL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests"
     GANTREL_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-  gantrel_precompile_headers(${exe} TESTS)
+  gantrel_precompile_headers(${exe} TESTS REUSE "${ARG_PCH_FROM}")
   add_dependencies(gantrel_all_tests ${exe})
   # gtest_discover_tests flattens list-valued properties, so each property gets one value.
   gtest_discover_tests(${exe}
