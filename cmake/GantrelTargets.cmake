@@ -83,26 +83,26 @@ function(gantrel_add_tests component)
       list(APPEND other_tests "${test_src}")
     endif()
   endforeach()
-  # The two programs have the same flags and definitions, so they share a precompiled header.
+  # Each has a precompiled header of its own: sharing one would make either depend on the other,
+  # and the ThreadSanitizer build builds the thread suites only.
   if(other_tests)
     _gantrel_test_executable(test_${component} "${component}" ${other_tests} LINK ${ARG_LINK})
   endif()
   if(thread_tests)
-    _gantrel_test_executable(test_${component}_threads threads ${thread_tests} LINK ${ARG_LINK}
-      PCH_FROM test_${component})
+    _gantrel_test_executable(test_${component}_threads threads ${thread_tests} LINK ${ARG_LINK})
     add_dependencies(gantrel_thread_tests test_${component}_threads)
   endif()
 endfunction()
 
-# _gantrel_test_executable(<exe> <label> <sources>... LINK <items>... [PCH_FROM <target>])
+# _gantrel_test_executable(<exe> <label> <sources>... LINK <items>...)
 function(_gantrel_test_executable exe label)
-  cmake_parse_arguments(ARG "" "PCH_FROM" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   add_executable(${exe} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${exe} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest)
   target_compile_definitions(${exe} PRIVATE
     GANTREL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests"
     GANTREL_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-  gantrel_precompile_headers(${exe} TESTS REUSE "${ARG_PCH_FROM}")
+  gantrel_precompile_headers(${exe} TESTS)
   add_dependencies(gantrel_all_tests ${exe})
   # gtest_discover_tests flattens list-valued properties, so each property gets one value.
   gtest_discover_tests(${exe}
