@@ -11,6 +11,6 @@ if(GANTREL_FUZZ)
     message(FATAL_ERROR "GANTREL_FUZZ brings its own sanitizers; leave GANTREL_SANITIZE empty")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
+                      -fno-omit-frame-pointer ${GANTREL_LINE_TABLES_ONLY})
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -33,6 +33,20 @@ function(gantrel_add_library target)
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS "${dir}")
   target_link_libraries(${target} PUBLIC ${ARG_LINK})
+  # The libraries share two precompiled headers, one for those that link Qt Widgets and one for
+  # the others: their flags are the same, and the Qt module definitions that differ between them
+  # appear in none of the headers.
+  if("Qt6::Widgets" IN_LIST ARG_LINK)
+    set(group widgets)
+  else()
+    set(group core)
+  endif()
+  get_property(owner GLOBAL PROPERTY GANTREL_PCH_LIBRARY_${group})
+  gantrel_precompile_headers(${target} REUSE "${owner}")
+  get_target_property(has_pch ${target} GANTREL_HAS_PCH)
+  if(NOT owner AND has_pch)
+    set_property(GLOBAL PROPERTY GANTREL_PCH_LIBRARY_${group} ${target})
+  endif()
 endfunction()
 
 # Suites that are not named *ThreadTest but run device threads, event loops or dispatcher pools
@@ -45,9 +59,12 @@ set(GANTREL_THREAD_SUITES
   QuorraModuleTest QuorraModuleRequestTest)
 
 # gantrel_add_tests(<component> DIR <dir> [EXCLUDE <subdir>...] LINK <items>...)
-# One executable per *Test.cpp file, so suites build and fail independently.
-# Files named *ThreadTest.cpp and those in GANTREL_THREAD_SUITES carry the label "threads" (run
-# again under ThreadSanitizer).
+# The *Test.cpp files of a component are linked into two executables: test_<component>_threads
+# with the thread suites (files named *ThreadTest.cpp and those in GANTREL_THREAD_SUITES, label
+# "threads", run again under ThreadSanitizer) and test_<component> with the others (label
+# <component>). CTest still lists every test and runs each in a process of its own, so the files
+# share an executable but no state; their helpers live in anonymous namespaces and their suite
+# names are unique across the tree.
 # Tests find their fixtures through the compile definitions GANTREL_TEST_SOURCE_DIR/BINARY_DIR.
 function(gantrel_add_tests component)
   cmake_parse_arguments(ARG "" "DIR" "EXCLUDE;LINK" ${ARGN})
@@ -56,25 +73,40 @@ function(gantrel_add_tests component)
   foreach(sub IN LISTS ARG_EXCLUDE)
     list(FILTER tests EXCLUDE REGEX "^${dir}/${sub}/")
   endforeach()
+  set(thread_tests)
+  set(other_tests)
   foreach(test_src IN LISTS tests)
     get_filename_component(name "${test_src}" NAME_WE)
-    set(exe "test_${component}_${name}")
-    add_executable(${exe} "${test_src}")
-    target_link_libraries(${exe} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest)
-    target_compile_definitions(${exe} PRIVATE
-      GANTREL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests"
-      GANTREL_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-    # gtest_discover_tests flattens list-valued properties, so each property gets one value:
-    # the label is "threads" for thread suites and the component name otherwise.
-    set(label "${component}")
     if(name MATCHES "ThreadTest$" OR name IN_LIST GANTREL_THREAD_SUITES)
-      set(label threads)
-      add_dependencies(gantrel_thread_tests ${exe})
+      list(APPEND thread_tests "${test_src}")
+    else()
+      list(APPEND other_tests "${test_src}")
     endif()
-    add_dependencies(gantrel_all_tests ${exe})
-    gtest_discover_tests(${exe}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${label}" TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
+  # Each has a precompiled header of its own: sharing one would make either depend on the other,
+  # and the ThreadSanitizer build builds the thread suites only.
+  if(other_tests)
+    _gantrel_test_executable(test_${component} "${component}" ${other_tests} LINK ${ARG_LINK})
+  endif()
+  if(thread_tests)
+    _gantrel_test_executable(test_${component}_threads threads ${thread_tests} LINK ${ARG_LINK})
+    add_dependencies(gantrel_thread_tests test_${component}_threads)
+  endif()
+endfunction()
+
+# _gantrel_test_executable(<exe> <label> <sources>... LINK <items>...)
+function(_gantrel_test_executable exe label)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  add_executable(${exe} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${exe} PRIVATE ${ARG_LINK} GTest::gmock GTest::gtest)
+  target_compile_definitions(${exe} PRIVATE
+    GANTREL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests"
+    GANTREL_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  gantrel_precompile_headers(${exe} TESTS)
+  add_dependencies(gantrel_all_tests ${exe})
+  # gtest_discover_tests flattens list-valued properties, so each property gets one value.
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${label}" TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -23,9 +23,11 @@ public:
         std::string path;
         std::uint16_t vendorId = 0;
         std::uint16_t productId = 0;
-        std::string serialNumber;
-        std::string manufacturer;
-        std::string product;
+        // Every member has an initializer, so a partial brace list ({path, vendor, product})
+        // leaves the rest empty without a missing-initializer warning.
+        std::string serialNumber{};
+        std::string manufacturer{};
+        std::string product{};
         std::uint16_t releaseNumber = 0;
         std::uint16_t usagePage = 0;
         std::uint16_t usage = 0;

@@ -173,8 +173,9 @@ TEST(QorLogFilteringPassTest, FiltersCombineWithAndAndKeepReadOrder)
             expected << records[i].getEvent().getCode();
         const QList<Log> out = F::apply(records, map);
         EXPECT_EQ(codesOf(out), expected) << c.what;
-        if (c.shown.size() > 1) // read order kept
+        if (c.shown.size() > 1) { // read order kept
             EXPECT_EQ(out.first().getDate(), records[c.shown.first()].getDate()) << c.what;
+        }
     }
     EXPECT_EQ(F::apply(records, std::nullopt).size(), records.size());
     EXPECT_EQ(F::apply(records, F::FilterMap{}).size(), records.size());

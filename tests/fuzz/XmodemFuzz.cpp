@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!model.deviceConnect(device))
         return 0;
     for (std::size_t i = 0; i < size;) {
-        const std::size_t length = std::min<std::size_t>(data[i++], size - i);
+        const std::size_t length = std::min<std::size_t>(data[i], size - i - 1);
+        ++i;
         if (length == 0)
             device->queueTimeout();
         else

@@ -42,8 +42,9 @@ TEST(FirmwareArticleTest, TableHasTwentyRowsWithUniqueNumbersAndPairs)
         EXPECT_TRUE(numbers.insert(a.getArticleNumber()).second) << a.getArticleNumber();
         EXPECT_TRUE(pairs.insert({a.getModuleType(), a.getFirmwareType()}).second) << a.name().toStdString();
         EXPECT_NE(a.getFirmwareType(), FirmwareType::TEST);
-        if (a.getFirmwareType() == FirmwareType::BOOTLOADER_UPDATER)
+        if (a.getFirmwareType() == FirmwareType::BOOTLOADER_UPDATER) {
             EXPECT_TRUE(a.getModuleType() == ModuleType::MOTOR_G4 || a.getModuleType() == ModuleType::MOTOR_F4);
+        }
     }
     EXPECT_EQ(FirmwareArticle::values().front(), FirmwareArticle::MOTOR_G4_BL);
     EXPECT_EQ(FirmwareArticle::values().back(), FirmwareArticle::HRTHUB_APP);

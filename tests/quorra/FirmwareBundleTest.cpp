@@ -38,8 +38,6 @@ constexpr std::int64_t V0_9 = 0x00098000;
 constexpr std::int64_t V1_9 = 0x01098000;
 constexpr std::int64_t TS2_8_0 = 0x02080000; // three-part scheme
 
-QByteArray json(const char *text) { return QByteArray(text); }
-
 // An index entry as its JSON object text.
 QByteArray entry(const QString &file, const QString &hash, const QByteArray &fwType, std::int64_t version)
 {

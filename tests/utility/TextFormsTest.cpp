@@ -107,8 +107,9 @@ TEST(TextFormsTest, DoubleTextMatchesPythonOracleOnRandomValues)
             ADD_FAILURE() << "bits " << std::hex << std::bit_cast<std::uint64_t>(values[i]) << ": "
                           << mine.toStdString() << " vs " << expected[static_cast<qsizetype>(i)].toStdString();
         // And the text reads back as the same double.
-        if (std::isfinite(values[i]))
+        if (std::isfinite(values[i])) {
             EXPECT_EQ(std::strtod(mine.toLatin1().constData(), nullptr), values[i]);
+        }
     }
     EXPECT_EQ(mismatches, 0);
 }

@@ -828,7 +828,7 @@ void MainController::handleUserChange(const std::optional<auth::User>& user)
 {
     if (m_loginID)
         m_loginID->setText(!user ? QString("") : (user->name.isEmpty() ? QString::number(user->loginId) : user->name));
-    const auto role = user ? std::optional<auth::AuthRoles>(user->role) : std::nullopt;
+    const auth::AuthRoles* role = user ? &user->role : nullptr;
     if (m_loginBox)
         m_loginBox->setVisible(role && *role != auth::AuthRoles::BASIC && *role != auth::AuthRoles::VELKO_PRODUCTION);
     if (m_btnContactPage)

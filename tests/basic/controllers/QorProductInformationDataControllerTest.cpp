@@ -246,8 +246,9 @@ TEST_F(QorProductInformationDataControllerTest, TorqueSensorSetFillsItsTileAndTh
         EXPECT_EQ(text("lblTsSN"), QStringLiteral("4711"));
         EXPECT_EQ(!m_page->control(QStringLiteral("iblDtcStatus"))->isHidden(), c.rowShown) << c.beat;
         EXPECT_EQ(!m_page->control(QStringLiteral("lblDtcStatusValue"))->isHidden(), c.rowShown) << c.beat;
-        if (c.rowShown)
+        if (c.rowShown) {
             EXPECT_EQ(text("lblDtcStatusValue"), QStringLiteral("NA"));
+        }
         m_page.reset();
     }
 }

@@ -165,15 +165,6 @@ void fillPieces(test::quorra::SimulatedQuorraModule& module, const gq::parameter
         }
 }
 
-void setTyped(test::quorra::SimulatedQuorraModule& module, const gq::parameters::WritableParameter& p, const Value& v)
-{
-    gq::parameters::Writer writer;
-    writer.add(p, v);
-    for (const auto& [piece, values] : *writer.pieces(p))
-        module.setValue(piece->getId(), std::string(piece->getValueMask()),
-                        std::vector<std::int64_t>(values.begin(), values.end()));
-}
-
 class QorSystemReportTest : public ::testing::Test
 {
 protected:

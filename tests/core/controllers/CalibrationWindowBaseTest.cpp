@@ -89,8 +89,9 @@ TEST(CalibrationWindowBaseTest, FindsTheSingleFileBesideTheProgram)
         const QString program = QDir(dir.path()).filePath(QStringLiteral("gantrel"));
         touch(program);
         const QString cfg = QDir(dir.path()).filePath(QStringLiteral("cfg"));
-        if (row.makeFolder)
+        if (row.makeFolder) {
             ASSERT_TRUE(QDir().mkpath(cfg));
+        }
         for (const QString& file : row.files) {
             if (file.endsWith(QLatin1Char('/')))
                 ASSERT_TRUE(QDir().mkpath(QDir(cfg).filePath(file)));

@@ -274,7 +274,7 @@ TEST_F(CanSetupControllerTest, CreatingAnInterfaceRunsOffTheUiThreadOneJobAtATim
 TEST_F(CanSetupControllerTest, OnlyTheMakersRolesRegisterTheConsumers)
 {
     using gantrel::core::auth::AuthRoles;
-    for (const auto [role, registers] : {std::pair{AuthRoles::BASIC, false}, std::pair{AuthRoles::DEALER, false},
+    for (const auto& [role, registers] : {std::pair{AuthRoles::BASIC, false}, std::pair{AuthRoles::DEALER, false},
                                          std::pair{AuthRoles::OEM, false}, std::pair{AuthRoles::VELKO_SERVICE, true},
                                          std::pair{AuthRoles::VELKO_SUPERUSER, true}}) {
         PlainMainController controller;

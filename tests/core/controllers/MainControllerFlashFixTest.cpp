@@ -226,12 +226,15 @@ TEST_F(FlashFixWindowTest, ResultPanelFollowsFlashStateAndResults)
             EXPECT_EQ(frontOf(c.sub), c.sub);
             EXPECT_TRUE(widget(c.sub)->isVisibleTo(widget(c.panel)));
         }
-        if (*c.text)
+        if (*c.text) {
             EXPECT_EQ(frontOf(c.text), c.text);
-        if (*c.heading)
+        }
+        if (*c.heading) {
             EXPECT_EQ(widget(c.sub)->findChildren<QLabel*>(QRegularExpression("^lblSuccess")).value(0)->text(), c.heading);
-        if (std::string(c.panel) == "recoveryInterruptedBox")
+        }
+        if (std::string(c.panel) == "recoveryInterruptedBox") {
             EXPECT_EQ(widget("lblInterruptedContactDealer")->isVisibleTo(widget(c.panel)), c.dealerLine);
+        }
         screenshot(QStringLiteral("flashfix_") + c.panel + QLatin1Char('_') + (*c.text ? c.text : *c.sub ? c.sub : "")
                    + (c.dealerLine ? "_dealer" : ""));
     }

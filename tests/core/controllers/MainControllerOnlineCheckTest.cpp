@@ -294,8 +294,9 @@ TEST_F(OnlineCheckOnBikeTest, ModulesOutsideTheirApplicationCountAsAnUpdate)
         waitConnected(c.ready);
         at += 400'000; // past the invitation's interval each time
         const int holder = 0;
-        if (c.blocked)
+        if (c.blocked) {
             ASSERT_TRUE(m_main->requestPriorityBlock(&holder, false));
+        }
         EXPECT_EQ(checkAt(at), c.update);
         EXPECT_EQ(announced(), std::optional<bool>(c.update));
         m_main->releasePriorityBlock(&holder);

@@ -293,8 +293,9 @@ TEST_F(QorFirmwareUpdateControllerTest, StatesChoosePanelAndStop)
         window.handleUpdateState(row.state);
         EXPECT_EQ(panel(), QString::fromLatin1(row.panel));
         EXPECT_EQ(stopUsable(), row.stop);
-        if (row.waitText)
+        if (row.waitText) {
             EXPECT_EQ(control<QLabel>("waitTextLbl")->text(), QString::fromLatin1(row.waitText));
+        }
     }
     EXPECT_EQ(control<QLabel>("error_contents")->text(), QString());
     // BACK keeps the choices and returns to the start panel with an empty bar.

@@ -190,10 +190,12 @@ TEST_F(QorSystemReportRowsTest, OverviewGroupsAndTheirOptionalRows)
         EXPECT_TRUE(QorSystemReportRows::hasMisc(live));
         const Rows misc = QorSystemReportRows::misc(rr, x, live);
         EXPECT_EQ(labels(misc), c.want);
-        if (c.readings)
+        if (c.readings) {
             EXPECT_EQ(valueOf(misc, "IOT SOC: "), "87%");
-        if (c.gs)
+        }
+        if (c.gs) {
             EXPECT_EQ(valueOf(misc, "GEAR SENSOR FIRMWARE VERSION: "), "NA");
+        }
     }
     EXPECT_FALSE(QorSystemReportRows::hasMisc(QorLiveData()));
 }

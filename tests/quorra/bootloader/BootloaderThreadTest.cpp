@@ -43,8 +43,9 @@ TEST_F(BootloaderThreadTest, RebindingDuringACanFlashNeverCrashes)
         flasher.join();
         rebinder.join();
         EXPECT_NE(result.load(), -1);
-        if (result == 1) // a flash that reports success has delivered the whole image
+        if (result == 1) { // a flash that reports success has delivered the whole image
             EXPECT_EQ(m_sim->flashFrom(kAppBase), image);
+        }
     }
 }
 

@@ -137,7 +137,7 @@ TEST(EventLogRecordTest, ShortRecordsReadNothingPastTheirEnd)
         if (r[QStringLiteral("expect")][QStringLiteral("telemetry")].toArray().size() == 6)
             full = bytesOf(r[QStringLiteral("hex")]);
     ASSERT_EQ(full.size(), 32u);
-    for (std::size_t len = 0; len < full.size(); ++len) {
+    for (std::size_t len = 0; len < 32; ++len) { // full.size(), as a bound the optimiser can see
         SCOPED_TRACE(len);
         // An exact-size heap copy, so a read past the end shows under the address sanitizer.
         auto copy = std::make_unique<std::uint8_t[]>(len + 1);

@@ -13,7 +13,7 @@ class FakeVendorLibrary {
 public:
     // "FakePcanLibrary" or "FakeCanlib".
     explicit FakeVendorLibrary(const std::string& name)
-        : m_path(std::string(GANTREL_TEST_BINARY_DIR) + "/support/connectivity/fakes/lib" + name + ".so"),
+        : m_path(libraryPath(name)),
           m_handle(::dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL))
     {
         if (!m_handle)
@@ -35,6 +35,13 @@ public:
     }
 
 private:
+    static std::string libraryPath(const std::string& name)
+    {
+        std::string path = GANTREL_TEST_BINARY_DIR "/support/connectivity/fakes/lib";
+        path.append(name).append(".so");
+        return path;
+    }
+
     std::string m_path;
     void* m_handle;
 };

@@ -102,7 +102,6 @@ private:
     bool m_writeEnabled = false;
     bool m_booted = false;
     std::optional<std::uint64_t> m_blockAddress;
-    int m_blockIndex = -1; // how many block starts opened a block, minus one
     // The chunks of the open block (fixed storage: taking a frame allocates nothing).
     std::array<std::array<std::uint8_t, 7>, 256> m_chunks{};
     std::bitset<256> m_have;

@@ -136,8 +136,9 @@ TEST(MotorParamTest, RequestPayloadsMatchTheStructBuilder)
         SCOPED_TRACE(std::string(c.row.name()));
         const Bytes payload = bytesOf(c.row.encode(c.write, c.values));
         EXPECT_EQ(payload, built[i]);
-        if (*c.expected)
+        if (*c.expected) {
             EXPECT_EQ(payload, motortest::hexBytes(c.expected));
+        }
     }
     // More values than the format has fields are refused.
     const std::int64_t three[] = {1, 2, 3};

@@ -227,8 +227,9 @@ TEST(MotorParameterTest, VersionGatesAtTheirBoundaries)
         EXPECT_EQ(reader.contains(P::ENABLE_OVERRUN), c.overrun);
         EXPECT_TRUE(reader.contains(P::WHEEL_CIRCUMFERENCE));
         const Parameters result(reader);
-        if (!c.overrun)
+        if (!c.overrun) {
             EXPECT_FALSE(hasValue(Parameters::getReadValue(result, &P::ENABLE_OVERRUN)));
+        }
     }
     EXPECT_EQ(MotorParameters::minimumVersion(P::ENABLE_OVERRUN), MotorParameters::MIN_OVERRUN_ENABLED_VERSION);
     EXPECT_EQ(MotorParameters::minimumVersion(P::BIKE_MAX_SPEED), std::nullopt);
