@@ -7,7 +7,7 @@ their bytes from here.
 Reads one command per line on standard input and writes one line per command: the payload as
 hex, or "error <text>" when the command cannot be built.
 
-  pack FORMAT V...                  struct.pack(FORMAT, V...)
+  pack FORMAT V...                  struct.pack(FORMAT, V...); b:TEXT is the text's ASCII bytes
   LAYOUT [FIELD=V]... [len=N]       an answer of a named layout (unnamed fields 0), cut or padded
                                     with zeros to N bytes; LAYOUT is one of the keys of LAYOUTS
   fault VERSION [FIELD=V]...        a fault answer [7,1]; from 2.21 number and count are 16-bit
@@ -233,7 +233,7 @@ def ridingwrite(words):
 def build(words):
     cmd, args = words[0], words[1:]
     if cmd == "pack":
-        return struct.pack(args[0], *(number(a) for a in args[1:]))
+        return struct.pack(args[0], *(a[2:].encode("ascii") if a.startswith("b:") else number(a) for a in args[1:]))
     if cmd in LAYOUTS:
         return layout(LAYOUTS[cmd], fields(args))
     if cmd == "fault":
