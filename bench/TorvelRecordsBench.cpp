@@ -66,13 +66,15 @@ struct CopyFloor {
     }
 };
 
+// range(0): listeners of the record (a page observing it has one).
 void BM_LiveDataStream(benchmark::State &state)
 {
     const auto frames = liveFrames();
     props::LiveData record;
     int changes = 0;
     const auto listener = gantrel::utility::PropertyChangeListener::fromFunction([&](const auto &) { ++changes; });
-    record.addPropertyChangeListener(listener);
+    if (state.range(0) > 0)
+        record.addPropertyChangeListener(listener);
     std::uint64_t allocs = 0;
     std::size_t i = 0;
     for (auto _ : state) {
@@ -84,7 +86,7 @@ void BM_LiveDataStream(benchmark::State &state)
         benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LiveDataStream);
+BENCHMARK(BM_LiveDataStream)->Arg(0)->Arg(1);
 
 void BM_LiveDataCopyFloor(benchmark::State &state)
 {

@@ -25,73 +25,77 @@ bool LiveData::decode(std::span<const std::uint8_t> payload, double softwareVers
     const AnswerReader r(payload);
     if (!r.fits(kPayloadSize))
         return false;
-    Values v;
-    v.temperatureControlBoard = r.s8(0);
-    v.temperatureGearbox = r.s8(1);
-    v.temperaturePowerBoard = r.s8(2);
-    v.temperatureBattery = r.s8(3);
-    v.voltageLogic = r.u16(4);
-    v.voltagePower = r.u16(6);
-    v.batterySoc = r.u8(8);
-    v.batteryRemainingCapacity = r.u16(9);
-    v.batteryDischargeState = r.flag(11);
-    v.batteryChargeState = r.flag(12);
-    v.batteryCurrentDelivery = r.u16(13);
-    v.torvelPluggedIn = r.u8(15);
-    v.supportLevel = r.u8(16);
-    v.systemActive = r.u8(17);
-    v.lightBrightness = r.u16(18);
-    v.torqueUser = r.s16(20);
-    v.cadenceUser = r.u16(22);
-    v.ticks = r.u8(24);
-    v.tickLastPeriod = r.u16(25);
-    v.speedSensorDetected = r.u8(27);
-    v.bikeSpeed = r.u16(28);
-    v.maxRpmMotorSet = r.s16(30);
-    v.torqueMotorSet = r.s16(32);
-    v.powerFactorMotor = r.u8(34);
-    v.supportLevelSet = r.u8(35);
-    v.motorOnSet = r.u8(36);
-    v.currentMotor = r.u16(37);
-    v.torqueMotor = r.s16(39);
-    v.rpmsMotor = r.s16(41);
-    v.systemHour = r.u8(43);
-    v.systemMinute = r.u8(44);
-    v.systemSecond = r.u8(45);
-    v.systemDay = r.u8(46);
-    v.systemMonth = r.u8(47);
-    v.systemYear = r.u8(48);
-    v.motorOutputPower = r.u16(49);
-    v.batteryDischargeSetState = r.u8(51);
-    v.softFaultDetected = r.u8(52);
-    v.hardFaultDetected = r.u8(53);
-    v.rainModeActivated = r.u8(54);
-    v.torvelInternalState = ArvionModule::stateOf(r.u8(55));
-    if (ArvionModule::isAtLeast(softwareVersion, 2, 2)) {
-        v.remoteDetected = r.bit(56, 0);
-        v.batteryDetected = r.bit(56, 1);
-        v.v12ConnectorBoxDetected = r.bit(56, 2);
-        v.bottomBracketDetected = r.bit(56, 3);
-        v.v12ConnectorBoxMosfetStatus = r.bit(57, 0);
-        v.v12ConnectorBoxLightCommand = r.bit(57, 1);
-        v.v12ConnectorBoxLightDisconnected = r.bit(57, 2);
-        v.v12ConnectorBoxOverCurrent = r.bit(57, 3);
-        v.v12ConnectorBoxPoor12V = r.bit(57, 4);
-        v.v12ConnectorBoxPowerStageFail = r.bit(57, 5);
-        v.v12ConnectorBoxLampCurrent = r.u8(58);
-        v.remoteLightCommand = r.bit(59, 0);
-    }
-    const bool calibrating = v.torvelInternalState == ArvionModule::InternalState::USER_CALIBRATION;
-    v.userCalibrationSubState =
-        calibrating ? ArvionModule::subStateOf(r.s8(60)) : ArvionModule::UserCalibrationSubState::NA;
-    update([&](Values& stored) {
-        // The stored list keeps its capacity: the new frame's errors go into it in place.
-        std::vector<ArvionModule::UserCalibrationError> errors = std::move(stored.calibrationErrors);
-        stored = v;
-        errors.clear();
+    const bool detailed = ArvionModule::isAtLeast(softwareVersion, 2, 2);
+    // Decoded straight into the stored values under the lock: nothing is copied or allocated.
+    update([&](Values& v) {
+        v.temperatureControlBoard = r.s8(0);
+        v.temperatureGearbox = r.s8(1);
+        v.temperaturePowerBoard = r.s8(2);
+        v.temperatureBattery = r.s8(3);
+        v.voltageLogic = r.u16(4);
+        v.voltagePower = r.u16(6);
+        v.batterySoc = r.u8(8);
+        v.batteryRemainingCapacity = r.u16(9);
+        v.batteryDischargeState = r.flag(11);
+        v.batteryChargeState = r.flag(12);
+        v.batteryCurrentDelivery = r.u16(13);
+        v.torvelPluggedIn = r.u8(15);
+        v.supportLevel = r.u8(16);
+        v.systemActive = r.u8(17);
+        v.lightBrightness = r.u16(18);
+        v.torqueUser = r.s16(20);
+        v.cadenceUser = r.u16(22);
+        v.ticks = r.u8(24);
+        v.tickLastPeriod = r.u16(25);
+        v.speedSensorDetected = r.u8(27);
+        v.bikeSpeed = r.u16(28);
+        v.maxRpmMotorSet = r.s16(30);
+        v.torqueMotorSet = r.s16(32);
+        v.powerFactorMotor = r.u8(34);
+        v.supportLevelSet = r.u8(35);
+        v.motorOnSet = r.u8(36);
+        v.currentMotor = r.u16(37);
+        v.torqueMotor = r.s16(39);
+        v.rpmsMotor = r.s16(41);
+        v.systemHour = r.u8(43);
+        v.systemMinute = r.u8(44);
+        v.systemSecond = r.u8(45);
+        v.systemDay = r.u8(46);
+        v.systemMonth = r.u8(47);
+        v.systemYear = r.u8(48);
+        v.motorOutputPower = r.u16(49);
+        v.batteryDischargeSetState = r.u8(51);
+        v.softFaultDetected = r.u8(52);
+        v.hardFaultDetected = r.u8(53);
+        v.rainModeActivated = r.u8(54);
+        v.torvelInternalState = ArvionModule::stateOf(r.u8(55));
+        if (detailed) {
+            v.remoteDetected = r.bit(56, 0);
+            v.batteryDetected = r.bit(56, 1);
+            v.v12ConnectorBoxDetected = r.bit(56, 2);
+            v.bottomBracketDetected = r.bit(56, 3);
+            v.v12ConnectorBoxMosfetStatus = r.bit(57, 0);
+            v.v12ConnectorBoxLightCommand = r.bit(57, 1);
+            v.v12ConnectorBoxLightDisconnected = r.bit(57, 2);
+            v.v12ConnectorBoxOverCurrent = r.bit(57, 3);
+            v.v12ConnectorBoxPoor12V = r.bit(57, 4);
+            v.v12ConnectorBoxPowerStageFail = r.bit(57, 5);
+            v.v12ConnectorBoxLampCurrent = r.u8(58);
+            v.remoteLightCommand = r.bit(59, 0);
+        } else {
+            v.remoteDetected = v.batteryDetected = v.v12ConnectorBoxDetected = v.bottomBracketDetected = std::nullopt;
+            v.v12ConnectorBoxMosfetStatus = v.v12ConnectorBoxLightCommand = std::nullopt;
+            v.v12ConnectorBoxLightDisconnected = v.v12ConnectorBoxOverCurrent = std::nullopt;
+            v.v12ConnectorBoxPoor12V = v.v12ConnectorBoxPowerStageFail = v.remoteLightCommand = std::nullopt;
+            v.v12ConnectorBoxLampCurrent = std::nullopt;
+        }
+        const bool calibrating = v.torvelInternalState == ArvionModule::InternalState::USER_CALIBRATION;
+        v.userCalibrationSubState =
+            calibrating ? ArvionModule::subStateOf(r.s8(60)) : ArvionModule::UserCalibrationSubState::NA;
+        // The list keeps its capacity (reserved by init), so refilling it allocates nothing.
+        v.calibrationErrors.clear();
         if (calibrating)
-            ArvionModule::appendAllOf(r.u8(61), r.u8(62), errors);
-        stored.calibrationErrors = std::move(errors);
+            ArvionModule::appendAllOf(r.u8(61), r.u8(62), v.calibrationErrors);
     });
     return true;
 }
