@@ -44,8 +44,9 @@ TEST(IdentityRecords, SystemInfoVersionsAndStatusVersion)
         ASSERT_TRUE(data.decode(p[i], &status));
         EXPECT_DOUBLE_EQ(*data.snapshot().torvelSoftwareVersion, expected[i]);
         EXPECT_DOUBLE_EQ(status.load(), expected[i]);
-        if (i == 1)
+        if (i == 1) {
             EXPECT_DOUBLE_EQ(*data.snapshot().remoteSoftwareVersion, 2.03);
+        }
     }
 }
 

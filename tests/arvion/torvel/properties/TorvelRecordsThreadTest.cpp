@@ -88,14 +88,16 @@ TEST(TorvelRecordsThreads, DecodersAgainstSnapshotAndJsonReaders)
                 const props::LiveData copy(liveData);
                 expectWholeFrame(copy.snapshot());
                 const QJsonObject json = QJsonDocument::fromJson(liveData.toJson().toUtf8()).object();
-                if (!json.isEmpty())
+                if (!json.isEmpty()) {
                     EXPECT_EQ(json.value(QStringLiteral("torque_user")), json.value(QStringLiteral("cadence_user")));
+                }
                 const auto rows = bmsMemory.getRows();
                 EXPECT_EQ(rows.size() % 2, 0);
                 (void)faultMemory.getFaultMemory();
                 const auto info = systemInfo.snapshot();
-                if (info.torvelSoftwareVersion)
+                if (info.torvelSoftwareVersion) {
                     EXPECT_EQ(info.remoteDetected.has_value(), *info.torvelSoftwareVersion > 2.015);
+                }
                 (void)systemInfo.toJson();
                 reads.fetch_add(1);
             }
