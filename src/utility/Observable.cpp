@@ -25,7 +25,9 @@ void Observable::removePropertyChangeListener(const QString& propertyName, const
 
 void Observable::fireChanged()
 {
-    m_changes.firePropertyChange(CHANGED, QVariant(false), QVariant(true));
+    static const QVariant before(false);
+    static const QVariant after(true);
+    m_changes.firePropertyChange(CHANGED, before, after);
 }
 
 } // namespace gantrel::utility

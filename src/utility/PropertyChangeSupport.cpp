@@ -3,6 +3,7 @@
 #include "utility/OutputConsole.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 namespace gantrel::utility {
@@ -67,20 +68,29 @@ void PropertyChangeSupport::firePropertyChange(const PropertyChangeEvent& event)
     if (sameValue(event.getOldValue(), event.getNewValue()))
         return;
 
-    std::vector<std::shared_ptr<PropertyChangeListener>> targets;
+    // The live listeners, copied under the lock: the first few in place, so that firing for a
+    // handful of listeners (the usual case, once per decoded frame) allocates nothing.
+    constexpr std::size_t kInlineTargets = 4;
+    std::array<std::shared_ptr<PropertyChangeListener>, kInlineTargets> firstTargets;
+    std::vector<std::shared_ptr<PropertyChangeListener>> moreTargets;
+    std::size_t count = 0;
     {
         std::lock_guard lock(m_mutex);
-        targets.reserve(m_entries.size());
         std::erase_if(m_entries, [](const Entry& e) { return e.listener.expired(); });
         for (const Entry& e : m_entries) {
             if (e.propertyName && *e.propertyName != event.getPropertyName())
                 continue;
-            if (auto live = e.listener.lock())
-                targets.push_back(std::move(live));
+            if (auto live = e.listener.lock()) {
+                if (count < kInlineTargets)
+                    firstTargets[count] = std::move(live);
+                else
+                    moreTargets.push_back(std::move(live));
+                ++count;
+            }
         }
     }
 
-    for (const auto& listener : targets) {
+    const auto deliver = [&event](const std::shared_ptr<PropertyChangeListener>& listener) {
         try {
             listener->propertyChange(event);
         } catch (const std::exception& ex) {
@@ -91,7 +101,11 @@ void PropertyChangeSupport::firePropertyChange(const PropertyChangeEvent& event)
             if (auto console = OutputConsole::instance())
                 console->debugError(QStringLiteral("Listener of \"%1\" failed").arg(event.getPropertyName()));
         }
-    }
+    };
+    for (std::size_t i = 0; i < std::min(count, kInlineTargets); ++i)
+        deliver(firstTargets[i]);
+    for (const auto& listener : moreTargets)
+        deliver(listener);
 }
 
 bool PropertyChangeSupport::hasListeners(const QString& propertyName) const

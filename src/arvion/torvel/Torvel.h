@@ -2,6 +2,7 @@
 // The first-generation unit model (the Torvel). Observable: fires "changed" when the unit is
 // found or lost.
 
+#include "arvion/torvel/TorvelWriteFrames.h"
 #include "arvion/torvel/properties/RidingBehaviourData.h"
 #include "utility/Observable.h"
 #include "utility/OutputConsole.h"
@@ -50,38 +51,23 @@ public:
     properties::RidingBehaviourData& getRidingBehaviourData() { return m_ridingBehaviour; }
     const properties::RidingBehaviourData& getRidingBehaviourData() const { return m_ridingBehaviour; }
 
-    // Queues the write request of the riding-behaviour settings and returns at once: group 3,
-    // item 5, per mode (AUVEL, MERREN, BRAXO) ramp-up (1 byte), torque and max power (16 bits,
-    // low byte first), then the three reactivities, then 24 bytes 0xFF; 44 bytes in all. Each
-    // value is cut to its field width.
+    // Queues the write request [3,5] of the riding-behaviour settings and returns at once
+    // (TorvelWriteFrames::ridingBehaviourFrame lays it out; 44 bytes).
     void writeRidingBehaviourData(std::int32_t maxPower1, std::int32_t torque1, std::int32_t rampUp1,
                                   std::int32_t maxPower2, std::int32_t torque2, std::int32_t rampUp2,
                                   std::int32_t maxPower3, std::int32_t torque3, std::int32_t rampUp3,
                                   std::int32_t reactivity1, std::int32_t reactivity2,
                                   std::int32_t reactivity3)
     {
-        QByteArray request;
-        request.reserve(kRidingBehaviourRequestSize);
-        request.append(char(3)).append(char(5));
-        const auto word = [&request](std::int32_t v) {
-            request.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
-        };
-        const std::int32_t modes[3][3] = {{rampUp1, torque1, maxPower1},
-                                          {rampUp2, torque2, maxPower2},
-                                          {rampUp3, torque3, maxPower3}};
-        for (const auto& m : modes) {
-            request.append(char(m[0] & 0xFF));
-            word(m[1]);
-            word(m[2]);
-        }
-        request.append(char(reactivity1 & 0xFF)).append(char(reactivity2 & 0xFF)).append(char(reactivity3 & 0xFF));
-        request.append(QByteArray(24, char(0xFF)));
+        QByteArray request = TorvelWriteFrames::ridingBehaviourFrame(
+            maxPower1, torque1, rampUp1, maxPower2, torque2, rampUp2, maxPower3, torque3, rampUp3, reactivity1,
+            reactivity2, reactivity3);
         if (auto console = utility::OutputConsole::instance())
             console->debugMessage(QStringLiteral("Write Riding Behaviour Configuration"));
         std::lock_guard lock(m_mutex);
         m_pendingRequests.push_back(std::move(request));
     }
-    static constexpr int kRidingBehaviourRequestSize = 44;
+    static constexpr int kRidingBehaviourRequestSize = TorvelWriteFrames::kRidingBehaviourSize;
 
     // The transport takes the queued requests in order.
     std::vector<QByteArray> takePendingRequests()

@@ -5,6 +5,7 @@
 //
 // TorvelRecordSource is what a unit model offers for it; the Torvel model implements it once
 // it holds the records.
+#include "arvion/torvel/properties/RecordJson.h"
 #include "core/process/data/JsonValue.h"
 
 #include <array>
@@ -24,6 +25,10 @@ struct TorvelRecords
 
     // By position in KEYS.
     std::array<std::optional<JsonObject>, 14> records;
+
+    // A record's JSON members (its jsonMembers()) as a report object, in the record's order:
+    // null, booleans, whole numbers, reals and texts taken over as they are.
+    static JsonObject objectOf(const arvion::torvel::properties::RecordJson::Members& members);
 };
 
 class TorvelRecordSource

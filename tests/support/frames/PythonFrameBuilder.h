@@ -1,17 +1,21 @@
 #pragma once
 // Runs an independent Python frame builder (a script that reads one command per line and
 // writes one hex payload or "error <text>" per line), one process per batch of commands.
+// The child is started through SpawnedProcess, so suites that run under ThreadSanitizer can
+// use it too.
+#include "support/connectivity/SpawnedProcess.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace gantrel::test::quorra {
+namespace gantrel::test {
 
 class PythonFrameBuilder
 {
@@ -24,15 +28,14 @@ public:
     // `script` is the builder's path; `name` is how errors call it.
     static std::vector<Bytes> run(const QString &script, const std::string &name, const QStringList &commands)
     {
-        QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), {script});
-        if (!p.waitForStarted(30000))
-            throw std::runtime_error(name + " did not start");
-        p.write(commands.join(QLatin1Char('\n')).toLatin1() + '\n');
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000) || p.exitCode() != 0)
-            throw std::runtime_error(name + " failed: " + p.readAllStandardError().toStdString());
-        const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+        const SpawnedProcess::Result result =
+            SpawnedProcess::run(QStringLiteral("/usr/bin/python3"), {script}, std::chrono::seconds(60),
+                                commands.join(QLatin1Char('\n')).toLatin1() + '\n');
+        if (!result.exitCode)
+            throw std::runtime_error(name + " did not run to its end");
+        if (*result.exitCode != 0)
+            throw std::runtime_error(name + " failed: " + result.errors.toStdString());
+        const QList<QByteArray> lines = result.output.split('\n');
         std::vector<Bytes> out;
         for (const QByteArray &line : lines) {
             if (out.size() == static_cast<std::size_t>(commands.size()))
@@ -54,4 +57,4 @@ public:
     }
 };
 
-} // namespace gantrel::test::quorra
+} // namespace gantrel::test

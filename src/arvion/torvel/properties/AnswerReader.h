@@ -1,0 +1,40 @@
+#pragma once
+// Bounded little-endian reads of one answer payload of the unit. A decoder first checks that
+// the payload holds its whole layout (fits); every read after that is within the payload, and a
+// read past the end (a decoder fault) gives 0 rather than touching memory behind it.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace gantrel::arvion::torvel::properties {
+
+class AnswerReader
+{
+public:
+    explicit AnswerReader(std::span<const std::uint8_t> payload) noexcept : m_payload(payload) {}
+
+    std::size_t size() const noexcept { return m_payload.size(); }
+    bool fits(std::size_t length) const noexcept { return m_payload.size() >= length; }
+
+    std::int32_t u8(std::size_t at) const noexcept { return at < m_payload.size() ? m_payload[at] : 0; }
+    std::int32_t s8(std::size_t at) const noexcept { return static_cast<std::int8_t>(u8(at)); }
+    std::int32_t u16(std::size_t at) const noexcept { return u8(at) | (u8(at + 1) << 8); }
+    std::int32_t s16(std::size_t at) const noexcept { return static_cast<std::int16_t>(u16(at)); }
+    // Big-endian 16 bits (the battery error memory's year).
+    std::int32_t u16be(std::size_t at) const noexcept { return (u8(at) << 8) | u8(at + 1); }
+    std::int64_t u32(std::size_t at) const noexcept
+    {
+        return static_cast<std::int64_t>(static_cast<std::uint32_t>(u16(at)) |
+                                         (static_cast<std::uint32_t>(u16(at + 2)) << 16));
+    }
+    std::int32_t s32(std::size_t at) const noexcept { return static_cast<std::int32_t>(static_cast<std::uint32_t>(u32(at))); }
+    // A flag byte: yes exactly when it is 0x5A.
+    bool flag(std::size_t at) const noexcept { return u8(at) == 0x5A; }
+    bool bit(std::size_t at, int n) const noexcept { return ((u8(at) >> n) & 1) != 0; }
+
+private:
+    std::span<const std::uint8_t> m_payload;
+};
+
+} // namespace gantrel::arvion::torvel::properties
