@@ -243,7 +243,12 @@ TEST_F(ConfigFile, ExportWithoutASupportValueWritesNothingAndReportsIt)
     m_console->clear();
     const QuorraXMLDataFile noDir(path(QStringLiteral("no/dir/x")), fullMotor(), {}, {});
     EXPECT_FALSE(noDir.exported());
-    EXPECT_EQ(m_console->lines(), QStringList{QStringLiteral("E Something went wrong! Could not export file")});
+    // The checked writer names the file and the cause, then the export says it failed.
+    const QStringList lines = m_console->lines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("E Cannot write ") + path(QStringLiteral("no/dir/x.xml")) + QStringLiteral(": ")))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("E Something went wrong! Could not export file"));
 
     EXPECT_EQ(QuorraXMLDataFile::targetPath(QStringLiteral("bike.XML")), QStringLiteral("bike.XML.xml"));
     EXPECT_EQ(QuorraXMLDataFile::targetPath(QStringLiteral("bike.xml")), QStringLiteral("bike.xml"));

@@ -143,8 +143,9 @@ TYPED_TEST(KovantaValueEnumShapeTest, NaComesFirstAndEveryEntryRoundTrips)
     EXPECT_THROW((void)ka::valueOf<E>(""), std::invalid_argument);
     EXPECT_THROW((void)ka::valueOf<E>(std::string(ka::name(E::NA)) + " "), std::invalid_argument);
     // A byte read unsigned (0xFF is 255) never reaches NA's own id.
-    if (!ids.contains(255))
+    if (!ids.contains(255)) {
         EXPECT_EQ(ka::of<E>(255), E::NA);
+    }
 }
 
 TYPED_TEST(KovantaValueEnumShapeTest, ValuesAreFreshCopies)
