@@ -24,10 +24,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace gantrel::test::quorra {
 namespace {
 
