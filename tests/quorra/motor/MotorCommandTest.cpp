@@ -2,6 +2,7 @@
 // preset writes, the frame pairs and their 30 ms pacing, updates while running, and the stop
 // frames on every kind of end.
 #include "MotorFixture.h"
+#include "support/quorra/SentRequests.h"
 
 #include <algorithm>
 #include <functional>
@@ -47,11 +48,7 @@ protected:
     // Requests for the rpm preset (parameter 157).
     std::vector<SimulatedMotor::Clock::time_point> presetsSent() const
     {
-        return sentAt([](const auto &m) {
-            const auto payload = m.payload();
-            return (m.canId() == CANID::MotorParCmdReq || m.canId() == CANID::MotorParCmdReq_auth)
-                   && payload.size() >= 2 && payload[0] + 256u * (payload[1] & 0x7Fu) == 157;
-        });
+        return motorRequestsSent(*m_bike->toolEnd(), 157, m_mark);
     }
     void mark() { m_mark = m_bike->toolEnd()->writtenFrames().size(); }
     std::vector<SimulatedMotor::TestFrame> values() const
