@@ -147,7 +147,8 @@ TEST_F(QorLogMemoryReadThreadTest, ThePageGoingAwayCancelsItsRead)
     bool pageGone = false;
     std::atomic<int> sectorsSent{0};
     m_afterSector = [&](std::uint16_t) {
-        ++sectorsSent;
+        if (sectorsSent.fetch_add(1) > 0)
+            return; // only the first sector is held back
         std::unique_lock lock(mutex);
         released.wait_for(lock, kEventuallyLimit, [&] { return pageGone; });
     };
