@@ -479,7 +479,7 @@ TEST_F(QorSystemReportPageTest, WithTheBikeConnectedTheFirmwareNoticeShowsTheBik
     EXPECT_EQ(state->currentWidget()->objectName(), QStringLiteral("bundleUpdateBtnStack"));
     EXPECT_TRUE(find<QWidget>("exportSystemReportBtn")->isEnabled());
     // The installed-bundle guess reaches its field.
-    EXPECT_FALSE(find<QLineEdit>("bundleVersionLbl")->text().isEmpty());
+    EXPECT_TRUE(eventually([&] { return !find<QLineEdit>("bundleVersionLbl")->text().isEmpty(); }));
 }
 
 } // namespace
