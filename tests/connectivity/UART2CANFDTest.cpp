@@ -21,6 +21,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The bridge with a way to wait until its dispatcher has delivered every frame decoded so far.
+class DrainableUART2CANFD : public UART2CANFD
+{
+public:
+    using UART2CANFD::UART2CANFD;
+    bool drained() { return waitUntilDelivered(std::chrono::seconds(20)); }
+};
+
 std::span<const std::uint8_t> bytesOf(const QByteArray& b)
 {
     return {reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::size_t>(b.size())};
@@ -93,12 +101,12 @@ struct UART2CANFDReceiving : ::testing::Test
     std::vector<CANMessage> parse(const QByteArray& b)
     {
         bridge.parseData(bytesOf(b));
-        std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(bridge.drained());
         auto frames = listener.frames();
         listener.clear();
         return frames;
     }
-    UART2CANFD bridge{nullptr};
+    DrainableUART2CANFD bridge{nullptr};
     RecordingListener listener;
 };
 

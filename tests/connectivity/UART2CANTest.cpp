@@ -1,6 +1,7 @@
 #include "connectivity/uart2can/UART2CAN.h"
 #include "support/connectivity/PtyPair.h"
 #include "support/connectivity/RecordingListener.h"
+#include "support/utility/Eventually.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,14 @@ using gantrel::test::RecordingListener;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The bridge with a way to wait until its dispatcher has delivered every frame decoded so far.
+class DrainableUART2CAN : public UART2CAN
+{
+public:
+    using UART2CAN::UART2CAN;
+    bool drained() { return waitUntilDelivered(std::chrono::seconds(20)); }
+};
 
 QByteArray hex(const char* text)
 {
@@ -64,12 +73,12 @@ struct UART2CANReceiving : ::testing::Test
                 bridge.handleData(bytesOf(bytes.mid(i, 1)));
         else
             bridge.handleData(bytesOf(bytes));
-        std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(bridge.drained());
         auto frames = listener.frames();
         listener.clear();
         return frames;
     }
-    UART2CAN bridge{nullptr};
+    DrainableUART2CAN bridge{nullptr};
     RecordingListener listener;
 };
 
@@ -163,7 +172,7 @@ TEST_F(UART2CANOverPty, EchoTestGivesUpAfterFiveRequests)
 
 TEST_F(UART2CANOverPty, FramesTravelBothWaysAndSendsAreSpaced)
 {
-    UART2CAN bridge(device);
+    DrainableUART2CAN bridge(device);
     RecordingListener received, sent;
     bridge.addMessageListener(&received);
     bridge.addOutgoingMessageListener(&sent);
@@ -185,8 +194,9 @@ TEST_F(UART2CANOverPty, FramesTravelBothWaysAndSendsAreSpaced)
     // Garbage, a truncated frame and a corrupted one are dropped; the good frame arrives.
     ::testing::internal::CaptureStdout();
     pty.write(hex("1234F00121") + hex("F001210602010228F1") + hex("F0012106020102 27F1").replace(' ', ""));
+    // The bad bytes come before the good frame: once it is delivered, they have been judged.
     ASSERT_TRUE(received.waitForCount(1));
-    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(bridge.drained());
     ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(received.count(), 1u);
     EXPECT_EQ(received.frames()[0].getId(), 0x621);
@@ -200,8 +210,7 @@ TEST_F(UART2CANOverPty, AfterTheDeviceIsLostWritesFailAndTheBridgeDetaches)
     bridge.addMessageListener(&received);
     ASSERT_TRUE(bridge.isConnected());
     pty.closeMaster();
-    for (int i = 0; i < 500 && device->isConnected(); ++i)
-        std::this_thread::sleep_for(2ms);
+    EXPECT_TRUE(gantrel::test::eventually([&] { return !device->isConnected(); }));
     EXPECT_FALSE(bridge.isConnected());
     EXPECT_FALSE(bridge.writeImpl(CANMessage(0x100, {1})));
     bridge.removeAllListeners();

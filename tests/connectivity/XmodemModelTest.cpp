@@ -255,21 +255,55 @@ TEST_F(XmodemModelTest, AnEndRefusedTwentyTimesFailsTheTransfer)
     EXPECT_THAT(err, ::testing::HasSubstr("xModemWrite(): Too many errors caught. Couldn't end transmission!\n"));
 }
 
-TEST_F(XmodemModelTest, ReceivesATransferAndHandsOverTheWholeBuffer)
+// A transfer from the unit: the reports between its SOT and EOT, and what the link answers to
+// each report. Every case carries the same two blocks in the end.
+struct XmodemReadCase
 {
-    const QByteArray first(32, '\x11'), second(32, '\x22');
+    const char *name;
+    std::vector<QByteArray> reports;
+    std::vector<std::uint8_t> answers;
+};
+
+void PrintTo(const XmodemReadCase &c, std::ostream *os) { *os << c.name; }
+
+const QByteArray kFirstBlock(32, '\x11');
+const QByteArray kSecondBlock(32, '\x22');
+
+struct XmodemModelReadTest : XmodemModelTest, ::testing::WithParamInterface<XmodemReadCase>
+{
+};
+
+TEST_P(XmodemModelReadTest, AnswersEachReportAndHandsOverTheWholeBuffer)
+{
     device->queueReport(one(SOT));
-    device->queueReport(packet(1, first));
-    device->queueReport(packet(2, second));
+    for (const QByteArray &report : GetParam().reports)
+        device->queueReport(report);
     device->queueReport(one(EOT));
     start();
     ASSERT_TRUE(observer.waitFor(1));
-    EXPECT_EQ(controls(), (std::vector<std::uint8_t>{ACK_SOT, ACK, ACK, ACK_EOT}));
+    EXPECT_EQ(controls(), GetParam().answers);
     const QByteArray got = observer.transfers().front();
     ASSERT_EQ(got.size(), 1024);
-    EXPECT_EQ(got.left(64), first + second);
+    EXPECT_EQ(got.left(64), kFirstBlock + kSecondBlock);
     EXPECT_EQ(got.mid(64), QByteArray(1024 - 64, '\0'));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, XmodemModelReadTest,
+    ::testing::Values(
+        XmodemReadCase{"clean", {packet(1, kFirstBlock), packet(2, kSecondBlock)}, {ACK_SOT, ACK, ACK, ACK_EOT}},
+        // A bad complement, a bad CRC and a truncated report are refused; the blocks sent again
+        // are taken.
+        XmodemReadCase{"corrupted",
+                       {packet(1, kFirstBlock, /*badComplement=*/true), packet(1, kFirstBlock),
+                        packet(2, kSecondBlock, false, /*badCrc=*/true), packet(2, kSecondBlock).left(20),
+                        packet(2, kSecondBlock)},
+                       {ACK_SOT, NAK, ACK, NAK, NAK, ACK, ACK_EOT}},
+        // The unit missed our ACK and sends the block again: acknowledged and dropped.
+        XmodemReadCase{"repeated",
+                       {packet(1, kFirstBlock), packet(1, kFirstBlock), packet(2, kSecondBlock)},
+                       {ACK_SOT, ACK, ACK, ACK, ACK_EOT}}),
+    [](const ::testing::TestParamInfo<XmodemReadCase> &info) { return std::string(info.param.name); });
 
 TEST_F(XmodemModelTest, ATransferCarriesNothingOfTheOneBefore)
 {
@@ -286,36 +320,6 @@ TEST_F(XmodemModelTest, ATransferCarriesNothingOfTheOneBefore)
     ASSERT_EQ(second.size(), 1024);
     EXPECT_EQ(second.left(32), QByteArray(32, '\x44'));
     EXPECT_EQ(second.mid(32), QByteArray(1024 - 32, '\0')); // not the first transfer's blocks 2 and 3
-}
-
-TEST_F(XmodemModelTest, CorruptedBlocksAreRefusedAndAcceptedWhenSentAgain)
-{
-    const QByteArray first(32, '\x11'), second(32, '\x22');
-    device->queueReport(one(SOT));
-    device->queueReport(packet(1, first, /*badComplement=*/true));
-    device->queueReport(packet(1, first));
-    device->queueReport(packet(2, second, false, /*badCrc=*/true));
-    device->queueReport(packet(2, second).left(20)); // truncated report
-    device->queueReport(packet(2, second));
-    device->queueReport(one(EOT));
-    start();
-    ASSERT_TRUE(observer.waitFor(1));
-    EXPECT_EQ(controls(), (std::vector<std::uint8_t>{ACK_SOT, NAK, ACK, NAK, NAK, ACK, ACK_EOT}));
-    EXPECT_EQ(observer.transfers().front().left(64), first + second);
-}
-
-TEST_F(XmodemModelTest, ARepeatedBlockAfterALostAckIsAcknowledgedAndDropped)
-{
-    const QByteArray first(32, '\x11'), second(32, '\x22');
-    device->queueReport(one(SOT));
-    device->queueReport(packet(1, first));
-    device->queueReport(packet(1, first)); // the unit missed our ACK
-    device->queueReport(packet(2, second));
-    device->queueReport(one(EOT));
-    start();
-    ASSERT_TRUE(observer.waitFor(1));
-    EXPECT_EQ(controls(), (std::vector<std::uint8_t>{ACK_SOT, ACK, ACK, ACK, ACK_EOT}));
-    EXPECT_EQ(observer.transfers().front().left(64), first + second);
 }
 
 TEST_F(XmodemModelTest, MoreBlocksThanTheBufferHoldsAreCancelledAndTheLinkGoesOn)

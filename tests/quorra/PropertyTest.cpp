@@ -17,7 +17,7 @@ using namespace gantrel;
 using namespace gantrel::quorra;
 using gantrel::test::LoopbackCANif;
 using gantrel::test::quorra::CapturingConsole;
-using gantrel::test::quorra::eventually;
+using gantrel::test::eventually;
 using gantrel::test::quorra::TestQuorraModule;
 using CANID = QorCANMessage::CANID;
 

@@ -4,6 +4,7 @@
 #include "support/quorra/CapturingConsole.h"
 #include "support/quorra/QuorraModuleFixture.h"
 #include "support/quorra/SimulatedMotor.h"
+#include "support/quorra/SentRequests.h"
 #include "support/quorra/SimulatedQuorraBike.h"
 #include "support/quorra/TestKeyStore.h"
 
@@ -200,6 +201,7 @@ TEST_F(QorSystemTest, LosingTheBoundInterfaceTakesAnotherConnectedOneOrNone)
 TEST_F(QorSystemTest, TheTimerFindsTheMotorAndKeepsItAliveAtTheShortenedSpacing)
 {
     makeSystem();
+    m_bike->toolEnd()->setRecording(true);
     auto &motor = addMotor();
     m_system->forceSetCANInterface(m_bike->toolEnd());
     ASSERT_TRUE(eventually([&] { return m_system->isConnected(); }));
@@ -207,13 +209,12 @@ TEST_F(QorSystemTest, TheTimerFindsTheMotorAndKeepsItAliveAtTheShortenedSpacing)
     // The binding and the connected flag (its notice follows the flag, outside the system's lock).
     EXPECT_TRUE(eventually([&] { return m_changes->count.load() >= 2; }));
 
-    std::this_thread::sleep_for(1100ms);
-    const auto alive = motor.requestsFor(16);
+    // Keep-alives, spaced as the system wrote them (arrival adds the dispatcher's delays).
+    ASSERT_TRUE(eventually([&] { return motor.requestsFor(16).size() >= 3; }));
+    const auto alive = motorRequestsSent(*m_bike->toolEnd(), 16);
     ASSERT_GE(alive.size(), 3u);
-    ASSERT_LE(alive.size(), 5u);
     for (std::size_t i = 1; i < alive.size(); ++i)
-        EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(alive[i].at - alive[i - 1].at).count(), 280)
-            << i;
+        EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(alive[i] - alive[i - 1]).count(), 280) << i;
 
     // Support switched off on entry into application mode: three writes of 0, paused.
     const auto support = motor.requestsFor(3);
@@ -222,7 +223,9 @@ TEST_F(QorSystemTest, TheTimerFindsTheMotorAndKeepsItAliveAtTheShortenedSpacing)
         EXPECT_TRUE(w.write);
         EXPECT_EQ(w.data[0] | (w.data[1] << 8), 0);
     }
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(support[2].at - support[0].at).count(), 70);
+    const auto supportSent = motorRequestsSent(*m_bike->toolEnd(), 3);
+    ASSERT_EQ(supportSent.size(), 3u);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(supportSent[2] - supportSent[0]).count(), 70);
 
     // The motor goes away: the flag falls with the timer's next checks.
     m_bike->remove(&motor);
@@ -235,18 +238,22 @@ TEST_F(QorSystemTest, AFailedKeepAliveIsRetriedOnTheNextTick)
     timings.keepAliveMs = 10'000; // only the first keep-alive falls into the test
     timings.backdateMs = 9'999;
     std::atomic<bool> refuse{true};
+    std::atomic<int> refusedKeepAlives{0};
     // Every parameter request is refused until the test lets them through.
     m_bike->toolEnd()->setWriteFilter([&](const connectivity::CANMessage &m) {
-        using gantrel::quorra::QorCANMessage;
-        const bool request = m.getId() == QorCANMessage::idOf(QorCANMessage::CANID::MotorParCmdReq_auth)
-                             || m.getId() == QorCANMessage::idOf(QorCANMessage::CANID::MotorParCmdReq);
-        return refuse.load() && request ? LoopbackCANif::WriteOutcome::Refuse : LoopbackCANif::WriteOutcome::Deliver;
+        const auto id = motorRequestId(m);
+        if (!refuse.load() || !id)
+            return LoopbackCANif::WriteOutcome::Deliver;
+        if (*id == 16)
+            ++refusedKeepAlives;
+        return LoopbackCANif::WriteOutcome::Refuse;
     });
     makeSystem(timings);
     auto &motor = addMotor();
     m_system->forceSetCANInterface(m_bike->toolEnd());
     ASSERT_TRUE(eventually([&] { return m_system->getMotor()->isAppConnected(); }));
-    std::this_thread::sleep_for(100ms);
+    // The first keep-alive was tried and refused; none reached the motor.
+    ASSERT_TRUE(eventually([&] { return refusedKeepAlives.load() >= 1; }));
     EXPECT_TRUE(motor.requestsFor(16).empty());
     refuse = false;
     ASSERT_TRUE(eventually([&] { return motor.requestsFor(16).size() == 1; }));

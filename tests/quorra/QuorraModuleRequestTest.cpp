@@ -26,7 +26,7 @@ using namespace gantrel;
 using namespace gantrel::quorra;
 using namespace gantrel::quorra::parameters;
 using gantrel::test::LoopbackCANif;
-using gantrel::test::quorra::eventually;
+using gantrel::test::eventually;
 using gantrel::test::quorra::QuorraModuleFixture;
 using gantrel::test::quorra::QuorraReference;
 using gantrel::test::quorra::SimulatedQuorraModule;

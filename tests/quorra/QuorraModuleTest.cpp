@@ -8,7 +8,7 @@
 
 using namespace gantrel;
 using namespace gantrel::quorra;
-using gantrel::test::quorra::eventually;
+using gantrel::test::eventually;
 using gantrel::test::quorra::QuorraModuleFixture;
 using gantrel::test::quorra::SimulatedQuorraModule;
 using gantrel::test::quorra::TestQuorraModule;

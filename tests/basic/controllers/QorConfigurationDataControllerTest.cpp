@@ -93,7 +93,7 @@ TEST_F(QorConfigurationDataControllerTest, AConnectedBikeIsReadAndShownInTheFiel
 {
     buildBike();
     auto& page = open(AuthRoles::VELKO_SUPERUSER);
-    ASSERT_TRUE(waitFor([&] { return text("txtFldWheelCircumference") == "2250" && text("txtFldBleBondigKey") == "123456"; }));
+    ASSERT_TRUE(eventually([&] { return text("txtFldWheelCircumference") == "2250" && text("txtFldBleBondigKey") == "123456"; }));
     EXPECT_EQ(text("txtFldWheelCircumferenceOEM"), "2300");
     EXPECT_EQ(text("txtFldWheelCircumferenceMaxAdjustment"), "5");
     EXPECT_EQ(text("txtFldBikeMaxSpeed"), "25.0");
@@ -129,7 +129,7 @@ TEST_F(QorConfigurationDataControllerTest, ImperialSpeedsAreConvertedForDisplay)
         SCOPED_TRACE(c.kmh);
         buildBike(c.kmh);
         open(AuthRoles::VELKO_SUPERUSER, true);
-        EXPECT_TRUE(waitFor([&] { return text("txtFldBikeMaxSpeedOEM") == QLatin1String(c.shown); }))
+        EXPECT_TRUE(eventually([&] { return text("txtFldBikeMaxSpeedOEM") == QLatin1String(c.shown); }))
             << text("txtFldBikeMaxSpeedOEM").toStdString();
         m_page.reset();
         delete m_view;
@@ -144,7 +144,7 @@ TEST_F(QorConfigurationDataControllerTest, ADigitalRingIsShownAsRingWithoutTheCo
     buildBike(25.0, 36, 0.0, Display::ControlType::RING_DIGITAL);
     auto& page = open(AuthRoles::VELKO_SUPERUSER);
     auto* combo = page.control<QComboBox>("remoteControlTypeComboBox");
-    ASSERT_TRUE(waitFor([&] { return text("txtFldBleBondigKey") == "123456"; }));
+    ASSERT_TRUE(eventually([&] { return text("txtFldBleBondigKey") == "123456"; }));
     EXPECT_EQ(combo->currentText(), "Orrin Control");
     EXPECT_EQ(combo->currentData().toInt(), static_cast<int>(Display::ControlType::RING));
     EXPECT_TRUE(page.control<QWidget>("remoteControlLayoutBox")->isVisibleTo(m_view));
@@ -156,9 +156,9 @@ TEST_F(QorConfigurationDataControllerTest, AFailedMotorReadShowsNothingAndPrints
     buildBike();
     m_simMotor->module().reject(MP::WHEEL_CIRCUMFERENCE.getParams()[0]->getId(), 3);
     auto& page = open(AuthRoles::VELKO_SUPERUSER);
-    ASSERT_TRUE(waitFor([&] { return m_console->lines().contains("E Error reading motor parameters"); }, 8000))
+    ASSERT_TRUE(eventually([&] { return m_console->lines().contains("E Error reading motor parameters"); }, std::chrono::milliseconds(8000)))
         << m_console->lines().join('\n').toStdString();
-    ASSERT_TRUE(waitFor([&] { return text("txtFldBleBondigKey") == "123456"; }));
+    ASSERT_TRUE(eventually([&] { return text("txtFldBleBondigKey") == "123456"; }));
     EXPECT_EQ(text("txtFldWheelCircumferenceOEM"), "");
     EXPECT_EQ(text("txtFldChainring1"), "");
     EXPECT_FALSE(page.control<QPushButton>("btnSave")->isEnabled());

@@ -52,7 +52,7 @@ protected:
         page->bindView(m_view);
         page->onLoad();
         page->onLayOut();
-        EXPECT_TRUE(waitFor([&] { return text("txtFldWheelCircumferenceOEM") == "2300" && !text("txtFldBleBondigKey").isEmpty(); }));
+        EXPECT_TRUE(eventually([&] { return text("txtFldWheelCircumferenceOEM") == "2300" && !text("txtFldBleBondigKey").isEmpty(); }));
         page->file = m_dir.filePath("bike.xml");
         return *page;
     }
@@ -65,7 +65,7 @@ protected:
             return;
         m_view->resize(1300, 900);
         m_view->show();
-        waitFor([] { return false; }, 500);
+        eventually([] { return false; }, std::chrono::milliseconds(500));
         m_view->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
     void set(const char* field, const QString& value) { m_page->control<QLineEdit>(field)->setText(value); }
@@ -184,11 +184,11 @@ TEST_F(QorConfigurationExportTest, TheExportButtonOpensTheDialogOnlyForValidFiel
     m_view->show();
     auto* dialogBox = m_view->findChild<QWidget*>("dialogExtraConfigInputBox");
     page.control<QPushButton>("btnSave")->click();
-    EXPECT_TRUE(waitFor([&] { return dialogBox->isVisible(); }));
+    EXPECT_TRUE(eventually([&] { return dialogBox->isVisible(); }));
     set("txtFld_extra_bike_name", "City 7");
     screenshot("configwrite_export_dialog");
     page.dialog_extra_config_input_skip();
-    EXPECT_TRUE(waitFor([&] { return !dialogBox->isVisible(); }));
+    EXPECT_TRUE(eventually([&] { return !dialogBox->isVisible(); }));
 
     set("txtFldWheelCircumference", "9999"); // far beyond the OEM value's adjustment
     if (!qEnvironmentVariable("GANTREL_SCREENSHOT_DIR").isEmpty()) {
@@ -199,7 +199,7 @@ TEST_F(QorConfigurationExportTest, TheExportButtonOpensTheDialogOnlyForValidFiel
     page.control<QPushButton>("btnSave")->click();
     EXPECT_TRUE(m_console->lines().contains("E Wrong field! cannot export file"));
     EXPECT_FALSE(page.control<QLabel>("validationLabel")->text().isEmpty());
-    EXPECT_TRUE(waitFor([&] { return m_view->findChild<QWidget*>("validationBox")->isVisible(); }));
+    EXPECT_TRUE(eventually([&] { return m_view->findChild<QWidget*>("validationBox")->isVisible(); }));
     EXPECT_FALSE(dialogBox->isVisible());
     screenshot("configwrite_export_invalid");
 }

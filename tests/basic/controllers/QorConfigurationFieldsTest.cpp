@@ -45,7 +45,7 @@ protected:
             return;
         m_view->resize(size);
         m_view->show();
-        waitFor([] { return false; }, 500);
+        eventually([] { return false; }, std::chrono::milliseconds(500));
         m_view->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
     // For a screenshot run the view is on screen from the start, so dialogs open over it.
@@ -142,7 +142,7 @@ TEST_F(QorConfigurationFieldsTest, TheControlTypeSetsTheLayoutChoiceAndAsksForCo
 
     // A cleared control type offers the layouts and asks nothing.
     m_page->btn_pivraControlCloseClick();
-    waitFor([&] { return !controlDialogOpen(); }, 1000);
+    eventually([&] { return !controlDialogOpen(); }, std::chrono::milliseconds(1000));
     layout->setCurrentIndex(1);
     combo("remoteControlTypeComboBox")->setCurrentIndex(-1);
     EXPECT_EQ(layout->currentIndex(), 0);
@@ -169,7 +169,7 @@ TEST_F(QorConfigurationFieldsTest, ASerialNumberDetectsTheControlTypeToTakeOver)
     EXPECT_EQ(field->text(), "");
     EXPECT_EQ(m_page->detectedControlType(), Display::ControlType::NA);
     // Taken over without a new confirmation.
-    waitFor([&] { return !controlDialogOpen(); }, 1000);
+    eventually([&] { return !controlDialogOpen(); }, std::chrono::milliseconds(1000));
     EXPECT_FALSE(controlDialogOpen());
 
     // Nothing detected: the type stays.
@@ -299,7 +299,7 @@ TEST_F(QorConfigurationFieldsTest, TheKickOverrunNoticeOpensOnlyForTheUsersSwitc
     check("chkbxOverrunEnabled", true);
     EXPECT_TRUE(notice->isOpen());
     notice->close();
-    waitFor([&] { return !notice->isOpen(); }, 1000);
+    eventually([&] { return !notice->isOpen(); }, std::chrono::milliseconds(1000));
     check("chkbxOverrunEnabled", false);
     EXPECT_FALSE(notice->isOpen());
     EXPECT_FALSE(m_page->control<QCheckBox>("chkbxOverrunEnabled")->isChecked());
@@ -330,22 +330,22 @@ TEST_F(QorConfigurationFieldsTest, ADisplayThatReconnectsIsResetThenResetAndRead
     open(AuthRoles::VELKO_SUPERUSER);
     showForShots({1300, 1000});
     auto* layout = combo("remoteControlLayoutComboBox");
-    ASSERT_TRUE(waitFor([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::FERROW); }));
+    ASSERT_TRUE(eventually([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::FERROW); }));
     m_page->updateDisplayState(ModuleState::APP_CONNECTED);
-    ASSERT_TRUE(waitFor([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::FERROW); }));
+    ASSERT_TRUE(eventually([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::FERROW); }));
     m_page->updateDisplayState(ModuleState::DISCONNECTED);
-    ASSERT_TRUE(waitFor([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::URBAN); }));
+    ASSERT_TRUE(eventually([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::URBAN); }));
     m_page->updateDisplayState(ModuleState::APP_CONNECTED);
-    EXPECT_TRUE(waitFor([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::FERROW); }));
-    // The same state again changes nothing: no reset, no read.
-    layout->setCurrentIndex(layout->findData(static_cast<int>(Display::ControlMapping::URBAN)));
+    EXPECT_TRUE(eventually([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::FERROW); }));
+    // The same state again changes nothing: a change would reset the layout (to URBAN) in the
+    // work it posts, before it reads, so once that work has run the layout tells.
     m_page->updateDisplayState(ModuleState::APP_CONNECTED);
-    waitFor([] { return false; }, 300);
-    EXPECT_EQ(layout->currentData().toInt(), static_cast<int>(Display::ControlMapping::URBAN));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layout->currentData().toInt(), static_cast<int>(Display::ControlMapping::FERROW));
     // The motor's fields stay when the motor goes away.
-    ASSERT_TRUE(waitFor([&] { return text("txtFldWheelCircumference") == "2250"; }));
+    ASSERT_TRUE(eventually([&] { return text("txtFldWheelCircumference") == "2250"; }));
     m_page->updateMotorState(ModuleState::DISCONNECTED);
-    waitFor([] { return false; }, 200);
+    QCoreApplication::processEvents(); // what the state change posts runs
     EXPECT_EQ(text("txtFldWheelCircumference"), "2250");
     m_page->btnPivraControlCheckClick();
     screenshot("bike_read_compatibility_check", {1300, 1000});

@@ -72,7 +72,7 @@ public:
             return;
         m_view->resize(size);
         m_view->show();
-        waitFor([] { return false; }, 500);
+        eventually([] { return false; }, std::chrono::milliseconds(500));
         m_view->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
     // Every text, toggle, list choice and slider of the view.

@@ -24,6 +24,8 @@
 #include "quorra/QuorraKeys.h"
 #include "utility/OutputConsole.h"
 
+#include "support/utility/Eventually.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -81,19 +83,6 @@ inline void setTyped(test::quorra::SimulatedQuorraModule& module, const gq::para
     for (const auto& [piece, values] : *writer.pieces(p))
         module.setValue(piece->getId(), std::string(piece->getValueMask()),
                         std::vector<std::int64_t>(values.begin(), values.end()));
-}
-
-inline bool waitFor(const std::function<bool()>& condition, int ms = 4000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents();
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    QCoreApplication::processEvents();
-    return condition();
 }
 
 class QorConfigurationPageFixture : public ShellFixture
@@ -183,7 +172,7 @@ protected:
         m_manager = std::make_unique<connectivity::CANManager>(connectivity::CANManager::Dependencies{});
         m_system = std::make_shared<gq::QorSystem>(gq::QorSystem::Options{false, m_manager.get(), {}, {}});
         m_system->forceSetCANInterface(m_bike->toolEnd());
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(eventually([&] {
             return m_system->getMotor()->isAppConnected() && m_system->getDisplay()->isAppConnected();
         }));
     }

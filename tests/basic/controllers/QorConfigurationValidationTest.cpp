@@ -36,7 +36,7 @@ protected:
         m_manager = std::make_unique<connectivity::CANManager>(connectivity::CANManager::Dependencies{});
         m_system = std::make_shared<gq::QorSystem>(gq::QorSystem::Options{false, m_manager.get(), {}, {}});
         m_system->forceSetCANInterface(m_bike->toolEnd());
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(eventually([&] {
             return m_system->getMotor()->isAppConnected() && m_system->getDisplay()->isAppConnected()
                 && m_system->getDisplay()->getHWVersion() == display.hwVersion;
         }));
@@ -240,7 +240,7 @@ TEST_F(QorConfigurationValidationTest, EachRoleHasItsFieldsExaminedWithTheirLine
             SCOPED_TRACE(testing::Message() << static_cast<int>(c.role) << (c.forExport ? " export" : " write") << " fw " << fw);
             open(c.role);
             // The read fills the fields; every examined field is then emptied, the hub set to OTHER.
-            waitFor([&] { return !text("txtFldWheelCircumference").isEmpty(); }, 1500);
+            eventually([&] { return !text("txtFldWheelCircumference").isEmpty(); }, std::chrono::milliseconds(1500));
             chooseHub(GearHubType::OTHER);
             for (QLineEdit* f : m_view->findChildren<QLineEdit*>())
                 f->clear();
@@ -273,7 +273,7 @@ TEST_F(QorConfigurationValidationTest, AValidFormPassesAndAWorkerThreadGetsTheSa
         lines = m_page->validationString();
         answer = valid ? 1 : 0;
     });
-    EXPECT_TRUE(waitFor([&] { return answer.load() >= 0; }));
+    EXPECT_TRUE(eventually([&] { return answer.load() >= 0; }));
     worker.join();
     EXPECT_EQ(answer.load(), 0);
     EXPECT_EQ(lines, "Wrong Bike Max Speed field\n");
@@ -313,7 +313,7 @@ TEST_F(QorConfigurationValidationTest, TheControlCheckAndTheCompatibilityDialogF
         buildPlainBike(0x02058001, display);
         open(AuthRoles::VELKO_SUPERUSER);
         auto* combo = m_page->control<QComboBox>("remoteControlTypeComboBox");
-        waitFor([&] { return combo->currentData().toInt() == static_cast<int>(c.chosen); }, 1500);
+        eventually([&] { return combo->currentData().toInt() == static_cast<int>(c.chosen); }, std::chrono::milliseconds(1500));
         ASSERT_EQ(combo->currentData().toInt(), static_cast<int>(c.chosen));
         // The check appends to what the motor check left.
         m_page->validate(false);

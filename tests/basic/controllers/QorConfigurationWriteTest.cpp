@@ -64,12 +64,12 @@ protected:
         page->onLoad();
         page->onLayOut();
         if (m_system) {
-            EXPECT_TRUE(waitFor([&] { return text("txtFldWheelCircumferenceOEM") == "2300" && !text("txtFldBleBondigKey").isEmpty(); }));
+            EXPECT_TRUE(eventually([&] { return text("txtFldWheelCircumferenceOEM") == "2300" && !text("txtFldBleBondigKey").isEmpty(); }));
             // The page reads once at its layout and again on the connection it is told of: wait
             // until the bus is quiet, so no late read overwrites what a test types.
             for (std::size_t seen = 0; seen != requestCount();) {
                 seen = requestCount();
-                waitFor([] { return false; }, 250);
+                eventually([] { return false; }, std::chrono::milliseconds(250));
             }
         }
         QorConfigurationWriteSequence::Timings quick;
@@ -98,8 +98,8 @@ protected:
     void writeAndWait()
     {
         m_page->control<QPushButton>("btnWrite")->click();
-        ASSERT_TRUE(waitFor([&] { return !m_page->writeSequence().running(); }, 15000));
-        waitFor([] { return false; }, 100);
+        ASSERT_TRUE(eventually([&] { return !m_page->writeSequence().running(); }, std::chrono::milliseconds(15000)));
+        eventually([] { return false; }, std::chrono::milliseconds(100));
     }
 
     static std::vector<std::uint32_t> idsOf(const Params& params)
@@ -132,7 +132,7 @@ protected:
             return;
         m_view->resize(1300, 900);
         m_view->show();
-        waitFor([] { return false; }, 500);
+        eventually([] { return false; }, std::chrono::milliseconds(500));
         m_view->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
     QStringList consoleLines() const { return m_console->lines(); }
@@ -244,7 +244,7 @@ TEST_F(QorConfigurationWriteTest, EachRoleWritesItsSetAndTheReadBackIsShown)
             EXPECT_EQ(wheel->front(), !writesWheel ? 2250 : oemLike ? 2300 : 2280);
             // The view shows the read-back, which holds only what was written.
             const QString shown = writesWheel ? QString::number(wheel->front()) : QStringLiteral("2280");
-            EXPECT_TRUE(waitFor([&] { return text("txtFldWheelCircumference") == shown; })) << text("txtFldWheelCircumference").toStdString();
+            EXPECT_TRUE(eventually([&] { return text("txtFldWheelCircumference") == shown; })) << text("txtFldWheelCircumference").toStdString();
         }
         m_page.reset();
         delete m_view;
@@ -336,7 +336,7 @@ TEST_F(QorConfigurationWriteTest, AControlTypeChangeToRingRestartsTheDisplayUnle
         } else {
             EXPECT_FALSE(changes->containsRow("CONTROL_TYPE"));
         }
-        EXPECT_TRUE(waitFor([&] { return combo->currentData().toInt() == static_cast<int>(c.written == CT::RING_DIGITAL ? CT::RING : c.written); }));
+        EXPECT_TRUE(eventually([&] { return combo->currentData().toInt() == static_cast<int>(c.written == CT::RING_DIGITAL ? CT::RING : c.written); }));
         m_page.reset();
         delete m_view;
         m_view = nullptr;
@@ -434,7 +434,7 @@ TEST_F(QorConfigurationWriteTest, AFailedControlCheckStopsTheDisplayWriteOnlyAnd
     EXPECT_TRUE(writesOf(*m_simDisplay, kAllDisplay).empty());
     EXPECT_FALSE(writesOf(*m_simMotor, kAllMotor).empty());
     // The display's own values come back into the view.
-    EXPECT_TRUE(waitFor([&] { return combo->currentData().toInt() == static_cast<int>(Display::ControlType::ROAD); }));
+    EXPECT_TRUE(eventually([&] { return combo->currentData().toInt() == static_cast<int>(Display::ControlType::ROAD); }));
 }
 
 TEST_F(QorConfigurationWriteTest, ASecondSetValuesDuringARunIsRefused)
@@ -451,7 +451,7 @@ TEST_F(QorConfigurationWriteTest, ASecondSetValuesDuringARunIsRefused)
     // The page shows it is busy while the run goes on, and the button stays usable.
     EXPECT_EQ(m_view->cursor().shape(), Qt::BusyCursor);
     EXPECT_TRUE(page.control<QPushButton>("btnWrite")->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return !page.writeSequence().running() && m_view->cursor().shape() != Qt::BusyCursor; }, 15000));
+    ASSERT_TRUE(eventually([&] { return !page.writeSequence().running() && m_view->cursor().shape() != Qt::BusyCursor; }, std::chrono::milliseconds(15000)));
     const auto uuidWrites = m_simMotor->requestsFor(MP::PROFILE_UUID.getParams()[0]->getId());
     EXPECT_EQ(std::count_if(uuidWrites.begin(), uuidWrites.end(), [](const auto& r) { return r.write; }), 1);
     // Once the run is over, the button works again.
@@ -476,7 +476,7 @@ TEST_F(QorConfigurationWriteTest, SetTimeWritesThisComputersTimeToTheBattery)
 {
     buildWriteBike();
     auto& battery = m_bike->add<test::quorra::SimulatedBattery>(test::quorra::SimulatedBattery::Options{});
-    ASSERT_TRUE(waitFor([&] { return m_system->getBattery()->isAppConnected(); }));
+    ASSERT_TRUE(eventually([&] { return m_system->getBattery()->isAppConnected(); }));
     auto& page = openForWrite(AuthRoles::VELKO_SERVICE);
     using BP = gq::battery::parameters::BatteryParam;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -487,7 +487,7 @@ TEST_F(QorConfigurationWriteTest, SetTimeWritesThisComputersTimeToTheBattery)
                 return r.data[0] | (r.data[1] << 8);
         return std::nullopt;
     };
-    ASSERT_TRUE(waitFor([&] { return written(BP::TimeStampLSB) && written(BP::TimeStampMSB); }));
+    ASSERT_TRUE(eventually([&] { return written(BP::TimeStampLSB) && written(BP::TimeStampMSB); }));
     const std::int64_t seconds = *written(BP::TimeStampLSB) | (*written(BP::TimeStampMSB) << 16);
     EXPECT_NEAR(seconds, now, 5);
 }

@@ -66,7 +66,7 @@ TEST_F(QorConfigurationWriteThreadTest, StartsFromManyThreadsRunOneSequenceAtATi
             });
         for (auto& t : threads)
             t.join();
-        ASSERT_TRUE(waitFor([&] { return !sequence.running(); }));
+        ASSERT_TRUE(eventually([&] { return !sequence.running(); }));
         EXPECT_EQ(accepted + counts->refused, kThreads * kRounds);
         EXPECT_GE(accepted.load(), 1);
     }
@@ -96,12 +96,12 @@ TEST_F(QorConfigurationWriteThreadTest, TheOwnerGoingAwayEndsARunInItsWait)
     request.motorFieldsValid = request.controlValid = true;
     ASSERT_TRUE(sequence->start(request));
     const std::uint32_t uuidPiece = MP::PROFILE_UUID.getParams()[0]->getId();
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(eventually([&] {
         for (const auto& r : m_simMotor->requestsFor(uuidPiece))
             if (r.write)
                 return true;
         return false;
-    }, 10000));
+    }));
 
     // The run now sleeps before its read-back; the owner leaves.
     const auto before = std::chrono::steady_clock::now();

@@ -15,6 +15,9 @@
 #include <QTest>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace gantrel::test::quorra {
@@ -31,6 +34,20 @@ public:
     {
         m_display = std::move(display);
         m_role = AuthRoles::VELKO_SERVICE;
+    }
+    // With `patient`, the reader waits longer for a sector than the simulated log may hold one
+    // back, so only a cancel ends its wait early.
+    bool patient = false;
+
+protected:
+    std::unique_ptr<gantrel::quorra::eventlog::LogReader> makeReader(std::shared_ptr<connectivity::CANif> can) override
+    {
+        if (!patient)
+            return QorLogMemoryController::makeReader(std::move(can));
+        gantrel::quorra::eventlog::LogReader::Timings timings;
+        timings.sectorStartTimeout = 2 * kEventuallyLimit;
+        timings.sectorEndTimeout = 2 * kEventuallyLimit;
+        return std::make_unique<gantrel::quorra::eventlog::LogReader>(std::move(can), timings);
     }
 };
 
@@ -52,8 +69,12 @@ protected:
             o.sectors[s] = logrecords::sectorImage(records);
         }
         o.lateDelay = std::chrono::milliseconds(5);
+        o.afterSector = [this](std::uint16_t sector) {
+            if (m_afterSector)
+                m_afterSector(sector);
+        };
         build(nullptr, SimulatedDisplay::Options{.fwVersion = 0x02060100});
-        m_bike->add<SimulatedEventLog>(std::move(o));
+        m_simLog = &m_bike->add<SimulatedEventLog>(std::move(o));
         core::ViewLoader loader;
         QorLogMemoryController::registerPage(loader);
         m_view.reset(loader.load(QorLogMemoryController::VIEW, nullptr, core::ServiceGantrelApp::getCoreBundle()));
@@ -72,6 +93,9 @@ protected:
         core::ServiceGantrelApp::resetForTesting();
     }
 
+    // Set before a read starts; runs on the simulated log's sender thread after each sector.
+    std::function<void(std::uint16_t)> m_afterSector;
+    SimulatedEventLog *m_simLog = nullptr;
     std::unique_ptr<QWidget> m_view;
     std::unique_ptr<TestPage> m_page;
 };
@@ -114,12 +138,36 @@ TEST_F(QorLogMemoryReadThreadTest, PublicationsAndClicksDuringAReadEndInOneFullL
 
 TEST_F(QorLogMemoryReadThreadTest, ThePageGoingAwayCancelsItsRead)
 {
+    // The simulated log stops after the first sector until the page is gone, so the read is
+    // still waiting for the next one when the page goes. Without a cancel, the page's end would
+    // wait for the whole read (the log goes on after its hold, the reader waits longer than
+    // that) and all eight sectors would be asked for.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool pageGone = false;
+    std::atomic<int> sectorsSent{0};
+    m_afterSector = [&](std::uint16_t) {
+        if (sectorsSent.fetch_add(1) > 0)
+            return; // only the first sector is held back
+        std::unique_lock lock(mutex);
+        released.wait_for(lock, kEventuallyLimit, [&] { return pageGone; });
+    };
+    m_page->patient = true;
     m_page->btnReadLogsClick();
     ASSERT_TRUE(m_page->isReading());
-    QTest::qWait(20);
+    ASSERT_TRUE(eventually([&] { return sectorsSent.load() >= 1; }));
+
     m_page.reset(); // cancels and joins the read
-    QCoreApplication::processEvents();
-    SUCCEED();
+    {
+        std::lock_guard lock(mutex);
+        pageGone = true;
+    }
+    released.notify_all();
+    // The read's requests were written before the page's end returned; once they have
+    // arrived, the count is final.
+    ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());
+    EXPECT_LT(m_simLog->requestCount(2), 8);
+    QCoreApplication::processEvents(); // anything the read posted runs against no page
 }
 
 } // namespace gantrel::test::quorra

@@ -142,13 +142,37 @@ TEST_F(QorProductInformationDataControllerTest, HeartBeatReleasesTheModulesLatch
 
 TEST_F(QorProductInformationDataControllerTest, HeartBeatFillsTheTileTexts)
 {
-    const quorra::HeartBeat beat(QByteArray::fromHex("01020304050607"));
-    setState(M::MOTOR, ModuleState::APP_CONNECTED);
-    fromBus([&] { m_page->updateHeartBeat(M::MOTOR, beat); });
-    EXPECT_EQ(text("lblMotorFw"), beat.fwVersionString());
-    EXPECT_EQ(text("lblMotorHw"), QString::number(beat.hwVersion()));
-    EXPECT_EQ(text("lblMotorStatus"), quorra::toString(beat.deviceStatus()));
-    EXPECT_EQ(text("lblMotorType"), quorra::toString(beat.moduleType()));
+    // Heart-beat payloads (firmware word little-endian, hardware, type, status) and the texts
+    // their tile shows.
+    struct Case
+    {
+        M module;
+        const char* beat;
+        const char* type;
+        const char* fw;
+        const char* hw;
+        const char* status;
+        const char* typeLabel;
+        const char* fwLabel;
+        const char* hwLabel;
+        const char* statusLabel;
+    };
+    const Case cases[] = {
+        {M::MOTOR, "01800502020000", "Motor G4", "2.5-1", "2", "NORMAL", "lblMotorType", "lblMotorFw", "lblMotorHw", "lblMotorStatus"},
+        {M::DISPLAY, "00000103030400", "Glimra Hub", "3.1-RC0", "3", "NORMAL", "lblDisplayType", "lblDisplayFw", "lblDisplayHw",
+         "lblDisplayStatus"},
+        {M::BATTERY, "00000c01010100", "Vessa430S", "1.12.0", "1", "NORMAL", "lblBatteryType", "lblBatteryFW", "lblBatteryHW",
+         "lblBatteryStatus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.beat);
+        setState(c.module, ModuleState::APP_CONNECTED);
+        fromBus([&] { m_page->updateHeartBeat(c.module, quorra::HeartBeat(QByteArray::fromHex(c.beat))); });
+        EXPECT_EQ(text(c.typeLabel), QLatin1String(c.type));
+        EXPECT_EQ(text(c.fwLabel), QLatin1String(c.fw));
+        EXPECT_EQ(text(c.hwLabel), QLatin1String(c.hw));
+        EXPECT_EQ(text(c.statusLabel), QLatin1String(c.status));
+    }
 }
 
 TEST_F(QorProductInformationDataControllerTest, LowChargeIconBelowTwentyWhileTheBatteryRuns)

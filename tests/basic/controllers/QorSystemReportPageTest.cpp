@@ -31,6 +31,8 @@
 #include "support/quorra/TestKeyStore.h"
 #include "utility/OutputConsole.h"
 
+#include "support/utility/Eventually.h"
+
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -123,19 +125,6 @@ protected:
     QDate today() const override { return QDate(2025, 1, 5); }
 };
 
-bool waitFor(const std::function<bool()>& condition, int ms = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents();
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    QCoreApplication::processEvents();
-    return condition();
-}
-
 class QorSystemReportPageTest : public ShellFixture
 {
 protected:
@@ -155,7 +144,7 @@ protected:
     {
         if (m_page && m_page->systemReport())
             m_page->systemReport()->requestStop();
-        waitFor([&] { return !m_page || !m_page->isCollecting(); }, 5000);
+        eventually([&] { return !m_page || !m_page->isCollecting(); }, std::chrono::milliseconds(5000));
         m_page.reset();
         delete m_view;
         m_system.reset();
@@ -182,7 +171,7 @@ protected:
         m_manager = std::make_unique<connectivity::CANManager>(connectivity::CANManager::Dependencies{});
         m_system = std::make_shared<gq::QorSystem>(gq::QorSystem::Options{false, m_manager.get(), {}, {}});
         m_system->forceSetCANInterface(m_bike->toolEnd());
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(eventually([&] {
             return m_system->getMotor()->isAppConnected() && m_system->getDisplay()->isAppConnected()
                    && (!gearSensor || m_system->getGearSensor()->isConnected());
         }));
@@ -227,7 +216,7 @@ protected:
     {
         m_page->exportSystemReport();
         ASSERT_TRUE(m_page->reportDialog() && m_page->reportDialog()->isOpen());
-        ASSERT_TRUE(waitFor([&] { return !m_page->isCollecting(); }));
+        ASSERT_TRUE(eventually([&] { return !m_page->isCollecting(); }));
         ASSERT_EQ(reportStep()->objectName(), QStringLiteral("issueFacedBox"));
     }
     // With GANTREL_SHOT_DIR set (a run under Xvfb), the page as it looks now goes to a PNG.
@@ -357,14 +346,14 @@ TEST_F(QorSystemReportPageTest, KeysDoNothingWhileWaitingThenEnterSavesAndEscape
     ASSERT_TRUE(dialog && dialog->isOpen());
     EXPECT_EQ(reportStep()->objectName(), QStringLiteral("readParametersWaitBox"));
     EXPECT_FALSE(dialog->overlayClose());
-    waitFor([] { return false; }, 300);
+    eventually([] { return false; }, std::chrono::milliseconds(300));
     shot("overview_report_wait");
     for (auto key : {Qt::Key_Return, Qt::Key_Escape})
         QTest::keyClick(dialog, key);
     EXPECT_TRUE(dialog->isOpen());
     EXPECT_EQ(printed(QStringLiteral("Selected path is not valid")), 0);
     release.set_value();
-    ASSERT_TRUE(waitFor([&] { return !page.isCollecting(); }));
+    ASSERT_TRUE(eventually([&] { return !page.isCollecting(); }));
 
     QTest::keyClick(dialog, Qt::Key_Return); // saves: no file chosen
     EXPECT_EQ(1, printed(QStringLiteral("Selected path is not valid")));
@@ -419,7 +408,7 @@ TEST_F(QorSystemReportPageTest, MotorFlagsDecideTheIoTAndGearSensorTiles)
             gq::parameters::Parameters set(std::move(reader));
             m_system->getMotor()->readParameters(set);
         }).join();
-        waitFor([] { return false; }, 100);
+        eventually([] { return false; }, std::chrono::milliseconds(100));
     };
     struct Case
     {
@@ -444,10 +433,10 @@ TEST_F(QorSystemReportPageTest, MotorFlagsDecideTheIoTAndGearSensorTiles)
         motorReports(c.enIot, c.enGs);
         EXPECT_EQ(page.isTileShown(M::IOT), c.iotShown) << c.enIot << " " << static_cast<int>(c.iot);
         EXPECT_EQ(page.isTileShown(M::GEAR_SENSOR), c.gsShown) << c.enGs << " " << static_cast<int>(c.gs);
-        ASSERT_TRUE(waitFor([&] { return flagWrites() - writes >= c.writes; }, c.writes ? 3000 : 200));
+        ASSERT_TRUE(eventually([&] { return flagWrites() - writes >= c.writes; }));
         // Let a write still under way land before the next case counts (a repeated write of
         // the same flag does no harm; a write where none belongs does).
-        waitFor([] { return false; }, 300);
+        eventually([] { return false; }, std::chrono::milliseconds(300));
         if (c.writes == 0)
             EXPECT_EQ(flagWrites() - writes, 0);
         else
@@ -456,7 +445,7 @@ TEST_F(QorSystemReportPageTest, MotorFlagsDecideTheIoTAndGearSensorTiles)
     }
     EXPECT_EQ(find<QLineEdit>("lblMotorSN")->text(), QStringLiteral("1234567890123456"));
     page.forced.clear();
-    waitFor([] { return false; }, 1200);
+    eventually([] { return false; }, std::chrono::milliseconds(1200));
     shot("overview_tiles");
 }
 
@@ -480,7 +469,7 @@ TEST_F(QorSystemReportPageTest, WithTheBikeConnectedTheFirmwareNoticeShowsTheBik
 {
     buildBike();
     auto& page = open(AuthRoles::OEM);
-    ASSERT_TRUE(waitFor([&] { return m_system->isConnected() && find<QWidget>("exportSystemReportBtn")->isEnabled(); }));
+    ASSERT_TRUE(eventually([&] { return m_system->isConnected() && find<QWidget>("exportSystemReportBtn")->isEnabled(); }));
     auto* state = find<QStackedWidget>("bikeStateStack");
     auto* values = find<QStackedWidget>("bikeValuesStack");
     EXPECT_EQ(state->currentWidget()->objectName(), QStringLiteral("noInternetStack"));
@@ -491,7 +480,7 @@ TEST_F(QorSystemReportPageTest, WithTheBikeConnectedTheFirmwareNoticeShowsTheBik
     EXPECT_EQ(state->currentWidget()->objectName(), QStringLiteral("bundleUpdateBtnStack"));
     EXPECT_TRUE(find<QWidget>("exportSystemReportBtn")->isEnabled());
     // The installed-bundle guess reaches its field.
-    EXPECT_FALSE(find<QLineEdit>("bundleVersionLbl")->text().isEmpty());
+    EXPECT_TRUE(eventually([&] { return !find<QLineEdit>("bundleVersionLbl")->text().isEmpty(); }));
 }
 
 TEST_F(QorSystemReportPageTest, AMotorThatLeavesTheBusNoLongerShowsItsStatusAsCurrent)

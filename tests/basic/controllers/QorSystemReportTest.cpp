@@ -27,6 +27,8 @@
 #include "support/quorra/TestKeyStore.h"
 #include "utility/OutputConsole.h"
 
+#include "support/utility/Eventually.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -136,18 +138,6 @@ private:
     Trace& m_trace;
 };
 
-bool waitFor(const std::function<bool()>& condition, int ms = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents();
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
-
 // Gives every piece of a set's parameters a value in the simulated module (1 per field), so
 // that the whole set reads; specific values are set afterwards.
 void fillPieces(test::quorra::SimulatedQuorraModule& module, const gq::parameters::Parameters& set)
@@ -223,7 +213,7 @@ protected:
         m_manager = std::make_unique<connectivity::CANManager>(connectivity::CANManager::Dependencies{});
         m_system = std::make_shared<gq::QorSystem>(gq::QorSystem::Options{false, m_manager.get(), {}, {}});
         m_system->forceSetCANInterface(m_bike->toolEnd());
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(eventually([&] {
             return m_system->getMotor()->isAppConnected() && (!o.display || m_system->getDisplay()->isAppConnected())
                    && (!o.battery || m_system->getBattery()->isAppConnected())
                    && (!o.iot || m_system->getIoTDevice()->isAppConnected());

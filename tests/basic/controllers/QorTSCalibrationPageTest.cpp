@@ -21,6 +21,8 @@
 #include "support/quorra/TestKeyStore.h"
 #include "utility/OutputConsole.h"
 
+#include "support/utility/Eventually.h"
+
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -115,7 +117,7 @@ protected:
         mo.fwVersion = static_cast<std::uint32_t>(motorVersion(firmware));
         mo.heartBeatPeriod = std::chrono::milliseconds(30);
         m_bike->add<quorra::SimulatedMotor>(mo).setProductionData(QStringLiteral("1234567890123456"));
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(eventually([&] {
             const auto status = m_system->getMotor()->getMotorFlashStatus();
             return m_system->isConnected() && status && status->fwVersion() == motorVersion(firmware);
         }));
@@ -124,24 +126,13 @@ protected:
     {
         m_system->forceSetCANInterface(nullptr);
         m_bike.reset();
-        ASSERT_TRUE(waitFor([&] { return !m_system->isConnected(); }));
+        ASSERT_TRUE(eventually([&] { return !m_system->isConnected(); }));
     }
 
     bool enabled() const
     {
         QCoreApplication::processEvents();
         return m_page->startButton()->isEnabled();
-    }
-
-    static bool waitFor(const std::function<bool()>& condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            QTest::qWait(5);
-        }
-        return true;
     }
 
     std::shared_ptr<quorra::CapturingConsole> m_console = std::make_shared<quorra::CapturingConsole>();
@@ -201,13 +192,13 @@ TEST_F(QorTSCalibrationPageTest, TheButtonFollowsTheBikeRoleAndFlashStatus)
         EXPECT_FALSE(enabled());
         plugIn(row.firmware);
         if (row.enabled)
-            EXPECT_TRUE(waitFor([&] { return enabled(); }));
+            EXPECT_TRUE(eventually([&] { return enabled(); }));
         else {
             QTest::qWait(50);
             EXPECT_FALSE(enabled());
         }
         unplug();
-        EXPECT_TRUE(waitFor([&] { return !enabled(); }));
+        EXPECT_TRUE(eventually([&] { return !enabled(); }));
         m_root.reset();
         m_page.reset();
     }
@@ -217,7 +208,7 @@ TEST_F(QorTSCalibrationPageTest, ReEntryChecksAgainAtLayoutAndOnFlashStatusesOnl
 {
     Page& page = open(AuthRoles::BASIC);
     plugIn("1.9");
-    ASSERT_TRUE(waitFor([&] { return enabled(); }));
+    ASSERT_TRUE(eventually([&] { return enabled(); }));
     // Leaving ends the observation of the system; the flash-status subscription stays.
     ASSERT_TRUE(page.unLoad());
     unplug();
@@ -227,7 +218,7 @@ TEST_F(QorTSCalibrationPageTest, ReEntryChecksAgainAtLayoutAndOnFlashStatusesOnl
     EXPECT_FALSE(enabled());
     // Back on the bike: the motor's new flash status enables the button.
     plugIn("1.9");
-    EXPECT_TRUE(waitFor([&] { return enabled(); }));
+    EXPECT_TRUE(eventually([&] { return enabled(); }));
 }
 
 TEST_F(QorTSCalibrationPageTest, TheGuideFollowsTheLanguageAndIsReplacedOnEachLayout)
@@ -259,7 +250,7 @@ TEST_F(QorTSCalibrationPageTest, TheEnabledButtonOpensTheWindowAndThePageIsRegis
 {
     open(AuthRoles::VELKO_SUPERUSER);
     plugIn("2.0");
-    ASSERT_TRUE(waitFor([&] { return enabled(); }));
+    ASSERT_TRUE(eventually([&] { return enabled(); }));
     QTest::mouseClick(m_page->startButton(), Qt::LeftButton);
     EXPECT_EQ(m_opened, 1);
     EXPECT_EQ(m_page->startButton()->text(), QStringLiteral("START"));

@@ -4,6 +4,8 @@
 
 #include "core/helpers/validators/ValidatorBase.h"
 
+#include "support/utility/Eventually.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,8 @@
 #include <thread>
 
 namespace gantrel::core::controllers {
+
+using ::gantrel::test::eventually;
 namespace {
 
 class Window : public ProcessBaseController
@@ -46,17 +50,6 @@ public:
         setHasErrors(!number);
     }
 };
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 void touch(const QString& path)
 {
@@ -181,12 +174,12 @@ TEST(CalibrationWindowBaseTest, TheFocusTaskWaitsForTheControlAndEndsOnceItHasTh
     top.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
     first->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return !window.isFocusTaskRunning(); }));
+    ASSERT_TRUE(eventually([&] { return !window.isFocusTaskRunning(); }));
     EXPECT_TRUE(target->hasFocus());
 
     // Visible and focused already: one pass and done, the focus stays.
     window.repeatFocus(target);
-    ASSERT_TRUE(waitUntil([&] { return !window.isFocusTaskRunning(); }));
+    ASSERT_TRUE(eventually([&] { return !window.isFocusTaskRunning(); }));
     EXPECT_TRUE(target->hasFocus());
 }
 
@@ -204,7 +197,7 @@ TEST(CalibrationWindowBaseTest, ClosingEndsAFocusTaskWhoseControlNeverShows)
     auto* gone = new QLineEdit;
     window.repeatFocus(gone);
     delete gone;
-    ASSERT_TRUE(waitUntil([&] { return !window.isFocusTaskRunning(); }));
+    ASSERT_TRUE(eventually([&] { return !window.isFocusTaskRunning(); }));
 }
 
 } // namespace

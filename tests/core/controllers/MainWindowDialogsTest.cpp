@@ -5,6 +5,8 @@
 #include "core/helpers/Utilities.h"
 #include "core/helpers/popups/PopUp.h"
 
+#include "support/utility/Eventually.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +19,8 @@ using controllers::MainWindowDialogs;
 using helpers::ui::MaterialDialog;
 
 namespace {
+
+using ::gantrel::test::eventually;
 
 struct MainView {
     QWidget window;
@@ -34,13 +38,6 @@ struct MainView {
         window.show();
     }
 };
-
-bool waitFor(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 400 && !condition(); ++i)
-        QTest::qWait(5);
-    return condition();
-}
 
 TEST(MainWindowDialogsTest, GlobalAlertRule)
 {
@@ -154,7 +151,7 @@ TEST(MainWindowDialogsTest, LogoutConfirmation)
     MainWindowDialogs dialogs(view.rootStack, &view.window, hooks);
     dialogs.confirmLogout();
     helpers::popups::PopUp* popUp = nullptr;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(eventually([&] {
         popUp = view.rootStack->findChild<helpers::popups::PopUp*>();
         return popUp != nullptr && popUp->materialDialog()->isFullyOpen();
     }));

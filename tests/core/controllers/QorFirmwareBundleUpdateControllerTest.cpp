@@ -29,6 +29,8 @@
 #include "support/quorra/SimulatedTorqueSensor.h"
 #include "support/quorra/TestKeyStore.h"
 
+#include "support/utility/Eventually.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -49,6 +51,8 @@
 #include <thread>
 
 namespace gantrel::core::controllers {
+
+using ::gantrel::test::eventually;
 namespace {
 
 using process::FWUpdate::QorFWUpdater;
@@ -63,18 +67,6 @@ using State = QorFWUpdater::State;
 using auth::AuthRoles;
 using Row = QorFirmwareBundleUpdateController::Row;
 namespace sim = gantrel::test::quorra;
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents();
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 std::int64_t version(ModuleType type, const char* text)
 {

@@ -17,6 +17,8 @@
 #include "support/quorra/SimulatedQuorraBike.h"
 #include "support/quorra/TestKeyStore.h"
 
+#include "support/utility/Eventually.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -31,6 +33,8 @@
 #include <thread>
 
 namespace gantrel::core::controllers {
+
+using ::gantrel::test::eventually;
 namespace {
 
 using process::FWUpdate::QorFWUpdater;
@@ -41,18 +45,6 @@ using quorra::FirmwareType;
 using quorra::ModuleType;
 using State = QorFWUpdater::State;
 using auth::AuthRoles;
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents();
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 class QorFirmwareUpdateControllerTest : public UpdaterFixture
 {

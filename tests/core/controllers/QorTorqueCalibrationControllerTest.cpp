@@ -25,6 +25,8 @@
 #include "support/quorra/TestKeyStore.h"
 #include "utility/OutputConsole.h"
 
+#include "support/utility/Eventually.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,6 +45,8 @@
 #include <thread>
 
 namespace gantrel::core::controllers {
+
+using ::gantrel::test::eventually;
 namespace {
 
 using gantrel::test::quorra::CapturingConsole;
@@ -59,17 +63,6 @@ using process::qorcalibration::QorTSCalibrationError;
 using State = QorTSCalibration::State;
 using CANID = quorra::QorCANMessage::CANID;
 using std::chrono::milliseconds;
-
-bool waitUntil(const std::function<bool()>& condition, milliseconds limit = milliseconds(10000))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 // The window's cases pedal and answer a little slower than the process's own.
 QorTSCalibration::Settings shortSettings()
@@ -175,7 +168,7 @@ protected:
         SimulatedBattery::Options b;
         b.heartBeatPeriod = milliseconds(30);
         m_battery = &m_bike->add<SimulatedBattery>(b);
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(eventually([&] {
             return m_system->getMotor()->isAppConnected() && m_system->getTorqueSensor()->isAppConnected()
                    && m_system->getDisplay()->isAppConnected() && m_system->getBattery()->isAppConnected();
         }));
@@ -302,12 +295,12 @@ TEST_F(QorTorqueCalibrationControllerTest, AWholeCalibrationWalksThroughTheScree
     startScript();
     stroke(Qt::Key_Return);
     EXPECT_EQ(front(), QStringLiteral("waitOperationalBox"));
-    ASSERT_TRUE(waitUntil([&] { return front() == QLatin1String("handPedalBox"); }));
-    ASSERT_TRUE(waitUntil([&] { return label("cadenceLabel")->text() == QLatin1String("30"); }));
-    ASSERT_TRUE(waitUntil([&] { return front() == QLatin1String("handsOffBox"); }));
+    ASSERT_TRUE(eventually([&] { return front() == QLatin1String("handPedalBox"); }));
+    ASSERT_TRUE(eventually([&] { return label("cadenceLabel")->text() == QLatin1String("30"); }));
+    ASSERT_TRUE(eventually([&] { return front() == QLatin1String("handsOffBox"); }));
     stroke(Qt::Key_Enter);
-    ASSERT_TRUE(waitUntil([&] { return finished(); }, milliseconds(20000)));
-    ASSERT_TRUE(waitUntil([&] { return front() == QLatin1String("reportBox"); }));
+    ASSERT_TRUE(eventually([&] { return finished(); }, milliseconds(20000)));
+    ASSERT_TRUE(eventually([&] { return front() == QLatin1String("reportBox"); }));
     watch.stop();
     EXPECT_EQ(seen, (QStringList{"startProcessBox", "waitOperationalBox", "handPedalBox", "handsOffBox", "inProgressBox",
                                  "reportBox"}));
@@ -381,10 +374,10 @@ TEST_F(QorTorqueCalibrationControllerTest, EscapeOnTheHandsOffQuestionAnswersNo)
     open();
     startScript();
     stroke(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return front() == QLatin1String("handsOffBox"); }));
+    ASSERT_TRUE(eventually([&] { return front() == QLatin1String("handsOffBox"); }));
     stroke(Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return finished(); }));
-    ASSERT_TRUE(waitUntil([&] { return front() == QLatin1String("reportBox"); }));
+    ASSERT_TRUE(eventually([&] { return finished(); }));
+    ASSERT_TRUE(eventually([&] { return front() == QLatin1String("reportBox"); }));
     const auto errors = m_window->process()->getAllErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].getGlobalCode(),
@@ -409,15 +402,15 @@ TEST_F(QorTorqueCalibrationControllerTest, CadenceShowsWholeRevolutionsAndItsCol
         open();
         startScript();
         m_window->startAgree();
-        ASSERT_TRUE(waitUntil([&] { return front() == QLatin1String("handPedalBox"); }));
+        ASSERT_TRUE(eventually([&] { return front() == QLatin1String("handPedalBox"); }));
         QLabel* cadence = label("cadenceLabel");
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(eventually([&] {
             return cadence->text() == QLatin1String(row.text)
                    && ProcessBaseController::hasStyleClass(cadence, QString::fromLatin1(row.styleClass));
         }));
         EXPECT_FALSE(ProcessBaseController::hasStyleClass(cadence, QString::fromLatin1(row.notClass)));
         m_window->close();
-        ASSERT_TRUE(waitUntil([&] { return !m_window->process()->isRunning(); }));
+        ASSERT_TRUE(eventually([&] { return !m_window->process()->isRunning(); }));
         stopScript();
         TearDown();
         SetUp();
@@ -432,8 +425,8 @@ TEST_F(QorTorqueCalibrationControllerTest, ALowBatteryShowsItsCategoryTextsAndRe
     Window& window = open();
     startScript();
     window.startAgree();
-    ASSERT_TRUE(waitUntil([&] { return finished(); }));
-    ASSERT_TRUE(waitUntil([&] { return front() == QLatin1String("reportBox"); }));
+    ASSERT_TRUE(eventually([&] { return finished(); }));
+    ASSERT_TRUE(eventually([&] { return front() == QLatin1String("reportBox"); }));
     const QString code = QorTSCalibrationError(QorTSCalibrationError::E::BATTERY_VOLTAGE_LOW).getGlobalCode();
     EXPECT_EQ(label("errorCodeLbl")->text(), QStringLiteral("Code: ") + code);
     EXPECT_EQ(label("errorTitleLbl")->text(), QStringLiteral("Low Battery"));
@@ -453,8 +446,8 @@ TEST_F(QorTorqueCalibrationControllerTest, AnErrorWithoutCategoryTextsShowsItsMe
     Window& window = open();
     window.startAgree();
     window.process()->stopProcess();
-    ASSERT_TRUE(waitUntil([&] { return finished(); }));
-    ASSERT_TRUE(waitUntil([&] { return front() == QLatin1String("reportBox"); }));
+    ASSERT_TRUE(eventually([&] { return finished(); }));
+    ASSERT_TRUE(eventually([&] { return front() == QLatin1String("reportBox"); }));
     const auto errors = window.process()->getAllErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors.front().getCategory(), -1);
@@ -470,9 +463,9 @@ TEST_F(QorTorqueCalibrationControllerTest, ConsentTwiceStartsOneRun)
     window.startAgree();
     window.startAgree();
     stroke(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return front() == QLatin1String("handPedalBox"); }));
+    ASSERT_TRUE(eventually([&] { return front() == QLatin1String("handPedalBox"); }));
     window.close();
-    ASSERT_TRUE(waitUntil([&] { return !window.process()->isRunning(); }));
+    ASSERT_TRUE(eventually([&] { return !window.process()->isRunning(); }));
     EXPECT_EQ(m_console->lines().filter(QRegularExpression(QStringLiteral("^M START$"))).size(), 1);
 }
 
@@ -483,13 +476,13 @@ TEST_F(QorTorqueCalibrationControllerTest, ATitleBarCloseWhileTheMotorRunsStopsM
     startScript();
     window.startAgree();
     // At the hands-off question the motor has joined the crank and runs under tool control.
-    ASSERT_TRUE(waitUntil([&] { return front() == QLatin1String("handsOffBox"); }));
+    ASSERT_TRUE(eventually([&] { return front() == QLatin1String("handsOffBox"); }));
     ASSERT_TRUE(m_system->getMotor()->isCommandRunning());
     EXPECT_FALSE(m_root->close()); // the request is taken over by the window
     EXPECT_TRUE(window.isClosed());
     EXPECT_TRUE(m_root->isHidden());
-    EXPECT_TRUE(waitUntil([&] { return !m_system->getMotor()->isCommandRunning(); }, milliseconds(1500)));
-    EXPECT_TRUE(waitUntil([&] { return !window.process()->isRunning(); }, milliseconds(1500)));
+    EXPECT_TRUE(eventually([&] { return !m_system->getMotor()->isCommandRunning(); }, milliseconds(1500)));
+    EXPECT_TRUE(eventually([&] { return !window.process()->isRunning(); }, milliseconds(1500)));
     EXPECT_TRUE(window.process()->isStopped());
     // The closed window no longer follows the process: it was destroyed by the unload.
     EXPECT_EQ(QorTSCalibration::getInstance(), nullptr);

@@ -26,10 +26,6 @@ using gantrel::core::helpers::QorLiveData;
 using gantrel::core::settings::Settings;
 using Rows = QorSystemReportRows::Rows;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace {
 
 QStringList labels(const Rows& rows)

@@ -6,6 +6,8 @@
 #include "utility/InterruptedError.h"
 #include "utility/ThisThread.h"
 
+#include "support/utility/Eventually.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -15,6 +17,8 @@
 #include <vector>
 
 namespace gantrel::core::test {
+
+using ::gantrel::test::eventually;
 
 using process::LOG_LEVEL;
 using process::ProcessBase;
@@ -158,18 +162,5 @@ private:
     std::atomic<int> m_created{0};
     std::atomic<int> m_destroyed{0};
 };
-
-// Waits until pred holds (polling), up to the timeout.
-template <typename Pred>
-bool eventually(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 } // namespace gantrel::core::test

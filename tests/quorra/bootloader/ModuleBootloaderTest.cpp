@@ -11,6 +11,8 @@
 #include "support/quorra/SimulatedQuorraModule.h"
 #include "support/quorra/TestQuorraModule.h"
 
+#include "support/utility/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -28,15 +30,7 @@ using Req = gantrel::quorra::Bootloader::BL_CmdReq;
 
 namespace {
 
-bool eventually(const std::function<bool()> &condition)
-{
-    for (int i = 0; i < 600; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
+using ::gantrel::test::eventually;
 
 class ModuleBootloaderTest : public CanBootloaderFixture
 {

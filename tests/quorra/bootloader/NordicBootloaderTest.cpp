@@ -8,6 +8,8 @@
 #include "quorra/bootloader/CanBootloaderFixture.h"
 #include "support/quorra/SimulatedDfuPeer.h"
 
+#include "support/utility/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,16 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-bool eventually(const std::function<bool()> &condition, std::chrono::milliseconds limit = std::chrono::seconds(3))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
+using ::gantrel::test::eventually;
 
 // A bootloader device without a port: every request written to it is answered at once (on the
 // writing thread) with the chunks a script gives for its opcode.

@@ -10,8 +10,8 @@
 #include "quorra/iot/parameters/IoTParam.h"
 #include "quorra/iot/parameters/IoTParameter.h"
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace gantrel::test::quorra {
 namespace {
@@ -40,6 +40,13 @@ protected:
                 collect(IoTProperty::PARAMETERS(), m_parameters);
             },
             SimulatedIoT::Options{.status = status, .heartBeatPeriod = 0ms});
+    }
+
+    // Whether the console has a line that ends with the text (a read that gave up says so).
+    bool logged(const QString &end) const
+    {
+        const QStringList lines = m_console->lines();
+        return std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.endsWith(end); });
     }
 
     Published<Parameters> m_parameters;
@@ -78,9 +85,10 @@ TEST_F(IoTDeviceTest, EnteringApplicationModeReadsSerialNumberAndCharge)
     ASSERT_TRUE(eventually([&] { return m_parameters.size() == 2; }));
     EXPECT_EQ(m_module->getSerialNumber(), QStringLiteral("12ab0001ff107c00"));
     EXPECT_EQ(m_module->getSoc(), 87);
-    EXPECT_EQ(m_sim->readsOf(kSoc), 1);
+    // A request waited on long enough is asked again: every piece was asked at least once.
+    EXPECT_GE(m_sim->readsOf(kSoc), 1);
     for (std::uint32_t id = kSerial0; id < kSerial0 + 4; ++id)
-        EXPECT_EQ(m_sim->readsOf(id), 1) << id;
+        EXPECT_GE(m_sim->readsOf(id), 1) << id;
     // Every request goes on the plain request id.
     for (const auto &f : m_bike->toolEnd()->writtenFrames())
         EXPECT_EQ(f.getId(), 0x348);
@@ -93,21 +101,30 @@ TEST_F(IoTDeviceTest, EveryHeartBeatInApplicationModeReadsTheCharge)
     m_sim->setSoc(55);
     for (int i = 0; i < 10; ++i)
         m_sim->sendHeartBeat();
-    ASSERT_TRUE(eventually([&] { return m_sim->readsOf(kSoc) == 11 && m_parameters.size() == 12; }));
+    // One read, and one published set, per heart-beat.
+    ASSERT_TRUE(eventually([&] { return m_parameters.size() == 12; }));
+    settle();
+    EXPECT_EQ(m_parameters.size(), 12u);
+    EXPECT_GE(m_sim->readsOf(kSoc), 11);
     EXPECT_EQ(m_module->getSoc(), 55);
     // A read of the charge alone leaves the serial number and publishes its own set.
     EXPECT_EQ(m_module->getSerialNumber(), QStringLiteral("12ab0001ff107c00"));
-    EXPECT_EQ(m_sim->readsOf(kSerial0), 1);
-    const Parameters last = m_parameters.values().back();
-    ASSERT_NE(last.getReader(), nullptr);
-    EXPECT_EQ(last.getReader()->size(), 1u);
+    const auto sets = m_parameters.values();
+    for (std::size_t i = 2; i < sets.size(); ++i) {
+        ASSERT_NE(sets[i].getReader(), nullptr) << i;
+        EXPECT_EQ(sets[i].getReader()->size(), 1u) << i;
+    }
 
     // When the module stops answering, the charge keeps its last value.
     m_sim->module().setSilent(true);
     m_sim->setSoc(20);
     m_sim->sendHeartBeat();
-    ASSERT_TRUE(eventually([&] { return m_sim->readsOf(kSoc) >= 12; }));
-    std::this_thread::sleep_for(300ms);
+    // The read ends: it gives up, or takes an answer to an earlier request of the charge that was
+    // asked again and still on its way (it carries the old value).
+    ASSERT_TRUE(eventually([&] {
+        return logged(QStringLiteral("Error reading Iot Device param IOTSoc")) || m_parameters.size() == 13;
+    }));
+    EXPECT_GE(m_sim->readsOf(kSoc), 12);
     EXPECT_EQ(m_module->getSoc(), 55);
 }
 
@@ -117,7 +134,7 @@ TEST_F(IoTDeviceTest, HeartBeatsInBootloaderModeReadNothing)
     ASSERT_TRUE(m_module->inBootloaderMode());
     for (int i = 0; i < 3; ++i)
         m_sim->sendHeartBeat();
-    std::this_thread::sleep_for(100ms);
+    settle(); // the heart-beats have been handled
     EXPECT_EQ(m_sim->readsOf(kSoc), 0);
     EXPECT_EQ(m_sim->readsOf(kSerial0), 0);
     EXPECT_EQ(m_module->getSoc(), std::nullopt);
@@ -128,7 +145,8 @@ TEST_F(IoTDeviceTest, APartlyAnsweredSerialNumberIsNotKept)
 {
     buildIoT(0, [](SimulatedIoT &sim) { sim.module().reject(kSerial0 + 2, 1); });
     ASSERT_TRUE(eventually([&] { return m_sim->readsOf(kSerial0 + 3) >= 1 && m_module->getSoc().has_value(); }));
-    std::this_thread::sleep_for(100ms);
+    // The serial-number read has given up.
+    ASSERT_TRUE(eventually([&] { return logged(QStringLiteral("Error reading Iot Device param IOTSerial2")); }));
     EXPECT_EQ(m_module->getSerialNumber(), std::nullopt);
     // A page asking again once the module answers gets it.
     m_sim->module().clearRejections();

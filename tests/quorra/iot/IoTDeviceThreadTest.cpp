@@ -1,5 +1,5 @@
-// Overlapping state-of-charge reads on the IoT module: heart-beats faster than the module
-// answers start reads that are in flight at the same time, each ends in its own published set,
+// Overlapping state-of-charge reads on the IoT module: heart-beats while the module holds its
+// answers back start reads that are in flight at the same time, each ends in its own published set,
 // and the charge and serial number are read from other threads meanwhile.
 #include "../battery/ModuleOnBike.h"
 
@@ -31,7 +31,7 @@ TEST_F(IoTDeviceThreadTest, OverlappingChargeReadsAllComplete)
     build(
         [](IoTDevice &iot) {
             auto timings = iot.timings();
-            timings.batchWaitPerRequestMs = 2000; // the late answers below are waited for
+            timings.batchWaitPerRequestMs = 2000; // the held answers below are waited for
             iot.setTimings(timings);
         },
         SimulatedIoT::Options{.heartBeatPeriod = 0ms});
@@ -39,7 +39,9 @@ TEST_F(IoTDeviceThreadTest, OverlappingChargeReadsAllComplete)
     collect(IoTProperty::PARAMETERS(), sets);
     const std::size_t handedOver = sets.size(); // a set an earlier subscriber left on the key
 
-    m_sim->module().setAnswerDelay(400ms);
+    // Answers are held back until every heart-beat's read is on its way, so the reads overlap
+    // however slowly the heart-beats are handled.
+    m_sim->module().holdAnswers(true);
     // Reads the kept values until the end of the test (the jthread stops and joins itself).
     std::jthread reader([this](std::stop_token stop) {
         while (!stop.stop_requested()) {
@@ -56,9 +58,11 @@ TEST_F(IoTDeviceThreadTest, OverlappingChargeReadsAllComplete)
     }
     for (auto &t : beats)
         t.join();
-    // All reads were requested before the first answer came back.
-    ASSERT_TRUE(eventually([&] { return m_sim->readsOf(7) == 1 + kBeats; }));
+    // Every heart-beat's read was requested (a read waited on long enough is asked again, so
+    // these are at least one per heart-beat) before any answer came back.
+    ASSERT_TRUE(eventually([&] { return m_sim->readsOf(7) >= 1 + kBeats; }));
     EXPECT_EQ(sets.size(), handedOver);
+    m_sim->module().holdAnswers(false);
     const bool allDone = eventually([&] { return sets.size() == handedOver + kBeats; });
     reader.request_stop();
     reader.join();

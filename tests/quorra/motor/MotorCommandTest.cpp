@@ -2,8 +2,10 @@
 // preset writes, the frame pairs and their 30 ms pacing, updates while running, and the stop
 // frames on every kind of end.
 #include "MotorFixture.h"
+#include "support/quorra/SentRequests.h"
 
-#include <thread>
+#include <algorithm>
+#include <functional>
 
 namespace gantrel::test::quorra {
 namespace {
@@ -13,14 +15,42 @@ using namespace std::chrono_literals;
 class MotorCommandTest : public MotorFixture
 {
 protected:
+    // Control frames in the order of their counter: they reach the simulated motor on several
+    // dispatcher threads, so their order of arrival may differ from the order they were sent.
     std::vector<SimulatedMotor::TestFrame> controls() const
     {
         std::vector<SimulatedMotor::TestFrame> out;
         for (const auto &f : m_sim->testFrames())
             if (f.control)
                 out.push_back(f);
+        std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         return out;
     }
+    // When the tool wrote the frames that match, from the mark on (the tool end records write
+    // times, so pacing checks do not depend on how late a frame is delivered).
+    std::vector<SimulatedMotor::Clock::time_point>
+    sentAt(const std::function<bool(const gantrel::quorra::QorCANMessage &)> &match) const
+    {
+        const auto frames = m_bike->toolEnd()->writtenFrames();
+        const auto times = m_bike->toolEnd()->writeTimes();
+        std::vector<SimulatedMotor::Clock::time_point> out;
+        for (std::size_t i = m_mark; i < frames.size(); ++i) {
+            const gantrel::quorra::QorCANMessage message(frames[i]);
+            if (message.valid() && match(message))
+                out.push_back(times[i]);
+        }
+        return out;
+    }
+    std::vector<SimulatedMotor::Clock::time_point> controlsSent() const
+    {
+        return sentAt([](const auto &m) { return m.canId() == CANID::MotorTestCtrl_auth; });
+    }
+    // Requests for the rpm preset (parameter 157).
+    std::vector<SimulatedMotor::Clock::time_point> presetsSent() const
+    {
+        return motorRequestsSent(*m_bike->toolEnd(), 157, m_mark);
+    }
+    void mark() { m_mark = m_bike->toolEnd()->writtenFrames().size(); }
     std::vector<SimulatedMotor::TestFrame> values() const
     {
         std::vector<SimulatedMotor::TestFrame> out;
@@ -38,12 +68,13 @@ protected:
         return out;
     }
     // Three stop frames (run flag 0) carrying the counter of the cycle after the last running
-    // frame. Frames reach the simulated motor on the bus's dispatcher threads, so the check waits
-    // for them and does not rely on their order of arrival.
+    // frame, once the run has ended. Frames reach the simulated motor on the bus's dispatcher
+    // threads, so the check waits for them (and for every frame on its way) and does not rely on
+    // their order of arrival.
     void expectStopFrames()
     {
         ASSERT_TRUE(eventually([&] { return stops().size() >= 3; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());
         const auto s = stops();
         ASSERT_EQ(s.size(), 3u);
         std::int32_t lastRunning = -1;
@@ -57,15 +88,19 @@ protected:
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
     }
+
+    std::size_t m_mark = 0;
 };
 
 TEST_F(MotorCommandTest, ARunSendsPresetsThenPacedFramePairsAndStopsExplicitly)
 {
     build();
     m_sim->clearRecords();
+    mark();
     ASSERT_TRUE(m_motor->commandMotor(true, 100, 992, 600s, false));
     EXPECT_TRUE(m_motor->isCommandRunning());
-    ASSERT_TRUE(eventually([&] { return controls().size() >= 5; }));
+    // Each cycle sends a control frame and a value frame; both halves of five cycles are there.
+    ASSERT_TRUE(eventually([&] { return controls().size() >= 5 && values().size() >= 5; }));
 
     // Three preset writes of 0, about 10 ms apart, before the first test frame.
     const auto presets = m_sim->requestsFor(157);
@@ -74,8 +109,12 @@ TEST_F(MotorCommandTest, ARunSendsPresetsThenPacedFramePairsAndStopsExplicitly)
         EXPECT_TRUE(p.write);
         EXPECT_EQ(p.data[0] | (p.data[1] << 8), 0);
     }
-    EXPECT_GE(msBetween(presets[0].at, presets[2].at), 15); // two 10 ms pauses
-    EXPECT_LE(presets[2].at, m_sim->testFrames().front().at);
+    const auto presetTimes = presetsSent();
+    const auto controlTimes = controlsSent();
+    ASSERT_EQ(presetTimes.size(), 3u);
+    ASSERT_GE(controlTimes.size(), 5u);
+    EXPECT_GE(msBetween(presetTimes[0], presetTimes[2]), 15); // two 10 ms pauses
+    EXPECT_LE(presetTimes[2], controlTimes.front());
 
     const auto c = controls();
     const auto v = values();
@@ -85,8 +124,8 @@ TEST_F(MotorCommandTest, ARunSendsPresetsThenPacedFramePairsAndStopsExplicitly)
         EXPECT_EQ(v[i].first, 992);
         EXPECT_EQ(v[i].second, 100);
     }
-    // Four 30 ms cycles, measured on arrival (delivery jitter of a few ms either way).
-    EXPECT_GE(msBetween(c[0].at, c[4].at), 100);
+    // Four 30 ms cycles between the first and the fifth control frame sent.
+    EXPECT_GE(msBetween(controlTimes[0], controlTimes[4]), 100);
 
     ASSERT_TRUE(m_motor->commandMotor(false, 0, 0, 0s, false));
     ASSERT_TRUE(eventually([&] { return !m_motor->isCommandRunning(); }));
@@ -131,13 +170,16 @@ TEST_F(MotorCommandTest, EveryEndOfARunSendsTheStopFrames)
         SCOPED_TRACE(c.name);
         build();
         m_sim->clearRecords();
+        mark();
         ASSERT_TRUE(m_motor->commandMotor(true, 100, 992, c.duration, false));
         ASSERT_TRUE(eventually([&] { return controls().size() >= 2; }));
         c.end();
         ASSERT_TRUE(eventually([&] { return !m_motor->isCommandRunning(); }));
         expectStopFrames();
-        const auto s = stops();
-        EXPECT_GE(msBetween(std::min(s[0].at, s[2].at), std::max(s[0].at, s[2].at)), 10); // two 10 ms pauses, less jitter
+        // The stop frames are the last three control frames sent, two 10 ms pauses apart.
+        const auto sent = controlsSent();
+        ASSERT_GE(sent.size(), 3u);
+        EXPECT_GE(msBetween(sent[sent.size() - 3], sent.back()), 15);
         drop();
     }
 }
@@ -146,8 +188,10 @@ TEST_F(MotorCommandTest, StoppingAnIdleMotorWritesOnlyThePresets)
 {
     build();
     m_sim->clearRecords();
+    // The presets are written before the call returns; no run starts, so once the bus has
+    // delivered what was sent, nothing else comes.
     EXPECT_TRUE(m_motor->commandMotor(false, 100, 992, 600s, false));
-    std::this_thread::sleep_for(60ms);
+    ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());
     EXPECT_EQ(m_sim->requestsFor(157).size(), 3u);
     EXPECT_TRUE(m_sim->testFrames().empty());
     EXPECT_FALSE(m_motor->isCommandRunning());
@@ -158,8 +202,9 @@ TEST_F(MotorCommandTest, NoRunStartsOutsideApplicationMode)
     build(SimulatedMotor::Options{.status = 0x83}, false);
     m_sim->clearRecords();
     EXPECT_FALSE(m_motor->commandMotor(true, 100, 992, 600s, false));
-    std::this_thread::sleep_for(60ms);
+    ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());
     EXPECT_TRUE(m_sim->testFrames().empty());
+    EXPECT_TRUE(m_sim->requestsFor(157).empty());
     EXPECT_FALSE(m_motor->isCommandRunning());
 }
 

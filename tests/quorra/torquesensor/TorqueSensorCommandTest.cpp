@@ -106,8 +106,9 @@ TEST_F(TorqueSensorCommandTest, ABusyAfterTheAnswerDoesNotReplaceIt)
 {
     build();
     m_sim->setSilent(true);
+    // The answers follow the request (one sent before it would answer nothing).
     std::thread late([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(eventually([&] { return m_sim->requestCount(0x33) >= 1; }));
         m_sim->sendCommandAnswer({0x33, 0x80, 0x2A});
         m_sim->sendCommandAnswer({0x33, 0x85});
     });
@@ -141,16 +142,25 @@ TEST_F(TorqueSensorCommandTest, DuplicateAnswersAndManyTimeOutsLeaveNoStaleWaite
         EXPECT_FALSE(m_sensor->sendCommand(TSCommand::STORE_SETTINGS, 0, std::nullopt));
     // A stray answer after all of them finds nobody waiting.
     m_sim->sendCommandAnswer({0x33, 0x80, 0x01});
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());
     m_sim->setSilent(false);
     m_sim->setAnswerTwice(true);
     m_sim->setItem(Item::LOAD.id(), {0x05, 0x00, 0x00, 0x00});
     m_sim->setItem(Item::EOL_LOAD.id(), {0x06, 0x00});
+    // Every request so far answered twice, and both copies handled.
+    const int answered = m_sim->answersSent();
+    const auto asked = m_sim->requests().size();
+    const auto duplicatesArrived = [&] {
+        ASSERT_TRUE(eventually([&] {
+            return m_sim->answersSent() - answered >= 2 * static_cast<int>(m_sim->requests().size() - asked);
+        }));
+        ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());
+    };
     EXPECT_EQ(m_sensor->readParameter(Item::LOAD), (std::vector<std::int64_t>{5}));
     // The duplicate arrives when nobody waits any more, and is dropped.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    duplicatesArrived();
     EXPECT_EQ(m_sensor->readParameter(Item::EOL_LOAD), (std::vector<std::int64_t>{6}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    duplicatesArrived();
     const auto store = m_sensor->sendCommand(TSCommand::STORE_SETTINGS, 0, std::nullopt);
     ASSERT_TRUE(store);
     EXPECT_TRUE(store->empty());

@@ -188,7 +188,8 @@ TEST_F(TorqueSensorModuleTest, OtherSensorTypesUseOrdinaryParameters)
         this, TSProperty::PARAMETERS(), [&](const gantrel::quorra::parameters::Parameters &p) { batches.add(p); });
     m_sensor->setCANIf(m_bike->toolEnd());
     ASSERT_TRUE(eventually([&] { return batches.size() == 1; }));
-    EXPECT_EQ(m_sensor->getSerialNumber(), QStringLiteral("305419896"));
+    // The serial number is taken over as its batch is handled, which may end after it is published.
+    EXPECT_TRUE(eventually([&] { return m_sensor->getSerialNumber() == QStringLiteral("305419896"); }));
     EXPECT_FALSE(m_sensor->getHardwareID());
     EXPECT_EQ(m_sensor->getBtcStatus(), TorqueSensor::BTCStatus::NA);
     EXPECT_EQ(m_sim->requestCount(0x31), 0);

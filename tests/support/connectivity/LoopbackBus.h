@@ -3,6 +3,7 @@
 // every other end (never by the writer), as on a real bus.
 #include "connectivity/CANMessage.h"
 
+#include <chrono>
 #include <memory>
 #include <shared_mutex>
 #include <vector>
@@ -20,6 +21,10 @@ public:
     void transmit(const LoopbackCANif* sender, const connectivity::CANMessage& message);
 
     std::size_t endCount() const;
+
+    // Waits until every frame transmitted before the call has reached the listeners of every
+    // end (frames those listeners send in turn are not waited for); false on time-out.
+    bool waitUntilDelivered(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
 private:
     friend class LoopbackCANif;

@@ -43,8 +43,10 @@ bool LoopbackCANif::writeImpl(const CANMessage& message)
         std::lock_guard lock(m_mutex);
         if (m_filter)
             outcome = m_filter(message);
-        if (outcome != WriteOutcome::Refuse && m_recording.load())
+        if (outcome != WriteOutcome::Refuse && m_recording.load()) {
             m_written.push_back(message);
+            m_writtenAt.push_back(std::chrono::steady_clock::now());
+        }
     }
     if (outcome == WriteOutcome::Refuse)
         return false;
@@ -75,6 +77,12 @@ std::vector<CANMessage> LoopbackCANif::writtenFrames() const
 {
     std::lock_guard lock(m_mutex);
     return m_written;
+}
+
+std::vector<std::chrono::steady_clock::time_point> LoopbackCANif::writeTimes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_writtenAt;
 }
 
 void LoopbackCANif::receiveFromBus(const CANMessage& message)

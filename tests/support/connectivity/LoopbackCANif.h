@@ -58,6 +58,9 @@ public:
     void setRecording(bool on) { m_recording.store(on); }
     // The frames written on this end while recording was on, in write order.
     std::vector<connectivity::CANMessage> writtenFrames() const;
+    // When each of writtenFrames() was written (same order), for checks of pacing that must
+    // not depend on how late a dispatcher delivers.
+    std::vector<std::chrono::steady_clock::time_point> writeTimes() const;
     // As if the frame had arrived from the bus on this end.
     void receiveFromBus(const connectivity::CANMessage& message);
 
@@ -78,6 +81,7 @@ private:
     mutable std::mutex m_mutex; // guards the filter and the record
     WriteFilter m_filter;
     std::vector<connectivity::CANMessage> m_written;
+    std::vector<std::chrono::steady_clock::time_point> m_writtenAt;
 };
 
 } // namespace gantrel::test

@@ -69,6 +69,16 @@ protected:
         ASSERT_TRUE(m_module->waitUntilQuiet());
     }
 
+    // Waits until every frame sent on the bike so far has been handled, the work those frames
+    // started (reads, state changes) has run, and what that work sent has arrived: whatever the
+    // module does about them is done.
+    void settle()
+    {
+        ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());
+        ASSERT_TRUE(m_module->waitUntilQuiet(kEventuallyLimit));
+        ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());
+    }
+
     template <typename T>
     void collect(gantrel::quorra::Property<T> &key, Published<T> &into)
     {

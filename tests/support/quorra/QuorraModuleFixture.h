@@ -1,11 +1,12 @@
 #pragma once
 // The common ground of the module-base suites: a capturing console installed for each test, a
 // loopback bus whose tool end records what it writes, a simulated module on the bus end and the
-// module under test; eventually() polls for what another thread makes true.
+// module under test; eventually() (shared by every suite) polls for what another thread makes true.
 #include "support/connectivity/LoopbackCANif.h"
 #include "support/quorra/CapturingConsole.h"
 #include "support/quorra/SimulatedQuorraModule.h"
 #include "support/quorra/TestQuorraModule.h"
+#include "support/utility/Eventually.h"
 
 #include "utility/OutputConsole.h"
 
@@ -23,20 +24,6 @@ inline std::shared_ptr<TestQuorraModule> makeTestModule(gantrel::quorra::DeviceR
                                                         gantrel::quorra::QorCANMessage::CANID heartBeatId)
 {
     return gantrel::quorra::QuorraModule::create<TestQuorraModule>(role, heartBeatId);
-}
-
-// True as soon as condition holds, polled until the limit (generous, so that a loaded machine or
-// a sanitizer build does not turn a slow start into a failure; a passing test never waits it out).
-inline bool eventually(const std::function<bool()> &condition,
-                       std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
 }
 
 class QuorraModuleFixture : public ::testing::Test

@@ -147,6 +147,26 @@ void SimulatedQuorraModule::setAnswerDelay(std::chrono::milliseconds delay)
     m_delay = delay;
 }
 
+void SimulatedQuorraModule::holdAnswers(bool hold)
+{
+    std::lock_guard lock(m_mutex);
+    m_held = hold;
+    if (hold)
+        return;
+    ++m_generation;
+    if (m_running.load()) {
+        m_wake.notify_all();
+        return;
+    }
+    // Not started: what was kept goes out on the releasing thread.
+    while (!m_queue.empty()) {
+        Pending p = std::move(m_queue.front());
+        m_queue.pop_front();
+        sendAnswer(p);
+        ++m_answers;
+    }
+}
+
 void SimulatedQuorraModule::setAnswerTwice(bool twice)
 {
     std::lock_guard lock(m_mutex);
@@ -288,6 +308,8 @@ void SimulatedQuorraModule::queueAnswer(CANID entry, std::vector<std::uint8_t> p
         m_queue.push_back({std::chrono::steady_clock::now() + m_delay, entry, payload});
     }
     ++m_generation;
+    if (m_held)
+        return;
     if (!m_running.load()) {
         // Not started: answer on the delivering thread (no delay honoured).
         while (!m_queue.empty()) {
@@ -334,7 +356,7 @@ void SimulatedQuorraModule::run(std::stop_token token)
             sendChallenge(value);
             lock.lock();
         }
-        while (!m_queue.empty() && m_queue.front().due <= Clock::now()) {
+        while (!m_held && !m_queue.empty() && m_queue.front().due <= Clock::now()) {
             Pending p = std::move(m_queue.front());
             m_queue.pop_front();
             lock.unlock();
@@ -347,7 +369,7 @@ void SimulatedQuorraModule::run(std::stop_token token)
             until = std::min(until, nextHeartBeat);
         if (m_options.challengePeriod.count() > 0)
             until = std::min(until, nextChallenge);
-        if (!m_queue.empty())
+        if (!m_held && !m_queue.empty())
             until = std::min(until, m_queue.front().due);
         const std::uint64_t seen = m_generation;
         m_wake.wait_until(lock, token, until, [&] { return m_generation != seen; });

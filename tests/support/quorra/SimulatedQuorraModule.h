@@ -4,7 +4,7 @@
 // challenge (authenticated with the installed test keys), and answers parameter requests, plain
 // and authenticated, and the motor's factory-test requests, from tables of values.
 //
-// Faults on demand: stay silent, answer late, answer twice, reject a parameter with a result
+// Faults on demand: stay silent, answer late, hold answers back, answer twice, reject a parameter with a result
 // code, drop every n-th answer. Answers and the periodic frames go out from one sender thread,
 // so a late answer never blocks the interface's dispatcher.
 #include "connectivity/CANMessageListener.h"
@@ -70,6 +70,8 @@ public:
     // Fault knobs.
     void setSilent(bool silent);
     void setAnswerDelay(std::chrono::milliseconds delay);
+    // While held, answers are kept back (in order); releasing sends what was kept.
+    void holdAnswers(bool hold);
     void setAnswerTwice(bool twice);
     void reject(std::uint32_t id, std::uint8_t resultCode);
     void clearRejections();
@@ -123,6 +125,7 @@ private:
     std::deque<Pending> m_queue;
     bool m_silent = false;
     bool m_twice = false;
+    bool m_held = false;
     std::chrono::milliseconds m_delay{0};
     int m_dropEvery = 0;
     int m_answersSeen = 0;

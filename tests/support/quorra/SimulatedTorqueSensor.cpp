@@ -347,7 +347,14 @@ void SimulatedTorqueSensor::run(std::stop_token token)
         lock.unlock();
         write(CANMessage(QorCANMessage::idOf(CANID::TSCmdResp), next.payload));
         lock.lock();
+        ++m_answersSent;
     }
+}
+
+int SimulatedTorqueSensor::answersSent() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_answersSent;
 }
 
 bool SimulatedTorqueSensor::write(const CANMessage &frame)

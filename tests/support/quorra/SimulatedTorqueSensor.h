@@ -89,6 +89,8 @@ public:
 
     std::vector<Request> requests() const;
     int requestCount(std::uint8_t code) const;
+    // Answers to commands sent so far (each copy and BUSY answer counts).
+    int answersSent() const;
     void clearRequests();
 
     // Cyclic frames on demand; the torque frame travels authenticated (test keys must be
@@ -127,6 +129,7 @@ private:
     bool m_silent = false;
     int m_answersLeft = -1; // -1: no limit
     bool m_twice = false;
+    int m_answersSent = 0;
     bool m_shortAnswers = false;
     int m_busy = 0;
     std::chrono::milliseconds m_busySpacing{5};

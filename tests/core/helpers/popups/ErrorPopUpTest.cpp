@@ -8,7 +8,7 @@
 using namespace gantrel::core::helpers;
 using namespace gantrel::core::helpers::popups;
 using gantrel::tests::PopUpFixture;
-using gantrel::tests::waitFor;
+using gantrel::test::eventually;
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST_F(ErrorPopUpTest, WithoutActionTheButtonStillCloses)
     EXPECT_EQ(popUp->headerIcon()->fill(), QColor("#d32f2f"));
     EXPECT_EQ(popUp->subHeaderLabel()->text(), "Folder");
     popUp->button()->click();
-    EXPECT_TRUE(waitFor([&] { return gantrel::tests::dialogsIn(&container).isEmpty(); }));
+    EXPECT_TRUE(eventually([&] { return gantrel::tests::dialogsIn(&container).isEmpty(); }));
 }
 
 TEST_F(ErrorPopUpTest, EmptySubHeaderIsRemovedAndEscapeActsOnce)

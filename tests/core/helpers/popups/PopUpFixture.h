@@ -6,6 +6,8 @@
 #include "core/helpers/popups/PopUpHost.h"
 #include "core/helpers/ui/MaterialDialog.h"
 
+#include "support/utility/Eventually.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -16,17 +18,7 @@
 
 namespace gantrel::tests {
 
-inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
+using ::gantrel::test::eventually;
 
 // MaterialDialogs that are direct children of the container.
 inline QList<core::helpers::ui::MaterialDialog*> dialogsIn(QWidget* container)
@@ -58,7 +50,7 @@ protected:
     {
         QWidget* where = in != nullptr ? in : &container;
         core::helpers::ui::MaterialDialog* found = nullptr;
-        waitFor([&] {
+        eventually([&] {
             const auto dialogs = dialogsIn(where);
             found = dialogs.size() == 1 && dialogs[0]->isFullyOpen() ? dialogs[0] : nullptr;
             return found != nullptr;

@@ -15,7 +15,7 @@
 using namespace gantrel::core::helpers;
 using namespace gantrel::core::helpers::popups;
 using gantrel::tests::PopUpFixture;
-using gantrel::tests::waitFor;
+using gantrel::test::eventually;
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST_F(PopUpHostTest, WaitsEndedFromWorkers)
     for (auto& w : workers)
         w.join();
     for (std::size_t i = 0; i < popUps.size(); ++i) {
-        ASSERT_TRUE(waitFor([&] { return popUps[i]->progressValue() == 0; }));
+        ASSERT_TRUE(eventually([&] { return popUps[i]->progressValue() == 0; }));
         EXPECT_EQ(popUps[i]->headerIcon()->glyphName(), i % 2 == 0 ? "CHECK_CIRCLE" : "CANCEL");
     }
 }

@@ -13,7 +13,7 @@
 using namespace gantrel::core::helpers;
 using namespace gantrel::core::helpers::popups;
 using gantrel::tests::PopUpFixture;
-using gantrel::tests::waitFor;
+using gantrel::test::eventually;
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST_F(PopUpTest, OneButtonNotice)
     popUp->rightButton()->click();
     popUp->rightButton()->click(); // a second click during the close transition does nothing
     EXPECT_EQ(ran, 1);
-    EXPECT_TRUE(waitFor([&] { return gantrel::tests::dialogsIn(&container).isEmpty(); }));
+    EXPECT_TRUE(eventually([&] { return gantrel::tests::dialogsIn(&container).isEmpty(); }));
 }
 
 TEST_F(PopUpTest, AHeaderThatWrapsGetsTheHeightOfAllItsLines)
@@ -129,8 +129,7 @@ TEST_F(PopUpTest, SecondPopUpReplacesTheFirst)
     EXPECT_EQ(popUp->headerLabel()->text(), "Second");
     EXPECT_EQ(gantrel::tests::dialogsIn(&container).size(), 1);
     pressKey(dialog, Qt::Key_Return);
-    QTest::qWait(50);
-    EXPECT_EQ(second, 1);
+    ASSERT_TRUE(eventually([&] { return second == 1; }));
     EXPECT_EQ(first, 0);
 }
 
@@ -162,7 +161,7 @@ TEST_F(PopUpTest, AnimationSettingChoosesTheTransition)
     PopUpHost::setAnimationSource([] { return true; });
     Confirmation::show(&container, QStringLiteral("On"), QStringLiteral("Body"), QStringLiteral("OK"), [] {});
     // The second request replaces the first once the UI thread has run it.
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(eventually([&] {
         const auto dialogs = gantrel::tests::dialogsIn(&container);
         return dialogs.size() == 1 && dialogs[0]->transition() == ui::MaterialDialog::Transition::Center
             && dialogs[0]->isFullyOpen();
@@ -180,7 +179,7 @@ TEST_F(PopUpTest, OverlayClickAndNoActionChangeNothing)
     QTest::qWait(50);
     EXPECT_TRUE(dialog->isFullyOpen());
     popUp->close(); // from any thread; posted
-    EXPECT_TRUE(waitFor([&] { return gantrel::tests::dialogsIn(&container).isEmpty(); }));
+    EXPECT_TRUE(eventually([&] { return gantrel::tests::dialogsIn(&container).isEmpty(); }));
 }
 
 TEST_F(PopUpTest, ChargerViewKeepsItsTexts)

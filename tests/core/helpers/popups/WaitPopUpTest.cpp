@@ -8,7 +8,7 @@
 using namespace gantrel::core::helpers;
 using namespace gantrel::core::helpers::popups;
 using gantrel::tests::PopUpFixture;
-using gantrel::tests::waitFor;
+using gantrel::test::eventually;
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST_F(WaitPopUpTest, SuccessThenEnterActsOnceAndCloses)
     auto popUp = showOpen([&] { ++ran; });
     ASSERT_NE(dialog, nullptr);
     popUp->terminateWaiting(true, QStringLiteral("Done"), QStringLiteral("Erased."));
-    ASSERT_TRUE(waitFor([&] { return popUp->progressValue() == 0; }));
+    ASSERT_TRUE(eventually([&] { return popUp->progressValue() == 0; }));
     EXPECT_EQ(popUp->headerIcon()->glyphName(), "CHECK_CIRCLE");
     EXPECT_EQ(popUp->headerIcon()->fill(), QColor("#8bb63c"));
     EXPECT_TRUE(popUp->buttonContainer()->isVisible());
@@ -68,7 +68,7 @@ TEST_F(WaitPopUpTest, SuccessThenEnterActsOnceAndCloses)
     sendEnter(target);       // a second press while closing
     sendEnter(target, true); // auto-repeat
     EXPECT_EQ(ran, 1);
-    EXPECT_TRUE(waitFor([&] { return gantrel::tests::dialogsIn(&container).isEmpty(); }));
+    EXPECT_TRUE(eventually([&] { return gantrel::tests::dialogsIn(&container).isEmpty(); }));
 }
 
 TEST_F(WaitPopUpTest, FailureFromAWorkerThread)
@@ -78,7 +78,7 @@ TEST_F(WaitPopUpTest, FailureFromAWorkerThread)
     ASSERT_NE(dialog, nullptr);
     std::thread worker([popUp] { popUp->terminateWaiting(false, QStringLiteral("Failed"), QString()); });
     worker.join();
-    ASSERT_TRUE(waitFor([&] { return popUp->progressValue() == 0; }));
+    ASSERT_TRUE(eventually([&] { return popUp->progressValue() == 0; }));
     EXPECT_EQ(popUp->headerIcon()->glyphName(), "CANCEL");
     EXPECT_EQ(popUp->headerIcon()->fill(), QColor("#d32f2f"));
     EXPECT_TRUE(popUp->contentLabel()->text().isEmpty());
@@ -96,11 +96,11 @@ TEST_F(WaitPopUpTest, WaitingOnlyClosesAtOnce)
         popUp->terminateWaiting(true, QStringLiteral("ignored"), QStringLiteral("ignored"));
     });
     worker.join();
-    ASSERT_TRUE(waitFor([&] { return popUp->progressValue() == 0; }));
+    ASSERT_TRUE(eventually([&] { return popUp->progressValue() == 0; }));
     EXPECT_TRUE(popUp->isWaitingOnly());
     EXPECT_FALSE(popUp->buttonContainer()->isVisible());
     EXPECT_EQ(popUp->headerIcon()->glyphName(), "UPDATE");
-    EXPECT_TRUE(waitFor([&] { return gantrel::tests::dialogsIn(&container).isEmpty(); }));
+    EXPECT_TRUE(eventually([&] { return gantrel::tests::dialogsIn(&container).isEmpty(); }));
 }
 
 TEST_F(WaitPopUpTest, AlwaysTheCentreTransition)

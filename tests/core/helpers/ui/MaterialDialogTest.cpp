@@ -1,4 +1,5 @@
 // The dialog, shadow, tooltip and value helpers of Utilities built on the overlay dialog.
+#include "support/utility/Eventually.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/ui/BoxShadow.h"
 #include "core/helpers/ui/BubbleTooltip.h"
@@ -61,12 +62,11 @@ TEST(MaterialDialogTest, OverlayCloseAndTransition)
     QObject::connect(dialog, &MaterialDialog::closed, [&] { ++closed; });
     dialog->showDialog();
     EXPECT_FALSE(dialog->isFullyOpen()); // still growing from the middle
-    QTest::qWait(60);
-    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return opened == 1; }));
     EXPECT_EQ(dialog->geometry(), container.rect());
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(1, 1));
-    QTest::qWait(60);
-    EXPECT_EQ(closed, 1);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return closed == 1; }));
+    EXPECT_EQ(opened, 1);
     EXPECT_FALSE(dialog->isVisible());
 }
 

@@ -4,9 +4,13 @@
 #include "quorra/battery/Battery.h"
 #include "quorra/battery/BatteryProperty.h"
 
+#include "support/utility/Eventually.h"
+
 #include <thread>
 
 namespace gantrel::core::process::FWUpdate::test {
+
+using ::gantrel::test::eventually;
 namespace {
 
 using QorFWUpdaterThreadTest = UpdaterFixture;
@@ -82,17 +86,6 @@ quorra::battery::BatteryChargeHealth chargeHealth(int soc)
 {
     const std::uint8_t payload[8] = {static_cast<std::uint8_t>(soc), 90, 1, 0, 2, 0, 3, 0};
     return quorra::battery::BatteryChargeHealth(payload);
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
 }
 
 // The battery check against a battery that reports every 20 ms from another thread.

@@ -36,6 +36,8 @@
 #include "support/quorra/SimulatedTorqueSensor.h"
 #include "support/quorra/TestKeyStore.h"
 
+#include "support/utility/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -49,6 +51,8 @@
 #include <vector>
 
 namespace gantrel::core::data::test {
+
+using ::gantrel::test::eventually;
 namespace {
 
 using gantrel::quorra::ModuleState;
@@ -138,18 +142,6 @@ protected:
                 m_system->getRangeExtender().get()};
     }
 
-    static bool waitUntil(const std::function<bool()>& condition,
-                          std::chrono::milliseconds limit = std::chrono::seconds(10))
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-
     // Puts the bike on the bus and waits until every module shows the state its status gives.
     void build(const BikeSetup& setup)
     {
@@ -216,7 +208,7 @@ protected:
             {m_system->getRangeExtender().get(), setup.rangeExtender}};
         for (const auto& [module, status] : expected) {
             const ModuleState want = status ? stateOf(*status) : ModuleState::DISCONNECTED;
-            ASSERT_TRUE(waitUntil([module = module, want] { return module->getState() == want; }))
+            ASSERT_TRUE(eventually([module = module, want] { return module->getState() == want; }))
                 << quorra::toString(module->getRole()).toStdString();
         }
         for (quorra::QuorraModule* module : modules())
@@ -397,7 +389,7 @@ TEST_F(QorBikeLiveBlockTest, ConnectionStateTypeAndFirmwareDecideTheCopies)
         blocks.emplace_back(QString::fromLatin1(c.name), report.toJson().toJsonString());
         expectations.push_back(QString::fromLatin1(c.expectations));
         m_bike.clear();
-        ASSERT_TRUE(waitUntil([this] {
+        ASSERT_TRUE(eventually([this] {
             for (quorra::QuorraModule* module : modules())
                 if (module->getState() != ModuleState::DISCONNECTED)
                     return false;
@@ -422,7 +414,7 @@ TEST_F(QorBikeLiveBlockTest, DisplayBootloaderVersionIsItsSerialBootloaders)
                                             std::chrono::milliseconds(2)});
     quorra::display::Display& display = *m_system->getDisplay();
     display.getDfuBootloader()->setSerialDevice(device);
-    const bool probed = waitUntil([&] {
+    const bool probed = eventually([&] {
         return display.getBootloaderFWVersion().has_value() && display.getState() == ModuleState::BL_CONNECTED;
     });
     const QorBikeReport report = collect();

@@ -26,6 +26,8 @@
 #include "support/quorra/TestKeyStore.h"
 #include "utility/PropertyChangeListener.h"
 
+#include "support/utility/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
@@ -35,6 +37,8 @@
 #include <thread>
 
 namespace gantrel::core::process::motorflashfix::test {
+
+using ::gantrel::test::eventually;
 
 using FWUpdate::test::FlashablePeer;
 using gantrel::test::quorra::SimulatedDisplay;
@@ -206,7 +210,7 @@ protected:
         d.heartBeatPeriod = milliseconds(30);
         m_bike->add<SimulatedDisplay>(d);
 
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(eventually([&] {
             return m_system->getMotor()->isAppConnected()
                    && (!setup.torqueSensor || m_system->getTorqueSensor()->isAppConnected())
                    && m_system->getDisplay()->isAppConnected() && m_system->getMotor()->getMotorFlashStatus()
@@ -221,7 +225,7 @@ protected:
             ASSERT_EQ(m_system->getTorqueSensor()->getHardwareID(), kHardwareId);
         } else {
             // The sensor's own first read has asked for the id and found none.
-            ASSERT_TRUE(waitUntil([&] {
+            ASSERT_TRUE(eventually([&] {
                 const auto requests = m_sensor->requests();
                 return std::any_of(requests.begin(), requests.end(),
                                    [](const SimulatedTorqueSensor::Request& r) { return r.argument == 0x3A; });
@@ -304,7 +308,7 @@ protected:
         m_fix->setInitialSnapshot(*status);
         m_fix->setCurrentSnapshot(*status);
         ASSERT_TRUE(m_fix->startProcess(false));
-        ASSERT_TRUE(waitUntil([&] { return !m_fix->isRunning() && m_fix->getState() == State::IDLE; },
+        ASSERT_TRUE(eventually([&] { return !m_fix->isRunning() && m_fix->getState() == State::IDLE; },
                               std::chrono::seconds(60)));
         m_ended = std::chrono::steady_clock::now();
     }
@@ -329,17 +333,6 @@ protected:
     {
         std::lock_guard lock(m_mutex);
         return m_uploads;
-    }
-
-    static bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(milliseconds(5));
-        }
-        return true;
     }
 
     std::unique_ptr<SimulatedQuorraBike> m_bike;

@@ -1,6 +1,7 @@
 // The motor flash fix run on the simulated bike with shortened waits: the procedure's paths as a
 // table of scenarios, the fix firmware end to end, a foreign updater run and the backup rule.
 #include "FlashFixBikeFixture.h"
+#include "support/quorra/SentRequests.h"
 #include "support/utility/ScratchDisk.h"
 
 #include <QDir>
@@ -394,20 +395,17 @@ TEST_F(QorMotorFlashFixTest, MotorThatDoesNotReturnEndsTheWriteWithExitByUser)
     t.connectionWindowMs = 200;
     m_system->getMotor()->setTimings(t);
     const std::uint32_t restartId = quorra::motor::parameters::MotorParam::Rst.getId();
-    std::atomic<bool> done{false};
-    std::thread watcher([&] {
-        while (!done.load()) {
-            if (!m_motor->requestsFor(restartId).empty()) {
-                m_motor->module().setSilent(true);
-                m_motor->stop();
-                return;
-            }
-            std::this_thread::sleep_for(milliseconds(2));
+    // The motor goes quiet the moment the restart request is written, before it reaches the
+    // motor: no answer, no further heart-beat (one that slipped through would make it return).
+    m_bike->toolEnd()->setWriteFilter([&](const connectivity::CANMessage& frame) {
+        if (gantrel::test::quorra::motorRequestId(frame) == restartId) {
+            m_motor->module().setSilent(true);
+            m_motor->stop();
         }
+        return gantrel::test::LoopbackCANif::WriteOutcome::Deliver;
     });
     run();
-    done.store(true);
-    watcher.join();
+    m_bike->toolEnd()->setWriteFilter({});
 
     EXPECT_EQ(errors(), (std::vector<E>{E::EXIT_BY_USER, E::ERROR_WRITING_MOTOR_PARAMETERS}));
     EXPECT_EQ(m_motor->requestsFor(restartId).size(), 1u);

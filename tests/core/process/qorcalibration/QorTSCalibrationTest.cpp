@@ -24,6 +24,8 @@
 #include "support/quorra/TestKeyStore.h"
 #include "utility/OutputConsole.h"
 
+#include "support/utility/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
@@ -36,6 +38,8 @@
 #include <thread>
 
 namespace gantrel::core::process::qorcalibration {
+
+using ::gantrel::test::eventually;
 namespace {
 
 using gantrel::test::quorra::CapturingConsole;
@@ -162,7 +166,7 @@ protected:
             return m_system->getMotor()->isAppConnected() && m_system->getTorqueSensor()->isAppConnected()
                    && m_system->getDisplay()->isAppConnected() && energy->isAppConnected();
         };
-        ASSERT_TRUE(waitUntil(ready));
+        ASSERT_TRUE(eventually(ready));
     }
 
     std::shared_ptr<QorTSCalibration> makeCalibration()
@@ -273,18 +277,7 @@ protected:
 
     bool waitFinished(QorTSCalibration& calibration, milliseconds limit = milliseconds(30000))
     {
-        return waitUntil([&] { return calibration.getState() == State::FINISHED && !calibration.isRunning(); }, limit);
-    }
-
-    static bool waitUntil(const std::function<bool()>& condition, milliseconds limit = milliseconds(10000))
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(milliseconds(5));
-        }
-        return true;
+        return eventually([&] { return calibration.getState() == State::FINISHED && !calibration.isRunning(); }, limit);
     }
 
     static QStringList codes(const QorTSCalibration& calibration)
@@ -416,7 +409,7 @@ TEST_F(QorTSCalibrationTest, RunsOnTheBikeAsItBehaves)
             EXPECT_TRUE(calibration->isStopped());
         }
         // The commanded run's worker ends shortly after the stop.
-        EXPECT_TRUE(waitUntil([&] { return !m_system->getMotor()->isCommandRunning(); }, milliseconds(1000)));
+        EXPECT_TRUE(eventually([&] { return !m_system->getMotor()->isCommandRunning(); }, milliseconds(1000)));
 
         const auto sent = uploads();
         ASSERT_EQ(sent.size(), 1u);
@@ -444,7 +437,7 @@ TEST_F(QorTSCalibrationTest, AStopDuringTheQuestionEndsTheRunAndTheMotor)
     auto calibration = makeCalibration();
     startScript();
     ASSERT_TRUE(calibration->start());
-    ASSERT_TRUE(waitUntil([&] { return calibration->getState() == State::WAITING_HANDS_OFF; }));
+    ASSERT_TRUE(eventually([&] { return calibration->getState() == State::WAITING_HANDS_OFF; }));
     EXPECT_TRUE(m_system->getMotor()->isCommandRunning());
     calibration->stopProcess();
     // Well before the 2 s the question would wait.
@@ -453,7 +446,7 @@ TEST_F(QorTSCalibrationTest, AStopDuringTheQuestionEndsTheRunAndTheMotor)
     EXPECT_TRUE(calibration->isStopped());
     EXPECT_EQ(codes(*calibration), QStringList{ProcessError::STOPPED_BY_USER().getGlobalCode()});
     // The commanded run's worker ends shortly after the stop.
-        EXPECT_TRUE(waitUntil([&] { return !m_system->getMotor()->isCommandRunning(); }, milliseconds(1000)));
+        EXPECT_TRUE(eventually([&] { return !m_system->getMotor()->isCommandRunning(); }, milliseconds(1000)));
     EXPECT_FALSE(calibration->getCalibrationLog().has_value());
     ASSERT_EQ(uploads().size(), 1u);
 }
