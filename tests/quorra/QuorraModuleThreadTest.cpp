@@ -5,6 +5,7 @@
 #include "support/quorra/QuorraModuleFixture.h"
 
 #include "connectivity/CANMessageDispatcher.h"
+#include "support/utility/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -195,14 +196,14 @@ TEST_F(QuorraModuleThreadTest, ShutDownRacingSubscriptionsAndDeliveriesEndsEvery
             ++registered;
         }
     });
-    ASSERT_TRUE(gantrel::test::quorra::eventually([&] { return calls.load() > 1000; }));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return calls.load() > 1000; }));
     m_module->shutDown();
     shutDownReturned = true;
     const int atShutDown = calls.load();
     // Keep racing after the shut-down: subscriptions are refused, values dropped.
     const int dispatchedAt = dispatched.load();
     const int registeredAt = registered.load();
-    ASSERT_TRUE(gantrel::test::quorra::eventually(
+    ASSERT_TRUE(gantrel::test::eventually(
         [&] { return dispatched.load() > dispatchedAt + 5000 && registered.load() > registeredAt + 200; }));
     stop = true;
     for (auto &t : threads)

@@ -2,6 +2,9 @@
 // motor and display shown in the fields (text forms, unit conversion, dynamic control changes,
 // failed reads).
 #include "basic/controllers/QorConfigurationPageFixture.h"
+#include "support/utility/Eventually.h"
+
+#include <functional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +17,12 @@
 
 namespace gantrel::test {
 namespace {
+
+// The shared wait with a limit in milliseconds.
+bool waitFor(const std::function<bool()> &condition, int limitMs = 20000)
+{
+    return gantrel::test::eventually(condition, std::chrono::milliseconds(limitMs));
+}
 
 using QorConfigurationDataControllerTest = QorConfigurationPageFixture;
 

@@ -33,6 +33,8 @@
 
 #include "support/utility/Eventually.h"
 
+#include <functional>
+
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,6 +50,12 @@
 
 namespace gantrel::test {
 namespace {
+
+// The shared wait with a limit in milliseconds.
+bool waitFor(const std::function<bool()> &condition, int limitMs = 20000)
+{
+    return gantrel::test::eventually(condition, std::chrono::milliseconds(limitMs));
+}
 
 namespace gq = ::gantrel::quorra;
 using basic::controllers::QorProductInformationDataController;

@@ -25,8 +25,6 @@ using gantrel::test::LoopbackCANif;
 using gantrel::test::quorra::CapturingConsole;
 using gantrel::test::quorra::SimulatedEventLog;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 constexpr int RecordsPerSector = 20;

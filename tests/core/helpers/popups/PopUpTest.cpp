@@ -3,6 +3,9 @@
 #include "core/helpers/popups/PopUp.h"
 
 #include "PopUpFixture.h"
+#include "support/utility/Eventually.h"
+
+#include <functional>
 
 #include <QLabel>
 #include <QThread>
@@ -16,6 +19,12 @@ using gantrel::tests::PopUpFixture;
 using gantrel::test::eventually;
 
 namespace {
+
+// The shared wait with a limit in milliseconds.
+bool waitFor(const std::function<bool()> &condition, int limitMs = 20000)
+{
+    return gantrel::test::eventually(condition, std::chrono::milliseconds(limitMs));
+}
 
 class PopUpTest : public PopUpFixture
 {
