@@ -598,7 +598,19 @@ void MainController::animatePage(const std::shared_ptr<Page>& page)
             m_animationRunning = false;
     });
     setActivePage(page);
+    endRunIfCutShort(slide);
     slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MainController::endRunIfCutShort(QAbstractAnimation* slide)
+{
+    // A slide stopped before its end (its view went with a new layout) emits no finished(): the
+    // next page switch must not wait for it forever.
+    connect(slide, &QAbstractAnimation::stateChanged, this,
+            [this, slide](QAbstractAnimation::State newState, QAbstractAnimation::State) {
+                if (newState == QAbstractAnimation::Stopped && slide->currentTime() < slide->totalDuration())
+                    m_animationRunning = false;
+            });
 }
 
 void MainController::animatePageIn(const std::shared_ptr<Page>& page)
@@ -627,6 +639,7 @@ void MainController::animatePageIn(const std::shared_ptr<Page>& page)
             m_activePage->loadedView()->move(0, 0);
         m_animationRunning = false;
     });
+    endRunIfCutShort(slide);
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -44,6 +44,7 @@
 #include <vector>
 
 class QComboBox;
+class QAbstractAnimation;
 class QLabel;
 class QSplitter;
 class QVBoxLayout;
@@ -276,6 +277,7 @@ private:
     void immediateSwitch(const std::shared_ptr<Page>& page);
     void animatePage(const std::shared_ptr<Page>& page);
     void animatePageIn(const std::shared_ptr<Page>& page);
+    void endRunIfCutShort(QAbstractAnimation* slide);
     void detachPageViews();
     void placeInContainer(QWidget* view, int x);
     void refreshFamilyItems();
