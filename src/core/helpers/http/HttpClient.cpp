@@ -42,6 +42,15 @@ struct HeaderList
 
 } // namespace
 
+std::optional<std::pair<QByteArray, QByteArray>> HttpClient::parseHeaderLine(const QByteArray& line)
+{
+    const QByteArray trimmed = line.trimmed();
+    const qsizetype colon = trimmed.indexOf(':');
+    if (colon <= 0)
+        return std::nullopt;
+    return std::pair<QByteArray, QByteArray>{trimmed.left(colon).trimmed().toLower(), trimmed.mid(colon + 1).trimmed()};
+}
+
 std::optional<QByteArray> HttpClient::Answer::header(const QByteArray& lowerCaseName) const
 {
     for (const auto& [name, value] : headers) {
@@ -123,15 +132,13 @@ struct HttpClient::Transfer
                 HttpsError("The answer's head is larger than the " + std::to_string(MAX_HEAD_SIZE) + " bytes allowed"));
             return 0;
         }
-        QByteArray line(data, static_cast<qsizetype>(bytes));
-        line = line.trimmed();
-        if (line.startsWith("HTTP/")) {
+        const QByteArray line(data, static_cast<qsizetype>(bytes));
+        if (line.trimmed().startsWith("HTTP/")) {
             t->answer->headers.clear(); // a new answer head (after "100 Continue")
             return bytes;
         }
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0)
-            t->answer->headers.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+        if (auto header = parseHeaderLine(line))
+            t->answer->headers.append(std::move(*header));
         return bytes;
     }
 

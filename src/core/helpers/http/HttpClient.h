@@ -84,6 +84,10 @@ public:
     // utility::InterruptedError on a stop request.
     Answer send(const Request& request, const HeadCheck& headCheck = {}, const BodySink& sink = {});
 
+    // One line of an answer's head as "Name: value": the name in lower case and the value, both
+    // without surrounding blanks; nothing for a line without a name (the status line included).
+    static std::optional<std::pair<QByteArray, QByteArray>> parseHeaderLine(const QByteArray& line);
+
     const TlsContext& context() const { return *m_context; }
     std::optional<std::chrono::milliseconds> connectTimeout() const { return m_connectTimeout; }
 

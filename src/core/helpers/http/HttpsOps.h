@@ -65,12 +65,13 @@ public:
     static QByteArray downloadWithProgress(const QString& url, utility::ProgressNotifier* notifier,
                                            std::chrono::milliseconds timeout, qint64 maxSize = MAX_DOWNLOAD_SIZE);
 
+    // The body decoded in the charset its content type names ("text/json; charset=ISO-8859-1"),
+    // UTF-8 when it names none or one the program does not know.
+    static QString decodeText(const QByteArray& body, const QByteArray& contentType);
+
     // Tests: other trust sources for every later call (nullopt restores the defaults).
     static void setTrustSourcesForTesting(std::optional<TrustSources> sources);
     static TrustSources trustSources();
-
-private:
-    static QString decodeText(const QByteArray& body, const QByteArray& contentType);
 };
 
 } // namespace gantrel::core::helpers::http
