@@ -43,10 +43,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <map>
 #include <thread>
+#include <variant>
 
 namespace gantrel::test {
 namespace {
@@ -165,7 +167,9 @@ protected:
         ShellFixture::TearDown();
     }
 
-    void buildBike(bool gearSensor = false)
+    // `beforeConnect` runs once the system exists and before the motor connects (and reads its
+    // production data).
+    void buildBike(bool gearSensor = false, const std::function<void()>& beforeConnect = {})
     {
         using namespace test::quorra;
         m_bike = std::make_unique<SimulatedQuorraBike>();
@@ -178,6 +182,8 @@ protected:
             m_bike->add<SimulatedGearSensor>(SimulatedGearSensor::Options{});
         m_manager = std::make_unique<connectivity::CANManager>(connectivity::CANManager::Dependencies{});
         m_system = std::make_shared<gq::QorSystem>(gq::QorSystem::Options{false, m_manager.get(), {}, {}});
+        if (beforeConnect)
+            beforeConnect();
         m_system->forceSetCANInterface(m_bike->toolEnd());
         ASSERT_TRUE(eventually([&] {
             return m_system->getMotor()->isAppConnected() && m_system->getDisplay()->isAppConnected()
@@ -394,29 +400,55 @@ TEST_F(QorSystemReportPageTest, ABasicUserWhoseWindowIsBlockedGetsNoReport)
 
 TEST_F(QorSystemReportPageTest, MotorFlagsDecideTheIoTAndGearSensorTiles)
 {
-    buildBike(/*gearSensor=*/true);
-    // The flags the page's first read finds agree with the bike, so that read writes nothing
-    // into the cases below.
-    m_motor->setTyped(MP::ENABLE_IOT, Value{true});
-    m_motor->setTyped(MP::ENABLE_GEAR_SENSOR, Value{true});
+    // The motor's production data holds the flags the bike agrees with before the motor
+    // connects: the read on connecting (whose set the page is handed when it subscribes) and the
+    // page's first read then write nothing into the cases below.
+    auto connectReads = std::make_shared<std::atomic<int>>(0);
+    buildBike(/*gearSensor=*/true, [&] {
+        m_motor->setTyped(MP::ENABLE_IOT, Value{true});
+        m_motor->setTyped(MP::ENABLE_GEAR_SENSOR, Value{true});
+        m_system->getMotor()->registerSubscriber<gq::parameters::Parameters>(
+            connectReads.get(), gq::motor::MotorProperty::PARAMETERS(),
+            [connectReads](const gq::parameters::Parameters& set) {
+                // Only a production-data read takes the facility.
+                if (!std::holds_alternative<std::monostate>(
+                        gq::parameters::Parameters::getReadValue(set, &MP::PRODUCTION_FACILITY)))
+                    ++*connectReads;
+            });
+    });
+    ASSERT_TRUE(eventually([&] { return connectReads->load() >= 1; }));
+    m_system->getMotor()->removeSubscribers(connectReads.get(), {&gq::motor::MotorProperty::PARAMETERS()});
+    // An odometer only the page's first read can find shows when that read has reached the page.
+    const auto odometerShows = [&](int km) {
+        return eventually([&] { return find<QLineEdit>("odometerLbl")->text().contains(QString::number(km)); });
+    };
+    m_motor->setTyped(MP::ODOMETER, Value{555.0});
     auto& page = open(AuthRoles::OEM);
+    ASSERT_TRUE(odometerShows(555));
     const auto flagWrites = [&] {
         int n = 0;
         for (const auto& r : m_motor->requestsFor(gq::motor::parameters::MotorParam::EnGearSensor.getId()))
             n += r.write ? 1 : 0;
         return n;
     };
-    // The motor reads its flags; the answer reaches the page through its parameter property.
-    const auto motorReports = [&](bool enIot, bool enGs) {
+    const auto motorHoldsGearSensor = [&] {
+        const auto v = m_motor->module().value(gq::motor::parameters::MotorParam::EnGearSensor.getId());
+        return v && !v->empty() && v->front() != 0;
+    };
+    // The motor reads its flags; the answer reaches the page through its parameter property,
+    // with an odometer of its own that shows once the page has handled it.
+    const auto motorReports = [&](bool enIot, bool enGs, int km) {
         m_motor->setTyped(MP::ENABLE_IOT, Value{enIot});
         m_motor->setTyped(MP::ENABLE_GEAR_SENSOR, Value{enGs});
+        m_motor->setTyped(MP::ODOMETER, Value{static_cast<double>(km)});
+        bool complete = false;
         std::thread([&] {
             gq::parameters::Reader reader;
-            reader.add({&MP::SERIAL_NUMBER, &MP::ENABLE_IOT, &MP::ENABLE_GEAR_SENSOR});
+            reader.add({&MP::SERIAL_NUMBER, &MP::ENABLE_IOT, &MP::ENABLE_GEAR_SENSOR, &MP::ODOMETER});
             gq::parameters::Parameters set(std::move(reader));
-            m_system->getMotor()->readParameters(set);
+            complete = m_system->getMotor()->readParameters(set);
         }).join();
-        eventually([] { return false; }, std::chrono::milliseconds(100));
+        return complete && odometerShows(km);
     };
     struct Case
     {
@@ -424,13 +456,14 @@ TEST_F(QorSystemReportPageTest, MotorFlagsDecideTheIoTAndGearSensorTiles)
         ModuleState iot, gs;
         bool iotShown, gsShown;
         int writes;
+        int km;
     };
     const Case cases[] = {
-        {true, true, ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, true, true, 0},
-        {false, true, ModuleState::BL_CONNECTED, ModuleState::APP_CONNECTED, true, true, 0},     // IoT there: stays
-        {false, true, ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, false, true, 0},    // IoT lost: removed
-        {false, false, ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, false, true, 1},   // written back
-        {false, false, ModuleState::DISCONNECTED, ModuleState::DISCONNECTED, false, false, 0},   // removed, no write
+        {true, true, ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, true, true, 0, 611},
+        {false, true, ModuleState::BL_CONNECTED, ModuleState::APP_CONNECTED, true, true, 0, 622},     // IoT there: stays
+        {false, true, ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, false, true, 0, 633},    // IoT lost: removed
+        {false, false, ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, false, true, 1, 644},   // written back
+        {false, false, ModuleState::DISCONNECTED, ModuleState::DISCONNECTED, false, false, 0, 677},   // removed, no write
     };
     int writes = flagWrites();
     for (const Case& c : cases) {
@@ -438,17 +471,19 @@ TEST_F(QorSystemReportPageTest, MotorFlagsDecideTheIoTAndGearSensorTiles)
                                         << static_cast<int>(c.gs));
         page.forced[M::IOT] = c.iot;
         page.forced[M::GEAR_SENSOR] = c.gs;
-        motorReports(c.enIot, c.enGs);
+        ASSERT_TRUE(motorReports(c.enIot, c.enGs, c.km));
         EXPECT_EQ(page.isTileShown(M::IOT), c.iotShown) << c.enIot << " " << static_cast<int>(c.iot);
         EXPECT_EQ(page.isTileShown(M::GEAR_SENSOR), c.gsShown) << c.enGs << " " << static_cast<int>(c.gs);
-        ASSERT_TRUE(eventually([&] { return flagWrites() - writes >= c.writes; }));
-        // Let a write still under way land before the next case counts (a repeated write of
-        // the same flag does no harm; a write where none belongs does).
-        eventually([] { return false; }, std::chrono::milliseconds(300));
-        if (c.writes == 0)
-            EXPECT_EQ(flagWrites() - writes, 0);
-        else
-            EXPECT_GE(flagWrites() - writes, c.writes);
+        // The page has handled the set, so a write it made is on its way. The write's answer is
+        // not waited for by the page and carries the written flag: once the motor holds the flag,
+        // has answered every request and its answers have reached the tool, no answer is left
+        // for the next case's read to take.
+        ASSERT_TRUE(eventually([&] {
+            return flagWrites() - writes >= c.writes && (c.writes == 0 || motorHoldsGearSensor())
+                   && m_motor->module().answerCount() >= m_motor->module().requestCount();
+        }));
+        ASSERT_TRUE(m_bike->toolEnd()->waitUntilDelivered());
+        EXPECT_EQ(flagWrites() - writes, c.writes);
         writes = flagWrites();
     }
     EXPECT_EQ(find<QLineEdit>("lblMotorSN")->text(), QStringLiteral("1234567890123456"));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 
 using namespace gantrel::core::helpers::qor_ms_ts_calibration;
@@ -202,15 +203,26 @@ TEST(AVZCalibratorThreadTest, InterruptionEndsTheRunAndKeepsAWrittenAttempt)
         SCOPED_TRACE(window == 0 ? "during the first window" : "after a write");
         Fixture f;
         f.sensor->windows = {{0.0}};
+        // The chosen window is held open until the worker has been asked to stop, so the stop
+        // lands inside it however late this thread gets to ask.
+        std::promise<void> opened;
+        std::promise<void> stopped;
+        std::shared_future<void> stopAsked = stopped.get_future().share();
+        f.sensor->onWindowOpened = [&opened, stopAsked, window](int index) {
+            if (index != window)
+                return;
+            opened.set_value();
+            stopAsked.wait();
+        };
         std::promise<CalibrationLog> result;
         WorkerThread worker("avz-test", [&] {
             AVZCalibrator calibrator(f.sensor, shortTimings());
             result.set_value(calibrator.calibrateAVZ(4, 20.0));
         });
-        // Stop the worker as soon as the chosen window opens.
-        while (f.sensor->windowsOpened.load() <= window)
-            std::this_thread::yield();
+        const bool reached = opened.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
         worker.requestStop();
+        stopped.set_value();
+        ASSERT_TRUE(reached) << "the run never opened the chosen window";
         const CalibrationLog log = result.get_future().get();
         EXPECT_EQ(log.result, R::INTERRUPTED);
         EXPECT_TRUE(log.dtcBefore);

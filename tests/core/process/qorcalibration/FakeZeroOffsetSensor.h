@@ -5,6 +5,7 @@
 #include "core/process/qorcalibration/ZeroOffsetSensor.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -57,6 +58,9 @@ public:
     int failingReads = 0;            // the first n reads fail
     bool dropAfterWrite = false;     // leaves application mode and stops beating on a write
     std::vector<Window> windows;     // one per sampling window, the last one repeats
+    // Called on the calibrating thread once a window's samples are in, before the window's
+    // time runs (index from 0); set before the run starts.
+    std::function<void(int)> onWindowOpened;
 
     // --- what happened -----------------------------------------------------------------------
     std::atomic<int> reads{0};
@@ -117,6 +121,8 @@ public:
             for (int i = 0; i < 3 && w.withStatus; ++i)
                 status(w.temperature);
         }).join();
+        if (onWindowOpened)
+            onWindowOpened(index);
     }
     void removeSampleSubscribers(const void*) override {}
     void removeMonitorSubscribers(const void*) override
