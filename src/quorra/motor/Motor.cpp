@@ -329,6 +329,7 @@ bool Motor::commandMotor(bool enable, std::int32_t torque, std::int32_t rpm, std
     }
     m_motorTestTorque = torque;
     m_motorTestRpm = rpm;
+    m_valuesGiven.fetch_add(1);
     m_motorStopTime = nowMs() + duration.count();
 
     std::unique_lock lock(m_commandMutex);
@@ -366,6 +367,15 @@ void Motor::stopCommand()
         m_motorStopped = true;
     }
     m_commandWake.notify_all();
+}
+
+bool Motor::awaitValuesSent(std::chrono::milliseconds timeout)
+{
+    const std::uint64_t given = m_valuesGiven.load();
+    std::unique_lock lock(m_commandMutex);
+    m_commandWake.wait_for(lock, utility::ThisThread::stopToken(), timeout,
+                           [this, given] { return !m_motorTestActive.load() || m_valuesSent >= given; });
+    return m_motorTestActive.load() ? m_valuesSent >= given : true;
 }
 
 bool Motor::waitCommand(std::chrono::milliseconds timeout)
@@ -438,8 +448,15 @@ void Motor::runCommand()
             return;
         if (nowMs() >= m_motorStopTime.load())
             return;
+        // Read before the values: a count taken after them could claim values not yet sent.
+        const std::uint64_t given = m_valuesGiven.load();
         sendControl(counter, true);
         sendValues();
+        {
+            std::lock_guard lock(m_commandMutex);
+            m_valuesSent = given;
+        }
+        m_commandWake.notify_all();
         counter = static_cast<std::uint16_t>(counter + 1);
         if (!waitCommand(m_commandTimings.cycle))
             return;

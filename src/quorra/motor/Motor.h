@@ -84,6 +84,11 @@ public:
     bool commandMotor(bool enable, std::int32_t torque, std::int32_t rpm, std::chrono::milliseconds duration,
                       bool presetRpm);
     bool isCommandRunning() const { return m_motorTestActive.load(); }
+    // Waits until the running command's worker has sent the values last given to commandMotor
+    // at least once (a later command replaces values the worker has not sent yet). True when
+    // they went out or no command runs (any more); false on time-out or when the caller is
+    // interrupted.
+    bool awaitValuesSent(std::chrono::milliseconds timeout);
     // Ends a running commanded run at once, without writing or waiting (any thread, also the
     // UI thread): sets the stop flag and wakes the run's worker, which sends the stop frames.
     void stopCommand();
@@ -152,6 +157,8 @@ private:
     std::atomic<std::int64_t> m_motorStopTime{0};
     std::atomic<std::int32_t> m_motorTestRpm{0};
     std::atomic<std::int32_t> m_motorTestTorque{0};
+    std::atomic<std::uint64_t> m_valuesGiven{0}; // counts the values given to commandMotor
+    std::uint64_t m_valuesSent = 0;              // under m_commandMutex: the count last sent
     utility::WorkerThread m_commandWorker; // under m_commandMutex
 };
 

@@ -152,6 +152,34 @@ TEST_F(MotorCommandTest, ASecondStartWhileRunningOnlyChangesTheValues)
     ASSERT_TRUE(eventually([&] { return !m_motor->isCommandRunning(); }));
 }
 
+// Commands in quick succession replace values the worker has not sent yet; a caller that waits
+// for each to go out gets every one of them onto the bus.
+TEST_F(MotorCommandTest, EachUpdateAwaitedGoesOutBeforeTheNextReplacesIt)
+{
+    build();
+    EXPECT_TRUE(m_motor->awaitValuesSent(0ms)); // no run: nothing to wait for
+    Motor::CommandTimings quick;
+    quick.presetPause = 0ms; // updates far apart less than one cycle
+    m_motor->setCommandTimings(quick);
+    m_sim->clearRecords();
+    std::vector<std::int32_t> commanded;
+    for (std::int32_t rpm = 2300; rpm <= 2400; rpm += 10) {
+        ASSERT_TRUE(m_motor->commandMotor(true, 300, rpm, 600s, false));
+        ASSERT_TRUE(m_motor->awaitValuesSent(5s)) << rpm;
+        commanded.push_back(rpm);
+    }
+    m_motor->commandMotor(false, 0, 0, 0s, false);
+    ASSERT_TRUE(eventually([&] { return !m_motor->isCommandRunning(); }));
+    ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());
+    std::vector<std::int32_t> sent;
+    for (const auto &f : values())
+        if (f.second == 300)
+            sent.push_back(f.first);
+    std::sort(sent.begin(), sent.end());
+    sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+    EXPECT_EQ(sent, commanded);
+}
+
 TEST_F(MotorCommandTest, EveryEndOfARunSendsTheStopFrames)
 {
     struct Case

@@ -233,6 +233,14 @@ bool QorTSCalibration::command(std::int32_t torque, std::int32_t rpm)
     return m_motor && m_motor->commandMotor(true, torque, rpm, m_settings.timings.commandDuration, false);
 }
 
+// A ramp step the motor's worker has not sent yet would be replaced by the next one: each
+// step goes out at least once before the ramp goes on.
+void QorTSCalibration::awaitStepSent()
+{
+    if (m_motor && !m_motor->awaitValuesSent(m_settings.timings.rampSentWait) && utility::ThisThread::isInterrupted())
+        throw utility::InterruptedError();
+}
+
 void QorTSCalibration::stopMotor()
 {
     if (m_motor)
@@ -560,10 +568,12 @@ std::optional<E> QorTSCalibration::rampUpMotor()
         std::int32_t speed = currentSpeed;
         command(300, speed);
         pause(t.rampFirstPause);
+        awaitStepSent();
         while (speed < QorTSCalibrationRules::TargetRpm) {
             speed = std::min(speed + increment, QorTSCalibrationRules::TargetRpm);
             command(300, speed);
             pause(t.rampStepPause);
+            awaitStepSent();
         }
         const auto settling = Clock::now();
         const auto inBand = [](const std::optional<quorra::motor::MotorDriveStatus>& r) {

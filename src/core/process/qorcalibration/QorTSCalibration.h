@@ -63,10 +63,12 @@ public:
         std::chrono::milliseconds moveWait{300};
         std::chrono::milliseconds handsOffWait{45000};
         // The ramp: fresh drive status, pause after the first command and after each step,
-        // settling waits and limit, the last cadence.
+        // the limit of the wait for a step to reach the motor, settling waits and limit, the
+        // last cadence.
         std::chrono::milliseconds rampFreshWait{1000};
         std::chrono::milliseconds rampFirstPause{300};
         std::chrono::milliseconds rampStepPause{50};
+        std::chrono::milliseconds rampSentWait{1000};
         std::chrono::milliseconds settleWait{1200};
         std::chrono::milliseconds settleLimit{3000};
         std::chrono::milliseconds finalCadenceWait{30};
@@ -140,6 +142,7 @@ private:
     void report(QorTSCalibrationError::E error);
     void onDisplayState(quorra::ModuleState state);
     bool command(std::int32_t torque, std::int32_t rpm);
+    void awaitStepSent();
 
     const Settings m_settings;
     std::atomic<State> m_state{State::IDLE};

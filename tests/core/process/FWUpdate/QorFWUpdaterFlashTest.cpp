@@ -406,6 +406,9 @@ TEST_F(QorFWUpdaterFlashTest, OverrunIsResetOnlyAcrossItsBoundary)
                                    quorra::FirmwareType::APP, packed("2.5-1"), false));
         ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(60)));
         EXPECT_EQ(updater->getResult(DeviceRole::MOTOR), Result::PASSED);
+        // The updater's last write is sent without an answer awaited: it is counted once the
+        // simulated motor has taken every frame sent so far.
+        ASSERT_TRUE(m_bike.bus()->waitUntilDelivered());
         const auto requests = m_motorSim->requestsFor(overrunId);
         const auto writes = std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.write; });
         EXPECT_EQ(static_cast<std::size_t>(writes), c.writes);
