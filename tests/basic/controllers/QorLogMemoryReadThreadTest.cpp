@@ -17,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -142,27 +143,32 @@ TEST_F(QorLogMemoryReadThreadTest, ThePageGoingAwayCancelsItsRead)
     // still waiting for the next one when the page goes. Without a cancel, the page's end would
     // wait for the whole read (the log goes on after its hold, the reader waits longer than
     // that) and all eight sectors would be asked for.
-    std::mutex mutex;
-    std::condition_variable released;
-    bool pageGone = false;
-    std::atomic<int> sectorsSent{0};
-    m_afterSector = [&](std::uint16_t) {
-        if (sectorsSent.fetch_add(1) > 0)
+    // The hold lives as long as the log's sender may still be in it, not with this body.
+    struct Hold
+    {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool pageGone = false;
+        std::atomic<int> sectorsSent{0};
+    };
+    const auto hold = std::make_shared<Hold>();
+    m_afterSector = [hold](std::uint16_t) {
+        if (hold->sectorsSent.fetch_add(1) > 0)
             return; // only the first sector is held back
-        std::unique_lock lock(mutex);
-        released.wait_for(lock, kEventuallyLimit, [&] { return pageGone; });
+        std::unique_lock lock(hold->mutex);
+        hold->released.wait_for(lock, kEventuallyLimit, [&] { return hold->pageGone; });
     };
     m_page->patient = true;
     m_page->btnReadLogsClick();
     ASSERT_TRUE(m_page->isReading());
-    ASSERT_TRUE(eventually([&] { return sectorsSent.load() >= 1; }));
+    ASSERT_TRUE(eventually([&] { return hold->sectorsSent.load() >= 1; }));
 
     m_page.reset(); // cancels and joins the read
     {
-        std::lock_guard lock(mutex);
-        pageGone = true;
+        std::lock_guard lock(hold->mutex);
+        hold->pageGone = true;
     }
-    released.notify_all();
+    hold->released.notify_all();
     // The read's requests were written before the page's end returned; once they have
     // arrived, the count is final.
     ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());

@@ -29,6 +29,8 @@ TEST_F(MotorCommandPresetTest, APresetOutsideItsFieldIsRefusedAndNothingIsSent)
     }
     // The same rpm without the preset flag writes 0 and runs.
     ASSERT_TRUE(m_motor->commandMotor(true, 100, 65536, 600s, false));
+    // The three preset writes reach the simulated motor on the bus's delivery threads.
+    ASSERT_TRUE(eventually([&] { return m_sim->requestsFor(157).size() >= 3; }));
     EXPECT_EQ(m_sim->requestsFor(157).size(), 3u);
     ASSERT_TRUE(m_motor->commandMotor(false, 0, 0, 0s, false));
     ASSERT_TRUE(eventually([&] { return !m_motor->isCommandRunning(); }));
