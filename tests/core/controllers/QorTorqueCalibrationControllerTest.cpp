@@ -302,6 +302,9 @@ TEST_F(QorTorqueCalibrationControllerTest, AWholeCalibrationWalksThroughTheScree
     ASSERT_TRUE(eventually([&] { return finished(); }, milliseconds(20000)));
     ASSERT_TRUE(eventually([&] { return front() == QLatin1String("reportBox"); }));
     watch.stop();
+    // The wait above may see the last screen before the watch's next tick does.
+    if (front() != seen.back())
+        seen << front();
     EXPECT_EQ(seen, (QStringList{"startProcessBox", "waitOperationalBox", "handPedalBox", "handsOffBox", "inProgressBox",
                                  "reportBox"}));
     EXPECT_TRUE(window.process()->getAllErrors().empty());
