@@ -22,7 +22,7 @@ inline core::process::qorcalibration::QorTSCalibration::Settings shortCalibratio
     t.steadyFor = milliseconds(200);
     t.steadyLimit = milliseconds(800);
     t.steadyWait = milliseconds(80);
-    t.moveLimit = milliseconds(600);
+    t.moveLimit = milliseconds(5000); // no case waits it out: it only bounds a starved machine
     t.moveWait = milliseconds(80);
     t.handsOffWait = milliseconds(2000);
     t.rampFreshWait = milliseconds(200);

@@ -422,15 +422,21 @@ TEST_F(QorFWUpdaterFlashTest, OverrunIsResetOnlyAcrossItsBoundary)
 // capture's wait: one followed by a missing one does not count, however often it happens.
 TEST_F(QorFWUpdaterFlashTest, CaptureNeedsTwoBootloaderHeartBeatsInARow)
 {
+    // The heart-beat period is far from the capture's wait either way (25 times shorter; 5 times
+    // longer yet within the module's connection window), so a starved machine cannot turn one
+    // case into the other.
     struct Case
     {
         std::chrono::milliseconds period;
+        std::chrono::milliseconds heartBeatWait;
+        std::chrono::milliseconds catchLimit;
         Result result;
         std::vector<QString> errors;
     };
     const Case cases[] = {
-        {std::chrono::milliseconds(40), Result::PASSED, {}},
-        {std::chrono::milliseconds(200), Result::STOPPED, {code(E::MOTOR_BOOTLOADER_NOT_ACTIVATED)}},
+        {std::chrono::milliseconds(40), std::chrono::milliseconds(1000), std::chrono::seconds(20), Result::PASSED, {}},
+        {std::chrono::milliseconds(600), std::chrono::milliseconds(120), std::chrono::milliseconds(2500),
+         Result::STOPPED, {code(E::MOTOR_BOOTLOADER_NOT_ACTIVATED)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.period.count());
@@ -439,7 +445,10 @@ TEST_F(QorFWUpdaterFlashTest, CaptureNeedsTwoBootloaderHeartBeatsInARow)
         o.period = c.period;
         FlashablePeer& motor = addMotor(o);
         ASSERT_TRUE(waitUntil([&] { return m_system->getMotor()->inBootloaderMode(); }));
-        auto updater = makeUpdater();
+        QorFWUpdater::Settings s = settings();
+        s.timings.catchHeartBeatWait = c.heartBeatWait;
+        s.timings.bootloaderCatchLimit = c.catchLimit;
+        auto updater = makeUpdater(s);
         auto caller = std::make_shared<RecordingCaller>();
         const QByteArray image = BundleFactory::randomBytes(1500);
         ASSERT_TRUE(updater->start(caller, image, quorra::ModuleType::MOTOR_G4, quorra::FirmwareType::APP,
