@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFile>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QRect>
 #include <QWidget>
@@ -41,12 +42,21 @@ void GuidePane::show(core::ViewLoader& loader, const QString& englishView, const
     auto guideController = std::make_unique<GuideController>(view);
     QWidget* loaded = loader.load(view, guideController.get(), bundle);
     guideController.release()->setParent(loaded);
+    // A grid asks for the height of a wrapped text at its column's width, not at the narrower
+    // maximum width of the guide, and so cuts its last lines; a horizontal box hands the guide
+    // its capped width first, and the texts' heights follow from that.
+    auto* holder = new QWidget;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(loaded, 1);
+    row->addStretch(0);
     if (current) {
         grid.removeWidget(current);
         current->deleteLater();
     }
-    current = loaded;
-    grid.addWidget(loaded, 0, 0);
+    current = holder;
+    grid.addWidget(holder, 0, 0);
 }
 
 QPixmap GuidePane::connectionPicture(const QString& name, const QString& caption)

@@ -19,7 +19,8 @@ namespace gantrel::basic::controllers {
 class GuidePane
 {
 public:
-    // Loads the guide for the bundle's language into cell (0, 0) of grid; it replaces the guide
+    // Loads the guide for the bundle's language into cell (0, 0) of grid (in a holder that keeps
+    // to the guide's maximum width); it replaces the guide
     // shown before (`current`), never stacks a second one. Throws std::exception when the view
     // cannot be loaded (current is then unchanged).
     static void show(core::ViewLoader& loader, const QString& englishView, const QString& germanView,

@@ -301,6 +301,22 @@ TEST_F(QorProductInformationDataControllerTest, TheBtcRowLinesUpWithTheTorqueSen
     EXPECT_EQ(value->alignment(), status->alignment());
 }
 
+// The IoT tile's charge sits in its icon row as a short field with the link icon next to it,
+// not stretched over the tile.
+TEST_F(QorProductInformationDataControllerTest, TheIotChargeIsAShortFieldBesideItsIcon)
+{
+    auto* soc = m_page->control(QStringLiteral("lblIOTSoC"));
+    auto* icon = m_view->findChild<QWidget*>(QStringLiteral("iOTStatusIcon"));
+    ASSERT_TRUE(soc && icon);
+    m_view->resize(1400, 900);
+    m_view->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(soc->width(), 50);
+    const int gap = icon->geometry().left() - soc->geometry().right();
+    EXPECT_GE(gap, 0);
+    EXPECT_LT(gap, 20);
+}
+
 TEST_F(QorProductInformationDataControllerTest, ValueFieldsAreAsWideAsTheirText)
 {
     auto* field = qobject_cast<QLineEdit*>(m_page->control(QStringLiteral("lblMotorSN")));

@@ -246,6 +246,30 @@ TEST_F(QorTSCalibrationPageTest, TheGuideFollowsTheLanguageAndIsReplacedOnEachLa
     }
 }
 
+// On a page wider than the guide's text column, every wrapped text of the guide gets the height
+// its lines need at the width it is shown at (the German "why" paragraph lost its last line).
+TEST_F(QorTSCalibrationPageTest, TheGuideTextsAreNotCutOnAWidePage)
+{
+    for (const char* language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        Page& page = open(AuthRoles::BASIC, QString::fromLatin1(language));
+        m_root->resize(1370, 900);
+        QCoreApplication::sendPostedEvents();
+        m_root->layout()->activate();
+        const auto labels = page.guide()->findChildren<QLabel*>();
+        ASSERT_FALSE(labels.isEmpty());
+        for (QLabel* label : labels) {
+            if (!label->wordWrap())
+                continue;
+            SCOPED_TRACE(label->objectName().toStdString());
+            EXPECT_LE(label->width(), 800);
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        }
+        m_root.reset();
+        m_page.reset();
+    }
+}
+
 TEST_F(QorTSCalibrationPageTest, TheEnabledButtonOpensTheWindowAndThePageIsRegistered)
 {
     open(AuthRoles::VELKO_SUPERUSER);

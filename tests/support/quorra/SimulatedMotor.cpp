@@ -2,6 +2,7 @@
 
 #include "connectivity/CANif.h"
 #include "quorra/motor/parameters/MotorParameter.h"
+#include "quorra/motor/GearHubType.h"
 #include "quorra/parameters/Writer.h"
 
 namespace gantrel::test::quorra {
@@ -81,6 +82,34 @@ void SimulatedMotor::setProductionData(const QString &serialNumber, std::int32_t
     setTyped(MotorParameter::ODOMETER, Value{123.4});
     setTyped(MotorParameter::ENABLE_OVERRUN, Value{false});
     setTyped(MotorParameter::FIELD_WEAKENING_RPM_COMMAND_MODE, Value{std::int32_t{0}});
+}
+
+void SimulatedMotor::setRidingConfiguration()
+{
+    using P = MotorParameter;
+    const auto i32 = [](std::int32_t v) { return Value{v}; };
+    setTyped(P::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT, i32(5));
+    setTyped(P::MAX_MOTOR_RPM_NO_SPEED_SENSOR, i32(4000));
+    for (const auto *flag : {&P::BATTERY_INSTALLED, &P::LIGHT_INSTALLED})
+        setTyped(*flag, Value{true});
+    for (const auto *flag : {&P::LIGHT_DEFAULT_ON, &P::ENABLE_DIGITAL_LOCK})
+        setTyped(*flag, Value{false});
+    const std::pair<const gantrel::quorra::parameters::WritableParameter *, std::int32_t> modes[] = {
+        {&P::MAX_POWER_AUVEL, 150},  {&P::MAX_POWER_MERREN, 250},  {&P::MAX_POWER_BRAXO, 340},
+        {&P::RAMP_UP_AUVEL, 20},     {&P::RAMP_UP_MERREN, 40},     {&P::RAMP_UP_BRAXO, 70},
+        {&P::SUPPORT_RELATION_WATT_AUVEL, 140}, {&P::SUPPORT_RELATION_WATT_MERREN, 220},
+        {&P::SUPPORT_RELATION_WATT_BRAXO, 300}};
+    for (const auto &[parameter, value] : modes)
+        setTyped(*parameter, i32(value));
+    setTyped(P::CHAIN_RING_MAX_GEAR, i32(38));
+    setTyped(P::CHAIN_RING_MIN_GEAR, i32(0));
+    setTyped(P::CASSETTE_MAX_GEAR, i32(42));
+    setTyped(P::CASSETTE_MIN_GEAR, i32(11));
+    setTyped(P::HUB_TYPE, Value{gantrel::quorra::parameters::EnumValue::of(gantrel::quorra::motor::GearHubType::NONE)});
+    setTyped(P::HUB_MAX_GEAR_RATIO, Value{0.0});
+    setTyped(P::HUB_MIN_GEAR_RATIO, Value{0.0});
+    setTyped(P::BIKE_MAX_GEAR_RATIO, Value{3.455});
+    setTyped(P::BIKE_MIN_GEAR_RATIO, Value{0.905});
 }
 
 bool SimulatedMotor::sendFrame(CANID entry, std::vector<std::uint8_t> payload)

@@ -78,6 +78,11 @@ public:
     void setProductionData(const QString &serialNumber, std::int32_t gantrelVar1 = 0x0000,
                            std::int32_t gantrelVar2 = 0x0001);
 
+    // The rest of a configured bike's settings, each within what the configuration page
+    // accepts: wheel adjustment, the no-speed-sensor limit, the equipment flags, the three
+    // support modes and the gearing (chain ring, cassette, no hub, overall ratios).
+    void setRidingConfiguration();
+
     // Sends one plain frame of the motor (a status or error frame).
     bool sendFrame(CANID entry, std::vector<std::uint8_t> payload);
 

@@ -108,6 +108,7 @@ bool TcpQuorraBike::start()
             o.fwVersion = m_options.motorFirmware;
             auto motor = std::make_shared<SimulatedMotor>(end, o);
             motor->setProductionData(m_options.motorSerial);
+            motor->setRidingConfiguration();
             return motor;
         });
     if (!silenced(QStringLiteral("display")))

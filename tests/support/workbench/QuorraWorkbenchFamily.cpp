@@ -5,6 +5,7 @@
 #include "connectivity/tcp/CANBroadcastServer.h"
 #include "core/Page.h"
 #include "core/controllers/MainController.h"
+#include "core/process/motorflashfix/LocalFlashReport.h"
 #include "quorra/QorSystem.h"
 #include "quorra/battery/Battery.h"
 #include "quorra/display/Display.h"
@@ -77,7 +78,7 @@ bool QuorraWorkbenchFamily::prepare(const QStringList& faults, QString& error)
         return false;
     }
     // A private deployment file with values made up for this run: the torque sensor's access
-    // code and the password of the local flash-fix records.
+    // code and the password and salt of the local flash-fix records.
     m_dir = std::make_unique<QTemporaryDir>();
     if (!m_dir->isValid()) {
         error = QStringLiteral("no temporary folder for the deployment file");
@@ -97,8 +98,15 @@ bool QuorraWorkbenchFamily::prepare(const QStringList& faults, QString& error)
     for (char& c : password)
         c = static_cast<char>('a' + QRandomGenerator::global()->bounded(26));
     file.write(utility::Secrets::ARCHIVE_PASSWORD.toUtf8() + "=" + password + "\n");
+    QByteArray salt(16, '\0');
+    for (char& c : salt)
+        c = static_cast<char>('a' + QRandomGenerator::global()->bounded(26));
+    file.write(core::process::motorflashfix::LocalFlashReport::SALT_SECRET.toUtf8() + "=" + salt + "\n");
     file.close();
     utility::Secrets::setFilePathForTesting(file.fileName());
+    // The flash-fix records of this run stay in its own folder, sealed with its own password.
+    core::process::motorflashfix::LocalFlashReport::setUpForTesting(
+        {m_dir->filePath(QStringLiteral("flash-records.ini")), m_dir->filePath(QStringLiteral("fh"))}, nullptr);
     // The program's CAN registry, with its TCP simulator on a free port (the default one may be
     // taken by another run).
     auto deps = connectivity::CANManager::systemDependencies();

@@ -4,10 +4,14 @@
 // material and needs no deployment file. Test support: built with the tests, never shipped.
 //
 //   gantrel_workbench [--role ROLE] [--family quorra|brenna|kovanta] [--faults F1,F2,...]
-//                     [--screenshot DIR] [--report-after-connect] [--timeout SECONDS]
+//                     [--screenshot DIR [--every-page]] [--language en|de|zh]
+//                     [--report-after-connect] [--timeout SECONDS]
 #include "basic/BasicEdition.h"
 #include "core/ServiceGantrelApp.h"
+#include "core/Page.h"
 #include "core/controllers/MainController.h"
+#include "core/helpers/Preferences.h"
+#include "core/settings/Settings.h"
 #include "support/workbench/SimulatedBikeFamilies.h"
 #include "support/workbench/WorkbenchMainController.h"
 #include "utility/OutputConsole.h"
@@ -18,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -100,7 +105,15 @@ int main(int argc, char** argv)
                                                          "program sees and quit (status 1 when that does not happen in time)."));
     const QCommandLineOption timeoutOption(QStringLiteral("timeout"), QStringLiteral("Seconds --report-after-connect waits (60)."),
                                            QStringLiteral("SECONDS"), QStringLiteral("60"));
-    parser.addOptions({roleOption, familyOption, faultsOption, shotOption, reportOption, timeoutOption});
+    const QCommandLineOption everyPageOption(QStringLiteral("every-page"),
+                                             QStringLiteral("With --screenshot: then show each page of the side menu in turn and save it "
+                                                            "as DIR/workbench-<family>-<role>-<language>-<n>.png, then quit."));
+    const QCommandLineOption languageOption(QStringLiteral("language"),
+                                            QStringLiteral("Run in this language with preferences of its own (the user's are left "
+                                                           "alone)."),
+                                            QStringLiteral("LANGUAGE"));
+    parser.addOptions({roleOption, familyOption, faultsOption, shotOption, everyPageOption, languageOption, reportOption,
+                       timeoutOption});
     parser.process(app);
 
     const auto role = roleNamed(parser.value(roleOption));
@@ -126,6 +139,22 @@ int main(int argc, char** argv)
         return fail(error, 1);
 
     const QString shotDir = parser.value(shotOption);
+    const bool everyPage = parser.isSet(everyPageOption);
+    if (everyPage && shotDir.isEmpty())
+        return fail(QStringLiteral("--every-page wants --screenshot DIR"), 2);
+    // A language of its own runs on a temporary preference store, so the technician's settings
+    // stay as they are.
+    QTemporaryDir preferencesDir;
+    const QString language = parser.value(languageOption);
+    if (!language.isEmpty()) {
+        if (!preferencesDir.isValid())
+            return fail(QStringLiteral("no temporary folder for the preferences"), 1);
+        gantrel::core::helpers::Preferences::setStoreFileForTesting(preferencesDir.filePath(QStringLiteral("preferences.ini")));
+        auto node = gantrel::core::helpers::Preferences::userNode(gantrel::core::helpers::Preferences::SERVICE_NODE);
+        node.put(gantrel::core::settings::Settings::LANGUAGE, language);
+        if (!node.flush())
+            return fail(QStringLiteral("the temporary preferences could not be written"), 1);
+    }
     const bool reportAndQuit = parser.isSet(reportOption);
     const QString roleName = parser.value(roleOption).toLower();
 
@@ -169,6 +198,37 @@ int main(int argc, char** argv)
             const QString path = QDir(shotDir).filePath(QStringLiteral("workbench-%1-%2.png").arg(familyName, roleName));
             if (!stage->grab().save(path))
                 fail(QStringLiteral("the screenshot could not be saved: ") + path, 1);
+        }
+        if (everyPage) {
+            // One page after the other, each given a few seconds to read what it shows.
+            const int pages = static_cast<int>(main->getPages(main->role(), main->getLoadedSystem()).size());
+            const QString lang = language.isEmpty() ? QStringLiteral("en") : language;
+            auto* walk = new QTimer(&app);
+            walk->setInterval(3000);
+            auto next = std::make_shared<int>(0);
+            QObject::connect(walk, &QTimer::timeout, &app, [=, &status]() mutable {
+                const auto controller = ServiceGantrelApp::getMainController();
+                QMainWindow* window = ServiceGantrelApp::getPrimaryStage();
+                if (!controller || !window)
+                    return;
+                if (*next > 0) {
+                    const QString path = QDir(shotDir).filePath(
+                        QStringLiteral("workbench-%1-%2-%3-%4.png").arg(familyName, roleName, lang).arg(*next));
+                    if (!window->grab().save(path)) {
+                        fail(QStringLiteral("the screenshot could not be saved: ") + path, 1);
+                        status = 1;
+                    }
+                }
+                if (*next >= pages) {
+                    walk->stop();
+                    QApplication::quit();
+                    return;
+                }
+                controller->loadPagesAndShow(*next);
+                ++*next;
+            });
+            walk->start();
+            return;
         }
         if (reportAndQuit) {
             OutputConsole::toStandardOutput(QStringLiteral("role ") + gantrel::core::auth::toString(ServiceGantrelApp::getRole()));
