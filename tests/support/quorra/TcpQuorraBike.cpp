@@ -1,6 +1,9 @@
 #include "support/quorra/TcpQuorraBike.h"
 
 #include "quorra/DeviceRole.h"
+#include "quorra/QorCANMessage.h"
+#include "quorra/display/parameters/DisplayParameter.h"
+#include "quorra/torquesensor/TSParametersMS.h"
 #include "support/basic/LogRecords.h"
 #include "support/quorra/SimulatedBattery.h"
 #include "support/quorra/SimulatedBootloader.h"
@@ -13,7 +16,13 @@
 #include "support/quorra/SimulatedTorqueSensor.h"
 #include "support/quorra/TcpSimulatorClient.h"
 
+#include <QDateTime>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <utility>
 
 namespace gantrel::test::quorra {
@@ -40,6 +49,19 @@ std::array<QByteArray, 8> logSectors()
                               recordBytes(0x601200, 1700000300, 10, true, {7, 0, 0, 0, 0, 0})});
     return sectors;
 }
+
+// Little-endian fields of a live frame.
+struct Frame
+{
+    std::vector<std::uint8_t> bytes;
+    Frame& u8(int v)
+    {
+        bytes.push_back(static_cast<std::uint8_t>(v));
+        return *this;
+    }
+    Frame& u16(int v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
+    Frame& u32(std::uint32_t v) { return u16(static_cast<int>(v & 0xFFFF)).u16(static_cast<int>(v >> 16)); }
+};
 
 } // namespace
 
@@ -109,21 +131,41 @@ bool TcpQuorraBike::start()
             auto motor = std::make_shared<SimulatedMotor>(end, o);
             motor->setProductionData(m_options.motorSerial);
             motor->setRidingConfiguration();
+            m_motor = motor;
             return motor;
         });
     if (!silenced(QStringLiteral("display")))
-        ok = ok && add(QStringLiteral("display"), [](auto end) {
+        ok = ok && add(QStringLiteral("display"), [this](auto end) {
             SimulatedDisplay::Options o;
             o.pcbSerial1 = 7569;
-            return std::make_shared<SimulatedDisplay>(end, o);
+            m_display = std::make_shared<SimulatedDisplay>(end, o);
+            // Its pairing: BLE pass key 123456 (two 16-bit pieces) and ANT+ device 4711.
+            using DP = gantrel::quorra::display::parameters::DisplayParameter;
+            const auto pieces = DP::BLE_PASS_KEY.getParams();
+            m_display->module().setValue(pieces[0]->getId(), std::string(pieces[0]->getValueMask()), {123456 & 0xFFFF});
+            m_display->module().setValue(pieces[1]->getId(), std::string(pieces[1]->getValueMask()), {123456 >> 16});
+            const auto* ant = DP::ANT_DEVICE_ID.getParams()[0];
+            m_display->module().setValue(ant->getId(), std::string(ant->getValueMask()), {4711});
+            return m_display;
         });
     if (!silenced(QStringLiteral("battery")))
-        ok = ok && add(QStringLiteral("battery"), [](auto end) { return std::make_shared<SimulatedBattery>(end); });
+        ok = ok && add(QStringLiteral("battery"), [this](auto end) {
+            m_battery = std::make_shared<SimulatedBattery>(end);
+            return m_battery;
+        });
     if (!silenced(QStringLiteral("torquesensor")))
         ok = ok && add(QStringLiteral("torquesensor"), [this](auto end) {
             SimulatedTorqueSensor::Options o;
             o.accessCode = m_options.torqueSensorAccessCode;
-            return std::make_shared<SimulatedTorqueSensor>(end, o);
+            m_torqueSensor = std::make_shared<SimulatedTorqueSensor>(end, o);
+            // Its identity: serial number, hardware id "23A01234" and production date.
+            using Item = gantrel::quorra::torquesensor::TSParametersMS::TSParCmdReq;
+            m_torqueSensor->setItem(Item::SERIAL_NUMBER.id(), Frame{}.u32(20230517).bytes);
+            m_torqueSensor->setItem(Item::HW_ID_1.id(), {'A', '0', '1', '2'});
+            m_torqueSensor->setItem(Item::HW_ID_2.id(), {'3', '4', '2', '3'});
+            m_torqueSensor->setItem(Item::PRODUCTION_DATE.id(), Frame{}.u32(1684300000).bytes);
+            m_torqueSensor->setItem(Item::HARDWARE_REVISION.id(), Frame{}.u32(3).bytes);
+            return m_torqueSensor;
         });
     if (!silenced(QStringLiteral("iot")))
         ok = ok && add(QStringLiteral("iot"), [](auto end) {
@@ -160,13 +202,58 @@ bool TcpQuorraBike::start()
                 o.role = role;
                 return std::make_shared<SimulatedBootloader>(end, o);
             });
-    if (!ok)
+    if (!ok) {
         stop();
-    return ok;
+        return false;
+    }
+    m_live = std::jthread([this](std::stop_token stopToken) {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        for (std::uint32_t cycle = 0; !stopToken.stop_requested(); ++cycle) {
+            sendLiveFrames(cycle);
+            wake.wait_for(lock, stopToken, std::chrono::milliseconds(250), [] { return false; });
+        }
+    });
+    return true;
+}
+
+void TcpQuorraBike::sendLiveFrames(std::uint32_t cycle)
+{
+    using CANID = gantrel::quorra::QorCANMessage::CANID;
+    const int wobble = static_cast<int>(cycle % 8) - 4; // -4 .. 3
+    const int rpm = 2100 + 10 * wobble;
+    if (m_motor) {
+        m_motor->sendFrame(CANID::MotorDriveStatus, Frame{}.u16(12500 + 100 * wobble).u16(2350).u16(32000).u16(rpm).bytes);
+        // Status "on", support mode 2; charge 76 %, range 54 km, light off, MCU 41 °C, board 38.5 °C.
+        m_motor->sendFrame(CANID::MotorStatus1, Frame{}.u8(1 | (2 << 3)).u8(76).u8(54).u8(0).u8(0).u8(41).u16(385).bytes);
+        m_motor->sendFrame(CANID::MotorStatus2, Frame{}.u16(352).u16(36120).u16(12040).u8(78).bytes);
+        m_motor->sendFrame(CANID::MotorStatus3, Frame{}.u8(3).u8(0).u8(1).u8(0).u8(0).u8(1).u8(1).bytes);
+        m_motor->sendFrame(CANID::MotorStatus4, Frame{}.u16(2150 + 5 * wobble).u16(rpm).u8(0).u16(215).u8(0).bytes);
+        m_motor->sendFrame(CANID::MotorSpeedSensor, Frame{}.u16(2150 + 5 * wobble).u16(400).u32(10000 + cycle).bytes);
+    }
+    if (m_battery) {
+        m_battery->sendFrame(CANID::BattVoltages, Frame{}.u16(36120).u16(36050).u16(3590).u16(3630).bytes);
+        m_battery->sendFrame(CANID::BattTemps, Frame{}.u16(2510).u16(2480).u16(2550).u16(2600).bytes);
+        m_battery->sendFrame(CANID::BattChargeHealth, Frame{}.u8(76).u8(97).u16(124).u16(13400).u16(10184).bytes);
+        m_battery->sendFrame(CANID::BattStatus, Frame{}.u8(1).u8(0).u8(0).u8(0).bytes);
+        m_battery->sendFrame(CANID::BattDateTime,
+                             Frame{}.u32(static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch())).bytes);
+    }
+    if (m_display)
+        m_display->sendFrame(CANID::DispStatus, Frame{}.u8(1).u8(128).u8(0).u8(0).u16(16).u16(32).bytes);
+    if (m_torqueSensor) {
+        m_torqueSensor->sendTorqueCadence(static_cast<std::int16_t>(215 + 5 * wobble), static_cast<std::int16_t>(650 + 10 * wobble));
+        m_torqueSensor->sendStatus(Frame{}.u16(312).u16(0).bytes);
+    }
 }
 
 void TcpQuorraBike::stop()
 {
+    if (m_live.joinable()) {
+        m_live.request_stop();
+        m_live.join();
+    }
     while (!m_modules.empty()) {
         Held held = std::move(m_modules.back());
         m_modules.pop_back();
@@ -176,6 +263,10 @@ void TcpQuorraBike::stop()
         held.module.reset();
         held.client.reset();
     }
+    m_motor.reset();
+    m_battery.reset();
+    m_display.reset();
+    m_torqueSensor.reset();
 }
 
 QStringList TcpQuorraBike::activeModules() const

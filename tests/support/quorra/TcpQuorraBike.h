@@ -4,6 +4,8 @@
 // torque sensor, battery and range extender, each a client of the simulator of its own, so a
 // running tool bound to the simulator sees a complete bike. Faults on demand, by name (see
 // faultHelp()). Frames the modules authenticate use the key store installed in this process.
+// While started, motor, battery, display and torque sensor stream their live-data frames with
+// values of a ride at about 21 km/h (four times a second), so the live page has something to show.
 //
 //   TcpQuorraBike bike(port, {"silent:battery"});
 //   if (!bike.start()) ... bike.error();
@@ -14,9 +16,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace gantrel::test::quorra {
+
+class SimulatedBattery;
+class SimulatedDisplay;
+class SimulatedMotor;
+class SimulatedTorqueSensor;
 
 class TcpQuorraBike
 {
@@ -60,10 +68,18 @@ private:
         std::function<void()> disconnect;
     };
 
+    // The frames of one live-data cycle; `cycle` moves the values a little.
+    void sendLiveFrames(std::uint32_t cycle);
+
     const std::uint16_t m_port;
     const Options m_options;
     QString m_error;
     std::vector<Held> m_modules;
+    std::shared_ptr<SimulatedMotor> m_motor;
+    std::shared_ptr<SimulatedBattery> m_battery;
+    std::shared_ptr<SimulatedDisplay> m_display;
+    std::shared_ptr<SimulatedTorqueSensor> m_torqueSensor;
+    std::jthread m_live;
 };
 
 } // namespace gantrel::test::quorra

@@ -16,7 +16,9 @@
 #include "support/workbench/WorkbenchMainController.h"
 #include "utility/OutputConsole.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,6 +30,7 @@
 #include <memory>
 #include <optional>
 
+using gantrel::core::Page;
 using gantrel::core::ServiceGantrelApp;
 using gantrel::core::auth::AuthRoles;
 using gantrel::test::workbench::SimulatedBikeFamilies;
@@ -106,8 +109,9 @@ int main(int argc, char** argv)
     const QCommandLineOption timeoutOption(QStringLiteral("timeout"), QStringLiteral("Seconds --report-after-connect waits (60)."),
                                            QStringLiteral("SECONDS"), QStringLiteral("60"));
     const QCommandLineOption everyPageOption(QStringLiteral("every-page"),
-                                             QStringLiteral("With --screenshot: then show each page of the side menu in turn and save it "
-                                                            "as DIR/workbench-<family>-<role>-<language>-<n>.png, then quit."));
+                                             QStringLiteral("With --screenshot: then show each page of the side menu in turn (the live "
+                                                            "data started) and save it as "
+                                                            "DIR/workbench-<family>-<role>-<language>-<n>.png, then quit."));
     const QCommandLineOption languageOption(QStringLiteral("language"),
                                             QStringLiteral("Run in this language with preferences of its own (the user's are left "
                                                            "alone)."),
@@ -206,7 +210,7 @@ int main(int argc, char** argv)
             auto* walk = new QTimer(&app);
             walk->setInterval(3000);
             auto next = std::make_shared<int>(0);
-            QObject::connect(walk, &QTimer::timeout, &app, [=, &status]() mutable {
+            QObject::connect(walk, &QTimer::timeout, &app, [=, &app, &status]() mutable {
                 const auto controller = ServiceGantrelApp::getMainController();
                 QMainWindow* window = ServiceGantrelApp::getPrimaryStage();
                 if (!controller || !window)
@@ -225,6 +229,18 @@ int main(int argc, char** argv)
                     return;
                 }
                 controller->loadPagesAndShow(*next);
+                // The live-data page shows values only once started: press its start.
+                const auto shown = controller->getPages(controller->role(), controller->getLoadedSystem());
+                if (*next < static_cast<int>(shown.size())) {
+                    QPointer<Page> page = shown[*next].get();
+                    QTimer::singleShot(1000, &app, [page] {
+                        if (!page || !page->loadedView())
+                            return;
+                        if (auto* start = page->loadedView()->findChild<QAbstractButton*>(QStringLiteral("btnStart"));
+                            start && start->isEnabled())
+                            start->click();
+                    });
+                }
                 ++*next;
             });
             walk->start();
