@@ -1,5 +1,6 @@
 #include "utility/MyStruct.h"
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -158,6 +159,26 @@ std::vector<std::int64_t> MyStruct::unpack(std::string_view format,
     std::vector<std::int64_t> out(valueCount(format));
     out.resize(unpack(format, data, out));
     return out;
+}
+
+MyStruct::FieldRange MyStruct::fieldRange(char code) noexcept
+{
+    switch (code) {
+    case 'b': return {-128, 127};
+    case 'B': return {0, 255};
+    case 'h': return {-32768, 32767};
+    case 'H': return {0, 65535};
+    case 'i': return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    case 'I': return {0, 0xFFFFFFFFLL};
+    case 'l':
+    case 'L': return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+    default: return {1, 0};
+    }
+}
+
+std::size_t MyStruct::fieldSize(char code) noexcept
+{
+    return gantrel::utility::fieldSize(code);
 }
 
 std::size_t MyStruct::packedSize(std::string_view format) noexcept

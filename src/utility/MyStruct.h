@@ -53,6 +53,19 @@ public:
     // Bytes a pack writes when values cover every code (the sum of the field sizes, pads
     // included), and the number of value codes: what a caller's buffers need at most.
     static std::size_t packedSize(std::string_view format) noexcept;
+
+    // The numbers one value code can carry ("B" 0..255, "h" -32768..32767, "L" as signed 64
+    // bits, ...); a character that is no value code gives an empty range (min > max).
+    struct FieldRange
+    {
+        std::int64_t min = 0;
+        std::int64_t max = 0;
+
+        constexpr bool contains(std::int64_t v) const noexcept { return min <= v && v <= max; }
+    };
+    static FieldRange fieldRange(char code) noexcept;
+    // Bytes one value code takes (0 for "x" and characters that are no value code).
+    static std::size_t fieldSize(char code) noexcept;
     static std::size_t valueCount(std::string_view format) noexcept;
 };
 

@@ -1,18 +1,9 @@
 #pragma once
-// A point in time as milliseconds since 1970-01-01 00:00:00 UTC (the value of date parameters).
-#include <QDateTime>
-#include <QtGlobal>
+// The time value of the Quorra parameters: the shared point in time.
+#include "utility/Date.h"
 
 namespace gantrel::quorra::parameters {
 
-struct Date
-{
-    qint64 msSinceEpoch = 0;
-
-    static Date fromDateTime(const QDateTime &t) { return Date{t.toMSecsSinceEpoch()}; }
-    QDateTime toDateTime() const { return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::UTC); }
-
-    friend bool operator==(const Date &, const Date &) = default;
-};
+using Date = utility::Date;
 
 } // namespace gantrel::quorra::parameters

@@ -47,32 +47,12 @@ QByteArray Param::encode(bool write, std::span<const std::int64_t> values) const
 
 Param::FieldRange Param::fieldRange(char letter)
 {
-    switch (letter) {
-    case 'b': return {-128, 127};
-    case 'B': return {0, 255};
-    case 'h': return {-32768, 32767};
-    case 'H': return {0, 65535};
-    case 'i': return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
-    case 'I': return {0, 0xFFFFFFFFLL};
-    case 'l':
-    case 'L': return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
-    default: return {1, 0};
-    }
+    return utility::MyStruct::fieldRange(letter);
 }
 
 std::size_t Param::fieldWidth(char letter)
 {
-    switch (letter) {
-    case 'b':
-    case 'B': return 1;
-    case 'h':
-    case 'H': return 2;
-    case 'i':
-    case 'I': return 4;
-    case 'l':
-    case 'L': return 8;
-    default: return 0;
-    }
+    return utility::MyStruct::fieldSize(letter);
 }
 
 Param::FieldRange Param::firstFieldRange() const

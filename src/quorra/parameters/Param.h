@@ -1,6 +1,8 @@
 #pragma once
 // One raw Quorra parameter id: its 16-bit id, the struct format of its value field and its
 // access rights; it encodes its own request payload. Every per-module id table implements it.
+#include "utility/MyStruct.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -13,11 +15,7 @@ class Param
 {
 public:
     // Numeric range of one value-field letter of the struct codec.
-    struct FieldRange
-    {
-        std::int64_t min = 0;
-        std::int64_t max = 0;
-    };
+    using FieldRange = utility::MyStruct::FieldRange;
 
     constexpr virtual ~Param() = default;
 
