@@ -1,5 +1,5 @@
 #pragma once
-// The rows of one generated Kovanta definition table, built once from their descriptions and
+// The rows of one generated Kovanta definition table, built once from their row descriptions and
 // read-only afterwards: rows by ordinal and by name, the row list in ordinal order (`values`)
 // and the map from id to row (`idToEnumMap`). Row addresses never change, so rows compare by
 // identity; every lookup is free of side effects and may run on any thread.
@@ -29,7 +29,7 @@ public:
         std::uint8_t permission;
     };
 
-    // The rows of the lists in order (for example the rows every table shares, then the
+    // The rows of the parts in order (for example the rows every table shares, then the
     // component's own). The descriptions' texts must outlive the table.
     ParamTable(std::initializer_list<std::span<const RowSpec>> parts);
     explicit ParamTable(std::span<const RowSpec> rows) : ParamTable({rows}) {}
