@@ -102,6 +102,7 @@ std::vector<std::unique_ptr<Parameter>> everyKindOver(const Param &p)
     return out;
 }
 
+// The hand-made definitions first; the rows of the components' tables may join them here.
 const std::vector<Entry> &entries()
 {
     static const ParamTable table(FuzzRows);

@@ -108,6 +108,35 @@ TEST_F(KovantaReaderTest, AnErrorCodeCountsAsAnsweredButGivesNoValue)
     EXPECT_EQ(parameters.getReadValue(*minutes), std::int64_t{5});
 }
 
+// A readable parameter made without a factory, over a definition that grants no reading.
+class UnreadableEntry final : public ReadableParameter
+{
+public:
+    explicit UnreadableEntry(const Param &p) : m_param(&p) {}
+    const Param &getParam() const override { return *m_param; }
+    using Parameter::decode;
+    Value decode(std::span<const std::uint8_t>) const override { return Value{std::int32_t{1}}; }
+    QByteArray encode(const Value &) const override { return {}; }
+
+private:
+    const Param *m_param;
+};
+
+TEST_F(KovantaReaderTest, ADefinitionWithoutReadRightIsNeverRequestedAndLeavesTheReadIncomplete)
+{
+    const ParamRow resetRow{"Reset", 2, 0x0001, AccessByte(0x11), 0, ""};
+    const UnreadableEntry reset(resetRow);
+    Reader reader;
+    reader.add(*serial, reset);
+    ASSERT_EQ(reader.requests(), std::vector<const Param *>{&serialRow});
+    reader.addAnswer(serialRow, ResponseCode::OK, QByteArray("AB"));
+    reader.addAnswer(resetRow, ResponseCode::OK, QByteArray("\x01"));
+    EXPECT_FALSE(reader.allAnswered());
+    // What was answered OK keeps its value all the same.
+    EXPECT_EQ(reader.build().getReadValue(*serial), QStringLiteral("AB"));
+    EXPECT_EQ(reader.build().getReadValue(reset), Value{});
+}
+
 TEST_F(KovantaReaderTest, NoValueWithoutParameterReadListEntriesOrRecordedBytes)
 {
     Reader reader;

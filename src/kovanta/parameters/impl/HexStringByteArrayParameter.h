@@ -25,6 +25,7 @@ public:
 
     // "0x" followed by each byte as two lower-case hexadecimal digits, without separators.
     static QString bytesToHex(std::span<const std::uint8_t> bytes);
+    static QString bytesToHex(const QByteArray &bytes) { return bytesToHex(Parameter::asBytes(bytes)); }
     // bytesToHex of every byte; never fails.
     ValueType decodeValue(std::span<const std::uint8_t> bytes) const;
 

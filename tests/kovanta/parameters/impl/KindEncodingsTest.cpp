@@ -63,7 +63,9 @@ public:
     {
         m_texts.push_back(format == "-" ? std::string() : format);
         const std::string &mask = m_texts.back();
-        m_rows.emplace_back("Case" + std::to_string(m_rows.size()), m_rows.size(), 0x0100 + static_cast<int>(m_rows.size()),
+        m_texts.push_back("Case" + std::to_string(m_rows.size()));
+        const std::string &name = m_texts.back();
+        m_rows.emplace_back(name, m_rows.size(), 0x0100 + static_cast<int>(m_rows.size()),
                             AccessByte(access), static_cast<std::int32_t>(gantrel::utility::MyStruct::packedSize(mask)),
                             mask);
         return m_rows.back();
