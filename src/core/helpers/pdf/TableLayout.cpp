@@ -178,7 +178,7 @@ void TableLayout::drawBox(QPainter& painter, const Box& box, QPointF origin, dou
     auto line = [&](double w, QPointF a, QPointF b) {
         if (w <= 0)
             return;
-        QPen pen(Qt::black);
+        QPen pen(cell.borderColor());
         pen.setWidthF(w);
         pen.setCapStyle(Qt::SquareCap);
         painter.setPen(pen);
@@ -186,6 +186,8 @@ void TableLayout::drawBox(QPainter& painter, const Box& box, QPointF origin, dou
     };
     const double yTop = origin.y() + segTop;
     const double yBottom = origin.y() + segBottom;
+    if (cell.background().isValid())
+        painter.fillRect(QRectF(QPointF(x0, yTop), QPointF(x1, yBottom)), cell.background());
     if (top >= from - kEps)
         line(cell.border().top, QPointF(x0, yTop), QPointF(x1, yTop));
     if (bottom <= to + kEps)
