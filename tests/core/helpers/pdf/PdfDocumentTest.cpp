@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -223,4 +224,31 @@ TEST(PdfDocumentTest, DataThatIsNoFontIsRefused)
     const FontFile bold = FontFile::fromFile(kFontDir + "Bebas_Neue_Pro_Expanded_Bold.otf");
     EXPECT_EQ(bold.styleName(), QStringLiteral("Bold"));
     EXPECT_DOUBLE_EQ(bold.font(4.5).pointSizeF(), 4.5);
+}
+
+TEST(PdfDocumentTest, CellsFillTheirBackgroundAndDrawBordersInTheirColour)
+{
+    QTemporaryDir dir;
+    // Two full-width rows, 100 pt tall: a shaded one with a thick red bottom rule, a plain one.
+    Table table({1});
+    table.addCell(Cell::text(QString(), bodyFont())
+                      .setPadding(Cell::Sides{50, 50, 2, 2})
+                      .setBackground(QColor(236, 239, 241))
+                      .setBorder(Cell::Sides{0, 4, 0, 0})
+                      .setBorderColor(QColor(200, 0, 0)));
+    table.addCell(Cell::text(QString(), bodyFont()).setPadding(Cell::Sides{50, 50, 2, 2}));
+    const Written w = write(dir, table);
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {"-png", "-r", "72", "-f", "1", "-l", "1", "-singlefile", w.path,
+                                         dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_EQ(page.size(), QSize(595, 842));
+    // The text area starts at 30 pt from the left and 60 pt from the top.
+    EXPECT_EQ(page.pixelColor(300, 100), QColor(236, 239, 241));
+    const QColor rule = page.pixelColor(300, 160);
+    EXPECT_GT(rule.red(), 150);
+    EXPECT_LT(rule.green(), 60);
+    EXPECT_EQ(page.pixelColor(300, 220), QColor(Qt::white));
+    EXPECT_EQ(page.pixelColor(20, 100), QColor(Qt::white));
 }
