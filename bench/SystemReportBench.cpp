@@ -40,12 +40,14 @@ std::vector<QorReportLogRecord> eventLog(int count)
     return logs;
 }
 
+// The page tree's count (the files carry no outline, whose entries would count too).
 double pageCount(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    return static_cast<double>(QString::fromLatin1(file.readAll()).count(QRegularExpression("/Type\\s*/Page\\b")));
+    const auto match = QRegularExpression("/Count (\\d+)").match(QString::fromLatin1(file.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() : 0;
 }
 
 void BM_SystemReportWith200Events(benchmark::State& state)
