@@ -2,12 +2,12 @@
 // and quotes, line ends, decoded raw values, the speed unit, the 0x4A filter, and failures that
 // keep the old file and say so on the console.
 #include "DiagnosisReportSample.h"
+#include "arvion/torvel/TorvelFrames.h"
 #include "arvion/torvel/properties/FaultMemory.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/data/TorvelCSVDataFile.h"
 #include "core/helpers/Utilities.h"
 #include "support/core/ShellFixture.h"
-#include "support/frames/PythonFrameBuilder.h"
 #include "utility/OutputConsole.h"
 
 #include <QDir>
@@ -65,10 +65,7 @@ QList<QStringList> readByPython(const QString& path)
 
 Fault decoded(const QString& command)
 {
-    const auto payload = gantrel::test::PythonFrameBuilder::run(
-        QStringLiteral(GANTREL_TEST_SOURCE_DIR "/core/data/fault_record_frames.py"), "fault_record_frames.py",
-        {command})[0];
-    const auto fault = FaultMemory::decodeFault(payload, 2.2);
+    const auto fault = FaultMemory::decodeFault(torveltest::buildFrame(command), 2.2);
     EXPECT_TRUE(fault.has_value());
     return fault.value_or(Fault{});
 }
@@ -101,8 +98,10 @@ TEST_F(TorvelCSVDataFileTest, ReadBackWithQuotedTextsAndDecodedValues)
 {
     // Raw bytes: 0xF6 power-board temperature, 0xFFFF voltage and motor speed, state of charge
     // 165, detection flags 90 and 1, date 5 March 2024, time 07:08:09.
-    const Fault raw = decoded("fault 2 0xF6 41 35 0xFFFF 12000 165 90 1 1234 0xFFF1 605 7 900 1000 2 1500 4000 "
-                              "50 1400 8000 0xFFFF 20240305 70809 9 12");
+    const Fault raw = decoded("fault 2.20 type=2 temp_power=-10 temp_chip=41 temp_gearbox=35 voltage_power=0xFFFF "
+                              "voltage_logic=12000 soc=165 bb=90 ss=1 km=1234 torque=-15 cadence=605 ticks=7 "
+                              "period=900 speed=1000 support=2 set_torque=1500 set_speed=4000 power_factor=50 "
+                              "real_torque=1400 current=8000 rpm=-1 date=20240305 time=70809 count=9 number=12");
     Fault plain = sample::fault(13, 1);
     plain.bottomBracketDetected = 255;
     const QString path = tempPath("faults.csv");
