@@ -1,11 +1,17 @@
 // Generation of a full Quorra system report (every block, a 200-record event log) written to a
-// PDF file: time per report in milliseconds (goal on record: under 300 ms).
+// PDF file: time per report in milliseconds (goal on record: under 300 ms). Beside it, on the
+// same PDF layer, a whole Brenna diagnosis report with a 500-fault memory (goal: at most 1.5
+// times the Quorra report's time per page); both report their page count.
 // bench-links: gantrel_core
 #include "core/ServiceGantrelApp.h"
+#include "core/data/DiagnosisReportPDFFile.h"
+#include "core/data/DiagnosisReportSample.h"
 #include "core/data/QorDiagnosisReportPDFFile.h"
 #include "core/helpers/Preferences.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -34,6 +40,16 @@ std::vector<QorReportLogRecord> eventLog(int count)
     return logs;
 }
 
+// The page tree's count (the files carry no outline, whose entries would count too).
+double pageCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const auto match = QRegularExpression("/Count (\\d+)").match(QString::fromLatin1(file.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() : 0;
+}
+
 void BM_SystemReportWith200Events(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -50,9 +66,32 @@ void BM_SystemReportWith200Events(benchmark::State& state)
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     for (auto _ : state)
         report.exportSystemReportPDF(path, QStringLiteral("Bench run"), live);
+    state.counters["pages"] = pageCount(path);
     gantrel::core::helpers::Preferences::setStoreFileForTesting(QString());
 }
 BENCHMARK(BM_SystemReportWith200Events)->Unit(benchmark::kMillisecond);
+
+void BM_DiagnosisReportWith500Faults(benchmark::State& state)
+{
+    namespace sample = gantrel::test::diagnosis_report;
+    QTemporaryDir dir;
+    gantrel::core::helpers::Preferences::setStoreFileForTesting(dir.filePath(QStringLiteral("preferences.ini")));
+    gantrel::core::ServiceGantrelApp::getCoreBundle();
+    auto in = sample::fullInputs();
+    in.faultMemory.clear();
+    for (int i = 1; i <= 500; ++i)
+        in.faultMemory.push_back(sample::fault(i, i % 2 ? 1 : 74));
+    gantrel::core::data::DiagnosisReportPDFFile report(
+        std::make_shared<gantrel::core::settings::Settings>(QStringLiteral("x")));
+    const auto live = sample::fullLiveData();
+    const auto bundle = sample::pageBundle();
+    const QString path = dir.filePath(QStringLiteral("diagnosis.pdf"));
+    for (auto _ : state)
+        report.exportDiagnosisDetailsPDF(path, QStringLiteral("Bench run"), in, live, bundle);
+    state.counters["pages"] = pageCount(path);
+    gantrel::core::helpers::Preferences::setStoreFileForTesting(QString());
+}
+BENCHMARK(BM_DiagnosisReportWith500Faults)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,18 +1,11 @@
 #include "basic/controllers/QorLogCsv.h"
 
 #include "basic/controllers/QorLogFiltering.h"
+#include "utility/CsvField.h"
 
 namespace gantrel::basic::controllers {
 
-QString QorLogCsv::field(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
+QString QorLogCsv::field(const QString& text) { return utility::CsvField::quote(text); }
 
 QByteArray QorLogCsv::toAscii(const QString& text)
 {

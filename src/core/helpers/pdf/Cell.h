@@ -1,6 +1,8 @@
 #pragma once
 // One cell of a PDF table: a text element in a font, a nested table that takes the cell's full
-// width, or an inline image; with per-side borders and paddings, alignment and spans.
+// width, or an inline image; with per-side borders and paddings, a border colour, an optional
+// background, alignment and spans.
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPointF>
@@ -57,6 +59,9 @@ public:
     Cell& setPaddingBottom(double v) { m_padding.bottom = v; return *this; }
     Cell& setPaddingLeft(double v) { m_padding.left = v; return *this; }
     Cell& setPaddingRight(double v) { m_padding.right = v; return *this; }
+    Cell& setBorderColor(const QColor& color) { m_borderColor = color; return *this; }
+    // Fills the whole cell box under its borders and content; an invalid colour means none.
+    Cell& setBackground(const QColor& color) { m_background = color; return *this; }
     Cell& setAlign(Align align) { m_align = align; return *this; }
     Cell& setColspan(int n) { m_colspan = n < 1 ? 1 : n; return *this; }
     Cell& setRowspan(int n) { m_rowspan = n < 1 ? 1 : n; return *this; }
@@ -69,6 +74,8 @@ public:
     const Table* nested() const;
     const Sides& border() const { return m_border; }
     const Sides& padding() const { return m_padding; }
+    const QColor& borderColor() const { return m_borderColor; }
+    const QColor& background() const { return m_background; }
     Align align() const { return m_align; }
     int colspan() const { return m_colspan; }
     int rowspan() const { return m_rowspan; }
@@ -77,6 +84,8 @@ private:
     Content m_content;
     Sides m_border;
     Sides m_padding = Sides::all(2);
+    QColor m_borderColor = Qt::black;
+    QColor m_background;
     Align m_align = Align::Left;
     int m_colspan = 1;
     int m_rowspan = 1;

@@ -160,6 +160,17 @@ TableLayout::TableLayout(const Table& table, double width, const QPaintDevice* d
 
 void TableLayout::draw(QPainter& painter, QPointF origin, double from, double to) const
 {
+    // Backgrounds first, so no cell's fill covers a neighbour's border on their shared edge.
+    for (const Box& box : m_boxes) {
+        const QColor& fill = box.cell->background();
+        const double top = std::max(m_rowTop[box.row], from);
+        const double bottom = std::min(m_rowTop[box.row + box.rowspan], to);
+        if (!fill.isValid() || bottom <= top + kEps)
+            continue;
+        painter.fillRect(QRectF(QPointF(origin.x() + box.x, origin.y() + top),
+                                QPointF(origin.x() + box.x + box.width, origin.y() + bottom)),
+                         fill);
+    }
     for (const Box& box : m_boxes)
         drawBox(painter, box, origin, from, to);
 }
@@ -178,7 +189,7 @@ void TableLayout::drawBox(QPainter& painter, const Box& box, QPointF origin, dou
     auto line = [&](double w, QPointF a, QPointF b) {
         if (w <= 0)
             return;
-        QPen pen(Qt::black);
+        QPen pen(cell.borderColor());
         pen.setWidthF(w);
         pen.setCapStyle(Qt::SquareCap);
         painter.setPen(pen);
