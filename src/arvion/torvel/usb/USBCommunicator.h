@@ -121,6 +121,9 @@ public:
     // thread (waits for a free slot when all are taken).
     void handleData(std::span<const std::uint8_t> data) override;
     void dispatch(std::span<const std::uint8_t> message);
+    // One routing task on the calling thread: the decoder of the message's [group, item] fills
+    // its record, then the request's wait is counted (what the routing threads run).
+    void route(std::span<const std::uint8_t> message);
 
     // The response wait of a request, none for requests without an answer.
     std::shared_ptr<MultiResponseLock> generateResponseLock(std::int8_t group, std::int8_t item) const;
@@ -167,7 +170,6 @@ private:
     void sendLoop(std::stop_token token);
     bool send(const QByteArray& frame);
     void dispatchLoop(std::stop_token token);
-    void route(std::span<const std::uint8_t> message);
     std::shared_ptr<MultiResponseLock> findLock(std::uint32_t key) const;
     void failQueued();
     void runBatteryTransfer(const QByteArray& file, const std::shared_ptr<utility::FirmwareUpdaterNotifier>& notifier);
