@@ -24,6 +24,14 @@ void diagnostic(const QString& text)
         console->debugError(text);
 }
 
+// Whether diagnostic lines are shown: the routing builds its per-message lines only then, so
+// a message costs no text when nobody reads them.
+bool diagnosticsShown()
+{
+    const auto console = utility::OutputConsole::instance();
+    return console && console->isDebug();
+}
+
 std::future<bool> ready(bool value)
 {
     std::promise<bool> p;
@@ -393,8 +401,9 @@ void USBCommunicator::route(std::span<const std::uint8_t> message)
     const double version = t.getStatus().getSoftwareVersion();
 
     // Runs one decoder; a payload too short for it ends the routing without a release.
-    const auto decoded = [](bool ok, const char* line) {
-        if (ok && line)
+    const bool shown = diagnosticsShown();
+    const auto decoded = [shown](bool ok, const char* line) {
+        if (ok && line && shown)
             diagnostic(QString::fromLatin1(line));
         return ok;
     };
@@ -495,7 +504,8 @@ void USBCommunicator::route(std::span<const std::uint8_t> message)
         if (!reader.fits(2))
             return;
         const std::int32_t number = reader.u16(0);
-        diagnostic(QStringLiteral("dispatch(): Received battery fw chunk n %1 written").arg(number));
+        if (shown)
+            diagnostic(QStringLiteral("dispatch(): Received battery fw chunk n %1 written").arg(number));
         acknowledgeChunk(number);
         break;
     }
