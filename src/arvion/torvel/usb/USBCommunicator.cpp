@@ -160,8 +160,10 @@ USBCommunicator::~USBCommunicator()
 void USBCommunicator::init()
 {
     std::lock_guard lifecycle(m_lifecycleMutex);
-    if (m_running.load())
-        return;
+    // A link that runs already (the device was opened again before its loss was seen) starts
+    // afresh: its loop may have ended with the old handle.
+    if (m_running.load() || m_linkThread.joinable())
+        stopLocked();
     m_numberOfLogs.store(0);
     m_linkThread = utility::WorkerThread("TorvelLink", [this] { m_xmodem.run(); });
     m_sendThread = utility::WorkerThread("TorvelSend", [this](std::stop_token token) { sendLoop(token); });
@@ -172,6 +174,11 @@ void USBCommunicator::init()
 void USBCommunicator::stopThread()
 {
     std::lock_guard lifecycle(m_lifecycleMutex);
+    stopLocked();
+}
+
+void USBCommunicator::stopLocked()
+{
     {
         std::lock_guard lock(m_sendMutex);
         m_running.store(false);

@@ -106,7 +106,8 @@ public:
     USBCommunicator(const USBCommunicator&) = delete;
     USBCommunicator& operator=(const USBCommunicator&) = delete;
 
-    // Resets the log count, starts the link and the send thread; running afterwards.
+    // Resets the log count, starts the link and the send thread; running afterwards. A link
+    // that runs already is stopped first (its queued requests complete false).
     void init();
     // Stops the link and the send thread; queued requests complete false. Returns when the
     // link's and the send thread have ended.
@@ -167,6 +168,7 @@ private:
         std::size_t length = 0;
     };
 
+    void stopLocked();
     void sendLoop(std::stop_token token);
     bool send(const QByteArray& frame);
     void dispatchLoop(std::stop_token token);

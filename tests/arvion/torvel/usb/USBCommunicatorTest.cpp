@@ -433,6 +433,20 @@ TEST_F(USBCommunicatorTest, TheRestartGoesPastTheQueueAndReachesTheUnitsHook)
     EXPECT_FALSE(held.get());
 }
 
+// The device opened again before its loss was seen (re-plugged under the same path): the old
+// handle is closed, which ends the link's loop, and the link starts afresh on the new one.
+TEST_F(USBCommunicatorTest, OpeningTheDeviceAgainRestartsTheLink)
+{
+    connect(300ms);
+    unit().setAnswer(6, 1, py(QStringLiteral("sysinfo minor=21 major=2")));
+    auto before = torvel().readSystemInfoData();
+    ASSERT_TRUE(resultOf(before));
+    ASSERT_TRUE(torvel().startUSBCommunication(link->unitPointer()));
+    EXPECT_EQ(unit().openCount(), 2);
+    auto after = torvel().readSystemInfoData();
+    EXPECT_TRUE(resultOf(after));
+}
+
 // The product text's version, including the unit's one-character minor numbers.
 TEST(TorvelProductVersionTest, ParsesTheVersionAfterTheLastV)
 {
