@@ -113,6 +113,11 @@ public:
     // link's and the send thread have ended.
     void stopThread();
     bool isRunning() const { return m_running.load(); }
+    // Whether the link's loop runs (it ends on its own when the device fails).
+    bool isLinkRunning() const
+    {
+        return m_xmodem.state() == connectivity::xmodem::XmodemModel::State::RUNNING;
+    }
 
     // Queues one request (at least group and item). The result completes true when no answer
     // is awaited or all arrived, false on time-out, when the link is not running or stops.

@@ -441,6 +441,8 @@ TEST_F(USBCommunicatorTest, OpeningTheDeviceAgainRestartsTheLink)
     unit().setAnswer(6, 1, py(QStringLiteral("sysinfo minor=21 major=2")));
     auto before = torvel().readSystemInfoData();
     ASSERT_TRUE(resultOf(before));
+    unit().close();
+    ASSERT_TRUE(eventually([&] { return !engine().isLinkRunning(); }));
     ASSERT_TRUE(torvel().startUSBCommunication(link->unitPointer()));
     EXPECT_EQ(unit().openCount(), 2);
     auto after = torvel().readSystemInfoData();
