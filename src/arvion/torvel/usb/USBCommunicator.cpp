@@ -630,7 +630,8 @@ void USBCommunicator::acknowledgeChunk(std::int32_t number)
     m_ackChanged.notify_all();
 }
 
-bool USBCommunicator::sendChunkAndWait(const QByteArray& image, std::int32_t number, std::chrono::milliseconds limit)
+bool USBCommunicator::sendChunkAndWait(const QByteArray& image, std::int32_t number, std::chrono::milliseconds limit,
+                                       const std::function<void()>& queued)
 {
     std::array<std::uint8_t, kBatteryChunkSize> chunk{};
     const auto from = static_cast<std::size_t>(number) * kBatteryChunkSize;
@@ -644,6 +645,8 @@ bool USBCommunicator::sendChunkAndWait(const QByteArray& image, std::int32_t num
         m_chunkAcknowledged = false;
     }
     (void)writeBatteryFWChunk(number, chunk);
+    if (queued)
+        queued();
     const std::stop_token token = utility::ThisThread::stopToken();
     std::unique_lock lock(m_ackMutex);
     m_ackChanged.wait_for(lock, token, limit, [this] { return m_chunkAcknowledged; });
@@ -695,9 +698,10 @@ void USBCommunicator::runBatteryTransfer(const QByteArray& file,
             std::min(1.0, static_cast<double>(static_cast<std::size_t>(n + 1) * kBatteryChunkSize) / length);
         bool acknowledged = false;
         for (int sending = 0; sending < 2 && !acknowledged; ++sending) {
-            acknowledged = sendChunkAndWait(*image, n, m_timings.batteryChunk);
-            if (notifier)
-                notifier->updateProgress(progress);
+            acknowledged = sendChunkAndWait(*image, n, m_timings.batteryChunk, [&] {
+                if (notifier)
+                    notifier->updateProgress(progress);
+            });
             if (interrupted())
                 return;
         }

@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -180,8 +181,10 @@ private:
     std::shared_ptr<MultiResponseLock> findLock(std::uint32_t key) const;
     void failQueued();
     void runBatteryTransfer(const QByteArray& file, const std::shared_ptr<utility::FirmwareUpdaterNotifier>& notifier);
-    // Queues the chunk of the image at `number` and waits up to `limit` for its acknowledgement.
-    bool sendChunkAndWait(const QByteArray& image, std::int32_t number, std::chrono::milliseconds limit);
+    // Queues the chunk of the image at `number`, calls `queued`, and waits up to `limit` for its
+    // acknowledgement.
+    bool sendChunkAndWait(const QByteArray& image, std::int32_t number, std::chrono::milliseconds limit,
+                          const std::function<void()>& queued = {});
     void acknowledgeChunk(std::int32_t number);
 
     Torvel& m_torvel;
