@@ -37,16 +37,16 @@ std::uint8_t complementOf(std::uint8_t number)
 } // namespace
 
 USBFirmwareUpdater::USBFirmwareUpdater(connectivity::UsbHidModel& hid, QByteArray firmware,
-                                       utility::ProgressNotifier& listener)
-    : USBFirmwareUpdater(hid, std::move(firmware), listener, Timings{})
+                                       std::shared_ptr<utility::ProgressNotifier> listener)
+    : USBFirmwareUpdater(hid, std::move(firmware), std::move(listener), Timings{})
 {
 }
 
 USBFirmwareUpdater::USBFirmwareUpdater(connectivity::UsbHidModel& hid, QByteArray firmware,
-                                       utility::ProgressNotifier& listener, Timings timings)
+                                       std::shared_ptr<utility::ProgressNotifier> listener, Timings timings)
     : m_hid(hid)
     , m_firmware(std::move(firmware))
-    , m_listener(listener)
+    , m_listener(std::move(listener))
     , m_timings(timings)
     , m_console(OutputConsole::instance())
 {
@@ -302,13 +302,14 @@ bool USBFirmwareUpdater::fail(const QString& message, bool withFailedLines)
 
 void USBFirmwareUpdater::finish(bool complete)
 {
-    if (!m_finished.exchange(true))
-        m_listener.updateFinished(complete);
+    if (!m_finished.exchange(true) && m_listener)
+        m_listener->updateFinished(complete);
 }
 
 void USBFirmwareUpdater::reportProgress(double fraction)
 {
-    m_listener.updateProgress(std::clamp(fraction, 0.0, 1.0));
+    if (m_listener)
+        m_listener->updateProgress(std::clamp(fraction, 0.0, 1.0));
 }
 
 void USBFirmwareUpdater::consoleMessage(const QString& text) const

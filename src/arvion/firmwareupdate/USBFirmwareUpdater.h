@@ -61,11 +61,13 @@ public:
         std::chrono::milliseconds readErrorPause{10};
     };
 
-    // Neither the HID model nor the listener is owned; both outlive the updater. The listener
-    // is called on the updater's thread only. The console is the one installed now.
-    USBFirmwareUpdater(connectivity::UsbHidModel& hid, QByteArray firmware, utility::ProgressNotifier& listener);
-    USBFirmwareUpdater(connectivity::UsbHidModel& hid, QByteArray firmware, utility::ProgressNotifier& listener,
-                       Timings timings);
+    // The HID model is not owned and outlives the updater; the listener is kept for the
+    // updater's life and called on the updater's thread only (none: nobody is told). The
+    // console is the one installed now.
+    USBFirmwareUpdater(connectivity::UsbHidModel& hid, QByteArray firmware,
+                       std::shared_ptr<utility::ProgressNotifier> listener);
+    USBFirmwareUpdater(connectivity::UsbHidModel& hid, QByteArray firmware,
+                       std::shared_ptr<utility::ProgressNotifier> listener, Timings timings);
     // Stops and joins a thread started by start().
     ~USBFirmwareUpdater();
     USBFirmwareUpdater(const USBFirmwareUpdater&) = delete;
@@ -118,7 +120,7 @@ private:
 
     connectivity::UsbHidModel& m_hid;
     const QByteArray m_firmware;
-    utility::ProgressNotifier& m_listener;
+    const std::shared_ptr<utility::ProgressNotifier> m_listener;
     const Timings m_timings;
     const std::shared_ptr<utility::OutputConsole> m_console;
 
