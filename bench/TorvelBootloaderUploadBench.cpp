@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -28,6 +29,36 @@ using gantrel::connectivity::HidDevice;
 using gantrel::connectivity::UsbHidModel;
 using gantrel::test::ScriptedHidDevice;
 using gantrel::test::arvion::SimulatedTorvelBootloader;
+
+// Qt's containers allocate with malloc, which the operator new counter does not see: count
+// malloc, calloc and realloc here too (glibc's own entry points do the work).
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+}
+
+namespace {
+std::atomic<std::uint64_t> g_mallocs{0};
+}
+
+extern "C" void* malloc(std::size_t size)
+{
+    g_mallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+
+extern "C" void* calloc(std::size_t count, std::size_t size)
+{
+    g_mallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* p, std::size_t size)
+{
+    g_mallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
 
 namespace {
 
@@ -110,6 +141,7 @@ void BM_TorvelBootloaderUpload256K(benchmark::State& state)
         floorTotal += floorSeconds();
 
         auto boot = std::make_shared<SimulatedTorvelBootloader>();
+        boot->setKeepPackets(false);
         UsbHidModel hid;
         hid.setReportLength(kReportLength);
         hid.deviceConnect(boot);
@@ -172,6 +204,7 @@ void BM_TorvelBootloaderUploadAllocations(benchmark::State& state)
     installQuietConsole();
     const QByteArray image = benchImage();
     std::uint64_t allocations = 0;
+    std::uint64_t mallocs = 0;
     bool ok = true;
     for (auto _ : state) {
         auto boot = std::make_shared<FixedAnswerBootloader>();
@@ -181,16 +214,19 @@ void BM_TorvelBootloaderUploadAllocations(benchmark::State& state)
         const auto outcome = std::make_shared<Outcome>();
         USBFirmwareUpdater updater(hid, image, outcome);
         const auto before = gantrel::bench::allocationCount();
+        const auto mallocsBefore = g_mallocs.load();
         updater.run();
         allocations += gantrel::bench::allocationCount() - before;
+        mallocs += g_mallocs.load() - mallocsBefore;
         ok = ok && outcome->complete();
     }
     if (!ok)
         state.SkipWithError("the upload failed");
     const double n = static_cast<double>(state.iterations());
     state.counters["allocs_per_upload"] = benchmark::Counter(static_cast<double>(allocations) / n);
-    state.counters["allocs_per_packet"] =
-        benchmark::Counter(static_cast<double>(allocations) / n / static_cast<double>(kBlocks));
+    state.counters["mallocs_per_upload"] = benchmark::Counter(static_cast<double>(mallocs) / n);
+    state.counters["mallocs_per_packet"] =
+        benchmark::Counter(static_cast<double>(mallocs) / n / static_cast<double>(kBlocks));
 }
 
 } // namespace

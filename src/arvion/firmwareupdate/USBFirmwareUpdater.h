@@ -96,7 +96,8 @@ public:
     int state() const noexcept { return m_state.load(); }
 
 private:
-    void timeoutTimerStart();
+    // Starts (or restarts) the watchdog from `now`.
+    void timeoutTimerStart(std::chrono::steady_clock::time_point now);
     void timeoutTimerStop() noexcept { m_deadline.reset(); }
     bool timedOut() const;
     bool stopRequested() const noexcept;

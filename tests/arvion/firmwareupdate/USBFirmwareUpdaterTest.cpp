@@ -264,7 +264,7 @@ TEST_P(USBFirmwareUpdaterUploadTest, EndsAsTheBootloaderAnswers)
 
     EXPECT_EQ(listener->finished(), std::vector<bool>{c.complete});
     EXPECT_THAT(listener->progress(), ::testing::Pointwise(::testing::DoubleEq(), c.progress));
-    const auto packets = static_cast<int>(boot->packets().size());
+    const auto packets = static_cast<int>(boot->packetCount());
     if (c.packets >= 0) {
         EXPECT_EQ(packets, c.packets);
     } else {
@@ -306,7 +306,7 @@ TEST_F(USBFirmwareUpdaterTest, ARefusedWriteFailsTheUploadNamingTheDevice)
     EXPECT_EQ(listener->finished(), std::vector<bool>{false});
     EXPECT_EQ(console->errors(), (QStringList{"xModemSend(): Cannot write to the bootloader /dev/hidraw-torvel-bl!",
                                               "Firmware Update Failed"}));
-    EXPECT_TRUE(boot->packets().empty());
+    EXPECT_EQ(boot->packetCount(), 0u);
 }
 
 } // namespace

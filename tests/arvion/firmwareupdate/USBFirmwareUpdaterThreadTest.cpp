@@ -100,7 +100,7 @@ struct USBFirmwareUpdaterThreadTest : ::testing::Test
         boot->setFaults(faults);
         ASSERT_TRUE(hid.deviceConnect(boot));
     }
-    bool blockThreeSent() const { return boot->packets().size() >= 3; }
+    bool blockThreeSent() const { return boot->packetCount() >= 3; }
 
     std::shared_ptr<Console> console = std::make_shared<Console>();
     std::shared_ptr<SimulatedTorvelBootloader> boot = std::make_shared<SimulatedTorvelBootloader>();
