@@ -9,8 +9,11 @@
 // answered, NAKs of the EOT, and no start request at all. Answers are queued while the tool's
 // write is under way, so the tool reads them at once.
 //
-// Plug it by its info() (FakeUsbBus::plugHid) and hand out the object itself as the HidDevice
-// of that path (the scanner's makeHidDevice). Thread-safe.
+// Each open starts a new session (as the unit restarting into its bootloader would); what a
+// session received stays readable after the device is closed, until the next open.
+//
+// Plug it with plugInto (FakeUsbBus::plugHid of its info()) and hand out the object itself as
+// the HidDevice of its path (the scanner's makeHidDevice). Thread-safe.
 #include "connectivity/HidDevice.h"
 #include "support/connectivity/ScriptedHidDevice.h"
 
@@ -54,8 +57,6 @@ public:
     // Applies to what arrives from now on.
     void setFaults(const Faults& faults);
 
-    // The enumeration record to plug (vendor and product id of the bootloader row).
-    connectivity::HidDevice::Info hidInfo() const { return info(); }
     void plugInto(FakeUsbBus& bus) const;
     void unplugFrom(FakeUsbBus& bus) const;
 
