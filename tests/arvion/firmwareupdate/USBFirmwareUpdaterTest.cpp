@@ -251,6 +251,9 @@ const std::vector<UploadCase>& uploadCases()
         {"UnansweredBlock", 96, faults([](Faults& f) { f.faultyBlock = 2; f.silent = true; }), false,
          {0.0, 1.0 / 3}, -3, 0,
          {"xModemSend(): TIMEOUT! Transmission canceled! Controller didn't send ACK/NAK", "Firmware Update Failed"}},
+        // Too short to name its block: the upload ends at once.
+        {"BareAckByte", 64, faults([](Faults& f) { f.bareAck = true; }), false, {0.0}, 1, 0,
+         {"Firmware Update Failed"}, "block number missing"},
         {"EmptyImage", 0, kPlain, false, {}, 0, 0, {"Firmware Update Failed"}, "No Firmware File Provided!"},
     };
     return cases;

@@ -193,6 +193,10 @@ void SimulatedTorvelBootloader::handlePacket(const char* packet)
     if (m_accepted + 1 == m_faults.faultyBlock) {
         if (m_faults.silent)
             return;
+        if (m_faults.bareAck) {
+            m_port.queueReport(QByteArray(1, static_cast<char>(ACK)));
+            return;
+        }
         if (m_faults.cancel) {
             answer(CAN, number);
             return;

@@ -6,8 +6,8 @@
 // so a test compares it byte for byte with what it sent (the last block filled with 0xFF).
 //
 // Faults are set before the upload: NAKs of one block, a mismatched ACK, a cancel, a block never
-// answered, NAKs of the EOT, and no start request at all. Answers are queued while the tool's
-// write is under way, so the tool reads them at once.
+// answered or answered with a bare ACK byte, NAKs of the EOT, and no start request at all.
+// Answers are queued while the tool's write is under way, so the tool reads them at once.
 //
 // Each open starts a new session (as the unit restarting into its bootloader would); what a
 // session received stays readable after the device is closed, until the next open.
@@ -48,6 +48,8 @@ public:
         bool cancel = false;
         // That block is never answered.
         bool silent = false;
+        // That block is answered with a lone ACK byte, without block number and complement.
+        bool bareAck = false;
         // NAKs to EOT before the ACK.
         int eotNaks = 0;
     };
