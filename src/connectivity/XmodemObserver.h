@@ -10,8 +10,9 @@ class XmodemObserver
 public:
     virtual ~XmodemObserver() = default;
 
-    // The whole 1024-byte receive buffer; the transfer's blocks stand at its start. Called on
-    // the link's thread; valid for the call only (the next transfer reuses the buffer).
+    // The blocks of one transfer, in order: exactly the bytes received (a whole number of
+    // 32-byte blocks, the last one padded by the sender). Called on the link's thread; valid for
+    // the call only (the next transfer reuses the buffer), so a receiver copies what it keeps.
     virtual void handleData(std::span<const std::uint8_t> data) = 0;
 };
 

@@ -183,7 +183,8 @@ bool XmodemModel::xModemRead()
         const std::uint8_t header = m_report[0];
         if (header == EOT) {
             writeControl(ACK_EOT);
-            m_observer.handleData(m_receive);
+            // Exactly the blocks of this transfer.
+            m_observer.handleData(std::span<const std::uint8_t>(m_receive.data(), m_position));
             return true;
         }
         if (header == CAN) {

@@ -1,9 +1,8 @@
 #pragma once
 // The XMODEM-style link of the Torvel unit over one open UsbHidModel: a thread body that polls
 // the device for a transfer the unit starts (start handshake, 37-byte blocks with CRC-16, end
-// handshake), receives it into a 1024-byte buffer (cleared at each start, so the bytes after the
-// transfer's blocks are zero) and hands it to the observer, and sends the
-// byte arrays that callers queue, one transfer each. Half duplex: one transfer at a time.
+// handshake), receives it into a 1024-byte buffer and hands exactly the transfer's blocks (its
+// real length) to the observer, and sends the byte arrays that callers queue, one transfer each. Half duplex: one transfer at a time.
 //
 // Diagnostic lines go to the console facade (utility::OutputConsole). Every wait is bounded:
 // empty reads, repeated or unexpected answers and bad packets each have a limit.

@@ -60,6 +60,16 @@ public:
         return m_faultState;
     }
 
+    // Back to the state before the first answer (no state, no faults, source unknown), without
+    // an event.
+    void reset()
+    {
+        std::lock_guard lock(m_mutex);
+        m_faultState.reset();
+        m_faults.clear();
+        m_sourceOfError = kSourceUnknown;
+    }
+
     // Stores the state and the faults, derives the source of error, then fires "changed".
     void set(std::int32_t faultState, QList<DiagnosisFault> faults);
     // Decodes one answer; false (nothing stored) when it is short.

@@ -200,7 +200,7 @@ void CustomizationProfile::writeToTorvel(arvion::torvel::Torvel& unit, auth::Aut
 {
     if (!m_settings)
         throw ProfileError("A profile without settings cannot be written to the unit");
-    const bool ownReactivity = m_withReactivity && unit.getStatus().firmwareVersion >= 2.2 && isReactivityRole(role);
+    const bool ownReactivity = m_withReactivity && unit.getStatus().getSoftwareVersion() >= 2.2 && isReactivityRole(role);
 
     const auto record = unit.getRidingBehaviourData().modes();
     std::array<std::int32_t, 3> reactivity{};

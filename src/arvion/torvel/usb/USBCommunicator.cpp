@@ -1,0 +1,696 @@
+#include "arvion/torvel/usb/USBCommunicator.h"
+
+#include "arvion/torvel/Torvel.h"
+#include "arvion/torvel/properties/AnswerReader.h"
+#include "utility/OutputConsole.h"
+#include "utility/ThisThread.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+
+namespace gantrel::arvion::torvel::usb {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The link's diagnostic lines: on the console's error channel, in debug mode.
+void diagnostic(const QString& text)
+{
+    if (const auto console = utility::OutputConsole::instance())
+        console->debugError(text);
+}
+
+std::future<bool> ready(bool value)
+{
+    std::promise<bool> p;
+    p.set_value(value);
+    return p.get_future();
+}
+
+constexpr std::uint32_t K(int group, int item)
+{
+    return USBCommunicator::key(static_cast<std::int8_t>(group), static_cast<std::int8_t>(item));
+}
+
+// 16-bit fault numbers and counts from this software version on.
+constexpr double kWideFaultVersion = 2.21;
+// Where a fault answer announces the number of faults (low byte; high byte from 2.21 on).
+constexpr std::size_t kFaultCountLow = 42;
+constexpr std::size_t kFaultCountHigh = 45;
+
+} // namespace
+
+// ---- MultiResponseLock --------------------------------------------------------------------
+
+USBCommunicator::MultiResponseLock::MultiResponseLock(std::int8_t group, std::int8_t item,
+                                                      std::chrono::milliseconds timeout, std::int32_t expected)
+    : m_group(group)
+    , m_item(item)
+    , m_timeout(timeout)
+    , m_expected(expected)
+    , m_lastActivity(Clock::now())
+{
+}
+
+bool USBCommunicator::MultiResponseLock::lock()
+{
+    const std::stop_token token = utility::ThisThread::stopToken();
+    std::unique_lock guard(m_mutex);
+    while (m_received.load() < m_expected.load()) {
+        const auto deadline = m_lastActivity + m_timeout;
+        if (Clock::now() >= deadline)
+            break;
+        // Wakes on every counted answer (which moves the deadline) and on a changed count.
+        const auto seen = m_lastActivity;
+        const std::int32_t expected = m_expected.load();
+        m_changed.wait_until(guard, token, deadline, [&] {
+            return m_received.load() >= m_expected.load() || m_lastActivity != seen || m_expected.load() != expected;
+        });
+        if (token.stop_requested())
+            return false;
+    }
+    if (m_expected.load() > m_received.load()) {
+        guard.unlock();
+        diagnostic(QStringLiteral("Timeout!: Command %1 Subcommand:%2").arg(int(m_group)).arg(int(m_item)));
+        return false;
+    }
+    return true;
+}
+
+void USBCommunicator::MultiResponseLock::release()
+{
+    {
+        std::lock_guard guard(m_mutex);
+        m_lastActivity = Clock::now();
+        m_received.fetch_add(1);
+    }
+    m_changed.notify_all();
+}
+
+void USBCommunicator::MultiResponseLock::setExpected(std::int32_t expected)
+{
+    {
+        std::lock_guard guard(m_mutex);
+        m_expected.store(expected);
+    }
+    m_changed.notify_all();
+}
+
+void USBCommunicator::MultiResponseLock::raiseExpected()
+{
+    {
+        std::lock_guard guard(m_mutex);
+        m_expected.fetch_add(1);
+    }
+    m_changed.notify_all();
+}
+
+// ---- construction and lifecycle --------------------------------------------------------------
+
+USBCommunicator::USBCommunicator(Torvel& torvel)
+    : USBCommunicator(torvel, Timings{})
+{
+}
+
+USBCommunicator::USBCommunicator(Torvel& torvel, Timings timings)
+    : m_torvel(torvel)
+    , m_timings(timings)
+    , m_xmodem(torvel.getBrainHidModel(), *this, timings.link)
+    , m_slots(kDispatchSlots)
+{
+    m_freeSlots.reserve(kDispatchSlots);
+    for (std::size_t i = 0; i < kDispatchSlots; ++i)
+        m_freeSlots.push_back(kDispatchSlots - 1 - i);
+    m_dispatchThreads.reserve(kDispatchThreads);
+    for (int i = 0; i < kDispatchThreads; ++i)
+        m_dispatchThreads.emplace_back("TorvelDispatch" + std::to_string(i),
+                                       [this](std::stop_token token) { dispatchLoop(token); });
+}
+
+USBCommunicator::~USBCommunicator()
+{
+    stopThread();
+    {
+        std::lock_guard lock(m_batteryMutex);
+        m_batteryThread = utility::WorkerThread();
+    }
+    {
+        std::lock_guard lock(m_dispatchMutex);
+        m_dispatchStopping = true;
+    }
+    for (auto& thread : m_dispatchThreads)
+        thread.requestStop();
+    m_dispatchReady.notify_all();
+    m_slotFree.notify_all();
+    m_dispatchThreads.clear(); // joins
+}
+
+void USBCommunicator::init()
+{
+    std::lock_guard lifecycle(m_lifecycleMutex);
+    if (m_running.load())
+        return;
+    m_numberOfLogs.store(0);
+    m_linkThread = utility::WorkerThread("TorvelLink", [this] { m_xmodem.run(); });
+    m_sendThread = utility::WorkerThread("TorvelSend", [this](std::stop_token token) { sendLoop(token); });
+    std::lock_guard lock(m_sendMutex);
+    m_running.store(true);
+}
+
+void USBCommunicator::stopThread()
+{
+    std::lock_guard lifecycle(m_lifecycleMutex);
+    {
+        std::lock_guard lock(m_sendMutex);
+        m_running.store(false);
+    }
+    m_xmodem.stopThread();
+    m_linkThread = utility::WorkerThread();
+    m_sendThread.requestStop();
+    m_sendReady.notify_all();
+    m_sendThread = utility::WorkerThread();
+    failQueued();
+}
+
+void USBCommunicator::failQueued()
+{
+    std::deque<std::shared_ptr<SendTask>> left;
+    {
+        std::lock_guard lock(m_sendMutex);
+        left.swap(m_sendQueue);
+    }
+    for (auto& task : left)
+        task->result.set_value(false);
+}
+
+// ---- sending --------------------------------------------------------------------------------
+
+std::future<bool> USBCommunicator::updateSendQueue(const QByteArray& frame)
+{
+    if (frame.size() < 2)
+        return ready(false);
+    auto task = std::make_shared<SendTask>();
+    task->frame = frame;
+    std::future<bool> result = task->result.get_future();
+    {
+        std::lock_guard lock(m_sendMutex);
+        if (!m_running.load())
+            return ready(false);
+        m_sendQueue.push_back(std::move(task));
+    }
+    m_sendReady.notify_one();
+    return result;
+}
+
+void USBCommunicator::sendLoop(std::stop_token token)
+{
+    while (true) {
+        std::shared_ptr<SendTask> task;
+        {
+            std::unique_lock lock(m_sendMutex);
+            m_sendReady.wait(lock, token, [this] { return !m_sendQueue.empty(); });
+            if (token.stop_requested())
+                return; // stopThread fails what is left
+            task = std::move(m_sendQueue.front());
+            m_sendQueue.pop_front();
+        }
+        bool result = false;
+        try {
+            result = send(task->frame);
+        } catch (const std::exception& e) {
+            diagnostic(QStringLiteral("Sending a request failed: %1").arg(QString::fromLocal8Bit(e.what())));
+            result = false;
+        }
+        task->result.set_value(result);
+    }
+}
+
+bool USBCommunicator::send(const QByteArray& frame)
+{
+    if (!m_running.load())
+        return false;
+    const auto group = static_cast<std::int8_t>(frame.at(0));
+    const auto item = static_cast<std::int8_t>(frame.at(1));
+    auto wait = generateResponseLock(group, item);
+    if (wait) {
+        // Armed before the frame goes out, so no answer can come before its wait exists.
+        std::lock_guard lock(m_locksMutex);
+        m_responseLocks[wait->key()] = wait;
+    }
+    m_xmodem.writeData(frame);
+    if (!wait)
+        return true;
+    return wait->lock();
+}
+
+std::shared_ptr<USBCommunicator::MultiResponseLock> USBCommunicator::generateResponseLock(std::int8_t group,
+                                                                                          std::int8_t item) const
+{
+    const auto make = [&](std::chrono::milliseconds timeout, std::int32_t expected) {
+        return std::make_shared<MultiResponseLock>(group, item, timeout, expected);
+    };
+    switch (key(group, item)) {
+    case K(1, 2): case K(1, 4): case K(1, 6): case K(1, 8):
+    case K(2, 2): case K(2, 4): case K(2, 6):
+    case K(3, 2): case K(3, 6): case K(3, 0xF1):
+    case K(4, 1):
+    case K(5, 5):
+    case K(6, 1): case K(6, 2): case K(6, 4): case K(6, 6):
+    case K(7, 1): case K(7, 4): case K(7, 5): case K(7, 10):
+    case K(16, 1):
+        return make(m_timings.answer, 1);
+    case K(7, 6):
+        return make(m_timings.answer, m_numberOfLogs.load());
+    case K(7, 8):
+        return make(m_timings.diagnosis, 1);
+    case K(7, 9):
+        return make(m_timings.bmsErrorMemory, 1);
+    case K(16, 2):
+        return make(m_timings.batteryStart, 1);
+    default:
+        return nullptr;
+    }
+}
+
+std::shared_ptr<USBCommunicator::MultiResponseLock> USBCommunicator::findLock(std::uint32_t k) const
+{
+    std::lock_guard lock(m_locksMutex);
+    const auto it = m_responseLocks.find(k);
+    return it == m_responseLocks.end() ? nullptr : it->second;
+}
+
+void USBCommunicator::sendHeartBeat(std::span<const std::uint8_t> data)
+{
+    std::array<std::uint8_t, kHeartBeatSize> frame{6, 7, 0, 0, 0, 0, 0};
+    std::copy_n(data.begin(), std::min<std::size_t>(data.size(), kHeartBeatSize - 2), frame.begin() + 2);
+    m_xmodem.writeData(frame);
+}
+
+void USBCommunicator::sendHeartBeat(const QByteArray& data)
+{
+    sendHeartBeat(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                                static_cast<std::size_t>(data.size())));
+}
+
+std::future<bool> USBCommunicator::startLiveData(const QString& requester)
+{
+    {
+        std::lock_guard lock(m_liveMutex);
+        m_liveDataRequesters.insert(requester);
+    }
+    return updateSendQueue(QByteArray("\x04\x01", 2));
+}
+
+void USBCommunicator::stopLiveData(const QString& requester)
+{
+    bool last = false;
+    {
+        std::lock_guard lock(m_liveMutex);
+        m_liveDataRequesters.erase(requester);
+        last = m_liveDataRequesters.empty();
+    }
+    if (last)
+        (void)updateSendQueue(QByteArray("\x04\x02", 2));
+}
+
+void USBCommunicator::usbRestartTorvel(bool direct)
+{
+    const QByteArray frame("\x05\x01", 2);
+    if (direct)
+        m_xmodem.writeData(frame);
+    else
+        (void)updateSendQueue(frame);
+}
+
+// ---- receiving ------------------------------------------------------------------------------
+
+void USBCommunicator::handleData(std::span<const std::uint8_t> data)
+{
+    dispatch(data);
+}
+
+void USBCommunicator::dispatch(std::span<const std::uint8_t> message)
+{
+    const std::stop_token token = utility::ThisThread::stopToken();
+    std::unique_lock lock(m_dispatchMutex);
+    m_slotFree.wait(lock, token, [this] { return !m_freeSlots.empty() || m_dispatchStopping; });
+    if (m_freeSlots.empty())
+        return; // stopping
+    const std::size_t index = m_freeSlots.back();
+    m_freeSlots.pop_back();
+    Slot& slot = m_slots[index];
+    slot.length = std::min(message.size(), slot.bytes.size());
+    std::copy_n(message.begin(), slot.length, slot.bytes.begin());
+    m_ready[(m_readyHead + m_readyCount) % kDispatchSlots] = index;
+    ++m_readyCount;
+    lock.unlock();
+    m_dispatchReady.notify_one();
+}
+
+void USBCommunicator::dispatchLoop(std::stop_token token)
+{
+    while (true) {
+        std::size_t index = 0;
+        {
+            std::unique_lock lock(m_dispatchMutex);
+            m_dispatchReady.wait(lock, token, [this] { return m_readyCount > 0 || m_dispatchStopping; });
+            if (m_readyCount == 0)
+                return;
+            index = m_ready[m_readyHead];
+            m_readyHead = (m_readyHead + 1) % kDispatchSlots;
+            --m_readyCount;
+        }
+        const Slot& slot = m_slots[index];
+        try {
+            route(std::span<const std::uint8_t>(slot.bytes.data(), slot.length));
+        } catch (const std::exception& e) {
+            diagnostic(QStringLiteral("dispatch(): %1").arg(QString::fromLocal8Bit(e.what())));
+        }
+        {
+            std::lock_guard lock(m_dispatchMutex);
+            m_freeSlots.push_back(index);
+        }
+        m_slotFree.notify_one();
+    }
+}
+
+void USBCommunicator::route(std::span<const std::uint8_t> message)
+{
+    if (message.size() < 2) {
+        diagnostic(QStringLiteral("dispatch(): Received message not valid!"));
+        return;
+    }
+    const auto group = static_cast<std::int8_t>(message[0]);
+    const auto item = static_cast<std::int8_t>(message[1]);
+    const auto payload = message.subspan(2);
+    const properties::AnswerReader reader(payload);
+    const auto wait = findLock(key(group, item));
+    Torvel& t = m_torvel;
+    const double version = t.getStatus().getSoftwareVersion();
+
+    // Runs one decoder; a payload too short for it ends the routing without a release.
+    const auto decoded = [](bool ok, const char* line) {
+        if (ok && line)
+            diagnostic(QString::fromLatin1(line));
+        return ok;
+    };
+    bool ok = true;
+    switch (key(group, item)) {
+    case K(1, 2):
+        ok = decoded(t.getTorvelProductionData().decode(payload) && t.getBootloaderFactoryData().decode(payload),
+                     "dispatchTorvelProductionData");
+        break;
+    case K(1, 4):
+        ok = decoded(t.getBottomBracketProductionData().decode(payload), "dispatchBottomBracketProductionData");
+        break;
+    case K(1, 6):
+        ok = decoded(t.getRemoteProductionData().decode(payload), "dispatchRemoteProductionData");
+        break;
+    case K(1, 8):
+        ok = decoded(t.getV12ConnectorBoxProductionData().decode(payload), "dispatchV12ConnectorBoxProductionData");
+        break;
+    case K(2, 2):
+        ok = decoded(t.getTorvelOEMData().decode(payload), "dispatchTorvelOEMData");
+        break;
+    case K(2, 4):
+        ok = decoded(t.getBottomBracketOEMData().decode(payload), "dispatchBottomBracketOEMData");
+        break;
+    case K(2, 6):
+        ok = decoded(t.getRemoteOEMData().decode(payload), "dispatchRemoteOEMData");
+        break;
+    case K(3, 2):
+        ok = decoded(t.getConfigurationData().decode(payload, version), "dispatchConfigurationData");
+        break;
+    case K(3, 6):
+        ok = decoded(t.getRidingBehaviourData().decode(payload), "dispatchRidingBehaviourData");
+        break;
+    case K(3, 8):
+        ok = decoded(t.getExtraConfigurationData().decode(payload), "dispatchExtraDebugConfiguration");
+        break;
+    case K(3, 9):
+        ok = decoded(t.getExtraConfigurationData().decodeFirmwareTestName(payload), "dispatchFirmwareTestName");
+        break;
+    case K(3, 0xF1):
+        ok = decoded(t.getRemoteLightConfigurationData().decode(payload), "dispatchRemoteLightConfigurationData");
+        break;
+    case K(4, 1):
+        ok = decoded(t.getLiveData().decode(payload, version), nullptr);
+        break;
+    case K(5, 5):
+        ok = decoded(t.getCommandData().decode(payload), "dispatchCommandData");
+        break;
+    case K(6, 1):
+        ok = decoded(t.getSystemInfoData().decode(payload, &t.getStatus().softwareVersionSlot()),
+                     "dispatchSystemInfoData");
+        break;
+    case K(6, 2):
+        ok = decoded(t.getTorvelUsageData().decode(payload), "dispatchTorvelUsageData");
+        break;
+    case K(6, 4):
+        ok = decoded(t.getBottomBracketUsageData().decode(payload), "dispatchBottomBracketUsageData");
+        break;
+    case K(6, 6):
+        ok = decoded(t.getV12ConnectorBoxLightInfo().decode(payload), "dispatchV12ConnectorBoxLightInfo");
+        break;
+    case K(7, 1): {
+        // Every fault answer carries the number of faults: the wait takes it before decoding.
+        const bool wide = version >= kWideFaultVersion;
+        if (!reader.fits((wide ? kFaultCountHigh : kFaultCountLow) + 1))
+            return;
+        const std::int32_t announced =
+            reader.u8(kFaultCountLow) | (wide ? reader.u8(kFaultCountHigh) << 8 : 0);
+        if (wait)
+            wait->setExpected(announced);
+        ok = decoded(t.getFaultMemory().decode(payload, version), "dispatchFault");
+        break;
+    }
+    case K(7, 4):
+        if (!reader.fits(2))
+            return;
+        m_numberOfLogs.store(reader.u16(0));
+        ok = decoded(t.getLogMemory().decodeNumberOfLogs(payload), "dispatchNumberOfLogs");
+        break;
+    case K(7, 5):
+    case K(7, 6):
+        ok = decoded(t.getLogMemory().decodeLog(payload), "dispatchLog");
+        break;
+    case K(7, 8):
+        ok = decoded(t.getDiagnosisData().decode(payload), "dispatchDiagnosisData");
+        break;
+    case K(7, 9):
+        if (!reader.fits(2))
+            return;
+        if (reader.u8(1) == 0 && wait)
+            wait->raiseExpected(); // another part follows
+        ok = decoded(t.get_bms_error_memory().decode(payload), "dispatch_bms_error_memory");
+        break;
+    case K(7, 10):
+        ok = decoded(t.getFaultMemory().decodeNumberOfFaults(payload), "dispatchNumberOfFaults");
+        break;
+    case K(16, 1): {
+        if (!reader.fits(2))
+            return;
+        const std::int32_t number = reader.u16(0);
+        diagnostic(QStringLiteral("dispatch(): Received battery fw chunk n %1 written").arg(number));
+        acknowledgeChunk(number);
+        break;
+    }
+    case K(16, 2):
+        if (!reader.fits(1))
+            return;
+        diagnostic(QStringLiteral("dispatch(): Battery fw update started: %1").arg(reader.s8(0)));
+        m_ackChanged.notify_all();
+        break;
+    case K(16, 3):
+        if (!reader.fits(1))
+            return;
+        diagnostic(QStringLiteral("dispatch(): Battery version detection via bootloader has%1 started")
+                       .arg(reader.u8(0) == 0x5A ? QString() : QStringLiteral(" not")));
+        break;
+    default:
+        diagnostic(QStringLiteral("dispatch(): Received message not valid!"));
+        break;
+    }
+    if (!ok)
+        return;
+    if (wait)
+        wait->release();
+}
+
+// ---- battery firmware transfer -----------------------------------------------------------------
+
+std::optional<std::uint8_t> USBCommunicator::CharToByte(char high, char low)
+{
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    const int h = digit(high);
+    const int l = digit(low);
+    if (h < 0 || l < 0)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(h * 16 + l);
+}
+
+std::optional<QByteArray> USBCommunicator::batteryHEX2Bytes(const QByteArray& file)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r?\n"));
+    const QStringList lines = QString::fromLocal8Bit(file).split(lineEnd);
+    QByteArray image;
+    image.reserve(file.size() / 2 + 2);
+    image.append(2, '\0');
+    std::int64_t count = 0;
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        ++count;
+        // Every character after the record mark must be a hexadecimal digit.
+        for (qsizetype i = 1; i < line.size(); ++i) {
+            const QChar c = line.at(i);
+            if (c.unicode() > 0x7F || !CharToByte('0', static_cast<char>(c.unicode())))
+                return std::nullopt;
+        }
+        for (qsizetype i = 1; i + 1 < line.size(); i += 2)
+            image.append(static_cast<char>(
+                *CharToByte(static_cast<char>(line.at(i).unicode()), static_cast<char>(line.at(i + 1).unicode()))));
+    }
+    if (count == 0 || count > 0xFFFF)
+        return std::nullopt;
+    image[0] = static_cast<char>(count & 0xFF);
+    image[1] = static_cast<char>((count >> 8) & 0xFF);
+    return image;
+}
+
+std::future<bool> USBCommunicator::writeBatteryFWChunk(std::int32_t number,
+                                                       std::span<const std::uint8_t, kBatteryChunkSize> chunk)
+{
+    QByteArray frame(static_cast<qsizetype>(kBatteryFrameSize), '\0');
+    frame[0] = 16;
+    frame[1] = 1;
+    frame[2] = static_cast<char>(number & 0xFF);
+    frame[3] = static_cast<char>((number >> 8) & 0xFF);
+    std::memcpy(frame.data() + 4, chunk.data(), kBatteryChunkSize);
+    return updateSendQueue(frame);
+}
+
+void USBCommunicator::updateBatteryFirmwareUSB(const QByteArray& file,
+                                               std::shared_ptr<utility::FirmwareUpdaterNotifier> notifier)
+{
+    if (notifier)
+        notifier->updateProgress(0.0);
+    std::lock_guard lock(m_batteryMutex);
+    if (m_batteryRunning.load()) {
+        diagnostic(QStringLiteral("A battery firmware transfer is already running"));
+        if (notifier)
+            notifier->updateFinished(false);
+        return;
+    }
+    m_batteryRunning.store(true);
+    m_batteryThread = utility::WorkerThread("TorvelBattery", [this, file, notifier] {
+        runBatteryTransfer(file, notifier);
+        m_batteryRunning.store(false);
+    });
+}
+
+void USBCommunicator::acknowledgeChunk(std::int32_t number)
+{
+    {
+        std::lock_guard lock(m_ackMutex);
+        // Only the chunk just queued counts: a late ack of an earlier chunk changes nothing.
+        if (number == m_awaitedChunk)
+            m_chunkAcknowledged = true;
+    }
+    m_ackChanged.notify_all();
+}
+
+bool USBCommunicator::sendChunkAndWait(const QByteArray& image, std::int32_t number, std::chrono::milliseconds limit)
+{
+    std::array<std::uint8_t, kBatteryChunkSize> chunk{};
+    const auto from = static_cast<std::size_t>(number) * kBatteryChunkSize;
+    const auto size = static_cast<std::size_t>(image.size());
+    if (from < size)
+        std::memcpy(chunk.data(), image.constData() + from, std::min(kBatteryChunkSize, size - from));
+    {
+        // Armed before the chunk goes out, so an ack that comes before the wait counts.
+        std::lock_guard lock(m_ackMutex);
+        m_awaitedChunk = number;
+        m_chunkAcknowledged = false;
+    }
+    (void)writeBatteryFWChunk(number, chunk);
+    const std::stop_token token = utility::ThisThread::stopToken();
+    std::unique_lock lock(m_ackMutex);
+    m_ackChanged.wait_for(lock, token, limit, [this] { return m_chunkAcknowledged; });
+    return m_chunkAcknowledged;
+}
+
+void USBCommunicator::runBatteryTransfer(const QByteArray& file,
+                                         const std::shared_ptr<utility::FirmwareUpdaterNotifier>& notifier)
+{
+    const auto finish = [&](bool complete) {
+        {
+            std::lock_guard lock(m_ackMutex);
+            m_awaitedChunk = -1;
+        }
+        if (!notifier)
+            return;
+        if (complete)
+            notifier->transmissionUSBFinished(true);
+        else
+            notifier->updateFinished(false);
+    };
+    const auto image = batteryHEX2Bytes(file);
+    if (!image) {
+        diagnostic(QStringLiteral("Battery firmware file is not valid hexadecimal text: nothing sent"));
+        finish(false);
+        return;
+    }
+    const auto interrupted = [&] {
+        if (!utility::ThisThread::isInterrupted())
+            return false;
+        diagnostic(QStringLiteral("Battery firmware transfer interrupted"));
+        finish(false);
+        return true;
+    };
+
+    const bool first = sendChunkAndWait(*image, 0, m_timings.batteryFirstChunk)
+                       || (!utility::ThisThread::isInterrupted()
+                           && sendChunkAndWait(*image, 0, m_timings.batteryFirstChunk));
+    if (interrupted())
+        return;
+    if (!first) {
+        diagnostic(QStringLiteral("Battery firmware chunk 0 was not acknowledged"));
+        finish(false);
+        return;
+    }
+    const auto length = static_cast<std::size_t>(image->size());
+    for (std::int32_t n = 1; static_cast<std::size_t>(n) * kBatteryChunkSize < length; ++n) {
+        const double progress =
+            std::min(1.0, static_cast<double>(static_cast<std::size_t>(n + 1) * kBatteryChunkSize) / length);
+        bool acknowledged = false;
+        for (int sending = 0; sending < 2 && !acknowledged; ++sending) {
+            acknowledged = sendChunkAndWait(*image, n, m_timings.batteryChunk);
+            if (notifier)
+                notifier->updateProgress(progress);
+            if (interrupted())
+                return;
+        }
+        if (!acknowledged) {
+            diagnostic(QStringLiteral("Battery firmware chunk %1 was not acknowledged").arg(n));
+            finish(false);
+            return;
+        }
+    }
+    finish(true);
+}
+
+} // namespace gantrel::arvion::torvel::usb
