@@ -1,0 +1,312 @@
+#include "arvion/firmwareupdate/USBFirmwareUpdater.h"
+#include "connectivity/UsbHidModel.h"
+#include "connectivity/xmodem/ChecksumCalculator.h"
+#include "support/arvion/SimulatedTorvelBootloader.h"
+#include "support/frames/PythonFrameBuilder.h"
+#include "utility/OutputConsole.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <mutex>
+
+using gantrel::arvion::firmwareupdate::USBFirmwareUpdater;
+using gantrel::connectivity::UsbHidModel;
+using gantrel::connectivity::xmodem::ChecksumCalculator;
+using gantrel::test::PythonFrameBuilder;
+using gantrel::test::arvion::SimulatedTorvelBootloader;
+using gantrel::utility::OutputConsole;
+using ::testing::HasSubstr;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Faults = SimulatedTorvelBootloader::Faults;
+
+std::vector<PythonFrameBuilder::Bytes> python(const QStringList& commands)
+{
+    return PythonFrameBuilder::run(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/arvion/firmwareupdate/bootloader_packets.py"),
+                                   "bootloader_packets.py", commands);
+}
+
+QByteArray toArray(const PythonFrameBuilder::Bytes& b)
+{
+    return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
+
+// A deterministic image whose blocks all differ.
+QByteArray imageOf(qsizetype size)
+{
+    QByteArray image(size, Qt::Uninitialized);
+    std::uint32_t x = 0x2545F491u;
+    for (auto& c : image) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return image;
+}
+
+// The console's lines: "E text" for errors, "M text" for messages.
+class Console : public OutputConsole
+{
+public:
+    bool isDebug() const override { return false; }
+    void printError(const QString& text) override { add(QStringLiteral("E ") + text); }
+    void printMessage(const QString& text) override { add(QStringLiteral("M ") + text); }
+    void printWarning(const QString& text) override { add(QStringLiteral("W ") + text); }
+    QStringList errors() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lines.filter(QRegularExpression(QStringLiteral("^E "))).replaceInStrings(QRegularExpression("^E "), {});
+    }
+    QStringList lines() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    void add(const QString& line)
+    {
+        std::lock_guard lock(m_mutex);
+        m_lines.append(line);
+    }
+    mutable std::mutex m_mutex;
+    QStringList m_lines;
+};
+
+class Listener : public gantrel::utility::ProgressNotifier
+{
+public:
+    void updateProgress(double fraction) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_progress.push_back(fraction);
+    }
+    void updateFinished(bool complete) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished.push_back(complete);
+    }
+    std::vector<double> progress() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_progress;
+    }
+    std::vector<bool> finished() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_finished;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<double> m_progress;
+    std::vector<bool> m_finished;
+};
+
+constexpr USBFirmwareUpdater::Timings kFast{300ms, 20ms, 1ms};
+
+struct USBFirmwareUpdaterTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        OutputConsole::resetForTesting();
+        OutputConsole::init(console);
+        hid.setReportLength(38);
+        hid.setReadTimeout(20);
+    }
+    void TearDown() override { OutputConsole::resetForTesting(); }
+
+    // Runs one upload of `image` on this thread into the bootloader with these faults.
+    void upload(const QByteArray& image, const Faults& faults = {})
+    {
+        boot->setFaults(faults);
+        ASSERT_TRUE(hid.deviceConnect(boot));
+        USBFirmwareUpdater updater(hid, image, listener, kFast);
+        updater.run();
+        EXPECT_EQ(updater.state(), 0);
+    }
+
+    std::shared_ptr<Console> console = std::make_shared<Console>();
+    std::shared_ptr<SimulatedTorvelBootloader> boot = std::make_shared<SimulatedTorvelBootloader>();
+    UsbHidModel hid;
+    Listener listener;
+};
+
+TEST_F(USBFirmwareUpdaterTest, TheBootloaderCrcIsPythonsCrcHqx)
+{
+    struct Case
+    {
+        QByteArray data;
+        int published; // -1: none given
+    };
+    QByteArray counting(32, 0);
+    for (int i = 0; i < 32; ++i)
+        counting[i] = static_cast<char>(i);
+    const std::vector<Case> cases{
+        {"123456789", 0x31C3},      {QByteArray(32, '\xFF'), 0x84B4}, {QByteArray(32, '\0'), 0x0000},
+        {counting, 0xD2FF},         {QByteArray(1, '\x80'), -1},      {imageOf(32), -1},
+        {imageOf(37).mid(5), -1},
+    };
+    QStringList commands;
+    for (const Case& c : cases)
+        commands << QStringLiteral("crc ") + QString::fromLatin1(c.data.toHex());
+    const auto expected = python(commands);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const QByteArray& d = cases[i].data;
+        const int crc = ChecksumCalculator::crcCalc(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(d.constData()), d.size()),
+            static_cast<int>(d.size()));
+        EXPECT_EQ(crc, expected[i][0] << 8 | expected[i][1]) << d.toHex().toStdString();
+        if (cases[i].published >= 0) {
+            EXPECT_EQ(crc, cases[i].published) << d.toHex().toStdString();
+        }
+    }
+}
+
+// Every packet against the independent builder, across the block number's wrap after 255.
+TEST_F(USBFirmwareUpdaterTest, PacketsMatchThePythonBuilderAcrossTheBlockNumberWrap)
+{
+    const QByteArray image = imageOf(257 * 32 + 1);
+    upload(image);
+    ASSERT_EQ(listener.finished(), std::vector<bool>{true});
+
+    QStringList commands;
+    for (qsizetype offset = 0, index = 1; offset < image.size(); offset += 32, ++index)
+        commands << QStringLiteral("packet %1 %2").arg(index).arg(QString::fromLatin1(image.mid(offset, 32).toHex()));
+    const auto expected = python(commands);
+    const auto packets = boot->packets();
+    ASSERT_EQ(packets.size(), expected.size());
+    for (std::size_t i = 0; i < packets.size(); ++i)
+        ASSERT_EQ(packets[i].toHex(), toArray(expected[i]).toHex()) << "block " << i + 1;
+    // Block 256 carries 0 and 0xFF, block 257 carries 1 and 0xFE, block 258 one byte and 0xFF.
+    EXPECT_EQ(packets[255].mid(1, 2), QByteArray::fromHex("00ff"));
+    EXPECT_EQ(packets[256].mid(1, 2), QByteArray::fromHex("01fe"));
+    EXPECT_EQ(packets[257].mid(4, 31), QByteArray(31, '\xFF'));
+    EXPECT_EQ(boot->image(), SimulatedTorvelBootloader::padded(image));
+    EXPECT_EQ(boot->eotCount(), 1);
+}
+
+struct UploadCase
+{
+    const char* name;
+    qsizetype size;
+    Faults faults;
+    bool complete;
+    std::vector<double> progress;
+    int packets; // block packets the bootloader received; negative: at least that many
+    int eots;
+    QStringList errors; // console error lines, in order
+    const char* standardError = "";
+};
+
+void PrintTo(const UploadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const Faults kPlain{};
+
+Faults faults(std::function<void(Faults&)> set)
+{
+    Faults f;
+    set(f);
+    return f;
+}
+
+const std::vector<UploadCase>& uploadCases()
+{
+    static const std::vector<UploadCase> cases{
+        {"SixtyFourBytes", 64, kPlain, true, {0.0, 0.5, 1.0}, 2, 1, {}},
+        // The last block carries one byte; progress stays at 1.
+        {"SixtyFiveBytes", 65, kPlain, true, {0.0, 0.5, 1.0, 1.0}, 3, 1, {}},
+        {"TwentyBytes", 20, kPlain, true, {0.0, 1.0}, 1, 1, {}},
+        {"NineNaksThenAck", 96, faults([](Faults& f) { f.faultyBlock = 2; f.naks = 9; }), true,
+         {0.0, 1.0 / 3, 2.0 / 3, 1.0}, 12, 1, {}, "NAK -> Send again!"},
+        {"TenNaks", 96, faults([](Faults& f) { f.faultyBlock = 2; f.naks = 10; }), false, {0.0, 1.0 / 3}, 11, 0,
+         {"xModemSend(): Too many errors caught. Transmission canceled!", "Firmware Update Failed"}},
+        // Ignored; the same packet goes again after the silence.
+        {"MismatchedAck", 64, faults([](Faults& f) { f.mismatchedAck = true; }), true, {0.0, 0.5, 1.0}, 3, 1, {},
+         "No response from controller - Send again!"},
+        {"EotNakNineTimesThenAck", 64, faults([](Faults& f) { f.eotNaks = 9; }), true, {0.0, 0.5, 1.0}, 2, 10, {}},
+        {"EotNakTenTimes", 64, faults([](Faults& f) { f.eotNaks = 10; }), false, {0.0, 0.5, 1.0}, 2, 10,
+         {"xModemSend(): Too many errors caught. Couldn't end transmission!", "Firmware Update Failed"}},
+        {"NoStartRequest", 64, faults([](Faults& f) { f.startRequests = 0; }), false, {0.0}, 0, 0,
+         {"xModemSend(): TIMEOUT! Didn't receive NCG from controller!", "Firmware Update Failed"}},
+        {"StartRequestsRepeated", 64, faults([](Faults& f) { f.startRequests = 3; }), true, {0.0, 0.5, 1.0}, 2, 1,
+         {}},
+        {"CancelledBlock", 96, faults([](Faults& f) { f.faultyBlock = 2; f.cancel = true; }), false,
+         {0.0, 1.0 / 3}, 2, 0, {"xModemSend(): Receiver canceled transmission!"}},
+        {"UnansweredBlock", 96, faults([](Faults& f) { f.faultyBlock = 2; f.silent = true; }), false,
+         {0.0, 1.0 / 3}, -3, 0,
+         {"xModemSend(): TIMEOUT! Transmission canceled! Controller didn't send ACK/NAK", "Firmware Update Failed"}},
+        {"EmptyImage", 0, kPlain, false, {}, 0, 0, {"Firmware Update Failed"}, "No Firmware File Provided!"},
+    };
+    return cases;
+}
+
+class USBFirmwareUpdaterUploadTest : public USBFirmwareUpdaterTest, public ::testing::WithParamInterface<UploadCase>
+{
+};
+
+TEST_P(USBFirmwareUpdaterUploadTest, EndsAsTheBootloaderAnswers)
+{
+    const UploadCase& c = GetParam();
+    const QByteArray image = imageOf(c.size);
+    ::testing::internal::CaptureStderr();
+    upload(image, c.faults);
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(listener.finished(), std::vector<bool>{c.complete});
+    EXPECT_THAT(listener.progress(), ::testing::Pointwise(::testing::DoubleEq(), c.progress));
+    const auto packets = static_cast<int>(boot->packets().size());
+    if (c.packets >= 0) {
+        EXPECT_EQ(packets, c.packets);
+    } else {
+        EXPECT_GE(packets, -c.packets);
+    }
+    EXPECT_EQ(boot->eotCount(), c.eots);
+    EXPECT_EQ(console->errors(), c.errors);
+    EXPECT_THAT(standardError, HasSubstr(c.standardError));
+    EXPECT_EQ(boot->finished(), c.complete);
+    if (c.complete) {
+        EXPECT_EQ(boot->image(), SimulatedTorvelBootloader::padded(image));
+        EXPECT_TRUE(console->lines().contains(QStringLiteral("M Firmware Update Completed")));
+    } else {
+        EXPECT_FALSE(console->lines().contains(QStringLiteral("M Firmware Update Completed")));
+    }
+    if (c.packets == 0) {
+        EXPECT_EQ(boot->writeCount(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, USBFirmwareUpdaterUploadTest, ::testing::ValuesIn(uploadCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(USBFirmwareUpdaterTest, WithoutAnOpenDeviceNothingIsSentAndTheUploadFails)
+{
+    USBFirmwareUpdater updater(hid, imageOf(64), listener, kFast);
+    updater.run();
+    EXPECT_EQ(listener.finished(), std::vector<bool>{false});
+    EXPECT_EQ(console->errors(), QStringList{"Cannot Connect to Device"});
+    EXPECT_EQ(boot->writeCount(), 0u);
+}
+
+// A write the device refuses ends the upload at once, naming the device, rather than waiting
+// for the watchdog.
+TEST_F(USBFirmwareUpdaterTest, ARefusedWriteFailsTheUploadNamingTheDevice)
+{
+    hid.setReportLength(20); // too short for a 37-byte packet
+    upload(imageOf(64));
+    EXPECT_EQ(listener.finished(), std::vector<bool>{false});
+    EXPECT_EQ(console->errors(), (QStringList{"xModemSend(): Cannot write to the bootloader /dev/hidraw-torvel-bl!",
+                                              "Firmware Update Failed"}));
+    EXPECT_TRUE(boot->packets().empty());
+}
+
+} // namespace

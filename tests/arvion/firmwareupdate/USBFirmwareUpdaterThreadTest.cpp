@@ -1,0 +1,155 @@
+// The upload on its own thread: the listener hears it there, and a stop or the updater's end
+// during the upload ends it as failed and joins the thread.
+#include "arvion/firmwareupdate/USBFirmwareUpdater.h"
+#include "connectivity/UsbHidModel.h"
+#include "support/arvion/SimulatedTorvelBootloader.h"
+#include "support/utility/Eventually.h"
+#include "utility/OutputConsole.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <mutex>
+#include <thread>
+
+using gantrel::arvion::firmwareupdate::USBFirmwareUpdater;
+using gantrel::connectivity::UsbHidModel;
+using gantrel::test::eventually;
+using gantrel::test::arvion::SimulatedTorvelBootloader;
+using gantrel::utility::OutputConsole;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Console : public OutputConsole
+{
+public:
+    bool isDebug() const override { return false; }
+    void printError(const QString& text) override { add(text); }
+    void printMessage(const QString&) override {}
+    void printWarning(const QString&) override {}
+    QStringList errors() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_errors;
+    }
+
+private:
+    void add(const QString& line)
+    {
+        std::lock_guard lock(m_mutex);
+        m_errors.append(line);
+    }
+    mutable std::mutex m_mutex;
+    QStringList m_errors;
+};
+
+// Records the outcome and the threads the calls came on.
+class Listener : public gantrel::utility::ProgressNotifier
+{
+public:
+    void updateProgress(double) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_threads.push_back(std::this_thread::get_id());
+    }
+    void updateFinished(bool complete) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_threads.push_back(std::this_thread::get_id());
+        m_finished.push_back(complete);
+    }
+    std::vector<bool> finished() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_finished;
+    }
+    std::vector<std::thread::id> threads() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_threads;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<bool> m_finished;
+    std::vector<std::thread::id> m_threads;
+};
+
+struct USBFirmwareUpdaterThreadTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        OutputConsole::resetForTesting();
+        OutputConsole::init(console);
+        hid.setReportLength(38);
+        hid.setReadTimeout(20);
+    }
+    void TearDown() override { OutputConsole::resetForTesting(); }
+
+    // A bootloader that never answers the third block, with the real watchdog, so the upload
+    // stays in its quiet resends until it is stopped.
+    void connectHangingAtBlockThree()
+    {
+        SimulatedTorvelBootloader::Faults faults;
+        faults.faultyBlock = 3;
+        faults.silent = true;
+        boot->setFaults(faults);
+        ASSERT_TRUE(hid.deviceConnect(boot));
+    }
+    bool blockThreeSent() const { return boot->packets().size() >= 3; }
+
+    std::shared_ptr<Console> console = std::make_shared<Console>();
+    std::shared_ptr<SimulatedTorvelBootloader> boot = std::make_shared<SimulatedTorvelBootloader>();
+    UsbHidModel hid;
+    Listener listener;
+    const QByteArray image = QByteArray(32 * 100, '\x5A');
+};
+
+TEST_F(USBFirmwareUpdaterThreadTest, TheUploadRunsAndReportsOnItsOwnThread)
+{
+    ASSERT_TRUE(hid.deviceConnect(boot));
+    USBFirmwareUpdater updater(hid, image, listener);
+    ASSERT_TRUE(updater.start());
+    EXPECT_FALSE(updater.start());
+    updater.join();
+
+    EXPECT_EQ(listener.finished(), std::vector<bool>{true});
+    EXPECT_EQ(updater.state(), 0);
+    EXPECT_EQ(boot->image(), image);
+    const auto threads = listener.threads();
+    ASSERT_FALSE(threads.empty());
+    for (const auto id : threads) {
+        EXPECT_NE(id, std::this_thread::get_id());
+        EXPECT_EQ(id, threads.front());
+    }
+}
+
+// stop() from another thread while the updater writes and reads, and the updater going away
+// mid-upload: each ends the upload as failed, once, well before the watchdog would.
+TEST_F(USBFirmwareUpdaterThreadTest, AStopOrTheUpdatersEndDuringTheUploadEndsItAsFailed)
+{
+    for (const bool byDestructor : {false, true}) {
+        SCOPED_TRACE(byDestructor ? "destructor" : "stop");
+        boot = std::make_shared<SimulatedTorvelBootloader>();
+        Listener heard;
+        connectHangingAtBlockThree();
+        {
+            USBFirmwareUpdater updater(hid, image, heard);
+            ASSERT_TRUE(updater.start());
+            ASSERT_TRUE(eventually([&] { return blockThreeSent(); }));
+            if (!byDestructor) {
+                std::thread stopper([&] { updater.stop(); });
+                stopper.join();
+                EXPECT_EQ(updater.state(), 0);
+            }
+        }
+        EXPECT_EQ(heard.finished(), std::vector<bool>{false});
+        EXPECT_FALSE(boot->finished());
+        EXPECT_EQ(console->errors().filter(QStringLiteral("xModemSend(): Transmission interrupted!")).size(),
+                  byDestructor ? 2 : 1);
+    }
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+#include "support/arvion/SimulatedTorvelBootloader.h"
+
+#include "connectivity/USBDeviceType.h"
+#include "connectivity/xmodem/ChecksumCalculator.h"
+#include "support/connectivity/FakeUsbBus.h"
+
+namespace gantrel::test::arvion {
+
+namespace {
+
+constexpr std::uint8_t SOH = 0x01, EOT = 0x04, ACK = 0x06, NAK = 0x15, CAN = 0x18, START = 0x43;
+constexpr qsizetype kPacket = 37;
+constexpr qsizetype kBlock = 32;
+
+connectivity::HidDevice::Info bootloaderInfo(std::string path)
+{
+    const connectivity::USBDeviceType type = connectivity::USBDeviceType::BRENNA_TORVEL_BL;
+    return {std::move(path), type.getVendorId(), type.getProductId(), "BL1", "Arvion", "Torvel Bootloader"};
+}
+
+} // namespace
+
+SimulatedTorvelBootloader::SimulatedTorvelBootloader(std::string path)
+    : HidDevice(bootloaderInfo(std::move(path)))
+{
+    m_port.setResponder([this](const QByteArray& report) { handleReport(report); });
+}
+
+void SimulatedTorvelBootloader::setFaults(const Faults& faults)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults = faults;
+    m_naksSent = 0;
+    m_mismatchSent = false;
+}
+
+void SimulatedTorvelBootloader::plugInto(FakeUsbBus& bus) const
+{
+    bus.plugHid(info());
+}
+
+void SimulatedTorvelBootloader::unplugFrom(FakeUsbBus& bus) const
+{
+    bus.unplugHid(getPath());
+}
+
+QByteArray SimulatedTorvelBootloader::image() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_image;
+}
+
+bool SimulatedTorvelBootloader::finished() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_finished;
+}
+
+std::vector<QByteArray> SimulatedTorvelBootloader::packets() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_packets;
+}
+
+int SimulatedTorvelBootloader::eotCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_eots;
+}
+
+QByteArray SimulatedTorvelBootloader::padded(const QByteArray& image)
+{
+    const qsizetype whole = (image.size() + kBlock - 1) / kBlock * kBlock;
+    return image.leftJustified(whole, '\xFF');
+}
+
+bool SimulatedTorvelBootloader::open()
+{
+    const bool wasOpen = m_port.isOpen();
+    const bool open = m_port.open();
+    if (open && !wasOpen) {
+        int requests;
+        {
+            std::lock_guard lock(m_mutex);
+            requests = m_faults.startRequests;
+        }
+        for (int i = 0; i < requests; ++i)
+            m_port.queueReport(QByteArray(1, static_cast<char>(START)));
+    }
+    return open;
+}
+
+void SimulatedTorvelBootloader::close()
+{
+    m_port.close();
+}
+
+bool SimulatedTorvelBootloader::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+int SimulatedTorvelBootloader::read(std::span<std::uint8_t> buffer, int timeoutMs)
+{
+    return m_port.read(buffer, timeoutMs);
+}
+
+int SimulatedTorvelBootloader::write(std::span<const std::uint8_t> report)
+{
+    return m_port.write(report);
+}
+
+std::optional<std::string> SimulatedTorvelBootloader::getProductString()
+{
+    return info().product;
+}
+
+void SimulatedTorvelBootloader::handleReport(const QByteArray& report)
+{
+    // The report id comes first.
+    if (report.size() < 2)
+        return;
+    const auto code = static_cast<std::uint8_t>(report.at(1));
+    if (code == SOH && report.size() >= 1 + kPacket) {
+        handlePacket(report.mid(1, kPacket));
+        return;
+    }
+    if (code != EOT)
+        return;
+    std::lock_guard lock(m_mutex);
+    ++m_eots;
+    if (m_eots <= m_faults.eotNaks) {
+        m_port.queueReport(QByteArray(1, static_cast<char>(NAK)));
+        return;
+    }
+    m_finished = true;
+    m_port.queueReport(QByteArray(1, static_cast<char>(ACK)));
+}
+
+void SimulatedTorvelBootloader::handlePacket(const QByteArray& packet)
+{
+    std::lock_guard lock(m_mutex);
+    m_packets.push_back(packet);
+    const auto number = static_cast<std::uint8_t>(packet.at(1));
+    const auto complement = static_cast<std::uint8_t>(packet.at(2));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(packet.constData()) + 3;
+    const int crc = static_cast<std::uint8_t>(packet.at(35)) << 8 | static_cast<std::uint8_t>(packet.at(36));
+    const bool intact = static_cast<std::uint8_t>(number + complement) == 0xFF
+                        && connectivity::xmodem::ChecksumCalculator::crcCalc(
+                               std::span<const std::uint8_t>(data, kBlock), static_cast<int>(kBlock))
+                               == crc;
+    if (!intact) {
+        answer(NAK, number);
+        return;
+    }
+    if (number != m_expected) {
+        // The block just taken again (our ACK was missed): acknowledge, keep nothing.
+        const bool repeat = m_accepted > 0 && number == static_cast<std::uint8_t>(m_expected - 1);
+        answer(repeat ? ACK : NAK, number);
+        return;
+    }
+    if (m_accepted + 1 == m_faults.faultyBlock) {
+        if (m_faults.silent)
+            return;
+        if (m_faults.cancel) {
+            answer(CAN, number);
+            return;
+        }
+        if (m_naksSent < m_faults.naks) {
+            ++m_naksSent;
+            answer(NAK, number);
+            return;
+        }
+        if (m_faults.mismatchedAck && !m_mismatchSent) {
+            m_mismatchSent = true;
+            answer(ACK, static_cast<std::uint8_t>(number + 1));
+            return;
+        }
+    }
+    m_image.append(reinterpret_cast<const char*>(data), kBlock);
+    ++m_accepted;
+    m_expected = static_cast<std::uint8_t>(m_expected + 1); // 255 wraps to 0
+    answer(ACK, number);
+}
+
+void SimulatedTorvelBootloader::answer(std::uint8_t code, std::uint8_t number)
+{
+    const char reply[] = {static_cast<char>(code), static_cast<char>(number), static_cast<char>(0xFF - number)};
+    m_port.queueReport(QByteArray(reply, 3));
+}
+
+} // namespace gantrel::test::arvion
