@@ -1,14 +1,14 @@
 // The software version read from the application device's USB product text, including the
 // unit's one-character minor versions of 10 and more.
-#include "arvion/torvel/TorvelProductVersion.h"
+#include "arvion/torvel/Torvel.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using gantrel::arvion::torvel::TorvelProductVersion;
+using gantrel::arvion::torvel::Torvel;
 
-TEST(TorvelProductVersionParse, ReadsTheVersionAfterTheLastV)
+TEST(TorvelParseProductVersion, ReadsTheVersionAfterTheLastV)
 {
     struct Case
     {
@@ -36,7 +36,7 @@ TEST(TorvelProductVersionParse, ReadsTheVersionAfterTheLastV)
         {"", 0.0},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(TorvelProductVersion::parse(QString::fromUtf8(c.product)), c.version) << c.product;
+        EXPECT_DOUBLE_EQ(Torvel::parseProductForVersion(QString::fromUtf8(c.product)), c.version) << c.product;
 }
 
 } // namespace
