@@ -113,9 +113,11 @@ std::shared_ptr<const TorvelManager::ModelList> TorvelManager::snapshot() const
 
 std::vector<std::shared_ptr<Torvel>> TorvelManager::models() const { return *snapshot(); }
 
-std::shared_ptr<Torvel> TorvelManager::create()
+std::shared_ptr<Torvel> TorvelManager::create() { return create(Torvel::Timings{}, usb::USBCommunicator::Timings{}); }
+
+std::shared_ptr<Torvel> TorvelManager::create(const Torvel::Timings& timings, const usb::USBCommunicator::Timings& linkTimings)
 {
-    auto torvel = std::make_shared<Torvel>();
+    auto torvel = std::make_shared<Torvel>(timings, linkTimings);
     std::lock_guard lock(m_mutex);
     auto next = std::make_shared<ModelList>(*m_models);
     next->push_back(torvel);

@@ -7,6 +7,7 @@
 //
 // The list of models is copy-on-write: the scanner's thread walks a snapshot that never changes
 // under it. The notices run on the scanner's thread; no lock is held while a model is called.
+#include "arvion/torvel/Torvel.h"
 #include "connectivity/HidDeviceConsumer.h"
 
 #include <QString>
@@ -21,8 +22,6 @@ class HidDevice;
 } // namespace gantrel::connectivity
 
 namespace gantrel::arvion::torvel {
-
-class Torvel;
 
 class TorvelManager final : public connectivity::HidDeviceConsumer
 {
@@ -56,8 +55,9 @@ public:
 
     // The first model, made when there is none.
     std::shared_ptr<Torvel> firstTorvel();
-    // Makes a new model and appends it to the list.
+    // Makes a new model and appends it to the list (tests may give shorter waits).
     std::shared_ptr<Torvel> create();
+    std::shared_ptr<Torvel> create(const Torvel::Timings& timings, const usb::USBCommunicator::Timings& linkTimings);
     // The models in list order (a snapshot).
     std::vector<std::shared_ptr<Torvel>> models() const;
 
