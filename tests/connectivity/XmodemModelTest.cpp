@@ -2,6 +2,7 @@
 #include "connectivity/XmodemObserver.h"
 #include "connectivity/xmodem/ChecksumCalculator.h"
 #include "connectivity/xmodem/XmodemModel.h"
+#include "support/arvion/XmodemPackets.h"
 #include "support/connectivity/ScriptedHidDevice.h"
 
 #include <gmock/gmock.h>
@@ -24,30 +25,21 @@ constexpr std::uint8_t SOH = XmodemModel::SOH, EOT = XmodemModel::EOT, ACK = Xmo
                        ACK_SOT = XmodemModel::ACK_SOT, NAK_SOT = XmodemModel::NAK_SOT,
                        ACK_EOT = XmodemModel::ACK_EOT, NAK_EOT = XmodemModel::NAK_EOT;
 
+using gantrel::test::arvion::XmodemPackets;
+
 QByteArray one(std::uint8_t b)
 {
-    return QByteArray(1, static_cast<char>(b));
+    return XmodemPackets::one(b);
+}
+
+QByteArray packet(std::uint8_t number, const QByteArray& data, bool badComplement = false, bool badCrc = false)
+{
+    return XmodemPackets::packet(number, data, badComplement, badCrc);
 }
 
 int crcOf(const QByteArray& data)
 {
-    return ChecksumCalculator::crcCalc(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.constData()), data.size()),
-        static_cast<int>(data.size()));
-}
-
-// A 37-byte block packet as the unit sends it.
-QByteArray packet(std::uint8_t number, const QByteArray& data, bool badComplement = false, bool badCrc = false)
-{
-    QByteArray p;
-    p.append(static_cast<char>(SOH));
-    p.append(static_cast<char>(number));
-    p.append(static_cast<char>(badComplement ? 0x00 : 0xFF - number));
-    p.append(data.leftJustified(32, '\xFF', true));
-    const int crc = crcOf(p.mid(3, 32)) ^ (badCrc ? 1 : 0);
-    p.append(static_cast<char>(crc >> 8));
-    p.append(static_cast<char>(crc & 0xFF));
-    return p;
+    return XmodemPackets::crcOf(data);
 }
 
 class Observer : public gantrel::connectivity::XmodemObserver
@@ -273,7 +265,7 @@ struct XmodemModelReadTest : XmodemModelTest, ::testing::WithParamInterface<Xmod
 {
 };
 
-TEST_P(XmodemModelReadTest, AnswersEachReportAndHandsOverTheWholeBuffer)
+TEST_P(XmodemModelReadTest, AnswersEachReportAndHandsOverExactlyTheTransfersBlocks)
 {
     device->queueReport(one(SOT));
     for (const QByteArray &report : GetParam().reports)
@@ -282,10 +274,7 @@ TEST_P(XmodemModelReadTest, AnswersEachReportAndHandsOverTheWholeBuffer)
     start();
     ASSERT_TRUE(observer.waitFor(1));
     EXPECT_EQ(controls(), GetParam().answers);
-    const QByteArray got = observer.transfers().front();
-    ASSERT_EQ(got.size(), 1024);
-    EXPECT_EQ(got.left(64), kFirstBlock + kSecondBlock);
-    EXPECT_EQ(got.mid(64), QByteArray(1024 - 64, '\0'));
+    EXPECT_EQ(observer.transfers().front(), kFirstBlock + kSecondBlock);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -316,10 +305,9 @@ TEST_F(XmodemModelTest, ATransferCarriesNothingOfTheOneBefore)
     device->queueReport(one(EOT));
     start();
     ASSERT_TRUE(observer.waitFor(2));
-    const QByteArray second = observer.transfers().at(1);
-    ASSERT_EQ(second.size(), 1024);
-    EXPECT_EQ(second.left(32), QByteArray(32, '\x44'));
-    EXPECT_EQ(second.mid(32), QByteArray(1024 - 32, '\0')); // not the first transfer's blocks 2 and 3
+    // Its one block only, not the first transfer's blocks 2 and 3 behind it.
+    EXPECT_EQ(observer.transfers().at(0), QByteArray(96, '\x33'));
+    EXPECT_EQ(observer.transfers().at(1), QByteArray(32, '\x44'));
 }
 
 TEST_F(XmodemModelTest, MoreBlocksThanTheBufferHoldsAreCancelledAndTheLinkGoesOn)
@@ -338,7 +326,7 @@ TEST_F(XmodemModelTest, MoreBlocksThanTheBufferHoldsAreCancelledAndTheLinkGoesOn
     EXPECT_EQ(std::count(written.begin(), written.begin() + 33, ACK), 32);
     EXPECT_EQ(written[33], CAN);
     ASSERT_EQ(observer.transfers().size(), 1u);
-    EXPECT_EQ(observer.transfers().front().left(32), QByteArray(32, '\x77'));
+    EXPECT_EQ(observer.transfers().front(), QByteArray(32, '\x77'));
     EXPECT_EQ(link.state(), XmodemModel::State::RUNNING);
 }
 

@@ -1,5 +1,6 @@
 // Reports from the Torvel unit's HID link: any sequence of reports is received as a transfer
-// or refused, without reading past a report or writing past the 1024-byte receive buffer.
+// or refused, without reading past a report or writing past the 1024-byte receive buffer; a
+// received transfer is handed over as its whole blocks only.
 // The input is a series of reports, each a length byte (0: an empty read) and that many bytes.
 // fuzz-links: gantrel_connectivity gantrel_test_support_connectivity
 #include "connectivity/UsbHidModel.h"
@@ -23,8 +24,15 @@ class SizeCheckingObserver : public gantrel::connectivity::XmodemObserver
 public:
     void handleData(std::span<const std::uint8_t> data) override
     {
-        if (data.size() != gantrel::connectivity::xmodem::XmodemModel::kReceiveCapacity)
+        // Whole blocks of one transfer, never more than the receive buffer holds.
+        using Link = gantrel::connectivity::xmodem::XmodemModel;
+        if (data.empty() || data.size() > Link::kReceiveCapacity || data.size() % Link::kBlockSize != 0)
             __builtin_trap();
+        // Every byte handed over is read, so a sanitizer sees a read past the transfer.
+        volatile std::uint8_t sum = 0;
+        for (const std::uint8_t b : data)
+            sum = static_cast<std::uint8_t>(sum + b);
+        (void)sum;
     }
 };
 

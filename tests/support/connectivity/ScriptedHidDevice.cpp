@@ -9,6 +9,18 @@ ScriptedHidDevice::ScriptedHidDevice()
 {
 }
 
+ScriptedHidDevice::ScriptedHidDevice(Info info)
+    : HidDevice(std::move(info))
+{
+    m_product = this->info().product;
+}
+
+std::size_t ScriptedHidDevice::pendingReports() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_input.size();
+}
+
 bool ScriptedHidDevice::open()
 {
     std::lock_guard lock(m_mutex);

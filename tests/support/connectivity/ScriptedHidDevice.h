@@ -24,6 +24,8 @@ public:
     using Responder = std::function<void(const QByteArray& report)>;
 
     ScriptedHidDevice();
+    // A device with its own enumeration record (path, ids, product text).
+    explicit ScriptedHidDevice(Info info);
 
     bool open() override;
     void close() override;
@@ -37,6 +39,8 @@ public:
     // An empty read (a time-out) at this point of the input, without waiting.
     void queueTimeout();
     std::vector<QByteArray> writtenReports() const;
+    // Input reports (and time-outs) queued and not read yet.
+    std::size_t pendingReports() const;
     // Waits until at least `count` reports have been written.
     bool waitForWrites(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void setOpenable(bool openable);

@@ -1,6 +1,7 @@
 #include "arvion/torvel/Torvel.h"
 #include "core/helpers/Preferences.h"
 #include "core/helpers/riding_behaviour/CustomizationProfile.h"
+#include "support/arvion/TorvelOnSimulatedUnit.h"
 #include "core/helpers/riding_behaviour/ProfileError.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using gantrel::arvion::torvel::Torvel;
+using gantrel::test::arvion::TorvelOnSimulatedUnit;
 using gantrel::arvion::torvel::properties::RidingBehaviourData;
 using gantrel::core::auth::AuthRoles;
 using gantrel::core::helpers::Preferences;
@@ -234,12 +236,13 @@ class WriteToTorvel : public testing::TestWithParam<WriteCase>
 TEST_P(WriteToTorvel, ChoosesTheReactivitySource)
 {
     const WriteCase& c = GetParam();
-    Torvel unit;
-    unit.setFirmwareVersion(c.firmware);
+    TorvelOnSimulatedUnit link{0.0};
+    Torvel& unit = link.torvel();
+    unit.getStatus().setSoftwareVersion(c.firmware);
     const int values[3][4] = {{100, 15, 73, 41}, {210, 35, 228, 42}, {250, 60, 109, 43}};
     report(unit.getRidingBehaviourData(), values);
     profile("p", 100, 200, 300, c.withReactivity).writeToTorvel(unit, c.role);
-    const auto sent = unit.takePendingRequests();
+    const auto sent = link.takeFrames();
     ASSERT_EQ(sent.size(), 1U);
     ASSERT_EQ(sent[0].size(), Torvel::kRidingBehaviourRequestSize);
     const QByteArray expected = c.ownReactivity ? request({100, 73, 15, 200, 228, 35, 300, 109, 60}, {10, 20, 30})
@@ -259,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CustomizationProfileTest, WriteClampsTorqueAndFillsAMissingModeFromModerate)
 {
-    Torvel unit;
+    TorvelOnSimulatedUnit link{0.0};
+    Torvel& unit = link.torvel();
     const int values[3][4] = {{1, 1, 1, 5}, {1, 1, 1, 6}, {1, 1, 1, 7}};
     report(unit.getRidingBehaviourData(), values);
     CustomizationProfile::Settings s;
@@ -268,26 +272,28 @@ TEST(CustomizationProfileTest, WriteClampsTorqueAndFillsAMissingModeFromModerate
     s.at(MODE::AUVEL).setSupportFactor(20);   // torque below 37
     s.at(MODE::MERREN).setSupportFactor(500); // torque above 431
     CustomizationProfile(QStringLiteral("x"), std::move(s)).writeToTorvel(unit, AuthRoles::BASIC);
-    const auto sent = unit.takePendingRequests();
+    const auto sent = link.takeFrames();
     ASSERT_EQ(sent.size(), 1U);
     EXPECT_EQ(sent[0].toHex(), request({100, 37, 15, 210, 431, 35, 250, 109, 60}, {5, 6, 7}).toHex());
 }
 
 TEST(CustomizationProfileTest, WriteRefusesWhenTheUnitsReactivityWasNeverRead)
 {
-    Torvel unit;
+    TorvelOnSimulatedUnit link{0.0};
+    Torvel& unit = link.torvel();
     EXPECT_THROW(profile("p", 100, 200, 300).writeToTorvel(unit, AuthRoles::BASIC), ProfileError);
-    EXPECT_TRUE(unit.takePendingRequests().empty());
+    EXPECT_TRUE(link.takeFrames().empty());
     // With its own reactivity the profile needs nothing from the unit.
-    unit.setFirmwareVersion(2.2);
+    unit.getStatus().setSoftwareVersion(2.2);
     profile("p", 100, 200, 300, true).writeToTorvel(unit, AuthRoles::OEM);
-    EXPECT_EQ(unit.takePendingRequests().size(), 1U);
+    EXPECT_EQ(link.takeFrames().size(), 1U);
 }
 
 TEST(CustomizationProfileTest, LegacyPresetOfTheUnitIsReplacedByTheCurrentOne)
 {
     // What the unit updater does after moving from 2.11 to 2.20 firmware.
-    Torvel unit;
+    TorvelOnSimulatedUnit link{0.0};
+    Torvel& unit = link.torvel();
     const int legacyModerate[3][4] = {{100, 15, 73, 50}, {210, 35, 264, 50}, {250, 60, 145, 50}};
     report(unit.getRidingBehaviourData(), legacyModerate);
     const CustomizationProfile held(unit.getRidingBehaviourData(), false);
@@ -300,6 +306,6 @@ TEST(CustomizationProfileTest, LegacyPresetOfTheUnitIsReplacedByTheCurrentOne)
     }
     ASSERT_EQ(match, QStringLiteral("Moderate"));
     CustomizationProfile::PRESETS_BY_NAME().at(*match)->writeToTorvel(unit, AuthRoles::BASIC);
-    EXPECT_EQ(unit.takePendingRequests().at(0).toHex(),
+    EXPECT_EQ(link.takeFrames().at(0).toHex(),
               request({100, 73, 15, 210, 228, 35, 250, 109, 60}, {50, 50, 50}).toHex());
 }

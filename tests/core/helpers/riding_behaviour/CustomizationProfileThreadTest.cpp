@@ -1,5 +1,6 @@
 #include "arvion/torvel/Torvel.h"
 #include "core/helpers/riding_behaviour/CustomizationProfile.h"
+#include "support/arvion/TorvelOnSimulatedUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <thread>
 
 using gantrel::arvion::torvel::Torvel;
+using gantrel::test::arvion::TorvelOnSimulatedUnit;
 using gantrel::arvion::torvel::properties::RidingBehaviourData;
 using gantrel::core::auth::AuthRoles;
 using gantrel::core::helpers::riding_behaviour::CustomizationProfile;
@@ -15,7 +17,8 @@ using gantrel::core::helpers::riding_behaviour::CustomizationProfile;
 // profile (reading the record's reactivity) and builds profiles from the record.
 TEST(CustomizationProfileThreadTest, WritesWhileTheUnitsRecordIsReplaced)
 {
-    Torvel unit;
+    TorvelOnSimulatedUnit link{0.0};
+    Torvel& unit = link.torvel();
     auto& record = unit.getRidingBehaviourData();
     record.update({RidingBehaviourData::Mode{100, 15, 73, 1}, RidingBehaviourData::Mode{210, 35, 228, 2},
                    RidingBehaviourData::Mode{250, 60, 109, 3}});
@@ -32,9 +35,11 @@ TEST(CustomizationProfileThreadTest, WritesWhileTheUnitsRecordIsReplaced)
         CustomizationProfile::MODERATE().writeToTorvel(unit, AuthRoles::BASIC);
         const CustomizationProfile fromUnit(record, true);
         EXPECT_TRUE(fromUnit.hasEqualvalues(CustomizationProfile::MODERATE()));
-        written += unit.takePendingRequests().size();
     }
     stop = true;
     reader.join();
+    // Every write reached the unit as one riding-behaviour frame.
+    for (const QByteArray& frame : link.takeFrames())
+        written += frame.size() == Torvel::kRidingBehaviourRequestSize && frame.at(0) == 3 && frame.at(1) == 5;
     EXPECT_EQ(written, 500U);
 }

@@ -1,0 +1,157 @@
+#pragma once
+// A simulated first-generation drive unit (the Torvel) behind a scripted HID device: it speaks
+// the unit's side of the XMODEM-style link (receives the tool's requests, sends its answers as
+// transfers of its own), answers each request with the payloads a test set for its
+// [group, item], streams live data between [4,1] and [4,2], acknowledges battery firmware
+// chunks, and can drop, delay or shorten any answer. On the restart request [5,1] it calls a
+// hook (for instance to switch to a simulated bootloader).
+//
+// It runs no thread for the link: it is driven by the link's own reads and writes, so an
+// answer starts only when the link is idle (half duplex, as on the unit). The restart hook runs
+// on a thread of the unit's own, joined by the next restart and by the destructor (so a hook
+// must not wait for the link's thread to end).
+//
+// Pluggable into the device scanner: plug info() with FakeUsbBus::plugHid and hand this device
+// out from the scanner's makeHidDevice for that path.
+#include "support/connectivity/ScriptedHidDevice.h"
+#include "utility/WorkerThread.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gantrel::test::arvion {
+
+class SimulatedTorvelUnit : public ScriptedHidDevice
+{
+public:
+    struct Timings
+    {
+        std::chrono::milliseconds livePeriod{50};   // between two streamed live-data answers
+        std::chrono::milliseconds waitLimit{5000};  // default limit of the wait helpers
+    };
+
+    static constexpr std::uint16_t kVendorId = 0x10C4;
+    static constexpr std::uint16_t kApplicationProductId = 0x1001;
+    static constexpr std::uint16_t kBootloaderProductId = 0x1000;
+
+    // One answer message: group, item, payload. `delay` holds it back after the request,
+    // `drop` never sends it, `length` cuts the whole message (group and item included) to that
+    // many bytes. The link carries whole 32-byte blocks, so a receiver sees a cut message only
+    // when the cut removes a block.
+    struct Reply
+    {
+        std::uint8_t group = 0;
+        std::uint8_t item = 0;
+        QByteArray payload;
+        std::chrono::milliseconds delay{0};
+        bool drop = false;
+        std::optional<int> length;
+
+        QByteArray message() const;
+    };
+    static Reply answer(std::uint8_t group, std::uint8_t item, const QByteArray& payload,
+                        std::chrono::milliseconds delay = std::chrono::milliseconds(0))
+    {
+        return Reply{group, item, payload, delay, false, std::nullopt};
+    }
+
+    // Decides the answers to one received request frame; none: the unit's own rules apply.
+    using RequestHandler = std::function<std::optional<std::vector<Reply>>(const QByteArray& frame)>;
+
+    explicit SimulatedTorvelUnit(std::string path = "/sim/torvel", std::uint16_t productId = kApplicationProductId,
+                                 std::string product = "Torvel v2.21");
+    SimulatedTorvelUnit(std::string path, std::uint16_t productId, std::string product, Timings timings);
+    ~SimulatedTorvelUnit() override;
+
+    const Timings& timings() const { return m_timings; }
+
+    // --- what the unit answers ---------------------------------------------------------------
+    // The answers to every request [group, item] (replacing earlier ones); none: no answer.
+    void setAnswers(std::uint8_t group, std::uint8_t item, std::vector<Reply> replies);
+    // One answer with this payload.
+    void setAnswer(std::uint8_t group, std::uint8_t item, const QByteArray& payload);
+    void clearAnswers(std::uint8_t group, std::uint8_t item);
+    // Sends a message of its own (a late answer, an unasked record), after `delay`.
+    void push(const Reply& reply);
+    // Takes over the answers to every request (battery chunks and live data included) while set.
+    void setRequestHandler(RequestHandler handler);
+    // Live-data payloads streamed after [4,1] in turn; the last one repeats (internal states
+    // are played as a series of frames). Empty: [4,1] is not answered.
+    void setLiveData(std::vector<QByteArray> payloads);
+    bool isStreaming() const;
+    // Whether battery chunks [16,1] are acknowledged with their number (default true).
+    void setAcknowledgeBatteryChunks(bool acknowledge);
+    // Called (on the unit's own thread) when the restart request [5,1] arrives.
+    void setRestartHook(std::function<void()> hook);
+
+    // --- what the unit received ---------------------------------------------------------------
+    // Every request frame in order of arrival, cut to the frame's length (the link pads the
+    // last block with 0xFF).
+    std::vector<QByteArray> receivedFrames() const;
+    // The frames of one [group, item].
+    std::vector<QByteArray> receivedFrames(std::uint8_t group, std::uint8_t item) const;
+    // Waits until `count` frames of [group, item] have arrived (at most the limit).
+    bool waitForFrames(std::uint8_t group, std::uint8_t item, std::size_t count);
+    bool waitForFrames(std::uint8_t group, std::uint8_t item, std::size_t count, std::chrono::milliseconds limit);
+    // Waits until every answer queued so far has been handed over (at most the limit).
+    bool waitUntilSent(std::chrono::milliseconds limit);
+    std::size_t sentMessages() const;
+    // The length of a request frame of this [group, item] (reads are two bytes).
+    static int frameLength(std::uint8_t group, std::uint8_t item);
+
+    // HidDevice: a read is where the unit starts a transfer of its own while the link is idle.
+    int read(std::span<std::uint8_t> buffer, int timeoutMs) override;
+
+private:
+    enum class LinkState { Idle, Receiving, SendStart, Sending, SendEnd };
+    struct Pending
+    {
+        QByteArray message;
+        std::chrono::steady_clock::time_point due;
+    };
+
+    void onWrite(const QByteArray& report);
+    void handleRequest(const QByteArray& frame);
+    // Under the unit's lock: records the frame and queues its answers; hands out the restart
+    // hook to run when the frame is [5,1].
+    void answerRequest(const QByteArray& frame, std::function<void()>& restart);
+    void startTransferIfIdle();
+    void queueBlock();
+    void enqueue(const Reply& reply, std::chrono::steady_clock::time_point now);
+
+    const Timings m_timings;
+    mutable std::mutex m_unitMutex;
+    std::condition_variable m_unitChanged;
+    LinkState m_state = LinkState::Idle;
+    // Receiving.
+    QByteArray m_incoming;
+    std::uint8_t m_expectedBlock = 1;
+    // Sending.
+    std::deque<Pending> m_outgoing;
+    QByteArray m_sending;
+    std::size_t m_block = 0; // index of the block in flight
+    std::size_t m_sent = 0;
+    // Behaviour.
+    std::map<int, std::vector<Reply>> m_answers;
+    RequestHandler m_handler;
+    std::vector<QByteArray> m_liveData;
+    std::size_t m_liveIndex = 0;
+    bool m_streaming = false;
+    std::chrono::steady_clock::time_point m_nextLive{};
+    bool m_ackChunks = true;
+    std::function<void()> m_restartHook;
+    std::vector<QByteArray> m_received;
+    utility::WorkerThread m_hookThread;
+};
+
+} // namespace gantrel::test::arvion
