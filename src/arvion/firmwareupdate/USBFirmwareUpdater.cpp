@@ -37,16 +37,16 @@ std::uint8_t complementOf(std::uint8_t number)
 } // namespace
 
 USBFirmwareUpdater::USBFirmwareUpdater(connectivity::UsbHidModel& hid, QByteArray firmware,
-                                       utility::ProgressNotifier& listener)
-    : USBFirmwareUpdater(hid, std::move(firmware), listener, Timings{})
+                                       std::shared_ptr<utility::ProgressNotifier> listener)
+    : USBFirmwareUpdater(hid, std::move(firmware), std::move(listener), Timings{})
 {
 }
 
 USBFirmwareUpdater::USBFirmwareUpdater(connectivity::UsbHidModel& hid, QByteArray firmware,
-                                       utility::ProgressNotifier& listener, Timings timings)
+                                       std::shared_ptr<utility::ProgressNotifier> listener, Timings timings)
     : m_hid(hid)
     , m_firmware(std::move(firmware))
-    , m_listener(listener)
+    , m_listener(std::move(listener))
     , m_timings(timings)
     , m_console(OutputConsole::instance())
 {
@@ -125,7 +125,7 @@ bool USBFirmwareUpdater::xModemSend()
 
     // The start request.
     std::size_t length = readAnswer();
-    timeoutTimerStart();
+    timeoutTimerStart(std::chrono::steady_clock::now());
     while (length == 0 || m_answer[0] != NCG) {
         if (stopRequested())
             return fail(QStringLiteral("xModemSend(): Transmission interrupted!"));
@@ -146,8 +146,8 @@ bool USBFirmwareUpdater::xModemSend()
         int naks = 0;
         if (!writePacket())
             return fail(writeFailure());
-        timeoutTimerStart();
         auto lastSend = Clock::now();
+        timeoutTimerStart(lastSend);
         bool acked = false;
         while (!acked) {
             if (stopRequested())
@@ -176,8 +176,8 @@ bool USBFirmwareUpdater::xModemSend()
                 // A NAK or an unknown code: a counted resend.
                 if (!writePacket())
                     return fail(writeFailure());
-                timeoutTimerStart();
                 lastSend = Clock::now();
+                timeoutTimerStart(lastSend);
                 continue;
             }
             // Nothing for this block: a quiet resend after a silence, bounded by the watchdog.
@@ -203,7 +203,7 @@ bool USBFirmwareUpdater::xModemSend()
     for (int attempts = 0;;) {
         if (!writeEot())
             return fail(writeFailure());
-        timeoutTimerStart();
+        timeoutTimerStart(std::chrono::steady_clock::now());
         bool again = false;
         while (!again) {
             if (stopRequested())
@@ -236,9 +236,9 @@ bool USBFirmwareUpdater::xModemSend()
     }
 }
 
-void USBFirmwareUpdater::timeoutTimerStart()
+void USBFirmwareUpdater::timeoutTimerStart(std::chrono::steady_clock::time_point now)
 {
-    m_deadline = std::chrono::steady_clock::now() + m_timings.watchdog;
+    m_deadline = now + m_timings.watchdog;
 }
 
 bool USBFirmwareUpdater::timedOut() const
@@ -302,13 +302,14 @@ bool USBFirmwareUpdater::fail(const QString& message, bool withFailedLines)
 
 void USBFirmwareUpdater::finish(bool complete)
 {
-    if (!m_finished.exchange(true))
-        m_listener.updateFinished(complete);
+    if (!m_finished.exchange(true) && m_listener)
+        m_listener->updateFinished(complete);
 }
 
 void USBFirmwareUpdater::reportProgress(double fraction)
 {
-    m_listener.updateProgress(std::clamp(fraction, 0.0, 1.0));
+    if (m_listener)
+        m_listener->updateProgress(std::clamp(fraction, 0.0, 1.0));
 }
 
 void USBFirmwareUpdater::consoleMessage(const QString& text) const

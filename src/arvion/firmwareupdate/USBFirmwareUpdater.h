@@ -61,11 +61,13 @@ public:
         std::chrono::milliseconds readErrorPause{10};
     };
 
-    // Neither the HID model nor the listener is owned; both outlive the updater. The listener
-    // is called on the updater's thread only. The console is the one installed now.
-    USBFirmwareUpdater(connectivity::UsbHidModel& hid, QByteArray firmware, utility::ProgressNotifier& listener);
-    USBFirmwareUpdater(connectivity::UsbHidModel& hid, QByteArray firmware, utility::ProgressNotifier& listener,
-                       Timings timings);
+    // The HID model is not owned and outlives the updater; the listener is kept for the
+    // updater's life and called on the updater's thread only (none: nobody is told). The
+    // console is the one installed now.
+    USBFirmwareUpdater(connectivity::UsbHidModel& hid, QByteArray firmware,
+                       std::shared_ptr<utility::ProgressNotifier> listener);
+    USBFirmwareUpdater(connectivity::UsbHidModel& hid, QByteArray firmware,
+                       std::shared_ptr<utility::ProgressNotifier> listener, Timings timings);
     // Stops and joins a thread started by start().
     ~USBFirmwareUpdater();
     USBFirmwareUpdater(const USBFirmwareUpdater&) = delete;
@@ -94,7 +96,8 @@ public:
     int state() const noexcept { return m_state.load(); }
 
 private:
-    void timeoutTimerStart();
+    // Starts (or restarts) the watchdog from `now`.
+    void timeoutTimerStart(std::chrono::steady_clock::time_point now);
     void timeoutTimerStop() noexcept { m_deadline.reset(); }
     bool timedOut() const;
     bool stopRequested() const noexcept;
@@ -118,7 +121,7 @@ private:
 
     connectivity::UsbHidModel& m_hid;
     const QByteArray m_firmware;
-    utility::ProgressNotifier& m_listener;
+    const std::shared_ptr<utility::ProgressNotifier> m_listener;
     const Timings m_timings;
     const std::shared_ptr<utility::OutputConsole> m_console;
 

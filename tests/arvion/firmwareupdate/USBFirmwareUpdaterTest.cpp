@@ -135,7 +135,7 @@ struct USBFirmwareUpdaterTest : ::testing::Test
     std::shared_ptr<Console> console = std::make_shared<Console>();
     std::shared_ptr<SimulatedTorvelBootloader> boot = std::make_shared<SimulatedTorvelBootloader>();
     UsbHidModel hid;
-    Listener listener;
+    std::shared_ptr<Listener> listener = std::make_shared<Listener>();
 };
 
 TEST_F(USBFirmwareUpdaterTest, TheBootloaderCrcIsPythonsCrcHqx)
@@ -174,7 +174,7 @@ TEST_F(USBFirmwareUpdaterTest, PacketsMatchThePythonBuilderAcrossTheBlockNumberW
 {
     const QByteArray image = imageOf(257 * 32 + 1);
     upload(image);
-    ASSERT_EQ(listener.finished(), std::vector<bool>{true});
+    ASSERT_EQ(listener->finished(), std::vector<bool>{true});
 
     QStringList commands;
     for (qsizetype offset = 0, index = 1; offset < image.size(); offset += 32, ++index)
@@ -262,9 +262,9 @@ TEST_P(USBFirmwareUpdaterUploadTest, EndsAsTheBootloaderAnswers)
     upload(image, c.faults);
     const std::string standardError = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(listener.finished(), std::vector<bool>{c.complete});
-    EXPECT_THAT(listener.progress(), ::testing::Pointwise(::testing::DoubleEq(), c.progress));
-    const auto packets = static_cast<int>(boot->packets().size());
+    EXPECT_EQ(listener->finished(), std::vector<bool>{c.complete});
+    EXPECT_THAT(listener->progress(), ::testing::Pointwise(::testing::DoubleEq(), c.progress));
+    const auto packets = static_cast<int>(boot->packetCount());
     if (c.packets >= 0) {
         EXPECT_EQ(packets, c.packets);
     } else {
@@ -292,7 +292,7 @@ TEST_F(USBFirmwareUpdaterTest, WithoutAnOpenDeviceNothingIsSentAndTheUploadFails
 {
     USBFirmwareUpdater updater(hid, imageOf(64), listener, kFast);
     updater.run();
-    EXPECT_EQ(listener.finished(), std::vector<bool>{false});
+    EXPECT_EQ(listener->finished(), std::vector<bool>{false});
     EXPECT_EQ(console->errors(), QStringList{"Cannot Connect to Device"});
     EXPECT_EQ(boot->writeCount(), 0u);
 }
@@ -303,10 +303,10 @@ TEST_F(USBFirmwareUpdaterTest, ARefusedWriteFailsTheUploadNamingTheDevice)
 {
     hid.setReportLength(20); // too short for a 37-byte packet
     upload(imageOf(64));
-    EXPECT_EQ(listener.finished(), std::vector<bool>{false});
+    EXPECT_EQ(listener->finished(), std::vector<bool>{false});
     EXPECT_EQ(console->errors(), (QStringList{"xModemSend(): Cannot write to the bootloader /dev/hidraw-torvel-bl!",
                                               "Firmware Update Failed"}));
-    EXPECT_TRUE(boot->packets().empty());
+    EXPECT_EQ(boot->packetCount(), 0u);
 }
 
 } // namespace

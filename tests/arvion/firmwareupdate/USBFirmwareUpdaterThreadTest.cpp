@@ -5,6 +5,7 @@
 #include "support/arvion/SimulatedTorvelBootloader.h"
 #include "support/utility/Eventually.h"
 #include "utility/OutputConsole.h"
+#include "utility/WorkerThread.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ using gantrel::connectivity::UsbHidModel;
 using gantrel::test::eventually;
 using gantrel::test::arvion::SimulatedTorvelBootloader;
 using gantrel::utility::OutputConsole;
+using gantrel::utility::WorkerThread;
 using namespace std::chrono_literals;
 
 namespace {
@@ -98,12 +100,12 @@ struct USBFirmwareUpdaterThreadTest : ::testing::Test
         boot->setFaults(faults);
         ASSERT_TRUE(hid.deviceConnect(boot));
     }
-    bool blockThreeSent() const { return boot->packets().size() >= 3; }
+    bool blockThreeSent() const { return boot->packetCount() >= 3; }
 
     std::shared_ptr<Console> console = std::make_shared<Console>();
     std::shared_ptr<SimulatedTorvelBootloader> boot = std::make_shared<SimulatedTorvelBootloader>();
     UsbHidModel hid;
-    Listener listener;
+    std::shared_ptr<Listener> listener = std::make_shared<Listener>();
     const QByteArray image = QByteArray(32 * 100, '\x5A');
 };
 
@@ -115,10 +117,10 @@ TEST_F(USBFirmwareUpdaterThreadTest, TheUploadRunsAndReportsOnItsOwnThread)
     EXPECT_FALSE(updater.start());
     updater.join();
 
-    EXPECT_EQ(listener.finished(), std::vector<bool>{true});
+    EXPECT_EQ(listener->finished(), std::vector<bool>{true});
     EXPECT_EQ(updater.state(), 0);
     EXPECT_EQ(boot->image(), image);
-    const auto threads = listener.threads();
+    const auto threads = listener->threads();
     ASSERT_FALSE(threads.empty());
     for (const auto id : threads) {
         EXPECT_NE(id, std::this_thread::get_id());
@@ -126,30 +128,40 @@ TEST_F(USBFirmwareUpdaterThreadTest, TheUploadRunsAndReportsOnItsOwnThread)
     }
 }
 
-// stop() from another thread while the updater writes and reads, and the updater going away
-// mid-upload: each ends the upload as failed, once, well before the watchdog would.
-TEST_F(USBFirmwareUpdaterThreadTest, AStopOrTheUpdatersEndDuringTheUploadEndsItAsFailed)
+// A stop while the updater writes and reads ends the upload as failed, once, well before the
+// watchdog would: stop() from another thread, the updater going away, or a stop request to the
+// worker thread that runs it.
+TEST_F(USBFirmwareUpdaterThreadTest, AStopDuringTheUploadEndsItAsFailed)
 {
-    for (const bool byDestructor : {false, true}) {
-        SCOPED_TRACE(byDestructor ? "destructor" : "stop");
+    enum class Stop { Call, Destructor, OuterThread };
+    for (const Stop how : {Stop::Call, Stop::Destructor, Stop::OuterThread}) {
+        SCOPED_TRACE(static_cast<int>(how));
         boot = std::make_shared<SimulatedTorvelBootloader>();
-        Listener heard;
+        const auto heard = std::make_shared<Listener>();
         connectHangingAtBlockThree();
         {
             USBFirmwareUpdater updater(hid, image, heard);
-            ASSERT_TRUE(updater.start());
+            WorkerThread outer;
+            if (how == Stop::OuterThread)
+                outer = WorkerThread("upload", [&] { updater.run(); });
+            else
+                ASSERT_TRUE(updater.start());
             ASSERT_TRUE(eventually([&] { return blockThreeSent(); }));
-            if (!byDestructor) {
+            if (how == Stop::Call) {
                 std::thread stopper([&] { updater.stop(); });
                 stopper.join();
                 EXPECT_EQ(updater.state(), 0);
+            } else if (how == Stop::OuterThread) {
+                outer.requestStop();
+                outer.join();
+                EXPECT_EQ(updater.state(), 0);
             }
         }
-        EXPECT_EQ(heard.finished(), std::vector<bool>{false});
+        EXPECT_EQ(heard->finished(), std::vector<bool>{false});
         EXPECT_FALSE(boot->finished());
-        EXPECT_EQ(console->errors().filter(QStringLiteral("xModemSend(): Transmission interrupted!")).size(),
-                  byDestructor ? 2 : 1);
     }
+    EXPECT_EQ(console->errors().filter(QStringLiteral("xModemSend(): Transmission interrupted!")).size(), 3);
+    EXPECT_TRUE(console->errors().filter(QStringLiteral("TIMEOUT")).isEmpty());
 }
 
 } // namespace

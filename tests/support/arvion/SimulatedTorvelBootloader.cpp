@@ -23,6 +23,12 @@ connectivity::HidDevice::Info bootloaderInfo(std::string path)
 SimulatedTorvelBootloader::SimulatedTorvelBootloader(std::string path)
     : HidDevice(bootloaderInfo(std::move(path)))
 {
+    for (const std::uint8_t code : {ACK, NAK, CAN}) {
+        for (int number = 0; number < 256; ++number) {
+            const char reply[] = {static_cast<char>(code), static_cast<char>(number), static_cast<char>(0xFF - number)};
+            m_answers.emplace_back(reply, 3);
+        }
+    }
     m_port.setResponder([this](const QByteArray& report) { handleReport(report); });
 }
 
@@ -60,6 +66,18 @@ std::vector<QByteArray> SimulatedTorvelBootloader::packets() const
 {
     std::lock_guard lock(m_mutex);
     return m_packets;
+}
+
+std::size_t SimulatedTorvelBootloader::packetCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_packetCount;
+}
+
+void SimulatedTorvelBootloader::setKeepPackets(bool keep)
+{
+    std::lock_guard lock(m_mutex);
+    m_keepPackets = keep;
 }
 
 int SimulatedTorvelBootloader::eotCount() const
@@ -122,7 +140,7 @@ void SimulatedTorvelBootloader::handleReport(const QByteArray& report)
         return;
     const auto code = static_cast<std::uint8_t>(report.at(1));
     if (code == SOH && report.size() >= 1 + kPacket) {
-        handlePacket(report.mid(1, kPacket));
+        handlePacket(report.constData() + 1);
         return;
     }
     if (code != EOT)
@@ -137,14 +155,17 @@ void SimulatedTorvelBootloader::handleReport(const QByteArray& report)
     m_port.queueReport(QByteArray(1, static_cast<char>(ACK)));
 }
 
-void SimulatedTorvelBootloader::handlePacket(const QByteArray& packet)
+void SimulatedTorvelBootloader::handlePacket(const char* packet)
 {
     std::lock_guard lock(m_mutex);
-    m_packets.push_back(packet);
-    const auto number = static_cast<std::uint8_t>(packet.at(1));
-    const auto complement = static_cast<std::uint8_t>(packet.at(2));
-    const auto* data = reinterpret_cast<const std::uint8_t*>(packet.constData()) + 3;
-    const int crc = static_cast<std::uint8_t>(packet.at(35)) << 8 | static_cast<std::uint8_t>(packet.at(36));
+    ++m_packetCount;
+    if (m_keepPackets)
+        m_packets.emplace_back(packet, kPacket);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(packet);
+    const std::uint8_t number = bytes[1];
+    const std::uint8_t complement = bytes[2];
+    const std::uint8_t* data = bytes + 3;
+    const int crc = bytes[35] << 8 | bytes[36];
     const bool intact = static_cast<std::uint8_t>(number + complement) == 0xFF
                         && connectivity::xmodem::ChecksumCalculator::crcCalc(
                                std::span<const std::uint8_t>(data, kBlock), static_cast<int>(kBlock))
@@ -185,8 +206,8 @@ void SimulatedTorvelBootloader::handlePacket(const QByteArray& packet)
 
 void SimulatedTorvelBootloader::answer(std::uint8_t code, std::uint8_t number)
 {
-    const char reply[] = {static_cast<char>(code), static_cast<char>(number), static_cast<char>(0xFF - number)};
-    m_port.queueReport(QByteArray(reply, 3));
+    const std::size_t row = code == ACK ? 0 : code == NAK ? 1 : 2;
+    m_port.queueReport(m_answers[row * 256 + number]);
 }
 
 } // namespace gantrel::test::arvion

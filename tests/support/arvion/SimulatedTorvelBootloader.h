@@ -63,8 +63,11 @@ public:
     QByteArray image() const;
     // True once an EOT was acknowledged.
     bool finished() const;
-    // Every block packet received (37 bytes, without report id), repeats included.
+    // Every block packet received (37 bytes, without report id), repeats included, while
+    // packets are kept (the default); packetCount counts them in any case.
     std::vector<QByteArray> packets() const;
+    std::size_t packetCount() const;
+    void setKeepPackets(bool keep);
     int eotCount() const;
     // Reports written to the device (report id first), packets and EOTs alike.
     std::size_t writeCount() const { return m_port.writtenReports().size(); }
@@ -80,7 +83,7 @@ public:
 
 private:
     void handleReport(const QByteArray& report);
-    void handlePacket(const QByteArray& packet);
+    void handlePacket(const char* packet);
     void answer(std::uint8_t code, std::uint8_t number);
 
     ScriptedHidDevice m_port;
@@ -88,6 +91,10 @@ private:
     Faults m_faults;
     QByteArray m_image;
     std::vector<QByteArray> m_packets;
+    bool m_keepPackets = true;
+    std::size_t m_packetCount = 0;
+    // Block answers by code and number, made once (queued copies share them).
+    std::vector<QByteArray> m_answers;
     std::uint8_t m_expected = 1;
     std::size_t m_accepted = 0;
     int m_naksSent = 0;
