@@ -17,14 +17,6 @@ namespace gantrel::arvion::torvel {
 
 namespace {
 
-// The listener of an upload started without one.
-class NullFirmwareNotifier : public utility::FirmwareUpdaterNotifier
-{
-public:
-    void updateProgress(double) override {}
-    void updateFinished(bool) override {}
-};
-
 std::future<bool> ready(bool value)
 {
     std::promise<bool> p;
@@ -464,9 +456,7 @@ void Torvel::updateFirmwareUSB(const QByteArray& image, std::shared_ptr<utility:
     if (interrupted())
         return;
     m_firmwareUpload = utility::WorkerThread("TorvelFWUpload", [this, image, notifier] {
-        NullFirmwareNotifier none;
-        utility::ProgressNotifier& listener = notifier ? static_cast<utility::ProgressNotifier&>(*notifier) : none;
-        firmwareupdate::USBFirmwareUpdater updater(m_bootloaderHid, image, listener);
+        firmwareupdate::USBFirmwareUpdater updater(m_bootloaderHid, image, notifier);
         updater.run();
     });
 }
