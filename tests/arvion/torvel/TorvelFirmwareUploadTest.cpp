@@ -4,6 +4,7 @@
 // that calls it ends it before the restart and before the transfer.
 #include "arvion/torvel/Torvel.h"
 #include "arvion/torvel/TorvelManager.h"
+#include "support/arvion/PluggedTorvelUnit.h"
 #include "support/arvion/SimulatedTorvelBootloader.h"
 #include "support/quorra/CapturingConsole.h"
 #include "support/utility/Eventually.h"
@@ -24,6 +25,7 @@ using namespace std::chrono_literals;
 using gantrel::arvion::torvel::Torvel;
 using gantrel::arvion::torvel::TorvelManager;
 using gantrel::test::eventually;
+using gantrel::test::arvion::PluggedTorvelUnit;
 using gantrel::test::arvion::SimulatedTorvelBootloader;
 using gantrel::utility::OutputConsole;
 using gantrel::utility::WorkerThread;
@@ -192,6 +194,43 @@ TEST_F(TorvelFirmwareUploadTest, StopOfTheRunEndsItBeforeTheTransfer)
         EXPECT_EQ(bootloader->writeCount(), 0u);
         EXPECT_EQ(recorder->finishedCount(), 1);
     }
+}
+
+// The whole hand-over on the scanner: [5,1] makes the unit leave and its bootloader appear, the
+// upload goes to the bootloader, and the unit comes back in its application.
+TEST_F(TorvelFirmwareUploadTest, RestartHandsTheUnitToItsBootloaderAndBack)
+{
+    PluggedTorvelUnit plugged;
+    plugged.setRestartIntoBootloader(true);
+    plugged.plugUnit();
+    ASSERT_TRUE(eventually([&] { return plugged.isApplicationConnected(); }));
+    const QByteArray image = imageOf(2000);
+    upload(plugged.torvel(), image);
+    ASSERT_EQ(notifier->waitFinished(), std::optional<bool>(true));
+    EXPECT_EQ(plugged.unit().receivedFrames(5, 1).size(), 1u);
+    ASSERT_NE(plugged.bootloader(), nullptr);
+    EXPECT_EQ(plugged.bootloader()->image(), SimulatedTorvelBootloader::padded(image));
+    EXPECT_TRUE(eventually([&] { return plugged.isApplicationConnected() && !plugged.isBootloaderConnected(); }));
+}
+
+TEST_F(TorvelFirmwareUploadTest, StopBeforeTheRestartSendsNoRestart)
+{
+    PluggedTorvelUnit::Options options;
+    options.linkTimings.answer = 50ms; // the unanswered read-out passes quickly
+    PluggedTorvelUnit plugged(options);
+    plugged.setRestartIntoBootloader(true);
+    plugged.plugUnit();
+    ASSERT_TRUE(eventually([&] { return plugged.isApplicationConnected(); }));
+    const auto torvel = plugged.torvel();
+    upload(torvel, imageOf(100), true);
+    worker.join();
+    EXPECT_EQ(notifier->waitFinished(0ms), std::optional<bool>(false));
+    // A request queued now reaches the unit after anything written before it.
+    plugged.unit().setAnswer(6, 1, QByteArray(40, '\0'));
+    EXPECT_TRUE(torvel->readSystemInfoData().get());
+    EXPECT_TRUE(plugged.unit().receivedFrames(5, 1).empty());
+    EXPECT_TRUE(plugged.isApplicationConnected());
+    EXPECT_EQ(plugged.bootloader(), nullptr);
 }
 
 } // namespace
