@@ -61,6 +61,8 @@ PluggedTorvelUnit::~PluggedTorvelUnit()
         m_bootloaderPlugged = false;
     }
     unplugUnit();
+    if (m_options.processScanner && DeviceManager::instanceIfExists() == m_scanner)
+        (void)torvel(); // the process's model, to see it let the unit go
     if (m_scanner && m_options.scanCycle.count() == 0)
         m_scanner->runCycle();
     if (m_torvel) {
