@@ -24,9 +24,10 @@ class SizeCheckingObserver : public gantrel::connectivity::XmodemObserver
 public:
     void handleData(std::span<const std::uint8_t> data) override
     {
-        // Whole blocks of one transfer, never more than the receive buffer holds.
+        // Whole blocks of one transfer (none when the unit ended it at once), never more than
+        // the receive buffer holds.
         using Link = gantrel::connectivity::xmodem::XmodemModel;
-        if (data.empty() || data.size() > Link::kReceiveCapacity || data.size() % Link::kBlockSize != 0)
+        if (data.size() > Link::kReceiveCapacity || data.size() % Link::kBlockSize != 0)
             __builtin_trap();
         // Every byte handed over is read, so a sanitizer sees a read past the transfer.
         volatile std::uint8_t sum = 0;

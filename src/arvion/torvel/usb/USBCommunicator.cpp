@@ -24,6 +24,14 @@ void diagnostic(const QString& text)
         console->debugError(text);
 }
 
+// Whether diagnostic lines are shown: the routing builds its per-message lines only then, so
+// a message costs no text when nobody reads them.
+bool diagnosticsShown()
+{
+    const auto console = utility::OutputConsole::instance();
+    return console && console->isDebug();
+}
+
 std::future<bool> ready(bool value)
 {
     std::promise<bool> p;
@@ -152,8 +160,10 @@ USBCommunicator::~USBCommunicator()
 void USBCommunicator::init()
 {
     std::lock_guard lifecycle(m_lifecycleMutex);
-    if (m_running.load())
-        return;
+    // A link that runs already (the device was opened again before its loss was seen) starts
+    // afresh: its loop may have ended with the old handle.
+    if (m_running.load() || m_linkThread.joinable())
+        stopLocked();
     m_numberOfLogs.store(0);
     m_linkThread = utility::WorkerThread("TorvelLink", [this] { m_xmodem.run(); });
     m_sendThread = utility::WorkerThread("TorvelSend", [this](std::stop_token token) { sendLoop(token); });
@@ -164,6 +174,11 @@ void USBCommunicator::init()
 void USBCommunicator::stopThread()
 {
     std::lock_guard lifecycle(m_lifecycleMutex);
+    stopLocked();
+}
+
+void USBCommunicator::stopLocked()
+{
     {
         std::lock_guard lock(m_sendMutex);
         m_running.store(false);
@@ -393,8 +408,9 @@ void USBCommunicator::route(std::span<const std::uint8_t> message)
     const double version = t.getStatus().getSoftwareVersion();
 
     // Runs one decoder; a payload too short for it ends the routing without a release.
-    const auto decoded = [](bool ok, const char* line) {
-        if (ok && line)
+    const bool shown = diagnosticsShown();
+    const auto decoded = [shown](bool ok, const char* line) {
+        if (ok && line && shown)
             diagnostic(QString::fromLatin1(line));
         return ok;
     };
@@ -495,7 +511,8 @@ void USBCommunicator::route(std::span<const std::uint8_t> message)
         if (!reader.fits(2))
             return;
         const std::int32_t number = reader.u16(0);
-        diagnostic(QStringLiteral("dispatch(): Received battery fw chunk n %1 written").arg(number));
+        if (shown)
+            diagnostic(QStringLiteral("dispatch(): Received battery fw chunk n %1 written").arg(number));
         acknowledgeChunk(number);
         break;
     }
@@ -613,7 +630,8 @@ void USBCommunicator::acknowledgeChunk(std::int32_t number)
     m_ackChanged.notify_all();
 }
 
-bool USBCommunicator::sendChunkAndWait(const QByteArray& image, std::int32_t number, std::chrono::milliseconds limit)
+bool USBCommunicator::sendChunkAndWait(const QByteArray& image, std::int32_t number, std::chrono::milliseconds limit,
+                                       const std::function<void()>& queued)
 {
     std::array<std::uint8_t, kBatteryChunkSize> chunk{};
     const auto from = static_cast<std::size_t>(number) * kBatteryChunkSize;
@@ -627,6 +645,8 @@ bool USBCommunicator::sendChunkAndWait(const QByteArray& image, std::int32_t num
         m_chunkAcknowledged = false;
     }
     (void)writeBatteryFWChunk(number, chunk);
+    if (queued)
+        queued();
     const std::stop_token token = utility::ThisThread::stopToken();
     std::unique_lock lock(m_ackMutex);
     m_ackChanged.wait_for(lock, token, limit, [this] { return m_chunkAcknowledged; });
@@ -678,9 +698,10 @@ void USBCommunicator::runBatteryTransfer(const QByteArray& file,
             std::min(1.0, static_cast<double>(static_cast<std::size_t>(n + 1) * kBatteryChunkSize) / length);
         bool acknowledged = false;
         for (int sending = 0; sending < 2 && !acknowledged; ++sending) {
-            acknowledged = sendChunkAndWait(*image, n, m_timings.batteryChunk);
-            if (notifier)
-                notifier->updateProgress(progress);
+            acknowledged = sendChunkAndWait(*image, n, m_timings.batteryChunk, [&] {
+                if (notifier)
+                    notifier->updateProgress(progress);
+            });
             if (interrupted())
                 return;
         }

@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -106,12 +107,18 @@ public:
     USBCommunicator(const USBCommunicator&) = delete;
     USBCommunicator& operator=(const USBCommunicator&) = delete;
 
-    // Resets the log count, starts the link and the send thread; running afterwards.
+    // Resets the log count, starts the link and the send thread; running afterwards. A link
+    // that runs already is stopped first (its queued requests complete false).
     void init();
     // Stops the link and the send thread; queued requests complete false. Returns when the
     // link's and the send thread have ended.
     void stopThread();
     bool isRunning() const { return m_running.load(); }
+    // Whether the link's loop runs (it ends on its own when the device fails).
+    bool isLinkRunning() const
+    {
+        return m_xmodem.state() == connectivity::xmodem::XmodemModel::State::RUNNING;
+    }
 
     // Queues one request (at least group and item). The result completes true when no answer
     // is awaited or all arrived, false on time-out, when the link is not running or stops.
@@ -121,6 +128,9 @@ public:
     // thread (waits for a free slot when all are taken).
     void handleData(std::span<const std::uint8_t> data) override;
     void dispatch(std::span<const std::uint8_t> message);
+    // One routing task on the calling thread: the decoder of the message's [group, item] fills
+    // its record, then the request's wait is counted (what the routing threads run).
+    void route(std::span<const std::uint8_t> message);
 
     // The response wait of a request, none for requests without an answer.
     std::shared_ptr<MultiResponseLock> generateResponseLock(std::int8_t group, std::int8_t item) const;
@@ -164,15 +174,17 @@ private:
         std::size_t length = 0;
     };
 
+    void stopLocked();
     void sendLoop(std::stop_token token);
     bool send(const QByteArray& frame);
     void dispatchLoop(std::stop_token token);
-    void route(std::span<const std::uint8_t> message);
     std::shared_ptr<MultiResponseLock> findLock(std::uint32_t key) const;
     void failQueued();
     void runBatteryTransfer(const QByteArray& file, const std::shared_ptr<utility::FirmwareUpdaterNotifier>& notifier);
-    // Queues the chunk of the image at `number` and waits up to `limit` for its acknowledgement.
-    bool sendChunkAndWait(const QByteArray& image, std::int32_t number, std::chrono::milliseconds limit);
+    // Queues the chunk of the image at `number`, calls `queued`, and waits up to `limit` for its
+    // acknowledgement.
+    bool sendChunkAndWait(const QByteArray& image, std::int32_t number, std::chrono::milliseconds limit,
+                          const std::function<void()>& queued = {});
     void acknowledgeChunk(std::int32_t number);
 
     Torvel& m_torvel;

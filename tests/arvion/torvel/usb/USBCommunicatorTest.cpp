@@ -417,6 +417,38 @@ TEST_F(USBCommunicatorTest, AShortAnswerReleasesNothingAndAnUnknownOneIsReported
     ASSERT_TRUE(eventually([&] { return consoleHas(QStringLiteral("dispatch(): Received message not valid!")); }));
 }
 
+TEST_F(USBCommunicatorTest, TheRestartGoesPastTheQueueAndReachesTheUnitsHook)
+{
+    connect(60s);
+    std::promise<void> restarted;
+    unit().setRestartHook([&] { restarted.set_value(); });
+    // A request that holds the queue for its whole wait: the restart overtakes it.
+    auto held = engine().updateSendQueue(frame({6, 2}));
+    ASSERT_TRUE(unit().waitForFrames(6, 2, 1));
+    torvel().restartTorvelUSB(true);
+    ASSERT_EQ(restarted.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(held.wait_for(0ms), std::future_status::timeout);
+    EXPECT_EQ(unit().receivedFrames().back(), frame({5, 1}));
+    engine().stopThread();
+    EXPECT_FALSE(held.get());
+}
+
+// The device opened again before its loss was seen (re-plugged under the same path): the old
+// handle is closed, which ends the link's loop, and the link starts afresh on the new one.
+TEST_F(USBCommunicatorTest, OpeningTheDeviceAgainRestartsTheLink)
+{
+    connect(300ms);
+    unit().setAnswer(6, 1, py(QStringLiteral("sysinfo minor=21 major=2")));
+    auto before = torvel().readSystemInfoData();
+    ASSERT_TRUE(resultOf(before));
+    unit().close();
+    ASSERT_TRUE(eventually([&] { return !engine().isLinkRunning(); }));
+    ASSERT_TRUE(torvel().startUSBCommunication(link->unitPointer()));
+    EXPECT_EQ(unit().openCount(), 2);
+    auto after = torvel().readSystemInfoData();
+    EXPECT_TRUE(resultOf(after));
+}
+
 // The product text's version, including the unit's one-character minor numbers.
 TEST(TorvelProductVersionTest, ParsesTheVersionAfterTheLastV)
 {
