@@ -135,7 +135,6 @@ void BM_TorvelBootloaderUpload256K(benchmark::State& state)
     const QByteArray image = benchImage();
     double uploadSeconds = 0;
     double floorTotal = 0;
-    std::uint64_t allocations = 0;
     bool ok = true;
     for (auto _ : state) {
         floorTotal += floorSeconds();
@@ -147,11 +146,9 @@ void BM_TorvelBootloaderUpload256K(benchmark::State& state)
         hid.deviceConnect(boot);
         const auto outcome = std::make_shared<Outcome>();
         USBFirmwareUpdater updater(hid, image, outcome);
-        const auto before = gantrel::bench::allocationCount();
         const auto start = std::chrono::steady_clock::now();
         updater.run();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        allocations += gantrel::bench::allocationCount() - before;
         uploadSeconds += seconds;
         state.SetIterationTime(seconds);
         ok = ok && outcome->complete() && boot->image() == image;
@@ -162,8 +159,6 @@ void BM_TorvelBootloaderUpload256K(benchmark::State& state)
     state.counters["upload_ms"] = benchmark::Counter(uploadSeconds / n * 1e3);
     state.counters["floor_ms"] = benchmark::Counter(floorTotal / n * 1e3);
     state.counters["x_floor"] = benchmark::Counter(uploadSeconds / floorTotal);
-    state.counters["allocs_per_packet"] =
-        benchmark::Counter(static_cast<double>(allocations) / n / static_cast<double>(kBlocks));
 }
 
 // Answers every packet with its ACK and the EOT with ACK from a fixed buffer, allocating nothing.

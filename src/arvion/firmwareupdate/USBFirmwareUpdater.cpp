@@ -153,13 +153,13 @@ bool USBFirmwareUpdater::xModemSend()
             if (stopRequested())
                 return fail(QStringLiteral("xModemSend(): Transmission interrupted!"));
             length = readAnswer();
-            if (length > 0 && m_answer[0] == NCG) {
+            const bool startRequest = length > 0 && m_answer[0] == NCG;
+            if (startRequest)
                 OutputConsole::toStandardOutput(QStringLiteral("Clearing input buffer..."));
-                continue;
-            }
-            if (length > 0 && length < kBlockAnswerLength)
+            else if (length > 0 && length < kBlockAnswerLength)
                 throw ShortAnswerError(length);
-            if (length >= kBlockAnswerLength && m_answer[1] == number && m_answer[2] == complementOf(number)) {
+            if (!startRequest && length >= kBlockAnswerLength && m_answer[1] == number
+                && m_answer[2] == complementOf(number)) {
                 timeoutTimerStop();
                 const std::uint8_t code = m_answer[0];
                 if (code == ACK) {
@@ -180,7 +180,9 @@ bool USBFirmwareUpdater::xModemSend()
                 timeoutTimerStart(lastSend);
                 continue;
             }
-            // Nothing for this block: a quiet resend after a silence, bounded by the watchdog.
+            // Nothing for this block (a start request included, so that a bootloader that only
+            // asks to start cannot hold the upload): a quiet resend after a silence, bounded by
+            // the watchdog.
             const auto now = Clock::now();
             if (now - lastSend > m_timings.quietResend) {
                 OutputConsole::toStandardError(QStringLiteral("No response from controller - Send again!"));

@@ -8,10 +8,12 @@
 // worker thread (run). Reads and writes go straight to the bootloader's UsbHidModel; the
 // request engine of the unit's application is not involved.
 //
-// Every wait is bounded: a 3000 ms watchdog per counted (re)send, a quiet resend after 100 ms
-// without a matching answer, at most 10 NAKs per block and 10 EOT attempts. A stop (stop(),
-// requestStop() or the running WorkerThread's stop request) ends the upload at the next read
-// as failed.
+// Every wait is bounded: a 3000 ms watchdog per counted (re)send (a deadline the loop checks
+// between reads, so no timer thread), a quiet resend after 100 ms without a matching answer, at
+// most 10 NAKs per block and 10 EOT attempts. A stop (stop(), requestStop() or the running
+// WorkerThread's stop request) ends the upload at the next read as failed; so does a write the
+// device refuses (the model's report length must hold 37 bytes after the report id) and a
+// block answer too short to carry its block number.
 #include "connectivity/UsbHidModel.h"
 #include "utility/ProgressNotifier.h"
 #include "utility/WorkerThread.h"

@@ -1,7 +1,11 @@
 #include "arvion/firmwareupdate/USBFirmwareUpdater.h"
+#include "connectivity/DeviceManager.h"
+#include "connectivity/HidDeviceConsumer.h"
+#include "connectivity/USBDeviceType.h"
 #include "connectivity/UsbHidModel.h"
 #include "connectivity/xmodem/ChecksumCalculator.h"
 #include "support/arvion/SimulatedTorvelBootloader.h"
+#include "support/connectivity/FakeUsbBus.h"
 #include "support/frames/PythonFrameBuilder.h"
 #include "utility/OutputConsole.h"
 
@@ -109,7 +113,9 @@ private:
     std::vector<bool> m_finished;
 };
 
-constexpr USBFirmwareUpdater::Timings kFast{300ms, 20ms, 1ms};
+// The real quiet-resend interval (a shorter one could fire on a loaded machine before a queued
+// answer is read), a shorter watchdog.
+constexpr USBFirmwareUpdater::Timings kFast{300ms, 100ms, 1ms};
 
 struct USBFirmwareUpdaterTest : ::testing::Test
 {
@@ -245,6 +251,9 @@ const std::vector<UploadCase>& uploadCases()
         {"UnansweredBlock", 96, faults([](Faults& f) { f.faultyBlock = 2; f.silent = true; }), false,
          {0.0, 1.0 / 3}, -3, 0,
          {"xModemSend(): TIMEOUT! Transmission canceled! Controller didn't send ACK/NAK", "Firmware Update Failed"}},
+        // Too short to name its block: the upload ends at once.
+        {"BareAckByte", 64, faults([](Faults& f) { f.bareAck = true; }), false, {0.0}, 1, 0,
+         {"Firmware Update Failed"}, "block number missing"},
         {"EmptyImage", 0, kPlain, false, {}, 0, 0, {"Firmware Update Failed"}, "No Firmware File Provided!"},
     };
     return cases;
@@ -307,6 +316,53 @@ TEST_F(USBFirmwareUpdaterTest, ARefusedWriteFailsTheUploadNamingTheDevice)
     EXPECT_EQ(console->errors(), (QStringList{"xModemSend(): Cannot write to the bootloader /dev/hidraw-torvel-bl!",
                                               "Firmware Update Failed"}));
     EXPECT_EQ(boot->packetCount(), 0u);
+}
+
+// Plugged on the bus, the simulated bootloader is announced as the Torvel bootloader, and the
+// device the scanner hands over takes the upload.
+TEST_F(USBFirmwareUpdaterTest, ThePluggedBootloaderIsFoundByTheScannerAndTakesTheUpload)
+{
+    using gantrel::connectivity::DeviceManager;
+    using gantrel::connectivity::HidDevice;
+    using gantrel::connectivity::USBDeviceType;
+    struct Consumer : gantrel::connectivity::HidDeviceConsumer
+    {
+        explicit Consumer(UsbHidModel& model) : hid(model) {}
+        void handleDiscovered(const std::shared_ptr<HidDevice>& device) override
+        {
+            if (USBDeviceType::of(device->getVendorId(), device->getProductId()) == USBDeviceType::BRENNA_TORVEL_BL)
+                found = hid.deviceConnect(device);
+        }
+        void handleLost(const std::shared_ptr<HidDevice>&) override { hid.deviceDisconnect(); }
+        UsbHidModel& hid;
+        bool found = false;
+    };
+    gantrel::test::FakeUsbBus bus;
+    DeviceManager::Dependencies deps;
+    deps.enumerateUsb = [] { return gantrel::connectivity::usb::UsbDeviceList{}; };
+    deps.startHid = [] { return true; };
+    deps.enumerateHid = [&] { return bus.enumerateHid(); };
+    deps.makeHidDevice = [&](const HidDevice::Info& info) -> std::shared_ptr<HidDevice> {
+        return info.path == boot->getPath() ? boot : nullptr;
+    };
+    deps.timings = {0ms, 0ms, 0ms, 0ms};
+    DeviceManager scanner(deps, false);
+    Consumer consumer(hid);
+    scanner.addHidDeviceConsumer(&consumer, {USBDeviceType::BRENNA_TORVEL_BL});
+
+    boot->plugInto(bus);
+    scanner.runCycle();
+    ASSERT_TRUE(consumer.found);
+    const QByteArray image = imageOf(100);
+    USBFirmwareUpdater updater(hid, image, listener, kFast);
+    updater.run();
+    EXPECT_EQ(listener->finished(), std::vector<bool>{true});
+    EXPECT_EQ(boot->image(), SimulatedTorvelBootloader::padded(image));
+
+    boot->unplugFrom(bus);
+    scanner.runCycle();
+    EXPECT_FALSE(boot->isOpen());
+    scanner.removeConsumer(&consumer);
 }
 
 } // namespace

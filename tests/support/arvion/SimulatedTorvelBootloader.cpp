@@ -99,8 +99,18 @@ bool SimulatedTorvelBootloader::open()
     if (open && !wasOpen) {
         int requests;
         {
+            // A new session: what an earlier one received stays readable until now.
             std::lock_guard lock(m_mutex);
             requests = m_faults.startRequests;
+            m_image.clear();
+            m_packets.clear();
+            m_packetCount = 0;
+            m_expected = 1;
+            m_accepted = 0;
+            m_naksSent = 0;
+            m_mismatchSent = false;
+            m_eots = 0;
+            m_finished = false;
         }
         for (int i = 0; i < requests; ++i)
             m_port.queueReport(QByteArray(1, static_cast<char>(START)));
@@ -183,6 +193,10 @@ void SimulatedTorvelBootloader::handlePacket(const char* packet)
     if (m_accepted + 1 == m_faults.faultyBlock) {
         if (m_faults.silent)
             return;
+        if (m_faults.bareAck) {
+            m_port.queueReport(QByteArray(1, static_cast<char>(ACK)));
+            return;
+        }
         if (m_faults.cancel) {
             answer(CAN, number);
             return;

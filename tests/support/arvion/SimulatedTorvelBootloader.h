@@ -6,11 +6,14 @@
 // so a test compares it byte for byte with what it sent (the last block filled with 0xFF).
 //
 // Faults are set before the upload: NAKs of one block, a mismatched ACK, a cancel, a block never
-// answered, NAKs of the EOT, and no start request at all. Answers are queued while the tool's
-// write is under way, so the tool reads them at once.
+// answered or answered with a bare ACK byte, NAKs of the EOT, and no start request at all.
+// Answers are queued while the tool's write is under way, so the tool reads them at once.
 //
-// Plug it by its info() (FakeUsbBus::plugHid) and hand out the object itself as the HidDevice
-// of that path (the scanner's makeHidDevice). Thread-safe.
+// Each open starts a new session (as the unit restarting into its bootloader would); what a
+// session received stays readable after the device is closed, until the next open.
+//
+// Plug it with plugInto (FakeUsbBus::plugHid of its info()) and hand out the object itself as
+// the HidDevice of its path (the scanner's makeHidDevice). Thread-safe.
 #include "connectivity/HidDevice.h"
 #include "support/connectivity/ScriptedHidDevice.h"
 
@@ -45,6 +48,8 @@ public:
         bool cancel = false;
         // That block is never answered.
         bool silent = false;
+        // That block is answered with a lone ACK byte, without block number and complement.
+        bool bareAck = false;
         // NAKs to EOT before the ACK.
         int eotNaks = 0;
     };
@@ -54,8 +59,6 @@ public:
     // Applies to what arrives from now on.
     void setFaults(const Faults& faults);
 
-    // The enumeration record to plug (vendor and product id of the bootloader row).
-    connectivity::HidDevice::Info hidInfo() const { return info(); }
     void plugInto(FakeUsbBus& bus) const;
     void unplugFrom(FakeUsbBus& bus) const;
 
