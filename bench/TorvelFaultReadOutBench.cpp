@@ -86,12 +86,16 @@ void BM_TorvelFaultReadOut1000(benchmark::State& state)
         unit.setAnswer(7, 10, count);
         unit.setAnswers(7, 1, replies);
         auto& memory = link.torvel().getFaultMemory();
+        // The count answer and each decoded fault fire "changed" once; the read-out is over
+        // with the last fault.
         std::mutex mutex;
         std::condition_variable changed;
+        int events = 0;
         const auto listener = gantrel::utility::PropertyChangeListener::fromFunction(
             [&](const gantrel::utility::PropertyChangeEvent&) {
                 std::lock_guard lock(mutex);
-                changed.notify_all();
+                if (++events >= kFaults + 1)
+                    changed.notify_all();
             });
         memory.addPropertyChangeListener(listener);
         const std::size_t writesBefore = unit.writtenReports().size();
@@ -100,10 +104,10 @@ void BM_TorvelFaultReadOut1000(benchmark::State& state)
         link.torvel().readFaultMemory();
         {
             std::unique_lock lock(mutex);
-            ok = changed.wait_for(lock, std::chrono::seconds(120),
-                                  [&] { return memory.getFaultMemory().size() == kFaults; }) && ok;
+            ok = changed.wait_for(lock, std::chrono::seconds(120), [&] { return events >= kFaults + 1; }) && ok;
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ok = ok && memory.getFaultMemory().size() == kFaults;
         memory.removePropertyChangeListener(listener.get());
         const std::size_t roundTrips = unit.writtenReports().size() - writesBefore;
         readOutTotal += seconds;
