@@ -1,6 +1,7 @@
 #include "arvion/torvel/Torvel.h"
 
 #include "arvion/ArvionModule.h"
+#include "arvion/firmwareupdate/USBFirmwareUpdater.h"
 #include "utility/InterruptedError.h"
 #include "utility/OutputConsole.h"
 #include "utility/PropertyChangeListener.h"
@@ -422,12 +423,42 @@ void Torvel::updateBatteryFirmwareUSB(const QByteArray& hexFile, std::shared_ptr
 
 void Torvel::updateFirmwareUSB(const QByteArray& image, std::shared_ptr<utility::FirmwareUpdaterNotifier> notifier)
 {
-    // The upload through the bootloader is not wired in yet: it fails without touching the unit.
-    (void)image;
     announce(QStringLiteral("Update Torvel software - USB"));
-    utility::OutputConsole::error(QStringLiteral("Software Update Failed"));
-    if (notifier)
-        notifier->updateFinished(false);
+    // A stop of the calling run (its WorkerThread) is seen before the restart and before the
+    // transfer: after it, neither happens.
+    const auto interrupted = [&notifier] {
+        if (!utility::ThisThread::isInterrupted())
+            return false;
+        utility::OutputConsole::error(QStringLiteral("Software Update Interrupted"));
+        if (notifier)
+            notifier->updateFinished(false);
+        return true;
+    };
+    if (interrupted())
+        return;
+    if (!m_status.isBootloaderUSBConnected()) {
+        restartTorvelUSB(true);
+        m_status.waitForBootloader(m_timings.bootloaderWait);
+    }
+    if (interrupted())
+        return;
+    if (!m_status.isBootloaderUSBConnected()) {
+        if (notifier)
+            notifier->updateFinished(false);
+        utility::OutputConsole::error(QStringLiteral("Bootloader Detection Timeout"));
+        utility::OutputConsole::error(QStringLiteral("Software Update Failed"));
+        return;
+    }
+    std::lock_guard lock(m_uploadMutex);
+    // One transfer at a time: a new one waits for the one before to end (never cuts it off).
+    if (m_firmwareUpload.joinable())
+        m_firmwareUpload.join();
+    if (interrupted())
+        return;
+    m_firmwareUpload = utility::WorkerThread("TorvelFWUpload", [this, image, notifier] {
+        firmwareupdate::USBFirmwareUpdater updater(m_bootloaderHid, image, notifier);
+        updater.run();
+    });
 }
 
 double Torvel::parseProductForVersion(const QString& product)

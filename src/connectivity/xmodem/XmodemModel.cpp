@@ -102,10 +102,12 @@ void XmodemModel::xModemCommunicator()
     out("Xmodem: START");
     try {
         while (m_state.load() == State::RUNNING) {
-            xModemRead();
+            // A unit that has just sent a transfer often has the next one ready (a fault
+            // memory, a log read-out): read again at once instead of idling between them.
+            const bool received = xModemRead();
             if (queuedTransfers() > 0)
                 xModemWrite();
-            else
+            else if (!received)
                 (void)m_wake.awaitResultInterruptible(m_timings.idleWait);
         }
     } catch (const UsbHidIOError&) {

@@ -13,6 +13,7 @@
 #include "core/controllers/ProgressThrottle.h"
 #include "core/controllers/QorTorqueCalibrationController.h"
 #include "core/controllers/TorqueCalibrationController.h"
+#include "core/controllers/TorvelModelCommunicator.h"
 #include "core/helpers/IconFont.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/http/WebApi.h"
@@ -23,6 +24,7 @@
 #include "quorra/display/DisplayProperty.h"
 #include "quorra/motor/parameters/MotorParam.h"
 #include "core/process/data/QuorraModulesBikeSource.h"
+#include "core/process/data/TorvelModelRecordSource.h"
 #include "quorra/FirmwareBundle.h"
 #include "quorra/ModuleType.h"
 #include "quorra/battery/Battery.h"
@@ -81,6 +83,13 @@ MainController::MainController()
     // The Quorra firmware updater starts this window's online check at the end of every run.
     process::FWUpdate::QorFWUpdater::setOnlineCheckStarter([this] { onlineUpdateCheck(); });
     installProcessContext();
+    // The heart-beat goes over the Torvel model's USB link (absent once this controller goes).
+    setTorvelCommunicatorProvider([anchor = m_contextAnchor]() -> std::shared_ptr<TorvelUsbCommunicator> {
+        std::lock_guard lock(anchor->mutex);
+        if (!anchor->self)
+            return nullptr;
+        return std::make_shared<TorvelModelCommunicator>(anchor->self->getTorvel());
+    });
 }
 
 MainController::~MainController()
@@ -124,7 +133,24 @@ void MainController::installProcessContext()
     const auto recorded = [](QString text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
     p.systemLanguage = [recorded] { return recorded(ServiceGantrelApp::getSystemLanguage()); };
     p.systemCountry = [recorded] { return recorded(ServiceGantrelApp::getSystemCountry()); };
-    // The Torvel unit model offers no start of live data yet: left empty, a start fails.
+    p.torvelRecordSource = ask([](MainController& c) -> std::shared_ptr<data::TorvelRecordSource> {
+        return data::TorvelModelRecordSource::fromTorvel(c.getTorvel());
+    });
+    // A start of the Torvel's live data for a process; an absent controller gives a failed start.
+    p.startTorvelLiveData = [anchor = m_contextAnchor](const QString& requester) -> std::future<bool> {
+        std::shared_ptr<arvion::torvel::Torvel> torvel;
+        {
+            std::lock_guard lock(anchor->mutex);
+            if (anchor->self)
+                torvel = anchor->self->getTorvel();
+        }
+        if (!torvel) {
+            std::promise<bool> failed;
+            failed.set_value(false);
+            return failed.get_future();
+        }
+        return torvel->startLiveData(requester);
+    };
     process::ProcessContext::install(std::move(p));
 }
 

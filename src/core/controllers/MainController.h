@@ -184,7 +184,8 @@ public:
     {
         return BreMainDuties::heartBeatVersion(rawVersion, text);
     }
-    // The Torvel's USB link (none until the unit model offers one: the loop then ends at once).
+    // The Torvel's USB link for the heart-beat: by default the unit model's (a loop ends at once
+    // while the unit is not connected); tests put their own in place.
     void setTorvelCommunicatorProvider(std::function<std::shared_ptr<TorvelUsbCommunicator>()> provider)
     {
         m_brenna->setTorvelCommunicatorProvider(std::move(provider));

@@ -20,7 +20,10 @@
 namespace gantrel::arvion::torvel { class Torvel; }
 namespace gantrel::quorra { class QorSystem; }
 namespace gantrel::kovanta { class KovantaSystem; }
-namespace gantrel::core::data { class QorBikeSource; }
+namespace gantrel::core::data {
+class QorBikeSource;
+class TorvelRecordSource;
+} // namespace gantrel::core::data
 
 namespace gantrel::core::process {
 
@@ -43,11 +46,14 @@ public:
         std::function<std::optional<QString>()> systemLanguage;
         std::function<std::optional<QString>()> systemCountry;
         // The Torvel unit's start of live data for the named requester: the pending answer of
-        // the request. Filled once the unit model offers it; without it, a start fails (false).
+        // the request. Without it, a start fails (false).
         std::function<std::future<bool>(const QString& requester)> startTorvelLiveData;
         // The live Quorra bike as the bike report reads it. Without it every module counts as
         // never heard of.
         std::function<std::shared_ptr<data::QorBikeSource>()> qorBikeSource;
+        // The live Torvel unit's records as the Brenna bike block reads them. Without it every
+        // record is absent.
+        std::function<std::shared_ptr<data::TorvelRecordSource>()> torvelRecordSource;
     };
 
     ProcessContext() = delete;

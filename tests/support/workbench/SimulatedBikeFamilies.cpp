@@ -1,5 +1,6 @@
 #include "support/workbench/SimulatedBikeFamilies.h"
 
+#include "support/workbench/BrennaWorkbenchFamily.h"
 #include "support/workbench/QuorraWorkbenchFamily.h"
 
 #include <functional>
@@ -17,8 +18,8 @@ struct Row
 
 const Row kFamilies[] = {
     {"quorra", [] { return std::make_unique<QuorraWorkbenchFamily>(); }},
-    // The Torvel unit of the Brenna family and the Kovanta bike plug in here once they exist.
-    {"brenna", {}},
+    {"brenna", [] { return std::make_unique<BrennaWorkbenchFamily>(); }},
+    // The Kovanta bike plugs in here once it exists.
     {"kovanta", {}},
 };
 
