@@ -137,6 +137,18 @@ TEST_F(WorkbenchTest, ASilencedModuleStaysAwayAndTheRestConnects)
     EXPECT_EQ(valueOf(r, QStringLiteral("serial")), QStringLiteral("1234567890123456"));
 }
 
+// The Brenna family: the simulated unit is plugged into the program's device scanner and the
+// window shows the family as connected with the unit's software.
+TEST_F(WorkbenchTest, PlugsTheSimulatedTorvelUnitIn)
+{
+    const WorkbenchRun r = run({QStringLiteral("--family"), QStringLiteral("brenna"), QStringLiteral("--report-after-connect")});
+    ASSERT_FALSE(r.crashed) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.out.join('\n').toStdString() << "\n" << r.err.toStdString();
+    EXPECT_EQ(valueOf(r, QStringLiteral("unit")), QStringLiteral("APPLICATION"));
+    EXPECT_EQ(valueOf(r, QStringLiteral("family")), QStringLiteral("BRENNA"));
+    EXPECT_EQ(valueOf(r, QStringLiteral("product version")), QStringLiteral("2.21"));
+}
+
 struct Refusal
 {
     QStringList arguments;
@@ -147,10 +159,11 @@ struct Refusal
 TEST_F(WorkbenchTest, RefusesWhatItCannotPlay)
 {
     const Refusal cases[] = {
-        {{QStringLiteral("--family"), QStringLiteral("brenna")}, 3, "the Brenna family has no simulated bike yet"},
         {{QStringLiteral("--family"), QStringLiteral("kovanta")}, 3, "the Kovanta family has no simulated bike yet"},
         {{QStringLiteral("--role"), QStringLiteral("PILOT")}, 2, "unknown role \"PILOT\""},
         {{QStringLiteral("--faults"), QStringLiteral("silent:brakes")}, 2, "unknown fault \"silent:brakes\""},
+        {{QStringLiteral("--family"), QStringLiteral("brenna"), QStringLiteral("--faults"), QStringLiteral("silent:motor")},
+         2, "unknown Brenna fault \"silent:motor\""},
     };
     for (const Refusal& c : cases) {
         const WorkbenchRun r = run(c.arguments, 30000);
