@@ -685,8 +685,10 @@ void QorMainDuties::correctKickOverrun()
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(m_kickOverrunMutex);
     std::erase_if(m_kickOverrunTasks, [](const Task& task) { return task.done->load(); });
+    ++m_kickOverrunPending;
     m_kickOverrunTasks.push_back({done, utility::WorkerThread("kick-overrun", [this, done, delay] {
                                       runKickOverrunCorrection(delay);
+                                      --m_kickOverrunPending;
                                       done->store(true);
                                   })});
 }

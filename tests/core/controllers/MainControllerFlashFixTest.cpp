@@ -309,10 +309,11 @@ TEST_F(FlashFixWindowTest, RunThatShowedNothingEndsWithOneOnlineCheck)
     const QString before = frontOf("");
     state(FlashFix::State::IDLE);
     QTRY_COMPARE(unreachable(), 1u);
-    QTest::qWait(300);
-    EXPECT_EQ(unreachable(), 1u);
     EXPECT_FALSE(dialog()->isOpen());
     EXPECT_EQ(frontOf(""), before);
+    // Ending the duties joins every online check started so far: the count is final.
+    m_main->shutdown();
+    EXPECT_EQ(unreachable(), 1u);
 }
 
 TEST_F(FlashFixWindowTest, FlashStateNaClosesTheDialogAndChecksOnline)
@@ -399,7 +400,14 @@ TEST_F(FlashFixWindowTest, KickOverrunIsSwitchedOffOnlyWhereTheControlAsksForIt)
         if (c.written) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return writes() > 0; }, 5000));
         } else {
-            QTest::qWait(1500);
+            // Once the motor's kick-overrun state is known, the corrections its publications
+            // started have decided when none is pending; a write they made has been answered.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return m_system->getMotor()->getKickOverrunState() != quorra::motor::KickOverrunState::NA
+                           && m_main->kickOverrunCorrectionsPendingForTesting() == 0;
+                },
+                10000));
             EXPECT_EQ(writes(), 0);
         }
     }
