@@ -5,6 +5,7 @@
 #include "support/connectivity/FakeCommandRunner.h"
 #include "support/connectivity/RecordingListener.h"
 
+#include "support/utility/Eventually.h"
 #include <gtest/gtest.h>
 
 #include <linux/can.h>
@@ -145,9 +146,7 @@ TEST_F(LinuxSocketCanThreadTest, ABusErrorStopsTheInterface)
     // Closing the far end makes the next write fail with a broken pipe.
     bus.closeBusEnds();
     ASSERT_TRUE(can->writeImpl(CANMessage(0x1, {1})));
-    for (int i = 0; i < 200 && can->isConnected(); ++i)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_FALSE(can->isConnected());
+    EXPECT_TRUE(gantrel::test::eventually([&] { return !can->isConnected(); }));
     EXPECT_FALSE(can->writeImpl(CANMessage(0x1, {1})));
 }
 
