@@ -129,6 +129,8 @@ public:
     bool isFirmwareUpdateNotifiedForSession() const { return m_quorra->isFirmwareUpdateNotifiedForSession(); }
     // Tests: kick-overrun corrections started and not yet decided.
     int kickOverrunCorrectionsPendingForTesting() const { return m_quorra->kickOverrunCorrectionsPending(); }
+    // Tests: online checks started and not yet ended.
+    int onlineChecksPendingForTesting() const { return m_quorra->onlineChecksPending(); }
 
     // ---- Motor flash fix (roles BASIC and DEALER) ------------------------------------------
     using FlashFix = QorMainDuties::FlashFix;

@@ -166,6 +166,7 @@ void QorMainDuties::onlineUpdateCheck()
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(m_onlineChecksMutex);
     std::erase_if(m_onlineChecks, [](const Task& check) { return check.done->load(); });
+    ++m_onlineChecksPending;
     // The destructor stops and joins the checks before the members they use go.
     m_onlineChecks.push_back({done, utility::WorkerThread("online-check", [this, done] {
                                   try {
@@ -176,6 +177,7 @@ void QorMainDuties::onlineUpdateCheck()
                                           console->debugError(QStringLiteral("Online firmware check failed: ")
                                                               + QString::fromLocal8Bit(e.what()));
                                   }
+                                  --m_onlineChecksPending;
                                   done->store(true);
                               })});
 }

@@ -85,6 +85,8 @@ public:
     void correctKickOverrun();
     // Kick-overrun corrections started and not yet through their delay and decision (tests).
     int kickOverrunCorrectionsPending() const { return m_kickOverrunPending.load(); }
+    // Online checks started and not yet ended (tests).
+    int onlineChecksPending() const { return m_onlineChecksPending.load(); }
     static bool kickOverrunToBeDisabled(std::optional<quorra::display::Display::ControlType> type,
                                         std::optional<quorra::display::Display::ControlMapping> mapping);
     std::shared_ptr<utility::ProgressNotifier> flashFixProgressNotifier() const { return m_flashFixProgress; }
@@ -152,6 +154,7 @@ private:
     std::mutex m_kickOverrunMutex;
     std::vector<Task> m_kickOverrunTasks;
     std::atomic<int> m_kickOverrunPending{0};
+    std::atomic<int> m_onlineChecksPending{0};
 };
 
 } // namespace gantrel::core::controllers
