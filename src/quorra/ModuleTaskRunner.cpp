@@ -86,6 +86,15 @@ bool ModuleTaskRunner::runTask(Job task)
     return true;
 }
 
+std::size_t ModuleTaskRunner::tasksRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    std::size_t running = 0;
+    for (const auto &t : m_tasks)
+        running += t->done.load() ? 0 : 1;
+    return running;
+}
+
 bool ModuleTaskRunner::waitUntilIdle(std::chrono::milliseconds timeout)
 {
     if (onSerialThread())

@@ -36,6 +36,8 @@ public:
     bool post(Job job);
     // Starts a background task; false once shut down.
     bool runTask(Job task);
+    // Background tasks started and not yet ended.
+    std::size_t tasksRunning() const;
     // Waits until no serial job is queued or running; false on time-out. On the serial thread
     // itself it answers at once with false.
     bool waitUntilIdle(std::chrono::milliseconds timeout);

@@ -268,6 +268,8 @@ public:
     // module); false once the module is shut down. The task must not outlive the module's
     // objects it uses: shutDown() interrupts and joins it.
     bool runTask(std::function<void()> task);
+    // Background tasks started by runTask() and not yet ended (tests wait for none).
+    std::size_t backgroundTasksRunning() const { return m_tasks.tasksRunning(); }
 
     // --- console lines ----------------------------------------------------------------------
     static void debugError(const QString &text);

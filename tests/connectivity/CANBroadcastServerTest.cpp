@@ -1,6 +1,7 @@
 #include "connectivity/tcp/CANBroadcastServer.h"
 #include "support/connectivity/RecordingListener.h"
 
+#include "support/utility/Eventually.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -104,17 +105,24 @@ private:
 
 bool waitForClients(const CANBroadcastServer& server, std::size_t count)
 {
-    for (int i = 0; i < 500 && server.clientCount() != count; ++i)
-        std::this_thread::sleep_for(5ms);
-    return server.clientCount() == count;
+    return gantrel::test::eventually([&] { return server.clientCount() == count; });
 }
+
+// The server with its dispatch made waitable: delivered() returns once every frame received so
+// far has reached the listeners.
+class WaitableServer : public CANBroadcastServer
+{
+public:
+    using CANBroadcastServer::CANBroadcastServer;
+    bool delivered() { return waitUntilDelivered(std::chrono::seconds(20)); }
+};
 
 struct CANBroadcastServerLive : ::testing::Test
 {
     void SetUp() override
     {
         ::testing::internal::CaptureStdout(); // connect/disconnect lines
-        server = std::make_unique<CANBroadcastServer>(CanConfig::QUORRA_BRENNA, 0);
+        server = std::make_unique<WaitableServer>(CanConfig::QUORRA_BRENNA, 0);
         ASSERT_TRUE(server->start());
         server->addMessageListener(&received);
         server->addOutgoingMessageListener(&sent);
@@ -125,7 +133,7 @@ struct CANBroadcastServerLive : ::testing::Test
         server->stop();
         output = ::testing::internal::GetCapturedStdout();
     }
-    std::unique_ptr<CANBroadcastServer> server;
+    std::unique_ptr<WaitableServer> server;
     RecordingListener received, sent;
     std::string output;
 };
@@ -183,7 +191,9 @@ TEST_F(CANBroadcastServerLive, BadLinesAreDroppedAndTheClientStays)
     a.send(QByteArray(10000, 'x') + "\n"); // longer than a line may be
     a.send("0x200 1 07\n");
     ASSERT_TRUE(received.waitForCount(1));
-    std::this_thread::sleep_for(50ms);
+    // The lines of a client are read in order and the good one came last: once its frame is
+    // here, every line has been read, and what they gave has been delivered.
+    ASSERT_TRUE(server->delivered());
     EXPECT_EQ(received.count(), 1u);
     EXPECT_EQ(received.frames()[0].getId(), 0x200);
     EXPECT_EQ(server->clientCount(), 2u);

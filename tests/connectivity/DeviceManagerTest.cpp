@@ -8,6 +8,7 @@
 #include "support/connectivity/FakeUsbBus.h"
 #include "support/connectivity/PtyPair.h"
 #include "support/connectivity/UmockdevTestbed.h"
+#include "support/utility/Eventually.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -250,12 +251,14 @@ TEST_F(DeviceManagerTest, APortThatFailsIsLostAndReopenedWhileItsDeviceStays)
     auto events = recorder.take();
     // The same pass opens the port again when it can; a port still being released is tried
     // in the next cycles.
-    for (int i = 0; i < 20 && events.size() < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(gantrel::test::eventually([&] {
+        if (events.size() >= 3)
+            return true;
         scanner().runCycle();
         for (auto& e : recorder.take())
             events.push_back(e);
-    }
+        return events.size() >= 3;
+    }));
     EXPECT_EQ(events, (std::vector<std::string>{"found SN", "lost SN", "found SN"}));
     EXPECT_NE(recorder.serialDevices().back(), first);
 }

@@ -7,6 +7,7 @@
 #include "support/connectivity/RecordingListener.h"
 #include "support/connectivity/fakes/FakeVendorControl.h"
 
+#include "support/utility/Eventually.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -152,8 +153,6 @@ TEST_F(KvaserCanTest, AFailingLibraryCallStopsTheInterface)
     auto can = KvaserCan::open(0, CanConfig::QUORRA_BRENNA, false);
     ASSERT_TRUE(can);
     fake.call<fakecanlib_set_status_failure_fn>("fakecanlib_set_status_failure")(-3);
-    for (int i = 0; i < 1000 && can->isConnected(); ++i)
-        std::this_thread::sleep_for(1ms);
-    EXPECT_FALSE(can->isConnected());
+    EXPECT_TRUE(gantrel::test::eventually([&] { return !can->isConnected(); }));
     EXPECT_EQ(fake.call<fakecanlib_is_on_bus_fn>("fakecanlib_is_on_bus")(0), 0); // closed by the worker
 }

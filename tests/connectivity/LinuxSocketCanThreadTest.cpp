@@ -5,11 +5,14 @@
 #include "support/connectivity/FakeCommandRunner.h"
 #include "support/connectivity/RecordingListener.h"
 
+#include "support/utility/Eventually.h"
 #include <gtest/gtest.h>
 
 #include <linux/can.h>
 #include <linux/can/error.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace gantrel::connectivity;
@@ -57,6 +60,36 @@ protected:
     std::shared_ptr<LinuxSocketCan> can;
 };
 
+// Holds each delivery of the marker id until as many are held at once as the interface has
+// dispatcher threads: then every thread has ended the delivery it ran before, so every frame
+// received before the markers has reached every listener.
+class DeliveryBarrier : public gantrel::connectivity::CANMessageListener
+{
+public:
+    DeliveryBarrier(std::int32_t markerId, int threads) : m_markerId(markerId), m_threads(threads) {}
+    void receiveCANMessage(const CANMessage& message) override
+    {
+        if (message.getId() != m_markerId)
+            return;
+        std::unique_lock lock(m_mutex);
+        ++m_inside;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_inside >= m_threads; });
+    }
+    bool reached()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_inside >= m_threads; });
+    }
+
+private:
+    const std::int32_t m_markerId;
+    const int m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_inside = 0;
+};
+
 std::uint32_t idWordOf(const std::vector<std::uint8_t>& record)
 {
     std::uint32_t word;
@@ -90,8 +123,20 @@ TEST_F(LinuxSocketCanThreadTest, ReceivedFramesReachTheListenersRemoteAndErrorFr
     EXPECT_EQ(frames[1].getLength(), 20u);
     EXPECT_EQ(frames[2].getId(), 0x800);
     EXPECT_TRUE(frames[2].isExtended());
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(received.frames().size(), 3u);
+    // Markers after all of them: once the barrier holds one on every dispatcher thread, a remote
+    // or error frame passed on would have arrived.
+    DeliveryBarrier barrier(0x7AA, can->dispatcherThreads());
+    can->addMessageListener(&barrier);
+    for (int i = 0; i < can->dispatcherThreads(); ++i) {
+        record = FakeCanSocket::classicFrame(0x7AA, {});
+        ASSERT_TRUE(bus.sendToInterface(record.data(), record.size()));
+    }
+    ASSERT_TRUE(barrier.reached());
+    can->removeMessageListener(&barrier);
+    std::size_t others = 0;
+    for (const CANMessage& f : received.frames())
+        others += f.getId() != 0x7AA;
+    EXPECT_EQ(others, 3u);
 }
 
 TEST_F(LinuxSocketCanThreadTest, QueuedFramesGoOutAndReachTheSentListeners)
@@ -145,9 +190,7 @@ TEST_F(LinuxSocketCanThreadTest, ABusErrorStopsTheInterface)
     // Closing the far end makes the next write fail with a broken pipe.
     bus.closeBusEnds();
     ASSERT_TRUE(can->writeImpl(CANMessage(0x1, {1})));
-    for (int i = 0; i < 200 && can->isConnected(); ++i)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_FALSE(can->isConnected());
+    EXPECT_TRUE(gantrel::test::eventually([&] { return !can->isConnected(); }));
     EXPECT_FALSE(can->writeImpl(CANMessage(0x1, {1})));
 }
 

@@ -3,6 +3,7 @@
 #include "support/connectivity/RecordingListener.h"
 #include "support/connectivity/SocatPtyPair.h"
 #include "support/connectivity/SpawnedProcess.h"
+#include "support/utility/Eventually.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ using gantrel::connectivity::usbtin::USBTin;
 using gantrel::test::PtyPair;
 using gantrel::test::RecordingListener;
 using gantrel::test::SocatPtyPair;
+using gantrel::test::eventually;
 using namespace std::chrono_literals;
 
 namespace {
@@ -101,15 +103,17 @@ TEST(USBTinTest, SetUpSendsTheResetAndOpenSequence)
     AdapterPeer peer(pty);
     USBTin adapter(device, fastAdapter());
     EXPECT_TRUE(adapter.isConnected());
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(peer.lines(), (std::vector<std::string>{"", "C", "C", "v", "V", "W2D00", "S5", "O"}));
+    const std::vector<std::string> setUp{"", "C", "C", "v", "V", "W2D00", "S5", "O"};
+    EXPECT_TRUE(eventually([&] { return peer.lines() == setUp; })) << ::testing::PrintToString(peer.lines());
 
     ::testing::internal::CaptureStdout();
     adapter.openCANChannel(83333, USBTin::OpenMode::LISTEN_ONLY);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "No preset for given baudrate 83333. Set baudrate to 83333\n");
-    std::this_thread::sleep_for(50ms);
-    const auto lines = peer.lines();
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()), (std::vector<std::string>{"sc7ac05", "L"}));
+    const std::vector<std::string> reopened{"sc7ac05", "L"};
+    EXPECT_TRUE(eventually([&] {
+        const auto lines = peer.lines();
+        return lines.size() >= 2 && std::vector<std::string>(lines.end() - 2, lines.end()) == reopened;
+    })) << ::testing::PrintToString(peer.lines());
 }
 
 TEST(USBTinTest, AFailedSetUpLeavesTheAdapterNotConnected)
@@ -124,9 +128,13 @@ TEST(USBTinTest, AFailedSetUpLeavesTheAdapterNotConnected)
     EXPECT_TRUE(device->isConnected()); // the port stays open
     EXPECT_FALSE(adapter.isConnected());
     EXPECT_FALSE(adapter.writeImpl(CANMessage(0x100, {1})));
-    std::this_thread::sleep_for(50ms);
-    const auto lines = peer.lines();
-    EXPECT_EQ(lines.back(), "C"); // the channel was closed
+    // A line of our own on the same port comes after everything the adapter wrote.
+    ASSERT_TRUE(device->writeBytes(QByteArray("marker\r")));
+    ASSERT_TRUE(eventually([&] { return !peer.lines().empty() && peer.lines().back() == "marker"; }));
+    auto lines = peer.lines();
+    lines.pop_back();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "C"); // the channel was closed, and nothing went out after it
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "S5"), 0);
 }
 
@@ -193,8 +201,7 @@ TEST(USBTinTest, SendsFramesSpacedAndReportsThemSent)
 
     // Unplugged: the adapter detaches and sends nothing more.
     pty.closeMaster();
-    for (int i = 0; i < 500 && device->isConnected(); ++i)
-        std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(eventually([&] { return !device->isConnected(); }));
     EXPECT_FALSE(adapter->isConnected());
     EXPECT_FALSE(adapter->writeImpl(CANMessage(0x123, {1})));
     adapter->removeAllListeners();

@@ -157,7 +157,7 @@ TEST_F(QorSystemTest, BindingMovesTheChallengeListenerAndEveryModule)
     EXPECT_EQ(m_system->getMotor()->getCaNif(), nullptr);
     EXPECT_EQ(m_changes->count.load(), 2);
     ASSERT_TRUE(sim.sendChallenge(0x55667788));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(m_bike->bus()->waitUntilDelivered()); // the frame has reached every listener
     EXPECT_EQ(Challenge::global().get().latest, 0x11223344u);
 }
 

@@ -735,25 +735,32 @@ void QorConfigurationDataController::readMotorConfiguration()
 {
     if (!m_motor || m_motor->getState() != ModuleState::APP_CONNECTED)
         return;
+    ++m_readsPending;
     startRead(m_motor, Parameters(generateMotorParametersToRead()), QStringLiteral("Error reading motor parameters"),
               QPointer<QorConfigurationDataController>(this),
               [](QorConfigurationDataController& page, const Parameters& set) {
+                  --page.m_readsPending;
                   page.updateMotorParameters(*set.getReader());
               },
-              [](QorConfigurationDataController& page) { page.setSupportValuesUnknown(true); });
+              [](QorConfigurationDataController& page) {
+                  --page.m_readsPending;
+                  page.setSupportValuesUnknown(true);
+              });
 }
 
 void QorConfigurationDataController::readRemoteConfiguration()
 {
     if (!m_display || m_display->getState() != ModuleState::APP_CONNECTED)
         return;
+    ++m_readsPending;
     startRead(m_display, Parameters(generateDisplayParametersToRead()),
               QStringLiteral("Error reading display parameters"), QPointer<QorConfigurationDataController>(this),
               [](QorConfigurationDataController& page, const Parameters& set) {
+                  --page.m_readsPending;
                   page.resetRemoteView();
                   page.updateRemoteParameters(*set.getReader());
               },
-              [](QorConfigurationDataController&) {});
+              [](QorConfigurationDataController& page) { --page.m_readsPending; });
 }
 
 QString QorConfigurationDataController::speedText(double kmh) const

@@ -69,6 +69,8 @@ public:
     void btnReadClick();
     void readMotorConfiguration();
     void readRemoteConfiguration();
+    // Reads started by the two above whose result or failure has not reached the view yet.
+    int readsPending() const { return m_readsPending; }
     void updateMotorParameters(const Reader& reader);
     void updateRemoteParameters(const Reader& reader);
     void resetMotorView();
@@ -174,6 +176,7 @@ private:
     QCheckBox* toggle(const char* name) const;
 
     bool m_prepared = false;
+    int m_readsPending = 0; // UI thread
     QString m_validationString;
     std::unique_ptr<QorConfigurationForm> m_form;
     QPointer<QorConfigurationFieldReactions> m_reactions;

@@ -92,6 +92,12 @@ bool BreMainDuties::isSendingBreHeartBeat() const
     return m_sendBreHeartBeat;
 }
 
+std::size_t BreMainDuties::heartBeatLoopsPending() const
+{
+    std::lock_guard lock(m_heartBeatMutex);
+    return m_heartBeatLoopsPending;
+}
+
 void BreMainDuties::startSendingBreHeartBeat()
 {
     const auto version = heartBeatVersion(ServiceGantrelApp::getGantrelRawVersion(), ServiceGantrelApp::getGantrelVersion());
@@ -109,6 +115,7 @@ void BreMainDuties::startSendingBreHeartBeat()
             runHeartBeatExecutor(token);
         });
     m_heartBeatQueue.push_back([this, generation, payload] { runHeartBeatLoop(generation, payload); });
+    ++m_heartBeatLoopsPending;
     m_heartBeatWake.notify_all();
 }
 
@@ -132,6 +139,8 @@ void BreMainDuties::runHeartBeatExecutor(std::stop_token token)
             m_heartBeatQueue.pop_front();
         }
         task();
+        std::lock_guard lock(m_heartBeatMutex);
+        --m_heartBeatLoopsPending;
     }
 }
 

@@ -46,6 +46,8 @@ public:
     void startSendingBreHeartBeat();
     void stopSendingBreHeartBeat();
     bool isSendingBreHeartBeat() const;
+    // Heart-beat loops queued or running (tests: none left once every loop has ended).
+    std::size_t heartBeatLoopsPending() const;
     static std::array<std::uint8_t, 3> heartBeatVersion(qint64 rawVersion, const QString& text);
     void setTorvelCommunicatorProvider(std::function<std::shared_ptr<TorvelUsbCommunicator>()> provider);
     void setHeartBeatPeriod(std::chrono::milliseconds period);
@@ -63,6 +65,7 @@ private:
     mutable std::mutex m_heartBeatMutex;
     std::condition_variable_any m_heartBeatWake;
     std::deque<std::function<void()>> m_heartBeatQueue;
+    std::size_t m_heartBeatLoopsPending = 0; // queued, or taken and not yet ended
     std::uint64_t m_heartBeatGeneration = 0;
     bool m_sendBreHeartBeat = false;
     std::chrono::milliseconds m_heartBeatPeriod{500};

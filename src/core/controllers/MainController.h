@@ -127,6 +127,10 @@ public:
         m_quorra->setOnlineCheckClockForTesting(std::move(clock), pause);
     }
     bool isFirmwareUpdateNotifiedForSession() const { return m_quorra->isFirmwareUpdateNotifiedForSession(); }
+    // Tests: kick-overrun corrections started and not yet decided.
+    int kickOverrunCorrectionsPendingForTesting() const { return m_quorra->kickOverrunCorrectionsPending(); }
+    // Tests: online checks started and not yet ended.
+    int onlineChecksPendingForTesting() const { return m_quorra->onlineChecksPending(); }
 
     // ---- Motor flash fix (roles BASIC and DEALER) ------------------------------------------
     using FlashFix = QorMainDuties::FlashFix;
@@ -177,6 +181,8 @@ public:
     // Ends the loop of the latest start, also one that has not begun yet. Any thread.
     void stopSendingBreHeartBeat() { m_brenna->stopSendingBreHeartBeat(); }
     bool isSendingBreHeartBeat() const { return m_brenna->isSendingBreHeartBeat(); }
+    // Tests: heart-beat loops queued or running.
+    std::size_t breHeartBeatLoopsPendingForTesting() const { return m_brenna->heartBeatLoopsPending(); }
     // The heart-beat's version bytes: from the packed version (bits 32-39, 24-31, 16-23) when
     // it is not 0, else from the version text with every "v" removed
     // ("major.minor[.patch][-tag]"), else 0, 0, 0.

@@ -166,6 +166,7 @@ void QorMainDuties::onlineUpdateCheck()
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(m_onlineChecksMutex);
     std::erase_if(m_onlineChecks, [](const Task& check) { return check.done->load(); });
+    ++m_onlineChecksPending;
     // The destructor stops and joins the checks before the members they use go.
     m_onlineChecks.push_back({done, utility::WorkerThread("online-check", [this, done] {
                                   try {
@@ -176,6 +177,7 @@ void QorMainDuties::onlineUpdateCheck()
                                           console->debugError(QStringLiteral("Online firmware check failed: ")
                                                               + QString::fromLocal8Bit(e.what()));
                                   }
+                                  --m_onlineChecksPending;
                                   done->store(true);
                               })});
 }
@@ -685,8 +687,10 @@ void QorMainDuties::correctKickOverrun()
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(m_kickOverrunMutex);
     std::erase_if(m_kickOverrunTasks, [](const Task& task) { return task.done->load(); });
+    ++m_kickOverrunPending;
     m_kickOverrunTasks.push_back({done, utility::WorkerThread("kick-overrun", [this, done, delay] {
                                       runKickOverrunCorrection(delay);
+                                      --m_kickOverrunPending;
                                       done->store(true);
                                   })});
 }

@@ -83,6 +83,10 @@ public:
     void handleFlashStatus(const quorra::motor::MotorFlashStatus& status);
     void showFlashFixResult(FlashState flashState, bool updateAttempted, bool furtherUpdate);
     void correctKickOverrun();
+    // Kick-overrun corrections started and not yet through their delay and decision (tests).
+    int kickOverrunCorrectionsPending() const { return m_kickOverrunPending.load(); }
+    // Online checks started and not yet ended (tests).
+    int onlineChecksPending() const { return m_onlineChecksPending.load(); }
     static bool kickOverrunToBeDisabled(std::optional<quorra::display::Display::ControlType> type,
                                         std::optional<quorra::display::Display::ControlMapping> mapping);
     std::shared_ptr<utility::ProgressNotifier> flashFixProgressNotifier() const { return m_flashFixProgress; }
@@ -149,6 +153,8 @@ private:
     const char m_bundleGuessOwner = 0;
     std::mutex m_kickOverrunMutex;
     std::vector<Task> m_kickOverrunTasks;
+    std::atomic<int> m_kickOverrunPending{0};
+    std::atomic<int> m_onlineChecksPending{0};
 };
 
 } // namespace gantrel::core::controllers

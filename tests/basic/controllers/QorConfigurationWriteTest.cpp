@@ -65,12 +65,10 @@ protected:
         page->onLayOut();
         if (m_system) {
             EXPECT_TRUE(eventually([&] { return text("txtFldWheelCircumferenceOEM") == "2300" && !text("txtFldBleBondigKey").isEmpty(); }));
-            // The page reads once at its layout and again on the connection it is told of: wait
-            // until the bus is quiet, so no late read overwrites what a test types.
-            for (std::size_t seen = 0; seen != requestCount();) {
-                seen = requestCount();
-                eventually([] { return false; }, std::chrono::milliseconds(250));
-            }
+            // The page reads once at its layout and again on the connection it is told of (that
+            // read starts before any result is shown): wait until every read has reached the
+            // view, so no late read overwrites what a test types.
+            EXPECT_TRUE(eventually([&] { return page->readsPending() == 0; }));
         }
         QorConfigurationWriteSequence::Timings quick;
         quick.afterWrite = std::chrono::milliseconds(30);
@@ -94,12 +92,14 @@ protected:
         m_simMotor->setTyped(MP::PROFILE_UUID, Value{QUuid::createUuid()});
     }
 
-    // Presses SET VALUES and waits until the run and the view steps it posted are done.
+    // Presses SET VALUES and waits until the run and the view steps it posted are done: the run's
+    // last step, posted after all others, gives the page its normal cursor back.
     void writeAndWait()
     {
         m_page->control<QPushButton>("btnWrite")->click();
-        ASSERT_TRUE(eventually([&] { return !m_page->writeSequence().running(); }, std::chrono::milliseconds(15000)));
-        eventually([] { return false; }, std::chrono::milliseconds(100));
+        ASSERT_TRUE(eventually([&] {
+            return !m_page->writeSequence().running() && m_view->cursor().shape() != Qt::BusyCursor;
+        }, std::chrono::milliseconds(15000)));
     }
 
     static std::vector<std::uint32_t> idsOf(const Params& params)
@@ -136,7 +136,6 @@ protected:
         m_view->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
     QStringList consoleLines() const { return m_console->lines(); }
-    std::size_t requestCount() const { return m_simMotor->requests().size() + m_simDisplay->requests().size(); }
 
     // The names of a write set's parameters in the order the module sends them.
     static std::vector<std::string_view> namesOf(const gq::parameters::Parameters& set)

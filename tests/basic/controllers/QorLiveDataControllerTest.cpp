@@ -26,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTableView>
+#include <QCoreApplication>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -209,7 +210,9 @@ TEST_F(QorLiveDataControllerTest, ValuesFromTheDispatchThreadReachTheLabelsUntil
     publishFromWorker(*m_system->getMotor(), motor::MotorProperty::SPEED_SENSOR(), motor::MotorSpeedSensor(speed));
     publishFromWorker(*m_system->getBattery(), battery::BatteryProperty::CHARGE_HEALTH(),
                       battery::BatteryChargeHealth(health));
-    QTest::qWait(50);
+    // The workers have been joined, so a subscription still taken has posted its value to the
+    // page by now: running the posted events shows it.
+    QCoreApplication::sendPostedEvents();
     for (QLabel* label : m_page->liveDataLabelsList())
         EXPECT_EQ(label->text(), QString()) << label->objectName().toStdString();
 }

@@ -233,12 +233,15 @@ protected:
         ASSERT_TRUE(eventually([&] { return !m_page->isCollecting(); }));
         ASSERT_EQ(reportStep()->objectName(), QStringLiteral("issueFacedBox"));
     }
-    // With GANTREL_SHOT_DIR set (a run under Xvfb), the page as it looks now goes to a PNG.
-    void shot(const char* name) const
+    // With GANTREL_SHOT_DIR set (a run under Xvfb), the page goes to <dir>/<name>.png once the
+    // events of `settle` (animations, deferred layouts) have run.
+    void shot(const char* name, std::chrono::milliseconds settle = 0ms) const
     {
         const QString dir = qEnvironmentVariable("GANTREL_SHOT_DIR");
-        if (!dir.isEmpty())
-            m_view->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+        if (dir.isEmpty())
+            return;
+        eventually([] { return false; }, settle);
+        m_view->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
     // How often the page printed the error line.
     qsizetype printed(const QString& line) const { return m_console->lines().count(QStringLiteral("E ") + line); }
@@ -360,8 +363,8 @@ TEST_F(QorSystemReportPageTest, KeysDoNothingWhileWaitingThenEnterSavesAndEscape
     ASSERT_TRUE(dialog && dialog->isOpen());
     EXPECT_EQ(reportStep()->objectName(), QStringLiteral("readParametersWaitBox"));
     EXPECT_FALSE(dialog->overlayClose());
-    eventually([] { return false; }, std::chrono::milliseconds(300));
-    shot("overview_report_wait");
+    shot("overview_report_wait", 300ms);
+    // The dialog handles keys as they are sent: what they did is done when keyClick returns.
     for (auto key : {Qt::Key_Return, Qt::Key_Escape})
         QTest::keyClick(dialog, key);
     EXPECT_TRUE(dialog->isOpen());
@@ -488,8 +491,7 @@ TEST_F(QorSystemReportPageTest, MotorFlagsDecideTheIoTAndGearSensorTiles)
     }
     EXPECT_EQ(find<QLineEdit>("lblMotorSN")->text(), QStringLiteral("1234567890123456"));
     page.forced.clear();
-    eventually([] { return false; }, std::chrono::milliseconds(1200));
-    shot("overview_tiles");
+    shot("overview_tiles", 1200ms);
 }
 
 TEST_F(QorSystemReportPageTest, LayingThePageOutAgainAddsNoTileAndNoSubscription)

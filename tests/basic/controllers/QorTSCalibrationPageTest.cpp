@@ -20,6 +20,7 @@
 #include "support/quorra/SimulatedQuorraBike.h"
 #include "support/quorra/TestKeyStore.h"
 #include "utility/OutputConsole.h"
+#include "utility/PropertyChangeListener.h"
 
 #include "support/utility/Eventually.h"
 
@@ -31,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <optional>
 
 namespace gantrel::test {
 namespace {
@@ -129,6 +132,36 @@ protected:
         ASSERT_TRUE(eventually([&] { return !m_system->isConnected(); }));
     }
 
+    // A subscriber taken after the page's: it gets each flash status after the page's subscriber
+    // and on the same thread, so once it has seen a status the page has handled it.
+    void watchFlashStatus()
+    {
+        m_seenStatus.reset();
+        m_system->getMotor()->removeAllSubscribers(&m_marker);
+        m_system->getMotor()->registerSubscriber<MotorFlashStatus>(
+            &m_marker, gq::motor::MotorProperty::FLASH_STATUS(), [this](const MotorFlashStatus& s) { m_seenStatus = s; },
+            &m_marker);
+    }
+    // Waits until the page has handled the motor's present flash status.
+    bool pageSawFlashStatus()
+    {
+        const auto wanted = m_system->getMotor()->getMotorFlashStatus();
+        return wanted && eventually([&] { return m_seenStatus && m_seenStatus->fwVersion() == wanted->fwVersion(); });
+    }
+    // A listener taken after the page's: it hears each change of the system after the page's
+    // listener, on the same thread, and counts on the UI thread the changes fired once the
+    // system was no longer connected, from `m_countNotices` on (the page's update for them, if
+    // any, has run by then).
+    std::shared_ptr<utility::PropertyChangeListener> countDisconnectedNotices()
+    {
+        auto listener = utility::PropertyChangeListener::fromFunction([this](const utility::PropertyChangeEvent&) {
+            if (m_countNotices && !m_system->isConnected())
+                QMetaObject::invokeMethod(&m_marker, [this] { ++m_disconnectedNotices; }, Qt::QueuedConnection);
+        });
+        m_system->addPropertyChangeListener(listener);
+        return listener;
+    }
+
     bool enabled() const
     {
         QCoreApplication::processEvents();
@@ -142,6 +175,10 @@ protected:
     std::unique_ptr<Page> m_page;
     std::unique_ptr<QWidget> m_root;
     int m_opened = 0;
+    QObject m_marker;
+    std::optional<MotorFlashStatus> m_seenStatus;
+    int m_disconnectedNotices = 0;
+    std::atomic<bool> m_countNotices{false};
 };
 
 TEST(QorTSCalibrationRuleTest, TheStartRuleOverConnectionRoleAndFlashStatus)
@@ -189,16 +226,18 @@ TEST_F(QorTSCalibrationPageTest, TheButtonFollowsTheBikeRoleAndFlashStatus)
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.firmware) + " role " + std::to_string(int(row.role)));
         open(row.role);
+        watchFlashStatus();
         EXPECT_FALSE(enabled());
         plugIn(row.firmware);
         if (row.enabled)
             EXPECT_TRUE(eventually([&] { return enabled(); }));
         else {
-            QTest::qWait(50);
+            ASSERT_TRUE(pageSawFlashStatus());
             EXPECT_FALSE(enabled());
         }
         unplug();
         EXPECT_TRUE(eventually([&] { return !enabled(); }));
+        m_system->getMotor()->removeAllSubscribers(&m_marker);
         m_root.reset();
         m_page.reset();
     }
@@ -207,12 +246,14 @@ TEST_F(QorTSCalibrationPageTest, TheButtonFollowsTheBikeRoleAndFlashStatus)
 TEST_F(QorTSCalibrationPageTest, ReEntryChecksAgainAtLayoutAndOnFlashStatusesOnly)
 {
     Page& page = open(AuthRoles::BASIC);
+    const auto notices = countDisconnectedNotices();
     plugIn("1.9");
     ASSERT_TRUE(eventually([&] { return enabled(); }));
     // Leaving ends the observation of the system; the flash-status subscription stays.
     ASSERT_TRUE(page.unLoad());
+    m_countNotices = true;
     unplug();
-    QTest::qWait(50);
+    ASSERT_TRUE(eventually([&] { return m_disconnectedNotices > 0; })); // the system told of the loss
     EXPECT_TRUE(enabled());
     page.onLayOut();
     EXPECT_FALSE(enabled());

@@ -2,6 +2,8 @@
 // panel driven by a fake client.
 #include "core/controllers/AboutDialogController.h"
 
+#include "support/utility/Eventually.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -73,6 +75,8 @@ struct Window {
     {
         std::thread worker([this, state] { client->stateListener(state); });
         worker.join();
+        // The state was posted to the UI thread before the join: a short pump runs it and what
+        // it posts in turn.
         QTest::qWait(1);
         QCoreApplication::processEvents();
     }
@@ -227,9 +231,9 @@ TEST(AboutDialogControllerTest, ChatLinesAndInput)
         std::thread worker([&] { w.client->chatListener(i == 0 ? first : second); });
         worker.join();
     }
-    QTest::qWait(20);
-    const auto lines = w.controller->chatContent()->findChildren<QLabel*>("chatLine");
-    ASSERT_EQ(lines.size(), 12);
+    const auto chatLines = [&] { return w.controller->chatContent()->findChildren<QLabel*>("chatLine"); };
+    ASSERT_TRUE(gantrel::test::eventually([&] { return chatLines().size() == 12; })) << chatLines().size();
+    const auto lines = chatLines();
     EXPECT_EQ(lines[0]->text(), "14:05 : Anna >> hello");
     EXPECT_EQ(lines[1]->text(), "\n\n14:05 : Eve >> <i>hi</i>");
     EXPECT_EQ(lines[1]->textFormat(), Qt::PlainText);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,20 @@ public:
     void onLoad() override {}
     bool onUnLoad() override { return true; }
     void close() override { stopFocusTask(); }
+};
+
+// Counts the calls posted to an object and run there: the focus task posts one per pass.
+class PostedCalls : public QObject
+{
+public:
+    explicit PostedCalls(QObject& target) { target.installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
 };
 
 // Valid while the text is a whole number.
@@ -166,9 +181,10 @@ TEST(CalibrationWindowBaseTest, TheFocusTaskWaitsForTheControlAndEndsOnceItHasTh
     layout->addWidget(first);
     layout->addWidget(target);
     Window window;
-    // Not visible yet: the task keeps looking.
+    PostedCalls passes(window);
+    // Not visible yet: the task keeps looking, a second pass follows the first.
     window.repeatFocus(target);
-    QTest::qWait(60);
+    ASSERT_TRUE(eventually([&] { return passes.count >= 2; }));
     EXPECT_TRUE(window.isFocusTaskRunning());
     top.show();
     top.activateWindow();
@@ -188,8 +204,9 @@ TEST(CalibrationWindowBaseTest, ClosingEndsAFocusTaskWhoseControlNeverShows)
     QWidget hidden;
     auto* target = new QLineEdit(&hidden);
     Window window;
+    PostedCalls passes(window);
     window.repeatFocus(target);
-    QTest::qWait(30);
+    ASSERT_TRUE(eventually([&] { return passes.count >= 2; })); // it keeps looking
     ASSERT_TRUE(window.isFocusTaskRunning());
     window.close();
     EXPECT_FALSE(window.isFocusTaskRunning());

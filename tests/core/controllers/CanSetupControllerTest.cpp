@@ -94,10 +94,15 @@ protected:
         ShellFixture::TearDown();
     }
 
+    // The dialog's background jobs run on the shared pool; m_jobsStarted counts them.
     void makeDialog()
     {
         m_system = std::make_shared<QorSystem>(QorSystem::Options{false, m_manager, {}, {}});
-        m_setup = std::make_unique<CanSetupController>([this] { return m_system; }, m_manager);
+        m_setup = std::make_unique<CanSetupController>([this] { return m_system; }, m_manager, nullptr,
+                                                       [this](std::function<void()> job) {
+                                                           ++m_jobsStarted;
+                                                           QThreadPool::globalInstance()->start(std::move(job));
+                                                       });
         m_box = std::make_unique<QWidget>();
         new QVBoxLayout(m_box.get());
         auto *vCan = new QWidget(m_box.get());
@@ -111,6 +116,7 @@ protected:
 
     std::shared_ptr<gantrel::test::LoopbackBus> m_bus = gantrel::test::LoopbackBus::create();
     std::atomic<int> m_port{0};
+    std::atomic<int> m_jobsStarted{0};
     std::function<void()> m_beforeCreate; // runs inside every simulator creation
     std::atomic<bool> m_failCreate{false}; // simulators cannot be started
     std::function<void()> m_beforeScan;   // runs inside every scan for virtual interfaces
@@ -183,7 +189,10 @@ TEST_F(CanSetupControllerTest, RegisteringTheConsumersScansOffTheUiThread)
     m_setup->setupCanConfigurationLogic();
     EXPECT_TRUE(m_setup->consumersRegistered());
     ASSERT_TRUE(QTest::qWaitFor([&] { return scans.load() > 0; }, 2000));
-    QTest::qWait(20);
+    // Once the pool is drained the registration is over and has posted its refreshes; running
+    // them shows whether one scans on the UI thread.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(scansOnUi.load(), 0);
     m_setup.reset(); // the removal of both consumers runs in the background
     QThreadPool::globalInstance()->waitForDone();
@@ -252,9 +261,11 @@ TEST_F(CanSetupControllerTest, CreatingAnInterfaceRunsOffTheUiThreadOneJobAtATim
 
     click("createQuorraTCPSimulatorCANInterface");
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls.load() == 1; }, 2000)); // the window kept running
-    click("createQuorraTCPSimulatorCANInterface");                          // ignored while the first runs
+    const int jobs = m_jobsStarted.load();
+    click("createQuorraTCPSimulatorCANInterface"); // ignored while the first runs
     click("createKovantaTCPSimulatorCANInterface");
-    QTest::qWait(50);
+    // A click that is not ignored starts its job before it returns: none did.
+    EXPECT_EQ(m_jobsStarted.load(), jobs);
     EXPECT_EQ(calls.load(), 1);
     EXPECT_FALSE(onUiThread.load());
     EXPECT_TRUE(m_setup->setUpRunning());

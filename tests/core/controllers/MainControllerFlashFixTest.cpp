@@ -13,9 +13,11 @@
 #include "quorra/QuorraKeys.h"
 #include "quorra/display/Display.h"
 #include "quorra/motor/Motor.h"
+#include "quorra/motor/MotorProperty.h"
 #include "quorra/motor/parameters/MotorParam.h"
 #include "quorra/motor/parameters/MotorParameter.h"
 #include "support/core/ShellFixture.h"
+#include "support/utility/Eventually.h"
 #include "support/quorra/SimulatedDisplay.h"
 #include "support/quorra/SimulatedMotor.h"
 #include "support/quorra/SimulatedQuorraBike.h"
@@ -309,10 +311,11 @@ TEST_F(FlashFixWindowTest, RunThatShowedNothingEndsWithOneOnlineCheck)
     const QString before = frontOf("");
     state(FlashFix::State::IDLE);
     QTRY_COMPARE(unreachable(), 1u);
-    QTest::qWait(300);
-    EXPECT_EQ(unreachable(), 1u);
     EXPECT_FALSE(dialog()->isOpen());
     EXPECT_EQ(frontOf(""), before);
+    // Once every online check started so far has ended on its own, the count is final.
+    ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->onlineChecksPendingForTesting() == 0; }));
+    EXPECT_EQ(unreachable(), 1u);
 }
 
 TEST_F(FlashFixWindowTest, FlashStateNaClosesTheDialogAndChecksOnline)
@@ -399,7 +402,26 @@ TEST_F(FlashFixWindowTest, KickOverrunIsSwitchedOffOnlyWhereTheControlAsksForIt)
         if (c.written) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return writes() > 0; }, 5000));
         } else {
-            QTest::qWait(1500);
+            // Both modules of this case connected and their connection's work done (the motor's
+            // kick-overrun state is computed anew for it): one more announcement of that state
+            // makes the window decide with every input known (on this thread: a correction it
+            // starts is pending when the call returns); once none is pending, a write it made
+            // has been answered.
+            const auto motorModule = m_system->getMotor();
+            const auto displayModule = m_system->getDisplay();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return motorModule->isAppConnected() && displayModule->isAppConnected(); }, 10000));
+            ASSERT_TRUE(motorModule->waitUntilQuiet());
+            ASSERT_TRUE(displayModule->waitUntilQuiet());
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return motorModule->getKickOverrunState() != quorra::motor::KickOverrunState::NA
+                           && motorModule->getKickOverrunEnabled() == std::optional<bool>(true)
+                           && displayModule->getControlType().has_value();
+                },
+                10000));
+            m_system->getMotor()->dispatchProperty(quorra::motor::MotorProperty::KICK_OVERRUN_STATUS(),
+                                                   m_system->getMotor()->getKickOverrunState());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_main->kickOverrunCorrectionsPendingForTesting() == 0; }, 10000));
             EXPECT_EQ(writes(), 0);
         }
     }

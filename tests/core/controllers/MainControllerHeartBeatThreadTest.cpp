@@ -4,6 +4,7 @@
 #include "TestMainControllers.h"
 
 #include "support/core/ShellFixture.h"
+#include "support/utility/Eventually.h"
 
 #include <QTest>
 
@@ -102,6 +103,12 @@ protected:
         ShellFixture::TearDown();
     }
 
+    // Waits until every heart-beat loop queued so far has ended.
+    bool loopsEnded() const
+    {
+        return gantrel::test::eventually([&] { return m_main->breHeartBeatLoopsPendingForTesting() == 0; });
+    }
+
     std::unique_ptr<PlainMainController> m_main;
     std::shared_ptr<FakeTorvelLink> m_link = std::make_shared<FakeTorvelLink>();
 };
@@ -131,9 +138,9 @@ TEST_F(BreHeartBeatTest, StopEndsTheRunningLoopBeforeItsNextFrame)
     EXPECT_TRUE(m_main->isSendingBreHeartBeat());
     m_main->stopSendingBreHeartBeat();
     const std::size_t atStop = m_link->frames().size();
-    QTest::qWait(100);
-    EXPECT_LE(m_link->frames().size(), atStop + 1); // at most a send already under way
     EXPECT_FALSE(m_main->isSendingBreHeartBeat());
+    ASSERT_TRUE(loopsEnded());
+    EXPECT_LE(m_link->frames().size(), atStop + 1); // at most a send already under way
 }
 
 TEST_F(BreHeartBeatTest, StopBeforeTheNewLoopBeganStillEndsIt)
@@ -146,7 +153,7 @@ TEST_F(BreHeartBeatTest, StopBeforeTheNewLoopBeganStillEndsIt)
     m_main->startSendingBreHeartBeat();
     m_main->stopSendingBreHeartBeat();
     m_link->release();
-    QTest::qWait(100);
+    ASSERT_TRUE(loopsEnded()); // the held loop and the one queued behind it
     EXPECT_EQ(m_link->frames().size(), 1u);
     EXPECT_FALSE(m_main->isSendingBreHeartBeat());
 }
@@ -171,8 +178,9 @@ TEST_F(BreHeartBeatTest, WithoutAUsbLinkTheLoopEndsSilently)
 {
     m_main->setTorvelCommunicatorProvider({});
     m_main->startSendingBreHeartBeat();
-    QTest::qWait(50);
+    ASSERT_TRUE(loopsEnded());
     EXPECT_FALSE(m_main->isSendingBreHeartBeat());
+    EXPECT_TRUE(m_link->frames().empty());
 }
 
 TEST_F(BreHeartBeatTest, RacingStartsAndStopsLeaveOneLoopOrNone)
@@ -192,10 +200,8 @@ TEST_F(BreHeartBeatTest, RacingStartsAndStopsLeaveOneLoopOrNone)
     for (auto& caller : callers)
         caller.join();
     m_main->stopSendingBreHeartBeat();
-    QTest::qWait(50);
-    const std::size_t settled = m_link->frames().size();
-    QTest::qWait(50);
-    EXPECT_EQ(m_link->frames().size(), settled);
+    // No loop is left running or queued: nothing sends any more.
+    ASSERT_TRUE(loopsEnded());
     EXPECT_FALSE(m_main->isSendingBreHeartBeat());
     EXPECT_FALSE(m_link->overlapped());
 }

@@ -138,8 +138,7 @@ TEST_F(MainControllerOnlineCheckTest, BikeWithoutModulesGetsNoNotice)
     ASSERT_NE(bundle, nullptr);
     ASSERT_TRUE(bundle->isValid());
     PlainMainController controller;
-    controller.runOnlineCheck();
-    QTest::qWait(300);
+    controller.runOnlineCheck(); // runs on this thread: what it tells is told when it returns
     EXPECT_TRUE(m_notices->received.empty());
     EXPECT_FALSE(controller.isFirmwareUpdateNotifiedForSession());
 }

@@ -583,7 +583,8 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, OnlyTheOwnerActsOnTheRun)
         for (const char* name : {"continueBLWriteBtn", "cancelBLWriteBtn", "batteryNeededBtn", "batteryNeedsChargingBtn",
                                  "stopFlashingBtn"})
             QMetaObject::invokeMethod(control<QPushButton>(name), "click");
-        QTest::qWait(100);
+        // The buttons act as they are clicked: a stop or an answer would have reached the
+        // updater by now.
         EXPECT_FALSE(m_updater->isStopRequested());
         EXPECT_EQ(m_updater->getState(), State::WAITING_MOTOR_BOOTLOADER);
         EXPECT_FALSE(window.ownsRun());
@@ -607,7 +608,10 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, OnlyTheOwnerActsOnTheRun)
     // EXIT: the window goes, the run stays with it as caller.
     window.exit();
     EXPECT_FALSE(root->isVisible());
-    QTest::qWait(100);
+    // What the close posted (deferred deletes included) runs now; a stop it made would be
+    // requested at once.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_updater->isBusy());
     EXPECT_EQ(m_updater->getCaller(), window.caller());
     EXPECT_FALSE(m_updater->isStopRequested());

@@ -337,7 +337,10 @@ TEST_F(QorFirmwareUpdateControllerTest, StopAndCloseOfANonOwnerChangeNothing)
     EXPECT_FALSE(window.ownsRun());
     window.stop();
     window.close();
-    QTest::qWait(200);
+    // STOP and CLOSE reach the updater as they are called, and what the close posted (deferred
+    // deletes included) runs now: a stop either made is requested by then.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(m_updater->isStopRequested());
     EXPECT_TRUE(m_updater->isBusy());
     EXPECT_EQ(m_updater->getCaller(), other);

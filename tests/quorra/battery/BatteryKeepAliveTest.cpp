@@ -95,7 +95,10 @@ TEST_F(BatteryKeepAliveTest, NoWriteOutsideApplicationMode)
     auto &battery = m_bike->add<SimulatedBattery>(SimulatedBattery::Options{.status = 0x80});
     m_system->forceSetCANInterface(m_bike->toolEnd());
     ASSERT_TRUE(eventually([&] { return m_system->getBattery()->inBootloaderMode(); }));
-    std::this_thread::sleep_for(300ms);
+    // A tick of the timer's body run here, its keep-alive due: a write it made has been
+    // answered when it returns, and the bus has delivered what the timer's own ticks wrote.
+    m_system->timerTick();
+    ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());
     EXPECT_TRUE(battery.requestsFor(kDeepSleepTimeout).empty());
 
     // Once it runs its application, the next tick writes.

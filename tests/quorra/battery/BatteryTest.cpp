@@ -110,7 +110,7 @@ TEST_F(BatteryTest, FramesAreKeptBeforeTheyArePublished)
     ASSERT_TRUE(m_sim->sendFrame(CANID::BattStatus, hexBytes("060300")));
     ASSERT_TRUE(m_sim->sendFrame(CANID::BattChargeHealth, hexBytes("55612c01102788")));
     ASSERT_TRUE(m_sim->sendFrame(CANID::BattDateTime, hexBytes("00f153")));
-    std::this_thread::sleep_for(100ms);
+    settle(); // the frames have been handled
     EXPECT_EQ(status.size(), statusCount);
     EXPECT_EQ(charge.size(), chargeCount);
     EXPECT_EQ(times.size(), timesCount);
@@ -125,7 +125,7 @@ TEST_F(BatteryTest, OnlyTheDateTimeFrameIsHeardWithoutSubscribers)
     ASSERT_TRUE(m_sim->sendFrame(CANID::BattStatus, p[0]));
     ASSERT_TRUE(m_sim->sendFrame(CANID::BattDateTime, p[1]));
     ASSERT_TRUE(eventually([&] { return m_module->getBatteryDateTime() == 1700000000000LL; }));
-    std::this_thread::sleep_for(50ms);
+    settle(); // the status frame has been handled as well
     EXPECT_EQ(m_module->getBatteryStatus(), BatteryStatus());
 }
 

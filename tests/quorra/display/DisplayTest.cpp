@@ -92,7 +92,7 @@ TEST_F(DisplayTest, StatusAndErrorFramesArePublished)
     // A short status frame is dropped; the record stays.
     const auto published = status.size();
     ASSERT_TRUE(m_sim->sendFrame(CANID::DispStatus, bytes("01858400")));
-    std::this_thread::sleep_for(100ms);
+    settle(); // the frame has been handled
     EXPECT_EQ(status.size(), published);
     EXPECT_EQ(*m_module->getDisplayStatus(), expected);
 }

@@ -47,7 +47,7 @@ TEST_F(GearSensorTest, EveryShiftFrameIsPublished)
     }
     // A frame without data publishes nothing.
     ASSERT_TRUE(m_sim->sendShift({}));
-    std::this_thread::sleep_for(50ms);
+    settle(); // the frame has been handled
     EXPECT_EQ(states.size(), handedOver + cases.size());
     EXPECT_EQ(toString(GearShiftState::DOWN), QStringLiteral("DOWN"));
 }
@@ -71,7 +71,7 @@ TEST_F(GearSensorTest, NoParameterIsEverRequested)
     EXPECT_FALSE(m_module->hasParameterIds());
     EXPECT_FALSE(m_module->readParameter(GearSensorParam::Response));
     EXPECT_FALSE(m_module->executeParameter(GearSensorParam::Response, {0}));
-    std::this_thread::sleep_for(100ms);
+    settle(); // the module's work is done: whatever it sends is written
     for (const auto &f : m_bike->toolEnd()->writtenFrames()) {
         EXPECT_NE(f.getId(), 0);
         EXPECT_NE(f.getId(), 0x34A);

@@ -60,7 +60,7 @@ TEST_F(MotorTest, StatusFramesAreKeptAndPublished)
 
     // A frame shorter than its record is dropped: nothing published, the record stays.
     ASSERT_TRUE(m_sim->sendFrame(CANID::MotorStatus1, {0x01, 0x02}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    settle(); // the frame has been handled
     EXPECT_EQ(status1.size(), 1u);
     EXPECT_EQ(m_motor->getMotorStatus1(), MotorStatus1(s1));
 }
@@ -220,7 +220,9 @@ TEST_F(MotorTest, WritingTheKickOverrunEnableMarksItChosenByHandOnce)
     // Already chosen by hand: the flag word is left alone.
     m_sim->clearRecords();
     EXPECT_TRUE(m_motor->writeParameters(set));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The flag is written by a background task the write starts: once none runs, its requests
+    // have been answered.
+    ASSERT_TRUE(eventually([&] { return m_motor->backgroundTasksRunning() == 0; }));
     for (const auto &request : m_sim->requestsFor(69))
         EXPECT_FALSE(request.write);
 }

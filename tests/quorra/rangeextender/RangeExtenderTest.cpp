@@ -97,7 +97,7 @@ TEST_F(RangeExtenderTest, FramesArePublishedAndOnlyTheClockIsKept)
     ASSERT_TRUE(m_sim->sendFrame(CANID::RangeExtStatus, hexBytes("060300")));
     ASSERT_TRUE(m_sim->sendFrame(CANID::RangeExtChargeHealth, hexBytes("55612c01102788")));
     ASSERT_TRUE(m_sim->sendFrame(CANID::RangeExtDateTime, hexBytes("00f1")));
-    std::this_thread::sleep_for(100ms);
+    settle(); // the frames have been handled
     EXPECT_EQ(status.size(), statusCount);
     EXPECT_EQ(charge.size(), chargeCount);
     EXPECT_EQ(m_module->getDateTime(), 1700000000000LL);
@@ -111,7 +111,7 @@ TEST_F(RangeExtenderTest, TheSerialNumberIsKeptAndNoSetIsPublished)
     EXPECT_EQ(m_module->getSerialNumber(), QStringLiteral("23CSB00120000345"));
     EXPECT_FALSE(m_sim->requestsFor(4).empty()); // the lock flag is read with it
     m_module->readProductionData();
-    std::this_thread::sleep_for(50ms);
+    settle(); // the answers have been handled
     EXPECT_EQ(parameters.size(), 0u);
 }
 

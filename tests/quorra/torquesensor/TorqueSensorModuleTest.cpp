@@ -166,7 +166,10 @@ TEST_F(TorqueSensorModuleTest, ASecondSensorNeverShowsTheFirstOnesIdentity)
     m_sim = &m_bike->add<SimulatedTorqueSensor>(sensorOptions());
     ASSERT_TRUE(eventually([&] { return m_sensor->isAppConnected(); }));
     ASSERT_TRUE(eventually([&] { return m_sim->requestCount(0x31) >= 3; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The connection's essential read runs as a background task the state change starts: once
+    // the change has run and no task runs, what the read took over is there.
+    ASSERT_TRUE(m_sensor->waitUntilQuiet());
+    ASSERT_TRUE(eventually([&] { return m_sensor->backgroundTasksRunning() == 0; }));
     EXPECT_FALSE(m_sensor->getHardwareID());
     EXPECT_EQ(m_sensor->getBtcStatus(), TorqueSensor::BTCStatus::NA);
 }
@@ -215,7 +218,10 @@ TEST_F(TorqueSensorModuleTest, RestartOfATorqueSensorGoesThroughTheCommandChanne
     m_bike->toolEnd()->setConnected(false);
     m_sim->clearRequests();
     m_sensor->restart(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A command would go out from a background task: once none runs and the bus has delivered
+    // what was written, the simulated sensor has every request.
+    ASSERT_TRUE(eventually([&] { return m_sensor->backgroundTasksRunning() == 0; }));
+    ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());
     EXPECT_TRUE(m_sim->requests().empty());
     m_bike->toolEnd()->setConnected(true);
 }

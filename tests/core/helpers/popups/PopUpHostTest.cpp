@@ -36,7 +36,10 @@ TEST_F(PopUpHostTest, ConcurrentRequestsEndWithOneDialog)
     for (auto& w : workers)
         w.join();
     ASSERT_NE(openDialog(), nullptr);
-    QTest::qWait(50);
+    // Every request was posted before the joins, and its build and show steps have run while
+    // the dialog opened; what they left posted (deferred deletes too) runs now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(gantrel::tests::dialogsIn(&container).size(), 1);
 }
 

@@ -185,7 +185,8 @@ TEST_F(PopUpTest, OverlayClickAndNoActionChangeNothing)
     PopUp* popUp = popUpOf(dialog);
     EXPECT_FALSE(shown(popUp->rightButtonContainer()));
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::qWait(50);
+    // The click is handled as it is sent; a close it posted runs now and would start at once.
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(dialog->isFullyOpen());
     popUp->close(); // from any thread; posted
     EXPECT_TRUE(eventually([&] { return gantrel::tests::dialogsIn(&container).isEmpty(); }));

@@ -46,7 +46,9 @@ TEST_F(WaitPopUpTest, WaitingSwallowsKeys)
     sendEnter(focusOr(dialog));
     QTest::keyClick(focusOr(dialog), Qt::Key_Escape);
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(2, 2));
-    QTest::qWait(50);
+    // Keys and clicks are handled as they are sent; a close they posted runs now and would
+    // start at once.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(dialog->isFullyOpen());
 }

@@ -96,10 +96,13 @@ TEST_F(QorFWUpdaterThreadTest, BatteryCheckWaitsForTenPercentOrAStop)
     auto updater = makeUpdater(s);
     std::atomic<int> soc{9};
     std::atomic<bool> feeding{true};
+    std::atomic<int> reports{0}; // records handed to the updater
     std::thread battery([&] {
         while (feeding.load()) {
-            if (soc.load() >= 0)
+            if (soc.load() >= 0) {
                 updater->handleBatteryChargeHealth(chargeHealth(soc.load()));
+                ++reports;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
@@ -109,7 +112,9 @@ TEST_F(QorFWUpdaterThreadTest, BatteryCheckWaitsForTenPercentOrAStop)
         done.store(true);
     });
     ASSERT_TRUE(eventually([&] { return updater->getState() == State::WAITING_BATTERY_SOC; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The check has had several records of 9 % since it began to wait, and still waits.
+    const int seen = reports.load();
+    ASSERT_TRUE(eventually([&] { return reports.load() >= seen + 3; }));
     EXPECT_FALSE(done.load());
     soc.store(10);
     EXPECT_TRUE(eventually([&] { return done.load(); }, std::chrono::seconds(2)));
