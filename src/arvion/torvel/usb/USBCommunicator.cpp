@@ -360,24 +360,45 @@ void USBCommunicator::dispatch(std::span<const std::uint8_t> message)
     Slot& slot = m_slots[index];
     slot.length = std::min(message.size(), slot.bytes.size());
     std::copy_n(message.begin(), slot.length, slot.bytes.begin());
-    m_ready[(m_readyHead + m_readyCount) % kDispatchSlots] = index;
+    slot.key = slot.length >= 2 ? (std::uint32_t{slot.bytes[0]} << 8) | slot.bytes[1] : 0xFFFFFFFFu;
+    m_ready[m_readyCount] = index;
     ++m_readyCount;
     lock.unlock();
     m_dispatchReady.notify_one();
 }
 
+std::size_t USBCommunicator::takeReadyLocked()
+{
+    const auto busy = [this](std::uint32_t key) {
+        return std::find(m_busyKeys.begin(), m_busyKeys.begin() + static_cast<std::ptrdiff_t>(m_busyCount), key)
+               != m_busyKeys.begin() + static_cast<std::ptrdiff_t>(m_busyCount);
+    };
+    // The first ready message of a key not being routed is the oldest of its key.
+    for (std::size_t i = 0; i < m_readyCount; ++i) {
+        const std::size_t index = m_ready[i];
+        if (busy(m_slots[index].key))
+            continue;
+        std::copy(m_ready.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                  m_ready.begin() + static_cast<std::ptrdiff_t>(m_readyCount), m_ready.begin() + static_cast<std::ptrdiff_t>(i));
+        --m_readyCount;
+        m_busyKeys[m_busyCount++] = m_slots[index].key;
+        return index;
+    }
+    return kNoSlot;
+}
+
 void USBCommunicator::dispatchLoop(std::stop_token token)
 {
     while (true) {
-        std::size_t index = 0;
+        std::size_t index = kNoSlot;
         {
             std::unique_lock lock(m_dispatchMutex);
-            m_dispatchReady.wait(lock, token, [this] { return m_readyCount > 0 || m_dispatchStopping; });
-            if (m_readyCount == 0)
-                return;
-            index = m_ready[m_readyHead];
-            m_readyHead = (m_readyHead + 1) % kDispatchSlots;
-            --m_readyCount;
+            m_dispatchReady.wait(lock, token, [this, &index] {
+                index = takeReadyLocked();
+                return index != kNoSlot || m_dispatchStopping;
+            });
+            if (index == kNoSlot)
+                return; // stopping, nothing left this thread may route
         }
         const Slot& slot = m_slots[index];
         try {
@@ -385,11 +406,22 @@ void USBCommunicator::dispatchLoop(std::stop_token token)
         } catch (const std::exception& e) {
             diagnostic(QStringLiteral("dispatch(): %1").arg(QString::fromLocal8Bit(e.what())));
         }
+        bool waiting = false;
         {
             std::lock_guard lock(m_dispatchMutex);
+            const auto end = m_busyKeys.begin() + static_cast<std::ptrdiff_t>(m_busyCount);
+            const auto it = std::find(m_busyKeys.begin(), end, slot.key);
+            if (it != end) {
+                *it = *(end - 1);
+                --m_busyCount;
+            }
             m_freeSlots.push_back(index);
+            waiting = m_readyCount > 0;
         }
         m_slotFree.notify_one();
+        // A message of the key just routed may be waiting for it.
+        if (waiting)
+            m_dispatchReady.notify_all();
     }
 }
 

@@ -172,6 +172,7 @@ private:
     {
         std::array<std::uint8_t, connectivity::xmodem::XmodemModel::kReceiveCapacity> bytes{};
         std::size_t length = 0;
+        std::uint32_t key = 0; // [group, item] of the message: one key is routed in arrival order
     };
 
     void stopLocked();
@@ -207,15 +208,21 @@ private:
     mutable std::mutex m_locksMutex;
     std::map<std::uint32_t, std::shared_ptr<MultiResponseLock>> m_responseLocks;
 
-    // Routing: fixed slots, free list and ready ring of slot indices (no allocation per message).
+    // Routing: fixed slots, free list and the ready slot indices in arrival order (no allocation
+    // per message). A routing thread takes the oldest message whose key no other thread is
+    // routing, so the parts of one answer (fault memory, battery error memory, logs) fill their
+    // record in the order the unit sent them.
+    std::size_t takeReadyLocked();
     std::mutex m_dispatchMutex;
     std::condition_variable_any m_dispatchReady;
     std::condition_variable_any m_slotFree;
     std::vector<Slot> m_slots;
     std::vector<std::size_t> m_freeSlots;
     std::array<std::size_t, kDispatchSlots> m_ready{};
-    std::size_t m_readyHead = 0;
     std::size_t m_readyCount = 0;
+    static constexpr std::size_t kNoSlot = kDispatchSlots;
+    std::array<std::uint32_t, kDispatchSlots> m_busyKeys{};
+    std::size_t m_busyCount = 0;
     bool m_dispatchStopping = false;
     std::vector<utility::WorkerThread> m_dispatchThreads;
 
