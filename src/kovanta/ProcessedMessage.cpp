@@ -66,7 +66,7 @@ ProcessedMessage::ProcessedMessage(const connectivity::CANMessage &frame, const 
         return;
     }
     m_length = bytes.size();
-    m_valid = isChallengeMessage(m_message) || verify();
+    m_valid = isChallengeMessage(m_message) || verifyUsing(*keys);
 }
 
 ProcessedMessage::ProcessedMessage(Messages definition, std::span<const std::uint8_t> payload, const ChallengeStore &store)
@@ -116,10 +116,15 @@ bool ProcessedMessage::verify() const noexcept
     if (!m_readable || m_keySlot < 0 || m_length < 4)
         return false;
     const auto keys = KovantaKeys::find();
-    if (!keys)
+    return keys && verifyUsing(*keys);
+}
+
+bool ProcessedMessage::verifyUsing(const KovantaKeys &keys) const noexcept
+{
+    if (!m_readable || m_keySlot < 0 || m_length < 4)
         return false;
     const auto [first, second] = m_store->candidates(m_message);
-    const auto &fixed = keys->fixedChallenge();
+    const auto &fixed = keys.fixedChallenge();
     if (verifyWith(first, fixed))
         return true;
     return bytesOf(second, fixed) != bytesOf(first, fixed) && verifyWith(second, fixed);

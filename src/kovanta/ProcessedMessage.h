@@ -76,6 +76,7 @@ public:
     bool isReadable() const noexcept { return m_readable; }
 
 private:
+    bool verifyUsing(const KovantaKeys &keys) const noexcept;
     bool verifyWith(const Challenge::Value &challenge, const KovantaKeys::Nonce &fixed) const noexcept;
 
     const ChallengeStore *m_store;
