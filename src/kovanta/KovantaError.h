@@ -1,5 +1,5 @@
 #pragma once
-// Errors raised by the Kovanta parameter model; each carries its message text.
+// Errors raised by the Kovanta parameter model and message layer; each carries its message text.
 #include <stdexcept>
 #include <string>
 
@@ -43,6 +43,13 @@ public:
 
 // An operation the typed parameter does not offer (encoding for a readable parameter).
 class UnsupportedOperationError : public KovantaError
+{
+public:
+    using KovantaError::KovantaError;
+};
+
+// The key store of the authenticated frames does not exist ("Keys Not Initialized").
+class KeysUnavailableError : public KovantaError
 {
 public:
     using KovantaError::KovantaError;

@@ -292,7 +292,7 @@ bool QuorraModule::updateConnected()
         }
     }
     return m_tracker.evaluate(interfaceConnected, now(), m_timings.connectionWindowMs,
-                              [this](const ConnectionTracker::Change &change) {
+                              [this](const connectivity::ConnectionTracker::Change &change) {
                                   m_tasks.post([this, change] { runTransition(change.oldState, change.newState); });
                               });
 }

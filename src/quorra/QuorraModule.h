@@ -42,13 +42,13 @@
 // waits until every change claimed so far has run.
 #include "connectivity/CANMessageListener.h"
 #include "quorra/Bootloader.h"
-#include "quorra/ConnectionTracker.h"
+#include "connectivity/ConnectionTracker.h"
 #include "quorra/DeviceRole.h"
 #include "quorra/DeviceStatus.h"
 #include "quorra/HeartBeat.h"
 #include "quorra/ModuleProperties.h"
 #include "quorra/ModuleState.h"
-#include "quorra/ModuleTaskRunner.h"
+#include "utility/ModuleTaskRunner.h"
 #include "quorra/ModuleType.h"
 #include "quorra/Property.h"
 #include "quorra/QorCANMessage.h"
@@ -386,7 +386,7 @@ private:
     Timings m_timings;
     Clock m_clock;
 
-    ConnectionTracker m_tracker;
+    connectivity::ConnectionTracker m_tracker;
     std::atomic<int> m_hwVersion{0};
     std::atomic<std::uint64_t> m_rawFWVersion{0};
 
@@ -410,7 +410,7 @@ private:
     SubscriberRegistry m_subscribers;
     ModuleProperties m_properties;
     RequestEngine m_engine{*this};
-    ModuleTaskRunner m_tasks; // last: its threads end before the parts they use
+    utility::ModuleTaskRunner m_tasks; // last: its threads end before the parts they use
 };
 
 // --- templates --------------------------------------------------------------------------------

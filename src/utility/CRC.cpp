@@ -1,5 +1,8 @@
 #include "utility/CRC.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <array>
 
 namespace gantrel::utility {
@@ -61,6 +64,19 @@ std::int32_t CRC::calculateCrc16CcittFalse(std::span<const std::uint8_t> data,
     for (std::int64_t i = offset; i < offset + length; ++i)
         crc = static_cast<std::uint16_t>((crc << 8) ^ Table[((crc >> 8) ^ data[i]) & 0xFF]);
     return crc;
+}
+
+std::uint32_t CRC::crc32(std::span<const std::uint8_t> data, std::uint32_t crc) noexcept
+{
+    // zlib takes at most UINT_MAX bytes a call; frames and records are far below that.
+    uLong c = crc;
+    std::size_t at = 0;
+    while (at < data.size()) {
+        const std::size_t n = std::min<std::size_t>(data.size() - at, 1u << 30);
+        c = ::crc32(c, data.data() + at, static_cast<uInt>(n));
+        at += n;
+    }
+    return static_cast<std::uint32_t>(c);
 }
 
 } // namespace gantrel::utility

@@ -1,7 +1,8 @@
 #pragma once
 // CRC-16/CCITT-FALSE (polynomial 0x1021, initial 0xFFFF, no reflection, no final xor), used
 // by the UART-to-CAN-FD bridge framing and the Kovanta event-log records; CRC-4/G-704 (CRC-4/ITU)
-// of the Quorra event-log records.
+// of the Quorra event-log records; CRC-32/ISO-HDLC (zlib's crc32) of the Kovanta authenticated
+// frames.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -25,6 +26,10 @@ public:
     // c = T[first byte], then c = T[byte ^ c] for each following byte; 0 for no bytes.
     // Stateless, thread-safe, does not allocate.
     static std::uint8_t calculateCrc4Itu(std::span<const std::uint8_t> data) noexcept;
+
+    // CRC-32/ISO-HDLC ("123456789" gives 0xCBF43926), continued from `crc` (0 to start), so a
+    // checksum over several pieces is one call per piece. Stateless, does not allocate.
+    static std::uint32_t crc32(std::span<const std::uint8_t> data, std::uint32_t crc = 0) noexcept;
 };
 
 } // namespace gantrel::utility

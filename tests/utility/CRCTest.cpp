@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ TEST(CRC, PublishedCheckValue)
     const std::string digits = "123456789";
     const Bytes data(digits.begin(), digits.end());
     EXPECT_EQ(CRC::calculateCrc16CcittFalse(data, 0, 9), 0x29B1);
+    EXPECT_EQ(CRC::crc32(data), 0xCBF43926u);
+    // Continued over pieces it is the checksum of the whole.
+    const std::span<const std::uint8_t> all(data);
+    EXPECT_EQ(CRC::crc32(all.subspan(4), CRC::crc32(all.first(4))), 0xCBF43926u);
+    EXPECT_EQ(CRC::crc32({}), 0u);
 }
 
 TEST(CRC, BoundsAsDocumented)

@@ -1,6 +1,6 @@
-#include "quorra/ConnectionTracker.h"
+#include "connectivity/ConnectionTracker.h"
 
-namespace gantrel::quorra {
+namespace gantrel::connectivity {
 
 bool ConnectionTracker::evaluate(bool interfaceConnected, std::int64_t now, std::int64_t windowMs,
                                  const ChangeSink &sink)
@@ -23,4 +23,4 @@ bool ConnectionTracker::evaluate(bool interfaceConnected, std::int64_t now, std:
     return connected;
 }
 
-} // namespace gantrel::quorra
+} // namespace gantrel::connectivity

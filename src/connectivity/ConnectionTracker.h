@@ -1,16 +1,16 @@
 #pragma once
-// The connection state of one module: when it was last heard, the mode flags of its last
+// The connection state of one device module: when it was last heard, the mode flags of its last
 // heart-beat, and the state that follows from them. evaluate() decides the state and claims a
 // change for exactly one caller; the change is handed on under the tracker's lock, so changes
 // reach the module's serial executor in the order they were claimed.
-#include "quorra/ModuleState.h"
+#include "connectivity/ModuleState.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 
-namespace gantrel::quorra {
+namespace gantrel::connectivity {
 
 class ConnectionTracker
 {
@@ -48,4 +48,4 @@ private:
     std::atomic<bool> m_fctTestMode{false};
 };
 
-} // namespace gantrel::quorra
+} // namespace gantrel::connectivity

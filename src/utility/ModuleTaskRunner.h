@@ -1,5 +1,5 @@
 #pragma once
-// The threads of one module: a serial executor that runs the module's state changes one at a
+// The threads of one device module (shared by the device families): a serial executor that runs the module's state changes one at a
 // time in the order they were posted, and background tasks (essential reads, asynchronous reads
 // and writes), each on a named worker thread of its own. shutDown() stops both: queued jobs are
 // dropped, running ones are asked to stop (their waits end) and every thread is joined.
@@ -18,7 +18,7 @@
 #include <mutex>
 #include <string>
 
-namespace gantrel::quorra {
+namespace gantrel::utility {
 
 class ModuleTaskRunner
 {
@@ -70,4 +70,4 @@ private:
     std::list<std::unique_ptr<Task>> m_tasks;
 };
 
-} // namespace gantrel::quorra
+} // namespace gantrel::utility

@@ -1,9 +1,9 @@
-#include "quorra/ModuleTaskRunner.h"
+#include "utility/ModuleTaskRunner.h"
 
 #include <exception>
 #include <utility>
 
-namespace gantrel::quorra {
+namespace gantrel::utility {
 
 namespace {
 thread_local const ModuleTaskRunner *t_serialRunner = nullptr;
@@ -138,4 +138,4 @@ void ModuleTaskRunner::shutDown()
     serial = utility::WorkerThread(); // joins
 }
 
-} // namespace gantrel::quorra
+} // namespace gantrel::utility
