@@ -94,9 +94,11 @@ public:
 
     void updateProgress(double fraction) override
     {
+        // A transfer that outlives its attempt (stopped run) no longer moves the state.
+        if (m_owner.isCurrentAttempt(m_attempt.load()))
+            m_owner.setState(State::FLASHING);
         if (m_target)
             m_target->updateProgress(fraction);
-        m_owner.setState(State::FLASHING);
     }
     void updateFinished(bool complete) override
     {
@@ -520,6 +522,16 @@ bool FWUpdater::flash(const Run& run, const QByteArray& firmware)
 {
     const auto listener = std::make_shared<Listener>(*this, run.flashNotifier);
     const auto token = utility::ThisThread::stopToken();
+    // However the attempts end, a later report of their transfer belongs to no attempt.
+    struct CloseAttempt
+    {
+        FWUpdater& owner;
+        ~CloseAttempt()
+        {
+            std::lock_guard lock(owner.m_mutex);
+            ++owner.m_attempt;
+        }
+    } closeAttempt{*this};
     for (int attempt = 1; attempt <= FLASH_ATTEMPTS; ++attempt) {
         std::uint64_t id = 0;
         {
@@ -598,16 +610,22 @@ void FWUpdater::flashingThread(const Run& run, const QByteArray& firmware, const
     torvel.updateFirmwareUSB(firmware, listener);
 }
 
+bool FWUpdater::isCurrentAttempt(std::uint64_t attempt) const
+{
+    std::lock_guard lock(m_mutex);
+    return attempt == m_attempt;
+}
+
 void FWUpdater::notifyFlashingResult(std::uint64_t attempt, bool result)
 {
-    if (result)
-        setState(State::WAITING_REBOOT_AFTER_FLASHING);
     {
         std::lock_guard lock(m_mutex);
         if (attempt != m_attempt || m_attemptResult)
             return;
         m_attemptResult = result;
     }
+    if (result)
+        setState(State::WAITING_REBOOT_AFTER_FLASHING);
     m_changed.notify_all();
 }
 

@@ -160,6 +160,7 @@ private:
     bool flash(const Run& run, const QByteArray& firmware);
     void flashingThread(const Run& run, const QByteArray& firmware, const std::shared_ptr<Listener>& listener);
     void notifyFlashingResult(std::uint64_t attempt, bool result);
+    bool isCurrentAttempt(std::uint64_t attempt) const;
     void doPostInstallActions(const Run& run);
     void runActions();
     void uploadReport(const Run& run);
