@@ -6,11 +6,17 @@
 
 #include "arvion/torvel/Torvel.h"
 #include "arvion/torvel/TorvelFrames.h"
+#include "core/helpers/http/HttpsOps.h"
 #include "core/process/ProcessContext.h"
 #include "support/arvion/PluggedTorvelUnit.h"
 #include "support/arvion/SimulatedTorvelBootloader.h"
+#include "support/net/NetPeer.h"
+#include "support/net/TestPki.h"
 #include "support/utility/Eventually.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -419,6 +425,142 @@ TEST_F(FWUpdaterTest, BootloaderModeFlashesOnceTheBootloaderShows)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json.value("Results").toArray().at(0).toObject().value("fromVersion").toString(),
               QStringLiteral("0.0"));
+}
+
+} // namespace
+
+// ---- online: the maker's service as a local HTTPS peer with its own test CA ---------------------
+
+namespace {
+
+using gantrel::core::helpers::http::HttpsOps;
+using gantrel::test::net::NetPeer;
+using gantrel::test::net::TestPki;
+
+const QString kLatestArvion = QStringLiteral("/website_api/v2/firmware/latest/?format=json&type=0");
+const QString kLatestLater = QStringLiteral("/website_api/v2/firmware/latest/?format=json&type=1");
+const QString kImagePath = QStringLiteral("/fw/torvel.bin");
+
+QJsonObject binaryAnswer(const QByteArray& body)
+{
+    QJsonArray bytes;
+    for (const char c : body)
+        bytes.append(static_cast<unsigned char>(c));
+    return QJsonObject{{"status", 200}, {"body", bytes}};
+}
+
+QJsonObject latestAnswer(const QString& url, const QString& hash)
+{
+    const QJsonObject item{{"firmware_url", url}, {"file_hash", hash}};
+    return QJsonObject{{"status", 200},
+                       {"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"items", QJsonArray{item}}})
+                                                      .toJson(QJsonDocument::Compact))}};
+}
+
+QString sha1(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
+
+class FWUpdaterOnlineTest : public FWUpdaterTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_pki = new TestPki();
+        ASSERT_TRUE(s_pki->ok()) << s_pki->diagnostics().toStdString();
+        s_server = NetPeer::https(s_pki->server().cert, s_pki->server().key).release();
+        ASSERT_TRUE(s_server->ok()) << s_server->output().toStdString();
+        HttpsOps::setTrustSourcesForTesting(HttpsOps::TrustSources{s_pki->rootCa(), std::nullopt});
+    }
+    static void TearDownTestSuite()
+    {
+        HttpsOps::setTrustSourcesForTesting(std::nullopt);
+        delete s_server;
+        delete s_pki;
+        s_server = nullptr;
+        s_pki = nullptr;
+    }
+
+    void makeOnline()
+    {
+        FWUpdater::Settings settings;
+        settings.timings = fastTimings();
+        settings.cacheFolder = cache.path();
+        settings.webServiceBase = QUrl(s_server->base());
+        settings.torvel = [this] { return plugged->torvel(); };
+        settings.uploader = [](const QString&, const QString&) { return true; };
+        settings.runAsync = [](std::function<void()> task) { task(); };
+        updater = std::make_shared<FWUpdater>(settings);
+    }
+    QByteArray cached() const
+    {
+        QFile file(QDir(cache.path()).filePath(FWUpdater::ARVION_CACHE_FILE));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static inline TestPki* s_pki = nullptr;
+    static inline NetPeer* s_server = nullptr;
+};
+
+TEST_F(FWUpdaterOnlineTest, DownloadIsCheckedCachedAndFlashedThenTheCacheServesTheNextRun)
+{
+    const QByteArray image = imageOf(700);
+    ASSERT_TRUE(s_server->setRoutes(QJsonObject{{kLatestArvion, latestAnswer(kImagePath, sha1(image))},
+                                                {kLatestLater, latestAnswer(kImagePath, sha1(image))},
+                                                {kImagePath, binaryAnswer(image)}}));
+    connect();
+    makeOnline();
+    const auto download = std::make_shared<CountingNotifier>();
+    ASSERT_TRUE(updater->startOnline(false, download, notifier));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(updater->getState(), State::FINISHED_SUCCESSFULLY);
+    EXPECT_EQ(download->results(), std::vector<bool>{true});
+    ASSERT_TRUE(plugged->bootloader());
+    EXPECT_EQ(plugged->bootloader()->image(), SimulatedTorvelBootloader::padded(image));
+    EXPECT_EQ(cached(), image);
+
+    // The service is down now: the second run flashes the cached file without asking it.
+    ASSERT_TRUE(s_server->setRoutes(QJsonObject{}));
+    ASSERT_TRUE(eventually([&] { return plugged->isApplicationConnected(); }));
+    ASSERT_TRUE(plugged->unit().waitForFrames(6, 6, 2, 5000ms));
+    const auto first = plugged->bootloader();
+    ASSERT_TRUE(updater->startOnline(false, download, notifier));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(updater->getState(), State::FINISHED_SUCCESSFULLY);
+    ASSERT_NE(plugged->bootloader(), first);
+    EXPECT_EQ(plugged->bootloader()->image(), SimulatedTorvelBootloader::padded(image));
+}
+
+TEST_F(FWUpdaterOnlineTest, RefusedDownloadsFlashNothingAndCacheNothing)
+{
+    const QByteArray image = imageOf(300);
+    struct Case
+    {
+        const char* name;
+        QString url;
+        QString hash;
+    };
+    const Case cases[] = {
+        {"tampered", kImagePath, sha1(image + "x")},
+        {"hashOnlyEqualByCase", kImagePath, sha1(image).toUpper()},
+        {"otherHost", QStringLiteral("@other.host/x"), sha1(image)},
+    };
+    connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(s_server->setRoutes(QJsonObject{{kLatestArvion, latestAnswer(c.url, c.hash)},
+                                                    {kLatestLater, latestAnswer(c.url, c.hash)},
+                                                    {kImagePath, binaryAnswer(image)}}));
+        makeOnline();
+        const auto download = std::make_shared<CountingNotifier>();
+        ASSERT_TRUE(updater->startOnline(false, download, notifier));
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(errorRow(), FWUpdateError::E::UPDATE_SERVER_DOWN);
+        EXPECT_EQ(download->results(), std::vector<bool>{false});
+        EXPECT_TRUE(cached().isEmpty());
+        EXPECT_TRUE(plugged->unit().receivedFrames(5, 1).empty());
+    }
 }
 
 } // namespace
