@@ -96,7 +96,7 @@ public:
     {
         // A transfer that outlives its attempt (stopped run) no longer moves the state.
         if (m_owner.isCurrentAttempt(m_attempt.load()))
-            m_owner.setState(State::FLASHING);
+            m_owner.advanceState(State::FLASHING);
         if (m_target)
             m_target->updateProgress(fraction);
     }
@@ -189,6 +189,22 @@ void FWUpdater::setState(State state)
 {
     if (m_state.exchange(state) != state)
         fireChanged();
+}
+
+void FWUpdater::advanceState(State to)
+{
+    // Only from a state of the flashing attempts: a report that comes after the run has ended
+    // (or was stopped) never overwrites its end, even when it races it.
+    State current = m_state.load();
+    while (current == State::START || current == State::DOWNLOADING || current == State::WAITING_BOOTLOADER
+           || current == State::FLASHING) {
+        if (current == to)
+            return;
+        if (m_state.compare_exchange_weak(current, to)) {
+            fireChanged();
+            return;
+        }
+    }
 }
 
 void FWUpdater::fail(E row)
@@ -625,7 +641,7 @@ void FWUpdater::notifyFlashingResult(std::uint64_t attempt, bool result)
         m_attemptResult = result;
     }
     if (result)
-        setState(State::WAITING_REBOOT_AFTER_FLASHING);
+        advanceState(State::WAITING_REBOOT_AFTER_FLASHING);
     m_changed.notify_all();
 }
 

@@ -173,6 +173,8 @@ private:
     std::optional<QUrl> webServiceBase() const;
 
     void setState(State state);
+    // The transfer's state change, taken only while the run is in its flashing attempts.
+    void advanceState(State to);
     void fail(FWUpdateError::E row);
     bool hasError() const;
     void subscribe(const std::shared_ptr<arvion::torvel::Torvel>& torvel);

@@ -123,7 +123,7 @@ TEST_F(FWUpdaterThreadTest, StopRacingTheTransferEndsTheRunAndTheTransferEndsWho
     const QByteArray image(32 * 200, '\x33');
     // The stop comes from the transfer's own thread, at its first progress report.
     ASSERT_TRUE(updater->startManual(false, false, image, std::make_shared<StopAtFirstProgress>(*updater)));
-    ASSERT_TRUE(ended());
+    ASSERT_TRUE(ended()) << FWUpdater::toString(updater->getState()).toStdString() << " busy " << updater->isBusy();
     EXPECT_EQ(updater->getError()->getRow(), FWUpdateError::E::INTERRUPTED);
     // The transfer that was running is not cut off.
     ASSERT_TRUE(eventually([&] { return plugged->bootloader() && plugged->bootloader()->finished(); }, 20s));
