@@ -269,6 +269,12 @@ std::optional<QString> Secrets::findSecret(const QString& name) const
     return lookup(name, true);
 }
 
+QString Secrets::archivePassword()
+{
+    const QString stored = instance().secret(ARCHIVE_PASSWORD);
+    return QString::fromUtf8(QByteArray::fromBase64(stored.toLatin1() + "=="));
+}
+
 QString Secrets::secret(const QString& name) const
 {
     if (auto value = lookup(name, true))

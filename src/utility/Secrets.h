@@ -60,6 +60,11 @@ public:
     QString requireSetting(const QString& name) const;
     std::optional<QString> findSetting(const QString& name) const;
 
+    // The archive password of the process-wide reader: the stored "archive.password" (Base64
+    // without its two padding characters) decoded. MissingSecretError when it is not set up.
+    // Never logged.
+    static QString archivePassword();
+
     // Drops what was read; the next access reads the file again.
     void reload();
 

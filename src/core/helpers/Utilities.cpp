@@ -226,8 +226,7 @@ QString Utilities::generateRandomString(std::int32_t length)
 
 QString Utilities::s()
 {
-    const QString stored = utility::Secrets::instance().secret(utility::Secrets::ARCHIVE_PASSWORD);
-    return QString::fromUtf8(QByteArray::fromBase64(stored.toLatin1() + "=="));
+    return utility::Secrets::archivePassword();
 }
 
 } // namespace gantrel::core::helpers

@@ -2,6 +2,7 @@
 
 #include "core/helpers/http/HttpsOps.h"
 #include "core/helpers/http/WebApi.h"
+#include "core/process/FWUpdate/FirmwareCacheFile.h"
 #include "core/process/FWUpdate/QorFWUpdateError.h"
 #include "quorra/ExactJsonReader.h"
 #include "quorra/FirmwareHistory.h"
@@ -93,18 +94,6 @@ QUrl requireBase(const std::optional<QUrl>& base)
     if (!base)
         throw std::runtime_error(helpers::http::WebApi::unconfiguredReason().toStdString());
     return *base;
-}
-
-std::optional<std::filesystem::path> validCache(const std::filesystem::path& file, const std::optional<QString>& hash)
-{
-    if (!hash || file.empty())
-        return std::nullopt;
-    const QFileInfo info(QString::fromStdString(file.string()));
-    if (!info.exists() || !info.isFile() || !info.isReadable())
-        return std::nullopt;
-    if (QorFirmwareBundleSource::createSha1(file) != *hash)
-        return std::nullopt;
-    return file;
 }
 
 // The download's progress to its watcher. Its end is held back until the bytes have been
@@ -348,58 +337,29 @@ std::filesystem::path QorFirmwareBundleSource::cacheFile(const QString& name) co
 
 std::optional<std::filesystem::path> QorFirmwareBundleSource::checkCashedFW(const std::optional<QString>& hash) const
 {
-    return validCache(cacheFile(FW_CACHE_FILE), hash);
+    return FirmwareCacheFile::validCache(cacheFile(FW_CACHE_FILE), hash);
 }
 
 std::optional<std::filesystem::path>
 QorFirmwareBundleSource::checkCashedManifest(const std::optional<QString>& hash) const
 {
-    return validCache(cacheFile(MANIFEST_CACHE_FILE), hash);
+    return FirmwareCacheFile::validCache(cacheFile(MANIFEST_CACHE_FILE), hash);
 }
 
 QString QorFirmwareBundleSource::createSha1(const std::filesystem::path& file)
 {
-    QFile in(QString::fromStdString(file.string()));
-    if (!in.open(QIODevice::ReadOnly)) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read ") + in.fileName() + ": "
-                                                + in.errorString());
-        return INVALID_SHA1;
-    }
-    QCryptographicHash digest(QCryptographicHash::Sha1);
-    if (!digest.addData(&in)) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read ") + in.fileName() + ": "
-                                                + in.errorString());
-        return INVALID_SHA1;
-    }
-    return QString::fromLatin1(digest.result().toHex());
+    return FirmwareCacheFile::createSha1(file);
 }
 
 QString QorFirmwareBundleSource::createSha1(const QByteArray& bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+    return FirmwareCacheFile::createSha1(bytes);
 }
 
 bool QorFirmwareBundleSource::replaceCacheFile(const std::filesystem::path& file, const QByteArray& content,
                                                QString* failure)
 {
-    const QString path = QString::fromStdString(file.string());
-    const auto fail = [&](const QString& why) {
-        if (failure)
-            *failure = why;
-        return false;
-    };
-    if (path.isEmpty())
-        return fail(QStringLiteral("No working folder for the cache"));
-    const QFileInfo info(path);
-    // A file without any write permission stays, also for a user the system would let write it.
-    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (info.exists() && (!info.isWritable() || !(info.permissions() & anyWrite)))
-        return fail(QStringLiteral("The cache file cannot be written: ") + path);
-    // Written beside the old file and renamed over it: a failure leaves the old file whole.
-    QString error;
-    if (!utility::CheckedFileWriter::write(path, content, &error))
-        return fail(QStringLiteral("The cache file cannot be written: ") + error);
-    return true;
+    return FirmwareCacheFile::replaceCacheFile(file, content, failure);
 }
 
 // ---- intake ------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 // setOnlineBundle, downloadBundle and setReleaseHistory may come from any thread. The online
 // bundle, the published digests and the history are guarded by one lock that is never held
 // while a hook of the owner runs.
+#include "core/process/FWUpdate/FirmwareCacheFile.h"
 #include "core/process/LOG_LEVEL.h"
 #include "quorra/FirmwareBundle.h"
 
@@ -39,7 +40,7 @@ public:
     static inline const QString FW_CACHE_FILE = QStringLiteral("qor_latest_fw_cache");
     static inline const QString MANIFEST_CACHE_FILE = QStringLiteral("qor_latest_manifest_cache");
     // The SHA-1 text of a digest that is not available.
-    static inline const QString INVALID_SHA1 = QStringLiteral("invalid");
+    static inline const QString INVALID_SHA1 = FirmwareCacheFile::INVALID_SHA1;
 
     // The waits of the web service's answers and the online bundle's lifetime.
     struct Timings

@@ -1,0 +1,63 @@
+#include "core/process/FWUpdate/BreFWUpdateReport.h"
+
+#include <QUuid>
+
+namespace gantrel::core::process::FWUpdate {
+
+BreFWUpdateReport::BreFWUpdateReport() : BreFWUpdateReport(QDateTime::currentDateTime()) {}
+
+BreFWUpdateReport::BreFWUpdateReport(const QDateTime& creationTime)
+    : m_creationTime(creationTime),
+      m_reportId(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower() + QStringLiteral("-")
+                 + QString::number(creationTime.toMSecsSinceEpoch() / 1000))
+{
+}
+
+QString BreFWUpdateReport::versionText(double version)
+{
+    QString text = QString::number(version, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n'))
+        && !text.contains(QLatin1Char('i')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+data::JsonObject BreFWUpdateReport::toJson() const
+{
+    data::JsonObject json;
+    json.insert(QStringLiteral("Version"), VERSION);
+    data::JsonArray written;
+    if (results) {
+        for (const UpdateLog& log : *results) {
+            data::JsonObject entry;
+            entry.insert(QStringLiteral("fromVersion"), log.fromVersion);
+            entry.insert(QStringLiteral("toVersion"), log.toVersion);
+            entry.insert(QStringLiteral("Succeeded"), log.succeeded);
+            written.append(std::move(entry));
+        }
+    }
+    json.insert(QStringLiteral("Results"), std::move(written));
+    if (errors) {
+        data::JsonArray list;
+        for (const ProcessError& error : *errors) {
+            data::JsonObject entry;
+            entry.insert(QStringLiteral("Code"), error.getGlobalCode());
+            entry.insert(QStringLiteral("Level"), ProcessError::levelName(error.getLevel()));
+            entry.insert(QStringLiteral("Description"), error.getMessage());
+            list.append(std::move(entry));
+        }
+        json.insert(QStringLiteral("Errors"), std::move(list));
+    }
+    if (header)
+        json.insert(QStringLiteral("Gantrel"), header->toJson());
+    if (bike)
+        json.insert(QStringLiteral("Bike"), bike->toJson());
+    return json;
+}
+
+QString BreFWUpdateReport::toJSONString() const
+{
+    return data::JsonValue(toJson()).toJsonString();
+}
+
+} // namespace gantrel::core::process::FWUpdate
