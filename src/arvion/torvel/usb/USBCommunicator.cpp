@@ -2,6 +2,7 @@
 
 #include "arvion/torvel/Torvel.h"
 #include "arvion/torvel/properties/AnswerReader.h"
+#include "connectivity/Hex.h"
 #include "utility/OutputConsole.h"
 #include "utility/ThisThread.h"
 
@@ -574,17 +575,8 @@ void USBCommunicator::route(std::span<const std::uint8_t> message)
 
 std::optional<std::uint8_t> USBCommunicator::CharToByte(char high, char low)
 {
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    const int h = digit(high);
-    const int l = digit(low);
+    const int h = connectivity::Hex::digitValue(high);
+    const int l = connectivity::Hex::digitValue(low);
     if (h < 0 || l < 0)
         return std::nullopt;
     return static_cast<std::uint8_t>(h * 16 + l);
