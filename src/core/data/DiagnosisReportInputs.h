@@ -60,7 +60,7 @@ struct DiagnosisReportInputs
 
     // Takes every record of the unit model.
     template <typename Unit>
-    static DiagnosisReportInputs of(const Unit& unit)
+    static DiagnosisReportInputs of(Unit& unit)
     {
         DiagnosisReportInputs in;
         in.systemInfo = unit.getSystemInfoData().snapshot();
@@ -70,7 +70,7 @@ struct DiagnosisReportInputs
         in.remoteOem = unit.getRemoteOEMData().snapshot();
         in.configuration = unit.getConfigurationData().snapshot();
         in.ridingBehaviour = unit.getRidingBehaviourData().modes();
-        in.statusSoftwareVersion = unit.getStatus().firmwareVersion;
+        in.statusSoftwareVersion = unit.getStatus().getSoftwareVersion();
         in.bottomBracketUsage = unit.getBottomBracketUsageData().snapshot();
         in.bottomBracketProduction = unit.getBottomBracketProductionData().snapshot();
         in.bottomBracketOem = unit.getBottomBracketOEMData().snapshot();

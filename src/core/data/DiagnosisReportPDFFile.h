@@ -49,7 +49,7 @@ public:
 
     // The same for the unit model, whose records are copied first.
     template <typename Unit>
-    void exportDiagnosisDetailsPDF(const QString& path, const std::optional<QString>& comment, const Unit& torvel,
+    void exportDiagnosisDetailsPDF(const QString& path, const std::optional<QString>& comment, Unit& torvel,
                                    const arvion::torvel::properties::LiveData* snapshot,
                                    const helpers::BundlePtr& bundle)
     {

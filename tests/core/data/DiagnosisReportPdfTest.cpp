@@ -2,6 +2,7 @@
 // faces, a logo on every page, section order, a long fault memory flowing over pages, and safe
 // writing when a section fails.
 #include "DiagnosisReportSample.h"
+#include "arvion/torvel/Torvel.h"
 #include "arvion/torvel/TorvelFrames.h"
 #include "arvion/torvel/properties/BMSErrorMemory.h"
 #include "arvion/torvel/properties/FaultMemory.h"
@@ -51,7 +52,7 @@ struct DecodedUnit
 {
     struct Status
     {
-        double firmwareVersion = 2.2;
+        double getSoftwareVersion() const { return 2.2; }
     };
     props::SystemInfoData systemInfo;
     props::TorvelProductionData production;
@@ -243,6 +244,18 @@ TEST_F(DiagnosisReportPdfTest, RecordsDecodedFromUnitAnswersReachTheReport)
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     // The first fault carries no snapshot: only its type is shown.
     EXPECT_TRUE(text.contains(QRegularExpression("1 - Overtemperature\\s+(-\\s+){14}"))) << text.toStdString();
+}
+
+// The program's own unit model feeds the report; one that has read nothing fails it, writing
+// nothing.
+TEST_F(DiagnosisReportPdfTest, TheUnitModelFeedsTheReport)
+{
+    gantrel::arvion::torvel::Torvel empty;
+    const gantrel::arvion::torvel::properties::LiveData live;
+    const QString none = tempPath("unread.pdf");
+    EXPECT_THROW(report().exportDiagnosisDetailsPDF(none, std::nullopt, empty, &live, sample::pageBundle()),
+                 DiagnosisReportError);
+    EXPECT_FALSE(QFile::exists(none));
 }
 
 TEST_F(DiagnosisReportPdfTest, AMissingFolderFailsBeforeAnySection)

@@ -2,6 +2,7 @@
 // and quotes, line ends, decoded raw values, the speed unit, the 0x4A filter, and failures that
 // keep the old file and say so on the console.
 #include "DiagnosisReportSample.h"
+#include "arvion/torvel/Torvel.h"
 #include "arvion/torvel/TorvelFrames.h"
 #include "arvion/torvel/properties/FaultMemory.h"
 #include "core/ServiceGantrelApp.h"
@@ -129,6 +130,19 @@ TEST_F(TorvelCSVDataFileTest, ReadBackWithQuotedTextsAndDecodedValues)
     EXPECT_EQ(rows[4][1], QStringLiteral("1 - Overtemperature Powerboard"));
     EXPECT_EQ(rows[4][7], QStringLiteral("80"));
     EXPECT_EQ(rows[4][8], QStringLiteral("NO"));
+}
+
+// The program's own unit model: the faults in its fault memory are exported.
+TEST_F(TorvelCSVDataFileTest, TheUnitModelsFaultMemoryIsExported)
+{
+    gantrel::arvion::torvel::Torvel torvel;
+    torvel.getFaultMemory().addFault(decoded(QStringLiteral("fault 2.20 type=1 number=7")));
+    const QString path = tempPath("model.csv");
+    ASSERT_TRUE(TorvelCSVDataFile::exportFaultMemoryCSV(path, torvel, sample::pageBundle(), false));
+    const auto rows = readByPython(path);
+    ASSERT_EQ(rows.size(), 4); // title, rule, heads, the one fault
+    EXPECT_EQ(rows[2].value(0), QStringLiteral("Fault Number"));
+    EXPECT_EQ(rows[3].value(0), QStringLiteral("7"));
 }
 
 TEST_F(TorvelCSVDataFileTest, SpeedUnitAndTheFaultTypeFilter)
