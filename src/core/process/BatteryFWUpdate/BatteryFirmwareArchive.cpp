@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <cmath>
+#include <limits>
+
 namespace gantrel::core::process::BatteryFWUpdate {
 
 namespace {
@@ -34,7 +37,11 @@ int codeOf(const QJsonValue& value)
     if (!code.isDouble())
         refuse("code");
     const double number = code.toDouble();
-    if (number != static_cast<double>(static_cast<int>(number)))
+    // Range first: converting a number outside int is undefined.
+    if (!(number >= static_cast<double>(std::numeric_limits<int>::min())
+          && number <= static_cast<double>(std::numeric_limits<int>::max())))
+        refuse("code is out of range");
+    if (number != std::trunc(number))
         refuse("code is not a whole number");
     return static_cast<int>(number);
 }

@@ -304,6 +304,9 @@ TEST(BatteryFirmwareArchiveTest, ManifestDecidesTheFirmwareOfEachType)
         R"({"version":"1.0","files":[{"file_name":"missing.hex","applicable_modules":[]}]})",
         R"({"version":"1.0","files":[{"file_name":"a.hex","applicable_modules":[{"code":"3"}]}]})",
         R"({"version":"1.0","files":[{"file_name":"a.hex","applicable_modules":[{"code":3,"modules":[{"code":5.5}]}]}]})",
+        // A code beyond int (the fuzzer's find: its conversion was undefined).
+        R"({"version":"1.0","files":[{"file_name":"a.hex","applicable_modules":[{"code":31111111111111111111}]}]})",
+        R"({"version":"1.0","files":[{"file_name":"a.hex","applicable_modules":[{"code":-3e12}]}]})",
         QByteArray(BatteryFirmwareArchive::MAX_MANIFEST_SIZE + 1, ' ')};
     for (const QByteArray& manifest : refused) {
         SCOPED_TRACE(manifest.left(80).toStdString());
