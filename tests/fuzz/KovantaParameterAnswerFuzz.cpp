@@ -43,7 +43,7 @@ namespace {
 constexpr const char *B56 = "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB";
 
 // Every value format of the tables, each readable-writable and executable.
-constexpr ParamTable::RowSpec FuzzRows[] = {
+constexpr ParamTable::RowDescription FuzzRows[] = {
     {"Empty", 0x0100, "", 0, 0xC6},       {"EmptyCmd", 0x0101, "", 0, 0x11},
     {"U8", 0x0102, "B", 1, 0xC6},         {"U8Cmd", 0x0103, "B", 1, 0x11},
     {"S8", 0x0104, "b", 1, 0xC6},         {"S8Cmd", 0x0105, "b", 1, 0x11},

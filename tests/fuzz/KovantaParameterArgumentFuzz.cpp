@@ -37,7 +37,7 @@ namespace {
 
 enum class AnyCode : std::int32_t {};
 
-constexpr ParamTable::RowSpec FuzzRows[] = {
+constexpr ParamTable::RowDescription FuzzRows[] = {
     {"Empty", 0x0100, "", 0, 0x11},
     {"U8", 0x0101, "B", 1, 0x11},
     {"S8", 0x0102, "b", 1, 0x11},

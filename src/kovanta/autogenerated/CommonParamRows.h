@@ -16,7 +16,7 @@ public:
     CommonParamRows() = delete;
 
     static constexpr std::size_t Count = 15;
-    static constexpr std::array<ParamTable::RowSpec, Count> Rows{{
+    static constexpr std::array<ParamTable::RowDescription, Count> Rows{{
         {"NA", 0xFFFF, "", 0, 0x00},
         {"Response", 0x0000, "", 0, 0x00},
         {"Reset", 0x0001, "", 0, 0x11},

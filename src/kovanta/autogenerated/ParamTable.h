@@ -20,7 +20,7 @@ class ParamTable
 {
 public:
     // One row as the tables state it; its ordinal is its position in the table.
-    struct RowSpec
+    struct RowDescription
     {
         std::string_view name;
         std::int32_t id;
@@ -31,8 +31,8 @@ public:
 
     // The rows of the parts in order (for example the rows every table shares, then the
     // component's own). The descriptions' texts must outlive the table.
-    ParamTable(std::initializer_list<std::span<const RowSpec>> parts);
-    explicit ParamTable(std::span<const RowSpec> rows) : ParamTable({rows}) {}
+    ParamTable(std::initializer_list<std::span<const RowDescription>> parts);
+    explicit ParamTable(std::span<const RowDescription> rows) : ParamTable({rows}) {}
 
     ParamTable(const ParamTable &) = delete;
     ParamTable &operator=(const ParamTable &) = delete;

@@ -80,13 +80,13 @@ TEST(KovantaParamRowTest, TheThirteenOperationsAnswerFromTheAccessByteAndTheStor
     }
 }
 
-constexpr ParamTable::RowSpec Shared[] = {
+constexpr ParamTable::RowDescription Shared[] = {
     {"NA", ParamRow::NoId, "", 0, 0x00},
     {"Response", 0x0000, "", 0, 0x00},
     {"Reset", 0x0001, "", 0, 0x11},
     {"Go2Bl", 0x0002, "", 0, 0x81},
 };
-constexpr ParamTable::RowSpec Own[] = {
+constexpr ParamTable::RowDescription Own[] = {
     {"MaxSpeed", 0x0101, "H", 2, 0xC6},
     {"Serial", 0x0102, "BBBBBBBBBBBBBBBB", 16, 0xC6},
 };
