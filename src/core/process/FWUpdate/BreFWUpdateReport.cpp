@@ -1,5 +1,7 @@
 #include "core/process/FWUpdate/BreFWUpdateReport.h"
 
+#include "core/process/ProcessErrorJson.h"
+
 #include <QUuid>
 
 namespace gantrel::core::process::FWUpdate {
@@ -37,17 +39,8 @@ data::JsonObject BreFWUpdateReport::toJson() const
         }
     }
     json.insert(QStringLiteral("Results"), std::move(written));
-    if (errors) {
-        data::JsonArray list;
-        for (const ProcessError& error : *errors) {
-            data::JsonObject entry;
-            entry.insert(QStringLiteral("Code"), error.getGlobalCode());
-            entry.insert(QStringLiteral("Level"), ProcessError::levelName(error.getLevel()));
-            entry.insert(QStringLiteral("Description"), error.getMessage());
-            list.append(std::move(entry));
-        }
-        json.insert(QStringLiteral("Errors"), std::move(list));
-    }
+    if (errors)
+        json.insert(QStringLiteral("Errors"), ProcessErrorJson::list(*errors));
     if (header)
         json.insert(QStringLiteral("Gantrel"), header->toJson());
     if (bike)

@@ -1,5 +1,6 @@
 #include "core/process/FWUpdate/QorFWUpdateReport.h"
 
+#include "core/process/ProcessErrorJson.h"
 #include "quorra/DeviceRole.h"
 #include "quorra/FirmwareType.h"
 #include "quorra/ModuleType.h"
@@ -36,17 +37,8 @@ data::JsonObject QorFWUpdateReport::toJson() const
         }
     }
     json.insert(QStringLiteral("Results"), std::move(written));
-    if (errors && !errors->empty()) {
-        data::JsonArray list;
-        for (const ProcessError& error : *errors) {
-            data::JsonObject entry;
-            entry.insert(QStringLiteral("Code"), error.getGlobalCode());
-            entry.insert(QStringLiteral("Level"), ProcessError::levelName(error.getLevel()));
-            entry.insert(QStringLiteral("Description"), error.getMessage());
-            list.append(std::move(entry));
-        }
-        json.insert(QStringLiteral("Errors"), std::move(list));
-    }
+    if (errors && !errors->empty())
+        json.insert(QStringLiteral("Errors"), ProcessErrorJson::list(*errors));
     if (header)
         json.insert(QStringLiteral("Gantrel"), header->toJson());
     if (bike)

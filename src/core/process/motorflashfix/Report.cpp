@@ -1,5 +1,7 @@
 #include "core/process/motorflashfix/Report.h"
 
+#include "core/process/ProcessErrorJson.h"
+
 #include <QDateTime>
 
 namespace gantrel::core::process::motorflashfix {
@@ -71,17 +73,8 @@ JsonObject Report::toJson() const
     json.insert(QStringLiteral("FinalWheelLengthOEM"), JsonValue::of(m_finalWheelLengthOEM));
     json.insert(QStringLiteral("FinalMaxSpeed"), JsonValue::of(m_finalMaxSpeed));
     json.insert(QStringLiteral("FinalMaxSpeedOEM"), JsonValue::of(m_finalMaxSpeedOEM));
-    if (m_errors && !m_errors->empty()) {
-        JsonArray errors;
-        for (const ProcessError& e : *m_errors) {
-            JsonObject entry;
-            entry.insert(QStringLiteral("Code"), e.getGlobalCode());
-            entry.insert(QStringLiteral("Level"), ProcessError::levelName(e.getLevel()));
-            entry.insert(QStringLiteral("Description"), text(e.getMessage()));
-            errors.append(std::move(entry));
-        }
-        json.insert(QStringLiteral("Errors"), std::move(errors));
-    }
+    if (m_errors && !m_errors->empty())
+        json.insert(QStringLiteral("Errors"), ProcessErrorJson::list(*m_errors, true));
     if (m_updateReport)
         json.insert(QStringLiteral("UpdateReport"), m_updateReport->toJson());
     if (m_header)

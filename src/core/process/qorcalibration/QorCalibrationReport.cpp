@@ -1,5 +1,7 @@
 #include "core/process/qorcalibration/QorCalibrationReport.h"
 
+#include "core/process/ProcessErrorJson.h"
+
 namespace gantrel::core::data {
 
 void QorCalibrationReport::generate(const std::optional<helpers::qor_ms_ts_calibration::CalibrationLog>& log)
@@ -30,17 +32,8 @@ JsonObject QorCalibrationReport::toJson() const
     json.insert(QStringLiteral("version"), VERSION);
     if (m_log)
         json.insert(QStringLiteral("calibrationLog"), m_log->toJson());
-    if (m_errors && !m_errors->empty()) {
-        JsonArray errors;
-        for (const auto& e : *m_errors) {
-            JsonObject entry;
-            entry.insert(QStringLiteral("Code"), e.getGlobalCode());
-            entry.insert(QStringLiteral("Level"), process::ProcessError::levelName(e.getLevel()));
-            entry.insert(QStringLiteral("Description"), e.getMessage());
-            errors.append(std::move(entry));
-        }
-        json.insert(QStringLiteral("Errors"), std::move(errors));
-    }
+    if (m_errors && !m_errors->empty())
+        json.insert(QStringLiteral("Errors"), process::ProcessErrorJson::list(*m_errors));
     if (m_header)
         json.insert(QStringLiteral("Gantrel"), m_header->toJson());
     if (m_bike)
