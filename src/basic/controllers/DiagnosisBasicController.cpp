@@ -231,6 +231,9 @@ void DiagnosisBasicController::prepareView()
         m_splitPaneFault->setStretchFactor(0, 1);
     }
 
+    Utilities::dropShadow({m_btnRunDiagnosisTest.data(), m_btnSaveDiagnosisReport.data(),
+                           m_btnOk.data(), m_testAccept.data()});
+
     // The two dialogs' bodies come out of the view's hidden holder into dialogs over the page.
     const auto makeDialog = [this](QWidget* body, const char* name) -> core::helpers::ui::MaterialDialog* {
         if (!body)
@@ -269,8 +272,6 @@ void DiagnosisBasicController::prepareView()
     onClick(m_testCancel, &DiagnosisBasicController::btnDiagnosisTestDialogCancel);
     if (m_issueFaced)
         connect(m_issueFaced, &QPlainTextEdit::textChanged, this, [this] { limitComment(); });
-    Utilities::dropShadow({m_btnReadFaults.data(), m_btnRunDiagnosisTest.data(), m_btnSaveDiagnosisReport.data(),
-                           m_btnOk.data(), m_testAccept.data()});
     resetBody();
 }
 
