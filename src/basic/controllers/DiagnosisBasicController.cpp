@@ -185,12 +185,13 @@ void DiagnosisBasicController::onLoad()
 {
     if (!m_torvel)
         return;
-    // Each record's subscriber only posts; the page's work runs on the UI thread.
-    observe(m_torvel->getStatus(), [this] { m_ui.post([this] { connectionChanged(); }); });
-    observe(m_torvel->getDiagnosisData(), [this] { m_ui.post([this] { setDiagnosisData(true); }); });
-    observe(m_torvel->getLiveData(), [this] {
-        m_ui.post([context = m_context] { context->liveFrameSeen(); });
-    });
+    // Each record's subscriber only posts, through the context, so that a notice racing the
+    // page's destruction reaches nothing; the page's work runs on the UI thread.
+    observe(m_torvel->getStatus(), [this, context = m_context] { context->post([this] { connectionChanged(); }); });
+    observe(m_torvel->getDiagnosisData(),
+            [this, context = m_context] { context->post([this] { setDiagnosisData(true); }); });
+    observe(m_torvel->getLiveData(),
+            [context = m_context] { context->post([context] { context->liveFrameSeen(); }); });
 }
 
 void DiagnosisBasicController::onLayOut()

@@ -21,8 +21,9 @@ void DiagnosisTaskContext::stop()
 void DiagnosisTaskContext::post(Task task)
 {
     std::lock_guard lock(m_postMutex);
-    if (m_poster)
-        m_poster(std::move(task));
+    // A copy: a task run at once may stop the context (and so empty the slot) while it runs.
+    if (Poster poster = m_poster)
+        poster(std::move(task));
 }
 
 bool DiagnosisTaskContext::sleepFor(std::chrono::milliseconds duration)

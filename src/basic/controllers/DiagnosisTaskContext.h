@@ -37,7 +37,8 @@ public:
     void stop();
     bool stopped() const { return m_stopped.load(); }
 
-    // Hands the task to the page unless it has gone.
+    // Hands the task to the page unless it has gone (a task posted on the page's own thread may
+    // run at once, and may post again).
     void post(Task task);
 
     // Sleeps for the duration; false when the stop ended it early.
@@ -62,7 +63,7 @@ public:
     static void print(const QString& text, bool error);
 
 private:
-    std::mutex m_postMutex;
+    std::recursive_mutex m_postMutex;
     Poster m_poster;
 
     mutable std::mutex m_mutex;
