@@ -372,42 +372,6 @@ void DiagnosisBasicController::submit(std::function<void()> task)
 
 // ---- fault memory ----------------------------------------------------------------------------------
 
-std::future<QList<DiagnosisBasicController::Fault>> DiagnosisBasicController::readFaults()
-{
-    auto promise = std::make_shared<std::promise<QList<Fault>>>();
-    auto result = promise->get_future();
-    if (!m_torvel) {
-        promise->set_exception(std::make_exception_ptr(std::runtime_error("No Torvel unit")));
-        return result;
-    }
-    submit([promise, torvel = m_torvel, context = m_context, timings = m_timings.collection] {
-        try {
-            promise->set_value(TorvelFaultCollection::readFaults(*torvel, *context, timings));
-        } catch (...) {
-            promise->set_exception(std::current_exception());
-        }
-    });
-    return result;
-}
-
-std::future<QList<DiagnosisBasicController::BatteryRow>> DiagnosisBasicController::readBatteryFaults()
-{
-    auto promise = std::make_shared<std::promise<QList<BatteryRow>>>();
-    auto result = promise->get_future();
-    if (!m_torvel) {
-        promise->set_exception(std::make_exception_ptr(std::runtime_error("No Torvel unit")));
-        return result;
-    }
-    submit([promise, torvel = m_torvel, context = m_context, timings = m_timings.collection] {
-        try {
-            promise->set_value(TorvelFaultCollection::readBatteryFaults(*torvel, *context, timings));
-        } catch (...) {
-            promise->set_exception(std::current_exception());
-        }
-    });
-    return result;
-}
-
 void DiagnosisBasicController::btnReadFaultsClick()
 {
     if (!m_torvel)

@@ -26,7 +26,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 
@@ -102,9 +101,6 @@ public:
     void btnDiagnosisTestDialogCancel();
 
     // --- page operations ----------------------------------------------------------------------
-    // Start a collection on the shared pool and return its result.
-    std::future<QList<Fault>> readFaults();
-    std::future<QList<BatteryRow>> readBatteryFaults();
     // UI thread: stores a present list and refills the table with what the role may see.
     void reFillFaults(const std::optional<QList<Fault>>& faults);
     // UI thread: the drawer's 24 values of one fault.
