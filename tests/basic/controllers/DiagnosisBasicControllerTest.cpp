@@ -200,6 +200,14 @@ TEST_F(DiagnosisBasicControllerTest, DrawerShowsTheSelectedFaultsValues)
     click("btnClose");
     EXPECT_FALSE(page().faultDetailsVisible());
     EXPECT_FALSE(page().control(QStringLiteral("faultDetailsDrawer"))->isVisible());
+
+    // Imperial units: the stored metric values are converted before they are shown.
+    page().setImperial();
+    table()->selectRow(first);
+    table()->selectRow(1 - first);
+    EXPECT_TRUE(page().faultDetailsVisible());
+    EXPECT_EQ(label("lblTempPowerBoard")->text(), QString::fromUtf8("91 °F"));
+    EXPECT_EQ(label("lblTotalKm")->text(), QStringLiteral("75 Miles"));
 }
 
 TEST_F(DiagnosisBasicControllerTest, ExportsGetTheirSuffixAndKeepThePathAsChosen)

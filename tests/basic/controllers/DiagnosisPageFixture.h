@@ -39,6 +39,12 @@ public:
     }
     std::optional<QString> nextFile;
     QStringList chooserTitles;
+    // The user's unit systems, as the settings would give them at initialisation.
+    void setImperial()
+    {
+        m_distanceUnitSystem = core::settings::Settings::UNIT_SYSTEM::IMPERIAL;
+        m_temperatureUnitSystem = core::settings::Settings::UNIT_SYSTEM::IMPERIAL;
+    }
 
 protected:
     std::optional<QString> chooseFile(const QString& title, const QString& description, const QString& pattern) override
