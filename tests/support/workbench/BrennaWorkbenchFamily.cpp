@@ -6,6 +6,8 @@
 #include "core/controllers/MainController.h"
 #include "support/arvion/PluggedTorvelUnit.h"
 
+#include <chrono>
+#include <iterator>
 #include <stdexcept>
 
 namespace gantrel::test::workbench {
@@ -49,6 +51,40 @@ const Answer kAnswers[] = {
     {6, 4, "pack <I 987"},
     {6, 6, "light saved=12 calculated=34 reserved=20"},
 };
+
+// The diagnosis page's answers: three faults, one battery error, and a diagnosis result that
+// comes a while after the request, as the unit's test takes time.
+const char* const kDiagnosisCommands[] = {
+    "count n=3",
+    "fault 2.21 number=1 count=3 type=0x01 temp_power=71 temp_chip=65 temp_gearbox=48 voltage_power=36200 "
+    "voltage_logic=5010 soc=64 bb=0x5A ss=0x5A km=812 torque=150 cadence=720 ticks=12 period=310 speed=215 "
+    "support=2 set_torque=900 set_speed=3200 power_factor=80 real_torque=850 current=9100 rpm=2900 "
+    "date=20240312 time=101530",
+    "fault 2.21 number=2 count=3 type=0x20 temp_power=30 temp_chip=31 temp_gearbox=29 voltage_power=36500 "
+    "voltage_logic=5000 soc=0xA5 bb=0x5A ss=0xA5 km=901 date=20240402 time=83005",
+    "fault 2.21 number=3 count=3 type=0x33 temp_power=25 temp_chip=-91 temp_gearbox=-91 date=20240515 time=174500",
+    "bms 1 134217728:2024:3:12:10:15:30:1",
+    "diagnosis state=2 c1=0x20 c11=0x31",
+};
+
+bool prepareDiagnosis(arvion::SimulatedTorvelUnit& unit, QString& error)
+{
+    std::vector<torveltest::Bytes> payloads;
+    try {
+        payloads = torveltest::buildFrames(QStringList(std::begin(kDiagnosisCommands), std::end(kDiagnosisCommands)));
+    } catch (const std::exception& e) {
+        error = QStringLiteral("the simulated unit's diagnosis answers could not be built: ") + e.what();
+        return false;
+    }
+    using Reply = arvion::SimulatedTorvelUnit::Reply;
+    unit.setAnswer(7, 10, torveltest::toArray(payloads[0]));
+    unit.setAnswers(7, 1, {Reply{7, 1, torveltest::toArray(payloads[1]), {}, false, std::nullopt},
+                           Reply{7, 1, torveltest::toArray(payloads[2]), std::chrono::milliseconds(100), false, std::nullopt},
+                           Reply{7, 1, torveltest::toArray(payloads[3]), std::chrono::milliseconds(200), false, std::nullopt}});
+    unit.setAnswer(7, 9, torveltest::toArray(payloads[4]));
+    unit.setAnswers(7, 8, {Reply{7, 8, torveltest::toArray(payloads[5]), std::chrono::milliseconds(1500), false, std::nullopt}});
+    return true;
+}
 
 } // namespace
 
@@ -112,7 +148,7 @@ bool BrennaWorkbenchFamily::prepare(const QStringList& faults, QString& error)
     unit.setLiveData({torveltest::toArray(payloads[1])});
     for (std::size_t i = 0; i < std::size(kAnswers); ++i)
         unit.setAnswer(kAnswers[i].group, kAnswers[i].item, torveltest::toArray(payloads[i + 2]));
-    return true;
+    return prepareDiagnosis(unit, error);
 }
 
 bool BrennaWorkbenchFamily::attach(core::controllers::MainController& main, QString& error)

@@ -236,9 +236,11 @@ int main(int argc, char** argv)
                     QTimer::singleShot(1000, &app, [page] {
                         if (!page || !page->loadedView())
                             return;
-                        if (auto* start = page->loadedView()->findChild<QAbstractButton*>(QStringLiteral("btnStart"));
-                            start && start->isEnabled())
-                            start->click();
+                        // and the diagnosis page its fault read.
+                        for (const char* name : {"btnStart", "btnReadFaults"})
+                            if (auto* start = page->loadedView()->findChild<QAbstractButton*>(QLatin1String(name));
+                                start && start->isEnabled())
+                                start->click();
                     });
                 }
                 ++*next;
