@@ -1,5 +1,9 @@
 #include "basic/BasicMainController.h"
 
+#include "basic/controllers/BikeUsageDataBasicController.h"
+#include "basic/controllers/ConfigurationDataBasicController.h"
+#include "basic/controllers/LiveDataController.h"
+#include "basic/controllers/ProductInformationDataController.h"
 #include "basic/controllers/QorConfigurationDataController.h"
 #include "basic/controllers/QorFirmwareUpdateController.h"
 #include "basic/controllers/QorLogMemoryController.h"
@@ -109,6 +113,10 @@ BasicMainController::BasicMainController()
     controllers::QorConfigurationDataController::registerPage();
     controllers::QorFirmwareUpdateController::registerPage();
     controllers::QorTSCalibrationController::registerPage();
+    controllers::ProductInformationDataController::registerPage();
+    controllers::BikeUsageDataBasicController::registerPage();
+    controllers::ConfigurationDataBasicController::registerPage();
+    controllers::LiveDataController::registerPage();
     initLogger();
     createPages();
 }
