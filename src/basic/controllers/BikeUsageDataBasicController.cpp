@@ -91,6 +91,7 @@ void BikeUsageDataBasicController::prepareLabels()
         if (QWidget* w = m_viewRoot ? m_viewRoot->findChild<QWidget*>(QLatin1String(name)) : nullptr)
             boxes.append(w);
     core::helpers::Utilities::dropShadow(boxes);
+    BrennaPageLayout::toFlow(m_viewRoot ? m_viewRoot->findChild<QWidget*>(QStringLiteral("pageScrollContent")) : nullptr, 30);
 
     const auto labels = [this](std::initializer_list<const char*> names) {
         QList<QLabel*> out;

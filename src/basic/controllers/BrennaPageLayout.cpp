@@ -1,12 +1,16 @@
 #include "basic/controllers/BrennaPageLayout.h"
 
+#include "basic/controllers/FlowLayout.h"
 #include "core/controllers/BaseController.h"
 #include "core/helpers/IconFont.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace gantrel::basic::controllers {
 
@@ -89,6 +93,51 @@ void BrennaPageLayout::append(QLayout* layout, QWidget* widget)
         return;
     layout->addWidget(widget);
     widget->show();
+}
+
+QLayout* BrennaPageLayout::toFlow(QWidget* holder, int gap)
+{
+    QLayout* old = holder ? holder->layout() : nullptr;
+    if (!old)
+        return nullptr;
+    struct Cell
+    {
+        int row, column;
+        QWidget* widget;
+    };
+    QList<Cell> cells;
+    auto* grid = qobject_cast<QGridLayout*>(old);
+    for (int i = 0; i < old->count(); ++i) {
+        QWidget* w = old->itemAt(i)->widget();
+        if (!w)
+            continue;
+        int row = 0, column = i, rowSpan = 1, columnSpan = 1;
+        if (grid)
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        cells.append({row, column, w});
+    }
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const Cell& a, const Cell& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
+    const QString name = old->objectName();
+    const QMargins margins = old->contentsMargins();
+    delete old; // the widgets stay children of the holder
+    // The flow layout places its items from its rectangle's corner: an inner box keeps the
+    // margins the view gave.
+    auto* outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(margins);
+    auto* tiles = new QWidget(holder);
+    tiles->setObjectName(holder->objectName() + QStringLiteral("Tiles"));
+    outer->addWidget(tiles);
+    outer->addStretch(1);
+    auto* flow = new FlowLayout(tiles, gap);
+    flow->setObjectName(name);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const Cell& cell : cells) {
+        cell.widget->setParent(tiles);
+        flow->addWidget(cell.widget);
+        cell.widget->show();
+    }
+    return flow;
 }
 
 } // namespace gantrel::basic::controllers

@@ -34,6 +34,10 @@ public:
     static void putBack(QGridLayout* grid, QWidget* widget, int row, int column, int columnSpan);
     // Appends the widget to the layout and shows it; nothing when it is already there.
     static void append(QLayout* layout, QWidget* widget);
+    // Replaces the holder's box or grid layout by a flow layout (a tile pane that wraps onto
+    // new rows when the page is narrow) holding the same widgets in reading order; spacers go.
+    // The flow layout takes the old one's object name and margins.
+    static QLayout* toFlow(QWidget* holder, int gap);
 };
 
 } // namespace gantrel::basic::controllers

@@ -159,6 +159,7 @@ void ConfigurationDataBasicController::prepareView()
         if (QWidget* w = control(QLatin1String(name)))
             boxes.append(w);
     Utilities::dropShadow(boxes);
+    BrennaPageLayout::toFlow(control(QStringLiteral("configScrollContent")), 30);
     const auto label = [this](const char* name) { return qobject_cast<QLabel*>(control(QLatin1String(name))); };
     appenedToLabel(QStringLiteral(" (") + getSpeedUnitsString() + u')', {label("lbl_max_bike_speed")});
     appenedToLabel(QStringLiteral(" (") + getTemperatureUnitsString() + u')',

@@ -134,6 +134,7 @@ void LiveDataController::prepareView()
         if (QWidget* w = m_viewRoot ? m_viewRoot->findChild<QWidget*>(QStringLiteral("vBoxContainer%1").arg(i)) : nullptr)
             boxes.append(w);
     core::helpers::Utilities::dropShadow(boxes);
+    BrennaPageLayout::toFlow(m_mainTilePane, 20);
     setLayoutBasedOnRole();
 }
 

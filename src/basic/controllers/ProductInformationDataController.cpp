@@ -93,6 +93,7 @@ void ProductInformationDataController::bindView(QWidget* root)
         if (auto* f = root->findChild<QLineEdit*>(QLatin1String(name)))
             m_fields.insert(QLatin1String(name), f);
     });
+    m_overview = root->findChild<QGridLayout*>(QStringLiteral("overviewPaneLayout"));
     m_btnRefresh = root->findChild<QToolButton*>(QStringLiteral("btnRefresh"));
     BrennaPageLayout::iconButton(m_btnRefresh);
     if (m_btnRefresh)
@@ -180,8 +181,7 @@ void ProductInformationDataController::resetView()
     for (const auto& f : std::as_const(m_fields))
         if (f)
             f->clear();
-    if (QWidget* overview = box("overviewPane"))
-        BrennaPageLayout::takeOut(overview->layout(), box("okapiBox"));
+    BrennaPageLayout::takeOut(m_overview, box("okapiBox"));
 }
 
 void ProductInformationDataController::btnRefresh()
@@ -235,11 +235,10 @@ void ProductInformationDataController::handleFirmwareCompatibility()
         BrennaPageLayout::putBack(battery, box("batteryTypeBox"), 0, 0, 3);
     else
         BrennaPageLayout::takeOut(battery, box("batteryTypeBox"));
-    QWidget* overview = box("overviewPane");
     if (si.v12ConnectorBoxDetected.value_or(false))
-        BrennaPageLayout::append(overview ? overview->layout() : nullptr, box("okapiBox"));
+        BrennaPageLayout::putBack(m_overview, box("okapiBox"), kOkapiTileRow, kOkapiTileColumn, 1);
     else
-        BrennaPageLayout::takeOut(overview ? overview->layout() : nullptr, box("okapiBox"));
+        BrennaPageLayout::takeOut(m_overview, box("okapiBox"));
 }
 
 void ProductInformationDataController::updateSystemInfoData()

@@ -69,6 +69,10 @@ private:
 
     QHash<QString, QPointer<QLineEdit>> m_fields;
     QPointer<QToolButton> m_btnRefresh;
+    // The overview's tiles, three a row; the 12 V tile comes and goes in the last place.
+    static constexpr int kOkapiTileRow = 1;
+    static constexpr int kOkapiTileColumn = 1;
+    QPointer<QGridLayout> m_overview;
     bool m_prepared = false;
     UiTaskQueue m_ui{this};
 };
