@@ -67,6 +67,7 @@ public:
     static QString plainTemperature(OptInt celsius, UnitSystem system);
     static QString deltaTemperature(OptInt celsius, UnitSystem system);
     static QString averagePower(OptInt raw);
+    // Whole hours of the usage record's seconds (7199 s gives 1).
     static QString motorOnTimeHours(OptInt seconds);
     // 2 "Merren", 3 "Braxo", any other "Auvel".
     static QString supportLevelName(OptInt level);
