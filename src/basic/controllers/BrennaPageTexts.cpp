@@ -1,5 +1,6 @@
 #include "basic/controllers/BrennaPageTexts.h"
 
+#include "core/helpers/Utilities.h"
 #include "core/helpers/ValueFormatter.h"
 
 #include <algorithm>
@@ -91,9 +92,13 @@ QString BrennaPageTexts::brightness(OptInt raw)
     return raw ? ValueFormatter::formatLightBrightnesstoPercentage(*raw) + QStringLiteral(" %") : QString();
 }
 
-QString BrennaPageTexts::state(std::optional<arvion::ArvionModule::InternalState> state)
+QString BrennaPageTexts::state(std::optional<arvion::ArvionModule::InternalState> state, const core::helpers::BundlePtr& bundle)
 {
-    return state ? ValueFormatter::formatTorvelState(*state) : QString();
+    if (!state)
+        return {};
+    // As ValueFormatter::formatTorvelState, with the page's bundle before the core one.
+    const QString name = arvion::ArvionModule::name(*state);
+    return core::helpers::Utilities::getLocalizedString(bundle, name, name);
 }
 
 QString BrennaPageTexts::systemTime(OptInt day, OptInt month, OptInt year, OptInt hour, OptInt minute, OptInt second)

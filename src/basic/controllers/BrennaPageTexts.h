@@ -3,6 +3,7 @@
 // data): pure functions of a record's values, over core::helpers::ValueFormatter. An absent
 // value gives the empty text unless a function says otherwise. Any thread.
 #include "arvion/ArvionModule.h"
+#include "core/helpers/MessageBundle.h"
 
 #include <QString>
 
@@ -56,7 +57,8 @@ public:
     static QString torque(OptInt raw);
     static QString cadence(OptInt raw);
     static QString brightness(OptInt raw);
-    static QString state(std::optional<arvion::ArvionModule::InternalState> state);
+    // The state's name looked up as a key in the bundle, the name itself when it has none.
+    static QString state(std::optional<arvion::ArvionModule::InternalState> state, const core::helpers::BundlePtr& bundle);
     // date, a tab, hh:mm:ss.
     static QString systemTime(OptInt day, OptInt month, OptInt year, OptInt hour, OptInt minute, OptInt second);
 

@@ -217,7 +217,7 @@ void LiveDataController::updateLiveData()
     setText("lblTickLastPeriodProperty", T::integer(v.tickLastPeriod));
     setText("lblSpeedSensorDetectedProperty", T::yesNo(v.speedSensorDetected));
     setText("lblBikeSpeedProperty", T::speed(v.bikeSpeed, distance, speedUnit));
-    setText("lblTorvelStateProperty", T::state(v.torvelInternalState));
+    setText("lblTorvelStateProperty", T::state(v.torvelInternalState, m_bundle));
     setText("lblTorvelPluggedInProperty", T::detected(v.bottomBracketDetected));
     setText("lblRemoteDetectedProperty", T::detected(v.remoteDetected));
     setText("lblBatteryDetectedProperty", T::detected(v.batteryDetected));

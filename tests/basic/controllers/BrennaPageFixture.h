@@ -5,6 +5,7 @@
 #include "arvion/torvel/Torvel.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
+#include "core/controllers/MainController.h"
 #include "core/helpers/Utilities.h"
 #include "support/arvion/TorvelOnSimulatedUnit.h"
 #include "support/core/ShellFixture.h"
@@ -56,13 +57,21 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        // Texts the value formatter looks up (state names) come from the core bundle.
-        const auto bundle = core::ServiceGantrelApp::getCoreBundle();
-        core::helpers::Utilities::setBundleSources([bundle] { return bundle; }, [bundle] { return bundle; });
+        // The text lookup the value formatter uses (state names), as the hub installs it; set
+        // again here because other suites leave it cleared.
+        installTextLookup();
+    }
+    static void installTextLookup()
+    {
+        core::helpers::Utilities::setBundleSources(
+            [] {
+                const auto main = core::ServiceGantrelApp::getMainController();
+                return main ? main->getBundle() : core::helpers::BundlePtr();
+            },
+            [] { return core::ServiceGantrelApp::getCoreBundle(); });
     }
     void TearDown() override
     {
-        core::helpers::Utilities::setBundleSources({}, {});
         m_torvel.reset();
         m_sim.reset();
         ShellFixture::TearDown();

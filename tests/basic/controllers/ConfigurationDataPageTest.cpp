@@ -7,7 +7,6 @@
 #include "arvion/torvel/TorvelFrames.h"
 #include "basic/controllers/BrennaPageFixture.h"
 #include "basic/controllers/BrennaPageTexts.h"
-#include "core/helpers/popups/PopUpHost.h"
 #include "core/helpers/ui/MaterialDialog.h"
 
 #include <QApplication>
@@ -45,13 +44,11 @@ protected:
     {
         BrennaPageFixture::SetUp();
         core::helpers::ui::MaterialDialog::setDefaultTimings({0});
-        core::helpers::popups::PopUpHost::setAnimationSource([] { return false; });
     }
     void TearDown() override
     {
         m_page.reset();
         m_view.reset();
-        core::helpers::popups::PopUpHost::setAnimationSource({});
         core::helpers::ui::MaterialDialog::setDefaultTimings({});
         BrennaPageFixture::TearDown();
     }

@@ -134,7 +134,8 @@ TEST_F(LiveDataPageTest, ValueTextsOfOneFrame)
     EXPECT_EQ(BrennaPageTexts::speed(1000, 0, QStringLiteral("km/h")), "36.0 km/h");
     EXPECT_EQ(BrennaPageTexts::torque(120), "12.0 Nm");
     EXPECT_EQ(BrennaPageTexts::brightness(128), "50 %");
-    EXPECT_EQ(BrennaPageTexts::state(State::USER_CALIBRATION), "USER_CALIBRATION");
+    EXPECT_EQ(BrennaPageTexts::state(State::USER_CALIBRATION, core::ServiceGantrelApp::getCoreBundle()), "USER_CALIBRATION");
+    EXPECT_EQ(BrennaPageTexts::state(State::CRITICAL_ERROR, core::ServiceGantrelApp::getCoreBundle()), "Critical Error");
 }
 
 TEST_F(LiveDataPageTest, RowsByRole)
