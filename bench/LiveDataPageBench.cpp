@@ -85,6 +85,9 @@ void BM_UiTimePerSecondOfFrames(benchmark::State& state)
         QCoreApplication::processEvents();
     }
     state.counters["frames/s"] = framesPerSecond;
+    // Time per shown value: a speed-sensor record shows two values, a charge-health record four.
+    state.counters["values"] = benchmark::Counter(static_cast<double>(framesPerSecond) * 3,
+                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UiTimePerSecondOfFrames)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
