@@ -1,7 +1,11 @@
 // The live-data page fed at the simulated bike's frame rate: UI-thread time spent on one
 // second's worth of live records (about 200 records a second over the page's 17 live keys),
-// and the delay from a record dispatched on the bus thread to the label showing it.
+// and the delay from a record dispatched on the bus thread to the label showing it. Beside it,
+// in the same run, the Brenna live-data page fed at the simulated unit's full live-data rate
+// (one frame every 50 ms, 47 values each), with the same two measures.
 // bench-links: gantrel_basic gantrel_test_support_core
+#include "arvion/torvel/Torvel.h"
+#include "basic/controllers/LiveDataController.h"
 #include "basic/controllers/QorLiveDataController.h"
 #include "connectivity/CANManager.h"
 #include "quorra/QorSystem.h"
@@ -10,6 +14,8 @@
 #include "quorra/battery/BatteryProperty.h"
 #include "quorra/motor/Motor.h"
 #include "quorra/motor/MotorProperty.h"
+
+#include "core/ServiceGantrelApp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -79,6 +85,9 @@ void BM_UiTimePerSecondOfFrames(benchmark::State& state)
         QCoreApplication::processEvents();
     }
     state.counters["frames/s"] = framesPerSecond;
+    // Time per shown value: a speed-sensor record shows two values, a charge-health record four.
+    state.counters["values"] = benchmark::Counter(static_cast<double>(framesPerSecond) * 3,
+                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UiTimePerSecondOfFrames)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -101,6 +110,96 @@ void BM_FrameToLabelDelay(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FrameToLabelDelay)->Unit(benchmark::kMicrosecond);
+
+// --- the Brenna live-data page ------------------------------------------------------------------
+
+class BrennaBenchPage : public basic::controllers::LiveDataController
+{
+public:
+    void attach(const std::shared_ptr<arvion::torvel::Torvel>& torvel)
+    {
+        m_torvel = torvel;
+        m_bundle = core::ServiceGantrelApp::getCoreBundle();
+    }
+};
+
+struct BrennaRig
+{
+    BrennaRig()
+    {
+        page.attach(torvel);
+        page.bindView(view.get());
+        page.onLoad();
+        page.onLayOut();
+    }
+    std::shared_ptr<arvion::torvel::Torvel> torvel = std::make_shared<arvion::torvel::Torvel>();
+    std::unique_ptr<QWidget> view{basic::controllers::LiveDataController::buildView()};
+    BrennaBenchPage page;
+};
+
+// A full frame of the unit: every value set, the number in the motor's rpm.
+arvion::torvel::properties::LiveDataValues brennaFrame(int n)
+{
+    arvion::torvel::properties::LiveDataValues v;
+    for (auto* field : {&v.temperatureControlBoard, &v.temperatureGearbox, &v.temperaturePowerBoard, &v.temperatureBattery,
+                        &v.voltageLogic, &v.voltagePower, &v.batterySoc, &v.batteryRemainingCapacity, &v.batteryCurrentDelivery,
+                        &v.supportLevel, &v.systemActive, &v.lightBrightness, &v.torqueUser, &v.cadenceUser, &v.ticks,
+                        &v.tickLastPeriod, &v.speedSensorDetected, &v.bikeSpeed, &v.maxRpmMotorSet, &v.torqueMotorSet,
+                        &v.powerFactorMotor, &v.supportLevelSet, &v.motorOnSet, &v.currentMotor, &v.torqueMotor,
+                        &v.systemHour, &v.systemMinute, &v.systemSecond, &v.systemDay, &v.systemMonth, &v.systemYear,
+                        &v.motorOutputPower, &v.batteryDischargeSetState, &v.softFaultDetected, &v.hardFaultDetected,
+                        &v.rainModeActivated, &v.v12ConnectorBoxLampCurrent})
+        *field = 12;
+    for (auto* flag : {&v.batteryDischargeState, &v.batteryChargeState, &v.remoteDetected, &v.batteryDetected,
+                       &v.v12ConnectorBoxDetected, &v.bottomBracketDetected, &v.v12ConnectorBoxMosfetStatus,
+                       &v.v12ConnectorBoxLightCommand, &v.v12ConnectorBoxLightDisconnected, &v.v12ConnectorBoxOverCurrent,
+                       &v.v12ConnectorBoxPoor12V, &v.v12ConnectorBoxPowerStageFail, &v.remoteLightCommand})
+        *flag = true;
+    v.torvelInternalState = arvion::ArvionModule::InternalState::OPERATIONAL;
+    v.rpmsMotor = n;
+    return v;
+}
+
+constexpr int kBrennaValuesPerFrame = 47;
+
+// One second of the unit's frames refilled on a decoder thread, then the UI thread shows them.
+void BM_BrennaUiTimePerSecondOfFrames(benchmark::State& state)
+{
+    BrennaRig rig;
+    const int framesPerSecond = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::thread decoder([&] {
+            for (int i = 0; i < framesPerSecond; ++i)
+                rig.torvel->getLiveData().store(brennaFrame(i));
+        });
+        decoder.join();
+        state.ResumeTiming();
+        QCoreApplication::processEvents();
+    }
+    state.counters["frames/s"] = framesPerSecond;
+    state.counters["values"] = benchmark::Counter(static_cast<double>(framesPerSecond) * kBrennaValuesPerFrame,
+                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+// 20 frames a second is the simulated unit's full rate (50 ms between frames).
+BENCHMARK(BM_BrennaUiTimePerSecondOfFrames)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// From the record refilled on the decoder thread to the label's new text on the UI thread.
+void BM_BrennaFrameToLabelDelay(benchmark::State& state)
+{
+    BrennaRig rig;
+    QLabel* rpm = rig.page.valueLabel(QStringLiteral("lblRpmsMotorProperty"));
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        const QString expected = QString::number(n) + QStringLiteral(" RPM");
+        std::thread decoder([&] { rig.torvel->getLiveData().store(brennaFrame(n)); });
+        while (rpm->text() != expected)
+            QCoreApplication::processEvents();
+        decoder.join();
+    }
+}
+BENCHMARK(BM_BrennaFrameToLabelDelay)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

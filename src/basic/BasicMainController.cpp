@@ -1,6 +1,10 @@
 #include "basic/BasicMainController.h"
 
 #include "basic/controllers/DiagnosisBasicController.h"
+#include "basic/controllers/BikeUsageDataBasicController.h"
+#include "basic/controllers/ConfigurationDataBasicController.h"
+#include "basic/controllers/LiveDataController.h"
+#include "basic/controllers/ProductInformationDataController.h"
 #include "basic/controllers/QorConfigurationDataController.h"
 #include "basic/controllers/QorFirmwareUpdateController.h"
 #include "basic/controllers/QorLogMemoryController.h"
@@ -111,6 +115,10 @@ BasicMainController::BasicMainController()
     controllers::QorFirmwareUpdateController::registerPage();
     controllers::QorTSCalibrationController::registerPage();
     controllers::DiagnosisBasicController::registerPage();
+    controllers::ProductInformationDataController::registerPage();
+    controllers::BikeUsageDataBasicController::registerPage();
+    controllers::ConfigurationDataBasicController::registerPage();
+    controllers::LiveDataController::registerPage();
     initLogger();
     createPages();
 }

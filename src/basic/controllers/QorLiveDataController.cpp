@@ -139,17 +139,13 @@ void QorLiveDataController::bindView(QWidget* root)
     m_noFaultsStack = root->findChild<QLabel*>(QStringLiteral("noFaultsStack"));
     m_gridPaneElectricalValue = root->findChild<QGridLayout*>(QStringLiteral("gridPaneElectricalValue"));
 
-    // Camera, stop and play glyphs of the icon font (code points for names its table lacks).
-    struct Icon { QToolButton* button; const char* name; char16_t code; };
-    for (const Icon& icon : {Icon{m_btnSaveSnapshot.data(), "PHOTO_CAMERA", 0xe412}, Icon{m_btnStop.data(), "STOP", 0xe047},
-                             Icon{m_btnStart.data(), "PLAY_ARROW", 0xe037}}) {
-        if (!icon.button || !core::helpers::IconFont::isAvailable())
+    // Camera, stop and play glyphs of the icon font.
+    for (const auto& [button, name] : {std::pair{m_btnSaveSnapshot.data(), "PHOTO_CAMERA"}, std::pair{m_btnStop.data(), "STOP"},
+                                       std::pair{m_btnStart.data(), "PLAY_ARROW"}}) {
+        if (!button || !core::helpers::IconFont::isAvailable())
             continue;
-        QString glyph = core::helpers::IconFont::glyph(QLatin1String(icon.name));
-        if (glyph.isEmpty())
-            glyph = QString(QChar(icon.code));
-        core::helpers::IconFont::apply(icon.button, 24);
-        icon.button->setText(glyph);
+        core::helpers::IconFont::apply(button, 24);
+        button->setText(core::helpers::IconFont::glyph(QLatin1String(name)));
     }
     if (m_btnStart)
         connect(m_btnStart, &QToolButton::clicked, this, [this] { btnStartClick(); });
@@ -197,8 +193,6 @@ void QorLiveDataController::prepareView()
         if (!tile)
             continue;
         core::helpers::Utilities::dropNewShadow(6.0, {tile});
-        // The card style belongs to the tile alone, not to the labels inside it.
-        tile->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(QLatin1String(name), tile->styleSheet()));
     }
     if (m_faultsTable) {
         m_faultsTable->setModel(&m_faults);

@@ -258,13 +258,7 @@ void QorProductInformationDataController::setIcon(QLabel* icon, const QString& g
     icon->setProperty("glyph", glyph);
     icon->setProperty("fill", colour);
     if (core::helpers::IconFont::isAvailable()) {
-        // Code points of the filled set for names the font's table lacks.
-        static const QHash<QString, char16_t> fallback{{QStringLiteral("LINK"), 0xe157}, {QStringLiteral("LINK_OFF"), 0xe16f},
-                                                       {QStringLiteral("LOCK_O"), 0xe897}, {QStringLiteral("BATTERY_1_BAR_O"), 0xebdc},
-                                                       {QStringLiteral("POWER_O"), 0xe63c}, {QStringLiteral("POWER_OFF_O"), 0xe646}};
-        QString text = core::helpers::IconFont::glyph(glyph);
-        if (text.isEmpty() && fallback.contains(glyph))
-            text = QString(QChar(fallback.value(glyph)));
+        const QString text = core::helpers::IconFont::glyph(glyph);
         core::helpers::IconFont::apply(icon, 25, colour.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(colour));
         icon->setText(text);
     } else {
@@ -405,11 +399,8 @@ void QorProductInformationDataController::prepareView()
     bringToFront(qobject_cast<QStackedWidget*>(control(QStringLiteral("gantrelStateStack"))),
                  control(QStringLiteral("noInternetTbStack")));
     for (const char* n : {"bikeTile", "gantrelTile", "reportTile"})
-        if (QWidget* w = control(QLatin1String(n))) {
+        if (QWidget* w = control(QLatin1String(n)))
             core::helpers::Utilities::dropNewShadow(6.0, {w});
-            // The card style belongs to the tile alone, not to the fields inside it.
-            w->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(QLatin1String(n), w->styleSheet()));
-        }
 }
 
 void QorProductInformationDataController::prepareQuickAccessLinks()

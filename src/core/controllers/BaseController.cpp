@@ -115,6 +115,12 @@ bool BaseController::unLoad()
     return true;
 }
 
+void BaseController::stopObserving()
+{
+    m_observerHandle->detach();
+    unLoad();
+}
+
 void BaseController::observe(utility::Observable& observable, std::function<void()> action)
 {
     {

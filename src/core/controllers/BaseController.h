@@ -145,6 +145,11 @@ public:
     static void open_url(const QString& url);
 
 protected:
+    // Detaches the controller from every observable now, waiting out a delivery in flight;
+    // no action runs afterwards. For destructors of controllers whose actions use members of
+    // their own, which go before this base does.
+    void stopObserving();
+
     helpers::BundlePtr m_bundle;
     QPointer<QMainWindow> m_primaryStage;
     std::shared_ptr<settings::Settings> m_settings;

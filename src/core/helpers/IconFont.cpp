@@ -23,7 +23,14 @@ constexpr GlyphRow kGlyphs[] = {
     {"ACCOUNT_CIRCLE", 0xe853}, {"LOGOUT", 0xe9ba},        {"WARNING", 0xe002},
     {"CHECK_CIRCLE", 0xe86c},   {"CANCEL", 0xe5c9},        {"UPDATE", 0xe923},
     {"SEND", 0xe163},           {"DELETE", 0xe872},        {"FOLDER_OPEN", 0xe2c8},
-    {"REFRESH", 0xe5d5},
+    {"REFRESH", 0xe5d5},        {"PHOTO_CAMERA", 0xe412},  {"STOP", 0xe047},
+    {"PLAY_ARROW", 0xe037},     {"LINK", 0xe157},          {"LINK_OFF", 0xe16f},
+    {"LOCK", 0xe897},           {"BATTERY_1_BAR", 0xebdc}, {"POWER", 0xe63c},
+    {"POWER_OFF", 0xe646},      {"REPORT_PROBLEM", 0xe8b2}, {"CLOUD_DOWNLOAD", 0xe2c0},
+    {"HOURGLASS_EMPTY", 0xe88b}, {"DONE", 0xe876},         {"CLOSE", 0xe5cd},
+    {"EAST", 0xf1df},           {"CACHED", 0xe86a},        {"COMPUTER", 0xe30a},
+    {"FILE_UPLOAD", 0xe2c6},    {"UPLOAD", 0xf09b},        {"ERROR", 0xe000},
+    {"RADIO_BUTTON_CHECKED", 0xe837}, {"RADIO_BUTTON_UNCHECKED", 0xe836}, {"INFO_OUTLINE", 0xe88f},
 };
 
 constexpr const char* kFontFiles[] = {
@@ -84,6 +91,14 @@ void IconFont::apply(QWidget* control, int pixelSize, const QString& extraStyle)
         return;
     control->setFont(font(pixelSize));
     control->setStyleSheet(styleSheet(pixelSize) + (extraStyle.isEmpty() ? QString() : QStringLiteral(" ") + extraStyle));
+}
+
+QStringList IconFont::names()
+{
+    QStringList out;
+    for (const auto& row : kGlyphs)
+        out.append(QString::fromLatin1(row.name));
+    return out;
 }
 
 QString IconFont::glyph(const QString& name)

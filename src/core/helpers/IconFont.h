@@ -17,6 +17,8 @@ public:
     static QFont font(int pixelSize);
     // The glyph's character, or an empty text for an unknown name.
     static QString glyph(const QString& name);
+    // Every name the table knows (without the "_O" forms).
+    static QStringList names();
     // Whether the font file could be loaded.
     static bool isAvailable();
     // The font as a control's own style sheet: the program's style sheet sets the text face on

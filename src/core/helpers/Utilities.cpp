@@ -142,21 +142,40 @@ void Utilities::dropShadow(std::initializer_list<QWidget*> nodes)
     dropShadow(QList<QWidget*>(nodes));
 }
 
+namespace {
+
+// The layout below `layout` (itself included) that holds `node` directly, or null.
+QLayout* holderOf(QLayout* layout, QWidget* node)
+{
+    if (layout == nullptr)
+        return nullptr;
+    if (layout->indexOf(node) >= 0)
+        return layout;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* found = holderOf(layout->itemAt(i)->layout(), node))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
 void Utilities::dropShadow(const QList<QWidget*>& nodes)
 {
     for (QWidget* node : nodes) {
         QWidget* parent = node != nullptr ? node->parentWidget() : nullptr;
         if (parent == nullptr)
             continue; // no caller passes a widget without a parent
-        QLayout* layout = parent->layout();
+        // The node may sit in a layout nested inside the parent's top layout.
+        QLayout* layout = holderOf(parent->layout(), node);
         const int index = layout != nullptr ? layout->indexOf(node) : -1;
         if (auto* grid = qobject_cast<QGridLayout*>(layout); grid != nullptr && index >= 0) {
             int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
             grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+            const Qt::Alignment alignment = grid->itemAt(index)->alignment();
             grid->removeWidget(node);
             auto* box = new ui::BoxShadow(node, parent);
             configureDropShadow(box);
-            grid->addWidget(box, row, column, rowSpan, columnSpan);
+            grid->addWidget(box, row, column, rowSpan, columnSpan, alignment);
             box->lower(); // to the back of the grid's children
             box->show();
         } else if (auto* row = qobject_cast<QBoxLayout*>(layout); row != nullptr && index >= 0) {
@@ -167,6 +186,13 @@ void Utilities::dropShadow(const QList<QWidget*>& nodes)
             auto* box = new ui::BoxShadow(node, parent);
             configureDropShadow(box);
             row->insertWidget(index, box, stretch, alignment);
+            box->show();
+        } else if (layout != nullptr && index >= 0) {
+            // Another kind of layout: the box is added where the node was taken out.
+            layout->removeWidget(node);
+            auto* box = new ui::BoxShadow(node, parent);
+            configureDropShadow(box);
+            layout->addWidget(box);
             box->show();
         } else {
             // A free-standing child keeps its place and size.
@@ -191,8 +217,14 @@ QString Utilities::newShadowStyle(double radius)
 void Utilities::dropNewShadow(double radius, std::initializer_list<QWidget*> nodes)
 {
     for (QWidget* node : nodes) {
+        if (node == nullptr)
+            continue;
         node->setAttribute(Qt::WA_StyledBackground, true);
-        node->setStyleSheet(newShadowStyle(radius));
+        // The card's look belongs to the card alone: a sheet without a selector would also
+        // give every label and field inside it the border and the white background.
+        if (node->objectName().isEmpty())
+            node->setObjectName(QStringLiteral("newShadowCard"));
+        node->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(node->objectName(), newShadowStyle(radius)));
         auto* effect = new QGraphicsDropShadowEffect(node);
         effect->setColor(QColor::fromRgbF(0, 0, 0, 0.4f));
         effect->setBlurRadius(radius);

@@ -55,10 +55,12 @@ public:
     // The same with content as the dialog's content itself, without layout or padding.
     static ui::MaterialDialog* createDialogNoPadding(QWidget* content, bool overlayClose);
     // Wraps each widget in a BoxShadow that takes its place (grid cell and spans, or its index
-    // in a box layout).
+    // in a box layout), also when that layout is nested inside the parent's top layout.
     static void dropShadow(std::initializer_list<QWidget*> nodes);
     static void dropShadow(const QList<QWidget*>& nodes);
     // A white card with rounded corners of the radius and a drop shadow of that blur radius.
+    // The card's style sheet selects the card by its object name (one is given when it has
+    // none), so the controls inside keep their own look.
     static void dropNewShadow(double radius, std::initializer_list<QWidget*> nodes);
     static QString newShadowStyle(double radius);
     // The speech-bubble tooltip; install it on its target.

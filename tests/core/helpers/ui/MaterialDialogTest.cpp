@@ -116,7 +116,7 @@ TEST(MaterialDialogTest, NewShadowWritesTheRadius)
     QLabel card;
     Utilities::dropNewShadow(6.0, {&card});
     EXPECT_EQ(card.styleSheet().count(QStringLiteral("6.0px")), 4);
-    EXPECT_TRUE(card.styleSheet().startsWith(QStringLiteral("background-color: white;")));
+    EXPECT_TRUE(card.styleSheet().contains(QStringLiteral("{ background-color: white;")));
     auto* effect = qobject_cast<QGraphicsDropShadowEffect*>(card.graphicsEffect());
     ASSERT_NE(effect, nullptr);
     EXPECT_DOUBLE_EQ(effect->blurRadius(), 6.0);
