@@ -6,6 +6,7 @@
 #include "basic/controllers/QorLiveDataController.h"
 #include "basic/controllers/QorProductInformationDataController.h"
 #include "basic/controllers/QorTSCalibrationController.h"
+#include "basic/controllers/RidingBehaviourController.h"
 #include "core/ServiceGantrelApp.h"
 
 namespace gantrel::basic {
@@ -109,6 +110,7 @@ BasicMainController::BasicMainController()
     controllers::QorConfigurationDataController::registerPage();
     controllers::QorFirmwareUpdateController::registerPage();
     controllers::QorTSCalibrationController::registerPage();
+    controllers::RidingBehaviourController::registerPage();
     initLogger();
     createPages();
 }
