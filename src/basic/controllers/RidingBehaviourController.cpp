@@ -376,7 +376,7 @@ void RidingBehaviourController::btnWriteClick()
         write();
         return;
     }
-    Confirmation::show(control<QWidget>("riding_behaviour_stack"), text("customizer.popup_attention", "Attention!"),
+    Confirmation::show(stack(), text("customizer.popup_attention", "Attention!"),
                        text("customizer.popup_maxpower_alert", ""), text("customizer.continue_button", "Continue"),
                        write, text("customizer.cancel_button", "Cancel"), [] {});
 }
@@ -384,7 +384,7 @@ void RidingBehaviourController::btnWriteClick()
 void RidingBehaviourController::btnWriteDefaultsClick()
 {
     Confirmation::show(
-        control<QWidget>("riding_behaviour_stack"), text("customizer.confirm_back_to_default_heading", "Confirm!"),
+        stack(), text("customizer.confirm_back_to_default_heading", "Confirm!"),
         text("customizer.confirm_back_to_default", "Do you really want to delete your setting and go back to default?"),
         text("customizer.continue_button", "Continue"),
         [this] {
@@ -455,7 +455,7 @@ void RidingBehaviourController::takeOverUnitValues(bool ask)
         return;
     }
     auto held = std::make_shared<Profile>(std::move(unit));
-    Confirmation::show(control<QWidget>("riding_behaviour_stack"), text("customizer.popup_attention", "Attention!"),
+    Confirmation::show(stack(), text("customizer.popup_attention", "Attention!"),
                        text("customizer.popup_import_from_torvel", ""), text("customizer.continue_button", "Continue"),
                        [this, held] {
                            if (auto* c = control<QComboBox>("profilesComboBox"))
@@ -538,7 +538,7 @@ void RidingBehaviourController::openVelkoWebsite() { openAddress(siteAddress());
 
 void RidingBehaviourController::prepareTRVNotConnectedDialog()
 {
-    auto* stack = control<QWidget>("riding_behaviour_stack");
+    auto* stack = this->stack();
     auto* content = control<QWidget>("dialogTorvelNotConnected");
     if (!stack || !content)
         return;
@@ -548,7 +548,7 @@ void RidingBehaviourController::prepareTRVNotConnectedDialog()
     layout->addChild(content);
     content->show();
     m_torvelNotConnectedDialog = new MaterialDialog(
-        stack, layout, m_animationEnabled.load() ? MaterialDialog::Transition::Center : MaterialDialog::Transition::None);
+        dialogHost(), layout, m_animationEnabled.load() ? MaterialDialog::Transition::Center : MaterialDialog::Transition::None);
     if (auto* ok = control<QPushButton>("torvelNotConnectedBtn"))
         connect(ok, &QPushButton::clicked, this, [this] {
             if (m_torvelNotConnectedDialog)
@@ -558,7 +558,7 @@ void RidingBehaviourController::prepareTRVNotConnectedDialog()
 
 void RidingBehaviourController::prepareTRVNotCompatibleDialog()
 {
-    auto* stack = control<QWidget>("riding_behaviour_stack");
+    auto* stack = this->stack();
     auto* content = control<QWidget>("dialogFirmwareNotCombatible");
     if (!stack || !content)
         return;
@@ -573,7 +573,7 @@ void RidingBehaviourController::prepareTRVNotCompatibleDialog()
     layout->addChild(content);
     content->show();
     m_torvelNotCompatibleDialog = new MaterialDialog(
-        stack, layout, m_animationEnabled.load() ? MaterialDialog::Transition::Center : MaterialDialog::Transition::None);
+        dialogHost(), layout, m_animationEnabled.load() ? MaterialDialog::Transition::Center : MaterialDialog::Transition::None);
     if (auto* ok = control<QPushButton>("firmwareNotCombatibleBtn"))
         connect(ok, &QPushButton::clicked, this, [this] {
             if (m_torvelNotCompatibleDialog)
@@ -587,7 +587,7 @@ void RidingBehaviourController::showError(const QString& key, const QString& fal
     if (!detail.isEmpty())
         content += QStringLiteral("\n") + detail;
     printError(QStringLiteral("Customizer: ") + content);
-    ErrorPopUp::show(control<QWidget>("riding_behaviour_stack"), text("customizer.error_heading", "Error"), content,
+    ErrorPopUp::show(stack(), text("customizer.error_heading", "Error"), content,
                      text("button.ok", "OK"));
 }
 
@@ -1065,6 +1065,20 @@ void RidingBehaviourController::loadHelpContent()
 
 void RidingBehaviourController::loadInitialProfile() { m_loadedProfile = std::make_unique<Profile>(Profile::MODERATE()); }
 
+QWidget* RidingBehaviourController::stack() const
+{
+    if (m_viewRoot && m_viewRoot->objectName() == QLatin1String("riding_behaviour_stack"))
+        return m_viewRoot;
+    return control<QWidget>("riding_behaviour_stack");
+}
+
+QWidget* RidingBehaviourController::dialogHost() const
+{
+    // The page's own dialogs cover the page body: the kit's pop-ups, which clear the root stack
+    // of earlier dialogs when they open, leave them in place.
+    return control<QWidget>("pageBody");
+}
+
 RidingBehaviourController::Profile* RidingBehaviourController::comboProfile(int i) const
 {
     return i >= 0 && i < comboCount() ? m_comboProfiles[static_cast<std::size_t>(i)].get() : nullptr;
@@ -1310,7 +1324,7 @@ QList<QCheckBox*> RidingBehaviourController::exchangeCheckBoxes() const
 
 void RidingBehaviourController::prepareImportExportDialog()
 {
-    auto* stack = control<QWidget>("riding_behaviour_stack");
+    auto* stack = this->stack();
     auto* content = control<QWidget>("eximDialogContentsBox");
     if (!stack || !content)
         return;
@@ -1320,7 +1334,7 @@ void RidingBehaviourController::prepareImportExportDialog()
     layout->addChild(content);
     content->show();
     m_importExportDialog = new MaterialDialog(
-        stack, layout, m_animationEnabled.load() ? MaterialDialog::Transition::Center : MaterialDialog::Transition::None);
+        dialogHost(), layout, m_animationEnabled.load() ? MaterialDialog::Transition::Center : MaterialDialog::Transition::None);
     m_importExportDialog->setOverlayClose(true);
     control<QPushButton>("exportButtonDialog")->setEnabled(false);
     control<QPushButton>("importButtonDialog")->setEnabled(false);

@@ -164,6 +164,8 @@ protected:
     virtual void openAddress(const QString& address) { open_url(address); }
 
 private:
+    QWidget* stack() const;
+    QWidget* dialogHost() const;
     static std::size_t index(MODE mode) { return static_cast<std::size_t>(mode); }
 
     void prepareView();
