@@ -11,6 +11,7 @@
 #include "core/helpers/ui/MaterialDialog.h"
 #include "support/arvion/TorvelOnSimulatedUnit.h"
 #include "support/core/ShellFixture.h"
+#include "support/connectivity/SpawnedProcess.h"
 #include "support/utility/Eventually.h"
 
 #include <QComboBox>
