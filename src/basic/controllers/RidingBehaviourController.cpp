@@ -806,6 +806,10 @@ void RidingBehaviourController::drawCharts()
             for (int m = 0; m < 3; ++m)
                 modeLayout->addWidget(keyEntry(keyLine(kModeColours[m], 25, 4, false, true), names[m]));
             modeLayout->addStretch();
+            // Captions, chart and legend keep their heights; the wrapper never stretches them apart.
+            for (QWidget* part : {static_cast<QWidget*>(keys), static_cast<QWidget*>(view), modes})
+                part->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            wrapper->setMaximumWidth(500);
             wrapper->layout()->addWidget(keys);
             wrapper->layout()->addWidget(view);
             wrapper->layout()->addWidget(modes);
@@ -919,6 +923,13 @@ void RidingBehaviourController::switchChartsTab(int index)
         from->layout()->removeWidget(wrapper);
         to->layout()->addWidget(wrapper);
         wrapper->show();
+        // Both containers sit in shadow boxes, which size themselves from their content.
+        for (QWidget* changed : {from, to}) {
+            changed->layout()->activate();
+            changed->updateGeometry();
+            if (QWidget* box = changed->parentWidget())
+                box->updateGeometry();
+        }
     };
     move("powerChartWrapper", "powerChartContainer", "advancedPowerChartContainer", advanced);
     move("rampUpChartWrapper", "rampUpChartContainer", "advancedRampUpChartContainer", advanced);
