@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <thread>
 
 namespace gantrel::test {
@@ -321,6 +322,48 @@ TEST_F(RidingBehaviourPageTest, TheHeaderClickFilterLeavesACompatibleUnitAlone)
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(RidingBehaviourPageTest, WaitingPaneTimeOutsAreNeverCancelled)
+{
+    // Scaled down: time-outs of 600 ms; a read answered after 100 ms, then a write whose
+    // re-read is answered only after 2 s. The read's time-out hides the pane while the write
+    // still waits.
+    m_timings.waitingPane = std::chrono::milliseconds(600);
+    m_timings.writeConfirm = std::chrono::milliseconds(10000);
+    plug();
+    readUnit();
+    open();
+    auto& unit = m_unit->unit();
+    unit.setKeepsRidingBehaviour(false);
+    const QByteArray values = ridingPayload(unitValuesOf(MODERATE));
+    unit.setAnswers(3, 6, {arvion::SimulatedTorvelUnit::answer(3, 6, values, std::chrono::milliseconds(100))});
+    auto* pane = find("waiting_pane");
+    QTest::mouseClick(find<QPushButton>("btnRefresh"), Qt::LeftButton);
+    EXPECT_FALSE(pane->isHidden());
+    ASSERT_TRUE(eventually([&] { return pane->isHidden(); }));
+    QTest::qWait(350);
+    unit.setAnswers(3, 6, {arvion::SimulatedTorvelUnit::answer(3, 6, values, std::chrono::milliseconds(2000))});
+    const std::size_t sent = unit.sentMessages();
+    QTest::mouseClick(find<QPushButton>("btnWrite"), Qt::LeftButton);
+    EXPECT_FALSE(pane->isHidden());
+    ASSERT_TRUE(eventually([&] { return pane->isHidden(); }));
+    EXPECT_EQ(unit.sentMessages(), sent); // hidden by the read's time-out, not by an answer
+    EXPECT_TRUE(unit.waitForFrames(3, 6, 3));
+}
+
+TEST_F(RidingBehaviourPageTest, RunLaterWithoutDelayRunsAtOnceOnAWorker)
+{
+    plug();
+    open();
+    std::atomic<bool> ran{false};
+    std::thread::id where;
+    m_page->runLater([&] {
+        where = std::this_thread::get_id();
+        ran = true;
+    }, std::chrono::milliseconds(0));
+    ASSERT_TRUE(eventually([&] { return ran.load(); }));
+    EXPECT_NE(where, std::this_thread::get_id());
 }
 
 } // namespace
