@@ -195,13 +195,13 @@ RidingBehaviourController::RidingBehaviourController()
 
 RidingBehaviourController::~RidingBehaviourController()
 {
-    std::vector<utility::WorkerThread> workers;
+    std::vector<Worker> workers;
     {
         std::lock_guard lock(m_workersMutex);
         workers = std::move(m_workers);
     }
     for (auto& w : workers)
-        w.requestStop();
+        w.thread.requestStop();
     workers.clear(); // joins
 }
 
@@ -330,9 +330,7 @@ void RidingBehaviourController::statusChanged()
     if (status.isBootloaderUSBConnected())
         return;
     if (status.isBrainUSBConnected() && status.getSoftwareVersion() < kMinSoftwareVersion) {
-        std::lock_guard lock(m_workersMutex);
-        std::erase_if(m_workers, [](const utility::WorkerThread& w) { return !w.joinable(); });
-        m_workers.emplace_back("RB-SystemInfo", [this](std::stop_token stop) {
+        startWorker("RB-SystemInfo", [this](std::stop_token stop) {
             std::future<bool> done = m_torvel->readSystemInfoData();
             while (!stop.stop_requested() && done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
             }
@@ -522,8 +520,7 @@ void RidingBehaviourController::showWaitingPane(std::chrono::milliseconds timeou
 
 void RidingBehaviourController::runLater(std::function<void()> action, std::chrono::milliseconds delay)
 {
-    std::lock_guard lock(m_workersMutex);
-    m_workers.emplace_back("RB-RunLater", [action = std::move(action), delay](std::stop_token stop) {
+    startWorker("RB-RunLater", [action = std::move(action), delay](std::stop_token stop) {
         std::mutex m;
         std::condition_variable_any cv;
         std::unique_lock lock(m);
@@ -532,6 +529,26 @@ void RidingBehaviourController::runLater(std::function<void()> action, std::chro
         lock.unlock();
         action();
     });
+}
+
+void RidingBehaviourController::startWorker(std::string name, std::function<void(std::stop_token)> body)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::vector<Worker> finished;
+    std::lock_guard lock(m_workersMutex);
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if (it->done->load()) {
+            finished.push_back(std::move(*it));
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_workers.push_back(Worker{done, utility::WorkerThread(std::move(name), [done, body = std::move(body)](std::stop_token stop) {
+                                   body(stop);
+                                   done->store(true);
+                               })});
+    // `finished` joins (at once: their bodies have ended) as it goes.
 }
 
 void RidingBehaviourController::openVelkoWebsite() { openAddress(siteAddress()); }

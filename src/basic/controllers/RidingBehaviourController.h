@@ -5,18 +5,23 @@
 // Torvel subscriptions stay while the page is hidden. Observers on module threads only post to
 // the page's task queue; waits (the system information, the delayed re-read) run on workers
 // the page owns. Dialogs are overlays of the page, so they show only with it.
+#include "basic/controllers/DoubleSlider.h"
 #include "basic/controllers/PresetMatching.h"
 #include "basic/controllers/RampUpTable.h"
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/controllers/BaseController.h"
 #include "core/helpers/riding_behaviour/CustomizationProfile.h"
+#include "core/helpers/ui/MaterialDialog.h"
 #include "utility/WorkerThread.h"
 
+#include <QButtonGroup>
 #include <QChartView>
+#include <QRadioButton>
 #include <QPointer>
 #include <QPointF>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -25,7 +30,6 @@
 #include <optional>
 #include <vector>
 
-class QButtonGroup;
 class QCheckBox;
 class QChart;
 
@@ -34,16 +38,11 @@ class QLabel;
 class QLineEdit;
 class QLineSeries;
 class QPushButton;
-class QRadioButton;
 class QScatterSeries;
 class QTabWidget;
 class QWidget;
 
-namespace gantrel::core::helpers::ui { class MaterialDialog; }
-
 namespace gantrel::basic::controllers {
-
-class DoubleSlider;
 
 class RidingBehaviourController : public core::controllers::BaseController
 {
@@ -239,8 +238,15 @@ private:
     std::uint64_t m_writes = 0;
     std::uint64_t m_answeredUpTo = 0;
 
+    // Starts a worker of the page; finished ones are joined and dropped first.
+    void startWorker(std::string name, std::function<void(std::stop_token)> body);
+    struct Worker
+    {
+        std::shared_ptr<std::atomic<bool>> done;
+        utility::WorkerThread thread;
+    };
     std::mutex m_workersMutex;
-    std::vector<utility::WorkerThread> m_workers;
+    std::vector<Worker> m_workers;
 };
 
 } // namespace gantrel::basic::controllers
