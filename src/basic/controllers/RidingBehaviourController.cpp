@@ -799,6 +799,11 @@ void RidingBehaviourController::drawCharts()
         x->setTitleText(xCaption);
         auto* y = labelledAxis(kChartY, 50.0, 300.0, 0);
         y->setTitleText(text("customizer.max_power_small", "Mechanical Motor Power (Watt)"));
+        // Small enough for the longest caption (German) along the 300-pixel chart.
+        QFont captionFont = x->titleFont();
+        captionFont.setPixelSize(11);
+        x->setTitleFont(captionFont);
+        y->setTitleFont(captionFont);
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         auto* view = new QChartView(chart);

@@ -130,7 +130,9 @@ protected:
         return std::shared_ptr<::gantrel::arvion::torvel::Torvel>(std::shared_ptr<void>(), &m_unit->torvel());
     }
 
-    TestRidingPage& open(const QString& language = QStringLiteral("en"))
+    // `shown`: the view is shown (and so painted); the thread test keeps Qt's own image workers
+    // out of the picture by leaving it hidden.
+    TestRidingPage& open(const QString& language = QStringLiteral("en"), bool shown = true)
     {
         RidingBehaviourController::setDefaultTimings(m_timings);
         m_page = std::make_shared<TestRidingPage>();
@@ -142,7 +144,8 @@ protected:
         m_page->bindView(m_view);
         m_page->onLoad();
         m_view->resize(1400, 1000);
-        m_view->show();
+        if (shown)
+            m_view->show();
         m_page->onLayOut();
         QCoreApplication::processEvents();
         return *m_page;

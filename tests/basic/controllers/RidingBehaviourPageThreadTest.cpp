@@ -20,7 +20,7 @@ TEST_F(RidingBehaviourPageThreadTest, ReportsFromOtherThreadsOverlapThePageAndIt
     m_timings.writeConfirm = std::chrono::milliseconds(50);
     plug();
     readUnit();
-    open();
+    open(QStringLiteral("en"), false);
     auto& torvel = m_unit->torvel();
     std::atomic<bool> stop{false};
     std::thread status([&] {
