@@ -399,7 +399,7 @@ void RidingBehaviourController::applySettingsToTorvel(const Profile& profile)
         return;
     try {
         profile.writeToTorvel(*m_torvel, role());
-    } catch (const ProfileError& e) {
+    } catch (const std::exception& e) {
         showError("customizer.write_failed", "The values could not be written to the Torvel.", QString::fromStdString(e.what()));
         return;
     }
@@ -1067,7 +1067,9 @@ void RidingBehaviourController::prepareTootips()
         auto* label = control<QLabel>(name);
         if (!label)
             continue;
-        Utilities::makeBubble(text(key, ""))->install(label);
+        auto* bubble = Utilities::makeBubble(text(key, ""));
+        bubble->setParent(label, bubble->windowFlags()); // owned by its label, still a window of its own
+        bubble->install(label);
         // The red information mark at the right of the title's cell.
         auto* icon = new core::helpers::ui::MaterialIcon(QStringLiteral("INFO"), QColor(0xda, 0x26, 0x26), 16, label);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -1261,7 +1263,7 @@ void RidingBehaviourController::saveProfile()
     p->setName(field->text());
     try {
         p->saveToDisk();
-    } catch (const ProfileError& e) {
+    } catch (const std::exception& e) {
         showError("customizer.store_error", "The profile could not be stored.", QString::fromStdString(e.what()));
         return;
     }
@@ -1304,7 +1306,7 @@ void RidingBehaviourController::deleteProfile()
         return;
     try {
         selected->deleteFromDisk();
-    } catch (const ProfileError& e) {
+    } catch (const std::exception& e) {
         showError("customizer.store_error", "The profile could not be deleted.", QString::fromStdString(e.what()));
         return;
     }
@@ -1338,7 +1340,7 @@ void RidingBehaviourController::saveProfileFromView()
     }
     try {
         updated->saveToDisk();
-    } catch (const ProfileError& e) {
+    } catch (const std::exception& e) {
         showError("customizer.store_error", "The profile could not be stored.", QString::fromStdString(e.what()));
         return;
     }
@@ -1385,10 +1387,8 @@ void clearTiles(QWidget* tiles)
 
 void RidingBehaviourController::exportProfiles()
 {
-    auto* actions = control<QWidget>("actionsBox");
     control<QWidget>("importButtonDialogContainer")->hide();
     control<QWidget>("exportButtonDialogContainer")->show();
-    (void)actions;
     auto* tiles = control<QWidget>("eximProfilesContaner");
     clearTiles(tiles);
     m_profiles2Export.clear();
@@ -1513,7 +1513,7 @@ void RidingBehaviourController::importSelectedProfiles()
             continue;
         try {
             p->saveToDisk();
-        } catch (const ProfileError& e) {
+        } catch (const std::exception& e) {
             showError("customizer.store_error", "The profile could not be stored.", QString::fromStdString(e.what()));
             break;
         }

@@ -3,6 +3,7 @@
 #include "RidingBehaviourPageFixture.h"
 
 #include "core/helpers/Preferences.h"
+#include "core/helpers/ui/BubbleTooltip.h"
 #include "core/helpers/riding_behaviour/CustomizerXMLDataFile.h"
 
 #include <QChart>
@@ -376,6 +377,21 @@ TEST_F(RidingBehaviourEditingTest, ImportNumbersClashingNames)
     EXPECT_EQ(m_page->comboCount(), 6);
     EXPECT_EQ(selectedIndex(), 0);
     EXPECT_EQ(CustomizationProfile::loadSavedProfiles().size(), 6U);
+}
+
+TEST_F(RidingBehaviourEditingTest, TitleLabelsCarryTheirHints)
+{
+    open();
+    const std::pair<const char*, const char*> rows[] = {
+        {"maxPowerTooltip", "This parameter defines the maximum torque and power output."},
+        {"supportRelationTooltip", "The Support Relation determines the relationship between rider power and motor support."},
+        {"rampUpTooltip", "The Ramp-Up determines the reactivity of the motor and the strength of the acceleration."}};
+    for (const auto& [name, firstLine] : rows) {
+        const auto bubbles = find(name)->findChildren<core::helpers::ui::BubbleTooltip*>();
+        ASSERT_EQ(bubbles.size(), 1) << name;
+        EXPECT_TRUE(bubbles[0]->text().startsWith(QString::fromLatin1(firstLine))) << name;
+        EXPECT_EQ(bubbles[0]->text().count(QLatin1Char('\n')), 2) << name;
+    }
 }
 
 TEST_F(RidingBehaviourEditingTest, HelpTabAndLinkFollowTheLanguage)

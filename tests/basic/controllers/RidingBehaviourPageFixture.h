@@ -172,9 +172,6 @@ protected:
                     found = b;
             return found != nullptr;
         }, std::chrono::milliseconds(3000));
-        if (!found && qEnvironmentVariableIsSet("RB_DEBUG"))
-            for (auto* b : m_view->findChildren<QPushButton*>())
-                std::fprintf(stderr, "button '%s' visible=%d\n", qPrintable(b->text()), b->isVisible());
         return found;
     }
     bool popUpShows(const QString& text) const
