@@ -37,6 +37,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -145,6 +146,31 @@ QCategoryAxis* labelledAxis(double max, double step, double labelUntil, int deci
     for (double v = 0.0; v <= labelUntil + 1e-9; v += step)
         axis->append(QString::number(v, 'f', decimals), v);
     return axis;
+}
+
+// The header's and profile bar's glyphs in the Material Icons font (the shared glyph table
+// does not list them).
+constexpr std::pair<const char*, char16_t> kButtonGlyphs[] = {{"SETTINGS_BACKUP_RESTORE", 0xe8ba},
+                                                             {"UPLOAD", 0xe2c6},
+                                                             {"VERTICAL_ALIGN_TOP", 0xe25a},
+                                                             {"VERTICAL_ALIGN_BOTTOM", 0xe258}};
+
+// A glyph of the icon font as a button icon.
+QIcon glyphIcon(const char* name, int size)
+{
+    QString glyph = core::helpers::IconFont::glyph(QString::fromLatin1(name));
+    for (const auto& [known, code] : kButtonGlyphs)
+        if (glyph.isEmpty() && QLatin1String(known) == QLatin1String(name))
+            glyph = QString(QChar(code));
+    if (glyph.isEmpty() || !core::helpers::IconFont::isAvailable())
+        return {};
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setFont(core::helpers::IconFont::font(size));
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+    return QIcon(pixmap);
 }
 
 void printError(const QString& text)
@@ -286,6 +312,17 @@ void RidingBehaviourController::onLayOut()
 
 void RidingBehaviourController::prepareView()
 {
+    // Icons first: the shadow boxes take their content's size when they are made.
+    const std::pair<const char*, const char*> icons[] = {{"btnWriteDefaults", "SETTINGS_BACKUP_RESTORE"},
+                                                         {"btnWrite", "UPLOAD"},
+                                                         {"exportButton", "VERTICAL_ALIGN_TOP"},
+                                                         {"importButton", "VERTICAL_ALIGN_BOTTOM"}};
+    for (const auto& [name, glyph] : icons)
+        if (auto* b = control<QPushButton>(name)) {
+            b->setIcon(glyphIcon(glyph, 25));
+            b->setIconSize(QSize(25, 25));
+            b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 25 + 60);
+        }
     QList<QWidget*> shadowed;
     for (const char* name : {"powerSupportContainer", "rampUpContainer", "advancedPowerChartContainer",
                              "advancedRampUpChartContainer", "profilesComboBox", "editButton", "saveButton",
