@@ -11,6 +11,7 @@
 #include "basic/controllers/QorLiveDataController.h"
 #include "basic/controllers/QorProductInformationDataController.h"
 #include "basic/controllers/QorTSCalibrationController.h"
+#include "basic/controllers/RidingBehaviourController.h"
 #include "core/ServiceGantrelApp.h"
 
 namespace gantrel::basic {
@@ -119,6 +120,7 @@ BasicMainController::BasicMainController()
     controllers::BikeUsageDataBasicController::registerPage();
     controllers::ConfigurationDataBasicController::registerPage();
     controllers::LiveDataController::registerPage();
+    controllers::RidingBehaviourController::registerPage();
     initLogger();
     createPages();
 }

@@ -75,6 +75,12 @@ int SimulatedTorvelUnit::frameLength(std::uint8_t group, std::uint8_t item)
 
 // ---- behaviour ------------------------------------------------------------------------------
 
+void SimulatedTorvelUnit::setKeepsRidingBehaviour(bool keeps)
+{
+    std::lock_guard lock(m_unitMutex);
+    m_keepsRidingBehaviour = keeps;
+}
+
 void SimulatedTorvelUnit::setAnswers(std::uint8_t group, std::uint8_t item, std::vector<Reply> replies)
 {
     std::lock_guard lock(m_unitMutex);
@@ -344,6 +350,11 @@ void SimulatedTorvelUnit::answerRequest(const QByteArray& frame, std::function<v
         break;
     case 5 << 8 | 1:
         restart = m_restartHook;
+        break;
+    case 3 << 8 | 5:
+        // The write's body has the layout of the read's answer.
+        if (m_keepsRidingBehaviour && frame.size() >= 2 + 18)
+            m_answers[keyOf(3, 6)] = {answer(3, 6, frame.mid(2, 18))};
         break;
     case 16 << 8 | 1:
         if (m_ackChunks && frame.size() >= 4)

@@ -91,6 +91,9 @@ public:
     bool isStreaming() const;
     // Whether battery chunks [16,1] are acknowledged with their number (default true).
     void setAcknowledgeBatteryChunks(bool acknowledge);
+    // While on, a riding-behaviour write [3,5] becomes the unit's answer to the read [3,6], as
+    // the unit keeps what it was given (default off).
+    void setKeepsRidingBehaviour(bool keeps);
     // Called (on the unit's own thread) when the restart request [5,1] arrives.
     void setRestartHook(std::function<void()> hook);
 
@@ -149,6 +152,7 @@ private:
     bool m_streaming = false;
     std::chrono::steady_clock::time_point m_nextLive{};
     bool m_ackChunks = true;
+    bool m_keepsRidingBehaviour = false;
     std::function<void()> m_restartHook;
     std::vector<QByteArray> m_received;
     utility::WorkerThread m_hookThread;

@@ -141,6 +141,7 @@ bool BrennaWorkbenchFamily::prepare(const QStringList& faults, QString& error)
     options.scanCycle = std::chrono::milliseconds(200);
     m_unit = std::make_unique<arvion::PluggedTorvelUnit>(options);
     m_unit->setRestartIntoBootloader(true);
+    m_unit->unit().setKeepsRidingBehaviour(true);
     if (faults.contains(QStringLiteral("silent")))
         return true;
     auto& unit = m_unit->unit();

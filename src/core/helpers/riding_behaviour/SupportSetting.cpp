@@ -49,6 +49,11 @@ std::int32_t SupportSetting::torqueToPower(std::int32_t torque)
     return roundHalfUp(product / 600.0F);
 }
 
+std::int32_t SupportSetting::getElectricalMaxPower() const
+{
+    return static_cast<std::int32_t>(std::floor(4.0F * static_cast<float>(m_maxPower) / 3.0F + 0.5F));
+}
+
 void SupportSetting::setSupportFactor(std::int32_t power)
 {
     m_supportFactor = power;

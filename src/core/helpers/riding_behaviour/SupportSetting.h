@@ -35,6 +35,9 @@ public:
     std::int32_t getSupportFactor() const { return m_supportFactor; }
     std::int32_t getSupportFactorTorque() const { return m_supportFactorTorque; }
     std::int32_t getRampUp() const { return m_rampUp; }
+    // The electrical max power the unit draws for the max power: 4/3 of it, single precision,
+    // halves up (300 gives 400, 60 gives 80).
+    std::int32_t getElectricalMaxPower() const;
     std::int32_t getReactivity() const { return m_reactivity; }
 
     // Setters store their value unchanged.
