@@ -54,6 +54,10 @@ public:
         // The live Torvel unit's records as the Brenna bike block reads them. Without it every
         // record is absent.
         std::function<std::shared_ptr<data::TorvelRecordSource>()> torvelRecordSource;
+        // MainController::startSendingBreHeartBeat and stopSendingBreHeartBeat: the tool's USB
+        // heart-beat to the Torvel unit during its user calibration. Without them nothing is sent.
+        std::function<void()> startBreHeartBeat;
+        std::function<void()> stopBreHeartBeat;
     };
 
     ProcessContext() = delete;
