@@ -111,6 +111,14 @@ public:
         return process;
     }
 
+    // Ends the recording (waits for a delivery running now), so that no recording holds the
+    // process when its last reference goes.
+    void stopWatching(TSCalibration& process)
+    {
+        if (m_watcher)
+            process.removePropertyChangeListener(m_watcher.get());
+    }
+
     static bool finished(const std::shared_ptr<TSCalibration>& p)
     {
         return eventually([&] { return !p->isRunning() && p->getCurrentState() == TSCalibration::State::FINISHED; });

@@ -167,7 +167,9 @@ TEST_F(TSCalibrationTest, NeverOperationalGivesOneBusyErrorAndCancelsOnTheUnit)
 {
     bench.unit().setLiveData(calibrationLiveData({CalibrationFrame{CalibrationFrame::START}}));
     auto process = bench.makeProcess();
-    const std::size_t cancelsBefore = framesOf(bench.unit(), 5, 17);
+    // The new process's own cancel has reached the unit.
+    ASSERT_TRUE(::gantrel::test::eventually([&] { return framesOf(bench.unit(), 5, 17) == 1; }));
+    const std::size_t cancelsBefore = 1;
     ASSERT_TRUE(process->start());
     ASSERT_TRUE(BreCalibrationBench::finished(process));
     const auto errors = process->getAllErrors();
