@@ -6,6 +6,7 @@
 #include "basic/controllers/QorLiveDataController.h"
 #include "basic/controllers/QorProductInformationDataController.h"
 #include "basic/controllers/QorTSCalibrationController.h"
+#include "basic/controllers/TSCalibrationController.h"
 #include "core/ServiceGantrelApp.h"
 
 namespace gantrel::basic {
@@ -109,6 +110,8 @@ BasicMainController::BasicMainController()
     controllers::QorConfigurationDataController::registerPage();
     controllers::QorFirmwareUpdateController::registerPage();
     controllers::QorTSCalibrationController::registerPage();
+    // Brenna torque calibration.
+    controllers::TSCalibrationController::registerPage();
     initLogger();
     createPages();
 }

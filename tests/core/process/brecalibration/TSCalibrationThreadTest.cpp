@@ -25,7 +25,10 @@ TEST(TSCalibrationThreadTest, StopRacingTheEndOfARunLeavesAFinishedProcess)
         playUserCalibration(bench.unit(), CalibrationScript{1, 0, 0, 550});
         ASSERT_TRUE(process->start());
         // From the last screen of the unit's calibration on, a stop overlaps the end of the run.
-        ASSERT_TRUE(eventually([&] { return process->getCurrentState() >= State::OFFSET_CHECKING; }));
+        ASSERT_TRUE(eventually([&] {
+            const State state = process->getCurrentState();
+            return state == State::OFFSET_CHECKING || state == State::CALIBRATION_DONE;
+        }));
         std::thread stopper([&] {
             for (int i = 0; i < round; ++i)
                 std::this_thread::yield();
