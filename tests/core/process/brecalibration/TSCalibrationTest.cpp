@@ -2,7 +2,7 @@
 // unit plays its user-calibration sub-states through its live data, the test confirms the
 // hands-off moment as the window does, and the report goes to a recording uploader (and, in one
 // case, to the S3 stand-in).
-#include "BreCalibrationBench.h"
+#include "support/core/BreCalibrationBench.h"
 
 #include "../qorcalibration/PythonJsonCheck.h"
 #include "core/helpers/ProcessLogUploader.h"

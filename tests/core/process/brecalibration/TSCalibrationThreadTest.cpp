@@ -1,7 +1,7 @@
 // The Brenna calibration process under overlapping calls (run under ThreadSanitizer): a user's
 // stop racing the end of a run, and the process destroyed and released during a run as the
 // window's close does it.
-#include "BreCalibrationBench.h"
+#include "support/core/BreCalibrationBench.h"
 
 #include <gtest/gtest.h>
 

@@ -44,7 +44,16 @@ public:
         return t;
     }
 
-    BreCalibrationBench()
+    // The unit's software version: from 2.23 on it calibrates itself.
+    // Reads the unit does not answer (the report's read-out) hold the queue for a short time only.
+    static ::gantrel::arvion::torvel::usb::USBCommunicator::Timings linkTimings()
+    {
+        ::gantrel::arvion::torvel::usb::USBCommunicator::Timings t;
+        t.answer = std::chrono::milliseconds(150);
+        return t;
+    }
+
+    explicit BreCalibrationBench(double softwareVersion = 2.23) : m_link(softwareVersion, linkTimings())
     {
         core::process::ProcessContext::Providers p;
         std::shared_ptr<::gantrel::arvion::torvel::Torvel> torvel(std::shared_ptr<::gantrel::arvion::torvel::Torvel>{}, &m_link.torvel());
@@ -90,6 +99,8 @@ public:
     std::shared_ptr<TSCalibration> makeProcess(TSCalibration::Settings s, bool confirm)
     {
         auto process = TSCalibration::init(std::move(s));
+        if (!m_recording)
+            return process;
         std::weak_ptr<TSCalibration> weak = process;
         m_watcher = utility::PropertyChangeListener::fromFunction([this, weak, confirm](const utility::PropertyChangeEvent&) {
             auto p = weak.lock();
@@ -124,6 +135,13 @@ public:
         return eventually([&] { return !p->isRunning() && p->getCurrentState() == TSCalibration::State::FINISHED; });
     }
 
+    // Whether makeProcess records the changes (a window's own suites record nothing).
+    void setRecording(bool on) { m_recording = on; }
+    std::shared_ptr<::gantrel::arvion::torvel::Torvel> torvelPointer()
+    {
+        return std::shared_ptr<::gantrel::arvion::torvel::Torvel>(std::shared_ptr<::gantrel::arvion::torvel::Torvel>{},
+                                                                  &m_link.torvel());
+    }
     arvion::TorvelOnSimulatedUnit& link() { return m_link; }
     arvion::SimulatedTorvelUnit& unit() { return m_link.unit(); }
     bool heartBeat() const { return m_heartBeat.load(); }
@@ -152,6 +170,7 @@ private:
     std::vector<Upload> m_uploads;
     std::vector<Change> m_changes;
     std::shared_ptr<utility::PropertyChangeListener> m_watcher;
+    bool m_recording = true;
 };
 
 } // namespace gantrel::test::brecalibration
