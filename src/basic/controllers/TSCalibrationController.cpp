@@ -91,6 +91,9 @@ void TSCalibrationController::updateButtons()
     m_startCalibrationBtn->setEnabled(connected && recent);
     m_updateBox->setVisible(connected && !recent);
     m_updateNeededHint->setVisible(connected && !recent);
+    // Their row takes no room while both are hidden.
+    if (QWidget* row = m_updateNeededHint->parentWidget(); row && row != viewRoot())
+        row->setVisible(connected && !recent);
 }
 
 void TSCalibrationController::openCalibrationController()

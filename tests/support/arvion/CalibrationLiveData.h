@@ -69,6 +69,8 @@ struct CalibrationScript
     int doneErrors1 = 0;
     int doneErrors2 = 0;
     int cadence = 550;
+    // First error byte while the unit waits for its preconditions (REMOTE_IS_OFF 0x08 ...).
+    int preconditionErrors1 = 0;
 };
 
 template <typename Unit>
@@ -78,7 +80,7 @@ inline void playUserCalibration(Unit& unit, const CalibrationScript& s = {})
     const int n = s.framesPerStep;
     unit.setLiveData(calibrationLiveData({F{}}));
     unit.setLiveDataOnRequest(5, 16,
-                              calibrationLiveData({F{F::USER_CALIBRATION, F::WAIT_PRECONDITIONS, 0, 0, 0, 0x0B, n},
+                              calibrationLiveData({F{F::USER_CALIBRATION, F::WAIT_PRECONDITIONS, s.preconditionErrors1, 0, 0, 0x0B, n},
                                                    F{F::USER_CALIBRATION, F::WAIT_USER_PEDALING, 0, 0, s.cadence, 0x0B, n},
                                                    F{F::USER_CALIBRATION, F::WAIT_CONFIRM_MOTOR_RUN, 0, 0, s.cadence, 0x0B, 1}}));
     unit.setLiveDataOnRequest(5, 18,
