@@ -370,7 +370,8 @@ TEST_F(TorqueCalibrationControllerTest, CancelAndTitleBarCloseDuringTheCalibrati
         // Released off the UI thread; the unit's calibration is cancelled.
         ASSERT_TRUE(eventually([&] { return process.expired(); }));
         EXPECT_TRUE(eventually([&] { return m_bench->unit().receivedFrames(5, 17).size() > cancels; }));
-        EXPECT_FALSE(m_bench->heartBeat());
+        // The wound-down run's end (on the releasing thread) stops the heart-beat.
+        EXPECT_TRUE(eventually([&] { return !m_bench->heartBeat(); }));
         QTest::qWait(20);
         EXPECT_EQ(front(), "inProgressContainer"); // no result screen came after the close
         TearDown();

@@ -142,6 +142,15 @@ public:
         return std::shared_ptr<::gantrel::arvion::torvel::Torvel>(std::shared_ptr<::gantrel::arvion::torvel::Torvel>{},
                                                                   &m_link.torvel());
     }
+    // finished, and the recording has taken the FINISHED change in (it is recorded on the
+    // process's worker right after the state is stored).
+    bool finishedAndRecorded(const std::shared_ptr<TSCalibration>& p)
+    {
+        return finished(p) && eventually([&] {
+                   std::lock_guard lock(m_mutex);
+                   return !m_changes.empty() && m_changes.back().state == TSCalibration::State::FINISHED;
+               });
+    }
     arvion::TorvelOnSimulatedUnit& link() { return m_link; }
     arvion::SimulatedTorvelUnit& unit() { return m_link.unit(); }
     bool heartBeat() const { return m_heartBeat.load(); }

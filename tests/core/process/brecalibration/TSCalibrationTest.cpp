@@ -141,7 +141,7 @@ TEST_F(TSCalibrationTest, ScenarioTable)
         c.play(local.unit());
         auto process = local.makeProcess();
         ASSERT_TRUE(process->start());
-        ASSERT_TRUE(BreCalibrationBench::finished(process));
+        ASSERT_TRUE(local.finishedAndRecorded(process));
         EXPECT_EQ(codesOf(process->getAllErrors()), c.codes);
         const auto changes = local.changes();
         ASSERT_GE(changes.size(), 2u);
@@ -171,7 +171,7 @@ TEST_F(TSCalibrationTest, NeverOperationalGivesOneBusyErrorAndCancelsOnTheUnit)
     ASSERT_TRUE(::gantrel::test::eventually([&] { return framesOf(bench.unit(), 5, 17) == 1; }));
     const std::size_t cancelsBefore = 1;
     ASSERT_TRUE(process->start());
-    ASSERT_TRUE(BreCalibrationBench::finished(process));
+    ASSERT_TRUE(bench.finishedAndRecorded(process));
     const auto errors = process->getAllErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].getGlobalCode(), "271002");
@@ -186,7 +186,7 @@ TEST_F(TSCalibrationTest, HeartBeatRunsExactlyWhileTheProcessIsOutOfIdle)
     auto process = bench.makeProcess();
     EXPECT_FALSE(bench.heartBeat());
     ASSERT_TRUE(process->start());
-    ASSERT_TRUE(BreCalibrationBench::finished(process));
+    ASSERT_TRUE(bench.finishedAndRecorded(process));
     const auto changes = bench.changes();
     QStringList seen;
     for (const auto& c : changes) {
@@ -206,7 +206,7 @@ TEST_F(TSCalibrationTest, UserStopWhilePedalingStoresBothStopsAndUploadsNothing)
     ASSERT_TRUE(::gantrel::test::eventually([&] { return process->getCurrentState() == State::WAIT_USER_PEDALING; }));
     const std::size_t liveStops = framesOf(bench.unit(), 4, 2);
     process->stopProcess();
-    ASSERT_TRUE(BreCalibrationBench::finished(process));
+    ASSERT_TRUE(bench.finishedAndRecorded(process));
     EXPECT_EQ(codesOf(process->getAllErrors()), (QStringList{"000000", "271000"}));
     EXPECT_TRUE(::gantrel::test::eventually([&] { return sentAfterStart(bench.unit(), 5, 17); }));
     EXPECT_TRUE(::gantrel::test::eventually([&] { return framesOf(bench.unit(), 4, 2) > liveStops; }));
@@ -219,13 +219,13 @@ TEST_F(TSCalibrationTest, TwoRunsOnOneInstance)
     playUserCalibration(bench.unit(), {4, 0x20, 0, 550});
     auto process = bench.makeProcess();
     ASSERT_TRUE(process->start());
-    ASSERT_TRUE(BreCalibrationBench::finished(process));
+    ASSERT_TRUE(bench.finishedAndRecorded(process));
     EXPECT_EQ(codesOf(process->getAllErrors()), QStringList{"271007"});
     // The second run starts from FINISHED with an empty error store and its own heart-beat.
     playUserCalibration(bench.unit());
     bench.clearChanges();
     ASSERT_TRUE(process->start());
-    ASSERT_TRUE(BreCalibrationBench::finished(process));
+    ASSERT_TRUE(bench.finishedAndRecorded(process));
     EXPECT_TRUE(process->getAllErrors().empty());
     const auto changes = bench.changes();
     EXPECT_TRUE(std::any_of(changes.begin(), changes.end(), [](const auto& c) { return c.state == State::WAITING_SYSTEM_STATE; }));
@@ -254,7 +254,7 @@ TEST_F(TSCalibrationTest, ReportIsReadByPythonJson)
     playUserCalibration(bench.unit(), {4, 0x40, 0, 550});
     auto process = bench.makeProcess();
     ASSERT_TRUE(process->start());
-    ASSERT_TRUE(BreCalibrationBench::finished(process));
+    ASSERT_TRUE(bench.finishedAndRecorded(process));
     const auto uploads = bench.uploads();
     ASSERT_EQ(uploads.size(), 1u);
     const QString failed = uploads[0].content;
@@ -321,7 +321,7 @@ TEST_F(TSCalibrationTest, ReportArrivesAtTheObjectStoreUnderItsName)
     playUserCalibration(bench.unit());
     auto process = bench.makeProcess(settings, true);
     ASSERT_TRUE(process->start());
-    ASSERT_TRUE(BreCalibrationBench::finished(process));
+    ASSERT_TRUE(bench.finishedAndRecorded(process));
     std::lock_guard lock(mutex);
     ASSERT_EQ(names.size(), 1);
     EXPECT_TRUE(kReportName.match(names[0]).hasMatch()) << names[0].toStdString();
