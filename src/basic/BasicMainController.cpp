@@ -12,6 +12,7 @@
 #include "basic/controllers/QorProductInformationDataController.h"
 #include "basic/controllers/QorTSCalibrationController.h"
 #include "basic/controllers/RidingBehaviourController.h"
+#include "basic/controllers/TSCalibrationController.h"
 #include "core/ServiceGantrelApp.h"
 
 namespace gantrel::basic {
@@ -121,6 +122,8 @@ BasicMainController::BasicMainController()
     controllers::ConfigurationDataBasicController::registerPage();
     controllers::LiveDataController::registerPage();
     controllers::RidingBehaviourController::registerPage();
+    // Brenna torque calibration.
+    controllers::TSCalibrationController::registerPage();
     initLogger();
     createPages();
 }

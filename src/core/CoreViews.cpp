@@ -3,6 +3,7 @@
 #include "core/ViewLoader.h"
 #include "core/controllers/QorFirmwareBundleUpdateController.h"
 #include "core/controllers/QorFirmwareUpdateController.h"
+#include "core/controllers/TorqueCalibrationController.h"
 
 #include "assets/views/ui_Blank.h"
 #include "assets/views/ui_MainView.h"
@@ -20,10 +21,12 @@ void CoreViews::registerAll(ViewLoader& loader)
     loader.registerView(p + QStringLiteral("SettingsView"), &ViewLoader::formView<Ui::SettingsView>);
     // Windows of later subsystems: the blank view until their own views land.
     for (const char* name : {"BatteryFirmwareUpdateView", "FirmwareUpdateView", "KovantaFirmwareUpdaterView",
-                             "QorFirmwareBundleUpdateView", "QorFirmwareUpdateView", "TorqueCalibrationView"})
+                             "QorFirmwareBundleUpdateView", "QorFirmwareUpdateView"})
         loader.registerView(p + QString::fromLatin1(name), &ViewLoader::formView<Ui::Blank>);
     loader.registerView(controllers::QorFirmwareUpdateController::VIEW, &controllers::QorFirmwareUpdateController::buildView);
     loader.registerView(controllers::QorFirmwareBundleUpdateController::VIEW, &controllers::QorFirmwareBundleUpdateController::buildView);
+    // The Brenna torque calibration window.
+    loader.registerView(controllers::TorqueCalibrationController::VIEW, &controllers::TorqueCalibrationController::buildView);
 }
 
 } // namespace gantrel::core

@@ -163,6 +163,17 @@ void MainController::installProcessContext()
         }
         return torvel->startLiveData(requester);
     };
+    // The Brenna calibration's heart-beat.
+    p.startBreHeartBeat = [anchor = m_contextAnchor] {
+        std::lock_guard lock(anchor->mutex);
+        if (anchor->self)
+            anchor->self->startSendingBreHeartBeat();
+    };
+    p.stopBreHeartBeat = [anchor = m_contextAnchor] {
+        std::lock_guard lock(anchor->mutex);
+        if (anchor->self)
+            anchor->self->stopSendingBreHeartBeat();
+    };
     process::ProcessContext::install(std::move(p));
 }
 

@@ -60,6 +60,10 @@ public:
         // The core bundle of the user's language at the time of the call (errors keep the one
         // of their construction). Without it no key has a text.
         std::function<TextLookup()> coreBundle;
+        // MainController::startSendingBreHeartBeat and stopSendingBreHeartBeat: the tool's USB
+        // heart-beat to the Torvel unit during its user calibration. Without them nothing is sent.
+        std::function<void()> startBreHeartBeat;
+        std::function<void()> stopBreHeartBeat;
     };
 
     ProcessContext() = delete;

@@ -117,6 +117,12 @@ void SimulatedTorvelUnit::setLiveData(std::vector<QByteArray> payloads)
     m_liveIndex = 0;
 }
 
+void SimulatedTorvelUnit::setLiveDataOnRequest(std::uint8_t group, std::uint8_t item, std::vector<QByteArray> payloads)
+{
+    std::lock_guard lock(m_unitMutex);
+    m_liveDataOnRequest[keyOf(group, item)] = std::move(payloads);
+}
+
 bool SimulatedTorvelUnit::isStreaming() const
 {
     std::lock_guard lock(m_unitMutex);
@@ -332,6 +338,10 @@ void SimulatedTorvelUnit::answerRequest(const QByteArray& frame, std::function<v
     m_received.push_back(frame);
     m_unitChanged.notify_all();
     const auto now = Clock::now();
+    if (const auto series = m_liveDataOnRequest.find(keyOf(group, item)); series != m_liveDataOnRequest.end()) {
+        m_liveData = series->second;
+        m_liveIndex = 0;
+    }
 
     if (m_handler) {
         if (const auto replies = m_handler(frame)) {

@@ -89,6 +89,10 @@ public:
     // are played as a series of frames). Empty: [4,1] is not answered.
     void setLiveData(std::vector<QByteArray> payloads);
     bool isStreaming() const;
+    // State sequences (a user calibration, for instance): when the request [group, item]
+    // arrives, the streamed live data becomes this series from its first payload (the last one
+    // repeating), whatever the request's answers are.
+    void setLiveDataOnRequest(std::uint8_t group, std::uint8_t item, std::vector<QByteArray> payloads);
     // Whether battery chunks [16,1] are acknowledged with their number (default true).
     void setAcknowledgeBatteryChunks(bool acknowledge);
     // While on, a riding-behaviour write [3,5] becomes the unit's answer to the read [3,6], as
@@ -148,6 +152,7 @@ private:
     std::map<int, std::vector<Reply>> m_answers;
     RequestHandler m_handler;
     std::vector<QByteArray> m_liveData;
+    std::map<int, std::vector<QByteArray>> m_liveDataOnRequest;
     std::size_t m_liveIndex = 0;
     bool m_streaming = false;
     std::chrono::steady_clock::time_point m_nextLive{};

@@ -4,6 +4,7 @@
 #include "arvion/torvel/TorvelFrames.h"
 #include "core/Page.h"
 #include "core/controllers/MainController.h"
+#include "support/arvion/CalibrationLiveData.h"
 #include "support/arvion/PluggedTorvelUnit.h"
 
 #include <chrono>
@@ -25,6 +26,7 @@ struct Fault
 const Fault kFaults[] = {
     {"silent", "silent: the unit answers no request (the read-out times out)"},
     {"old-software", "old-software: the unit reports software 1.08 (outdated-software notice)"},
+    {"new-software", "new-software: the unit reports software 2.30 (it calibrates its torque sensor itself)"},
 };
 
 // The unit's answers to the read-out, from the independent builder: [group, item] and command.
@@ -116,13 +118,15 @@ bool BrennaWorkbenchFamily::prepare(const QStringList& faults, QString& error)
 {
     m_faults = faults;
     const bool old = faults.contains(QStringLiteral("old-software"));
+    const bool newer = faults.contains(QStringLiteral("new-software"));
     QStringList commands;
     commands << (old ? QStringLiteral("sysinfo minor=8 major=1 state=255 detected=15")
-                     : QStringLiteral("sysinfo minor=21 major=2 remote_sw=0x0112 remote_hw=2 remote_serial=41000123 "
+                     : QStringLiteral("sysinfo minor=%1 major=2 remote_sw=0x0112 remote_hw=2 remote_serial=41000123 "
                                       "bb_sw=0x0105 bb_hw=1 bb_serial=2020123456 battery_sw=0x0201 battery_hw1=1 "
                                       "battery_hw2=2 battery_serial=777123 remote_variant=1 torvel_variant=1 "
                                       "battery_variant=2 box_variant=1 box_hw=1 box_sw=0x0103 box_serial=52000456 "
-                                      "state=255 detected=15"))
+                                      "state=255 detected=15")
+                           .arg(newer ? 30 : 21))
              << QStringLiteral("live temp_control=31 temp_gearbox=29 temp_power=33 temp_battery=24 voltage_logic=5000 "
                                "voltage_power=36500 soc=87 capacity=9500 current=1200 support=2 active=1 light=128 "
                                "torque=150 cadence=720 speed=215 rpm=2100 output_power=180 state=255 detected=15");
@@ -136,7 +140,7 @@ bool BrennaWorkbenchFamily::prepare(const QStringList& faults, QString& error)
         return false;
     }
     arvion::PluggedTorvelUnit::Options options;
-    options.product = old ? "Arvion Torvel v1.08" : "Arvion Torvel v2.E";
+    options.product = old ? "Arvion Torvel v1.08" : newer ? "Arvion Torvel v2.N" : "Arvion Torvel v2.E";
     options.processScanner = true; // the program's scanner: its manager registers there
     options.scanCycle = std::chrono::milliseconds(200);
     m_unit = std::make_unique<arvion::PluggedTorvelUnit>(options);
@@ -146,6 +150,12 @@ bool BrennaWorkbenchFamily::prepare(const QStringList& faults, QString& error)
         return true;
     auto& unit = m_unit->unit();
     unit.setAnswer(6, 1, torveltest::toArray(payloads[0]));
+    unit.setLiveData({torveltest::toArray(payloads[1])});
+    // A torque calibration as the unit plays it (two seconds per step, the remote off and the
+    // battery low while it waits for its preconditions), back to the normal live data when it
+    // is cancelled.
+    arvion::playUserCalibration(unit, arvion::CalibrationScript{40, 0, 0, 550, 0x08 | 0x04});
+    unit.setLiveDataOnRequest(5, 17, {torveltest::toArray(payloads[1])});
     unit.setLiveData({torveltest::toArray(payloads[1])});
     for (std::size_t i = 0; i < std::size(kAnswers); ++i)
         unit.setAnswer(kAnswers[i].group, kAnswers[i].item, torveltest::toArray(payloads[i + 2]));

@@ -5,13 +5,14 @@
 //
 //   gantrel_workbench [--role ROLE] [--family quorra|brenna|kovanta] [--faults F1,F2,...]
 //                     [--screenshot DIR [--every-page]] [--language en|de|zh]
-//                     [--report-after-connect] [--timeout SECONDS]
+//                     [--report-after-connect] [--timeout SECONDS] [--calibration-walk]
 #include "basic/BasicEdition.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/Page.h"
 #include "core/controllers/MainController.h"
 #include "core/helpers/Preferences.h"
 #include "core/settings/Settings.h"
+#include "support/workbench/CalibrationWalk.h"
 #include "support/workbench/SimulatedBikeFamilies.h"
 #include "support/workbench/WorkbenchMainController.h"
 #include "utility/OutputConsole.h"
@@ -116,8 +117,12 @@ int main(int argc, char** argv)
                                             QStringLiteral("Run in this language with preferences of its own (the user's are left "
                                                            "alone)."),
                                             QStringLiteral("LANGUAGE"));
+    const QCommandLineOption calibrationWalkOption(
+        QStringLiteral("calibration-walk"),
+        QStringLiteral("With --screenshot and the Brenna family: run a torque calibration through its page and window, save "
+                       "every screen as DIR/calibration-<n>-<screen>.png, then quit."));
     parser.addOptions({roleOption, familyOption, faultsOption, shotOption, everyPageOption, languageOption, reportOption,
-                       timeoutOption});
+                       timeoutOption, calibrationWalkOption});
     parser.process(app);
 
     const auto role = roleNamed(parser.value(roleOption));
@@ -202,6 +207,10 @@ int main(int argc, char** argv)
             const QString path = QDir(shotDir).filePath(QStringLiteral("workbench-%1-%2.png").arg(familyName, roleName));
             if (!stage->grab().save(path))
                 fail(QStringLiteral("the screenshot could not be saved: ") + path, 1);
+        }
+        if (parser.isSet(calibrationWalkOption) && !shotDir.isEmpty()) {
+            (new gantrel::test::workbench::CalibrationWalk(shotDir, &app))->start();
+            return;
         }
         if (everyPage) {
             // One page after the other, each given a few seconds to read what it shows.
