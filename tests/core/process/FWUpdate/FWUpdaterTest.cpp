@@ -327,8 +327,9 @@ TEST_F(FWUpdaterTest, ProfileMigrationOnlyWhenPassingTwoPointTwo)
             return std::abs(plugged->torvel()->getStatus().getSoftwareVersion() - (2 + c.fromMinor / 100.0)) < 1e-9;
         }));
         make();
-        ASSERT_TRUE(updater->startManual(false, false, imageOf(64), notifier));
+        // The model keeps the version it read; the unit answers the new one once it is back.
         answerVersion(2, c.toMinor);
+        ASSERT_TRUE(updater->startManual(false, false, imageOf(64), notifier));
         ASSERT_TRUE(finished());
         EXPECT_EQ(updater->getState(), State::FINISHED_SUCCESSFULLY);
         EXPECT_EQ(migrations.load(), c.migrations);
