@@ -199,8 +199,8 @@ TEST_F(FWUpdaterTest, ManualUpdateFlashesTheImageAndReportsTheNewVersion)
     const QByteArray image = imageOf(1000);
     int actions = 0;
     // The unit comes back with 2.30.
-    ASSERT_TRUE(updater->startManual(false, true, image, notifier, {[&] { ++actions; }}));
     answerVersion(2, 30);
+    ASSERT_TRUE(updater->startManual(false, true, image, notifier, {[&] { ++actions; }}));
     ASSERT_TRUE(finished());
 
     EXPECT_EQ(updater->getState(), State::FINISHED_SUCCESSFULLY);
@@ -342,8 +342,8 @@ TEST_F(FWUpdaterTest, BelowTwoPointZeroOneNoPostInstallStep)
     connect();
     make();
     int actions = 0;
-    ASSERT_TRUE(updater->startManual(false, true, imageOf(64), notifier, {[&] { ++actions; }}));
     answerVersion(1, 8);
+    ASSERT_TRUE(updater->startManual(false, true, imageOf(64), notifier, {[&] { ++actions; }}));
     liveStates({0x11}); // would never settle
     ASSERT_TRUE(finished());
     EXPECT_EQ(updater->getState(), State::FINISHED_SUCCESSFULLY);
