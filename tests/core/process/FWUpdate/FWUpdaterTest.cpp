@@ -343,8 +343,8 @@ TEST_F(FWUpdaterTest, BelowTwoPointZeroOneNoPostInstallStep)
     make();
     int actions = 0;
     answerVersion(1, 8);
-    ASSERT_TRUE(updater->startManual(false, true, imageOf(64), notifier, {[&] { ++actions; }}));
     liveStates({0x11}); // would never settle
+    ASSERT_TRUE(updater->startManual(false, true, imageOf(64), notifier, {[&] { ++actions; }}));
     ASSERT_TRUE(finished());
     EXPECT_EQ(updater->getState(), State::FINISHED_SUCCESSFULLY);
     EXPECT_EQ(actions, 0);
