@@ -1,5 +1,6 @@
 #include "basic/BasicMainController.h"
 
+#include "basic/controllers/FirmwareUpdateController.h"
 #include "basic/controllers/QorConfigurationDataController.h"
 #include "basic/controllers/QorFirmwareUpdateController.h"
 #include "basic/controllers/QorLogMemoryController.h"
@@ -109,6 +110,7 @@ BasicMainController::BasicMainController()
     controllers::QorConfigurationDataController::registerPage();
     controllers::QorFirmwareUpdateController::registerPage();
     controllers::QorTSCalibrationController::registerPage();
+    controllers::FirmwareUpdateController::registerPage();
     initLogger();
     createPages();
 }
