@@ -76,6 +76,8 @@ public:
     bool closeRedirected() const { return m_redirectClose; }
     QWidget* frontPane() const;
     ProgressBarListener& flashListener() const { return *m_flashListener; }
+    // The listener as the updater holds it (it may outlive the window).
+    std::shared_ptr<ProgressBarListener> flashNotifier() const { return m_flashListener; }
 
     void setFileDialog(FileDialog dialog) { m_fileDialog = std::move(dialog); }
 

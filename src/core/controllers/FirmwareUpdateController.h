@@ -88,6 +88,8 @@ public:
     QWidget* frontPane() const;
     ProgressBarListener& downloadListener() const { return *m_downloadListener; }
     ProgressBarListener& flashListener() const { return *m_flashListener; }
+    // The listener as the updater holds it (it may outlive the window).
+    std::shared_ptr<ProgressBarListener> flashNotifier() const { return m_flashListener; }
 
     // Replace the file dialog and the off-UI-thread runner (tests).
     void setFileDialog(FileDialog dialog) { m_fileDialog = std::move(dialog); }
