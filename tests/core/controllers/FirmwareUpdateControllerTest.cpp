@@ -9,6 +9,7 @@
 #include "core/controllers/ProgressThrottle.h"
 #include "support/core/TorvelUpdateFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
@@ -352,6 +353,45 @@ TEST_F(FirmwareUpdateControllerTest, StoppedRunShowsItsErrorInTheWindowsLanguage
     EXPECT_FALSE(ctl.closeRedirected());
     window->close();
     EXPECT_FALSE(windowOpen());
+}
+
+} // namespace
+} // namespace gantrel::core::controllers
+
+namespace gantrel::core::controllers {
+namespace {
+
+// The program's openers: each window opens modal for the application, not resizable, on its
+// start pane, and closes before any START without a question.
+TEST_F(FirmwareUpdateControllerTest, ProgramOpenersShowBothWindows)
+{
+    const auto openDialogWith = [](const char* stack) -> QDialog* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible() && dialog->findChild<QWidget*>(stack))
+                return dialog;
+        return nullptr;
+    };
+    int runs = 0;
+    ServiceGantrelApp::onlineFWUpdater(std::make_shared<FollowUp>(true, runs), {});
+    ASSERT_EQ(runs, 0);
+    QDialog* unit = openDialogWith("fwUpdateStack");
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(unit->minimumSize(), unit->maximumSize());
+    EXPECT_EQ(unit->findChild<QStackedWidget*>("fwUpdateStack")->currentWidget()->objectName(), QStringLiteral("startContainer"));
+    unit->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openDialogWith("fwUpdateStack"), nullptr);
+
+    ServiceGantrelApp::batteryUpdater();
+    QDialog* battery = openDialogWith("batteryUpdateStack");
+    ASSERT_NE(battery, nullptr);
+    EXPECT_EQ(battery->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(battery->findChild<QStackedWidget*>("batteryUpdateStack")->currentWidget()->objectName(), QStringLiteral("startContainer"));
+    EXPECT_FALSE(battery->findChild<QPushButton*>("successHintBtn")->isVisibleTo(battery));
+    battery->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openDialogWith("batteryUpdateStack"), nullptr);
 }
 
 } // namespace
