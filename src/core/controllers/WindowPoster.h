@@ -1,11 +1,13 @@
 #pragma once
 // Hands work from updater, transfer and device threads to a window's controller on the UI
-// thread. Once the window has detached (first thing in its destructor) posts are dropped, and a
-// task queued earlier is dropped with the window object (Qt discards the queued call of a
-// destroyed context). Any thread may post; detach on the UI thread.
-#include <QMetaObject>
+// thread: tasks wait in a queue of this object and a small receiver, a child of the window,
+// runs them in posting order when its event comes. The tasks cross threads under this object's
+// own lock, never inside a queued Qt call. Once the window has detached (first thing in its
+// destructor) posts are dropped and queued tasks are discarded. Any thread may post; make,
+// detach and drain on the UI thread.
 #include <QObject>
 
+#include <deque>
 #include <functional>
 #include <mutex>
 
@@ -14,27 +16,20 @@ namespace gantrel::core::controllers {
 class WindowPoster
 {
 public:
-    explicit WindowPoster(QObject* window) : m_window(window) {}
+    explicit WindowPoster(QObject* window);
+    ~WindowPoster();
     WindowPoster(const WindowPoster&) = delete;
     WindowPoster& operator=(const WindowPoster&) = delete;
 
-    void detach()
-    {
-        std::lock_guard lock(m_mutex);
-        m_window = nullptr;
-    }
-
-    void post(std::function<void()> task)
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_window == nullptr)
-            return;
-        QMetaObject::invokeMethod(m_window, std::move(task), Qt::QueuedConnection);
-    }
+    void detach();
+    void post(std::function<void()> task);
+    // Runs the queued tasks (the receiver's event).
+    void drain();
 
 private:
     std::mutex m_mutex;
-    QObject* m_window;
+    QObject* m_receiver;
+    std::deque<std::function<void()>> m_tasks;
 };
 
 } // namespace gantrel::core::controllers
