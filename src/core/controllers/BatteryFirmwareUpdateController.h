@@ -47,6 +47,8 @@ public:
     ~BatteryFirmwareUpdateController() override;
 
     static QWidget* buildView();
+    // The opener's actions (the program hands none; the window runs none).
+    const QList<std::shared_ptr<helpers::Action>>& postUpdateActions() const { return m_postUpdateActions; }
 
     void bindView(QWidget* root) override;
     QString getPageTitle() const override { return QString(); }
