@@ -334,22 +334,34 @@ TEST_F(FirmwareUpdateControllerTest, CloseDuringTheBootloaderWaitAsksFirst)
     EXPECT_FALSE(plugged->bootloader()) << "nothing was flashed";
 }
 
-// STOP on the bootloader pane ends the run; the run's error then shows in the window's language,
-// and the window closes without a question.
-TEST_F(FirmwareUpdateControllerTest, StoppedRunShowsItsErrorInTheWindowsLanguage)
+// STOP on the bootloader pane ends the run without flashing; a failed online run (the service
+// is unreachable) shows its error in the window's language, and the window then closes without
+// a question.
+TEST_F(FirmwareUpdateControllerTest, StopEndsTheRunAndAFailureShowsInTheWindowsLanguage)
 {
     plugged->setRestartIntoBootloader(false);
     ASSERT_TRUE(connectUnit());
+    makeUpdater(QUrl(QStringLiteral("https://127.0.0.1:9")));
     auto& ctl = open(AuthRoles::OEM, helpers::MessageBundle::parse(
-                                            "online_update.error_desc_6=Das Update wurde unterbrochen.\n", "de"));
+                                         "online_update.error_desc_2=Der Server war nicht erreichbar.\n", "de"));
     control<QCheckBox>("bootloaderChBox")->setChecked(true);
     m_nextFile = imageFile(QByteArray(64, 'x'));
     click("manualBox");
     QTest::mouseClick(control<QPushButton>("startBtn"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return pane() == QLatin1String("waitBLContainer"); }));
     QTest::mouseClick(control<QPushButton>("stopBtn"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return !updater->isBusy(); }));
+    EXPECT_FALSE(plugged->bootloader());
+
+    // Back to the start pane (RETRY, whichever end the stopped run reported), then online.
+    ctl.restart();
+    ASSERT_TRUE(eventually([&] { return pane() == QLatin1String("startContainer"); }));
+    control<QCheckBox>("bootloaderChBox")->setChecked(false);
+    click("onlineBox");
+    ASSERT_TRUE(eventually([&] { return startEnabled(); }));
+    QTest::mouseClick(control<QPushButton>("startBtn"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return pane() == QLatin1String("failContainer"); }));
-    EXPECT_EQ(control<QLabel>("error_contents")->text(), QStringLiteral("Das Update wurde unterbrochen."));
+    EXPECT_EQ(control<QLabel>("error_contents")->text(), QStringLiteral("Der Server war nicht erreichbar."));
     EXPECT_FALSE(ctl.closeRedirected());
     window->close();
     EXPECT_FALSE(windowOpen());
