@@ -5,6 +5,7 @@
 #include "basic/controllers/ConfigurationDataBasicController.h"
 #include "basic/controllers/LiveDataController.h"
 #include "basic/controllers/ProductInformationDataController.h"
+#include "basic/controllers/FirmwareUpdateController.h"
 #include "basic/controllers/QorConfigurationDataController.h"
 #include "basic/controllers/QorFirmwareUpdateController.h"
 #include "basic/controllers/QorLogMemoryController.h"
@@ -124,6 +125,7 @@ BasicMainController::BasicMainController()
     controllers::RidingBehaviourController::registerPage();
     // Brenna torque calibration.
     controllers::TSCalibrationController::registerPage();
+    controllers::FirmwareUpdateController::registerPage();
     initLogger();
     createPages();
 }

@@ -1,6 +1,8 @@
 #include "core/CoreViews.h"
 
 #include "core/ViewLoader.h"
+#include "core/controllers/BatteryFirmwareUpdateController.h"
+#include "core/controllers/FirmwareUpdateController.h"
 #include "core/controllers/QorFirmwareBundleUpdateController.h"
 #include "core/controllers/QorFirmwareUpdateController.h"
 #include "core/controllers/TorqueCalibrationController.h"
@@ -20,9 +22,10 @@ void CoreViews::registerAll(ViewLoader& loader)
     loader.registerView(p + QStringLiteral("Blank"), &ViewLoader::formView<Ui::Blank>);
     loader.registerView(p + QStringLiteral("SettingsView"), &ViewLoader::formView<Ui::SettingsView>);
     // Windows of later subsystems: the blank view until their own views land.
-    for (const char* name : {"BatteryFirmwareUpdateView", "FirmwareUpdateView", "KovantaFirmwareUpdaterView",
-                             "QorFirmwareBundleUpdateView", "QorFirmwareUpdateView"})
+    for (const char* name : {"KovantaFirmwareUpdaterView", "QorFirmwareBundleUpdateView", "QorFirmwareUpdateView"})
         loader.registerView(p + QString::fromLatin1(name), &ViewLoader::formView<Ui::Blank>);
+    loader.registerView(controllers::FirmwareUpdateController::VIEW, &controllers::FirmwareUpdateController::buildView);
+    loader.registerView(controllers::BatteryFirmwareUpdateController::VIEW, &controllers::BatteryFirmwareUpdateController::buildView);
     loader.registerView(controllers::QorFirmwareUpdateController::VIEW, &controllers::QorFirmwareUpdateController::buildView);
     loader.registerView(controllers::QorFirmwareBundleUpdateController::VIEW, &controllers::QorFirmwareBundleUpdateController::buildView);
     // The Brenna torque calibration window.

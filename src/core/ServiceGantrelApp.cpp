@@ -807,7 +807,7 @@ void ServiceGantrelApp::onlineFWUpdater(std::shared_ptr<helpers::Action> conditi
                QStringLiteral("Error opening online firmware updater: "),
                [&] {
                    auto c = std::make_shared<controllers::FirmwareUpdateController>(postUpdateActions);
-                   c->setCondition(condition);
+                   c->setOnSucessAction(condition);
                    c->setPostUpdateActions(postUpdateActions);
                    return c;
                },

@@ -5,11 +5,14 @@
 //
 //   gantrel_workbench [--role ROLE] [--family quorra|brenna|kovanta] [--faults F1,F2,...]
 //                     [--screenshot DIR [--every-page]] [--language en|de|zh]
-//                     [--report-after-connect] [--timeout SECONDS] [--calibration-walk]
+//                     [--report-after-connect] [--timeout SECONDS] [--calibration-walk] [--update-windows]
 #include "basic/BasicEdition.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/Page.h"
+#include "core/controllers/BatteryFirmwareUpdateController.h"
+#include "core/controllers/FirmwareUpdateController.h"
 #include "core/controllers/MainController.h"
+#include "core/helpers/Utilities.h"
 #include "core/helpers/Preferences.h"
 #include "core/settings/Settings.h"
 #include "support/workbench/CalibrationWalk.h"
@@ -21,6 +24,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QCommandLineParser>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -83,6 +88,82 @@ int fail(const QString& text, int status)
     return status;
 }
 
+// The success follow-up of the screenshots: offered, with the entry page's texts.
+class ShownFollowUp : public gantrel::core::helpers::Action
+{
+public:
+    using Action::Action;
+    bool shouldRun() const override { return true; }
+};
+
+// Opens one update window as the program does (its view in a dialog with the main window's
+// style sheet), brings each pane to the front by the state that shows it and saves each as
+// DIR/<prefix>-<n>-<state>.png. False when a picture cannot be saved.
+template <class Controller, class State>
+bool shootUpdateWindow(Controller& controller, const QString& view, const std::vector<std::pair<State, QString>>& states,
+                       const QString& dir, const QString& prefix)
+{
+    QMainWindow* stage = ServiceGantrelApp::getPrimaryStage();
+    QDialog window(stage);
+    window.setStyleSheet(stage ? stage->styleSheet() : QString());
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ServiceGantrelApp::getLoader()->load(view, &controller, ServiceGantrelApp::getCoreBundle()));
+    window.setFixedSize(window.sizeHint().expandedTo(QSize(320, 200)));
+    window.show();
+    controller.onLayOut();
+    bool saved = true;
+    int n = 0;
+    for (const auto& [state, name] : states) {
+        controller.handleUpdateState(state);
+        QCoreApplication::processEvents();
+        const QString path = QDir(dir).filePath(QStringLiteral("%1-%2-%3.png").arg(prefix).arg(++n).arg(name));
+        if (!window.grab().save(path)) {
+            fail(QStringLiteral("the screenshot could not be saved: ") + path, 1);
+            saved = false;
+        }
+    }
+    return saved;
+}
+
+// Both Torvel update windows, every pane.
+bool shootUpdateWindows(const QString& dir, const QString& prefix)
+{
+    using gantrel::core::controllers::BatteryFirmwareUpdateController;
+    using gantrel::core::controllers::FirmwareUpdateController;
+    using Unit = FirmwareUpdateController::State;
+    using Battery = BatteryFirmwareUpdateController::State;
+    const auto text = [](const char* key) {
+        return gantrel::core::helpers::Utilities::getLocalizedString(ServiceGantrelApp::getCoreBundle(), QString::fromLatin1(key), QString());
+    };
+    FirmwareUpdateController unit({});
+    unit.setOnSucessAction(std::make_shared<ShownFollowUp>(text("firmware_update.go_calibrate"),
+                                                           text("firmware_update.go_calibrate_hint"), [] {}));
+    bool saved = shootUpdateWindow(unit, FirmwareUpdateController::VIEW,
+                                   std::vector<std::pair<Unit, QString>>{{Unit::IDLE, "start"},
+                                                                         {Unit::DOWNLOADING, "download"},
+                                                                         {Unit::WAITING_BOOTLOADER, "bootloader"},
+                                                                         {Unit::MOTOR_CALIBRATION, "wait"},
+                                                                         {Unit::FINISHED_WITH_ERROR, "fail"},
+                                                                         {Unit::FINISHED_SUCCESSFULLY, "success"}},
+                                   dir, prefix + QStringLiteral("-unit"));
+    BatteryFirmwareUpdateController battery;
+    saved = shootUpdateWindow(battery, BatteryFirmwareUpdateController::VIEW,
+                              std::vector<std::pair<Battery, QString>>{
+                                  {Battery::IDLE, "start"},
+                                  {Battery::DETECTING_BATTERY_TYPE_VIA_BOOTLOADER, "bootloader"},
+                                  {Battery::USER_ACTION_CONNECT, "connect"},
+                                  {Battery::USER_ACTION_NO_DISCONNECT_250X, "nodisconnect250x"},
+                                  {Battery::USER_ACTION_NO_DISCONNECT_250, "nodisconnect250"},
+                                  {Battery::SENDING_FIRMWARE, "sending"},
+                                  {Battery::FLASHING_FIRMWARE, "wait"},
+                                  {Battery::EXITED_BY_USER, "fail"},
+                                  {Battery::FINISHED_SUCCESSFULLY, "success"}},
+                              dir, prefix + QStringLiteral("-battery"))
+            && saved;
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,8 +202,13 @@ int main(int argc, char** argv)
         QStringLiteral("calibration-walk"),
         QStringLiteral("With --screenshot and the Brenna family: run a torque calibration through its page and window, save "
                        "every screen as DIR/calibration-<n>-<screen>.png, then quit."));
+    const QCommandLineOption windowsOption(QStringLiteral("update-windows"),
+                                           QStringLiteral("With --screenshot: then open the Torvel unit and battery update "
+                                                          "windows, bring each pane to the front and save it as "
+                                                          "DIR/workbench-<family>-<role>-<language>-unit|battery-<n>-<pane>.png, "
+                                                          "then quit."));
     parser.addOptions({roleOption, familyOption, faultsOption, shotOption, everyPageOption, languageOption, reportOption,
-                       timeoutOption, calibrationWalkOption});
+                       timeoutOption, calibrationWalkOption, windowsOption});
     parser.process(app);
 
     const auto role = roleNamed(parser.value(roleOption));
@@ -151,6 +237,9 @@ int main(int argc, char** argv)
     const bool everyPage = parser.isSet(everyPageOption);
     if (everyPage && shotDir.isEmpty())
         return fail(QStringLiteral("--every-page wants --screenshot DIR"), 2);
+    const bool updateWindows = parser.isSet(windowsOption);
+    if (updateWindows && shotDir.isEmpty())
+        return fail(QStringLiteral("--update-windows wants --screenshot DIR"), 2);
     // A language of its own runs on a temporary preference store, so the technician's settings
     // stay as they are.
     QTemporaryDir preferencesDir;
@@ -234,6 +323,9 @@ int main(int argc, char** argv)
                 }
                 if (*next >= pages) {
                     walk->stop();
+                    if (updateWindows
+                        && !shootUpdateWindows(shotDir, QStringLiteral("workbench-%1-%2-%3").arg(familyName, roleName, lang)))
+                        status = 1;
                     QApplication::quit();
                     return;
                 }
@@ -255,6 +347,13 @@ int main(int argc, char** argv)
                 ++*next;
             });
             walk->start();
+            return;
+        }
+        if (updateWindows) {
+            const QString lang = language.isEmpty() ? QStringLiteral("en") : language;
+            if (!shootUpdateWindows(shotDir, QStringLiteral("workbench-%1-%2-%3").arg(familyName, roleName, lang)))
+                status = 1;
+            QApplication::quit();
             return;
         }
         if (reportAndQuit) {

@@ -6,6 +6,7 @@
 
 #include "arvion/torvel/TorvelFrames.h"
 #include "core/process/BatteryFWUpdate/BatteryFirmwareArchive.h"
+#include "support/arvion/BatteryFirmwareArchives.h"
 #include "support/arvion/TorvelOnSimulatedUnit.h"
 #include "support/connectivity/SpawnedProcess.h"
 #include "support/quorra/CapturingConsole.h"
@@ -35,45 +36,13 @@ using E = BatteryFWUpdateError::E;
 using MODULE = gantrel::arvion::ArvionModule::MODULE;
 using State = BatteryFWUpdater::State;
 
-const QString kPassword = QStringLiteral("test-archive-pw");
-const QByteArray kHex250 = ":020000040000FA\r\n:0400000011223344F0\r\n:00000001FF\r\n";
-const QByteArray kHex250X = ":020000040000FA\r\n:0400000055667788C0\r\n:00000001FF\r\n";
+const QString kPassword = gantrel::test::arvion::kBatteryArchivePassword;
+using gantrel::test::arvion::archiveOf;
+using gantrel::test::arvion::kHex250;
+using gantrel::test::arvion::kHex250X;
+using gantrel::test::arvion::manifestOf;
 
 QByteArray frame(const QString& command) { return torveltest::toArray(torveltest::buildFrame(command)); }
-
-QByteArray manifestOf(const QString& version, const std::vector<std::pair<QString, int>>& files)
-{
-    QStringList entries;
-    for (const auto& [name, code] : files)
-        entries << QStringLiteral(R"({"file_name":"%1","applicable_modules":[{"code":3,"modules":[{"code":%2}]}]})")
-                       .arg(name)
-                       .arg(code);
-    return QStringLiteral(R"({"version":"%1","files":[%2]})").arg(version, entries.join(',')).toUtf8();
-}
-
-// A ZIP with AES-256 entries made by 7z.
-QByteArray archiveOf(const std::map<QString, QByteArray>& entries, const QString& password)
-{
-    QTemporaryDir dir;
-    QStringList names;
-    for (const auto& [name, content] : entries) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            return {};
-        names << name;
-    }
-    SpawnedProcess::Options options;
-    options.workingDirectory = dir.path();
-    const auto result = SpawnedProcess::run(QStringLiteral("7z"),
-                                            QStringList{"a", "-tzip", "-mem=AES256", "-p" + password, "-bd", "-y",
-                                                        dir.filePath("out.zip")}
-                                                + names,
-                                            30s, {}, options);
-    if (result.exitCode != 0)
-        return {};
-    QFile zip(dir.filePath("out.zip"));
-    return zip.open(QIODevice::ReadOnly) ? zip.readAll() : QByteArray();
-}
 
 class CountingNotifier : public gantrel::utility::FirmwareUpdaterNotifier
 {
