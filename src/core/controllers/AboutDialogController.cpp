@@ -48,7 +48,13 @@ AboutDialogController::Context AboutDialogController::applicationContext()
     } catch (...) {
         context.bundle = nullptr;
     }
-    context.client = remote::RemoteCustomerAuthenticator::getInstance();
+    try {
+        context.client = remote::RemoteCustomerAuthenticator::getInstance();
+    } catch (const std::exception& e) {
+        // Remote support not set up here: the about box works all the same, CONTINUE does nothing.
+        if (auto console = utility::OutputConsole::instance())
+            console->debugError(QString::fromUtf8(e.what()));
+    }
     context.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     return context;
 }
@@ -288,7 +294,7 @@ void AboutDialogController::sendMessage()
 QString AboutDialogController::chatLine(const remote::ChatMessage& message, bool first)
 {
     const QString time = QDateTime::fromMSecsSinceEpoch(message.time).toLocalTime().toString(QStringLiteral("HH:mm"));
-    return (first ? QString() : QStringLiteral("\n\n")) + time + QStringLiteral(" : ") + message.senderName
+    return (first ? QString() : QStringLiteral("\n\n")) + time + QStringLiteral(" : ") + message.sender.name
         + QStringLiteral(" >> ") + message.text;
 }
 

@@ -225,8 +225,8 @@ TEST(AboutDialogControllerTest, ChatLinesAndInput)
     EXPECT_TRUE(w.controller->chatInput()->text().isEmpty());
 
     const QDateTime at(QDate(2024, 5, 6), QTime(14, 5));
-    remote::ChatMessage first{*w.client->session, QStringLiteral("hello"), QStringLiteral("Anna"), at.toMSecsSinceEpoch()};
-    remote::ChatMessage second{*w.client->session, QStringLiteral("<i>hi</i>"), QStringLiteral("Eve"), at.toMSecsSinceEpoch()};
+    remote::ChatMessage first{*w.client->session, QStringLiteral("hello"), {QStringLiteral("C1"), QStringLiteral("Anna")}, at.toMSecsSinceEpoch()};
+    remote::ChatMessage second{*w.client->session, QStringLiteral("<i>hi</i>"), {QStringLiteral("E"), QStringLiteral("Eve")}, at.toMSecsSinceEpoch()};
     for (int i = 0; i < 12; ++i) {
         std::thread worker([&] { w.client->chatListener(i == 0 ? first : second); });
         worker.join();
