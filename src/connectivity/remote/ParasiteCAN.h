@@ -42,6 +42,8 @@ public:
     std::set<std::int32_t> listenedIds() const;
     std::set<std::int32_t> localIds() const;
     std::set<std::int32_t> localOutgoingIds() const;
+    // Waits until every frame handed to the local listeners so far has reached them.
+    using CANif::waitUntilDelivered;
 
     // CANif
     using CANif::addMessageListener;
