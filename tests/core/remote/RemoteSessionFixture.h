@@ -266,9 +266,11 @@ protected:
     }
 
     // The next frame body the supporter received, as hex.
-    QString nextFrame(std::chrono::milliseconds limit = 10s)
+    QString nextFrame(std::chrono::milliseconds limit = 10s, const QString& prefix = {})
     {
-        const auto frame = m_peer->waitFor(QStringLiteral("frame"), limit);
+        const auto frame = m_peer->waitFor(QStringLiteral("frame"), limit, [&](const QJsonObject& f) {
+            return f.value(QStringLiteral("hex")).toString().startsWith(prefix);
+        });
         return frame ? frame->value(QStringLiteral("hex")).toString() : QString();
     }
 

@@ -141,7 +141,7 @@ protected:
     {
         RemoteSessionTrafficTest::SetUp();
         m_sensor = &m_bike->add<SimulatedTorqueSensor>(SimulatedTorqueSensor::Options{});
-        m_sensor->setItem(0x01, {0x11, 0x22, 0x33, 0x44});
+        m_sensor->setItem(0x04, {0x11, 0x22, 0x33, 0x44}); // HARDWARE_REVISION, four bytes
         reachSession();
     }
     SimulatedTorqueSensor* m_sensor = nullptr;
@@ -149,10 +149,12 @@ protected:
 
 TEST_F(RemoteParameterReadTest, ACodeTwiceIsReadOnceAndAnsweredTwice)
 {
-    const auto& item = gantrel::quorra::torquesensor::TSParametersMS::TSParCmdReq::of(0x01);
+    const auto& item = gantrel::quorra::torquesensor::TSParametersMS::TSParCmdReq::of(0x04);
     ASSERT_EQ(item.valueLength(), 4u);
-    m_peer->send(frame("06010101"));
-    EXPECT_EQ(nextFrame(), "06010111223344" "0111223344");
+    m_peer->send(frame("06010404"));
+    // The sensor's answers also reach the supporter, as frames of a listened id.
+    EXPECT_TRUE(nextFrame(10s, "011203").endsWith("318011223344"));
+    EXPECT_EQ(nextFrame(10s, "06"), "06010411223344" "0411223344");
     EXPECT_EQ(m_sensor->requestCount(0x31), 1);
     EXPECT_TRUE(m_client->parasiteCAN()->listenedIds().contains(0x312));
 }
@@ -170,18 +172,18 @@ TEST_F(RemoteParameterReadTest, AStateOtherThanOkIsAskedAgainUntilTheWaitHasPass
 {
     m_sensor->setStateFor(0x31, 0x81);
     const auto started = std::chrono::steady_clock::now();
-    m_peer->send(frame("060101"));
+    m_peer->send(frame("060104"));
     ASSERT_TRUE(eventually([&] { return m_sensor->requestCount(0x31) >= 6; }));
     // Three passes of at least 300 ms each, then nothing is sent.
     ASSERT_TRUE(eventually([&] { return std::chrono::steady_clock::now() - started > 1200ms; }));
-    EXPECT_FALSE(m_peer->waitFor(QStringLiteral("frame"), 300ms));
+    EXPECT_TRUE(nextFrame(300ms, "06").isEmpty());
 }
 
 TEST_F(RemoteParameterReadTest, AnAnswerOverItsBoundIsNotSent)
 {
     // 210 four-byte items need 1050 answer bytes.
     QByteArray body = QByteArray::fromHex("0601");
-    body.append(210, '\x01');
+    body.append(210, '\x04');
     std::vector<std::uint8_t> out(2 * static_cast<std::size_t>(body.size()) + 2);
     const std::size_t n = Util::frameInto(
         {reinterpret_cast<const std::uint8_t*>(body.constData()), static_cast<std::size_t>(body.size())}, out);
