@@ -1,5 +1,7 @@
 #include "core/VertxManager.h"
 
+#include <QCoreApplication>
+
 namespace gantrel::core {
 
 VertxManager* VertxManager::getVertx()
@@ -10,17 +12,25 @@ VertxManager* VertxManager::getVertx()
     return &instance;
 }
 
+void VertxManager::shutdown()
+{
+    m_context.stop();
+    m_pool.waitForDone();
+}
+
 VertxManager::VertxManager()
 {
     m_pool.setMaxThreadCount(kWorkerThreads);
     m_pool.setObjectName(QStringLiteral("remote-support"));
     m_context.start("vertx-evloop", {});
+    // The thread's Qt objects need the application: end it while the application still exists
+    // (a static's destructor would run after it).
+    qAddPostRoutine([] { getVertx()->shutdown(); });
 }
 
 VertxManager::~VertxManager()
 {
-    m_context.stop();
-    m_pool.waitForDone();
+    shutdown();
 }
 
 void VertxManager::start(std::function<void()> task)

@@ -33,6 +33,9 @@ public:
     bool runOnContext(std::function<void()> task) { return m_context.post(std::move(task)); }
     bool onContext() const { return m_context.onThread(); }
 
+    // Joins the event-loop thread and waits for the pool's tasks; run once the application ends.
+    void shutdown();
+
 private:
     QThreadPool m_pool;
     connectivity::EventLoopThread m_context;
