@@ -172,8 +172,13 @@ void AboutDialogController::initializeRemoteClient()
 void AboutDialogController::registerClientOnServerClick()
 {
     const QString name = m_ui->clientNameTextField->text();
-    if (name.isEmpty() || !m_context.client)
+    if (name.isEmpty())
         return;
+    if (!m_context.client) {
+        // Remote support is not set up on this installation: say so instead of doing nothing.
+        bringToFront(m_ui->connectionErrorBox);
+        return;
+    }
     if (!m_started) {
         m_started = true;
         m_root->window()->installEventFilter(this);

@@ -151,6 +151,20 @@ TEST(AboutDialogControllerTest, EmptyNameStartsNothing)
     EXPECT_FALSE(w.controller->remoteSupportStarted());
 }
 
+TEST(AboutDialogControllerTest, WithoutRemoteSupportContinueShowsTheConnectionError)
+{
+    AboutDialogController::Context context;
+    context.role = auth::AuthRoles::BASIC;
+    context.version = QStringLiteral("2.29");
+    AboutDialogController controller(context); // no client: remote support is not set up here
+    std::unique_ptr<QWidget> root(controller.createView());
+    controller.initializeRemoteClient();
+    controller.clientNameTextField()->setText(QStringLiteral("Anna"));
+    controller.registerClientOnServerClick();
+    EXPECT_EQ(controller.visibleStep()->objectName(), "connectionErrorBox");
+    EXPECT_FALSE(controller.remoteSupportStarted());
+}
+
 TEST(AboutDialogControllerTest, PanelFollowsTheClientStates)
 {
     Window w(auth::AuthRoles::BASIC);
