@@ -491,6 +491,8 @@ bool RemoteCustomerAuthenticator::isAcceptedSession(const Session& session) cons
 
 void RemoteCustomerAuthenticator::setRelayActive(bool active)
 {
+    if (active && m_destroyed.load())
+        return; // a cycle still under way when destroy ran: the relays stay off
     m_parasiteCAN->setRelayActive(active, this);
     m_parasiteSerial->setRelayActive(active, this);
 }
