@@ -5,6 +5,7 @@
 
 #include "support/quorra/SimulatedTorqueSensor.h"
 #include "support/connectivity/RecordingListener.h"
+#include "support/quorra/SimulatedDfuPeer.h"
 #include "quorra/torquesensor/TSParametersMS.h"
 
 using namespace remotetest;
@@ -194,4 +195,25 @@ TEST_F(RemoteParameterReadTest, AnAnswerOverItsBoundIsNotSent)
     }));
     EXPECT_EQ(m_sensor->requestCount(0x31), 0);
     EXPECT_FALSE(m_peer->waitFor(QStringLiteral("frame"), 300ms));
+}
+
+TEST_F(RemoteSessionTrafficTest, TheDisplaysDfuClientTalksToItsBootloaderThroughTheRelay)
+{
+    // A real serial device on a pty with the simulated DFU bootloader behind it.
+    gantrel::test::quorra::SimulatedDfuPeer dfuPeer;
+    auto device = std::make_shared<gantrel::connectivity::SerialDevice>(
+        dfuPeer.devicePath(), "HMI", gantrel::connectivity::USBDeviceType::QUORRA_HMI_BL,
+        gantrel::connectivity::SerialDevice::Timings{0ms, 0ms, 0, 2ms});
+    ASSERT_TRUE(device->isConnected());
+    m_bootloader->setSerialDevice(device);
+    makeClient(settings());
+    EXPECT_EQ(m_bootloader->getSerialDevice(), m_client->parasiteSerialDevice());
+    EXPECT_EQ(m_client->parasiteSerialDevice()->getHostDevice(), device);
+    // Relay mode off: the client's probe goes through the relay and its answers come back.
+    EXPECT_TRUE(eventually([&] { return m_bootloader->isConnected(); }));
+    EXPECT_GT(m_bootloader->getBootloaderVersion(), 0);
+    m_client->destroy();
+    EXPECT_EQ(m_bootloader->getSerialDevice(), device);
+    // The device goes before its peer's pty does.
+    m_bootloader->setSerialDevice(m_device);
 }
