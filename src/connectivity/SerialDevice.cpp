@@ -464,6 +464,15 @@ void SerialDevice::removeObserver(SerialDeviceObserver* observer)
         m_updater->removeObserver(observer);
 }
 
+std::vector<SerialDeviceObserver*> SerialDevice::takeObservers()
+{
+    if (!m_updater)
+        return {};
+    const auto taken = m_updater->takeObservers();
+    m_updater->waitForDelivery();
+    return *taken;
+}
+
 QString SerialDevice::getPortName() const
 {
     return m_portName;

@@ -23,6 +23,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace gantrel::connectivity {
 
@@ -76,9 +77,13 @@ public:
     // thread and drops them, and wakes waiting readers. Only the first call has an effect.
     void setDisconnected();
 
-    // Registration order, no duplicates.
-    void addObserver(SerialDeviceObserver* observer);
-    void removeObserver(SerialDeviceObserver* observer);
+    // Registration order, no duplicates. Virtual for the remote-support relay, which keeps its
+    // own list (the port-less form has none).
+    virtual void addObserver(SerialDeviceObserver* observer);
+    virtual void removeObserver(SerialDeviceObserver* observer);
+    // Empties the observer list and returns what it held, in order; a notice under way on
+    // another thread has finished when it returns (as for removeObserver).
+    virtual std::vector<SerialDeviceObserver*> takeObservers();
 
     // The name given at construction, and the port's system name (e.g. "ttyACM0", "pts/3").
     QString getPortName() const;

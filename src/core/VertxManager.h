@@ -1,8 +1,13 @@
 #pragma once
-// Holder of the process-wide asynchronous worker pool that the remote-support client uses for
-// its network calls (20 workers); created once, on first use, from any thread.
+// The process-wide networking instance of remote support: a pool of 20 workers for the session
+// loop and the fire-and-forget service calls, and one event-loop thread ("vertx-evloop") on which
+// the session's TLS socket lives and all of its work runs. Created once, on first use, from any
+// thread; it outlives every session and joins its thread at exit.
+#include "connectivity/EventLoopThread.h"
 
 #include <QThreadPool>
+
+#include <functional>
 
 namespace gantrel::core {
 
@@ -10,7 +15,30 @@ class VertxManager
 {
 public:
     static constexpr int kWorkerThreads = 20;
-    static QThreadPool* getVertx();
+    static VertxManager* getVertx();
+
+    VertxManager();
+    ~VertxManager();
+    VertxManager(const VertxManager&) = delete;
+    VertxManager& operator=(const VertxManager&) = delete;
+
+    // The worker pool.
+    QThreadPool* pool() { return &m_pool; }
+    int maxThreadCount() const { return m_pool.maxThreadCount(); }
+    void start(std::function<void()> task);
+
+    // The event-loop thread; its objects are made, used and destroyed there.
+    connectivity::EventLoopThread& context() { return m_context; }
+    // Queues a call for the event-loop thread; false once it takes no more.
+    bool runOnContext(std::function<void()> task) { return m_context.post(std::move(task)); }
+    bool onContext() const { return m_context.onThread(); }
+
+    // Joins the event-loop thread and waits for the pool's tasks; run once the application ends.
+    void shutdown();
+
+private:
+    QThreadPool m_pool;
+    connectivity::EventLoopThread m_context;
 };
 
 } // namespace gantrel::core

@@ -48,7 +48,13 @@ AboutDialogController::Context AboutDialogController::applicationContext()
     } catch (...) {
         context.bundle = nullptr;
     }
-    context.client = remote::RemoteCustomerAuthenticator::getInstance();
+    try {
+        context.client = remote::RemoteCustomerAuthenticator::getInstance();
+    } catch (const std::exception& e) {
+        // Remote support not set up here: the about box works all the same, CONTINUE does nothing.
+        if (auto console = utility::OutputConsole::instance())
+            console->debugError(QString::fromUtf8(e.what()));
+    }
     context.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     return context;
 }
@@ -166,8 +172,13 @@ void AboutDialogController::initializeRemoteClient()
 void AboutDialogController::registerClientOnServerClick()
 {
     const QString name = m_ui->clientNameTextField->text();
-    if (name.isEmpty() || !m_context.client)
+    if (name.isEmpty())
         return;
+    if (!m_context.client) {
+        // Remote support is not set up on this installation: say so instead of doing nothing.
+        bringToFront(m_ui->connectionErrorBox);
+        return;
+    }
     if (!m_started) {
         m_started = true;
         m_root->window()->installEventFilter(this);
@@ -288,7 +299,7 @@ void AboutDialogController::sendMessage()
 QString AboutDialogController::chatLine(const remote::ChatMessage& message, bool first)
 {
     const QString time = QDateTime::fromMSecsSinceEpoch(message.time).toLocalTime().toString(QStringLiteral("HH:mm"));
-    return (first ? QString() : QStringLiteral("\n\n")) + time + QStringLiteral(" : ") + message.senderName
+    return (first ? QString() : QStringLiteral("\n\n")) + time + QStringLiteral(" : ") + message.sender.name
         + QStringLiteral(" >> ") + message.text;
 }
 

@@ -1,56 +1,272 @@
 #pragma once
-// The remote-support client as the about window drives it: start with the customer's name and
-// two listeners, answer the engineer's request, chat, end. The session loop itself (server
-// registration, polling, the relay socket) belongs to the remote-support service; this build
-// holds its interface and reports that the service cannot be reached.
-
+// The remote-support client: one per process. It registers the customer's tool with the
+// remote-support service (HTTPS, client certificate, one pinned server certificate, TLS 1.3),
+// polls it for a session, lets the customer accept or decline, opens the session's TLS socket
+// once accepted and, when the service has put the supporter on it, hands the Quorra bike's CAN
+// bus and the display bootloader's serial link to the supporter through two relays, with chat
+// and remote operations.
+//
+// Threads: the about window calls start/accept/decline/sendMessage/destroy on the UI thread; the
+// session loop is one task on the networking instance's pool; the session socket lives on the
+// instance's event-loop thread, where its data are carried out; remote operations run on the
+// pool one at a time; accept() comes from the relays' threads.
+//
+// The client's TLS material, the service's host and the registration challenge come from the
+// deployment file (utility::Secrets); a missing or unusable item makes getInstance fail with a
+// RemoteServiceError before anything is wired, and the secrets are never logged.
+#include "connectivity/CANInterfaceConsumer.h"
+#include "connectivity/SerialDeviceConsumer.h"
+#include "connectivity/remote/RelayOwner.h"
+#include "core/auth/AuthRoles.h"
+#include "core/helpers/http/HttpClient.h"
 #include "core/remote/ChatMessage.h"
 #include "core/remote/ClientState.h"
+#include "core/remote/FrameReader.h"
 #include "core/remote/RemoteUser.h"
 #include "core/remote/Session.h"
 
+#include <QByteArray>
+#include <QSslConfiguration>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
+
+class QSslSocket;
+
+namespace gantrel::utility {
+class Secrets;
+template <typename T>
+class OneTimeCountDownLatch;
+} // namespace gantrel::utility
+
+namespace gantrel::connectivity {
+class CANManager;
+class DeviceManager;
+namespace remote {
+class ParasiteCAN;
+class ParasiteSerialDevice;
+} // namespace remote
+} // namespace gantrel::connectivity
+
+namespace gantrel::quorra {
+class QorSystem;
+namespace display {
+class NordicBootloader;
+}
+} // namespace gantrel::quorra
 
 namespace gantrel::core::remote {
 
-class RemoteCustomerAuthenticator
+class RemoteCustomerAuthenticator : public connectivity::CANInterfaceConsumer,
+                                    public connectivity::SerialDeviceConsumer,
+                                    public connectivity::remote::RelayOwner,
+                                    public std::enable_shared_from_this<RemoteCustomerAuthenticator>
 {
 public:
     using StateListener = std::function<void(ClientState)>;
     using ChatListener = std::function<void(const ChatMessage&)>;
+    using Clock = std::function<std::int64_t()>; // milliseconds since the epoch
 
-    virtual ~RemoteCustomerAuthenticator() = default;
+    // Deployment names (utility::Secrets).
+    static inline const QString HOST_SETTING = QStringLiteral("remote.host");
+    static inline const QString API_PORT_SETTING = QStringLiteral("remote.apiPort");
+    static inline const QString SOCKET_PORT_SETTING = QStringLiteral("remote.socketPort");
+    static inline const QString TRUSTED_CERTIFICATE_SETTING = QStringLiteral("remote.trustedCertificate");
+    static inline const QString CHALLENGE_SECRET = QStringLiteral("remote.challenge");
+    static inline const QString CLIENT_CERTIFICATE_SECRET = QStringLiteral("remote.clientCertificate");
+    static inline const QString CLIENT_CERTIFICATE_PASSWORD_SECRET = QStringLiteral("remote.clientCertificatePassword");
 
-    // The process-wide client, created on the first call.
+    static constexpr quint16 DEFAULT_API_PORT = 8444;
+    static constexpr quint16 DEFAULT_SOCKET_PORT = 8044;
+    static constexpr qsizetype CHALLENGE_LENGTH = 12;
+    // Largest answer body of the service taken (a user or a session is a few hundred bytes).
+    static constexpr qint64 MAX_ANSWER_SIZE = 64 * 1024;
+    // Largest answer of a torque-sensor parameter read sent to the peer.
+    static constexpr std::size_t MAX_OPERATION_ANSWER = 1024;
+    static constexpr std::int32_t TS_COMMAND_REQUEST_ID = 0x302;
+    static constexpr std::int32_t TS_COMMAND_RESPONSE_ID = 0x312;
+    static constexpr std::uint8_t TS_READ_PARAMETER = 0x31;
+    static constexpr std::uint8_t TS_STATE_OK = 0x80;
+
+    struct Timings
+    {
+        std::chrono::milliseconds cycle{1000};          // pause before every cycle of the loop
+        std::chrono::milliseconds requestWait{3000};    // registration and session poll
+        std::chrono::milliseconds connectTimeout{3000}; // the session socket's connection attempt
+        std::chrono::milliseconds socketWait{3000};     // waited for that attempt
+        std::chrono::milliseconds writeWait{3000};      // a frame written on the socket
+        std::chrono::milliseconds parameterWait{1500};  // one torque-sensor parameter, per pass
+        int parameterPasses = 3;
+    };
+
+    // Everything read from the deployment file, checked.
+    struct Settings
+    {
+        QString host;
+        quint16 apiPort = DEFAULT_API_PORT;
+        quint16 socketPort = DEFAULT_SOCKET_PORT;
+        QByteArray challenge;
+        QByteArray clientContainer; // PKCS#12
+        QByteArray clientPassword;
+        QByteArray trustedCertificatePem;
+
+        // RemoteServiceError naming the missing or unusable item (never its value).
+        static Settings fromSecrets(const utility::Secrets& secrets);
+    };
+
+    // What the client is wired into, and who it says it is.
+    struct Wiring
+    {
+        std::shared_ptr<quorra::QorSystem> system;
+        quorra::display::NordicBootloader* bootloader = nullptr; // the display's DFU client
+        connectivity::CANManager* canManager = nullptr;
+        connectivity::DeviceManager* deviceManager = nullptr;
+        auth::AuthRoles role = auth::AuthRoles::BASIC;
+        QString version;
+        Clock clock; // empty: the system clock
+    };
+
+    ~RemoteCustomerAuthenticator() override;
+
+    // The process-wide client, built on the first call (and the first after destroy) from the
+    // deployment file and the application's Quorra system. RemoteServiceError when remote
+    // support cannot be set up; nothing is stored or wired then.
     static std::shared_ptr<RemoteCustomerAuthenticator> getInstance();
-    // Tests: replaces the process-wide client (nullptr restores the built-in one on next use).
+    // Tests: replaces the process-wide client (nullptr: the next getInstance builds one).
     static void setInstanceForTesting(std::shared_ptr<RemoteCustomerAuthenticator> instance);
+    // Builds a client: checks the TLS material first (RemoteServiceError), then wires the relays.
+    static std::shared_ptr<RemoteCustomerAuthenticator> create(Settings settings, Wiring wiring, Timings timings);
+    static std::shared_ptr<RemoteCustomerAuthenticator> create(Settings settings, Wiring wiring);
 
-    // Ignored while running; otherwise forgets the registered user, keeps the listeners, reports
-    // LOGGING_IN on the calling thread and starts the session loop.
+    // The user agent of the service calls: "SUPERUSER", "SERVICE" or the role's name, then
+    // "-gantrel/" and the version.
+    static QString userAgent(auth::AuthRoles role, const QString& version);
+
+    // Ignored while running; otherwise forgets the registered user, keeps the listeners,
+    // reports LOGGING_IN on the calling thread and starts the session loop.
     virtual void start(const QString& name, StateListener stateListener, ChatListener chatListener);
     virtual void acceptRequest(const Session& session);
     virtual void declineRequest(const Session& session);
     virtual void sendMessage(const QString& text);
-    // Ends remote support and reports IDLE.
+    // Ends remote support: the loop stops after its cycle, the real interface and device go back
+    // to the Quorra system and the DFU client, IDLE is reported, the instance is forgotten.
     virtual void destroy();
 
     virtual std::optional<Session> getSession() const;
     virtual std::optional<RemoteUser> getRegisteredUser() const;
+    std::optional<RemoteUser> getRemoteUser() const { return getRegisteredUser(); }
     virtual bool isRunning() const;
+    ClientState getState() const { return m_state.load(); }
+    std::int64_t getServerTimeOffset() const { return m_serverTimeOffset.load(); }
+
+    // Consumers.
+    void handleConnected(const std::shared_ptr<connectivity::CANif>& interface) override;
+    void handleDisconnected(const std::shared_ptr<connectivity::CANif>& interface) override;
+    void handleDiscovered(const std::shared_ptr<connectivity::SerialDevice>& device) override;
+    void handleLost(const std::shared_ptr<connectivity::SerialDevice>& device) override;
+
+    // Traffic for the peer (from the relays, in relay mode).
+    bool accept(const connectivity::CANMessage& message) override;
+    bool accept(std::span<const std::uint8_t> bytes) override;
+    // Writes one frame on the session socket and waits for it; never from the socket's thread.
+    bool writeToSocket(const QByteArray& frame);
+
+    // On the socket's thread: the session socket's data, and one received body.
+    void handleIncoming(std::span<const std::uint8_t> bytes);
+    void parseFrame(std::span<const std::uint8_t> body);
+    // On the pool, one at a time: a remote operation's code and arguments.
+    void handleRemoteOperation(const QByteArray& payload);
+    void readMSParameters(std::span<const std::uint8_t> codes);
+
+    std::shared_ptr<connectivity::remote::ParasiteCAN> parasiteCAN() const { return m_parasiteCAN; }
+    std::shared_ptr<connectivity::remote::ParasiteSerialDevice> parasiteSerialDevice() const
+    {
+        return m_parasiteSerial;
+    }
 
 protected:
-    void reportState(ClientState state);
+    // A client that is wired into nothing and talks to nobody (test doubles of the about window).
+    RemoteCustomerAuthenticator();
 
+    void setState(ClientState state);
+
+    // Kept for the doubles of the about window.
     mutable std::mutex m_mutex;
-    bool m_running = false;
     std::optional<Session> m_session;
     std::optional<RemoteUser> m_registeredUser;
     StateListener m_stateListener;
     ChatListener m_chatListener;
+
+private:
+    struct Tls;
+    RemoteCustomerAuthenticator(Settings settings, Wiring wiring, Timings timings, std::unique_ptr<Tls> tls);
+    void wire();
+
+    void runLoop(const QString& name);
+    void runCycle(const QString& name);
+    bool pause(std::chrono::milliseconds duration); // false when stopped
+    void registerClient(const QString& name);
+    void checkSession();
+    std::optional<helpers::http::HttpClient::Answer> performHttpRequestSync(helpers::http::HttpClient::Request request);
+    helpers::http::HttpClient::Request request(const QByteArray& method, const QString& path) const;
+    void sendWithoutWaiting(helpers::http::HttpClient::Request request);
+    void initiateSocket();
+    void sendHandshake();
+    void resetSession();
+    void closeSockets();
+    void setRelayActive(bool active);
+    bool isAcceptedSession(const Session& session) const;
+    bool socketUsable() const { return m_hasSessionSocket.load() && m_socketReady.load(); }
+    std::int64_t now() const;
+    void debugError(const QString& text) const;
+    void debugMessage(const QString& text) const;
+    void debugWarning(const QString& text) const;
+
+    // On the socket's thread.
+    void adoptPendingSocket(QSslSocket* socket, const QByteArray& chunk);
+    void handleSocketClosed(QSslSocket* socket);
+
+    const Settings m_settings;
+    Wiring m_wiring;
+    const Timings m_timings;
+    std::unique_ptr<Tls> m_tls;
+    bool m_wired = false;
+    std::atomic<bool> m_destroyed{false};
+
+    std::shared_ptr<connectivity::remote::ParasiteCAN> m_parasiteCAN;
+    std::shared_ptr<connectivity::remote::ParasiteSerialDevice> m_parasiteSerial;
+
+    std::atomic<bool> m_running{false};
+    std::atomic<ClientState> m_state{ClientState::IDLE};
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseCv;
+    std::mutex m_loopMutex; // held by the session loop for its whole run
+    std::optional<std::pair<QString, QString>> m_accepted; // session id and supporter id; under m_mutex
+    bool m_registrationDropped = false;                    // in this cycle; loop thread only
+
+    // Socket state: the sockets themselves only on the event-loop thread, their presence
+    // published for the other threads.
+    QSslSocket* m_sessionSocket = nullptr;
+    QSslSocket* m_pendingSocket = nullptr;
+    std::atomic<bool> m_hasSessionSocket{false};
+    std::atomic<bool> m_hasPendingSocket{false};
+    std::atomic<bool> m_socketReady{false};
+    std::atomic<std::int64_t> m_serverTimeOffset{0};
+    FrameReader m_reader; // event-loop thread only
+
+    // Waits for torque-sensor answers, by CAN id.
+    using Latch = utility::OneTimeCountDownLatch<QByteArray>;
+    std::mutex m_latchMutex;
+    std::map<std::int32_t, std::vector<std::shared_ptr<Latch>>> m_interestingIds;
+    std::mutex m_remoteOperationLock;
 };
 
 } // namespace gantrel::core::remote

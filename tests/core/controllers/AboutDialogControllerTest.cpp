@@ -151,6 +151,20 @@ TEST(AboutDialogControllerTest, EmptyNameStartsNothing)
     EXPECT_FALSE(w.controller->remoteSupportStarted());
 }
 
+TEST(AboutDialogControllerTest, WithoutRemoteSupportContinueShowsTheConnectionError)
+{
+    AboutDialogController::Context context;
+    context.role = auth::AuthRoles::BASIC;
+    context.version = QStringLiteral("2.29");
+    AboutDialogController controller(context); // no client: remote support is not set up here
+    std::unique_ptr<QWidget> root(controller.createView());
+    controller.initializeRemoteClient();
+    controller.clientNameTextField()->setText(QStringLiteral("Anna"));
+    controller.registerClientOnServerClick();
+    EXPECT_EQ(controller.visibleStep()->objectName(), "connectionErrorBox");
+    EXPECT_FALSE(controller.remoteSupportStarted());
+}
+
 TEST(AboutDialogControllerTest, PanelFollowsTheClientStates)
 {
     Window w(auth::AuthRoles::BASIC);
@@ -225,8 +239,8 @@ TEST(AboutDialogControllerTest, ChatLinesAndInput)
     EXPECT_TRUE(w.controller->chatInput()->text().isEmpty());
 
     const QDateTime at(QDate(2024, 5, 6), QTime(14, 5));
-    remote::ChatMessage first{*w.client->session, QStringLiteral("hello"), QStringLiteral("Anna"), at.toMSecsSinceEpoch()};
-    remote::ChatMessage second{*w.client->session, QStringLiteral("<i>hi</i>"), QStringLiteral("Eve"), at.toMSecsSinceEpoch()};
+    remote::ChatMessage first{*w.client->session, QStringLiteral("hello"), {QStringLiteral("C1"), QStringLiteral("Anna")}, at.toMSecsSinceEpoch()};
+    remote::ChatMessage second{*w.client->session, QStringLiteral("<i>hi</i>"), {QStringLiteral("E"), QStringLiteral("Eve")}, at.toMSecsSinceEpoch()};
     for (int i = 0; i < 12; ++i) {
         std::thread worker([&] { w.client->chatListener(i == 0 ? first : second); });
         worker.join();

@@ -1,19 +1,25 @@
 #pragma once
 // A loopback server process for the network tests: one of the Python peers of PeerScripts.h, or
 // another program (s3rver), started on a free port of 127.0.0.1 and stopped (terminated, then
-// killed) when the object goes. The port is read from the peer's output.
+// killed) when the object goes. The port is read from the peer's output. The child starts
+// through SpawnedProcess (not QProcess), so suites under ThreadSanitizer can use it; a shell
+// that only redirects (program and arguments passed as its positional parameters, never in the
+// command text) sends its output to a file, so a peer that keeps writing never blocks on a pipe.
+#include "support/connectivity/SpawnedProcess.h"
 #include "support/net/PeerScripts.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
 
 namespace gantrel::test::net {
 
@@ -54,11 +60,11 @@ public:
 
     ~NetPeer()
     {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(3000)) {
-                m_process.kill();
-                m_process.waitForFinished(3000);
+        if (m_process && m_process->running()) {
+            m_process->terminate();
+            if (!m_process->waitForExit(std::chrono::seconds(3))) {
+                m_process->kill();
+                m_process->waitForExit(std::chrono::seconds(3));
             }
         }
     }
@@ -87,11 +93,14 @@ private:
     {
         // Output goes to a file, so a peer that keeps writing never blocks on a full pipe.
         const QString log = m_dir.filePath(QStringLiteral("output.txt"));
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.setStandardOutputFile(log);
-        m_process.setWorkingDirectory(m_dir.path());
-        m_process.start(program, args);
-        if (!m_process.waitForStarted(10000))
+        SpawnedProcess::Options options;
+        options.workingDirectory = m_dir.path();
+        options.environment = {{QStringLiteral("NETPEER_LOG"), log}};
+        m_process = std::make_unique<SpawnedProcess>(
+            QStringLiteral("/bin/sh"),
+            QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >\"$NETPEER_LOG\" 2>&1"), program} + args,
+            options);
+        if (!m_process->started())
             return;
         const QRegularExpression pattern(portPattern);
         QDeadlineTimer deadline(20000);
@@ -104,13 +113,13 @@ private:
                 m_port = static_cast<quint16>(match.captured(1).toUInt());
                 return;
             }
-            if (m_process.waitForFinished(50))
+            if (m_process->waitForExit(std::chrono::milliseconds(50)) || !m_process->running())
                 return; // ended before it listened
         }
     }
 
     QTemporaryDir m_dir;
-    QProcess m_process;
+    std::unique_ptr<SpawnedProcess> m_process;
     quint16 m_port = 0;
     QString m_output;
     QString m_routesFile;

@@ -235,7 +235,21 @@ HttpClient::Answer HttpClient::send(const Request& request, const HeadCheck& hea
     curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &trust);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_3));
+    const long maxVersion = m_context->tls13Only() ? static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3) : 0L;
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_3) | maxVersion);
+    curl_blob clientBlob{};
+    if (const auto& client = m_context->clientCertificate()) {
+        clientBlob.data = const_cast<char*>(client->pkcs12.constData());
+        clientBlob.len = static_cast<size_t>(client->pkcs12.size());
+        clientBlob.flags = CURL_BLOB_COPY;
+        curl_easy_setopt(curl, CURLOPT_SSLCERT_BLOB, &clientBlob);
+        curl_easy_setopt(curl, CURLOPT_SSLCERTTYPE, "P12");
+        curl_easy_setopt(curl, CURLOPT_KEYPASSWD, client->password.constData());
+    }
+    if (request.freshConnection) {
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    }
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, PIECE_SIZE);
     if (m_connectTimeout)
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeout->count()));
@@ -267,6 +281,13 @@ HttpClient::Answer HttpClient::send(const Request& request, const HeadCheck& hea
         curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(transfer.upload->size()));
         headers.add("Expect:"); // small bodies: no "100 Continue" round trip
+    } else if (request.method == "POST") {
+        static const QByteArray empty;
+        const QByteArray& body = request.body ? *request.body : empty;
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.constData());
+        headers.add("Expect:");
     } else if (request.method != "GET") {
         throw HttpsError("Unsupported HTTP method " + request.method.toStdString());
     }
@@ -281,6 +302,7 @@ HttpClient::Answer HttpClient::send(const Request& request, const HeadCheck& hea
     // Credentials are not left in the handle for the next request.
     curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
     curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
+    curl_easy_setopt(curl, CURLOPT_KEYPASSWD, nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
 
     if (transfer.failure)

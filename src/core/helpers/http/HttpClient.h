@@ -6,7 +6,8 @@
 // Every answer is bounded before it costs: its body by the request's maxBodySize (a larger
 // Content-Length is refused before any body byte is read, a body without one is cut off once it
 // passes the cap), its head by MAX_HEAD_SIZE.
-// Not thread-safe: one client per thread; successive calls reuse the connection.
+// Not thread-safe: one client per thread; successive calls reuse the connection unless a
+// request asks for a fresh one.
 
 #include "core/helpers/http/TlsContext.h"
 
@@ -41,7 +42,7 @@ public:
 
     struct Request
     {
-        QByteArray method = "GET"; // GET, HEAD or PUT
+        QByteArray method = "GET"; // GET, HEAD, PUT or POST
         QString url;
         // Bound of the whole call; zero means none.
         std::chrono::milliseconds timeout{0};
@@ -50,6 +51,8 @@ public:
         std::optional<AwsSigning> signing;
         // Largest answer body taken, whether kept in Answer::body or handed to a sink.
         qint64 maxBodySize = DEFAULT_MAX_BODY_SIZE;
+        // A connection of its own, closed after the call (no reuse either way).
+        bool freshConnection = false;
     };
 
     struct Answer
