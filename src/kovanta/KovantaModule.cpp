@@ -506,10 +506,23 @@ bool KovantaModule::readParameters(Parameters &parameters)
     };
 
     const std::stop_token token = utility::ThisThread::stopToken();
+    // The pause before each request runs from the start of the previous one (a schedule of
+    // deadlines, so a late wake-up does not add up over a batch).
+    std::mutex pauseMutex;
+    std::condition_variable_any pauseWake;
+    std::chrono::steady_clock::time_point lastSend = std::chrono::steady_clock::now();
+    const auto pause = [&] {
+        std::unique_lock lock(pauseMutex);
+        std::stop_token t = token;
+        pauseWake.wait_until(lock, t, lastSend + m_timings.requestPause, [] { return false; });
+        lastSend = std::chrono::steady_clock::now();
+        return !token.stop_requested();
+    };
     bool complete = false;
     for (int pass = 0; pass < m_timings.batchPasses; ++pass) {
         if (!getCANIf() || getState() != ModuleState::APP_CONNECTED)
             break;
+        lastSend = std::chrono::steady_clock::now();
         for (const auto &[id, param] : read->pending) {
             {
                 std::lock_guard lock(read->mutex);
@@ -518,7 +531,7 @@ bool KovantaModule::readParameters(Parameters &parameters)
             }
             if (!param->canRead() || !getCANIf())
                 continue;
-            if (!utility::ThisThread::sleepFor(m_timings.requestPause)) {
+            if (!pause()) {
                 unregister();
                 return false;
             }
