@@ -1,12 +1,18 @@
 #pragma once
 // The Kovanta battery.
+#include "kovanta/KovantaModule.h"
 
 namespace gantrel::kovanta {
 
-class Battery
+class Battery : public KovantaModule
 {
 public:
-    virtual ~Battery() = default;
+    explicit Battery(Key key);
+
+    void restart(bool toBootloader) override;
+
+protected:
+    void handleEDCANMessage(const ProcessedMessage &message) override;
 };
 
 } // namespace gantrel::kovanta

@@ -1,12 +1,18 @@
 #pragma once
 // The Kovanta connector bracket.
+#include "kovanta/KovantaModule.h"
 
 namespace gantrel::kovanta {
 
-class ConnectorBracket
+class ConnectorBracket : public KovantaModule
 {
 public:
-    virtual ~ConnectorBracket() = default;
+    explicit ConnectorBracket(Key key);
+
+    void restart(bool toBootloader) override;
+
+protected:
+    void handleEDCANMessage(const ProcessedMessage &message) override;
 };
 
 } // namespace gantrel::kovanta

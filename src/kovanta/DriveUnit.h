@@ -1,12 +1,18 @@
 #pragma once
 // The Kovanta drive unit.
+#include "kovanta/KovantaModule.h"
 
 namespace gantrel::kovanta {
 
-class DriveUnit
+class DriveUnit : public KovantaModule
 {
 public:
-    virtual ~DriveUnit() = default;
+    explicit DriveUnit(Key key);
+
+    void restart(bool toBootloader) override;
+
+protected:
+    void handleEDCANMessage(const ProcessedMessage &message) override;
 };
 
 } // namespace gantrel::kovanta

@@ -1,12 +1,18 @@
 #pragma once
 // The Kovanta integration cable.
+#include "kovanta/KovantaModule.h"
 
 namespace gantrel::kovanta {
 
-class IntegrationCable
+class IntegrationCable : public KovantaModule
 {
 public:
-    virtual ~IntegrationCable() = default;
+    explicit IntegrationCable(Key key);
+
+    void restart(bool toBootloader) override;
+
+protected:
+    void handleEDCANMessage(const ProcessedMessage &message) override;
 };
 
 } // namespace gantrel::kovanta

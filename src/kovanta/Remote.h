@@ -1,12 +1,18 @@
 #pragma once
 // The Kovanta remote.
+#include "kovanta/KovantaModule.h"
 
 namespace gantrel::kovanta {
 
-class Remote
+class Remote : public KovantaModule
 {
 public:
-    virtual ~Remote() = default;
+    explicit Remote(Key key);
+
+    void restart(bool toBootloader) override;
+
+protected:
+    void handleEDCANMessage(const ProcessedMessage &message) override;
 };
 
 } // namespace gantrel::kovanta

@@ -1,12 +1,18 @@
 #pragma once
 // The Kovanta vehicle control unit.
+#include "kovanta/KovantaModule.h"
 
 namespace gantrel::kovanta {
 
-class VCU
+class VCU : public KovantaModule
 {
 public:
-    virtual ~VCU() = default;
+    explicit VCU(Key key);
+
+    void restart(bool toBootloader) override;
+
+protected:
+    void handleEDCANMessage(const ProcessedMessage &message) override;
 };
 
 } // namespace gantrel::kovanta

@@ -1,6 +1,7 @@
 #include "quorra/QuorraModule.h"
 
 #include "connectivity/CANif.h"
+#include "connectivity/ModuleConsole.h"
 #include "quorra/FirmwareBundle.h"
 #include "quorra/VersionUtil.h"
 #include "quorra/display/NordicBootloader.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace gantrel::quorra {
 
@@ -22,26 +22,6 @@ using parameters::PieceValues;
 using CANID = QorCANMessage::CANID;
 
 namespace {
-
-std::shared_ptr<utility::OutputConsole> console()
-{
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    auto installed = utility::OutputConsole::instance();
-    if (!installed) {
-        utility::OutputConsole::init(std::make_shared<CANif::FallbackConsole>());
-        installed = utility::OutputConsole::instance();
-    }
-    return installed;
-}
-
-void writeLine(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
 
 // Writes the pieces of every parameter of writer in order with write(piece, values), stopping at
 // the first that fails; true when all were written.
@@ -689,29 +669,27 @@ bool QuorraModule::executeFCTParameters(const Parameters *parameters)
 
 void QuorraModule::debugError(const QString &text)
 {
-    console()->debugError(text);
+    connectivity::ModuleConsole::debugError(text);
 }
 
 void QuorraModule::debugInfo(const QString &text)
 {
-    console()->debugMessage(text);
+    connectivity::ModuleConsole::debugInfo(text);
 }
 
 void QuorraModule::debugWarning(const QString &text)
 {
-    console()->debugWarning(text);
+    connectivity::ModuleConsole::debugWarning(text);
 }
 
 void QuorraModule::logError(const QString &text)
 {
-    console()->printError(text);
-    writeLine(stderr, text);
+    connectivity::ModuleConsole::logError(text);
 }
 
 void QuorraModule::logInfo(const QString &text)
 {
-    console()->printMessage(text);
-    writeLine(stdout, text);
+    connectivity::ModuleConsole::logInfo(text);
 }
 
 // --- bootloader -----------------------------------------------------------------------------

@@ -46,19 +46,23 @@
 #include "quorra/DeviceRole.h"
 #include "quorra/DeviceStatus.h"
 #include "quorra/HeartBeat.h"
-#include "quorra/ModuleProperties.h"
 #include "quorra/ModuleState.h"
 #include "utility/ModuleTaskRunner.h"
 #include "quorra/ModuleType.h"
+#include "quorra/ModulePropertySubscriber.h"
 #include "quorra/Property.h"
 #include "quorra/QorCANMessage.h"
 #include "quorra/QuorraError.h"
 #include "quorra/RequestEngine.h"
-#include "quorra/SubscriberRegistry.h"
 #include "quorra/parameters/FCTParam.h"
 #include "quorra/parameters/Param.h"
 #include "quorra/parameters/Parameters.h"
 #include "quorra/parameters/PieceValues.h"
+#include "utility/GatedDelivery.h"
+#include "utility/ModuleProperties.h"
+#include "utility/PropertySlot.h"
+#include "utility/SubscriberRegistry.h"
+#include "utility/SubscriptionGate.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -90,6 +94,11 @@ class FirmwareBundle;
 namespace display {
 class NordicBootloader;
 }
+
+// One module's subscribers and last value under a key of type T.
+template <typename T>
+using PropertySlot = utility::PropertySlot<T, ModulePropertySubscriber<T>>;
+using utility::SubscriptionGate;
 
 class QuorraModule : public connectivity::CANMessageListener
 {
@@ -224,7 +233,7 @@ public:
     void refreshSubscribers();
     // This module's subscribers under the key, and the last value it published there while it
     // had subscribers (nothing after shutDown()).
-    std::size_t subscriberCount(const PropertyBase &key) const { return m_properties.subscriberCount(key); }
+    std::size_t subscriberCount(const PropertyBase &key) const { return m_properties.subscriberCount(&key); }
     bool hasSubscribers(const PropertyBase &key) const { return subscriberCount(key) > 0; }
     template <typename T>
     std::optional<T> getLastValue(const Property<T> &key) const;
@@ -340,21 +349,7 @@ private:
                 m_consumer(value);
                 return;
             }
-            // The context is alive here: its destruction closes the gate, which waits for this
-            // delivery. The queued call passes the gate again on the context's thread.
-            QMetaObject::invokeMethod(
-                const_cast<QObject *>(m_context),
-                [gate = m_gate, consumer = m_consumer, value] {
-                    if (!gate->enter())
-                        return;
-                    struct Leave
-                    {
-                        SubscriptionGate &g;
-                        ~Leave() { g.leave(); }
-                    } leave{*gate};
-                    consumer(value);
-                },
-                Qt::QueuedConnection);
+            utility::GatedDelivery::post(m_context, m_gate, [consumer = m_consumer, value] { consumer(value); });
         }
 
     private:
@@ -407,8 +402,8 @@ private:
     // The time the DFU client last counted as hearing the display (not a CAN frame).
     std::atomic<std::int64_t> m_dfuHeardAt{-1};
 
-    SubscriberRegistry m_subscribers;
-    ModuleProperties m_properties;
+    utility::SubscriberRegistry<PropertyBase> m_subscribers;
+    utility::ModuleProperties m_properties;
     RequestEngine m_engine{*this};
     utility::ModuleTaskRunner m_tasks; // last: its threads end before the parts they use
 };
@@ -426,8 +421,8 @@ void QuorraModule::registerSubscriber(const void *owner, Property<T> &key, std::
     auto gate = std::make_shared<SubscriptionGate>();
     auto wrapper = std::make_shared<ConsumerSubscriber<T>>(std::move(consumer), context, gate);
     if (context != nullptr)
-        QObject::connect(context, &QObject::destroyed, [gate] { gate->close(); });
-    const auto slot = m_properties.slotFor(key); // nullptr once shut down: nothing is taken
+        utility::GatedDelivery::closeWith(context, gate);
+    const auto slot = m_properties.slotFor<PropertySlot<T>>(&key); // nullptr once shut down: nothing is taken
     bool added = false;
     // The owner's entry and the key's subscription are made together, so that a concurrent
     // removal for the owner takes both or neither.
@@ -457,7 +452,7 @@ void QuorraModule::registerPropertySubscriber(const std::shared_ptr<ModuleProper
 {
     if (!subscriber)
         throw InvalidArgumentError("registerPropertySubscriber: no subscriber");
-    const auto slot = m_properties.slotFor(key);
+    const auto slot = m_properties.slotFor<PropertySlot<T>>(&key);
     if (!slot)
         return; // shut down
     m_subscribers.rememberKey(key);
@@ -478,7 +473,7 @@ void QuorraModule::registerPropertySubscriber(const std::shared_ptr<ModuleProper
 template <typename T>
 void QuorraModule::removePropertySubscriber(const ModulePropertySubscriber<T> *subscriber, Property<T> &key)
 {
-    const auto slot = m_properties.find(key);
+    const auto slot = m_properties.find<PropertySlot<T>>(&key);
     if (!slot)
         return;
     slot->removeSubscriber(subscriber);
@@ -489,14 +484,14 @@ void QuorraModule::removePropertySubscriber(const ModulePropertySubscriber<T> *s
 template <typename T>
 std::optional<T> QuorraModule::getLastValue(const Property<T> &key) const
 {
-    const auto slot = m_properties.find(key);
+    const auto slot = m_properties.find<PropertySlot<T>>(&key);
     return slot ? slot->getLastValue() : std::nullopt;
 }
 
 template <typename T>
 void QuorraModule::dispatchProperty(Property<T> &key, const T &value)
 {
-    const auto slot = m_properties.find(key);
+    const auto slot = m_properties.find<PropertySlot<T>>(&key);
     if (!slot)
         return; // nobody ever subscribed here
     const auto subscribers = slot->snapshot();

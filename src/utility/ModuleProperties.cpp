@@ -1,17 +1,17 @@
-#include "quorra/ModuleProperties.h"
+#include "utility/ModuleProperties.h"
 
 #include <vector>
 
-namespace gantrel::quorra {
+namespace gantrel::utility {
 
-std::shared_ptr<PropertySlotBase> ModuleProperties::findBase(const PropertyBase &key) const
+std::shared_ptr<PropertySlotBase> ModuleProperties::findBase(const void *key) const
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_slots.find(&key);
+    const auto it = m_slots.find(key);
     return it == m_slots.end() ? nullptr : it->second;
 }
 
-std::size_t ModuleProperties::subscriberCount(const PropertyBase &key) const
+std::size_t ModuleProperties::subscriberCount(const void *key) const
 {
     const auto slot = findBase(key);
     return slot ? slot->subscriberCount() : 0;
@@ -33,4 +33,4 @@ void ModuleProperties::close()
         slot->close();
 }
 
-} // namespace gantrel::quorra
+} // namespace gantrel::utility

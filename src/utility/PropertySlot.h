@@ -2,16 +2,16 @@
 // One module's subscribers under one of its keys, in registration order (each at most once), and
 // the last value the module published under the key while it had subscribers. Keys are
 // process-wide; what is published under them belongs to the module, so every module keeps its
-// own slot per key (quorra::ModuleProperties).
+// own slot per key (utility::ModuleProperties). Shared by the device families: Subscriber is
+// the family's subscriber interface for values of type T.
 //
 // The subscriber list is copy-on-write: a change builds a new list, a dispatch takes the
 // current one as an immutable snapshot (a shared_ptr copy, no allocation), so subscribers are
 // always called outside any lock. Each entry has its own SubscriptionGate: a dispatch calls a
 // subscriber only through it, and removeSubscriber and close shut it, so a removed subscriber
 // is never called again once the removal returns, even from a snapshot taken before.
-#include "quorra/ModulePropertySubscriber.h"
-#include "quorra/PropertySlotBase.h"
-#include "quorra/SubscriptionGate.h"
+#include "utility/PropertySlotBase.h"
+#include "utility/SubscriptionGate.h"
 
 #include <algorithm>
 #include <memory>
@@ -20,13 +20,13 @@
 #include <utility>
 #include <vector>
 
-namespace gantrel::quorra {
+namespace gantrel::utility {
 
-template <typename T>
+template <typename T, typename SubscriberT>
 class PropertySlot : public PropertySlotBase
 {
 public:
-    using Subscriber = ModulePropertySubscriber<T>;
+    using Subscriber = SubscriberT;
     using SubscriberPtr = std::shared_ptr<Subscriber>;
     struct Entry
     {
@@ -119,4 +119,4 @@ private:
     bool m_closed = false;
 };
 
-} // namespace gantrel::quorra
+} // namespace gantrel::utility

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-namespace gantrel::quorra {
+namespace gantrel::utility {
 
 class SubscriptionGate
 {
@@ -50,6 +50,19 @@ public:
         m_left.notify_all();
     }
 
+    // Holds one delivery inside the gate for its scope (after a successful enter()).
+    class Inside
+    {
+    public:
+        explicit Inside(SubscriptionGate &gate) : m_gate(gate) {}
+        ~Inside() { m_gate.leave(); }
+        Inside(const Inside &) = delete;
+        Inside &operator=(const Inside &) = delete;
+
+    private:
+        SubscriptionGate &m_gate;
+    };
+
     bool isOpen() const
     {
         std::lock_guard lock(m_mutex);
@@ -71,4 +84,4 @@ private:
     long m_closingInside = 0; // of those, the ones whose thread is in close()
 };
 
-} // namespace gantrel::quorra
+} // namespace gantrel::utility

@@ -1,9 +1,9 @@
 #pragma once
 // The part of one module's values and subscribers under one key that does not depend on the
-// value type (quorra::PropertySlot).
+// value type (utility::PropertySlot).
 #include <cstddef>
 
-namespace gantrel::quorra {
+namespace gantrel::utility {
 
 class PropertySlotBase
 {
@@ -19,4 +19,4 @@ public:
     virtual void close() = 0;
 };
 
-} // namespace gantrel::quorra
+} // namespace gantrel::utility

@@ -1,0 +1,27 @@
+#include "utility/GatedDelivery.h"
+
+#include <QMetaObject>
+
+namespace gantrel::utility {
+
+void GatedDelivery::closeWith(const QObject *context, const std::shared_ptr<SubscriptionGate> &gate)
+{
+    QObject::connect(context, &QObject::destroyed, [gate] { gate->close(); });
+}
+
+void GatedDelivery::post(const QObject *context, std::shared_ptr<SubscriptionGate> gate, std::function<void()> call)
+{
+    // The context is alive here (its destruction closes the gate, which waits for the delivery
+    // that posts); the queued call passes the gate again on the context's thread.
+    QMetaObject::invokeMethod(
+        const_cast<QObject *>(context),
+        [gate = std::move(gate), call = std::move(call)] {
+            if (!gate->enter())
+                return;
+            const SubscriptionGate::Inside inside(*gate);
+            call();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace gantrel::utility
