@@ -13,8 +13,6 @@ ComponentModule::ComponentModule(Key key, DeviceRole role, Property<ModuleState>
     : KovantaModule(key, role, connectivityStateProperty, heartBeatProperty, parametersProperty),
       m_catalogue(catalogue)
 {
-    registerSubscriber<parameters::Parameters>(
-        this, parametersProperty, [this](const parameters::Parameters &read) { takeSerialNumber(read); });
 }
 
 bool ComponentModule::readProductionData()
@@ -22,7 +20,12 @@ bool ComponentModule::readProductionData()
     parameters::Reader reader;
     reader.add(m_catalogue.serial);
     parameters::Parameters read(reader);
-    return readParameters(read);
+    if (!readParameters(read))
+        return false;
+    // The subscription below takes it too; this covers a read that completes before the first
+    // state change made it.
+    takeSerialNumber(read);
+    return true;
 }
 
 void ComponentModule::takeSerialNumber(const parameters::Parameters &read)
@@ -35,8 +38,15 @@ void ComponentModule::takeSerialNumber(const parameters::Parameters &read)
 void ComponentModule::handleStateChange(ModuleState oldState, ModuleState newState)
 {
     KovantaModule::handleStateChange(oldState, newState);
-    if (newState == ModuleState::APP_CONNECTED)
-        runTask([this] { runProductionDataTask(); });
+    if (newState != ModuleState::APP_CONNECTED)
+        return;
+    // Subscribed here rather than at construction, so that a module that is only made starts
+    // no thread; no read completes before the first entry into APP_CONNECTED, and that entry
+    // clears the serial number anyway.
+    if (!m_takingSerialNumbers.exchange(true))
+        registerSubscriber<parameters::Parameters>(this, getParametersProperty(),
+                                                   [this](const parameters::Parameters &read) { takeSerialNumber(read); });
+    runTask([this] { runProductionDataTask(); });
 }
 
 void ComponentModule::runProductionDataTask()

@@ -9,6 +9,7 @@
 #include "kovanta/parameters/ExecutableParameter.h"
 #include "kovanta/parameters/ReadableParameter.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -35,8 +36,8 @@ public:
     };
 
     // Reads the serial number; blocks until answered or given up (run it on a worker). True
-    // when the request was answered; the completed read is published on PARAMETERS, where the
-    // module takes the serial number from.
+    // when the request was answered; the completed read is published on PARAMETERS, from
+    // where the module takes the serial number of every read that holds one.
     virtual bool readProductionData();
 
     // Into the bootloader (toBootloader) or the application. While the component runs its
@@ -70,6 +71,7 @@ private:
 
     const Catalogue m_catalogue;
     ProductionDataOptions m_productionData;
+    std::atomic<bool> m_takingSerialNumbers{false}; // the PARAMETERS subscription is made
 };
 
 } // namespace gantrel::kovanta

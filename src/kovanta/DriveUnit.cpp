@@ -15,7 +15,7 @@ DriveUnit::DriveUnit(Key key)
                       DriveUnitProperty::HEART_BEAT(), DriveUnitProperty::PARAMETERS(),
                       Catalogue{DriveUnitParameter::SERIAL_NUMBER(), DriveUnitParameter::RESET(),
                                 DriveUnitParameter::GO2BL()}),
-      m_motorRunner(std::make_unique<MotorRunner>(*this))
+      m_motorRunner(std::make_unique<MotorRunner>())
 {
 }
 
@@ -53,6 +53,7 @@ void DriveUnit::handleEDCANMessage(const ProcessedMessage &message)
 void DriveUnit::handleStateChange(ModuleState oldState, ModuleState newState)
 {
     m_motorRunner->stop(true);
+    m_motorRunner->handleStateChange(newState);
     ComponentModule::handleStateChange(oldState, newState);
 }
 

@@ -25,7 +25,7 @@ public:
 
 protected:
     void handleEDCANMessage(const ProcessedMessage &message) override;
-    // Stops the motor runner (with its lock), then as every component module.
+    // Stops the motor runner (with its lock) and resets it, then as every component module.
     void handleStateChange(ModuleState oldState, ModuleState newState) override;
 
 private:
