@@ -63,8 +63,6 @@ protected:
     // Leaves the bootloader for the application: the module's bootloader client.
     virtual void restartBootloader() { getBootloader().restart(); }
 
-    const Catalogue &catalogue() const { return m_catalogue; }
-
 private:
     void runProductionDataTask();
     void takeSerialNumber(const parameters::Parameters &parameters);

@@ -20,6 +20,8 @@
 #include "support/kovanta/SimulatedKovantaComponent.h"
 #include "support/utility/Eventually.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -162,6 +164,12 @@ template <typename Module, typename... Records>
     if (!all)
         return ::testing::AssertionFailure() << "a key got no frame";
     return ::testing::AssertionSuccess();
+}
+
+// Threads of this process now.
+std::size_t threadCount()
+{
+    return static_cast<std::size_t>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 } // namespace
@@ -374,4 +382,24 @@ TEST(KovantaComponentModulesFramesTest, EveryFrameKeyGetsItsFrame)
     EXPECT_TRUE((everyFrameKeyGetsItsFrame<DriveUnit>(DeviceRole::DRIVE_UNIT, DeviceType::DRIVE_UNIT_B,
                                                       DriveUnitProperty::STATUS())));
     EXPECT_TRUE((everyFrameKeyGetsItsFrame<Remote>(DeviceRole::REMOTE, DeviceType::REMOTE_A, RemoteProperty::STATUS())));
+}
+
+// Making the seven modules starts no thread and subscribes nothing of theirs: that waits for a
+// binding and the first heart-beat.
+TEST(KovantaComponentModulesConstructionTest, MakingTheModulesStartsNoThread)
+{
+    const std::size_t before = threadCount();
+    {
+        const auto driveUnit = gantrel::kovanta::KovantaModule::create<DriveUnit>();
+        const auto battery = gantrel::kovanta::KovantaModule::create<Battery>();
+        const auto torqueSensor = gantrel::kovanta::KovantaModule::create<TorqueSensor>();
+        const auto vcu = gantrel::kovanta::KovantaModule::create<VCU>();
+        const auto bracket = gantrel::kovanta::KovantaModule::create<ConnectorBracket>();
+        const auto remote = gantrel::kovanta::KovantaModule::create<Remote>();
+        const auto cable = gantrel::kovanta::KovantaModule::create<IntegrationCable>();
+        EXPECT_LE(threadCount(), before) << "no module thread started";
+        EXPECT_EQ(battery->subscriberCount(BatteryProperty::PARAMETERS()), 0u);
+        EXPECT_EQ(driveUnit->subscriberCount(DriveUnitProperty::CONNECTIVITY_STATE()), 0u);
+    }
+    EXPECT_LE(threadCount(), before);
 }
