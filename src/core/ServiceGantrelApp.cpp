@@ -874,6 +874,13 @@ void ServiceGantrelApp::openPopUp(std::shared_ptr<controllers::BaseController> c
 
 // ---- Tests -------------------------------------------------------------------------------------
 
+void ServiceGantrelApp::setSupportedProductFamiliesForTesting(QList<ProductFamily> families)
+{
+    classInit();
+    std::lock_guard lock(hub().mutex);
+    hub().families = std::move(families);
+}
+
 void ServiceGantrelApp::resetForTesting()
 {
     classInit();

@@ -144,6 +144,9 @@ public:
     // ---- Tests -------------------------------------------------------------------------------
     // Forgets the hub's state (edition, controller, window, notices, bundles, versions).
     static void resetForTesting();
+    // Replaces the edition's family list (after setup), e.g. to list KOVANTA; the program's own
+    // start never calls it.
+    static void setSupportedProductFamiliesForTesting(QList<ProductFamily> families);
     static void setVersionResourceForTesting(const QString& path);
     // Whether the main window has its view installed ("has a scene").
     static bool hasScene();

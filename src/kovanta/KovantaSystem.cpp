@@ -6,6 +6,7 @@
 #include "kovanta/ConnectorBracket.h"
 #include "kovanta/DriveUnit.h"
 #include "kovanta/IntegrationCable.h"
+#include "kovanta/KovantaModule.h"
 #include "kovanta/ProcessedMessage.h"
 #include "kovanta/Remote.h"
 #include "kovanta/TorqueSensor.h"
@@ -38,8 +39,11 @@ KovantaSystem::KovantaSystem(Options options)
 
 KovantaSystem::~KovantaSystem()
 {
-    if (m_registered.load())
+    if (m_registered.load()) {
+        if (m_registration.valid())
+            m_registration.wait(); // a background registration ends before the removal
         manager().removeListener(this);
+    }
     if (m_checkThread.joinable()) {
         m_checkThread.requestStop();
         m_checkThread.join();
@@ -70,11 +74,29 @@ void KovantaSystem::setUpConnectivity(bool allInterfaces)
 {
     if (m_registered.exchange(true))
         return;
-    if (allInterfaces)
-        manager().addListener(this, {CANInterfaceType::SOCKET_CAN, CANInterfaceType::VIRTUAL_SOCKET_CAN,
-                                     CANInterfaceType::PEAK, CANInterfaceType::KOVANTA_DONGLE});
+    auto done = std::make_shared<std::promise<void>>();
+    m_registration = done->get_future().share();
+    auto registerNow = [this, allInterfaces, done] {
+        try {
+            if (allInterfaces)
+                manager().addListener(this, {CANInterfaceType::SOCKET_CAN, CANInterfaceType::VIRTUAL_SOCKET_CAN,
+                                             CANInterfaceType::PEAK, CANInterfaceType::KOVANTA_DONGLE});
+            else
+                manager().addListener(this, {CANInterfaceType::KOVANTA_DONGLE});
+        } catch (const std::exception &e) {
+            KovantaModule::logError(QStringLiteral("Kovanta system: registration failed: ") + QString::fromUtf8(e.what()));
+        }
+        done->set_value();
+    };
+    if (m_options.registerInBackground)
+        m_options.registerInBackground(std::move(registerNow));
     else
-        manager().addListener(this, {CANInterfaceType::KOVANTA_DONGLE});
+        registerNow();
+}
+
+bool KovantaSystem::waitUntilRegistered(std::chrono::milliseconds timeout) const
+{
+    return !m_registration.valid() || m_registration.wait_for(timeout) == std::future_status::ready;
 }
 
 void KovantaSystem::runConnectivityCheckLoop()

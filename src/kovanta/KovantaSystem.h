@@ -22,6 +22,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -52,6 +54,10 @@ public:
     {
         std::chrono::milliseconds checkPeriod{500};
         connectivity::CANManager *manager = nullptr; // nullptr: the process-wide registry
+        // Runs the registration with the registry, which scans for interfaces and may run
+        // system commands (empty: on the calling thread). The main window passes its pool, so
+        // that its UI thread never waits for it.
+        std::function<void(std::function<void()>)> registerInBackground;
     };
 
     // The challenge frames the system listens to, in registration order.
@@ -66,7 +72,8 @@ public:
     static std::shared_ptr<KovantaSystem> externalSystem(Options options);
 
     // Registers with the CAN manager for KOVANTA_DONGLE, or with allInterfaces for SOCKET_CAN,
-    // VIRTUAL_SOCKET_CAN, PEAK and KOVANTA_DONGLE. Once only.
+    // VIRTUAL_SOCKET_CAN, PEAK and KOVANTA_DONGLE (through registerInBackground when given).
+    // Once only.
     void setUpConnectivity(bool allInterfaces);
     // Starts the check thread (first check at once, then every period at a fixed rate). Once only.
     void runConnectivityCheckLoop();
@@ -91,6 +98,8 @@ public:
     bool isConnected() const { return m_connected.load(); }
     bool isExternal() const { return m_external; }
     bool isRegistered() const { return m_registered.load(); }
+    // Waits until a background registration has ended; false on time-out.
+    bool waitUntilRegistered(std::chrono::milliseconds timeout) const;
     bool isChecking() const { return m_checking.load(); }
 
     const std::shared_ptr<DriveUnit> &getDriveUnit() const { return m_driveUnit; }
@@ -112,6 +121,7 @@ private:
     bool m_external = false;
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_registered{false};
+    std::shared_future<void> m_registration; // set once by setUpConnectivity
     std::atomic<bool> m_checking{false};
 
     mutable std::mutex m_ifMutex; // the bound interface pointer

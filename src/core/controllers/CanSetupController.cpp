@@ -4,6 +4,7 @@
 #include "connectivity/CANManager.h"
 #include "connectivity/CANif.h"
 #include "core/helpers/Utilities.h"
+#include "kovanta/KovantaSystem.h"
 #include "quorra/QorSystem.h"
 #include "utility/OutputConsole.h"
 
@@ -279,6 +280,7 @@ void CanSetupController::reloadCanDevices()
         return;
     const auto all = manager().getAllInterfaces();
     std::vector<std::shared_ptr<connectivity::CANif>> quorra;
+    std::vector<std::shared_ptr<connectivity::CANif>> kovanta;
     bool virtualSocketCan = false;
     bool tcpSimulator = false;
     for (const auto &interface : all) {
@@ -286,6 +288,8 @@ void CanSetupController::reloadCanDevices()
             continue;
         if (interface->supportsConfig(CanConfig::QUORRA_BRENNA))
             quorra.push_back(interface);
+        if (m_kovantaSystem && interface->supportsConfig(CanConfig::KOVANTA))
+            kovanta.push_back(interface);
         virtualSocketCan = virtualSocketCan || interface->getCanType() == CANInterfaceType::VIRTUAL_SOCKET_CAN;
         tcpSimulator = tcpSimulator || interface->getCanType() == CANInterfaceType::TCP_SIMULATOR;
     }
@@ -302,6 +306,51 @@ void CanSetupController::reloadCanDevices()
     const auto bound = system ? system->getCANIf() : nullptr;
     const auto it = std::find(m_quorraItems.begin(), m_quorraItems.end(), bound);
     m_quorraCanCombo->setCurrentIndex(bound && it != m_quorraItems.end() ? int(it - m_quorraItems.begin()) : -1);
+
+    m_kovantaCanCombo->clear();
+    m_kovantaItems = kovanta;
+    for (const auto &interface : m_kovantaItems)
+        m_kovantaCanCombo->addItem(QString::fromStdString(interface->toString()));
+    m_kovantaCanCombo->setEnabled(static_cast<bool>(m_kovantaSystem));
+    const auto kovantaSystem = m_kovantaSystem ? m_kovantaSystem(false) : nullptr;
+    const auto kovantaBound = kovantaSystem ? kovantaSystem->getCANIf() : nullptr;
+    const auto k = std::find(m_kovantaItems.begin(), m_kovantaItems.end(), kovantaBound);
+    m_kovantaCanCombo->setCurrentIndex(kovantaBound && k != m_kovantaItems.end() ? int(k - m_kovantaItems.begin()) : -1);
+}
+
+void CanSetupController::setKovantaSystemSource(KovantaSystemSource source)
+{
+    m_kovantaSystem = std::move(source);
+    reloadCanDevices();
+}
+
+void CanSetupController::setKovantaCan()
+{
+    if (!m_kovantaSystem)
+        return;
+    const int index = m_kovantaCanCombo ? m_kovantaCanCombo->currentIndex() : -1;
+    if (index < 0 || index >= static_cast<int>(m_kovantaItems.size())) {
+        reloadCanDevices();
+        return;
+    }
+    const auto interface = m_kovantaItems[static_cast<std::size_t>(index)];
+    const KovantaSystemSource source = m_kovantaSystem;
+    auto *registry = &manager();
+    const QString name = QString::fromStdString(interface->toString());
+    const QString bound = text("kovanta_bound", "The Kovanta system is now bound to %1").arg(name);
+    const QString refused =
+        text("kovanta_not_bound", "%1 could not be set up for the Kovanta bus; the Kovanta system keeps its interface").arg(name);
+    // The system is made (or taken) in the background too: its first use may register with the
+    // registry, which scans for interfaces.
+    runSetUp([interface, source, registry, bound, refused] {
+        const bool ready = interface->getCurrentCanConfig() == CanConfig::KOVANTA
+                           || registry->switchCanConfig(interface, CanConfig::KOVANTA);
+        const auto system = ready ? source(true) : nullptr;
+        if (!system)
+            return refused;
+        system->forceSetCANInterface(interface);
+        return system->getCANIf() == interface ? bound : refused;
+    });
 }
 
 void CanSetupController::setQuorraCan()

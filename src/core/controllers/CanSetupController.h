@@ -1,6 +1,7 @@
 #pragma once
 // The main window's CAN set-up dialog for the maker's own roles: which CAN interfaces exist,
-// binding the Quorra system to one of them, and creating a virtual SocketCAN or TCP simulator
+// binding the Quorra system to one of them (and the Kovanta system, when the edition lists
+// that family), and creating a virtual SocketCAN or TCP simulator
 // interface for either bus configuration. Two CAN-interface consumers (one per bus
 // configuration) keep the dialog current; they only post a refresh and never bind anything.
 //
@@ -33,6 +34,9 @@ class CANif;
 namespace gantrel::quorra {
 class QorSystem;
 }
+namespace gantrel::kovanta {
+class KovantaSystem;
+}
 
 
 namespace gantrel::core::controllers {
@@ -42,6 +46,9 @@ class CanSetupController : public QObject
     Q_OBJECT
 public:
     using QorSystemSource = std::function<std::shared_ptr<quorra::QorSystem>()>;
+    // The Kovanta system: made on first use when `create` is set (off the UI thread, since its
+    // registration scans for interfaces), else the one made already or nullptr.
+    using KovantaSystemSource = std::function<std::shared_ptr<kovanta::KovantaSystem>(bool create)>;
     // Runs a job off the UI thread (empty: the shared pool).
     using BackgroundRunner = std::function<void(std::function<void()>)>;
 
@@ -61,7 +68,11 @@ public:
 
     void reloadCanDevices();
     void setQuorraCan();
-    void setKovantaCan() {}
+    // With a source (the edition lists the Kovanta family) the Kovanta row offers the
+    // interfaces that can run the Kovanta bus and SET binds the Kovanta system; without one the
+    // row stays empty and SET does nothing.
+    void setKovantaSystemSource(KovantaSystemSource source);
+    void setKovantaCan();
     void closeCANSetup();
     void createQuorraVCANInterface();
     void createKovantaVCANInterface();
@@ -73,6 +84,7 @@ public:
 
     // The dialog's controls (null before buildInto).
     QComboBox *quorraCanCombo() const { return m_quorraCanCombo; }
+    QComboBox *kovantaCanCombo() const { return m_kovantaCanCombo; }
     QStackedWidget *canStack() const { return m_canStack; }
     QStackedWidget *vCanPanes() const { return m_vCanPanes; }
     QStackedWidget *tcpCanPanes() const { return m_tcpCanPanes; }
@@ -122,6 +134,7 @@ private:
     void createTcpSimulator(connectivity::CanConfig config, const QString& family);
 
     const QorSystemSource m_qorSystem;
+    KovantaSystemSource m_kovantaSystem; // UI thread
     connectivity::CANManager *const m_manager;
     const std::shared_ptr<OwnerSlot> m_ownerSlot = std::make_shared<OwnerSlot>();
     const std::shared_ptr<Consumers> m_consumers = std::make_shared<Consumers>(m_ownerSlot);
@@ -144,6 +157,7 @@ private:
     QPointer<QWidget> m_availableTCPCANStack;
     QPointer<QWidget> m_noAvailableTCPCANStack;
     std::vector<std::shared_ptr<connectivity::CANif>> m_quorraItems; // the combo's interfaces, in order
+    std::vector<std::shared_ptr<connectivity::CANif>> m_kovantaItems;
 };
 
 } // namespace gantrel::core::controllers

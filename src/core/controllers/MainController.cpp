@@ -882,7 +882,12 @@ void MainController::handleUserChange(const std::optional<auth::User>& user)
 CanSetupController* MainController::canSetup()
 {
     if (!m_canSetup)
+    {
         m_canSetup = new CanSetupController([this] { return getQorSystem(); }, nullptr, this);
+        if (ServiceGantrelApp::isSystemSupported(ProductFamily::KOVANTA))
+            m_canSetup->setKovantaSystemSource(
+                [this](bool create) { return create ? getKV1System() : existingKV1System(); });
+    }
     return m_canSetup;
 }
 
@@ -921,12 +926,33 @@ void MainController::setQorSystemForTesting(std::shared_ptr<quorra::QorSystem> s
     m_qorSystemRoot = std::move(system);
 }
 
+// The registration scans for interfaces and may run commands: on the shared pool, never on the
+// thread that asked for the system (often the UI thread).
+kovanta::KovantaSystem::Options MainController::kv1SystemOptions()
+{
+    kovanta::KovantaSystem::Options options;
+    options.registerInBackground = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+    return options;
+}
+
+std::shared_ptr<kovanta::KovantaSystem> MainController::existingKV1System() const
+{
+    std::lock_guard lock(m_rootsMutex);
+    return m_kv1SystemRoot;
+}
+
+void MainController::setKV1SystemForTesting(std::shared_ptr<kovanta::KovantaSystem> system)
+{
+    std::lock_guard lock(m_rootsMutex);
+    m_kv1SystemRoot = std::move(system);
+}
+
 std::shared_ptr<kovanta::KovantaSystem> MainController::getKV1System()
 {
     std::lock_guard lock(m_rootsMutex);
     if (!m_kv1SystemRoot)
         m_kv1SystemRoot = ServiceGantrelApp::isSystemSupported(ProductFamily::KOVANTA)
-                              ? kovanta::KovantaSystem::externalSystem()
+                              ? kovanta::KovantaSystem::externalSystem(kv1SystemOptions())
                               : std::make_shared<kovanta::KovantaSystem>();
     return m_kv1SystemRoot;
 }

@@ -10,6 +10,7 @@
 
 #include "core/auth/User.h"
 #include "core/controllers/BaseController.h"
+#include "kovanta/KovantaSystem.h"
 #include "core/controllers/CanSetupController.h"
 #include "core/controllers/BreMainDuties.h"
 #include "core/controllers/MainWindowDialogs.h"
@@ -229,6 +230,11 @@ public:
     std::shared_ptr<kovanta::KovantaSystem> getKV1System();
     // Tests: the Quorra system that getQorSystem hands out from now on.
     void setQorSystemForTesting(std::shared_ptr<quorra::QorSystem> system);
+    // The Kovanta system made so far, or nullptr (never makes one).
+    std::shared_ptr<kovanta::KovantaSystem> existingKV1System() const;
+    void setKV1SystemForTesting(std::shared_ptr<kovanta::KovantaSystem> system);
+    // How getKV1System makes the system of a listed family.
+    static kovanta::KovantaSystem::Options kv1SystemOptions();
 
     // ---- CAN set-up dialog (the maker's own roles) ------------------------------------------
     CanSetupController* canSetup();
@@ -343,7 +349,7 @@ private:
     void installProcessContext();
     mutable std::mutex m_userMutex; // m_user, read by process threads
 
-    std::mutex m_rootsMutex;
+    mutable std::mutex m_rootsMutex;
     std::shared_ptr<arvion::torvel::Torvel> m_torvelRoot;
     std::shared_ptr<quorra::QorSystem> m_qorSystemRoot;
     std::shared_ptr<kovanta::KovantaSystem> m_kv1SystemRoot;

@@ -7,7 +7,9 @@
 #include "support/core/ShellFixture.h"
 
 #include "connectivity/CANManager.h"
+#include "kovanta/KovantaSystem.h"
 #include "quorra/QorSystem.h"
+#include "core/ServiceGantrelApp.h"
 #include "utility/OutputConsole.h"
 
 #include <QComboBox>
@@ -173,6 +175,58 @@ TEST_F(CanSetupControllerTest, SetBindsTheQuorraSystemToTheChosenInterface)
     m_setup->setQuorraCan();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning(); }, 2000));
     EXPECT_EQ(m_setup->quorraCanCombo()->currentIndex(), 0);
+}
+
+TEST_F(CanSetupControllerTest, TheKovantaRowStaysInertWhileTheFamilyIsNotListed)
+{
+    makeDialog();
+    m_setup->createKovantaTCPSimulatorCANInterface();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && !m_manager->getAllInterfaces().empty(); }, 2000));
+    m_setup->reloadCanDevices();
+    EXPECT_EQ(m_setup->kovantaCanCombo()->count(), 0);
+    EXPECT_FALSE(m_setup->kovantaCanCombo()->isEnabled());
+    const int jobs = m_jobsStarted.load();
+    click("setKovantaCan");
+    EXPECT_EQ(m_jobsStarted.load(), jobs);
+}
+
+TEST_F(CanSetupControllerTest, SetBindsTheKovantaSystemToTheChosenInterfaceOffTheUiThread)
+{
+    makeDialog();
+    std::shared_ptr<gantrel::kovanta::KovantaSystem> kovanta;
+    const auto ui = std::this_thread::get_id();
+    std::atomic<int> madeOnUi{0};
+    m_setup->setKovantaSystemSource([&](bool create) {
+        if (create && !kovanta) {
+            madeOnUi += std::this_thread::get_id() == ui ? 1 : 0;
+            kovanta = std::make_shared<gantrel::kovanta::KovantaSystem>();
+        }
+        return kovanta;
+    });
+    m_setup->createKovantaTCPSimulatorCANInterface();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && m_manager->getAllInterfaces().size() == 1; }, 2000));
+    m_setup->createQuorraTCPSimulatorCANInterface();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && m_manager->getAllInterfaces().size() == 2; }, 2000));
+    m_setup->reloadCanDevices();
+    ASSERT_EQ(m_setup->kovantaCanCombo()->count(), 2); // the Quorra end can run either bus
+    EXPECT_EQ(m_setup->kovantaCanCombo()->currentIndex(), -1);
+    EXPECT_FALSE(kovanta); // showing the row makes no system
+
+    int kovantaOnly = -1;
+    for (int i = 0; i < 2; ++i)
+        if (m_manager->getAllInterfaces()[static_cast<std::size_t>(i)]->getCurrentCanConfig() == CanConfig::KOVANTA)
+            kovantaOnly = i;
+    ASSERT_GE(kovantaOnly, 0);
+    const auto chosen = m_manager->getAllInterfaces()[static_cast<std::size_t>(kovantaOnly)];
+    m_setup->kovantaCanCombo()->setCurrentIndex(m_setup->kovantaCanCombo()->findText(QString::fromStdString(chosen->toString())));
+    click("setKovantaCan");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && kovanta && kovanta->getCANIf(); }, 2000));
+    EXPECT_EQ(kovanta->getCANIf(), chosen);
+    EXPECT_EQ(madeOnUi.load(), 0);
+    EXPECT_EQ(m_setup->kovantaCanCombo()->currentText(), QString::fromStdString(chosen->toString()));
+    auto *status = m_box->findChild<QLabel *>(QStringLiteral("canSetUpStatus"));
+    EXPECT_EQ(status->text(), "The Kovanta system is now bound to " + QString::fromStdString(chosen->toString()));
+    EXPECT_EQ(m_system->getCANIf(), nullptr); // the Quorra system is left alone
 }
 
 TEST_F(CanSetupControllerTest, RegisteringTheConsumersScansOffTheUiThread)
