@@ -269,6 +269,11 @@ void KovantaModule::setCANIf(std::shared_ptr<CANif> canIf)
         old->removeMessageListener(&m_heartBeatRoute, {});
         old->removeMessageListener(&m_answerRoute, {});
         old->removeMessageListener(&m_keyRoute, {});
+        {
+            std::lock_guard lock(m_listenMutex);
+            m_listenedIf.reset();
+            m_listenedIds.clear();
+        }
         m_tracker.forget();
     }
     updateConnected();
@@ -501,10 +506,23 @@ bool KovantaModule::readParameters(Parameters &parameters)
     };
 
     const std::stop_token token = utility::ThisThread::stopToken();
+    // The pause before each request runs from the start of the previous one (a schedule of
+    // deadlines, so a late wake-up does not add up over a batch).
+    std::mutex pauseMutex;
+    std::condition_variable_any pauseWake;
+    std::chrono::steady_clock::time_point lastSend = std::chrono::steady_clock::now();
+    const auto pause = [&] {
+        std::unique_lock lock(pauseMutex);
+        std::stop_token t = token;
+        pauseWake.wait_until(lock, t, lastSend + m_timings.requestPause, [] { return false; });
+        lastSend = std::chrono::steady_clock::now();
+        return !token.stop_requested();
+    };
     bool complete = false;
     for (int pass = 0; pass < m_timings.batchPasses; ++pass) {
         if (!getCANIf() || getState() != ModuleState::APP_CONNECTED)
             break;
+        lastSend = std::chrono::steady_clock::now();
         for (const auto &[id, param] : read->pending) {
             {
                 std::lock_guard lock(read->mutex);
@@ -513,7 +531,7 @@ bool KovantaModule::readParameters(Parameters &parameters)
             }
             if (!param->canRead() || !getCANIf())
                 continue;
-            if (!utility::ThisThread::sleepFor(m_timings.requestPause)) {
+            if (!pause()) {
                 unregister();
                 return false;
             }
@@ -560,6 +578,9 @@ bool KovantaModule::readParameters(Parameters &parameters)
     return complete;
 }
 
+// Takes the running reads and the waiters of the answer's id in one step, so that a read or an
+// execute that starts after this frame arrived (its caller woken by this very frame, say) never
+// takes it as its own answer.
 void KovantaModule::handleAnswer(const ProcessedMessage &message)
 {
     const auto d = message.data();
@@ -567,9 +588,12 @@ void KovantaModule::handleAnswer(const ProcessedMessage &message)
     if (!header)
         return;
     std::vector<std::shared_ptr<BatchRead>> reads;
+    std::vector<std::shared_ptr<Waiter>> waiters;
     {
         std::lock_guard lock(m_requestMutex);
         reads = m_reads;
+        if (const auto it = m_waiters.find(header->id); it != m_waiters.end())
+            waiters = std::exchange(it->second, {});
     }
     for (const auto &read : reads) {
         std::lock_guard lock(read->mutex);
@@ -587,7 +611,7 @@ void KovantaModule::handleAnswer(const ProcessedMessage &message)
         if (read->complete())
             read->answered.notify_all();
     }
-    parseParamResponse(d);
+    release(waiters, d);
 }
 
 void KovantaModule::parseParamResponse(std::span<const std::uint8_t> answer)
@@ -601,9 +625,17 @@ void KovantaModule::parseParamResponse(std::span<const std::uint8_t> answer)
         const auto it = m_waiters.find(header->id);
         if (it == m_waiters.end())
             return;
-        waiters = std::move(it->second);
-        it->second.clear();
+        waiters = std::exchange(it->second, {});
     }
+    release(waiters, answer);
+}
+
+// Every waiter gets the same answer: its code and the value bytes that arrived, at most n.
+void KovantaModule::release(const std::vector<std::shared_ptr<Waiter>> &waiters, std::span<const std::uint8_t> answer)
+{
+    if (waiters.empty())
+        return;
+    const auto header = answerHeader(answer);
     const auto rest = answer.subspan(HeaderLength);
     const QByteArray value(reinterpret_cast<const char *>(rest.data()),
                            static_cast<qsizetype>(std::min(header->n, rest.size())));
@@ -695,7 +727,11 @@ void KovantaModule::stopListeningTo(const PropertyBase &key)
 
 void KovantaModule::requestListeningUpdate()
 {
-    m_tasks.post([this] { applyListening(); });
+    // Unbound there is nothing to listen on (the binding dropped every registration), so an
+    // unbound module starts no thread for it; the next binding's entry into APP_CONNECTED
+    // applies what is wanted then.
+    if (getCANIf())
+        m_tasks.post([this] { applyListening(); });
 }
 
 // Serial executor only: brings the key listening on the bound interface to the union of the

@@ -340,6 +340,7 @@ private:
 
     void route(const connectivity::CANMessage &message, Route::Kind kind);
     void handleAnswer(const ProcessedMessage &message);
+    void release(const std::vector<std::shared_ptr<Waiter>> &waiters, std::span<const std::uint8_t> answer);
     void runTransition(ModuleState oldState, ModuleState newState);
     // Queues an update of the key listening to the serial executor.
     void requestListeningUpdate();

@@ -62,10 +62,14 @@ struct Rig
                 tool->receiveFromBus(frame);
             return LoopbackCANif::WriteOutcome::Drop;
         });
-        const std::uint8_t beat[] = {5, 0x80, 2, 1, 0, 0x12, 0};
-        module->handleHeartBeat(kovanta::HeartBeat(std::span<const std::uint8_t>(beat)), 1'700'000'000'000);
-        module->waitUntilQuiet();
         module->registerSubscriber<QByteArray>(this, module->frameKey(), [](const QByteArray &) {});
+    }
+    // In the application again (a heart-beat of the input may have changed the state).
+    void beat()
+    {
+        const std::uint8_t payload[] = {5, 0x80, 2, 1, 0, 0x12, 0};
+        module->handleHeartBeat(kovanta::HeartBeat(std::span<const std::uint8_t>(payload)), 1'700'000'000'000);
+        module->waitUntilQuiet();
     }
 
     std::shared_ptr<LoopbackCANif> tool;
@@ -95,11 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         rig.pending = frames;
     };
 
+    rig.beat();
     arm();
     kovanta::parameters::Parameters set = kovanta::parameters::Reader().add(shortValue, longValue, fullFrame).build();
     rig.module->readParameters(set);
     for (const auto *p : {&shortValue, &longValue, &fullFrame})
         (void)set.getReadValue(*p);
+    rig.beat();
     arm();
     rig.module->executeParameter(longValue, kovanta::parameters::Value{}, true, 2);
     rig.tool->waitUntilDelivered();

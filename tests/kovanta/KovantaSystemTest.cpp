@@ -131,12 +131,17 @@ protected:
 TEST_F(KovantaSystemTest, BareConstructionBindsNothingAndStartsNoThread)
 {
     const int before = threadsNamed(QStringLiteral("Kovanta-Connect"));
+    const int moduleThreadsBefore = threadsNamed(QStringLiteral("Kovanta"));
     registerInterface(m_bike.toolEnd());
     m_bike.add<SimulatedKovantaComponent>(component(DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B));
     makeSystem();
+    // Subscribing to an unbound module starts nothing either.
+    m_system->getBattery()->registerSubscriber<ModuleState>(
+        this, m_system->getBattery()->getConnectivityStateProperty(), [](const ModuleState &) {});
     EXPECT_FALSE(m_system->isRegistered());
     EXPECT_FALSE(m_system->isChecking());
     EXPECT_EQ(threadsNamed(QStringLiteral("Kovanta-Connect")), before);
+    EXPECT_EQ(threadsNamed(QStringLiteral("Kovanta")), moduleThreadsBefore);
     EXPECT_FALSE(m_system->getCANIf());
     for (KovantaModule *m : m_system->modules())
         EXPECT_EQ(m->getState(), ModuleState::DISCONNECTED);
@@ -144,7 +149,8 @@ TEST_F(KovantaSystemTest, BareConstructionBindsNothingAndStartsNoThread)
     auto external = KovantaSystem::externalSystem(options());
     EXPECT_TRUE(external->isRegistered());
     EXPECT_TRUE(external->isChecking());
-    EXPECT_EQ(threadsNamed(QStringLiteral("Kovanta-Connect")), before + 1);
+    // The thread names itself once it runs.
+    EXPECT_TRUE(eventually([&] { return threadsNamed(QStringLiteral("Kovanta-Connect")) == before + 1; }));
     external.reset(); // the check thread is joined with the system
     EXPECT_EQ(threadsNamed(QStringLiteral("Kovanta-Connect")), before);
 }
