@@ -1,15 +1,13 @@
 #pragma once
-// The Kovanta battery.
-#include "kovanta/KovantaModule.h"
+// The Kovanta battery: status, debug and hardware-test frames on STATUS, DEBUG and HW_TEST.
+#include "kovanta/ComponentModule.h"
 
 namespace gantrel::kovanta {
 
-class Battery : public KovantaModule
+class Battery : public ComponentModule
 {
 public:
     explicit Battery(Key key);
-
-    void restart(bool toBootloader) override;
 
 protected:
     void handleEDCANMessage(const ProcessedMessage &message) override;

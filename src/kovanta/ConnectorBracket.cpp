@@ -1,21 +1,32 @@
 #include "kovanta/ConnectorBracket.h"
 
+#include "kovanta/ConnectorBracketParameter.h"
 #include "kovanta/ConnectorBracketProperty.h"
+#include "kovanta/DispatchFrame.h"
 
 namespace gantrel::kovanta {
 
 ConnectorBracket::ConnectorBracket(Key key)
-    : KovantaModule(key, DeviceRole::CONNECTOR_BRACKET, ConnectorBracketProperty::CONNECTIVITY_STATE(), ConnectorBracketProperty::HEART_BEAT(),
-                    ConnectorBracketProperty::PARAMETERS())
+    : ComponentModule(key, DeviceRole::CONNECTOR_BRACKET, ConnectorBracketProperty::CONNECTIVITY_STATE(), ConnectorBracketProperty::HEART_BEAT(),
+                      ConnectorBracketProperty::PARAMETERS(),
+                      Catalogue{ConnectorBracketParameter::SERIAL_NUMBER(), ConnectorBracketParameter::RESET(), ConnectorBracketParameter::GO2BL()})
 {
 }
 
-void ConnectorBracket::restart(bool)
+void ConnectorBracket::handleEDCANMessage(const ProcessedMessage &message)
 {
-}
-
-void ConnectorBracket::handleEDCANMessage(const ProcessedMessage &)
-{
+    if (!message.isValid())
+        return;
+    switch (message.message()) {
+    case Messages::ConnectorBracket_Status:
+        dispatchFrame(*this, message, ConnectorBracketProperty::STATUS());
+        break;
+    case Messages::ConnectorBracket_Debug:
+        dispatchFrame(*this, message, ConnectorBracketProperty::DEBUG());
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace gantrel::kovanta

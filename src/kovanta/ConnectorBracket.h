@@ -1,15 +1,13 @@
 #pragma once
-// The Kovanta connector bracket.
-#include "kovanta/KovantaModule.h"
+// The Kovanta connector bracket: status and debug frames on STATUS and DEBUG.
+#include "kovanta/ComponentModule.h"
 
 namespace gantrel::kovanta {
 
-class ConnectorBracket : public KovantaModule
+class ConnectorBracket : public ComponentModule
 {
 public:
     explicit ConnectorBracket(Key key);
-
-    void restart(bool toBootloader) override;
 
 protected:
     void handleEDCANMessage(const ProcessedMessage &message) override;

@@ -1,5 +1,6 @@
 #include "kovanta/Remote.h"
 
+#include "kovanta/DispatchFrame.h"
 #include "kovanta/RemoteProperty.h"
 
 namespace gantrel::kovanta {
@@ -10,12 +11,12 @@ Remote::Remote(Key key)
 {
 }
 
-void Remote::restart(bool)
-{
-}
+void Remote::restart(bool) {}
 
-void Remote::handleEDCANMessage(const ProcessedMessage &)
+void Remote::handleEDCANMessage(const ProcessedMessage &message)
 {
+    if (message.isValid() && message.message() == Messages::Remote_Status)
+        dispatchFrame(*this, message, RemoteProperty::STATUS());
 }
 
 } // namespace gantrel::kovanta

@@ -1,5 +1,7 @@
 #pragma once
-// The Kovanta remote.
+// The Kovanta remote: it only publishes its status frame on STATUS; it reads no parameter and
+// its state changes start nothing. Its restart does nothing: the remote has neither parameters
+// nor bootloader messages.
 #include "kovanta/KovantaModule.h"
 
 namespace gantrel::kovanta {

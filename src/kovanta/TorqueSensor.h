@@ -1,15 +1,14 @@
 #pragma once
-// The Kovanta torque sensor.
-#include "kovanta/KovantaModule.h"
+// The Kovanta torque sensor: the clear status frame on STATUS, the authenticated one on STATUS_AUTH
+// (never on STATUS), the debug frame on DEBUG.
+#include "kovanta/ComponentModule.h"
 
 namespace gantrel::kovanta {
 
-class TorqueSensor : public KovantaModule
+class TorqueSensor : public ComponentModule
 {
 public:
     explicit TorqueSensor(Key key);
-
-    void restart(bool toBootloader) override;
 
 protected:
     void handleEDCANMessage(const ProcessedMessage &message) override;

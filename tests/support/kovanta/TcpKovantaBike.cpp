@@ -1,6 +1,7 @@
 #include "support/kovanta/TcpKovantaBike.h"
 
 #include "support/connectivity/TcpSimulatorClient.h"
+#include "support/kovanta/KovantaCyclicFrames.h"
 #include "support/kovanta/SimulatedKovantaComponent.h"
 
 #include <array>
@@ -93,6 +94,7 @@ bool TcpKovantaBike::start()
         QByteArray serial = serialOf(name).toLatin1();
         serial.append(16 - serial.size(), '\0');
         component->setValue(SerialId, serial);
+        KovantaCyclicFrames::addTo(*component);
         const bool silent = m_options.faults.contains(QStringLiteral("silent:") + name);
         if (!silent)
             component->start();
