@@ -65,6 +65,11 @@ void ComponentLogReader::pause(std::chrono::milliseconds duration)
         throw utility::InterruptedError("event-log transfer stopped");
 }
 
+std::chrono::milliseconds ComponentLogReader::chunkWait(std::size_t expected, const Timings &timings)
+{
+    return std::max(timings.chunkWaitMinimum, timings.chunkWaitPerChunk * static_cast<std::int64_t>(expected));
+}
+
 QByteArray ComponentLogReader::blockInfoRequest(const std::vector<std::uint16_t> &blockIndexes)
 {
     QByteArray out(static_cast<qsizetype>(BlockInfoEntries * 8), '\xFF');
@@ -198,8 +203,7 @@ void ComponentLogReader::readBlockChunks(std::uint16_t blockIndex, std::size_t t
         m_module->executeParameter(*m_operations.chunks, chunkRequest(blockIndex, asked), false, 0);
     }
 
-    const auto wait = std::max(m_timings.chunkWaitMinimum, m_timings.chunkWaitPerChunk * static_cast<int>(expected));
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+    const auto deadline = std::chrono::steady_clock::now() + chunkWait(expected, m_timings);
     const std::stop_token token = utility::ThisThread::stopToken();
     std::unique_lock lock(m_mutex);
     while (m_store.transferCount < expected && canIf->isConnected()) {

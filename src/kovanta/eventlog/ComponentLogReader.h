@@ -81,6 +81,8 @@ public:
     // "Failed to retrieve all chunks for block <i> after <n> attempts".
     QByteArray readBlockBytes(const LogBlockInfo &block);
 
+    // How long a transfer waits for `expected` chunks.
+    static std::chrono::milliseconds chunkWait(std::size_t expected, const Timings &timings);
     // The request frames, for tests and the simulated modules.
     static QByteArray blockInfoRequest(const std::vector<std::uint16_t> &blockIndexes);
     static QByteArray chunkRequest(std::uint16_t blockIndex, const std::vector<std::uint16_t> &chunkIndexes);
