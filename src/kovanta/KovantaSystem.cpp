@@ -201,10 +201,11 @@ void KovantaSystem::receiveCANMessage(const connectivity::CANMessage &message)
     processed.updateChallenges();
 }
 
-eventlog::LogReader::Records KovantaSystem::readLogs(const eventlog::LogReader::Progress &progress)
+eventlog::LogReader::Records KovantaSystem::readLogs(const eventlog::LogReader::Progress &progress,
+                                                     const eventlog::LogReader::BlockConsumer &blockConsumer)
 {
     try {
-        return m_logReader->readAllLogs(progress);
+        return m_logReader->readAllLogs(progress, blockConsumer);
     } catch (const utility::InterruptedError &) {
         return {};
     }

@@ -92,7 +92,9 @@ public:
     void receiveCANMessage(const connectivity::CANMessage &message) override;
 
     // Every connected logging module's event log; empty when the reading is interrupted.
-    eventlog::LogReader::Records readLogs(const eventlog::LogReader::Progress &progress);
+    // Each block's records go to blockConsumer as soon as they are decoded.
+    eventlog::LogReader::Records readLogs(const eventlog::LogReader::Progress &progress,
+                                          const eventlog::LogReader::BlockConsumer &blockConsumer = {});
 
     // --- accessors --------------------------------------------------------------------------
     bool isConnected() const { return m_connected.load(); }

@@ -18,11 +18,13 @@ class LogReader
 public:
     using Progress = std::function<void(double fraction)>;
     using Records = std::vector<std::shared_ptr<const BikeLog>>;
+    // The decoded records of one block, as soon as that block is decoded.
+    using BlockConsumer = std::function<void(const Records &block)>;
 
     virtual ~LogReader() = default;
 
     // Blocks the calling worker; an interruption of that worker raises utility::InterruptedError.
-    virtual Records readAllLogs(const Progress &progress) = 0;
+    virtual Records readAllLogs(const Progress &progress, const BlockConsumer &blockConsumer) = 0;
 };
 
 // The reader over the system's logging modules (called at the end of the system's constructor).

@@ -197,6 +197,13 @@ void SimulatedKovantaComponent::setExecuteAnswer(std::int32_t id, QByteArray val
     m_executeAnswers[id] = std::move(value);
 }
 
+void SimulatedKovantaComponent::setExecuteHandler(std::int32_t id,
+                                                  std::function<QByteArray(const QByteArray &argument)> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_executeHandlers[id] = std::move(handler);
+}
+
 void SimulatedKovantaComponent::reject(std::int32_t id, ResponseCode code)
 {
     std::lock_guard lock(m_mutex);
@@ -291,10 +298,19 @@ void SimulatedKovantaComponent::answer(const Request &request)
 {
     QByteArray payload(4, '\0');
     std::chrono::milliseconds delay{0};
+    std::function<QByteArray(const QByteArray &)> handler;
     {
         std::lock_guard lock(m_mutex);
         if (m_silent || m_ignored.contains(request.id))
             return;
+        if (const auto h = m_executeHandlers.find(request.id); request.instruction != 0 && h != m_executeHandlers.end())
+            handler = h->second;
+    }
+    std::optional<QByteArray> handled;
+    if (handler)
+        handled = handler(request.argument);
+    {
+        std::lock_guard lock(m_mutex);
         delay = m_answerDelay;
         ResponseCode code = ResponseCode::OK;
         QByteArray value;
@@ -306,6 +322,8 @@ void SimulatedKovantaComponent::answer(const Request &request)
                 code = ResponseCode::ERROR_CMD;
             else
                 value = v->second;
+        } else if (handled) {
+            value = *handled;
         } else if (const auto e = m_executeAnswers.find(request.id); e != m_executeAnswers.end()) {
             value = e->second;
         }

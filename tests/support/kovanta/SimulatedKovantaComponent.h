@@ -103,6 +103,10 @@ public:
     // answer, when set, for EXEC of the id (else OK with no bytes).
     void setValue(std::int32_t id, QByteArray value);
     void setExecuteAnswer(std::int32_t id, QByteArray value);
+    // An EXEC of the id is answered with what the handler returns for the request's argument
+    // bytes (called on the interface's dispatcher thread, outside the component's lock, so it
+    // may send frames of its own).
+    void setExecuteHandler(std::int32_t id, std::function<QByteArray(const QByteArray &argument)> handler);
     void reject(std::int32_t id, ResponseCode code);
     // Answers the id with this length field (n), whatever the value's size.
     void setLengthField(std::int32_t id, int n);
@@ -154,6 +158,7 @@ private:
     std::chrono::milliseconds m_answerDelay{0};
     std::map<std::int32_t, QByteArray> m_values;
     std::map<std::int32_t, QByteArray> m_executeAnswers;
+    std::map<std::int32_t, std::function<QByteArray(const QByteArray &)>> m_executeHandlers;
     std::map<std::int32_t, ResponseCode> m_rejections;
     std::map<std::int32_t, int> m_lengthFields;
     std::set<std::int32_t> m_ignored;

@@ -1,0 +1,71 @@
+#pragma once
+// The event memory of a simulated Kovanta component: it answers the component's event-log
+// operations (layout, block states, whole blocks and listed chunks) and sends a block's
+// 62-byte chunks on the role's 64-byte EventLogData frames. Scripted faults: chunks lost on
+// their first sending or always, chunks sent twice or in reverse order, chunks with indexes
+// past the block, frames of a foreign id or the wrong size, no chunks at all.
+#include "support/kovanta/SimulatedKovantaComponent.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace gantrel::test::kovanta {
+
+class SimulatedKovantaEventLog
+{
+public:
+    struct Block
+    {
+        std::uint16_t index = 0;
+        std::uint8_t state = 0xE0; // FULL
+        std::uint8_t format = 1;
+        std::uint32_t counter = 0;
+        QByteArray bytes; // padded with 0xFF to the block size
+    };
+    struct Faults
+    {
+        std::set<int> lostOnce;  // chunk indexes lost the first time they are sent
+        std::set<int> lostAlways;
+        bool duplicate = false;
+        bool reverse = false;
+        bool strays = false;     // each sending adds chunks with indexes past the block
+        bool foreign = false;    // each sending adds frames of another id and short frames
+        bool noChunks = false;
+    };
+
+    // Installs the handlers on the component (its role decides the EventLogData message).
+    SimulatedKovantaEventLog(SimulatedKovantaComponent &component, std::uint32_t blockSize, std::uint32_t numberOfBlocks,
+                             std::vector<Block> blocks);
+
+    void setFaults(const Faults &faults);
+    // The argument bytes of every GetEventLogChunks request, in order.
+    std::vector<QByteArray> chunkRequests() const;
+    int blockRequests(std::uint16_t index) const;
+    int blockInfoRequests() const;
+
+    // A block of the given size: a 32-byte header, then the records, the rest 0xFF.
+    static QByteArray blockOf(std::uint32_t blockSize, const std::vector<QByteArray> &records);
+
+private:
+    QByteArray blockInfoAnswer(const QByteArray &argument);
+    void sendChunks(std::uint16_t blockIndex, std::vector<int> indexes);
+    const Block *find(std::uint16_t index) const;
+
+    SimulatedKovantaComponent &m_component;
+    const std::uint32_t m_blockSize;
+    const std::uint32_t m_numberOfBlocks;
+    const std::vector<Block> m_blocks;
+    const SimulatedKovantaComponent::Messages m_data;
+    mutable std::mutex m_mutex;
+    Faults m_faults;
+    std::set<int> m_sentOnce;
+    std::vector<QByteArray> m_chunkRequests;
+    std::vector<int> m_blockRequests;
+    int m_blockInfoRequests = 0;
+};
+
+} // namespace gantrel::test::kovanta
