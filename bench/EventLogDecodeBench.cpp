@@ -1,5 +1,6 @@
-// bench-links: gantrel_quorra gantrel_test_support_quorra
+// bench-links: gantrel_quorra gantrel_kovanta gantrel_test_support_quorra
 // The display's event log: decoding 32-byte records (MB/s; allocations per record must stay 0),
+// beside the Kovanta modules' 32-byte records (goal: at least half the display's bytes per second),
 // and reading a full eight-sector log from the simulated display over the loopback interface,
 // next to the protocol's own floor: one request/answer round trip per request the transfer
 // makes (GET_INFO and one GET_SECTOR per sector when no chunk is lost).
@@ -9,6 +10,7 @@
 
 #include "quorra/eventlog/Log.h"
 #include "quorra/eventlog/LogReader.h"
+#include "kovanta/eventlog/BikeLog.h"
 #include "utility/CRC.h"
 #include "utility/OutputConsole.h"
 
@@ -83,6 +85,48 @@ void BM_DecodeRecords(benchmark::State &state)
                                                          static_cast<double>(state.iterations() * 1024));
 }
 BENCHMARK(BM_DecodeRecords);
+
+// Kovanta records of the four roles with tables, each with a live flag, checksums in place.
+std::vector<std::uint8_t> kovantaRecords(std::size_t count)
+{
+    struct Kind { std::uint8_t role; std::uint16_t id; std::uint8_t flag; };
+    const Kind kinds[] = {{3, 0x10, 1}, {1, 0x89, 20}, {5, 0x31, 57}, {6, 0x10, 0xFF}};
+    std::mt19937 rng(11);
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::array<std::uint8_t, 32> r{};
+        for (auto &b : r)
+            b = static_cast<std::uint8_t>(rng());
+        const Kind &k = kinds[i % std::size(kinds)];
+        r[0] = static_cast<std::uint8_t>(k.role | (k.id & 0x0F) << 4);
+        r[1] = static_cast<std::uint8_t>(k.id >> 4);
+        r[11] = k.flag;
+        const auto crc = gantrel::utility::CRC::calculateCrc16CcittFalse(r, 0, 30);
+        r[30] = static_cast<std::uint8_t>(crc & 0xFF);
+        r[31] = static_cast<std::uint8_t>(crc >> 8);
+        out.insert(out.end(), r.begin(), r.end());
+    }
+    return out;
+}
+
+void BM_DecodeKovantaRecords(benchmark::State &state)
+{
+    using gantrel::kovanta::eventlog::BikeLog;
+    const std::vector<std::uint8_t> bytes = kovantaRecords(1024);
+    std::uint64_t allocs = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = gantrel::bench::allocationCount();
+        for (std::size_t at = 0; at < bytes.size(); at += BikeLog::RecordSize) {
+            const BikeLog log(std::span<const std::uint8_t>(bytes.data() + at, BikeLog::RecordSize), 1);
+            benchmark::DoNotOptimize(log.getTimestamp());
+        }
+        allocs += gantrel::bench::allocationCount() - before;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["allocs/record"] = benchmark::Counter(static_cast<double>(allocs) /
+                                                         static_cast<double>(state.iterations() * 1024));
+}
+BENCHMARK(BM_DecodeKovantaRecords);
 
 // A full memory of eight sectors with 127 records each (4096 bytes a sector).
 SimulatedEventLog::Options fullMemory()

@@ -18,6 +18,8 @@
 #include "core/helpers/Utilities.h"
 #include "core/helpers/http/WebApi.h"
 #include "core/helpers/ui/MaterialDialog.h"
+#include "core/helpers/riding_behaviour/LegacyPresetMigration.h"
+#include "core/process/FWUpdate/FWUpdater.h"
 #include "core/process/FWUpdate/QorFWUpdater.h"
 #include "core/process/ProcessContext.h"
 #include "core/process/motorflashfix/LocalFlashReport.h"
@@ -82,6 +84,10 @@ MainController::MainController()
 {
     // The Quorra firmware updater starts this window's online check at the end of every run.
     process::FWUpdate::QorFWUpdater::setOnlineCheckStarter([this] { onlineUpdateCheck(); });
+    // A unit update crossing firmware 2.2 replaces an older preset the unit still holds; the
+    // profiles live with the helpers, which the updater's process code does not link.
+    process::FWUpdate::FWUpdater::setProfileMigration(
+        [](arvion::torvel::Torvel& unit) { helpers::riding_behaviour::LegacyPresetMigration::run(unit); });
     installProcessContext();
     // The heart-beat goes over the Torvel model's USB link (absent once this controller goes).
     setTorvelCommunicatorProvider([anchor = m_contextAnchor]() -> std::shared_ptr<TorvelUsbCommunicator> {
@@ -95,6 +101,7 @@ MainController::MainController()
 MainController::~MainController()
 {
     process::FWUpdate::QorFWUpdater::setOnlineCheckStarter({});
+    process::FWUpdate::FWUpdater::setProfileMigration({});
     {
         // A provider copied by a process before this point answers "absent" from now on.
         std::lock_guard lock(m_contextAnchor->mutex);
@@ -136,6 +143,11 @@ void MainController::installProcessContext()
     p.torvelRecordSource = ask([](MainController& c) -> std::shared_ptr<data::TorvelRecordSource> {
         return data::TorvelModelRecordSource::fromTorvel(c.getTorvel());
     });
+    p.coreBundle = [] {
+        return [bundle = ServiceGantrelApp::getCoreBundle()](const QString& key) -> std::optional<QString> {
+            return bundle ? bundle->get(key) : std::nullopt;
+        };
+    };
     // A start of the Torvel's live data for a process; an absent controller gives a failed start.
     p.startTorvelLiveData = [anchor = m_contextAnchor](const QString& requester) -> std::future<bool> {
         std::shared_ptr<arvion::torvel::Torvel> torvel;

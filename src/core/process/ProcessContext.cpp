@@ -38,6 +38,16 @@ ProcessContext::Providers ProcessContext::current()
     return slot().providers;
 }
 
+ProcessContext::TextLookup ProcessContext::coreTexts()
+{
+    std::function<TextLookup()> provider;
+    {
+        std::lock_guard lock(slot().mutex);
+        provider = slot().providers.coreBundle;
+    }
+    return provider ? provider() : TextLookup{};
+}
+
 void ProcessContext::resetForTesting()
 {
     install(Providers{});

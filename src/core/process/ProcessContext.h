@@ -30,6 +30,9 @@ namespace gantrel::core::process {
 class ProcessContext
 {
 public:
+    // A text of a message bundle by key; none when the bundle has no such key.
+    using TextLookup = std::function<std::optional<QString>(const QString& key)>;
+
     struct Providers
     {
         // MainController::getTorvel, getQorSystem, getKV1System (each creates on first use).
@@ -54,6 +57,9 @@ public:
         // The live Torvel unit's records as the Brenna bike block reads them. Without it every
         // record is absent.
         std::function<std::shared_ptr<data::TorvelRecordSource>()> torvelRecordSource;
+        // The core bundle of the user's language at the time of the call (errors keep the one
+        // of their construction). Without it no key has a text.
+        std::function<TextLookup()> coreBundle;
     };
 
     ProcessContext() = delete;
@@ -62,6 +68,8 @@ public:
     static void install(Providers providers);
     // A copy of the installed providers (empty ones before install).
     static Providers current();
+    // The installed core bundle's lookup as it is now; empty when none is installed.
+    static TextLookup coreTexts();
     // Tests: back to nothing installed.
     static void resetForTesting();
 };

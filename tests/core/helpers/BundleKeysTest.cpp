@@ -54,8 +54,9 @@ TEST(BundleKeysTest, EveryKeyTheProgramUsesExistsInEachLanguage)
             prefixes.insert(key.section(QLatin1Char('.'), 0, 0));
     const QSet<QString> literals = keysInSources({QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                                                  QRegularExpression(QStringLiteral("\"([A-Za-z_][A-Za-z0-9_]*(?:\\.[A-Za-z0-9_\\-]+)+)\"")));
+    // A literal ending in "_" is the prefix of keys completed by a number, not a key.
     for (const QString& literal : literals)
-        if (prefixes.contains(literal.section(QLatin1Char('.'), 0, 0)))
+        if (prefixes.contains(literal.section(QLatin1Char('.'), 0, 0)) && !literal.endsWith(QLatin1Char('_')))
             used.insert(literal);
 
     // The preset a profile starts from shows its name through the bundle.

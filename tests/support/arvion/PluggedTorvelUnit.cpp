@@ -112,6 +112,8 @@ void PluggedTorvelUnit::unplugUnit() { m_bus.unplugHid(m_unit->getPath()); }
 
 void PluggedTorvelUnit::setRestartIntoBootloader(bool on) { m_restartIntoBootloader = on; }
 
+void PluggedTorvelUnit::setHoldApplication(bool held) { m_holdApplication = held; }
+
 void PluggedTorvelUnit::cycle() { m_scanner->runCycle(); }
 
 bool PluggedTorvelUnit::isApplicationConnected() { return torvel()->getStatus().isBrainUSBConnected(); }
@@ -138,6 +140,10 @@ std::vector<HidDevice::Info> PluggedTorvelUnit::enumerate()
         if (m_bootloaderPlugged && m_bootloader && m_bootloader->finished()) {
             m_bootloaderPlugged = false;
             m_bootloader->unplugFrom(m_bus);
+            m_applicationAway = true;
+        }
+        if (m_applicationAway && !m_holdApplication.load()) {
+            m_applicationAway = false;
             m_bus.plugHid(m_unit->info());
         }
     }

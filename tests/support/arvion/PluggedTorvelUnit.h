@@ -59,6 +59,8 @@ public:
     void unplugUnit();
     // On [5,1]: the unit leaves the bus and a new simulated bootloader appears (default off).
     void setRestartIntoBootloader(bool on);
+    // Held: a bootloader that took a whole image leaves, but the application stays away.
+    void setHoldApplication(bool held);
     // One scan cycle (only without the scanner's own thread).
     void cycle();
     // Whether the model sees the unit in its application / its bootloader.
@@ -76,6 +78,8 @@ private:
     std::shared_ptr<SimulatedTorvelBootloader> m_bootloader;
     bool m_bootloaderPlugged = false;
     std::atomic<bool> m_restartIntoBootloader{false};
+    std::atomic<bool> m_holdApplication{false};
+    bool m_applicationAway = false;
     connectivity::DeviceManager* m_scanner = nullptr;
     std::unique_ptr<connectivity::DeviceManager> m_ownScanner;
     std::shared_ptr<::gantrel::arvion::torvel::TorvelManager> m_manager;

@@ -47,13 +47,19 @@ const BatteryFWUpdateError::Row& BatteryFWUpdateError::row(E e)
 }
 
 BatteryFWUpdateError::BatteryFWUpdateError(E e)
-    : ProcessError(row(e).errorNumber, ProcessCode::NA, -1, ErrorLevel::ERROR, text(row(e).message)), m_row(e)
+    : ProcessError(row(e).errorNumber, ProcessCode::NA, -1, ErrorLevel::ERROR, text(row(e).message)),
+      m_row(e),
+      m_texts(ProcessContext::coreTexts())
 {
 }
 
 QString BatteryFWUpdateError::getLocalizedDescription() const
 {
     const Row& r = row(m_row);
+    if (m_texts) {
+        if (auto localized = m_texts(QStringLiteral("battery_update.error_desc_") + QString::number(r.errorNumber)))
+            return *localized;
+    }
     return r.description.empty() ? toString() : text(r.description);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // An error of a battery firmware update through the Torvel unit: one row of the battery
 // updater's error table as a process error of the process code NA (0), level ERROR.
+#include "core/process/ProcessContext.h"
 #include "core/process/ProcessError.h"
 
 #include <array>
@@ -48,6 +49,7 @@ public:
 
 private:
     E m_row;
+    ProcessContext::TextLookup m_texts;
 };
 
 } // namespace gantrel::core::process::BatteryFWUpdate

@@ -2,7 +2,7 @@
 
 #include "core/process/ProcessErrorJson.h"
 
-#include <QUuid>
+#include "core/process/data/ReportId.h"
 
 namespace gantrel::core::process::FWUpdate {
 
@@ -10,8 +10,7 @@ BreFWUpdateReport::BreFWUpdateReport() : BreFWUpdateReport(QDateTime::currentDat
 
 BreFWUpdateReport::BreFWUpdateReport(const QDateTime& creationTime)
     : m_creationTime(creationTime),
-      m_reportId(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower() + QStringLiteral("-")
-                 + QString::number(creationTime.toMSecsSinceEpoch() / 1000))
+      m_reportId(data::ReportId::at(creationTime))
 {
 }
 

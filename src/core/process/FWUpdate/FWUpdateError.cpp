@@ -47,13 +47,18 @@ const FWUpdateError::Row& FWUpdateError::row(E e)
 
 FWUpdateError::FWUpdateError(E e)
     : ProcessError(row(e).errorNumber, ProcessCode::BRE_FIRMWARE_UPDATE, -1, ErrorLevel::ERROR, text(row(e).message)),
-      m_row(e)
+      m_row(e),
+      m_texts(ProcessContext::coreTexts())
 {
 }
 
 QString FWUpdateError::getLocalizedDescription() const
 {
     const Row& r = row(m_row);
+    if (m_texts) {
+        if (auto localized = m_texts(QStringLiteral("online_update.error_desc_") + QString::number(r.errorNumber)))
+            return *localized;
+    }
     return r.description.empty() ? toString() : text(r.description);
 }
 

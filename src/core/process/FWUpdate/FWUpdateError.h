@@ -1,6 +1,7 @@
 #pragma once
 // An error of a Torvel firmware update: one row of the unit updater's error table as a process
 // error of the process code BRE_FIRMWARE_UPDATE (334), level ERROR, no category.
+#include "core/process/ProcessContext.h"
 #include "core/process/ProcessError.h"
 
 #include <array>
@@ -42,11 +43,13 @@ public:
     explicit FWUpdateError(E e);
 
     E getRow() const { return m_row; }
-    // The description for the user, or the error's text form when the row has none.
+    // The core bundle's text of "online_update.error_desc_" + number (the bundle of the language at construction),
+    // else the row's English description, else the error's text form.
     QString getLocalizedDescription() const;
 
 private:
     E m_row;
+    ProcessContext::TextLookup m_texts;
 };
 
 } // namespace gantrel::core::process::FWUpdate

@@ -5,7 +5,7 @@
 #include "quorra/FirmwareType.h"
 #include "quorra/ModuleType.h"
 
-#include <QUuid>
+#include "core/process/data/ReportId.h"
 
 namespace gantrel::core::process::FWUpdate {
 
@@ -13,8 +13,7 @@ QorFWUpdateReport::QorFWUpdateReport() : QorFWUpdateReport(QDateTime::currentDat
 
 QorFWUpdateReport::QorFWUpdateReport(const QDateTime& creationTime)
     : m_creationTime(creationTime),
-      m_reportId(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower() + QStringLiteral("-")
-                 + QString::number(creationTime.toMSecsSinceEpoch() / 1000))
+      m_reportId(data::ReportId::at(creationTime))
 {
 }
 

@@ -3,6 +3,7 @@
 #include "core/helpers/riding_behaviour/CustomizationProfile.h"
 #include "support/arvion/TorvelOnSimulatedUnit.h"
 #include "core/helpers/riding_behaviour/ProfileError.h"
+#include "core/helpers/riding_behaviour/LegacyPresetMigration.h"
 
 #include <QFile>
 #include <QSettings>
@@ -17,6 +18,7 @@ using gantrel::core::auth::AuthRoles;
 using gantrel::core::helpers::Preferences;
 using gantrel::core::helpers::riding_behaviour::CustomizationProfile;
 using gantrel::core::helpers::riding_behaviour::ProfileError;
+using gantrel::core::helpers::riding_behaviour::LegacyPresetMigration;
 using gantrel::core::helpers::riding_behaviour::SupportSetting;
 using MODE = SupportSetting::MODE;
 
@@ -296,16 +298,17 @@ TEST(CustomizationProfileTest, LegacyPresetOfTheUnitIsReplacedByTheCurrentOne)
     Torvel& unit = link.torvel();
     const int legacyModerate[3][4] = {{100, 15, 73, 50}, {210, 35, 264, 50}, {250, 60, 145, 50}};
     report(unit.getRidingBehaviourData(), legacyModerate);
-    const CustomizationProfile held(unit.getRidingBehaviourData(), false);
-    std::optional<QString> match;
-    for (const auto& preset : CustomizationProfile::LEGACY_PRESETS().values()) {
-        if (preset->hasEqualvalues(held)) {
-            match = preset->getName();
-            break;
-        }
-    }
-    ASSERT_EQ(match, QStringLiteral("Moderate"));
-    CustomizationProfile::PRESETS_BY_NAME().at(*match)->writeToTorvel(unit, AuthRoles::BASIC);
+    EXPECT_TRUE(LegacyPresetMigration::run(unit));
     EXPECT_EQ(link.takeFrames().at(0).toHex(),
               request({100, 73, 15, 210, 228, 35, 250, 109, 60}, {50, 50, 50}).toHex());
+}
+
+TEST(CustomizationProfileTest, AUnitHoldingNoOlderPresetIsLeftAlone)
+{
+    TorvelOnSimulatedUnit link{0.0};
+    Torvel& unit = link.torvel();
+    const int own[3][4] = {{101, 15, 73, 50}, {210, 35, 264, 50}, {250, 60, 145, 50}};
+    report(unit.getRidingBehaviourData(), own);
+    EXPECT_FALSE(LegacyPresetMigration::run(unit));
+    EXPECT_TRUE(link.takeFrames().empty());
 }

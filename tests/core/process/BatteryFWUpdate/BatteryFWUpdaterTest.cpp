@@ -323,6 +323,19 @@ TEST(BatteryFWUpdateErrorTest, CancelHasItsOwnTextAndCodesCarryNoProcess)
     EXPECT_EQ(BatteryFWUpdateError(E::TRV_CONNECTED_TO_BIKE).getGlobalCode(), QStringLiteral("000003"));
     EXPECT_EQ(BatteryFWUpdateError(E::TRV_COMMUNICATION_ERROR).getLocalizedDescription(),
               BatteryFWUpdateError(E::TRV_COMMUNICATION_ERROR).toString());
+    // The user sees the bundle's text of the row's number.
+    gantrel::core::process::ProcessContext::Providers providers;
+    providers.coreBundle = [] {
+        return [](const QString& key) -> std::optional<QString> {
+            return key == QStringLiteral("battery_update.error_desc_6") ? std::optional<QString>(QStringLiteral("Abgebrochen"))
+                                                                        : std::nullopt;
+        };
+    };
+    gantrel::core::process::ProcessContext::install(providers);
+    EXPECT_EQ(BatteryFWUpdateError(E::CANCELLED_BY_USER).getLocalizedDescription(), QStringLiteral("Abgebrochen"));
+    EXPECT_EQ(BatteryFWUpdateError(E::INTERRUPTED).getLocalizedDescription(),
+              QStringLiteral("The update was interrupted.\nPlease try again!"));
+    gantrel::core::process::ProcessContext::resetForTesting();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using gantrel::core::process::ProcessContext;
 using gantrel::core::process::ProcessError;
 using gantrel::core::process::FWUpdate::BreFWUpdateReport;
 using gantrel::core::process::FWUpdate::FWUpdateError;
@@ -61,6 +62,35 @@ TEST(BreFWUpdateReportTest, ReadersSeeVersionsOutcomeAndError)
             report.errors = std::vector<ProcessError>{FWUpdateError(*c.error)};
         EXPECT_EQ(readWithPython(report.toJSONString(), report.getReportId()), c.expected);
     }
+}
+
+TEST(BreFWUpdateReportTest, ErrorDescriptionsComeFromTheBundleOfTheirConstruction)
+{
+    const auto bundleOf = [](QString text) {
+        return [text] {
+            return [text](const QString& key) -> std::optional<QString> {
+                if (key == QStringLiteral("online_update.error_desc_8"))
+                    return text;
+                return std::nullopt;
+            };
+        };
+    };
+    ProcessContext::Providers german;
+    german.coreBundle = bundleOf(QStringLiteral("Bitte erneut versuchen"));
+    ProcessContext::install(german);
+    const FWUpdateError made(FWUpdateError::E::DIFFERENT_TORVEL_DETECTED);
+    ProcessContext::Providers english;
+    english.coreBundle = bundleOf(QStringLiteral("Please try again"));
+    ProcessContext::install(english);
+    EXPECT_EQ(made.getLocalizedDescription(), QStringLiteral("Bitte erneut versuchen"));
+    EXPECT_EQ(FWUpdateError(FWUpdateError::E::DIFFERENT_TORVEL_DETECTED).getLocalizedDescription(),
+              QStringLiteral("Please try again"));
+    // A key the bundle lacks: the English description, else the text form.
+    EXPECT_EQ(FWUpdateError(FWUpdateError::E::INTERRUPTED).getLocalizedDescription(),
+              QStringLiteral("The update was interrupted.\nPlease try again!"));
+    EXPECT_EQ(FWUpdateError(FWUpdateError::E::LOST_TORVEL_CONNECTION).getLocalizedDescription(),
+              QStringLiteral("Error 334009: Lost connection to Torvel"));
+    ProcessContext::resetForTesting();
 }
 
 TEST(BreFWUpdateReportTest, ErrorDescriptionsFallBackToTheTextForm)

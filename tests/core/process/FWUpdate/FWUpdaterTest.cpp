@@ -409,6 +409,47 @@ TEST_F(FWUpdaterTest, BootloaderModeAsksForRestartUntilStoppedThenSendsNothing)
     EXPECT_EQ(plugged->unit().receivedFrames(5, 1).size(), requests);
 }
 
+// A stop ends each long wait at once: the waits here are far longer than the test's patience.
+TEST_F(FWUpdaterTest, AStopEndsTheRebootAndTheSettleWaitsAtOnce)
+{
+    for (const bool inRebootWait : {true, false}) {
+        SCOPED_TRACE(inRebootWait ? "reboot wait" : "settle wait");
+        plugged->setHoldApplication(inRebootWait);
+        if (!plugged->isApplicationConnected())
+            connect();
+        auto timings = fastTimings();
+        timings.rebootWait = 600s;
+        timings.settleLimit = 600s;
+        make(timings);
+        liveStates({0xDD}); // updating internally, never operational
+        ASSERT_TRUE(updater->startManual(false, true, imageOf(64), notifier));
+        const State waiting = inRebootWait ? State::WAITING_REBOOT_AFTER_FLASHING : State::UPDATING_INTERNALLY;
+        ASSERT_TRUE(eventually([&] { return updater->getState() == waiting; }));
+        updater->stop();
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(errorRow(), FWUpdateError::E::INTERRUPTED);
+        plugged->setHoldApplication(false);
+        ASSERT_TRUE(eventually([&] { return plugged->isApplicationConnected(); }));
+    }
+}
+
+// A unit that comes back while the reboot wait runs continues the run: one flash, success.
+TEST_F(FWUpdaterTest, TheUnitMustBeBackWithinTheRebootWait)
+{
+    connect();
+    auto timings = fastTimings();
+    timings.rebootWait = 1500ms;
+    make(timings);
+    liveStates({0xFF});
+    plugged->setHoldApplication(true);
+    ASSERT_TRUE(updater->startManual(false, false, imageOf(64), notifier));
+    ASSERT_TRUE(eventually([&] { return updater->getState() == State::WAITING_REBOOT_AFTER_FLASHING; }));
+    plugged->setHoldApplication(false);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(updater->getState(), State::FINISHED_SUCCESSFULLY);
+    EXPECT_EQ(notifier->results().size(), 1u) << "one flash";
+}
+
 TEST_F(FWUpdaterTest, BootloaderModeFlashesOnceTheBootloaderShows)
 {
     connect();
