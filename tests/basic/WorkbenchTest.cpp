@@ -149,6 +149,22 @@ TEST_F(WorkbenchTest, PlugsTheSimulatedTorvelUnitIn)
     EXPECT_EQ(valueOf(r, QStringLiteral("product version")), QStringLiteral("2.21"));
 }
 
+// The Kovanta family, listed for this run, with a maker's role: the whole simulated Kovanta bike
+// on the program's TCP CAN simulator, bound through the CAN set-up dialog's Kovanta row; every
+// component reaches its application and the family chooser offers KV1.
+TEST_F(WorkbenchTest, BindsTheKovantaBikeThroughTheKovantaRowAndOffersKV1)
+{
+    const WorkbenchRun r = run({QStringLiteral("--family"), QStringLiteral("kovanta"), QStringLiteral("--role"),
+                                QStringLiteral("VELKO_SERVICE"), QStringLiteral("--report-after-connect")});
+    ASSERT_FALSE(r.crashed) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.out.join('\n').toStdString() << "\n" << r.err.toStdString();
+    EXPECT_EQ(valueOf(r, QStringLiteral("kovanta-row")), QStringLiteral("BOUND"));
+    for (const char* component : {"driveunit", "torquesensor", "battery", "vcu", "connectorbracket", "remote", "integrationcable"})
+        EXPECT_EQ(valueOf(r, QStringLiteral("module ") + QLatin1String(component)), QStringLiteral("APP_CONNECTED")) << component;
+    EXPECT_TRUE(valueOf(r, QStringLiteral("chooser")).split(QLatin1Char(',')).contains(QStringLiteral("KV1")))
+        << valueOf(r, QStringLiteral("chooser")).toStdString();
+}
+
 struct Refusal
 {
     QStringList arguments;
@@ -159,7 +175,8 @@ struct Refusal
 TEST_F(WorkbenchTest, RefusesWhatItCannotPlay)
 {
     const Refusal cases[] = {
-        {{QStringLiteral("--family"), QStringLiteral("kovanta")}, 3, "the Kovanta family has no simulated bike yet"},
+        {{QStringLiteral("--family"), QStringLiteral("kovanta"), QStringLiteral("--faults"), QStringLiteral("silent:motor")},
+         2, "unknown fault \"silent:motor\""},
         {{QStringLiteral("--role"), QStringLiteral("PILOT")}, 2, "unknown role \"PILOT\""},
         {{QStringLiteral("--faults"), QStringLiteral("silent:brakes")}, 2, "unknown fault \"silent:brakes\""},
         {{QStringLiteral("--family"), QStringLiteral("brenna"), QStringLiteral("--faults"), QStringLiteral("silent:motor")},

@@ -100,7 +100,7 @@ protected:
         m_manager.reset();
     }
 
-    KovantaSystem::Options options() const { return {20ms, m_manager.get()}; }
+    KovantaSystem::Options options() const { return {20ms, m_manager.get(), {}}; }
     void makeSystem()
     {
         m_system = std::make_shared<KovantaSystem>(options());

@@ -4,7 +4,7 @@
 // simulator with the simulated module as a separate client.
 #include "support/quorra/QuorraModuleFixture.h"
 #include "support/quorra/QuorraReference.h"
-#include "support/quorra/TcpSimulatorClient.h"
+#include "support/connectivity/TcpSimulatorClient.h"
 
 #include "connectivity/tcp/CANBroadcastServer.h"
 #include "quorra/Challenge.h"
@@ -30,7 +30,7 @@ using gantrel::test::eventually;
 using gantrel::test::quorra::QuorraModuleFixture;
 using gantrel::test::quorra::QuorraReference;
 using gantrel::test::quorra::SimulatedQuorraModule;
-using gantrel::test::quorra::TcpSimulatorClient;
+using gantrel::test::TcpSimulatorClient;
 using gantrel::test::quorra::TestQuorraModule;
 using connectivity::CANMessage;
 using CANID = QorCANMessage::CANID;

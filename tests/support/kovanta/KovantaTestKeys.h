@@ -24,8 +24,8 @@ public:
             for (auto &b : bytes)
                 b = static_cast<std::uint8_t>(random());
         };
-        for (const int s : kovanta::KovantaKeys::KeyedSlots) {
-            kovanta::KovantaKeys::Key key{};
+        for (const int s : gantrel::kovanta::KovantaKeys::KeyedSlots) {
+            gantrel::kovanta::KovantaKeys::Key key{};
             fill(key);
             m_material.keys[static_cast<std::size_t>(s)] = key;
         }
@@ -33,13 +33,13 @@ public:
         fill(m_material.fixedChallenge);
     }
 
-    const kovanta::KovantaKeys::Material &material() const { return m_material; }
+    const gantrel::kovanta::KovantaKeys::Material &material() const { return m_material; }
 
     // Replaces the process-wide store with these keys.
     void install() const
     {
-        kovanta::KovantaKeys::resetForTesting();
-        kovanta::KovantaKeys::install(std::make_shared<const kovanta::KovantaKeys>(m_material));
+        gantrel::kovanta::KovantaKeys::resetForTesting();
+        gantrel::kovanta::KovantaKeys::install(std::make_shared<const gantrel::kovanta::KovantaKeys>(m_material));
     }
 
     QString keyHex(int slot) const { return hex(*m_material.keys[static_cast<std::size_t>(slot)]); }
@@ -50,10 +50,10 @@ public:
     QByteArray deploymentText() const
     {
         QByteArray text;
-        for (const int s : kovanta::KovantaKeys::KeyedSlots)
-            text += (kovanta::KovantaKeys::keyName(s) + QLatin1Char('=') + keyHex(s) + QLatin1Char('\n')).toLatin1();
-        text += (kovanta::KovantaKeys::IV + QLatin1Char('=') + ivHex() + QLatin1Char('\n')).toLatin1();
-        text += (kovanta::KovantaKeys::FIXED_CHALLENGE + QLatin1Char('=') + fixedChallengeHex() + QLatin1Char('\n')).toLatin1();
+        for (const int s : gantrel::kovanta::KovantaKeys::KeyedSlots)
+            text += (gantrel::kovanta::KovantaKeys::keyName(s) + QLatin1Char('=') + keyHex(s) + QLatin1Char('\n')).toLatin1();
+        text += (gantrel::kovanta::KovantaKeys::IV + QLatin1Char('=') + ivHex() + QLatin1Char('\n')).toLatin1();
+        text += (gantrel::kovanta::KovantaKeys::FIXED_CHALLENGE + QLatin1Char('=') + fixedChallengeHex() + QLatin1Char('\n')).toLatin1();
         return text;
     }
 
@@ -64,7 +64,7 @@ public:
     }
 
 private:
-    kovanta::KovantaKeys::Material m_material;
+    gantrel::kovanta::KovantaKeys::Material m_material;
 };
 
 } // namespace gantrel::test

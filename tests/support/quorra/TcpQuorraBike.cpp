@@ -14,7 +14,7 @@
 #include "support/quorra/SimulatedMotor.h"
 #include "support/quorra/SimulatedRangeExtender.h"
 #include "support/quorra/SimulatedTorqueSensor.h"
-#include "support/quorra/TcpSimulatorClient.h"
+#include "support/connectivity/TcpSimulatorClient.h"
 
 #include <QDateTime>
 

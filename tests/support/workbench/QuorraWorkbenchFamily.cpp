@@ -1,5 +1,7 @@
 #include "support/workbench/QuorraWorkbenchFamily.h"
 
+#include "support/workbench/WorkbenchRegistry.h"
+
 #include "basic/controllers/QorProductInformationDataController.h"
 #include "connectivity/CANManager.h"
 #include "connectivity/tcp/CANBroadcastServer.h"
@@ -107,17 +109,7 @@ bool QuorraWorkbenchFamily::prepare(const QStringList& faults, QString& error)
     // The flash-fix records of this run stay in its own folder, sealed with its own password.
     core::process::motorflashfix::LocalFlashReport::setUpForTesting(
         {m_dir->filePath(QStringLiteral("flash-records.ini")), m_dir->filePath(QStringLiteral("fh"))}, nullptr);
-    // The program's CAN registry, with its TCP simulator on a free port (the default one may be
-    // taken by another run).
-    auto deps = connectivity::CANManager::systemDependencies();
-    deps.createTcpSimulator = [](CanConfig config) -> std::pair<std::shared_ptr<connectivity::CANif>, int> {
-        auto server = std::make_shared<connectivity::tcp::CANBroadcastServer>(config, 0);
-        if (!server->start())
-            return {nullptr, 0};
-        const int port = server->port();
-        return {std::move(server), port};
-    };
-    connectivity::CANManager::setInstance(std::make_unique<connectivity::CANManager>(std::move(deps)));
+    installRegistryWithSimulatorOnFreePort();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "support/workbench/SimulatedBikeFamilies.h"
 
 #include "support/workbench/BrennaWorkbenchFamily.h"
+#include "support/workbench/KovantaWorkbenchFamily.h"
 #include "support/workbench/QuorraWorkbenchFamily.h"
 
 #include <functional>
@@ -19,8 +20,7 @@ struct Row
 const Row kFamilies[] = {
     {"quorra", [] { return std::make_unique<QuorraWorkbenchFamily>(); }},
     {"brenna", [] { return std::make_unique<BrennaWorkbenchFamily>(); }},
-    // The Kovanta bike plugs in here once it exists.
-    {"kovanta", {}},
+    {"kovanta", [] { return std::make_unique<KovantaWorkbenchFamily>(); }},
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 // material the bike and the program share, and how the bike is attached to the running main
 // window. A family with a simulated bike implements this and registers it in
 // SimulatedBikeFamilies.
+#include "core/helpers/ProductFamily.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,9 @@ public:
     // Empty when the faults are all known, else what is wrong.
     virtual QString checkFaults(const QStringList& faults) const = 0;
 
+    // The families the edition lists for this bike, set once the edition is set up (empty: the
+    // edition's own list).
+    virtual QList<core::helpers::ProductFamily> listedFamilies() const { return {}; }
     // Before the program starts up: key material, deployment settings and whatever the start-up
     // picks up (the CAN registry). False with `error` set when it cannot be made.
     virtual bool prepare(const QStringList& faults, QString& error) = 0;

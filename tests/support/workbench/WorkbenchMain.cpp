@@ -257,7 +257,12 @@ int main(int argc, char** argv)
 
     gantrel::basic::BasicEdition::Options options;
     options.role = *role;
-    options.mainController = [r = *role] { return std::make_shared<gantrel::test::workbench::WorkbenchMainController>(r); };
+    // Called once the edition is set up: the bike's families are listed from then on.
+    options.mainController = [r = *role, listed = family->listedFamilies()] {
+        if (!listed.isEmpty())
+            ServiceGantrelApp::setSupportedProductFamiliesForTesting(listed);
+        return std::make_shared<gantrel::test::workbench::WorkbenchMainController>(r);
+    };
     options.start.instancePort = freePort();
     const int exitStatus = gantrel::basic::BasicEdition::run(options);
     watch->stop();

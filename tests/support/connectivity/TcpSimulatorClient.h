@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-namespace gantrel::test::quorra {
+namespace gantrel::test {
 
 class TcpSimulatorClient : public connectivity::CANif
 {
@@ -38,4 +38,4 @@ private:
     utility::WorkerThread m_reader;
 };
 
-} // namespace gantrel::test::quorra
+} // namespace gantrel::test

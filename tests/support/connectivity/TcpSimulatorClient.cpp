@@ -1,4 +1,4 @@
-#include "support/quorra/TcpSimulatorClient.h"
+#include "support/connectivity/TcpSimulatorClient.h"
 
 #include "connectivity/tcp/CANBroadcastServer.h"
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace gantrel::test::quorra {
+namespace gantrel::test {
 
 using connectivity::CANMessage;
 using connectivity::tcp::CANBroadcastServer;
@@ -101,4 +101,4 @@ void TcpSimulatorClient::readLoop(std::stop_token token)
     m_connected.store(false);
 }
 
-} // namespace gantrel::test::quorra
+} // namespace gantrel::test
