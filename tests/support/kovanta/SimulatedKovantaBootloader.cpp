@@ -76,9 +76,12 @@ QByteArray SimulatedKovantaBootloader::flashFrom(std::uint32_t base, std::size_t
 {
     std::lock_guard lock(m_mutex);
     QByteArray out(static_cast<qsizetype>(length), '\xFF');
-    for (std::size_t i = 0; i < length; ++i) {
-        if (const auto it = m_flash.find(base + static_cast<std::uint32_t>(i)); it != m_flash.end())
-            out[static_cast<qsizetype>(i)] = static_cast<char>(it->second);
+    for (const auto &[address, block] : m_flash) {
+        for (qsizetype i = 0; i < block.size(); ++i) {
+            const std::int64_t at = std::int64_t(address) + i - base;
+            if (at >= 0 && at < static_cast<std::int64_t>(length))
+                out[static_cast<qsizetype>(at)] = block[i];
+        }
     }
     return out;
 }
@@ -125,13 +128,12 @@ void SimulatedKovantaBootloader::receiveCANMessage(const connectivity::CANMessag
             return;
         std::lock_guard lock(m_mutex);
         const int index = data[0];
-        if (m_announced < 0)
+        if (m_announced < 0 || index >= static_cast<int>(m_blockChunks.size()))
             return;
         if (auto lose = m_loseOnce.find(m_announced); lose != m_loseOnce.end() && lose->second.erase(index) > 0)
             return;
-        std::array<std::uint8_t, 63> bytes{};
-        std::copy_n(data.begin() + 1, 63, bytes.begin());
-        m_blockChunks[index] = bytes;
+        std::copy_n(data.begin() + 1, 63, m_blockChunks[static_cast<std::size_t>(index)].begin());
+        m_haveChunk[static_cast<std::size_t>(index)] = true;
         return;
     }
     if (data.size() < 6)
@@ -150,7 +152,7 @@ void SimulatedKovantaBootloader::receiveCANMessage(const connectivity::CANMessag
         switch (command) {
         case Req::Cancel:
             m_announced = -1;
-            m_blockChunks.clear();
+            m_haveChunk.fill(false);
             reply = value(0);
             break;
         case Req::StartAddress:
@@ -167,7 +169,7 @@ void SimulatedKovantaBootloader::receiveCANMessage(const connectivity::CANMessag
             } else {
                 ++m_announced;
                 m_blockAddress = argument;
-                m_blockChunks.clear();
+                m_haveChunk.fill(false);
                 reply = value(0);
             }
             break;
@@ -179,13 +181,15 @@ void SimulatedKovantaBootloader::receiveCANMessage(const connectivity::CANMessag
             const std::size_t chunks = (argument + 62) / 63;
             std::array<std::uint8_t, 4> missing{0xFF, 0xFF, 0xFF, 0xFF};
             std::size_t n = 0;
-            for (std::size_t i = 0; i < chunks && n < 4; ++i) {
-                if (!m_blockChunks.contains(static_cast<int>(i)))
+            for (std::size_t i = 0; i < chunks && i < m_haveChunk.size() && n < 4; ++i) {
+                if (!m_haveChunk[i])
                     missing[n++] = static_cast<std::uint8_t>(i);
             }
             if (n == 0) {
-                for (std::size_t i = 0; i < argument; ++i)
-                    m_flash[m_blockAddress + static_cast<std::uint32_t>(i)] = m_blockChunks[static_cast<int>(i / 63)][i % 63];
+                QByteArray block(static_cast<qsizetype>(std::min<std::uint32_t>(argument, 17 * 63)), '\xFF');
+                for (qsizetype i = 0; i < block.size(); ++i)
+                    block[i] = static_cast<char>(m_blockChunks[static_cast<std::size_t>(i / 63)][static_cast<std::size_t>(i % 63)]);
+                m_flash[m_blockAddress] = block;
             }
             reply = missing;
             break;

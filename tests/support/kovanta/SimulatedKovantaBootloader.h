@@ -82,8 +82,11 @@ private:
     std::map<int, std::set<int>> m_loseOnce;
     int m_announced = -1;
     std::uint32_t m_blockAddress = 0;
-    std::map<int, std::array<std::uint8_t, 63>> m_blockChunks;
-    std::map<std::uint32_t, std::uint8_t> m_flash;
+    // The chunks of the block being written (made once; nothing allocated per data frame).
+    std::array<std::array<std::uint8_t, 63>, 17> m_blockChunks{};
+    std::array<bool, 17> m_haveChunk{};
+    // Completed blocks by their address.
+    std::map<std::uint32_t, QByteArray> m_flash;
     std::vector<Command> m_commands;
     bool m_booted = false;
 };
