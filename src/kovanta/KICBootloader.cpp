@@ -332,6 +332,11 @@ bool KICBootloader::exchange(SerialDevice &device, std::span<const std::uint8_t>
                              bool &interrupted)
 {
     interrupted = false;
+    const auto token = utility::ThisThread::stopToken();
+    if (token.stop_requested()) {
+        interrupted = true; // a stopped worker writes nothing more
+        return false;
+    }
     {
         std::lock_guard lock(m_slotMutex);
         m_slot.clear();
@@ -340,7 +345,6 @@ bool KICBootloader::exchange(SerialDevice &device, std::span<const std::uint8_t>
     m_answer.clear();
     const bool written = device.writeBytes(bytes);
     std::unique_lock lock(m_slotMutex);
-    const auto token = utility::ThisThread::stopToken();
     const auto answered = [&] {
         return (!m_slot.empty() && (m_slot.front() != ACK || m_slot.size() >= least)) || !device.isConnected();
     };
