@@ -135,34 +135,46 @@ KICBootloader::~KICBootloader()
 
 void KICBootloader::setUpConnectivity()
 {
-    std::lock_guard life(m_lifeMutex);
-    if (m_closing.load() || m_setUp.exchange(true))
-        return;
-    m_timer = utility::WorkerThread("KIC-Heartbeat", [this](std::stop_token token) { runHeartBeats(token); });
-    connectivity::DeviceManager *manager = m_processWide ? &connectivity::DeviceManager::getInstance() : m_manager;
-    if (manager) {
+    connectivity::DeviceManager *manager = nullptr;
+    {
+        std::lock_guard life(m_lifeMutex);
+        if (m_closing.load() || m_setUp.exchange(true))
+            return;
+        m_timer = utility::WorkerThread("KIC-Heartbeat", [this](std::stop_token token) { runHeartBeats(token); });
+        manager = m_processWide ? &connectivity::DeviceManager::getInstance() : m_manager;
         m_registeredWith = manager;
-        // A device already present is reported at once; its binding work goes to the worker.
-        manager->addSerialDeviceConsumer(this, {USBDeviceType::KIC1_BOOTLOADER});
     }
+    // Outside the lock: a device already present is reported at once, on this thread, and its
+    // binding (whose work goes to the worker) takes the lock.
+    if (manager)
+        manager->addSerialDeviceConsumer(this, {USBDeviceType::KIC1_BOOTLOADER});
 }
 
 void KICBootloader::shutDown()
 {
-    std::unique_lock life(m_lifeMutex);
-    m_closing.store(true);
-    if (m_registeredWith) {
-        // The process-wide scanner may already be gone at exit (or replaced by a test's).
-        auto *manager = m_processWide ? connectivity::DeviceManager::instanceIfExists() : m_registeredWith;
-        if (manager == m_registeredWith)
-            manager->removeConsumer(this);
-        m_registeredWith = nullptr;
+    connectivity::DeviceManager *registered = nullptr;
+    {
+        std::lock_guard life(m_lifeMutex);
+        m_closing.store(true);
+        registered = std::exchange(m_registeredWith, nullptr);
     }
-    m_timer.requestStop();
-    m_binder.requestStop();
-    utility::WorkerThread timer = std::move(m_timer);
-    utility::WorkerThread binder = std::move(m_binder);
-    life.unlock();
+    // Outside the lock: the removal waits for a notice still running on the scanner's thread,
+    // which may be binding (and so waiting for the lock).
+    if (registered) {
+        // The process-wide scanner may already be gone at exit (or replaced by a test's).
+        auto *manager = m_processWide ? connectivity::DeviceManager::instanceIfExists() : registered;
+        if (manager == registered)
+            manager->removeConsumer(this);
+    }
+    utility::WorkerThread timer;
+    utility::WorkerThread binder;
+    {
+        std::lock_guard life(m_lifeMutex);
+        m_timer.requestStop();
+        m_binder.requestStop();
+        timer = std::move(m_timer);
+        binder = std::move(m_binder);
+    }
     if (timer.joinable())
         timer.join();
     if (binder.joinable())

@@ -487,12 +487,21 @@ TEST_F(KICBootloaderSetUpTest, NothingWatchesThePortUntilTheSystemSetsUpItsConne
     EXPECT_TRUE(kic.isSetUp());
     m_scanner->runCycle(); // the scanner's next cycle opens the port and reports it
     ASSERT_TRUE(eventually([&] { return kic.isConnected(); })) << "the scanner's device, bound on the worker";
-    EXPECT_EQ(threadsNamed(QStringLiteral("KIC-Heartbeat")), 1);
+    EXPECT_TRUE(eventually([&] { return threadsNamed(QStringLiteral("KIC-Heartbeat")) == 1; }));
     KovantaModule &cable = *m_system->getIntegrationCable();
     ASSERT_TRUE(eventually([&] { return cable.getState() == ModuleState::BL_CONNECTED; }));
     // The timer keeps the cable's heart-beat fresh.
     const auto first = cable.getLastHeartBeat();
     ASSERT_TRUE(eventually([&] { return cable.getLastHeartBeat() > first; }));
+
+    // A client set up while the scanner knows the port is handed it at once, on this thread,
+    // and binds it on its worker.
+    {
+        KICBootloader late(cable, m_scanner, fast());
+        late.setUpConnectivity();
+        EXPECT_TRUE(late.getSerialDevice()) << "the replay bound it before set-up returned";
+        EXPECT_TRUE(eventually([&] { return late.isConnected(); }));
+    }
 
     m_system.reset();
     EXPECT_EQ(threadsNamed(QStringLiteral("KIC-")), before) << "the timer and the binding are joined";

@@ -144,7 +144,8 @@ TEST_F(KovantaSystemTest, BareConstructionBindsNothingAndStartsNoThread)
     auto external = KovantaSystem::externalSystem(options());
     EXPECT_TRUE(external->isRegistered());
     EXPECT_TRUE(external->isChecking());
-    EXPECT_EQ(threadsNamed(QStringLiteral("Kovanta-Connect")), before + 1);
+    // The thread names itself once it runs.
+    EXPECT_TRUE(eventually([&] { return threadsNamed(QStringLiteral("Kovanta-Connect")) == before + 1; }));
     external.reset(); // the check thread is joined with the system
     EXPECT_EQ(threadsNamed(QStringLiteral("Kovanta-Connect")), before);
 }
