@@ -427,7 +427,7 @@ std::optional<std::vector<std::uint8_t>> KICBootloader::readMemoryAnswer(
         KovantaModule::debugError(QStringLiteral("Cannot send command: Not connected to bootloader."));
         return std::nullopt;
     }
-    const QString name = nameOf(command);
+    const auto name = [command] { return nameOf(command); }; // made only for a log line
     const auto interruptedLine = [] {
         KovantaModule::debugError(QStringLiteral("Interrupted while waiting for data: ")
                                   + QString::fromUtf8(utility::InterruptedError().what()));
@@ -439,11 +439,11 @@ std::optional<std::vector<std::uint8_t>> KICBootloader::readMemoryAnswer(
         if (interrupted)
             interruptedLine();
         else
-            KovantaModule::debugError(QStringLiteral("Timeout waiting for response to command: ") + name);
+            KovantaModule::debugError(QStringLiteral("Timeout waiting for response to command: ") + name());
         return std::nullopt;
     }
     if (m_answer.front() != ACK) {
-        KovantaModule::debugError(QStringLiteral("Received NACK for command: ") + name);
+        KovantaModule::debugError(QStringLiteral("Received NACK for command: ") + name());
         return std::nullopt;
     }
     std::vector<std::uint8_t> result(m_answer.begin() + 1, m_answer.end());
@@ -455,7 +455,7 @@ std::optional<std::vector<std::uint8_t>> KICBootloader::readMemoryAnswer(
                 interruptedLine();
             else
                 KovantaModule::debugError(QStringLiteral("Timeout waiting for response after sending payload for command: ")
-                                          + name + QStringLiteral(", Payload: ") + hex(frame));
+                                          + name() + QStringLiteral(", Payload: ") + hex(frame));
             return std::nullopt;
         }
         if (m_answer.front() == ACK) {
@@ -463,7 +463,7 @@ std::optional<std::vector<std::uint8_t>> KICBootloader::readMemoryAnswer(
             continue;
         }
         if (m_answer.front() == NACK) {
-            KovantaModule::debugError(QStringLiteral("Received NACK after sending payload for command: ") + name
+            KovantaModule::debugError(QStringLiteral("Received NACK after sending payload for command: ") + name()
                                       + QStringLiteral(", Payload: ") + hex(frame));
             syncLocked(*device);
         }
