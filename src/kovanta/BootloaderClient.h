@@ -38,6 +38,9 @@ public:
     // Whether the client itself reaches the component (the serial client's open port); the CAN
     // client never does on its own.
     virtual bool isConnected() const = 0;
+    // The module is going away: the client stops its threads and leaves what it registered
+    // with; nothing reaches the module afterwards.
+    virtual void shutDown() {}
 };
 
 // The client a module of that role gets (called once, from the module's constructor, with the

@@ -182,6 +182,8 @@ void KovantaModule::shutDown()
         if (m_bootloader)
             m_bootloader->setCAN(nullptr);
     }
+    if (m_bootloader)
+        m_bootloader->shutDown(); // its threads end before the parts they call into
     m_tasks.shutDown();
     {
         std::lock_guard lock(m_listenMutex);

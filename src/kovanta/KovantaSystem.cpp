@@ -6,6 +6,7 @@
 #include "kovanta/ConnectorBracket.h"
 #include "kovanta/DriveUnit.h"
 #include "kovanta/IntegrationCable.h"
+#include "kovanta/KICBootloader.h"
 #include "kovanta/KovantaModule.h"
 #include "kovanta/ProcessedMessage.h"
 #include "kovanta/Remote.h"
@@ -85,6 +86,14 @@ void KovantaSystem::setUpConnectivity(bool allInterfaces)
                 manager().addListener(this, {CANInterfaceType::KOVANTA_DONGLE});
         } catch (const std::exception &e) {
             KovantaModule::logError(QStringLiteral("Kovanta system: registration failed: ") + QString::fromUtf8(e.what()));
+        }
+        // The integration cable's serial bootloader client watches for its port from now on.
+        try {
+            if (auto *kic = dynamic_cast<KICBootloader *>(&m_integrationCable->getBootloader()))
+                kic->setUpConnectivity();
+        } catch (const std::exception &e) {
+            KovantaModule::logError(QStringLiteral("Kovanta system: serial bootloader set-up failed: ")
+                                    + QString::fromUtf8(e.what()));
         }
         done->set_value();
     };

@@ -72,8 +72,9 @@ public:
     static std::shared_ptr<KovantaSystem> externalSystem(Options options);
 
     // Registers with the CAN manager for KOVANTA_DONGLE, or with allInterfaces for SOCKET_CAN,
-    // VIRTUAL_SOCKET_CAN, PEAK and KOVANTA_DONGLE (through registerInBackground when given).
-    // Once only.
+    // VIRTUAL_SOCKET_CAN, PEAK and KOVANTA_DONGLE (through registerInBackground when given),
+    // and then sets up the integration cable's serial bootloader client (its device-manager
+    // registration and heart-beat timer) on the same thread. Once only.
     void setUpConnectivity(bool allInterfaces);
     // Starts the check thread (first check at once, then every period at a fixed rate). Once only.
     void runConnectivityCheckLoop();
