@@ -7,6 +7,7 @@
 // inter-frame space included), how far above the floor it is, and the allocations per data
 // frame. Goal on record: within 5 % of the floor.
 #include "AllocationCounter.h"
+#include "PacedBus.h"
 
 #include "quorra/Bootloader.h"
 #include "quorra/Challenge.h"
@@ -56,36 +57,8 @@ std::shared_ptr<QuorraKeys> benchKeys()
     return std::make_shared<QuorraKeys>(KeySetLayer::encrypt(QJsonDocument(outer).toJson(), key), password, salt);
 }
 
-double frameBits(std::size_t dataBytes)
-{
-    return 47.0 + 8.0 * static_cast<double>(dataBytes);
-}
-
-// One bus shared by both ends: a frame waits until the bus is free, then holds it for its bits.
-class PacedBus
-{
-public:
-    explicit PacedBus(double bitsPerSecond) : m_nsPerBit(1e9 / bitsPerSecond) {}
-    void occupy(const CANMessage &frame)
-    {
-        std::chrono::steady_clock::time_point until;
-        {
-            std::lock_guard lock(m_mutex);
-            const auto now = std::chrono::steady_clock::now();
-            if (m_free < now)
-                m_free = now;
-            m_free += std::chrono::nanoseconds(static_cast<std::int64_t>(frameBits(frame.getLength()) * m_nsPerBit));
-            until = m_free;
-        }
-        while (std::chrono::steady_clock::now() < until) {
-        }
-    }
-
-private:
-    const double m_nsPerBit;
-    std::mutex m_mutex;
-    std::chrono::steady_clock::time_point m_free{};
-};
+using gantrel::bench::frameBits;
+using gantrel::bench::PacedBus;
 
 // The frames a flash of `bytes` must carry: per block its data frames, the block start and the
 // block end with their answers; once the cancel, write enable, boot check and boot with theirs.

@@ -3,7 +3,7 @@
 // progress. Reports the throughput (bytes_per_second), the process's peak resident memory above
 // its level before the first download ("peak_rss_growth_MiB") and that growth over the file's size
 // ("peak_over_size"; the body is held whole in memory, so about 1 is the floor).
-// bench-links: gantrel_core_http
+// bench-links: gantrel_core_http gantrel_test_support_connectivity
 #include "AllocationCounter.h"
 
 #include "core/helpers/http/HttpsOps.h"

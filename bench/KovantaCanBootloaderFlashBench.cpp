@@ -8,6 +8,7 @@
 // copy, test and boot with theirs once), how far above it the flash is, and the allocations per
 // data frame. Goal on record: at most 1.3 x the floor, no allocation per chunk.
 #include "AllocationCounter.h"
+#include "PacedBus.h"
 
 #include "kovanta/Bootloader.h"
 #include "kovanta/KovantaModule.h"
@@ -34,35 +35,8 @@ namespace {
 
 constexpr std::size_t kImageBytes = 256 * 1024;
 
-double frameBits(std::size_t dataBytes)
-{
-    return 47.0 + 8.0 * static_cast<double>(dataBytes);
-}
-
-class PacedBus
-{
-public:
-    explicit PacedBus(double bitsPerSecond) : m_nsPerBit(1e9 / bitsPerSecond) {}
-    void occupy(const CANMessage &frame)
-    {
-        std::chrono::steady_clock::time_point until;
-        {
-            std::lock_guard lock(m_mutex);
-            const auto now = std::chrono::steady_clock::now();
-            if (m_free < now)
-                m_free = now;
-            m_free += std::chrono::nanoseconds(static_cast<std::int64_t>(frameBits(frame.getLength()) * m_nsPerBit));
-            until = m_free;
-        }
-        while (std::chrono::steady_clock::now() < until) {
-        }
-    }
-
-private:
-    const double m_nsPerBit;
-    std::mutex m_mutex;
-    std::chrono::steady_clock::time_point m_free{};
-};
+using gantrel::bench::frameBits;
+using gantrel::bench::PacedBus;
 
 double floorSeconds(std::size_t bytes, double bitsPerSecond)
 {
