@@ -185,6 +185,10 @@ void BoxShadow::setContent(QWidget* content)
         old->hide();
         old->setParent(nullptr);
     }
+    if (old != nullptr)
+        old->removeEventFilter(this);
+    if (content != nullptr)
+        content->installEventFilter(this); // its size hint may change later (children shown, added)
     updateGeometry();
     layoutChildren();
 }
@@ -204,6 +208,11 @@ bool BoxShadow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_firstNode.data() && event->type() == QEvent::EnabledChange)
         updateShadowVisibility();
+    // The box sizes itself from its content: follow the content's new size hint.
+    if (watched == m_content.data() && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        layoutChildren();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,7 +1,9 @@
 // Geometry, template sizes, visibility and the stable child list of the shadow box.
 #include "core/helpers/ui/BoxShadow.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,33 @@ TEST(BoxShadowTest, ReplacingTheContentKeepsTheShadow)
     box.setContent(nullptr);
     EXPECT_EQ(box.childrenList(), std::vector<QWidget*>{shadow});
     EXPECT_EQ(box.sizeHint(), QWidget().sizeHint());
+}
+
+TEST(BoxShadowTest, TheBoxFollowsItsContentsSizeHint)
+{
+    // A card whose chart is shown (or added) after the box was made around it.
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->addWidget(new QLabel(QStringLiteral("title")));
+    auto* chart = new QWidget;
+    chart->setMinimumHeight(300);
+    chart->hide();
+    layout->addWidget(chart);
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    auto* box = new BoxShadow(content);
+    outer->addWidget(box);
+    outer->addStretch();
+    window.resize(400, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    const int before = box->height();
+    EXPECT_LT(before, 300);
+    chart->show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_GE(box->height(), 300) << "the box grows with its content";
+    EXPECT_GE(content->height(), 300);
 }
 
 } // namespace
