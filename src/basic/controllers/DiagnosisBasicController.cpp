@@ -98,6 +98,8 @@ DiagnosisBasicController::DiagnosisBasicController(Timings timings)
 
 DiagnosisBasicController::~DiagnosisBasicController()
 {
+    // No delivery reaches the page once its members start to go.
+    stopObserving();
     // Running tasks wind down at once and post nothing more.
     m_context->stop();
 }

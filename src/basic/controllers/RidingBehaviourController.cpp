@@ -221,6 +221,8 @@ RidingBehaviourController::RidingBehaviourController()
 
 RidingBehaviourController::~RidingBehaviourController()
 {
+    // No delivery reaches the page once its members start to go.
+    stopObserving();
     std::vector<Worker> workers;
     {
         std::lock_guard lock(m_workersMutex);

@@ -65,6 +65,11 @@ void TSCalibrationController::bindView(QWidget* root)
     m_updateNeededHint->hide();
 }
 
+TSCalibrationController::~TSCalibrationController()
+{
+    stopObserving(); // no delivery reaches the page once its members start to go
+}
+
 void TSCalibrationController::onLoad()
 {
     if (m_torvel)

@@ -36,6 +36,7 @@ public:
     static void registerViews(core::ViewLoader& loader);
 
     TSCalibrationController();
+    ~TSCalibrationController() override;
 
     void bindView(QWidget* root) override;
     QString getPageTitle() const override { return QString(); }

@@ -74,6 +74,7 @@ BatteryFirmwareUpdateController::BatteryFirmwareUpdateController(QList<std::shar
 
 BatteryFirmwareUpdateController::~BatteryFirmwareUpdateController()
 {
+    stopObserving(); // no delivery reaches the window once its members start to go
     m_poster->detach();
 }
 

@@ -67,6 +67,7 @@ FirmwareUpdateController::FirmwareUpdateController(QList<ActionPtr> postUpdateAc
 
 FirmwareUpdateController::~FirmwareUpdateController()
 {
+    stopObserving(); // no delivery reaches the window once its members start to go
     m_poster->detach();
 }
 

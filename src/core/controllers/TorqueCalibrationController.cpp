@@ -119,6 +119,7 @@ TorqueCalibrationController::TorqueCalibrationController() = default;
 
 TorqueCalibrationController::~TorqueCalibrationController()
 {
+    stopObserving(); // no delivery reaches the window once its members start to go
     // A window destroyed without close() (the main window goes) still leaves nothing running.
     if (!m_closed) {
         m_closed = true;
