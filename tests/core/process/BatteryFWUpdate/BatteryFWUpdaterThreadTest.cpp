@@ -33,10 +33,19 @@ protected:
         settings.torvel = [this] {
             return std::shared_ptr<gantrel::arvion::torvel::Torvel>(&link.torvel(), [](auto*) {});
         };
-        settings.password = [] { return QStringLiteral("pw"); };
+        // A held run waits here, on its worker, until the test lets it go on.
+        settings.password = [this] {
+            while (hold.load() && !released.load())
+                std::this_thread::sleep_for(1ms);
+            return QStringLiteral("pw");
+        };
         updater = std::make_shared<BatteryFWUpdater>(settings);
     }
-    ~BatteryFWUpdaterThreadTest() override { updater.reset(); }
+    ~BatteryFWUpdaterThreadTest() override
+    {
+        released = true;
+        updater.reset();
+    }
 
     bool ended()
     {
@@ -47,12 +56,17 @@ protected:
     }
 
     TorvelOnSimulatedUnit link{2.21};
+    std::atomic<bool> hold{false};
+    std::atomic<bool> released{false};
     std::shared_ptr<BatteryFWUpdater> updater;
 };
 
 TEST_F(BatteryFWUpdaterThreadTest, RacingStartsGiveOneRun)
 {
     constexpr int kThreads = 6;
+    // The accepted run stays under way until every start was tried (a run that already ended
+    // may be followed by a new one).
+    hold = true;
     std::latch go(kThreads);
     std::atomic<int> accepted{0};
     std::vector<std::thread> threads;
@@ -65,6 +79,7 @@ TEST_F(BatteryFWUpdaterThreadTest, RacingStartsGiveOneRun)
     }
     for (auto& t : threads)
         t.join();
+    released = true;
     EXPECT_EQ(accepted.load(), 1);
     ASSERT_TRUE(ended());
     EXPECT_EQ(updater->getError()->getRow(), BatteryFWUpdateError::E::ERROR_READING_FIRMWARE_FILE);
