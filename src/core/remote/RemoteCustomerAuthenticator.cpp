@@ -180,7 +180,12 @@ std::shared_ptr<RemoteCustomerAuthenticator> RemoteCustomerAuthenticator::create
     return create(std::move(settings), std::move(wiring), Timings{});
 }
 
-RemoteCustomerAuthenticator::RemoteCustomerAuthenticator() = default;
+// The const members are spelled out: clang does not default a constructor that leaves them to
+// their types' member initializers.
+RemoteCustomerAuthenticator::RemoteCustomerAuthenticator()
+    : m_settings(Settings{}), m_wiring(Wiring{}), m_timings(Timings{})
+{
+}
 
 RemoteCustomerAuthenticator::RemoteCustomerAuthenticator(Settings settings, Wiring wiring, Timings timings,
                                                          std::unique_ptr<Tls> tls)
