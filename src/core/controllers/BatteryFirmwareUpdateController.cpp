@@ -210,25 +210,7 @@ void BatteryFirmwareUpdateController::setChosenFile(std::optional<QString> file)
 
 void BatteryFirmwareUpdateController::chooseFile()
 {
-    helpers::CustomFileChooser chooser;
-    chooser.setTitle(helpers::Utilities::getLocalizedString(getBundle(), QStringLiteral("firmware_update.dialog.select_software_binary"),
-                                                            QStringLiteral("Select Software Binary")));
-    chooser.getExtensionFilters().append(helpers::CustomFileChooser::ExtensionFilter(QStringLiteral("BIN"), {QStringLiteral("*.bin")}));
-    QWidget* owner = viewRoot() ? viewRoot()->window() : nullptr;
-    std::optional<QString> file;
-    try {
-        try {
-            file = m_fileDialog(chooser, owner);
-        } catch (const std::exception&) {
-            chooser.setInitialDirectory();
-            file = m_fileDialog(chooser, owner);
-        }
-    } catch (const std::exception& e) {
-        utility::OutputConsole::toStandardError(QString::fromLocal8Bit(e.what()));
-        utility::OutputConsole::toStandardOutput(QStringLiteral("There was an exception opening the File Chooser"));
-        return;
-    }
-    if (file)
+    if (auto file = BinaryFileChoice::choose(getBundle(), m_fileDialog, viewRoot() ? viewRoot()->window() : nullptr))
         setChosenFile(file);
 }
 

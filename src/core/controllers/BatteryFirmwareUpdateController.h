@@ -9,6 +9,7 @@
 // arrive on their own threads; the state is read there and the display posted to the UI thread.
 // The progress listener is called on the transfer thread and posts the bar. Posts are dropped
 // once the window is gone.
+#include "core/controllers/BinaryFileChoice.h"
 #include "core/ViewLoader.h"
 #include "core/controllers/BaseController.h"
 #include "core/helpers/Action.h"
@@ -37,7 +38,7 @@ class BatteryFirmwareUpdateController : public BaseController
     Q_OBJECT
 public:
     using State = process::BatteryFWUpdate::BatteryFWUpdater::State;
-    using FileDialog = std::function<std::optional<QString>(helpers::CustomFileChooser& chooser, QWidget* owner)>;
+    using FileDialog = BinaryFileChoice::FileDialog;
 
     static inline const QString VIEW = ViewLoader::VIEW_PREFIX + QStringLiteral("BatteryFirmwareUpdateView");
 

@@ -49,8 +49,6 @@ private:
     std::function<void()> m_action;
 };
 
-QString what(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
-
 } // namespace
 
 FirmwareUpdateController::FirmwareUpdateController(QList<ActionPtr> postUpdateActions,
@@ -269,26 +267,7 @@ void FirmwareUpdateController::setChosenFile(std::optional<QString> file)
 
 void FirmwareUpdateController::chooseFile()
 {
-    helpers::CustomFileChooser chooser;
-    chooser.setTitle(helpers::Utilities::getLocalizedString(getBundle(), QStringLiteral("firmware_update.dialog.select_software_binary"),
-                                                            QStringLiteral("Select Software Binary")));
-    chooser.getExtensionFilters().append(helpers::CustomFileChooser::ExtensionFilter(QStringLiteral("BIN"), {QStringLiteral("*.bin")}));
-    QWidget* owner = viewRoot() ? viewRoot()->window() : nullptr;
-    std::optional<QString> file;
-    try {
-        try {
-            file = m_fileDialog(chooser, owner);
-        } catch (const std::exception&) {
-            // The remembered folder may have gone: once more from a folder that exists.
-            chooser.setInitialDirectory();
-            file = m_fileDialog(chooser, owner);
-        }
-    } catch (const std::exception& e) {
-        utility::OutputConsole::toStandardError(what(e));
-        utility::OutputConsole::toStandardOutput(QStringLiteral("There was an exception opening the File Chooser"));
-        return;
-    }
-    if (file)
+    if (auto file = BinaryFileChoice::choose(getBundle(), m_fileDialog, viewRoot() ? viewRoot()->window() : nullptr))
         setChosenFile(file);
 }
 

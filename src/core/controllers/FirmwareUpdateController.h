@@ -9,6 +9,7 @@
 // posted to the UI thread. The two progress listeners are called on the download and transfer
 // threads and post their bars. Posts are dropped once the window is gone. The start itself runs
 // on the shared pool (the online start waits for the unit's answer).
+#include "core/controllers/BinaryFileChoice.h"
 #include "core/ViewLoader.h"
 #include "core/controllers/BaseController.h"
 #include "core/helpers/Action.h"
@@ -41,7 +42,7 @@ public:
     using State = process::FWUpdate::FWUpdater::State;
     using ActionPtr = std::shared_ptr<helpers::Action>;
     // Shows the open dialog; none when the technician cancels. Throws when the dialog fails.
-    using FileDialog = std::function<std::optional<QString>(helpers::CustomFileChooser& chooser, QWidget* owner)>;
+    using FileDialog = BinaryFileChoice::FileDialog;
     // Runs a task off the UI thread.
     using RunAsync = std::function<void(std::function<void()>)>;
 
