@@ -208,10 +208,16 @@ TEST(KICBootloaderEmulatorTest, Stm32flashReadsTheInformationBlock)
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), kInfo);
-    // stm32flash's own read of it, as the client sends it.
-    const auto received = peer.received();
-    EXPECT_NE(std::find(received.begin(), received.end(), QByteArray::fromHex("1fff0000e0")), received.end());
-    EXPECT_NE(std::find(received.begin(), received.end(), QByteArray::fromHex("14eb")), received.end());
+    // stm32flash's own read of it, as the client sends it. The emulator's lines reach the peer
+    // on their own pipe, maybe after stm32flash has ended.
+    const auto receivedFrame = [&](const char *hex) {
+        return eventually([&] {
+            const auto received = peer.received();
+            return std::find(received.begin(), received.end(), QByteArray::fromHex(hex)) != received.end();
+        });
+    };
+    EXPECT_TRUE(receivedFrame("1fff0000e0"));
+    EXPECT_TRUE(receivedFrame("14eb"));
 }
 
 TEST_F(KICBootloaderTest, AWholeFlashOnTheWire)
@@ -381,8 +387,8 @@ TEST_F(KICBootloaderTest, AnAckAndItsDataInTwoReadsMakeOneAnswer)
     start({QStringLiteral("--split")});
     ASSERT_TRUE(eventually([&] { return kic().isConnected(); }));
     EXPECT_EQ(bytes(kic().getInfo()->heartBeatPayload), QByteArray::fromHex("04030201001a83"));
+    ASSERT_TRUE(eventually([&] { return m_peer->wire().size() >= 9; })) << "the emulator's lines come on their own pipe";
     const auto w = m_peer->wire();
-    ASSERT_GE(w.size(), 9u);
     EXPECT_EQ(w[7], (Wire{false, ack}));
     EXPECT_EQ(w[8], (Wire{false, kInfo})) << "the emulator wrote them apart";
 }

@@ -143,6 +143,9 @@ void ProcessBase::joinRetiredThreads()
 void ProcessBase::stopProcess()
 {
     std::lock_guard process(m_processMutex);
+    // The stop is stored before the step is interrupted, so that it comes before whatever the
+    // interrupted step reports of its own end.
+    reportUniqueError(ProcessError::STOPPED_BY_USER());
     {
         std::lock_guard threads(m_threadMutex);
         m_interruptRequested = true;
@@ -151,7 +154,6 @@ void ProcessBase::stopProcess()
     }
     if (ProcessStep* step = m_currentStep.load())
         step->setStatus(ProcessStep::STEP_STATUS::STOPPED);
-    reportUniqueError(ProcessError::STOPPED_BY_USER());
     m_stopped.store(true);
     fireChanged();
 }

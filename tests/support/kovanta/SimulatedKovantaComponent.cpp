@@ -204,6 +204,13 @@ void SimulatedKovantaComponent::setExecuteHandler(std::int32_t id,
     m_executeHandlers[id] = std::move(handler);
 }
 
+void SimulatedKovantaComponent::removeExecuteHandler(std::int32_t id)
+{
+    std::unique_lock lock(m_mutex);
+    m_executeHandlers.erase(id);
+    m_handlerDone.wait(lock, [this] { return m_handlerCalls == 0; });
+}
+
 void SimulatedKovantaComponent::reject(std::int32_t id, ResponseCode code)
 {
     std::lock_guard lock(m_mutex);
@@ -303,12 +310,28 @@ void SimulatedKovantaComponent::answer(const Request &request)
         std::lock_guard lock(m_mutex);
         if (m_silent || m_ignored.contains(request.id))
             return;
-        if (const auto h = m_executeHandlers.find(request.id); request.instruction != 0 && h != m_executeHandlers.end())
+        if (const auto h = m_executeHandlers.find(request.id); request.instruction != 0 && h != m_executeHandlers.end()) {
             handler = h->second;
+            ++m_handlerCalls;
+        }
     }
     std::optional<QByteArray> handled;
-    if (handler)
+    if (handler) {
+        // The count falls even when the handler throws, so a removal never waits forever.
+        struct Done
+        {
+            SimulatedKovantaComponent &self;
+            ~Done()
+            {
+                {
+                    std::lock_guard lock(self.m_mutex);
+                    --self.m_handlerCalls;
+                }
+                self.m_handlerDone.notify_all();
+            }
+        } done{*this};
         handled = handler(request.argument);
+    }
     {
         std::lock_guard lock(m_mutex);
         delay = m_answerDelay;

@@ -107,6 +107,9 @@ public:
     // bytes (called on the interface's dispatcher thread, outside the component's lock, so it
     // may send frames of its own).
     void setExecuteHandler(std::int32_t id, std::function<QByteArray(const QByteArray &argument)> handler);
+    // Drops the id's handler and returns once no handler call is running any more, so what the
+    // handler refers to may go. Not to be called from a handler.
+    void removeExecuteHandler(std::int32_t id);
     void reject(std::int32_t id, ResponseCode code);
     // Answers the id with this length field (n), whatever the value's size.
     void setLengthField(std::int32_t id, int n);
@@ -159,6 +162,8 @@ private:
     std::map<std::int32_t, QByteArray> m_values;
     std::map<std::int32_t, QByteArray> m_executeAnswers;
     std::map<std::int32_t, std::function<QByteArray(const QByteArray &)>> m_executeHandlers;
+    int m_handlerCalls = 0; // handler calls running outside the lock
+    std::condition_variable m_handlerDone;
     std::map<std::int32_t, ResponseCode> m_rejections;
     std::map<std::int32_t, int> m_lengthFields;
     std::set<std::int32_t> m_ignored;

@@ -81,6 +81,12 @@ SimulatedKovantaEventLog::SimulatedKovantaEventLog(SimulatedKovantaComponent &co
     });
 }
 
+SimulatedKovantaEventLog::~SimulatedKovantaEventLog()
+{
+    for (const auto id : {GetEventLogBlockInfo, GetEventLogBlock, GetEventLogChunks})
+        m_component.removeExecuteHandler(id);
+}
+
 void SimulatedKovantaEventLog::setFaults(const Faults &faults)
 {
     std::lock_guard lock(m_mutex);

@@ -40,6 +40,10 @@ public:
     // Installs the handlers on the component (its role decides the EventLogData message).
     SimulatedKovantaEventLog(SimulatedKovantaComponent &component, std::uint32_t blockSize, std::uint32_t numberOfBlocks,
                              std::vector<Block> blocks);
+    // Removes the handlers, waiting for a call in flight on the dispatcher thread.
+    ~SimulatedKovantaEventLog();
+    SimulatedKovantaEventLog(const SimulatedKovantaEventLog &) = delete;
+    SimulatedKovantaEventLog &operator=(const SimulatedKovantaEventLog &) = delete;
 
     void setFaults(const Faults &faults);
     // The argument bytes of every GetEventLogChunks request, in order.

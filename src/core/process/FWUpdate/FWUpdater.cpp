@@ -355,6 +355,9 @@ bool FWUpdater::begin(Run run, bool online, int type, Notifier downloadNotifier,
 
 void FWUpdater::stop()
 {
+    // IDLE is shown before the stop is asked for: a running run then ends on its own final state
+    // (interrupted), which a later IDLE would otherwise hide.
+    setState(State::IDLE);
     {
         std::lock_guard lock(m_runMutex);
         m_waitingForBootloader = false;
@@ -362,7 +365,6 @@ void FWUpdater::stop()
         m_flashing.requestStop();
     }
     m_changed.notify_all();
-    setState(State::IDLE);
 }
 
 // ---- online -------------------------------------------------------------------------------------

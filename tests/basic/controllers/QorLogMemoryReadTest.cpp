@@ -1,6 +1,8 @@
 // The event-log page's read overlapping what other threads do: connectivity publications from
 // a foreign thread while sectors arrive, clicks during the read, and the page going away in
 // the middle of a read (the read is cancelled and joined, nothing reaches the dead page).
+// The page takes its deliveries through Qt's event queue, whose locking Debian's Qt hides from
+// ThreadSanitizer, so this suite checks the outcome of the overlap rather than running under it.
 #include "basic/controllers/QorLogMemoryController.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
@@ -52,7 +54,7 @@ protected:
     }
 };
 
-class QorLogMemoryReadThreadTest : public ModuleOnBike<Display, SimulatedDisplay>
+class QorLogMemoryReadTest : public ModuleOnBike<Display, SimulatedDisplay>
 {
 protected:
     void SetUp() override
@@ -103,7 +105,7 @@ protected:
 
 } // namespace
 
-TEST_F(QorLogMemoryReadThreadTest, PublicationsAndClicksDuringAReadEndInOneFullList)
+TEST_F(QorLogMemoryReadTest, PublicationsAndClicksDuringAReadEndInOneFullList)
 {
     m_page->btnReadLogsClick();
     ASSERT_TRUE(m_page->isReading());
@@ -137,7 +139,7 @@ TEST_F(QorLogMemoryReadThreadTest, PublicationsAndClicksDuringAReadEndInOneFullL
     EXPECT_EQ(m_page->inData().size(), 160);
 }
 
-TEST_F(QorLogMemoryReadThreadTest, ThePageGoingAwayCancelsItsRead)
+TEST_F(QorLogMemoryReadTest, ThePageGoingAwayCancelsItsRead)
 {
     // The simulated log stops after the first sector until the page is gone, so the read is
     // still waiting for the next one when the page goes. Without a cancel, the page's end would
