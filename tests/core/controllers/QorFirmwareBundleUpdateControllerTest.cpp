@@ -649,6 +649,9 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, OverviewShowsOnlyTheLastRun)
     screenshot("bundlewin_overview_errors");
 
     ASSERT_TRUE(waitIdle(*m_updater));
+    // The stopped run restarted the motor: the next run starts once its application is back, so
+    // that the run knows the version it updates from.
+    ASSERT_TRUE(eventually([&] { return m_system->getMotor()->isAppConnected(); }));
     motor.setEntersBootloader(true);
     QTest::mouseClick(control<QWidget>("localBundleBox"), Qt::LeftButton);
     ASSERT_EQ(front(window), QStringLiteral("selectionBox"));
