@@ -70,22 +70,33 @@ public:
             auto next = std::make_shared<List>(*m_subscribers);
             next->erase(next->begin() + (it - m_subscribers->begin()));
             m_subscribers = std::move(next);
+            m_closing.push_back(gate);
         }
+        // Until its gate is shut, the removed entry is still waited for by close(): a shut-down
+        // racing this removal returns only after a delivery still inside has left.
         gate->close();
+        {
+            std::lock_guard lock(m_mutex);
+            m_closing.erase(std::find(m_closing.begin(), m_closing.end(), gate));
+        }
         return true;
     }
 
     void close() override
     {
         std::shared_ptr<const List> dropped;
+        std::vector<std::shared_ptr<SubscriptionGate>> closing;
         {
             std::lock_guard lock(m_mutex);
             m_closed = true;
             m_lastValue.reset();
             dropped = std::exchange(m_subscribers, std::make_shared<const List>());
+            closing = m_closing;
         }
         for (const Entry &e : *dropped)
             e.gate->close();
+        for (const auto &gate : closing)
+            gate->close();
     }
 
     std::shared_ptr<const List> snapshot() const
@@ -117,6 +128,7 @@ private:
     std::shared_ptr<const List> m_subscribers;
     std::optional<T> m_lastValue;
     bool m_closed = false;
+    std::vector<std::shared_ptr<SubscriptionGate>> m_closing; // removed, their gates still shutting
 };
 
 } // namespace gantrel::utility

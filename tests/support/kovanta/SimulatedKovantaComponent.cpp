@@ -198,16 +198,17 @@ void SimulatedKovantaComponent::setExecuteAnswer(std::int32_t id, QByteArray val
 }
 
 void SimulatedKovantaComponent::setExecuteHandler(std::int32_t id,
-                                                  std::function<QByteArray(const QByteArray &argument)> handler)
+                                                  std::function<QByteArray(const QByteArray &argument)> handler,
+                                                  const void *owner)
 {
     std::lock_guard lock(m_mutex);
-    m_executeHandlers[id] = std::move(handler);
+    m_executeHandlers[id] = ExecuteHandler{std::move(handler), owner};
 }
 
-void SimulatedKovantaComponent::removeExecuteHandler(std::int32_t id)
+void SimulatedKovantaComponent::removeExecuteHandlers(const void *owner)
 {
     std::unique_lock lock(m_mutex);
-    m_executeHandlers.erase(id);
+    std::erase_if(m_executeHandlers, [owner](const auto &entry) { return entry.second.owner == owner; });
     m_handlerDone.wait(lock, [this] { return m_handlerCalls == 0; });
 }
 
@@ -311,7 +312,7 @@ void SimulatedKovantaComponent::answer(const Request &request)
         if (m_silent || m_ignored.contains(request.id))
             return;
         if (const auto h = m_executeHandlers.find(request.id); request.instruction != 0 && h != m_executeHandlers.end()) {
-            handler = h->second;
+            handler = h->second.call;
             ++m_handlerCalls;
         }
     }

@@ -106,10 +106,13 @@ public:
     // An EXEC of the id is answered with what the handler returns for the request's argument
     // bytes (called on the interface's dispatcher thread, outside the component's lock, so it
     // may send frames of its own).
-    void setExecuteHandler(std::int32_t id, std::function<QByteArray(const QByteArray &argument)> handler);
-    // Drops the id's handler and returns once no handler call is running any more, so what the
-    // handler refers to may go. Not to be called from a handler.
-    void removeExecuteHandler(std::int32_t id);
+    // An owner, when given, may take its handlers back with removeExecuteHandlers.
+    void setExecuteHandler(std::int32_t id, std::function<QByteArray(const QByteArray &argument)> handler,
+                           const void *owner = nullptr);
+    // Drops the handlers the owner set that are still installed (a later owner's handlers for the
+    // same ids stay) and returns once no handler call is running any more, so what the handlers
+    // refer to may go. Not to be called from a handler.
+    void removeExecuteHandlers(const void *owner);
     void reject(std::int32_t id, ResponseCode code);
     // Answers the id with this length field (n), whatever the value's size.
     void setLengthField(std::int32_t id, int n);
@@ -161,7 +164,12 @@ private:
     std::chrono::milliseconds m_answerDelay{0};
     std::map<std::int32_t, QByteArray> m_values;
     std::map<std::int32_t, QByteArray> m_executeAnswers;
-    std::map<std::int32_t, std::function<QByteArray(const QByteArray &)>> m_executeHandlers;
+    struct ExecuteHandler
+    {
+        std::function<QByteArray(const QByteArray &)> call;
+        const void *owner = nullptr;
+    };
+    std::map<std::int32_t, ExecuteHandler> m_executeHandlers;
     int m_handlerCalls = 0; // handler calls running outside the lock
     std::condition_variable m_handlerDone;
     std::map<std::int32_t, ResponseCode> m_rejections;

@@ -52,7 +52,8 @@ SimulatedKovantaEventLog::SimulatedKovantaEventLog(SimulatedKovantaComponent &co
     put32(info, numberOfBlocks);
     put32(info, 0);
     component.setExecuteAnswer(GetEventLogInfo, info);
-    component.setExecuteHandler(GetEventLogBlockInfo, [this](const QByteArray &argument) { return blockInfoAnswer(argument); });
+    component.setExecuteHandler(
+        GetEventLogBlockInfo, [this](const QByteArray &argument) { return blockInfoAnswer(argument); }, this);
     component.setExecuteHandler(GetEventLogBlock, [this](const QByteArray &argument) {
         const auto index = static_cast<std::uint16_t>(u16(argument, 0));
         {
@@ -64,7 +65,7 @@ SimulatedKovantaEventLog::SimulatedKovantaEventLog(SimulatedKovantaComponent &co
             all[i] = static_cast<int>(i);
         sendChunks(index, all);
         return QByteArray();
-    });
+    }, this);
     component.setExecuteHandler(GetEventLogChunks, [this](const QByteArray &argument) {
         {
             std::lock_guard lock(m_mutex);
@@ -78,13 +79,12 @@ SimulatedKovantaEventLog::SimulatedKovantaEventLog(SimulatedKovantaComponent &co
         }
         sendChunks(static_cast<std::uint16_t>(u16(argument, 0)), listed);
         return QByteArray();
-    });
+    }, this);
 }
 
 SimulatedKovantaEventLog::~SimulatedKovantaEventLog()
 {
-    for (const auto id : {GetEventLogBlockInfo, GetEventLogBlock, GetEventLogChunks})
-        m_component.removeExecuteHandler(id);
+    m_component.removeExecuteHandlers(this);
 }
 
 void SimulatedKovantaEventLog::setFaults(const Faults &faults)
