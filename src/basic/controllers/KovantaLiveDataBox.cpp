@@ -19,15 +19,16 @@ QLabel* nameLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+// A value is one token (a number or a constant's name): at least the column's width, wider
+// for a long name rather than cut off.
 QLabel* valueLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setFixedWidth(KovantaLiveDataBox::VALUE_WIDTH);
-    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    label->setMinimumWidth(KovantaLiveDataBox::VALUE_WIDTH);
+    label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     return label;
 }
 
@@ -83,11 +84,17 @@ KovantaLiveDataBox::KovantaLiveDataBox(const QString& frame, const QStringList& 
         ++row;
     }
     if (withFlags) {
+        // The caption in the name column; the names below it across the box, wrapped between
+        // names (a flag's name is longer than the value column is wide).
         grid->addWidget(nameLabel(flagsCaption, m_widget), row, 0, Qt::AlignTop);
-        m_flags = valueLabel(m_widget);
+        m_flags = new QLabel(m_widget);
         m_flags->setObjectName(QStringLiteral("Flags"));
+        m_flags->setTextFormat(Qt::PlainText);
+        m_flags->setWordWrap(true);
         m_flags->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        grid->addWidget(m_flags, row, 1);
+        m_flags->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_flags->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        grid->addWidget(m_flags, row + 1, 0, 1, 2);
     }
     box->addLayout(grid);
     box->addStretch(1);

@@ -1,7 +1,8 @@
 #pragma once
 // One box of the Kovanta live-data page: the frame type's name as title, a separator and a
 // two-column grid with a row per field (name, value) and, where the type has flags, a "Flags"
-// row last. The value texts start empty. UI thread only.
+// row last with the true flags' names below its caption. The value texts start empty. UI
+// thread only.
 #include <QList>
 #include <QPointer>
 #include <QString>
