@@ -32,6 +32,10 @@
 
 #include <QPushButton>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <bitset>
 #include <string_view>
 
 namespace gantrel::basic::controllers {
@@ -47,6 +51,17 @@ void debugError(const QString& text)
 {
     if (auto console = utility::OutputConsole::instance())
         console->debugError(text);
+}
+
+// Whether two values have the same text form: doubles by their bits (0.0 and -0.0 differ, a
+// NaN is never taken for equal), everything else by value.
+bool sameText(const ka::GetterValue& a, const ka::GetterValue& b)
+{
+    if (a.index() != b.index())
+        return false;
+    if (const double* x = std::get_if<double>(&a))
+        return !std::isnan(*x) && std::bit_cast<std::uint64_t>(*x) == std::bit_cast<std::uint64_t>(std::get<double>(b));
+    return a == b;
 }
 
 // The holder of one frame type's last frame and the box that shows it. Written on the UI thread
@@ -87,17 +102,26 @@ public:
     std::string_view frame() const { return m_frame; }
 
 private:
+    // Every row is brought up to the frame; a row whose value equals the one it shows keeps its
+    // text without formatting it again (the torque sensor's frames come every 5 ms).
     void show()
     {
         if (!m_box)
             return;
         if (!m_value) {
             m_box->clear();
+            std::fill(m_shown.begin(), m_shown.end(), std::nullopt);
+            m_shownFlags.reset();
             return;
         }
+        m_shown.resize(m_rows.size());
         for (std::size_t i = 0; i < m_rows.size(); ++i) {
             try {
-                m_box->setValue(static_cast<qsizetype>(i), KovantaLiveDataFields::valueText(m_rows[i]->get(*m_value)));
+                const ka::GetterValue value = m_rows[i]->get(*m_value);
+                if (m_shown[i] && sameText(*m_shown[i], value))
+                    continue;
+                m_box->setValue(static_cast<qsizetype>(i), KovantaLiveDataFields::valueText(value));
+                m_shown[i] = value;
             } catch (const std::exception&) {
                 debugError(QStringLiteral("Error while updating layout for ") + latin1(m_frame));
             }
@@ -105,26 +129,38 @@ private:
         if (m_flags.empty())
             return;
         try {
+            std::bitset<kMaxFlags> on;
+            for (std::size_t i = 0; i < m_flags.size() && i < kMaxFlags; ++i) {
+                const ka::GetterValue value = m_flags[i]->get(*m_value);
+                const bool* set = std::get_if<bool>(&value);
+                on[i] = set && *set;
+            }
+            if (m_shownFlags && *m_shownFlags == on)
+                return;
             QString text;
-            for (const auto* flag : m_flags) {
-                const ka::GetterValue value = flag->get(*m_value);
-                if (const bool* on = std::get_if<bool>(&value); on && *on) {
-                    if (!text.isEmpty())
-                        text += QStringLiteral(", ");
-                    text += latin1(flag->name.substr(3));
-                }
+            for (std::size_t i = 0; i < m_flags.size() && i < kMaxFlags; ++i) {
+                if (!on[i])
+                    continue;
+                if (!text.isEmpty())
+                    text += QStringLiteral(", ");
+                text += latin1(m_flags[i]->name.substr(3));
             }
             m_box->setFlags(text);
+            m_shownFlags = on;
         } catch (const std::exception&) {
             debugError(QStringLiteral("Error while updating layout for ") + latin1(m_frame));
         }
     }
+
+    static constexpr std::size_t kMaxFlags = 128;
 
     const std::string_view m_frame;
     std::optional<Record> m_value;
     std::vector<const ka::RecordGetter<Record>*> m_rows;
     std::vector<const ka::RecordGetter<Record>*> m_flags;
     std::unique_ptr<KovantaLiveDataBox> m_box;
+    std::vector<std::optional<ka::GetterValue>> m_shown; // what each row shows
+    std::optional<std::bitset<kMaxFlags>> m_shownFlags;
 };
 
 } // namespace
@@ -351,42 +387,66 @@ void KovantaLiveDataController::btnStopClick()
 
 void KovantaLiveDataController::updateDriveUnitStatus(const ka::DriveUnit_Status& frame)
 {
-    post([this, frame] { m_holders->driveUnitStatus.set(frame); });
+    if (onUiThread())
+        m_holders->driveUnitStatus.set(frame);
+    else
+        post([this, frame] { m_holders->driveUnitStatus.set(frame); });
 }
 
 void KovantaLiveDataController::updateBatteryStatus(const ka::Battery_Status& frame)
 {
-    post([this, frame] { m_holders->batteryStatus.set(frame); });
+    if (onUiThread())
+        m_holders->batteryStatus.set(frame);
+    else
+        post([this, frame] { m_holders->batteryStatus.set(frame); });
 }
 
 void KovantaLiveDataController::updateVCUStatus(const ka::VCU_Status& frame)
 {
-    post([this, frame] { m_holders->vcuStatus.set(frame); });
+    if (onUiThread())
+        m_holders->vcuStatus.set(frame);
+    else
+        post([this, frame] { m_holders->vcuStatus.set(frame); });
 }
 
 void KovantaLiveDataController::updateVCUGNSSStatus(const ka::VCU_GNSS& frame)
 {
-    post([this, frame] { m_holders->vcuGNSS.set(frame); });
+    if (onUiThread())
+        m_holders->vcuGNSS.set(frame);
+    else
+        post([this, frame] { m_holders->vcuGNSS.set(frame); });
 }
 
 void KovantaLiveDataController::updateTorqueSensorStatus(const ka::TorqueSensor_Status_auth& frame)
 {
-    post([this, frame] { m_holders->tsAuthStatus.set(frame); });
+    if (onUiThread())
+        m_holders->tsAuthStatus.set(frame);
+    else
+        post([this, frame] { m_holders->tsAuthStatus.set(frame); });
 }
 
 void KovantaLiveDataController::updateRemoteStatus(const ka::Remote_Status& frame)
 {
-    post([this, frame] { m_holders->remoteStatus.set(frame); });
+    if (onUiThread())
+        m_holders->remoteStatus.set(frame);
+    else
+        post([this, frame] { m_holders->remoteStatus.set(frame); });
 }
 
 void KovantaLiveDataController::updateConnectorBracketStatus(const ka::ConnectorBracket_Status& frame)
 {
-    post([this, frame] { m_holders->connectorBracketStatus.set(frame); });
+    if (onUiThread())
+        m_holders->connectorBracketStatus.set(frame);
+    else
+        post([this, frame] { m_holders->connectorBracketStatus.set(frame); });
 }
 
 void KovantaLiveDataController::updateIntegrationCableStatus(const ka::IntegrationCable_Status& frame)
 {
-    post([this, frame] { m_holders->integrationCableStatus.set(frame); });
+    if (onUiThread())
+        m_holders->integrationCableStatus.set(frame);
+    else
+        post([this, frame] { m_holders->integrationCableStatus.set(frame); });
 }
 
 // --- boxes ------------------------------------------------------------------------------------

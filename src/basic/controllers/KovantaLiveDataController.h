@@ -13,12 +13,14 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPointer>
+#include <QPushButton>
+#include <QThread>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QPushButton;
+
 
 namespace gantrel::kovanta {
 template <typename T>
@@ -105,6 +107,7 @@ private:
 
     void prepareView();
     void post(std::function<void()> task) { m_ui.post(std::move(task)); }
+    bool onUiThread() const { return QThread::currentThread() == thread(); }
     void cableStateChanged(kovanta::ModuleState state);
 
     std::unique_ptr<Holders> m_holders;
