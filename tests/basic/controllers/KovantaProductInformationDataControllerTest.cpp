@@ -294,6 +294,10 @@ TEST_F(KovantaProductInformationDataControllerTest, BundleUpdateWithoutAnOnlineB
     m_page->bundleUpdate();
     const auto opened = windows();
     ASSERT_EQ(opened.size(), 1);
+    // No bundle was given to select: the selection label keeps the view's own placeholder.
+    auto* selection = opened.first()->findChild<QLabel*>(QStringLiteral("selectionBundleLbl"));
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->text(), QStringLiteral("Bundle Version: 223652"));
     delete opened.first();
 }
 
