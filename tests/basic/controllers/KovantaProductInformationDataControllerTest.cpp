@@ -82,6 +82,7 @@ protected:
         m_system = std::make_shared<KovantaSystem>(KovantaSystem::Options{20ms, m_manager.get(), {}});
         KovantaModule::Timings timings;
         timings.heartBeatTimeoutMs = 300;
+        timings.batchWaitPerRequestMs = 5000; // a late answer (below) is still taken
         for (KovantaModule* module : m_system->modules())
             module->setTimings(timings);
         m_system->forceSetCANInterface(m_bike.toolEnd());
@@ -230,7 +231,7 @@ TEST_F(KovantaProductInformationDataControllerTest, AConnectionEmptiesTheSerialT
 
     // Back with another serial number, answered late: the box is empty until the answer comes.
     ts.setValue(0x10, serialBytes("TS-0002"));
-    ts.setAnswerDelay(400ms);
+    ts.setAnswerDelay(1500ms);
     ts.setHeartBeating(true);
     ASSERT_TRUE(eventually([&] { return glyph(M::TORQUE_SENSOR) == QStringLiteral("LINK"); }));
     EXPECT_EQ(text("lblTsSN"), QString());
