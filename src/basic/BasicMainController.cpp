@@ -6,6 +6,8 @@
 #include "basic/controllers/LiveDataController.h"
 #include "basic/controllers/ProductInformationDataController.h"
 #include "basic/controllers/FirmwareUpdateController.h"
+#include "basic/controllers/KovantaLiveDataController.h"
+#include "basic/controllers/KovantaProductInformationDataController.h"
 #include "basic/controllers/QorConfigurationDataController.h"
 #include "basic/controllers/QorFirmwareUpdateController.h"
 #include "basic/controllers/QorLogMemoryController.h"
@@ -126,6 +128,9 @@ BasicMainController::BasicMainController()
     // Brenna torque calibration.
     controllers::TSCalibrationController::registerPage();
     controllers::FirmwareUpdateController::registerPage();
+    // Kovanta pages.
+    controllers::KovantaProductInformationDataController::registerPage();
+    controllers::KovantaLiveDataController::registerPage();
     initLogger();
     createPages();
 }

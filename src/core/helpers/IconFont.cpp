@@ -25,12 +25,13 @@ constexpr GlyphRow kGlyphs[] = {
     {"SEND", 0xe163},           {"DELETE", 0xe872},        {"FOLDER_OPEN", 0xe2c8},
     {"REFRESH", 0xe5d5},        {"PHOTO_CAMERA", 0xe412},  {"STOP", 0xe047},
     {"PLAY_ARROW", 0xe037},     {"LINK", 0xe157},          {"LINK_OFF", 0xe16f},
-    {"LOCK", 0xe897},           {"BATTERY_1_BAR", 0xebdc}, {"POWER", 0xe63c},
+    {"LOCK", 0xe897},           {"BATTERY_1_BAR", 0xebd9}, {"POWER", 0xe63c},
     {"POWER_OFF", 0xe646},      {"REPORT_PROBLEM", 0xe8b2}, {"CLOUD_DOWNLOAD", 0xe2c0},
     {"HOURGLASS_EMPTY", 0xe88b}, {"DONE", 0xe876},         {"CLOSE", 0xe5cd},
     {"EAST", 0xf1df},           {"CACHED", 0xe86a},        {"COMPUTER", 0xe30a},
     {"FILE_UPLOAD", 0xe2c6},    {"UPLOAD", 0xf09b},        {"ERROR", 0xe000},
     {"RADIO_BUTTON_CHECKED", 0xe837}, {"RADIO_BUTTON_UNCHECKED", 0xe836}, {"INFO_OUTLINE", 0xe88f},
+    {"CAMERA", 0xe3af},
 };
 
 constexpr const char* kFontFiles[] = {

@@ -3,7 +3,9 @@
 #include "core/helpers/Utilities.h"
 #include "core/helpers/ui/BoxShadow.h"
 
+#include <QFile>
 #include <QHBoxLayout>
+#include <QRegularExpression>
 #include <QImage>
 #include <QLabel>
 #include <QRawFont>
@@ -70,7 +72,7 @@ TEST(ShadowAndIconKitTest, DropShadowTakesThePlaceOfAControlInANestedLayout)
 TEST(ShadowAndIconKitTest, EveryNamedGlyphIsInTheFont)
 {
     // Names the pages use, the outlined forms included.
-    for (const char* name : {"PHOTO_CAMERA", "STOP", "PLAY_ARROW", "LINK", "LINK_OFF", "LOCK_O", "BATTERY_1_BAR_O", "POWER_O",
+    for (const char* name : {"PHOTO_CAMERA", "CAMERA", "STOP", "PLAY_ARROW", "LINK", "LINK_OFF", "LOCK_O", "BATTERY_1_BAR_O", "POWER_O",
                              "POWER_OFF_O", "REFRESH", "INFO_OUTLINE", "CANCEL", "UPLOAD", "CLOUD_DOWNLOAD", "EAST",
                              "RADIO_BUTTON_CHECKED", "QR_CODE_2", "DIRECTIONS_BIKE"})
         EXPECT_FALSE(IconFont::glyph(QLatin1String(name)).isEmpty()) << name;
@@ -80,6 +82,26 @@ TEST(ShadowAndIconKitTest, EveryNamedGlyphIsInTheFont)
     ASSERT_TRUE(font.isValid());
     for (const QString& name : IconFont::names())
         EXPECT_TRUE(font.supportsCharacter(IconFont::glyph(name).at(0))) << name.toStdString();
+}
+
+TEST(ShadowAndIconKitTest, EveryNameHasTheCodePointTheFontPackageGivesIt)
+{
+    // The font package's own name table ("battery_1_bar": ebd9,) is the independent reference.
+    QFile variables(QStringLiteral("/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss"));
+    if (!variables.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "the icon font's name table is not installed";
+    const QString text = QString::fromUtf8(variables.readAll());
+    const QRegularExpression row(QStringLiteral("\"([a-z0-9_]+)\":\\s*([0-9a-f]+),"));
+    QHash<QString, QString> codes;
+    for (auto it = row.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        codes.insert(m.captured(1).toUpper(), m.captured(2));
+    }
+    ASSERT_GT(codes.size(), 1000);
+    for (const QString& name : IconFont::names()) {
+        ASSERT_TRUE(codes.contains(name)) << name.toStdString();
+        EXPECT_EQ(QString::number(IconFont::glyph(name).at(0).unicode(), 16), codes.value(name)) << name.toStdString();
+    }
 }
 
 } // namespace

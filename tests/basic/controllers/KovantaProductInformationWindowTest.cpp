@@ -1,0 +1,137 @@
+// The two Kovanta pages in the real main window: the edition lists the Kovanta family, the whole
+// simulated Kovanta bike runs on the TCP CAN simulator and the program's Kovanta system is bound
+// to it. The product-information page shows every module's serial number and heart-beat; the
+// live-data page, started, fills its boxes from the bike's frames.
+#include "basic/BasicMainController.h"
+#include "connectivity/CANManager.h"
+#include "connectivity/tcp/CANBroadcastServer.h"
+#include "core/Page.h"
+#include "core/ServiceGantrelApp.h"
+#include "kovanta/KovantaSystem.h"
+#include "support/core/ShellFixture.h"
+#include "support/kovanta/KovantaTestEnvironment.h"
+#include "support/kovanta/TcpKovantaBike.h"
+#include "support/utility/Eventually.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace gantrel::test {
+namespace {
+
+using core::ServiceGantrelApp;
+using core::auth::AuthRoles;
+using core::helpers::ProductFamily;
+using namespace std::chrono_literals;
+
+class KovantaProductInformationWindowTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ServiceGantrelApp::setup(core::GantrelVariant::BASIC, AuthRoles::BASIC);
+        ServiceGantrelApp::setSupportedProductFamiliesForTesting(
+            {ProductFamily::BRENNA, ProductFamily::QUORRA, ProductFamily::KOVANTA});
+        m_server = std::make_shared<connectivity::tcp::CANBroadcastServer>(connectivity::CanConfig::KOVANTA, 0);
+        ASSERT_TRUE(m_server->start());
+        m_bike = std::make_unique<kovanta::TcpKovantaBike>(m_server->port(), kovanta::TcpKovantaBike::Options{});
+        ASSERT_TRUE(m_bike->start()) << m_bike->error().toStdString();
+        m_system = std::make_shared<gantrel::kovanta::KovantaSystem>(
+            gantrel::kovanta::KovantaSystem::Options{100ms, &m_manager, {}});
+        m_system->runConnectivityCheckLoop();
+        m_system->forceSetCANInterface(m_server);
+
+        m_main = std::make_shared<basic::BasicMainController>();
+        m_main->setKV1SystemForTesting(m_system);
+        m_main->setSlideDuration(5);
+        ServiceGantrelApp::prepare(m_main);
+        m_stage = new QMainWindow;
+        m_stage->resize(1600, 1000);
+        ServiceGantrelApp::windowStart(m_stage);
+        QComboBox* families = m_main->familyCombo();
+        ASSERT_NE(families, nullptr);
+        const int kovanta = families->findText(QStringLiteral("KV1"));
+        ASSERT_GE(kovanta, 0);
+        families->setCurrentIndex(kovanta);
+        ASSERT_TRUE(eventually([&] { return m_main->getLoadedSystem() == ProductFamily::KOVANTA && !m_main->isAnimationRunning(); }));
+    }
+    void TearDown() override
+    {
+        if (m_main)
+            m_main->releasePageTable();
+        delete m_stage;
+        m_main.reset();
+        if (m_bike)
+            m_bike->stop();
+        if (m_system)
+            m_system->forceSetCANInterface(nullptr);
+        m_system.reset();
+        if (m_server)
+            m_server->stop();
+        ShellFixture::TearDown();
+    }
+    QWidget* show(int index)
+    {
+        const auto pages = m_main->getPages(AuthRoles::BASIC, ProductFamily::KOVANTA);
+        m_main->loadPage(pages.at(index));
+        if (!eventually([&] { return m_main->getActivePage() == pages.at(index) && !m_main->isAnimationRunning(); }))
+            return nullptr;
+        return pages.at(index)->loadedView();
+    }
+
+    kovanta::KovantaTestEnvironment m_env;
+    connectivity::CANManager m_manager{connectivity::CANManager::Dependencies{}};
+    std::shared_ptr<connectivity::tcp::CANBroadcastServer> m_server;
+    std::unique_ptr<kovanta::TcpKovantaBike> m_bike;
+    std::shared_ptr<gantrel::kovanta::KovantaSystem> m_system;
+    std::shared_ptr<basic::BasicMainController> m_main;
+    QMainWindow* m_stage = nullptr;
+};
+
+TEST_F(KovantaProductInformationWindowTest, BothPagesShowTheSimulatedBike)
+{
+    const auto pages = m_main->getPages(AuthRoles::BASIC, ProductFamily::KOVANTA);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_EQ(pages[0]->controllerClass(), QStringLiteral("basic::controllers::KovantaProductInformationDataController"));
+
+    QWidget* info = show(0);
+    ASSERT_NE(info, nullptr);
+    const auto field = [&](const char* name) { return info->findChild<QLineEdit*>(QLatin1String(name)); };
+    struct Case { const char* serial; const char* component; const char* type; };
+    for (const Case& c : {Case{"lblDriveUnitSN", "driveunit", "lblDriveUnitType"}, Case{"lblTsSN", "torquesensor", "lblTsType"},
+                          Case{"lblBatterySN", "battery", "lblBatteryType"}, Case{"lblVcuSN", "vcu", "lblVcuType"},
+                          Case{"lblConnectorBracketSN", "connectorbracket", "lblConnectorBracketType"},
+                          Case{"lblIntegrationCableSN", "integrationcable", "lblIntegrationCableType"}}) {
+        ASSERT_NE(field(c.serial), nullptr) << c.serial;
+        EXPECT_TRUE(eventually([&] { return field(c.serial)->text() == m_bike->serialOf(QLatin1String(c.component)); }))
+            << c.serial << " " << field(c.serial)->text().toStdString();
+        EXPECT_TRUE(eventually([&] { return !field(c.type)->text().isEmpty(); })) << c.type;
+    }
+    EXPECT_TRUE(eventually([&] { return field("lblRemoteType")->text() == QStringLiteral("REMOTE_A"); }));
+    EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("driveUnitStatusIcon"))->property("glyph").toString(), QStringLiteral("LINK"));
+
+    QWidget* live = show(1);
+    ASSERT_NE(live, nullptr);
+    auto* start = live->findChild<QPushButton*>(QStringLiteral("btnStart"));
+    ASSERT_TRUE(eventually([&] { return start->isEnabled(); }));
+    start->click();
+    struct Row { const char* box; const char* field; };
+    for (const Row& r : {Row{"vBoxContainerDriveUnit_Status", "BikeSpeed"}, Row{"vBoxContainerTorqueSensor_Status_auth", "Torque"},
+                         Row{"vBoxContainerBattery_Status", "BatteryState"}, Row{"vBoxContainerVCU_GNSS", "Latitude"},
+                         Row{"vBoxContainerIntegrationCable_Status", "Status"}}) {
+        auto* container = live->findChild<QWidget*>(QLatin1String(r.box));
+        ASSERT_NE(container, nullptr) << r.box;
+        auto* value = container->findChild<QLabel*>(QLatin1String(r.field));
+        ASSERT_NE(value, nullptr) << r.field;
+        EXPECT_TRUE(eventually([&] { return !value->text().isEmpty(); })) << r.box;
+    }
+    live->findChild<QPushButton*>(QStringLiteral("btnStop"))->click();
+}
+
+} // namespace
+} // namespace gantrel::test
