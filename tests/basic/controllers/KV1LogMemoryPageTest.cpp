@@ -110,8 +110,8 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        gantrel::core::ServiceGantrelApp::setSupportedProductFamiliesForTesting({gantrel::core::helpers::ProductFamily::KOVANTA});
         gantrel::core::ServiceGantrelApp::setup(gantrel::core::GantrelVariant::BASIC, AuthRoles::VELKO_SUPERUSER);
+        gantrel::core::ServiceGantrelApp::setSupportedProductFamiliesForTesting({gantrel::core::helpers::ProductFamily::KOVANTA});
         const auto r = records({QStringLiteral("role=3 id=0x10 sev=4 secs=1000"), QStringLiteral("role=3 id=0x11 sev=3 secs=1001"),
                                 QStringLiteral("role=3 id=0x10 sev=4 secs=1002 inactive=1"),
                                 QStringLiteral("role=3 id=0x11 sev=3 secs=0 ms=0"),
