@@ -24,6 +24,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -182,6 +183,7 @@ void KV1LogMemoryController::bindView(QWidget* root)
     if (m_filtersPane) {
         m_filtersLayout = new FlowLayout(m_filtersPane, 5);
         m_filtersPane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        m_filtersPane->installEventFilter(this);
     }
     if (m_multiChoicePane)
         m_multiChoiceLayout = new FlowLayout(m_multiChoicePane, 2);
@@ -504,6 +506,13 @@ void KV1LogMemoryController::closeFilterPopUp()
         m_floatingSessionBox->lower();
         m_floatingSessionBox->hide();
     }
+}
+
+bool KV1LogMemoryController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_filtersPane && event->type() == QEvent::Resize)
+        placeFilterPopUp();
+    return BaseController::eventFilter(watched, event);
 }
 
 void KV1LogMemoryController::placeFilterPopUp()

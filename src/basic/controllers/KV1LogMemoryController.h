@@ -110,6 +110,8 @@ public:
     void waitForRead();
 
 protected:
+    // Keeps the filter pop-up just below the chip area whenever that area changes its height.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The file the user chooses in a save or open dialog, or none; tests replace it.
     virtual std::optional<QString> chooseFile(const QString& title, const QString& description,
                                               const QString& pattern, bool save);
