@@ -2,6 +2,8 @@
 
 #include "assets/views/ui_KV1LogMemoryView.h"
 #include "basic/controllers/FlowLayout.h"
+#include "basic/controllers/KV1LogMemoryRowDelegate.h"
+#include "basic/controllers/KV1LogMemoryRowModel.h"
 #include "core/ControllerRegistry.h"
 #include "core/ViewLoader.h"
 #include "core/helpers/CustomFileChooser.h"
@@ -27,10 +29,10 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -187,6 +189,14 @@ void KV1LogMemoryController::bindView(QWidget* root)
     }
     if (m_multiChoicePane)
         m_multiChoiceLayout = new FlowLayout(m_multiChoicePane, 2);
+    if (m_logsListView) {
+        m_rowModel = new KV1LogMemoryRowModel(m_logsListView);
+        m_logsListView->setModel(m_rowModel);
+        m_logsListView->setItemDelegate(new KV1LogMemoryRowDelegate(rowFont(), m_logsListView));
+        m_logsListView->setUniformItemSizes(true);
+        m_logsListView->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_logsListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
 }
 
 void KV1LogMemoryController::onLoad()
@@ -256,7 +266,8 @@ void KV1LogMemoryController::prepareView()
             if (auto* header = m_rootStack->findChild<QLabel*>(QStringLiteral("columnHeader%1").arg(i)))
                 header->setFont(rowFont());
     if (m_logsListView)
-        connect(m_logsListView, &QListWidget::currentRowChanged, this, [this] { onSelectionChanged(); });
+        connect(m_logsListView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this] { onSelectionChanged(); });
     if (m_btnAddFilter)
         m_btnAddFilter->setEnabled(false);
     onActiveFiltersChanged();
@@ -388,57 +399,19 @@ void KV1LogMemoryController::resetView()
 
 // --- rows and details ---------------------------------------------------------------------------
 
-QWidget* KV1LogMemoryController::makeRow(int index, const Record& record) const
-{
-    auto* row = new QWidget;
-    auto* box = new QHBoxLayout(row);
-    box->setContentsMargins(5, 1, 0, 1);
-    box->setSpacing(10);
-    if (!record)
-        return row;
-    const kovanta::eventlog::BikeEvent& event = record->getEvent();
-    const std::pair<QString, int> cells[] = {
-        {QString::number(index + 1), 40},
-        {event.getCode(), 70},
-        {F::formatDate(record->getTimestamp()), 175},
-        {ag::toString(event.getSeverity()), 80},
-        {ag::toString(record->getDeviceType()), 130},
-        {record->isActive() ? QStringLiteral("ON") : QStringLiteral("OFF"), 80},
-        {event.getName(), -1},
-    };
-    const QFont font = rowFont();
-    for (const auto& [value, width] : cells) {
-        auto* label = new QLabel(value, row);
-        label->setFont(font);
-        if (width > 0)
-            label->setFixedWidth(width);
-        else
-            label->setMinimumWidth(150);
-        box->addWidget(label, width > 0 ? 0 : 1);
-    }
-    return row;
-}
-
 void KV1LogMemoryController::fillRows()
 {
-    if (!m_logsListView)
+    if (!m_rowModel)
         return;
-    const QSignalBlocker block(m_logsListView);
-    m_logsListView->clear();
-    for (int i = 0; i < m_shownList.size(); ++i) {
-        auto* item = new QListWidgetItem(m_logsListView);
-        QWidget* row = makeRow(i, m_shownList[i]);
-        item->setSizeHint(row->sizeHint());
-        m_logsListView->setItemWidget(item, row);
-    }
-    // The rows were replaced, so the selection went with them, and the panel goes too.
+    // One reset, whatever the number of rows; the selection goes with it, and the panel too.
+    m_rowModel->setRecords(m_shownList);
     onSelectionChanged();
 }
 
 void KV1LogMemoryController::btnCloseClick()
 {
     if (m_logsListView) {
-        m_logsListView->setCurrentRow(-1);
+        m_logsListView->setCurrentIndex(QModelIndex());
         m_logsListView->clearSelection();
     }
     onSelectionChanged();
@@ -446,7 +419,7 @@ void KV1LogMemoryController::btnCloseClick()
 
 void KV1LogMemoryController::onSelectionChanged()
 {
-    const int row = m_logsListView ? m_logsListView->currentRow() : -1;
+    const int row = m_logsListView && m_logsListView->currentIndex().isValid() ? m_logsListView->currentIndex().row() : -1;
     if (row < 0 || row >= m_shownList.size() || !m_shownList[row]) {
         resetView();
         return;

@@ -27,7 +27,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -41,6 +41,7 @@ namespace gantrel::kovanta { class KovantaSystem; }
 namespace gantrel::basic::controllers {
 
 class FlowLayout;
+class KV1LogMemoryRowModel;
 
 class KV1LogMemoryController : public core::controllers::BaseController
 {
@@ -133,7 +134,6 @@ private:
     void removeFilter(const QString& name);
     void placeFilterPopUp();
     void fillRows();
-    QWidget* makeRow(int index, const Record& record) const;
     void print(bool error, const QString& line) const;
     QString text(const char* key, const QString& fallback) const;
 
@@ -143,7 +143,7 @@ private:
     QPointer<QProgressBar> m_progressBar;
     QPointer<QLabel> m_logCounterLbl;
     QPointer<QWidget> m_logsListParent;
-    QPointer<QListWidget> m_logsListView;
+    QPointer<QListView> m_logsListView;
     QPointer<QFrame> m_detailsBox, m_detailsTelemetryBox;
     QPointer<QPushButton> m_btnAddFilters, m_btnClearFilters, m_btnExportFilters, m_btnLoadFilters, m_btnAddFilter;
     QPointer<QFrame> m_floatingSessionBox;
@@ -154,6 +154,7 @@ private:
     QPointer<QRadioButton> m_trueCheckBox, m_falseCheckBox;
     QButtonGroup* m_booleanFilterGroup = nullptr;
     QPointer<QLineEdit> m_dateField1, m_dateField2;
+    KV1LogMemoryRowModel* m_rowModel = nullptr; // owned by the list view
     FlowLayout* m_filtersLayout = nullptr;
     FlowLayout* m_multiChoiceLayout = nullptr;
     core::helpers::ui::AutoCompleteComboBoxListener* m_autoComplete = nullptr;

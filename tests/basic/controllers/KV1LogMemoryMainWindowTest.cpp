@@ -21,7 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
@@ -174,17 +174,17 @@ TEST_F(KV1LogMemoryMainWindowTest, ASuperuserOpensThePageFromTheMenuAndReadsTheB
     QTRY_VERIFY(read->isEnabled());
     QTest::mouseClick(read, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!page->isReading() && read->isEnabled(), 20000);
-    EXPECT_EQ(view->findChild<QListWidget*>(QStringLiteral("logsListView"))->count(), 12);
+    EXPECT_EQ(view->findChild<QListView*>(QStringLiteral("logsListView"))->model()->rowCount(), 12);
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("logCounterLbl"))->text(), QStringLiteral("Showing: 12 logs"));
 
     const QByteArray shots = qgetenv("GANTREL_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
-        auto* list = view->findChild<QListWidget*>(QStringLiteral("logsListView"));
+        auto* list = view->findChild<QListView*>(QStringLiteral("logsListView"));
         const QString dir = QString::fromLocal8Bit(shots);
         QDir().mkpath(dir);
         QCoreApplication::processEvents(); // the counter's new text laid out
         EXPECT_TRUE(m_stage->grab().save(QDir(dir).filePath(QStringLiteral("kv1-log-memory.png"))));
-        list->setCurrentRow(2);
+        list->setCurrentIndex(list->model()->index(2, 0));
         page->addFilters();
         auto* combo = view->findChild<QComboBox*>(QStringLiteral("signalComboBox"));
         combo->setCurrentIndex(combo->findText(QStringLiteral("Date")));

@@ -4,6 +4,7 @@
 // failures on the console), composing, adding, removing and loading filters, and the page
 // going away in the middle of a read.
 #include "basic/controllers/KV1LogMemoryController.h"
+#include "basic/controllers/KV1LogMemoryRowModel.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
 #include "core/helpers/ProductFamily.h"
@@ -23,7 +24,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -193,6 +194,7 @@ protected:
                 out.append(chip->label()->text());
         return out;
     }
+    int rows() const { return child<QListView>("logsListView")->model()->rowCount(); }
     QStringList offered() const
     {
         QStringList out;
@@ -233,19 +235,18 @@ TEST_F(KV1LogMemoryPageTest, ADoubleClickReadsOnceAndListsEveryRecordWithProgres
     for (const auto& r : m_page->fullList())
         codes.append(r->getEvent().getCode());
     EXPECT_EQ(codes, QStringList({"913011", "913010", "913011", "913010", "915010", "915010", "915010"}));
-    EXPECT_EQ(child<QListWidget>("logsListView")->count(), 7);
+    EXPECT_EQ(rows(), 7);
     EXPECT_EQ(child<QProgressBar>("progressBar")->value(), child<QProgressBar>("progressBar")->maximum());
     EXPECT_EQ(child<QLabel>("logCounterLbl")->text(), QStringLiteral("Showing: 7 logs"));
     EXPECT_TRUE(child<QPushButton>("btnSaveLogs")->isEnabled());
     EXPECT_TRUE(hasLine(QStringLiteral("M Debug>> Reading 7 logs finished successfully")));
 
     // The last row (the VCU block's first slot) and its detail panel.
-    auto* list = child<QListWidget>("logsListView");
-    QStringList cells;
-    for (auto* label : list->itemWidget(list->item(6))->findChildren<QLabel*>())
-        cells.append(label->text());
+    auto* list = child<QListView>("logsListView");
+    const QStringList cells =
+        list->model()->data(list->model()->index(6, 0), gantrel::basic::controllers::KV1LogMemoryRowModel::CellsRole).toStringList();
     EXPECT_EQ(cells, QStringList({"7", "915010", "14/11/2023 22:13:20:123", "ERROR", "VCU_B", "ON", "ADC_CAT"}));
-    list->setCurrentRow(6);
+    list->setCurrentIndex(list->model()->index(6, 0));
     EXPECT_TRUE(child<QWidget>("detailsBox")->isVisibleTo(m_view.get()));
     EXPECT_EQ(child<QLabel>("liveEventVal")->text(), QStringLiteral("N/A"));
     EXPECT_EQ(child<QLabel>("logVersionVal")->text(), QStringLiteral("1"));
@@ -263,7 +264,7 @@ TEST_F(KV1LogMemoryPageTest, AConnectEmptiesTheListAndADisconnectKeepsIt)
     std::thread notifier([&] { m_system->fireChanged(); });
     notifier.join();
     QTRY_COMPARE(m_page->fullList().size(), 0);
-    EXPECT_EQ(child<QListWidget>("logsListView")->count(), 0);
+    EXPECT_EQ(rows(), 0);
     EXPECT_EQ(child<QProgressBar>("progressBar")->value(), 0);
     EXPECT_EQ(child<QLabel>("logCounterLbl")->text(), QString());
 
@@ -287,7 +288,7 @@ TEST_F(KV1LogMemoryPageTest, SavingWritesEveryRecordUnderACsvNameAndAFailureKeep
     m_page->setActiveFilters(filters.filters);
     EXPECT_EQ(child<QLabel>("logCounterLbl")->text(),
               QStringLiteral("Showing filtered in: 3    filtered out: 4    of total: 7 logs"));
-    EXPECT_EQ(child<QListWidget>("logsListView")->count(), 3);
+    EXPECT_EQ(rows(), 3);
 
     QTemporaryDir dir;
     struct Case
@@ -373,7 +374,7 @@ TEST_F(KV1LogMemoryPageTest, FiltersAreComposedInThePopUpAddedAsChipsAndRemovedA
     QTest::mouseClick(add, Qt::LeftButton);
     EXPECT_EQ(chips(), QStringList({"Severity: ERROR", "State: true"}));
     EXPECT_EQ(m_page->shownList().size(), 3);
-    EXPECT_EQ(child<QListWidget>("logsListView")->count(), 3);
+    EXPECT_EQ(rows(), 3);
 
     // A name of other letter case composes nothing.
     combo->setEditText(QStringLiteral("severity"));
