@@ -1,7 +1,7 @@
 // The Kovanta event-log page. A whole read of a simulated bike's battery and VCU event memories
 // through the page (click to the last row on screen), next to the floor of that read: as many
 // request/answer round trips to the same modules as the read makes requests (goal: the read at
-// most 1.5 times the floor). A filter change over 2,000 records (pass and list redraw), next
+// most 1.5 times the floor), and the same read by the system alone (the reader's own pacing). A filter change over 2,000 records (pass and list redraw), next
 // to the bare filter pass over the same records (goal: at most 3 times). Offscreen.
 // bench-links: gantrel_basic gantrel_test_support_core
 #include "basic/controllers/KV1LogMemoryController.h"
@@ -160,6 +160,18 @@ void BM_PageReadsTheWholeBike(benchmark::State& state)
 }
 BENCHMARK(BM_PageReadsTheWholeBike)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same read without the page: the reader's own pacing (its pauses between blocks and its
+// chunk polls), so the difference to the page's read is what the page adds.
+void BM_SystemReadAlone(benchmark::State& state)
+{
+    Bike bike;
+    std::size_t records = 0;
+    for (auto _ : state)
+        records = bike.system->readLogs([](double) {}, {}).size();
+    state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_SystemReadAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The floor: per module one layout request, one block-state request and one request per block,
 // each a round trip of the module's cheapest event-log request.
 void BM_ReadFloorRoundTrips(benchmark::State& state)
@@ -215,6 +227,9 @@ void BM_FilterChange(benchmark::State& state)
     for (auto _ : state) {
         page.setActiveFilters((flip = !flip) ? wide : narrow);
         QCoreApplication::processEvents();
+        // The old chips go as they would in the program's event loop (deferred deletes are not
+        // run by processEvents outside one, so they would pile up in the posted-event list).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         benchmark::DoNotOptimize(page.shownList().size());
     }
     state.counters["shown"] = static_cast<double>(page.shownList().size());
