@@ -630,21 +630,21 @@ void KV1LogMemoryController::onActiveFiltersChanged()
     if (m_btnExportFilters)
         m_btnExportFilters->setEnabled(any);
     reDrawFilterPane(any ? *m_activeFilters : FilterMap{});
-    if (m_signalComboBox) {
+    if (m_signalComboBox && names != m_offeredNames) {
+        m_offeredNames = names;
         const QString current = m_signalComboBox->currentText();
+        const bool stillOffered = names.contains(current);
         {
+            // A name still offered stays chosen, its pane and choices as they are.
             const QSignalBlocker block(m_signalComboBox);
             m_signalComboBox->clear();
             m_signalComboBox->addItems(names);
-            m_signalComboBox->setCurrentIndex(-1);
+            m_signalComboBox->setCurrentIndex(stillOffered ? static_cast<int>(names.indexOf(current)) : -1);
             if (m_autoComplete)
                 m_autoComplete->setData(names);
         }
-        // A name still offered stays chosen with its pane; one no longer offered clears the
-        // choice and the pop-up returns to the blank pane.
-        if (names.contains(current))
-            m_signalComboBox->setCurrentIndex(static_cast<int>(names.indexOf(current)));
-        else if (!current.isEmpty())
+        // One no longer offered clears the choice: the pop-up returns to the blank pane.
+        if (!stillOffered && !current.isEmpty())
             layoutFilterStackPane(std::nullopt);
     }
     updateFilteredData();
@@ -654,8 +654,17 @@ void KV1LogMemoryController::reDrawFilterPane(const FilterMap& filters)
 {
     if (!m_filtersLayout)
         return;
-    // A chip may be the one whose click got here: it goes once its event has returned.
-    while (QLayoutItem* item = m_filtersLayout->takeAt(0)) {
+    // A chip that shows the same filter at the same place stays; the others go (a chip may be
+    // the one whose click got here: it goes once its event has returned) and new ones come.
+    std::size_t kept = 0;
+    while (static_cast<std::size_t>(m_filtersLayout->count()) > kept && kept < filters.size()) {
+        auto* chip = dynamic_cast<FilterComponentStackPane*>(m_filtersLayout->itemAt(static_cast<int>(kept))->widget());
+        const auto& [name, filter] = filters.at(kept);
+        if (!chip || chip->name() != name || !filter || chip->label()->text() != filter->getDescription())
+            break;
+        ++kept;
+    }
+    while (QLayoutItem* item = m_filtersLayout->takeAt(static_cast<int>(kept))) {
         if (QWidget* chip = item->widget()) {
             chip->hide();
             chip->setParent(nullptr);
@@ -663,7 +672,8 @@ void KV1LogMemoryController::reDrawFilterPane(const FilterMap& filters)
         }
         delete item;
     }
-    for (const auto& [name, filter] : filters) {
+    for (std::size_t i = kept; i < filters.size(); ++i) {
+        const auto& [name, filter] = filters.at(i);
         auto* chip = new FilterComponentStackPane(this, name, filter);
         m_filtersLayout->addWidget(chip);
         chip->show();

@@ -16,6 +16,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -170,6 +171,7 @@ private:
     InputKind m_inputKind = InputKind::None;
     QString m_inputName;
     QList<KV1LogMemoryFiltering::Value> m_choiceValues;
+    QStringList m_offeredNames; // what the signal combo box offers
     int m_lastChipsHeight = -1;
     int m_readsStarted = 0;
     std::atomic<bool> m_isReading{false};

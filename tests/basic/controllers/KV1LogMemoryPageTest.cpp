@@ -376,6 +376,21 @@ TEST_F(KV1LogMemoryPageTest, FiltersAreComposedInThePopUpAddedAsChipsAndRemovedA
     EXPECT_EQ(m_page->shownList().size(), 3);
     EXPECT_EQ(rows(), 3);
 
+    // A filter being composed survives a change of the other filters.
+    combo->setCurrentIndex(static_cast<int>(offered().indexOf("DeviceType")));
+    child<QWidget>("multiChoicePane")->findChildren<QCheckBox*>().at(1)->setChecked(true);
+    ASSERT_TRUE(m_page->tempFilter());
+    const KV1LogMemoryController::FilterMap both = *m_page->activeFilters();
+    KV1LogMemoryController::FilterMap severityOnly;
+    severityOnly.put("Severity", *both.find("Severity"));
+    m_page->setActiveFilters(severityOnly);
+    EXPECT_EQ(chips(), QStringList({"Severity: ERROR"}));
+    EXPECT_TRUE(offered().contains("State"));
+    m_page->setActiveFilters(both);
+    ASSERT_TRUE(m_page->tempFilter());
+    EXPECT_EQ(m_page->tempFilter()->getDescription(), QStringLiteral("DeviceType: VCU_C"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("DeviceType"));
+
     // A name of other letter case composes nothing.
     combo->setEditText(QStringLiteral("severity"));
     EXPECT_EQ(child<QStackedWidget>("filterInputStack")->currentWidget(), child<QWidget>("blankFilterStack"));
