@@ -10,6 +10,7 @@
 #include "basic/controllers/KovantaProductInformationDataController.h"
 #include "basic/controllers/QorConfigurationDataController.h"
 #include "basic/controllers/QorFirmwareUpdateController.h"
+#include "basic/controllers/KV1LogMemoryController.h"
 #include "basic/controllers/QorLogMemoryController.h"
 #include "basic/controllers/QorLiveDataController.h"
 #include "basic/controllers/QorProductInformationDataController.h"
@@ -114,6 +115,7 @@ BasicMainController::BasicMainController()
 {
     m_bundle = ServiceGantrelApp::getCoreBundle();
     controllers::QorLogMemoryController::registerPage(*ServiceGantrelApp::getLoader());
+    controllers::KV1LogMemoryController::registerPage(*ServiceGantrelApp::getLoader());
     controllers::QorLiveDataController::registerPage();
     controllers::QorProductInformationDataController::registerPage();
     controllers::QorConfigurationDataController::registerPage();

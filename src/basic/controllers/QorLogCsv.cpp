@@ -1,32 +1,19 @@
 #include "basic/controllers/QorLogCsv.h"
 
 #include "basic/controllers/QorLogFiltering.h"
-#include "utility/CsvField.h"
+#include "basic/controllers/LogCsv.h"
 
 namespace gantrel::basic::controllers {
 
-QString QorLogCsv::field(const QString& text) { return utility::CsvField::quote(text); }
+QString QorLogCsv::field(const QString& text) { return LogCsv::field(text); }
 
-QByteArray QorLogCsv::toAscii(const QString& text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i; // one character, one "?"
-        out.append(c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : '?');
-    }
-    return out;
-}
+QByteArray QorLogCsv::toAscii(const QString& text) { return LogCsv::toAscii(text); }
 
 QByteArray QorLogCsv::build(const QList<quorra::eventlog::Log>& records)
 {
-    QString text = HEADER + QLatin1Char('\n');
-    int n = 0;
-    for (const auto& log : records) {
+    return LogCsv::build(HEADER, records, [](const quorra::eventlog::Log& log, int position) {
         const quorra::Event& event = log.getEvent();
-        QStringList fields{QString::number(++n),
+        QStringList fields{QString::number(position),
                            event.getCode(),
                            QorLogFiltering::formatDate(log.getDate()),
                            quorra::toString(event.getEventSeverity()),
@@ -46,11 +33,8 @@ QByteArray QorLogCsv::build(const QList<quorra::eventlog::Log>& records)
         }
         while (fields.size() < 18)
             fields.append(QString());
-        for (QString& f : fields)
-            f = field(f);
-        text += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
-    }
-    return toAscii(text);
+        return fields;
+    });
 }
 
 } // namespace gantrel::basic::controllers

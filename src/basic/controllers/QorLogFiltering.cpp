@@ -260,18 +260,12 @@ QorLogFiltering::FilterPtr QorLogFiltering::dateRange(const QString& name, const
 
 QList<Log> QorLogFiltering::apply(const QList<Log>& records, const std::optional<FilterMap>& filters)
 {
-    if (!filters || filters->empty())
-        return records;
-    const FilterMap snapshot = *filters;
-    QList<Log> working = records;
     static const QStringList order{EVENT_CODE, DATE, SEVERITY, DEVICE_ROLE, DEVICE_TYPE, DEVICE_STATUS, STATE,
                                    BOOTLOADER_MODE};
-    for (const QString& name : order) {
-        const FilterPtr* filter = snapshot.find(name);
-        if (!filter || !*filter)
-            continue;
-        working.removeIf([&](const Log& log) { return !(*filter)->validate(fixedValue(name, log)); });
-    }
+    QList<Log> working = LogFilters::apply(records, filters, order, &fixedValue);
+    if (!filters)
+        return working;
+    const FilterMap& snapshot = *filters;
     const SignalMap& signals_ = signalMap();
     for (const auto& [name, filter] : snapshot) {
         if (fixedNames().contains(name) || !filter)

@@ -6,6 +6,7 @@
 //
 // Flag signals (BattStatusFlags0, TSFlag0) decode into the list of set flags; a filter on such
 // a signal passes a record when at least one chosen flag is set in it.
+#include "basic/controllers/LogFilters.h"
 #include "core/helpers/filter_utility/SignalFilter.h"
 #include "core/helpers/filter_utility/SignalValue.h"
 #include "quorra/DeviceRole.h"
@@ -28,9 +29,8 @@ namespace gantrel::basic::controllers {
 class QorLogFiltering
 {
 public:
-    using FilterPtr = std::shared_ptr<const core::helpers::filter_utility::SignalFilter>;
-    // Filter name -> filter, in insertion order; never changed in place by the page.
-    using FilterMap = quorra::parameters::OrderedMap<QString, FilterPtr>;
+    using FilterPtr = LogFilters::FilterPtr;
+    using FilterMap = LogFilters::FilterMap;
     using SignalMap = quorra::parameters::OrderedMap<QString, const quorra::eventlog::Signal*>;
     using Value = core::helpers::filter_utility::SignalValue;
 

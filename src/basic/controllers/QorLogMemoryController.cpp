@@ -132,40 +132,13 @@ private:
 
 QorLogMemoryController::FilterComponentStackPane::FilterComponentStackPane(QorLogMemoryController* page, QString name,
                                                                            FilterPtr filter)
-    : m_page(page), m_name(std::move(name)), m_filter(std::move(filter))
+    : LogFilterChip(std::move(name), std::move(filter), [page, this](const QString& chipName) {
+          if (page->m_activeFilters)
+              page->removeFilter(chipName);
+          else
+              deleteLater();
+      })
 {
-    setObjectName(QStringLiteral("filterChip"));
-    setFixedWidth(200);
-    m_label = new QLabel(m_filter ? m_filter->getDescription() : QString(), this);
-    m_label->setWordWrap(true);
-    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_label->setStyleSheet(QStringLiteral("border: 1px solid black; background: white; padding: 2px;"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_label);
-    m_close = new core::helpers::ui::MaterialIcon(QStringLiteral("CLOSE"), QColor(QStringLiteral("#f50303")), 16, this);
-    m_close->setObjectName(QStringLiteral("filterChipClose"));
-    m_close->raise();
-}
-
-void QorLogMemoryController::FilterComponentStackPane::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_close->adjustSize();
-    m_close->move(width() - m_close->width(), 0);
-    m_close->raise();
-}
-
-void QorLogMemoryController::FilterComponentStackPane::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && m_close->geometry().contains(event->position().toPoint())) {
-        if (m_page->m_activeFilters)
-            m_page->removeFilter(m_name);
-        else
-            deleteLater();
-        return;
-    }
-    QWidget::mousePressEvent(event);
 }
 
 // --- life cycle ---------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 //
 // Threads: everything but the read runs on the UI thread; the read runs on a worker thread and
 // posts every list and control change back to the UI thread, in order.
+#include "basic/controllers/LogFilterChip.h"
 #include "basic/controllers/QorLogFiltering.h"
 #include "core/controllers/BaseController.h"
 #include "quorra/ModuleState.h"
@@ -60,24 +61,10 @@ public:
     static void registerPage(core::ViewLoader& loader);
 
     // One filter chip: the filter's description and a close icon that removes the filter.
-    class FilterComponentStackPane : public QWidget
+    class FilterComponentStackPane : public LogFilterChip
     {
     public:
         FilterComponentStackPane(QorLogMemoryController* page, QString name, FilterPtr filter);
-        const QString& name() const { return m_name; }
-        QLabel* label() const { return m_label; }
-        QWidget* closeIcon() const { return m_close; }
-
-    protected:
-        void mousePressEvent(QMouseEvent* event) override;
-        void resizeEvent(QResizeEvent* event) override;
-
-    private:
-        QorLogMemoryController* m_page;
-        QString m_name;
-        FilterPtr m_filter;
-        QLabel* m_label = nullptr;
-        QWidget* m_close = nullptr;
     };
 
     QorLogMemoryController();
