@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <span>
 #include <variant>
@@ -123,9 +124,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     case 4: {
         const auto p = impl::UnixDateParameter::createExecutable(row);
         const auto bytes = encoded(*p, gantrel::utility::Date{n});
-        // Whole seconds, rounded down.
+        // Whole seconds, rounded down. In the last second before the smallest time the seconds
+        // do not fit back into milliseconds: decoding them is refused as an overflow.
         if (bytes) {
-            const std::int64_t ms = std::get<gantrel::utility::Date>(p->decode(*bytes)).msSinceEpoch;
+            std::int64_t ms = 0;
+            try {
+                ms = std::get<gantrel::utility::Date>(p->decode(*bytes)).msSinceEpoch;
+            } catch (const gantrel::kovanta::ArithmeticError &) {
+                if (n >= std::numeric_limits<std::int64_t>::min() + 1000)
+                    std::abort();
+                break;
+            }
             if (ms > n || n - ms >= 1000)
                 std::abort();
         }
