@@ -75,6 +75,8 @@ public:
         std::uint32_t flashedVersion = 0x01038002;    // what its application reports after a write
         // False: Go2Bl is answered but ignored (a component that never comes to its bootloader).
         bool entersBootloader = true;
+        // The bootloader's start after Go2Bl: silent meanwhile (no heart-beats).
+        std::chrono::milliseconds bootloaderStartDelay{0};
         // False: a boot command leaves it in its bootloader.
         bool startsApplication = true;
         // The application's start after a boot command: silent meanwhile (no heart-beats).
@@ -215,6 +217,7 @@ private:
     SimulatedKovantaBootloader *m_followed = nullptr;
     Flashing m_flashing;
     bool m_inBootloader = false;
+    bool m_switching = false; // on its way into the bootloader
     std::uint32_t m_applicationVersion = 0;
     int m_flashedBlocks = 0;
     std::uint32_t m_nonceCounter = 0;
