@@ -13,6 +13,12 @@
 // Faults on demand: silence, answer delay, a response code per parameter, a length field of
 // one's own per parameter, requests taken but never answered. All frames go out from one sender
 // thread, so a late answer never blocks the interface's dispatcher.
+//
+// A component that follows a simulated bootloader (followBootloader) can be flashed end to end:
+// its Go2Bl request takes it into its bootloader (bootloader heart-beats, parameter requests no
+// longer answered), and a boot command its bootloader accepted takes it back into its
+// application - with the flashed version once blocks were written, after a silent start time
+// when one is set.
 #include "connectivity/CANMessageListener.h"
 #include "kovanta/ChallengeStore.h"
 #include "kovanta/DeviceRole.h"
@@ -41,6 +47,8 @@ class CANif;
 
 namespace gantrel::test::kovanta {
 
+class SimulatedKovantaBootloader;
+
 class SimulatedKovantaComponent : public connectivity::CANMessageListener
 {
 public:
@@ -57,7 +65,24 @@ public:
         std::chrono::milliseconds heartBeatPeriod{1000}; // 0: only on sendHeartBeat()
         std::chrono::milliseconds challengePeriod{1000}; // 0: no challenge broadcast
         bool legacyChallenge = false; // the drive unit also sends the old challenge frame
+        bool heartBeating = true; // false: silent until setHeartBeating(true)
     };
+
+    // How a component that follows its bootloader changes mode.
+    struct Flashing
+    {
+        std::uint32_t bootloaderVersion = 0x01008001; // what its bootloader heart-beats report
+        std::uint32_t flashedVersion = 0x01038002;    // what its application reports after a write
+        // False: Go2Bl is answered but ignored (a component that never comes to its bootloader).
+        bool entersBootloader = true;
+        // The bootloader's start after Go2Bl: silent meanwhile (no heart-beats).
+        std::chrono::milliseconds bootloaderStartDelay{0};
+        // False: a boot command leaves it in its bootloader.
+        bool startsApplication = true;
+        // The application's start after a boot command: silent meanwhile (no heart-beats).
+        std::chrono::milliseconds applicationStartDelay{0};
+    };
+    static constexpr std::uint8_t BootloaderFlags = 0x83; // bootloader mode, status BLMODE
 
     // One request as the component took it.
     struct Request
@@ -121,6 +146,17 @@ public:
     void setSilent(bool silent);
     void setAnswerDelay(std::chrono::milliseconds delay);
 
+    // Follows the bootloader as Flashing says (see above). The component must outlive the
+    // bootloader's boot handler: its destructor stops following.
+    void followBootloader(SimulatedKovantaBootloader &bootloader, Flashing flashing);
+    void followBootloader(SimulatedKovantaBootloader &bootloader) { followBootloader(bootloader, Flashing()); }
+    // Switches the mode at once (heart-beat flags and version).
+    void enterBootloader();
+    void enterApplication();
+    bool inBootloader() const;
+    // Runs the action on the sender thread once the delay has passed (started components only).
+    void schedule(std::chrono::milliseconds delay, std::function<void()> action);
+
     std::vector<Request> requests() const;
     std::size_t requestCount(std::int32_t id) const;
     // Authenticated requests that failed their check.
@@ -135,6 +171,11 @@ private:
         Clock::time_point due;
         Messages message;
         QByteArray payload;
+    };
+    struct Scheduled
+    {
+        Clock::time_point due;
+        std::function<void()> action;
     };
     struct Periodic
     {
@@ -179,6 +220,14 @@ private:
     std::size_t m_rejectedFrames = 0;
     std::vector<Pending> m_pending;
     std::vector<Periodic> m_periodic;
+    std::vector<Scheduled> m_scheduled;
+    // Following a bootloader (under m_mutex, but m_followed itself is set once before use).
+    SimulatedKovantaBootloader *m_followed = nullptr;
+    Flashing m_flashing;
+    bool m_inBootloader = false;
+    bool m_switching = false; // on its way into the bootloader
+    std::uint32_t m_applicationVersion = 0;
+    int m_flashedBlocks = 0;
     std::uint32_t m_nonceCounter = 0;
     bool m_kick = false; // something changed: the sender looks again
     utility::WorkerThread m_sender;
