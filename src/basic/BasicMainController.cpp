@@ -6,6 +6,7 @@
 #include "basic/controllers/LiveDataController.h"
 #include "basic/controllers/ProductInformationDataController.h"
 #include "basic/controllers/FirmwareUpdateController.h"
+#include "basic/controllers/KovantaFirmwareUpdateController.h"
 #include "basic/controllers/QorConfigurationDataController.h"
 #include "basic/controllers/QorFirmwareUpdateController.h"
 #include "basic/controllers/QorLogMemoryController.h"
@@ -126,6 +127,8 @@ BasicMainController::BasicMainController()
     // Brenna torque calibration.
     controllers::TSCalibrationController::registerPage();
     controllers::FirmwareUpdateController::registerPage();
+    // Kovanta firmware update.
+    controllers::KovantaFirmwareUpdateController::registerPage();
     initLogger();
     createPages();
 }
