@@ -3,6 +3,7 @@
 #include "core/helpers/http/HttpsOps.h"
 #include "core/helpers/http/WebApi.h"
 #include "core/process/FWUpdate/FirmwareCacheFile.h"
+#include "core/process/FWUpdate/FirmwareImageFile.h"
 #include "core/process/FWUpdate/QorFWUpdateError.h"
 #include "quorra/ExactJsonReader.h"
 #include "quorra/FirmwareHistory.h"
@@ -366,19 +367,7 @@ bool QorFirmwareBundleSource::replaceCacheFile(const std::filesystem::path& file
 
 QByteArray QorFirmwareBundleSource::parseBinFile(const std::filesystem::path& file)
 {
-    QFile in(QString::fromStdString(file.string()));
-    if (!in.open(QIODevice::ReadOnly)) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read the firmware file ") + in.fileName()
-                                                + ": " + in.errorString());
-        return {};
-    }
-    QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read the firmware file ") + in.fileName()
-                                                + ": " + in.errorString());
-        return {};
-    }
-    return bytes;
+    return FirmwareImageFile::read(file);
 }
 
 std::map<QString, QByteArray> QorFirmwareBundleSource::parseZipFile(const QByteArray& package)
