@@ -27,6 +27,17 @@ std::shared_ptr<LoopbackCANif> SimulatedKovantaBike::newEnd(LoopbackCANif::Optio
     return std::make_shared<LoopbackCANif>(m_bus, options);
 }
 
+SimulatedKovantaBike::Flashable SimulatedKovantaBike::addFlashable(SimulatedKovantaComponent::Options options,
+                                                                 SimulatedKovantaComponent::Flashing flashing)
+{
+    LoopbackCANif::Options ordered = kovantaEnd();
+    ordered.dispatcherThreads = 1; // data frames and the block finish arrive in bus order
+    auto &bootloader = addOn<SimulatedKovantaBootloader>(ordered, options.role);
+    auto &component = add<SimulatedKovantaComponent>(options);
+    component.followBootloader(bootloader, flashing);
+    return {component, bootloader};
+}
+
 void SimulatedKovantaBike::release(Held &held)
 {
     if (held.stop)

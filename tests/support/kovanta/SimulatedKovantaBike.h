@@ -9,9 +9,15 @@
 //   system->forceSetCANInterface(bike.toolEnd());
 //
 // add<T>(args...) builds T(std::shared_ptr<connectivity::CANif> end, args...) on a new end and
-// starts it when T has start(); a simulated component of any kind plugs in that way.
+// starts it when T has start(); a simulated component of any kind plugs in that way. addOn<T>
+// does the same on an end of the given options.
+//
+// A component that can be flashed end to end (addFlashable): its CAN bootloader on an end that
+// delivers in bus order, and the component following it.
 #include "support/connectivity/LoopbackBus.h"
 #include "support/connectivity/LoopbackCANif.h"
+#include "support/kovanta/SimulatedKovantaBootloader.h"
+#include "support/kovanta/SimulatedKovantaComponent.h"
 
 #include <functional>
 #include <memory>
@@ -41,7 +47,13 @@ public:
     template <class T, class... Args>
     T &add(Args &&...args)
     {
-        auto end = newEnd();
+        return addOn<T>(kovantaEnd(), std::forward<Args>(args)...);
+    }
+
+    template <class T, class... Args>
+    T &addOn(LoopbackCANif::Options endOptions, Args &&...args)
+    {
+        auto end = newEnd(endOptions);
         auto component = std::make_shared<T>(std::static_pointer_cast<connectivity::CANif>(end),
                                              std::forward<Args>(args)...);
         std::function<void()> stop;
@@ -52,6 +64,16 @@ public:
             component->start();
         return *component;
     }
+
+    struct Flashable
+    {
+        SimulatedKovantaComponent &component;
+        SimulatedKovantaBootloader &bootloader;
+    };
+    // The bootloader goes first, so that the component (which stops following it when it goes)
+    // is released before it.
+    Flashable addFlashable(SimulatedKovantaComponent::Options options,
+                           SimulatedKovantaComponent::Flashing flashing = {});
 
     // Stops and drops one component (it leaves the bus); false when the bike does not hold it.
     bool remove(const void *component);

@@ -71,6 +71,19 @@ void SimulatedKovantaBootloader::setBootResult(std::uint32_t result)
     std::lock_guard lock(m_mutex);
     m_bootResult = result;
 }
+void SimulatedKovantaBootloader::setShortFinishAnswers(bool shortAnswers)
+{
+    std::lock_guard lock(m_mutex);
+    m_shortFinish = shortAnswers;
+}
+void SimulatedKovantaBootloader::setBootHandler(std::function<void()> handler)
+{
+    std::unique_lock lock(m_mutex);
+    const bool clearing = !handler;
+    m_bootHandler = std::move(handler);
+    if (clearing)
+        m_handlerDone.wait(lock, [this] { return m_handlerCalls == 0; });
+}
 
 QByteArray SimulatedKovantaBootloader::flashFrom(std::uint32_t base, std::size_t length) const
 {
@@ -103,6 +116,12 @@ bool SimulatedKovantaBootloader::booted() const
 {
     std::lock_guard lock(m_mutex);
     return m_booted;
+}
+
+int SimulatedKovantaBootloader::completeBlocks() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_completeBlocks;
 }
 
 void SimulatedKovantaBootloader::answerBytes(Req command, const std::array<std::uint8_t, 4> &data)
@@ -141,6 +160,8 @@ void SimulatedKovantaBootloader::receiveCANMessage(const connectivity::CANMessag
     const auto command = static_cast<Req>(data[0] | data[1] << 8);
     const std::uint32_t argument = u32(data, 2);
     std::optional<std::array<std::uint8_t, 4>> reply;
+    bool shortReply = false;
+    std::function<void()> bootHandler;
     {
         std::lock_guard lock(m_mutex);
         m_commands.push_back({command, argument, message.message() == m_messages.cmdReqAuth && m_messages.cmdReqAuth != m_messages.cmdReq});
@@ -190,8 +211,10 @@ void SimulatedKovantaBootloader::receiveCANMessage(const connectivity::CANMessag
                 for (qsizetype i = 0; i < block.size(); ++i)
                     block[i] = static_cast<char>(m_blockChunks[static_cast<std::size_t>(i / 63)][static_cast<std::size_t>(i % 63)]);
                 m_flash[m_blockAddress] = block;
+                ++m_completeBlocks;
             }
             reply = missing;
+            shortReply = m_shortFinish;
             break;
         }
         case Req::CopyImage:
@@ -201,6 +224,10 @@ void SimulatedKovantaBootloader::receiveCANMessage(const connectivity::CANMessag
             if ((argument & 0xFF) == 1) {
                 m_booted = m_bootResult == 0;
                 reply = value(m_bootResult);
+                if (m_booted && m_bootHandler) {
+                    bootHandler = m_bootHandler;
+                    ++m_handlerCalls;
+                }
             } else {
                 reply = value(m_testResult);
             }
@@ -212,8 +239,30 @@ void SimulatedKovantaBootloader::receiveCANMessage(const connectivity::CANMessag
             break;
         }
     }
-    if (reply)
+    if (reply && shortReply) {
+        const int code = static_cast<int>(command);
+        const std::array<std::uint8_t, 5> frame{std::uint8_t(code), std::uint8_t(code >> 8), (*reply)[0], (*reply)[1],
+                                                (*reply)[2]};
+        m_end->writeImpl(connectivity::CANMessage(ag::getId(m_messages.cmdResp), frame));
+    } else if (reply) {
         answerBytes(command, *reply);
+    }
+    if (bootHandler) {
+        // The count falls even when the handler throws, so clearing it never waits forever.
+        struct Done
+        {
+            SimulatedKovantaBootloader &self;
+            ~Done()
+            {
+                {
+                    std::lock_guard lock(self.m_mutex);
+                    --self.m_handlerCalls;
+                }
+                self.m_handlerDone.notify_all();
+            }
+        } done{*this};
+        bootHandler();
+    }
 }
 
 } // namespace gantrel::test::kovanta

@@ -6,8 +6,11 @@
 // against the test keys (the torque sensor's against the fixed challenge).
 //
 // Faults on demand: silence, no start address, chunks lost the first time a block is sent,
-// block starts answered NO_WRITE until write is enabled (or always), a fixed finish answer, a
-// test or boot result of one's own.
+// block starts answered NO_WRITE until write is enabled (or always), a fixed finish answer,
+// finish answers too short to read, a test or boot result of one's own.
+//
+// A component that follows it (SimulatedKovantaComponent::followBootloader) hears of every boot
+// command it accepted, so that it can switch from its bootloader to its application.
 #include "connectivity/CANMessageListener.h"
 #include "kovanta/Bootloader.h"
 #include "kovanta/DeviceRole.h"
@@ -16,7 +19,9 @@
 #include <QByteArray>
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,12 +62,21 @@ public:
     void setFixedFinishAnswer(std::optional<std::array<std::uint8_t, 4>> answer);
     void setTestResult(std::uint32_t result);
     void setBootResult(std::uint32_t result);
+    // Block finishes are answered with 5 bytes only (one byte short of a full answer).
+    void setShortFinishAnswers(bool shortAnswers);
+
+    // Called on the bootloader's dispatcher thread after each boot command (BootFw 1) that it
+    // accepted, outside its lock. Clearing it (empty) returns once no call is running any more,
+    // so what the handler refers to may go; not to be cleared from inside the handler.
+    void setBootHandler(std::function<void()> handler);
 
     // --- what it saw ----------------------------------------------------------------------
     QByteArray flashFrom(std::uint32_t base, std::size_t length) const;
     std::vector<Command> commands() const;
     int count(Req command) const;
     bool booted() const;
+    // Blocks taken completely (every chunk present at the finish).
+    int completeBlocks() const;
 
 private:
     void answer(Req command, std::uint32_t value);
@@ -79,6 +93,11 @@ private:
     std::optional<std::array<std::uint8_t, 4>> m_fixedFinish;
     std::uint32_t m_testResult = 0;
     std::uint32_t m_bootResult = 0;
+    bool m_shortFinish = false;
+    std::function<void()> m_bootHandler;
+    int m_handlerCalls = 0; // boot handler calls running outside the lock
+    std::condition_variable m_handlerDone;
+    int m_completeBlocks = 0;
     std::map<int, std::set<int>> m_loseOnce;
     int m_announced = -1;
     std::uint32_t m_blockAddress = 0;

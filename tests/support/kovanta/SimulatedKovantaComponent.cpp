@@ -1,5 +1,7 @@
 #include "support/kovanta/SimulatedKovantaComponent.h"
 
+#include "support/kovanta/SimulatedKovantaBootloader.h"
+
 #include "connectivity/CANMessage.h"
 #include "connectivity/CANif.h"
 #include "kovanta/KovantaKeys.h"
@@ -45,6 +47,7 @@ SimulatedKovantaComponent::SimulatedKovantaComponent(std::shared_ptr<connectivit
     , m_messages(KovantaModule::messagesOf(options.role))
     , m_flags(options.flags)
     , m_firmwareVersion(options.firmwareVersion)
+    , m_heartBeating(options.heartBeating)
 {
     std::vector<std::int32_t> ids;
     for (const auto m : {m_messages.cmdReq, m_messages.cmdReqL, m_messages.cmdReqAuth, m_messages.cmdReqLAuth})
@@ -56,6 +59,8 @@ SimulatedKovantaComponent::SimulatedKovantaComponent(std::shared_ptr<connectivit
 
 SimulatedKovantaComponent::~SimulatedKovantaComponent()
 {
+    if (m_followed)
+        m_followed->setBootHandler({});
     stop();
     m_end->removeMessageListener(this, {});
 }
@@ -241,6 +246,87 @@ void SimulatedKovantaComponent::setAnswerDelay(std::chrono::milliseconds delay)
     m_answerDelay = delay;
 }
 
+void SimulatedKovantaComponent::followBootloader(SimulatedKovantaBootloader &bootloader, Flashing flashing)
+{
+    constexpr std::int32_t go2BlId = 0x02; // every component catalogue's Go2Bl
+    {
+        std::lock_guard lock(m_mutex);
+        m_followed = &bootloader;
+        m_flashing = flashing;
+        m_inBootloader = (m_flags & 0x80) != 0;
+        m_applicationVersion = m_inBootloader ? flashing.flashedVersion : m_firmwareVersion;
+        if (m_inBootloader)
+            m_firmwareVersion = flashing.bootloaderVersion;
+    }
+    setExecuteHandler(go2BlId, [this](const QByteArray &) {
+        bool enters = false;
+        {
+            std::lock_guard lock(m_mutex);
+            enters = m_flashing.entersBootloader && !m_inBootloader;
+        }
+        if (enters)
+            enterBootloader();
+        return QByteArray();
+    });
+    bootloader.setBootHandler([this, &bootloader] {
+        std::chrono::milliseconds delay{0};
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_inBootloader || !m_flashing.startsApplication)
+                return;
+            const int blocks = bootloader.completeBlocks();
+            if (blocks != m_flashedBlocks) {
+                m_flashedBlocks = blocks;
+                m_applicationVersion = m_flashing.flashedVersion;
+            }
+            delay = m_flashing.applicationStartDelay;
+            if (delay.count() > 0)
+                m_heartBeating = false; // booting: silent
+        }
+        if (delay.count() > 0)
+            schedule(delay, [this] {
+                enterApplication();
+                setHeartBeating(true);
+            });
+        else
+            enterApplication();
+    });
+}
+
+void SimulatedKovantaComponent::enterBootloader()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_inBootloader)
+        m_applicationVersion = m_firmwareVersion;
+    m_inBootloader = true;
+    m_flags = BootloaderFlags;
+    m_firmwareVersion = m_flashing.bootloaderVersion;
+}
+
+void SimulatedKovantaComponent::enterApplication()
+{
+    std::lock_guard lock(m_mutex);
+    m_inBootloader = false;
+    m_flags = 0;
+    m_firmwareVersion = m_applicationVersion;
+}
+
+bool SimulatedKovantaComponent::inBootloader() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_inBootloader;
+}
+
+void SimulatedKovantaComponent::schedule(std::chrono::milliseconds delay, std::function<void()> action)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_scheduled.push_back({Clock::now() + delay, std::move(action)});
+        m_kick = true;
+    }
+    m_wake.notify_all();
+}
+
 std::vector<SimulatedKovantaComponent::Request> SimulatedKovantaComponent::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -308,7 +394,7 @@ void SimulatedKovantaComponent::answer(const Request &request)
     std::function<QByteArray(const QByteArray &)> handler;
     {
         std::lock_guard lock(m_mutex);
-        if (m_silent || m_ignored.contains(request.id))
+        if (m_silent || m_ignored.contains(request.id) || m_inBootloader)
             return;
         if (const auto h = m_executeHandlers.find(request.id); request.instruction != 0 && h != m_executeHandlers.end()) {
             handler = h->second;
@@ -396,6 +482,15 @@ void SimulatedKovantaComponent::run(std::stop_token token)
                 ++it;
             }
         }
+        std::vector<std::function<void()>> actions;
+        for (auto it = m_scheduled.begin(); it != m_scheduled.end();) {
+            if (it->due <= now) {
+                actions.push_back(std::move(it->action));
+                it = m_scheduled.erase(it);
+            } else {
+                ++it;
+            }
+        }
         std::vector<std::pair<Messages, std::function<QByteArray()>>> periodic;
         for (auto &p : m_periodic) {
             if (p.due <= now) {
@@ -410,6 +505,8 @@ void SimulatedKovantaComponent::run(std::stop_token token)
         if (challenge)
             nextChallenge = now + m_options.challengePeriod;
         lock.unlock();
+        for (const auto &action : actions)
+            action();
         if (challenge)
             sendChallenge();
         if (heartBeat)
@@ -428,6 +525,8 @@ void SimulatedKovantaComponent::run(std::stop_token token)
             wakeAt = std::min(wakeAt, p.due);
         for (const auto &p : m_periodic)
             wakeAt = std::min(wakeAt, p.due);
+        for (const auto &s : m_scheduled)
+            wakeAt = std::min(wakeAt, s.due);
         m_wake.wait_until(lock, token, wakeAt, [&] { return m_kick; });
         m_kick = false;
         if (!m_heartBeating)

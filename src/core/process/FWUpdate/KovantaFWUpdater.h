@@ -188,7 +188,8 @@ protected:
 
     // The work of one component step: presence, firmware, bootloader, write, return of the
     // application; the outcome goes to the results, the update logs and the error store.
-    void flashModule(kovanta::KovantaModule& module, HeartBeatLatch& latch);
+    // Virtual so that a test can see a step begin its work.
+    virtual void flashModule(kovanta::KovantaModule& module, HeartBeatLatch& latch);
     // Brings the component into its bootloader; true once two heart-beats in a row reported
     // bootloader mode with no connection change between them. False after the limit, on a stop
     // request, or when the process is stopped.
