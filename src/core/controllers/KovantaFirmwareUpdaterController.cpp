@@ -164,10 +164,11 @@ void KovantaFirmwareUpdaterController::bindView(QWidget* root)
     connect(m_closeFailBtn, &QPushButton::clicked, this, [this] { close(); });
     m_fileRow->installEventFilter(new ReleaseFilter(this, [this] { chooseFile(); }));
 
+    // The icon font's sheet replaces the view's, so the colours come with it.
     if (helpers::IconFont::isAvailable()) {
-        helpers::IconFont::apply(m_successIcon, 80);
+        helpers::IconFont::apply(m_successIcon, 80, QStringLiteral("color: #8bb63c;"));
         m_successIcon->setText(helpers::IconFont::glyph(QStringLiteral("CHECK_CIRCLE")));
-        helpers::IconFont::apply(m_failIcon, 80);
+        helpers::IconFont::apply(m_failIcon, 80, QStringLiteral("color: #d32f2f;"));
         m_failIcon->setText(helpers::IconFont::glyph(QStringLiteral("CANCEL")));
     }
 }

@@ -73,7 +73,7 @@ protected:
     {
         ShellFixture::SetUp();
         ASSERT_TRUE(m_files.isValid());
-        core::ServiceGantrelApp::setup(core::GantrelVariant::BASIC, AuthRoles::VELKO_SUPERUSER);
+        core::ServiceGantrelApp::setup(core::GantrelVariant::BASIC, AuthRoles::BASIC);
         core::ServiceGantrelApp::setSupportedProductFamiliesForTesting(
             {ProductFamily::BRENNA, ProductFamily::QUORRA, ProductFamily::KOVANTA});
         m_main = std::make_shared<BasicMainController>();
@@ -122,11 +122,12 @@ protected:
     QTemporaryDir m_files;
 };
 
-// The page from the side menu of the KV1 family, its window, the file through the real file
-// dialog, START to the bike's VCU, STOP while it waits, CLOSE.
+// A BASIC user: the page from the side menu of the KV1 family, its window with the hidden preset,
+// the file through the real file dialog, START to the bike's VCU, STOP while it waits, CLOSE.
 TEST_F(KovantaFirmwareUpdateMainWindowTest, ThePageOpensTheWindowWhoseRunReachesTheBike)
 {
     ASSERT_TRUE(eventually([&] { return m_system->getVCU()->isAppConnected(); }));
+    ASSERT_EQ(core::ServiceGantrelApp::getRole(), AuthRoles::BASIC);
     QComboBox* families = m_main->familyCombo();
     const int kv1 = families->findText(QStringLiteral("KV1"));
     ASSERT_GE(kv1, 0);
@@ -134,7 +135,7 @@ TEST_F(KovantaFirmwareUpdateMainWindowTest, ThePageOpensTheWindowWhoseRunReaches
     settle();
     ASSERT_EQ(m_main->getLoadedSystem(), ProductFamily::KOVANTA);
     std::shared_ptr<core::Page> page;
-    for (const auto& p : m_main->getPages(AuthRoles::VELKO_SUPERUSER, ProductFamily::KOVANTA))
+    for (const auto& p : m_main->getPages(AuthRoles::BASIC, ProductFamily::KOVANTA))
         if (p->controllerClass() == KovantaFirmwareUpdateController::CLASS_NAME)
             page = p;
     ASSERT_TRUE(page);
@@ -149,6 +150,7 @@ TEST_F(KovantaFirmwareUpdateMainWindowTest, ThePageOpensTheWindowWhoseRunReaches
     QPointer<QDialog> window = windows.front();
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("titleLbl"))->text(), QStringLiteral("KV1 FIRMWARE UPDATE"));
     const auto panel = [&] { return window->findChild<QStackedWidget*>(QStringLiteral("panels"))->currentWidget()->objectName(); };
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("selectionRow"))->isVisible());
 
     // The file row opens the program's file dialog, answered here with the image.
     const QString file = m_files.filePath(QStringLiteral("vcu.bin"));
