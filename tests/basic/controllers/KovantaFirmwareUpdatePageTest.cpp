@@ -63,6 +63,17 @@ test::kovanta::SimulatedKovantaComponent::Options vcuInItsApplication()
     return o;
 }
 
+// Deletes the dialogs on screen (a dialog owned by another one goes with its owner).
+void deleteDialogs()
+{
+    QList<QPointer<QWidget>> dialogs;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(w))
+            dialogs.append(w);
+    for (const auto& dialog : dialogs)
+        delete dialog.data();
+}
+
 // Comes first in this file: the program's updater takes the modules of the Kovanta system that
 // exists when it is first used, which is this test's (CTest runs each test in a process of its
 // own anyway).
@@ -73,6 +84,13 @@ protected:
     {
         ShellFixture::SetUp();
         ASSERT_TRUE(m_files.isValid());
+        // A modal dialog left by an earlier test in this process would take the input, and a
+        // main window closed there asked the application to quit, which makes every nested
+        // event loop (the file dialog's) return at once: a short run of the application's own
+        // loop clears that request.
+        deleteDialogs();
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         core::ServiceGantrelApp::setup(core::GantrelVariant::BASIC, AuthRoles::BASIC);
         core::ServiceGantrelApp::setSupportedProductFamiliesForTesting(
             {ProductFamily::BRENNA, ProductFamily::QUORRA, ProductFamily::KOVANTA});
@@ -90,9 +108,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w))
-                delete w;
+        deleteDialogs();
         const auto updater = core::process::FWUpdate::KovantaFWUpdater::getInstance();
         if (updater->isBusy()) {
             updater->requestStop();
@@ -162,11 +178,12 @@ TEST_F(KovantaFirmwareUpdateMainWindowTest, ThePageOpensTheWindowWhoseRunReaches
     QStringList filters;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            filters = dialog->nameFilters();
-            dialog->selectFile(file);
-            static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, through the dialog base
-        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                filters = dialog->nameFilters();
+                dialog->selectFile(file);
+                static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, through the dialog base
+            }
     });
     answer.start(20);
     QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("fileRow")), Qt::LeftButton);
