@@ -260,11 +260,28 @@ void SimulatedKovantaComponent::followBootloader(SimulatedKovantaBootloader &boo
     }
     setExecuteHandler(go2BlId, [this](const QByteArray &) {
         bool enters = false;
+        std::chrono::milliseconds delay{0};
         {
             std::lock_guard lock(m_mutex);
-            enters = m_flashing.entersBootloader && !m_inBootloader;
+            enters = m_flashing.entersBootloader && !m_inBootloader && !m_switching;
+            delay = m_flashing.bootloaderStartDelay;
+            if (enters && delay.count() > 0) {
+                m_switching = true;
+                m_heartBeating = false; // rebooting: silent
+            }
         }
-        if (enters)
+        if (!enters)
+            return QByteArray();
+        if (delay.count() > 0)
+            schedule(delay, [this] {
+                enterBootloader();
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_switching = false;
+                }
+                setHeartBeating(true);
+            });
+        else
             enterBootloader();
         return QByteArray();
     });

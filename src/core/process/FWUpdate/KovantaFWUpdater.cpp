@@ -197,6 +197,10 @@ KovantaFWUpdater::KovantaFWUpdater(Settings settings) : ProcessBase(nullptr), m_
 KovantaFWUpdater::~KovantaFWUpdater()
 {
     shutDown();
+    // A run cut off by the shut-down may have left its heart-beat consumers behind.
+    for (const ComponentRow& row : kComponents)
+        if (kovanta::KovantaModule* module = moduleOf(row.role))
+            module->removeAllSubscribers(this);
 }
 
 std::vector<std::unique_ptr<ProcessStep>> KovantaFWUpdater::createSteps()
@@ -237,6 +241,7 @@ void KovantaFWUpdater::reset()
     {
         std::lock_guard lock(m_mutex);
         m_updateLogs.clear();
+        m_sentToBootloader.clear();
         m_lastReport = KovantaFWUpdateReport();
     }
     m_stopRequested.store(false);
@@ -516,6 +521,7 @@ bool KovantaFWUpdater::catchBootloader(kovanta::KovantaModule& module)
         while (m_catchingBootloader.load() && !m_stopRequested.load()
                && std::chrono::steady_clock::now() - started <= t.bootloaderCatchLimit) {
             if (module.isAppConnected()) {
+                markSentToBootloader(module.getDeviceRole(), true);
                 module.restart(true);
                 pause(t.catchRestartPause);
             }
@@ -524,6 +530,7 @@ bool KovantaFWUpdater::catchBootloader(kovanta::KovantaModule& module)
                 pause(t.identifyPause);
             }
             if (inBootloader->load() >= t.bootloaderHeartBeats) {
+                markSentToBootloader(module.getDeviceRole(), false);
                 caught = true;
                 break;
             }
@@ -583,6 +590,11 @@ void KovantaFWUpdater::goToIdle()
         std::lock_guard lock(m_mutex);
         m_lastReport = report;
     }
+    try {
+        awaitBootloaderSwitches();
+    } catch (const std::exception& e) {
+        log(QStringLiteral("Waiting for the components' bootloader failed: ") + what(e), LOG_LEVEL::WARNING);
+    }
     // Components left in their bootloader or test mode boot their application.
     for (const DeviceRole role : {DeviceRole::BATTERY, DeviceRole::DRIVE_UNIT, DeviceRole::TS, DeviceRole::VCU,
                                   DeviceRole::CONNECTOR_BRACKET, DeviceRole::INTEGRATION_CABLE}) {
@@ -604,6 +616,31 @@ void KovantaFWUpdater::goToIdle()
     // The window is not held beyond its run.
     std::lock_guard lock(m_mutex);
     m_caller.reset();
+}
+
+void KovantaFWUpdater::markSentToBootloader(DeviceRole role, bool sent)
+{
+    std::lock_guard lock(m_mutex);
+    if (sent)
+        m_sentToBootloader.insert(role);
+    else
+        m_sentToBootloader.erase(role);
+}
+
+void KovantaFWUpdater::awaitBootloaderSwitches()
+{
+    std::set<DeviceRole> roles;
+    {
+        std::lock_guard lock(m_mutex);
+        roles.swap(m_sentToBootloader);
+    }
+    // A run stopped right after a restart request would otherwise see the component still in
+    // its application, leave it alone, and the component would stay in its bootloader.
+    for (const DeviceRole role : roles) {
+        kovanta::KovantaModule* module = moduleOf(role);
+        for (int i = 0; module && module->isAppConnected() && i < m_settings.timings.bootloaderSettleWaits; ++i)
+            (void)latchOf(role).awaitResultInterruptible(m_settings.timings.heartBeatWait);
+    }
 }
 
 // ---- state -------------------------------------------------------------------------------------

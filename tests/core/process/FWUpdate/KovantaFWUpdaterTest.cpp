@@ -360,6 +360,29 @@ TEST_F(KovantaFWUpdaterTest, AStopDuringTheCatchEndsTheRunAsExitedByUser)
     EXPECT_EQ(du.bootloader.count(Req::Cancel), 0) << "nothing written";
 }
 
+// A stop that comes right after the restart request, while the component is still on its way
+// into its bootloader: the end of the run waits for the switch to show and sends it back.
+TEST_F(KovantaFWUpdaterTest, AComponentOnItsWayIntoItsBootloaderWhenStoppedIsSentBack)
+{
+    SimulatedKovantaComponent::Flashing slowReboot;
+    slowReboot.bootloaderStartDelay = 150ms;
+    auto du = addDriveUnit(slowReboot);
+    ASSERT_TRUE(driveUnitIs(ModuleState::APP_CONNECTED));
+    auto timings = fastTimings();
+    timings.bootloaderCatchLimit = 60s;
+    timings.heartBeatWait = 300ms;
+    auto updater = makeUpdater(timings);
+
+    ASSERT_TRUE(startDriveUnitImage(*updater, image));
+    ASSERT_TRUE(eventually([&] { return du.component.requestCount(Go2BlId) > 0; }));
+    updater->requestStop();
+    ASSERT_TRUE(waitIdle(*updater));
+
+    EXPECT_TRUE(m_caller->saw(KvState::EXITED_BY_USER));
+    EXPECT_TRUE(eventually([&] { return du.bootloader.booted() && !du.component.inBootloader(); }));
+    EXPECT_TRUE(driveUnitIs(ModuleState::APP_CONNECTED));
+}
+
 // After the catch, during the write: the write and the wait for the application go on.
 TEST_F(KovantaFWUpdaterTest, AStopDuringTheWriteLetsTheWriteFinish)
 {
