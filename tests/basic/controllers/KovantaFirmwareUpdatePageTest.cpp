@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -181,7 +182,12 @@ TEST_F(KovantaFirmwareUpdateMainWindowTest, ThePageOpensTheWindowWhoseRunReaches
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
                 filters = dialog->nameFilters();
-                dialog->selectFile(file);
+                // Typed as the technician would: selectFile depends on the dialog's file model,
+                // which fills on a thread of its own.
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(file);
+                else
+                    dialog->selectFile(file);
                 static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, through the dialog base
             }
     });
