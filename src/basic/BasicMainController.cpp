@@ -8,6 +8,7 @@
 #include "basic/controllers/FirmwareUpdateController.h"
 #include "basic/controllers/KovantaLiveDataController.h"
 #include "basic/controllers/KovantaProductInformationDataController.h"
+#include "basic/controllers/KovantaFirmwareUpdateController.h"
 #include "basic/controllers/QorConfigurationDataController.h"
 #include "basic/controllers/QorFirmwareUpdateController.h"
 #include "basic/controllers/KV1LogMemoryController.h"
@@ -133,6 +134,8 @@ BasicMainController::BasicMainController()
     // Kovanta pages.
     controllers::KovantaProductInformationDataController::registerPage();
     controllers::KovantaLiveDataController::registerPage();
+    // Kovanta firmware update.
+    controllers::KovantaFirmwareUpdateController::registerPage();
     initLogger();
     createPages();
 }

@@ -3,6 +3,7 @@
 #include "core/ViewLoader.h"
 #include "core/controllers/BatteryFirmwareUpdateController.h"
 #include "core/controllers/FirmwareUpdateController.h"
+#include "core/controllers/KovantaFirmwareUpdaterController.h"
 #include "core/controllers/QorFirmwareBundleUpdateController.h"
 #include "core/controllers/QorFirmwareUpdateController.h"
 #include "core/controllers/TorqueCalibrationController.h"
@@ -22,12 +23,13 @@ void CoreViews::registerAll(ViewLoader& loader)
     loader.registerView(p + QStringLiteral("Blank"), &ViewLoader::formView<Ui::Blank>);
     loader.registerView(p + QStringLiteral("SettingsView"), &ViewLoader::formView<Ui::SettingsView>);
     // Windows of later subsystems: the blank view until their own views land.
-    for (const char* name : {"KovantaFirmwareUpdaterView", "QorFirmwareBundleUpdateView", "QorFirmwareUpdateView"})
+    for (const char* name : {"QorFirmwareBundleUpdateView", "QorFirmwareUpdateView"})
         loader.registerView(p + QString::fromLatin1(name), &ViewLoader::formView<Ui::Blank>);
     loader.registerView(controllers::FirmwareUpdateController::VIEW, &controllers::FirmwareUpdateController::buildView);
     loader.registerView(controllers::BatteryFirmwareUpdateController::VIEW, &controllers::BatteryFirmwareUpdateController::buildView);
     loader.registerView(controllers::QorFirmwareUpdateController::VIEW, &controllers::QorFirmwareUpdateController::buildView);
     loader.registerView(controllers::QorFirmwareBundleUpdateController::VIEW, &controllers::QorFirmwareBundleUpdateController::buildView);
+    loader.registerView(controllers::KovantaFirmwareUpdaterController::VIEW, &controllers::KovantaFirmwareUpdaterController::buildView);
     // The Brenna torque calibration window.
     loader.registerView(controllers::TorqueCalibrationController::VIEW, &controllers::TorqueCalibrationController::buildView);
 }
