@@ -136,20 +136,7 @@ void KV1LogMemoryController::bindView(QWidget* root)
     find(m_dateField2, "dateField2");
     find(m_filtersPane, "filtersPane");
 
-    const auto bind = [this](QAbstractButton* button, void (KV1LogMemoryController::*handler)()) {
-        if (button)
-            connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
-    };
-    bind(m_btnReadLogs, &KV1LogMemoryController::btnReadLogsClick);
-    bind(m_btnDeleteLogs, &KV1LogMemoryController::btnDeleteLogsClick);
-    bind(m_btnSaveLogs, &KV1LogMemoryController::btnSaveLogsClick);
-    bind(root->findChild<QPushButton*>(QStringLiteral("btnClose")), &KV1LogMemoryController::btnCloseClick);
-    bind(m_btnAddFilters, &KV1LogMemoryController::addFilters);
-    bind(m_btnAddFilter, &KV1LogMemoryController::addFilter);
-    bind(m_btnClearFilters, &KV1LogMemoryController::clearFilters);
-    bind(root->findChild<QPushButton*>(QStringLiteral("btnCloseFilterPopUp")), &KV1LogMemoryController::closeFilterPopUp);
-    bind(m_btnExportFilters, &KV1LogMemoryController::exportFilters);
-    bind(m_btnLoadFilters, &KV1LogMemoryController::loadFilters);
+    LogPageTools::connectButtons(this, root);
 
     LogPageTools::setUpFilterWidgets(root, m_trueCheckBox, m_falseCheckBox, m_filtersPane, m_multiChoicePane,
                                      m_booleanFilterGroup, m_filtersLayout, m_multiChoiceLayout);

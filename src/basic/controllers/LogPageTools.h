@@ -7,20 +7,22 @@
 #include "basic/controllers/LogFilterFile.h"
 #include "basic/controllers/LogFilters.h"
 
+#include <QAbstractButton>
 #include <QFont>
 #include <QList>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QButtonGroup;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QMainWindow;
-class QPushButton;
 class QRadioButton;
 class QWidget;
 
@@ -49,6 +51,22 @@ public:
     // column widths assume.
     static QFont rowFont();
 
+    // Connects the page's buttons, found under root by object name, to its handlers.
+    template <typename Page>
+    static void connectButtons(Page* page, QWidget* root)
+    {
+        using Handler = void (Page::*)();
+        const std::pair<const char*, Handler> buttons[] = {
+            {"btnReadLogs", &Page::btnReadLogsClick},       {"btnDeleteLogs", &Page::btnDeleteLogsClick},
+            {"btnSaveLogs", &Page::btnSaveLogsClick},       {"btnClose", &Page::btnCloseClick},
+            {"btnAddFilters", &Page::addFilters},           {"btnAddFilter", &Page::addFilter},
+            {"btnClearFilters", &Page::clearFilters},       {"btnCloseFilterPopUp", &Page::closeFilterPopUp},
+            {"btnExportFilters", &Page::exportFilters},     {"btnLoadFilters", &Page::loadFilters},
+        };
+        for (const auto& [name, handler] : buttons)
+            if (auto* button = root->findChild<QPushButton*>(QString::fromLatin1(name)))
+                QObject::connect(button, &QAbstractButton::clicked, page, [page, h = handler] { (page->*h)(); });
+    }
     // The boolean input's button group and the two flow layouts of chips and choices.
     static void setUpFilterWidgets(QWidget* root, QRadioButton* trueBox, QRadioButton* falseBox, QWidget* filtersPane,
                                    QWidget* multiChoicePane, QButtonGroup*& booleanGroup, FlowLayout*& filtersLayout,

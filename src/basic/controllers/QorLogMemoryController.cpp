@@ -179,20 +179,7 @@ void QorLogMemoryController::bindView(QWidget* root)
     find(e, "dateField2"); m_dateField2 = e;
     find(w, "filtersPane"); m_filtersPane = w;
 
-    const auto bind = [this](QAbstractButton* button, void (QorLogMemoryController::*handler)()) {
-        if (button)
-            connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
-    };
-    bind(m_btnReadLogs, &QorLogMemoryController::btnReadLogsClick);
-    bind(m_btnDeleteLogs, &QorLogMemoryController::btnDeleteLogsClick);
-    bind(m_btnSaveLogs, &QorLogMemoryController::btnSaveLogsClick);
-    bind(root->findChild<QPushButton*>(QStringLiteral("btnClose")), &QorLogMemoryController::btnCloseClick);
-    bind(m_btnAddFilters, &QorLogMemoryController::addFilters);
-    bind(m_btnAddFilter, &QorLogMemoryController::addFilter);
-    bind(m_btnClearFilters, &QorLogMemoryController::clearFilters);
-    bind(root->findChild<QPushButton*>(QStringLiteral("btnCloseFilterPopUp")), &QorLogMemoryController::closeFilterPopUp);
-    bind(m_btnExportFilters, &QorLogMemoryController::exportFilters);
-    bind(m_btnLoadFilters, &QorLogMemoryController::loadFilters);
+    LogPageTools::connectButtons(this, root);
 
     LogPageTools::setUpFilterWidgets(root, m_trueCheckBox, m_falseCheckBox, m_filtersPane, m_multiChoicePane,
                                      m_booleanFilterGroup, m_filtersLayout, m_multiChoiceLayout);
