@@ -10,6 +10,7 @@
 // stops that worker and joins it.
 #include "basic/controllers/KV1LogMemoryFiltering.h"
 #include "basic/controllers/LogFilterChip.h"
+#include "basic/controllers/LogPageTools.h"
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/controllers/BaseController.h"
 #include "utility/WorkerThread.h"
@@ -137,6 +138,7 @@ private:
     void fillRows();
     void print(bool error, const QString& line) const;
     QString text(const char* key, const QString& fallback) const;
+    LogPageTools::Text textLookup() const;
 
     // View fields.
     QPointer<QWidget> m_rootStack, m_mainStack;

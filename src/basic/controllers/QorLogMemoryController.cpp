@@ -2,16 +2,13 @@
 
 #include "assets/views/ui_QorLogMemoryView.h"
 #include "basic/controllers/FlowLayout.h"
+#include "basic/controllers/LogPageTools.h"
 #include "basic/controllers/QorLogCsv.h"
 #include "basic/controllers/QorLogFilterFile.h"
 #include "core/ControllerRegistry.h"
 #include "core/ViewLoader.h"
-#include "core/helpers/CustomFileChooser.h"
 #include "core/helpers/QorLogFilter.h"
 #include "core/helpers/Utilities.h"
-#include "core/helpers/filter_utility/BooleanSignalFilter.h"
-#include "core/helpers/filter_utility/MultiChoiceFilter.h"
-#include "core/helpers/popups/Confirmation.h"
 #include "core/helpers/popups/ErrorPopUp.h"
 #include "core/helpers/ui/AutoCompleteComboBoxListener.h"
 #include "core/helpers/ui/MaterialIcon.h"
@@ -20,16 +17,13 @@
 #include "quorra/eventlog/EnumSignal.h"
 #include "quorra/eventlog/FlagsSignal.h"
 #include "quorra/eventlog/LogReader.h"
-#include "utility/CheckedFileWriter.h"
 #include "utility/OutputConsole.h"
 #include "utility/ProgressNotifier.h"
-#include "utility/RegularFile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,37 +38,8 @@
 
 namespace gantrel::basic::controllers {
 
-using core::helpers::filter_utility::MultiChoiceFilter;
 using core::helpers::filter_utility::SignalValue;
 using F = QorLogFiltering;
-
-namespace {
-
-void print(bool error, const QString& line)
-{
-    if (auto console = utility::OutputConsole::instance()) {
-        if (error)
-            console->printError(line);
-        else
-            console->printMessage(line);
-    } else if (error) {
-        utility::OutputConsole::error(line);
-    } else {
-        utility::OutputConsole::message(line);
-    }
-}
-
-// The list's face: the bundled monospace stand-in under its family name, 11 px as the column
-// widths assume.
-QFont rowFont()
-{
-    QFont font(QStringLiteral("Space Mono"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(11);
-    return font;
-}
-
-} // namespace
 
 // --- registration -------------------------------------------------------------------------------
 
@@ -110,11 +75,11 @@ public:
             page->updateButtons();
         }, Qt::QueuedConnection);
         if (complete) {
-            print(false, QStringLiteral("Reading logs finished successfully"));
+            LogPageTools::print(false, QStringLiteral("Reading logs finished successfully"));
             return;
         }
-        print(true, QStringLiteral("Reading") + (all.isEmpty() ? QString() : QStringLiteral(" some"))
-                        + QStringLiteral(" logs failed"));
+        LogPageTools::print(true, QStringLiteral("Reading") + (all.isEmpty() ? QString() : QStringLiteral(" some"))
+                                      + QStringLiteral(" logs failed"));
         // The pop-up is built on the UI thread (ErrorPopUp::show posts it there).
         core::helpers::popups::ErrorPopUp::show(
             page->m_rootStack, page->text("qor_event.read_error_popup.header", QStringLiteral("Error Reading Log Memory")),
@@ -165,6 +130,11 @@ QString QorLogMemoryController::text(const char* key, const QString& fallback) c
     return core::helpers::Utilities::getLocalizedString(m_bundle, QString::fromLatin1(key), fallback);
 }
 
+LogPageTools::Text QorLogMemoryController::textLookup() const
+{
+    return [this](const char* key, const QString& fallback) { return text(key, fallback); };
+}
+
 void QorLogMemoryController::bindView(QWidget* root)
 {
     BaseController::bindView(root);
@@ -209,33 +179,10 @@ void QorLogMemoryController::bindView(QWidget* root)
     find(e, "dateField2"); m_dateField2 = e;
     find(w, "filtersPane"); m_filtersPane = w;
 
-    const auto bind = [this](QAbstractButton* button, void (QorLogMemoryController::*handler)()) {
-        if (button)
-            connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
-    };
-    bind(m_btnReadLogs, &QorLogMemoryController::btnReadLogsClick);
-    bind(m_btnDeleteLogs, &QorLogMemoryController::btnDeleteLogsClick);
-    bind(m_btnSaveLogs, &QorLogMemoryController::btnSaveLogsClick);
-    bind(root->findChild<QPushButton*>(QStringLiteral("btnClose")), &QorLogMemoryController::btnCloseClick);
-    bind(m_btnAddFilters, &QorLogMemoryController::addFilters);
-    bind(m_btnAddFilter, &QorLogMemoryController::addFilter);
-    bind(m_btnClearFilters, &QorLogMemoryController::clearFilters);
-    bind(root->findChild<QPushButton*>(QStringLiteral("btnCloseFilterPopUp")), &QorLogMemoryController::closeFilterPopUp);
-    bind(m_btnExportFilters, &QorLogMemoryController::exportFilters);
-    bind(m_btnLoadFilters, &QorLogMemoryController::loadFilters);
+    LogPageTools::connectButtons(this, root);
 
-    m_booleanFilterGroup = new QButtonGroup(root);
-    m_booleanFilterGroup->setObjectName(QStringLiteral("booleanFilterGroup"));
-    if (m_trueCheckBox)
-        m_booleanFilterGroup->addButton(m_trueCheckBox);
-    if (m_falseCheckBox)
-        m_booleanFilterGroup->addButton(m_falseCheckBox);
-    if (m_filtersPane) {
-        m_filtersLayout = new FlowLayout(m_filtersPane, 5);
-        m_filtersPane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    }
-    if (m_multiChoicePane)
-        m_multiChoiceLayout = new FlowLayout(m_multiChoicePane, 2);
+    LogPageTools::setUpFilterWidgets(root, m_trueCheckBox, m_falseCheckBox, m_filtersPane, m_multiChoicePane,
+                                     m_booleanFilterGroup, m_filtersLayout, m_multiChoiceLayout);
 }
 
 void QorLogMemoryController::onLoad()
@@ -275,10 +222,7 @@ void QorLogMemoryController::prepareView()
         m_btnReadLogs->setVisible(true);
 
     if (m_signalComboBox) {
-        m_signalComboBox->setEditable(true);
-        m_signalComboBox->addItems(F::allFilterNames());
-        m_signalComboBox->setCurrentIndex(-1);
-        m_autoComplete = new core::helpers::ui::AutoCompleteComboBoxListener(m_signalComboBox);
+        m_autoComplete = LogPageTools::setUpChooser(*m_signalComboBox, F::allFilterNames());
         connect(m_signalComboBox, &QComboBox::currentTextChanged, this, [this](const QString& value) {
             layoutFilterStackPane(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
         });
@@ -307,7 +251,7 @@ void QorLogMemoryController::prepareView()
     if (m_rootStack)
         for (int i = 0; i < 7; ++i)
             if (auto* header = m_rootStack->findChild<QLabel*>(QStringLiteral("columnHeader%1").arg(i)))
-                header->setFont(rowFont());
+                header->setFont(LogPageTools::rowFont());
     if (m_logsListView)
         connect(m_logsListView, &QListWidget::currentRowChanged, this, [this] { onSelectionChanged(); });
     if (m_btnAddFilter)
@@ -348,7 +292,7 @@ void QorLogMemoryController::btnReadLogsClick()
                 QMetaObject::invokeMethod(this, [this, sector] { appendInData(sector); }, Qt::QueuedConnection);
             });
         } catch (const std::exception& error) {
-            print(true, QStringLiteral("Reading logs failed: ") + QString::fromUtf8(error.what()));
+            LogPageTools::print(true, QStringLiteral("Reading logs failed: ") + QString::fromUtf8(error.what()));
         }
         m_isReading.store(false);
         QMetaObject::invokeMethod(this, [this] { updateButtons(); }, Qt::QueuedConnection);
@@ -358,17 +302,10 @@ void QorLogMemoryController::btnReadLogsClick()
 void QorLogMemoryController::btnDeleteLogsClick()
 {
     QPointer<QorLogMemoryController> self(this);
-    core::helpers::popups::Confirmation::show(
-        m_rootStack, text("qor_event.delete_popup.header", QStringLiteral("Erase Even Log Memory")),
-        text("qor_event.delete_popup.body",
-             QStringLiteral("Are you sure you want to erase the event log memory? This action cannot be undone.")),
-        text("qor_event.delete_popup.botton_erase", QStringLiteral("Erase")),
-        [self] {
-            if (self)
-                self->eraseConfirmed();
-        },
-        // Cancel (or Escape) only closes the pop-up; without an action its button would not show.
-        text("qor_event.delete_popup.botton_cancel", QStringLiteral("Cancel")), [] {});
+    LogPageTools::confirmErase(m_rootStack, textLookup(), [self] {
+        if (self)
+            self->eraseConfirmed();
+    });
 }
 
 void QorLogMemoryController::eraseConfirmed()
@@ -376,7 +313,7 @@ void QorLogMemoryController::eraseConfirmed()
     const auto module = display();
     const bool sent = module && module->executeParameter(quorra::display::parameters::DisplayParam::EventLogErase);
     if (!sent)
-        print(true, QStringLiteral("Erasing the event log failed"));
+        LogPageTools::print(true, QStringLiteral("Erasing the event log failed"));
     btnReadLogsClick();
 }
 
@@ -423,21 +360,7 @@ void QorLogMemoryController::updateButtons()
 
 void QorLogMemoryController::updateCounterLabel()
 {
-    if (!m_logCounterLbl)
-        return;
-    const auto total = m_roleFilteredData.size();
-    const auto shown = m_filteredData.size();
-    if (total == 0)
-        m_logCounterLbl->setText(QString());
-    else if (shown == total)
-        m_logCounterLbl->setText(text("qor_event.counter_all", QStringLiteral("Showing: %1 logs")).arg(total));
-    else
-        m_logCounterLbl->setText(
-            text("qor_event.counter_filtered",
-                 QStringLiteral("Showing filtered in: %1    filtered out: %2    of total: %3 logs"))
-                .arg(shown)
-                .arg(total - shown)
-                .arg(total));
+    LogPageTools::showCounter(m_logCounterLbl, m_roleFilteredData.size(), m_filteredData.size(), textLookup());
 }
 
 void QorLogMemoryController::resetView()
@@ -464,7 +387,7 @@ QWidget* QorLogMemoryController::makeRow(int index, const Log& log) const
         {log.isActive() ? QStringLiteral("ON") : QStringLiteral("OFF"), 80},
         {F::eventName(event), -1},
     };
-    const QFont font = rowFont();
+    const QFont font = LogPageTools::rowFont();
     for (const auto& [value, width] : cells) {
         auto* label = new QLabel(value, row);
         label->setFont(font);
@@ -533,12 +456,7 @@ void QorLogMemoryController::showDetails(const Log& log)
     set("detailsHwVersionVal", QString::number(log.getDeviceHwVersion()));
     set("detailsDeviceStatusVal", quorra::toString(log.getDeviceStatus()));
     set("detailsInBootloaderModeVal", log.isDeviceInBootloaderMode() ? QStringLiteral("YES") : QStringLiteral("NO"));
-    for (int i = 1; i <= 6; ++i)
-        for (const QString& name : {QStringLiteral("telemetry%1").arg(i), QStringLiteral("telemetry%1Val").arg(i)})
-            if (auto* label = m_detailsBox->findChild<QLabel*>(name)) {
-                label->setText(QString());
-                label->hide();
-            }
+    LogPageTools::clearTelemetry(*m_detailsBox);
     int i = 0;
     for (const auto& [name, value] : log.getTelemetryFormatted()) {
         if (++i > 6)
@@ -571,22 +489,12 @@ void QorLogMemoryController::addFilters()
     m_floatingSessionBox->raise();
 }
 
-void QorLogMemoryController::closeFilterPopUp()
-{
-    if (m_floatingSessionBox) {
-        m_floatingSessionBox->lower();
-        m_floatingSessionBox->hide();
-    }
-}
+void QorLogMemoryController::closeFilterPopUp() { LogPageTools::hidePopUp(m_floatingSessionBox); }
 
 void QorLogMemoryController::placeFilterPopUp()
 {
-    if (!m_floatingSessionBox)
-        return;
-    const int chipsHeight = m_filtersPane && m_filtersLayout && !m_filtersLayout->isEmpty()
-                                ? m_filtersLayout->heightForWidth(std::max(m_filtersPane->width(), 200))
-                                : 0;
-    m_floatingSessionBox->move(m_popUpOrigin + QPoint(0, chipsHeight));
+    if (m_floatingSessionBox)
+        m_floatingSessionBox->move(m_popUpOrigin + QPoint(0, LogPageTools::chipsHeight(m_filtersLayout, m_filtersPane)));
 }
 
 QString QorLogMemoryController::chosenName() const
@@ -608,17 +516,8 @@ void QorLogMemoryController::layoutFilterStackPane(const std::optional<QString>&
     setTempFilter(nullptr);
     m_inputKind = InputKind::None;
     m_inputName = name.value_or(QString());
-    if (m_multiChoiceLayout)
-        while (QLayoutItem* item = m_multiChoiceLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-    if (m_booleanFilterGroup) {
-        m_booleanFilterGroup->setExclusive(false);
-        for (QAbstractButton* b : m_booleanFilterGroup->buttons())
-            b->setChecked(false);
-        m_booleanFilterGroup->setExclusive(true);
-    }
+    LogPageTools::clearChoices(m_multiChoiceLayout);
+    LogPageTools::untick(m_booleanFilterGroup);
     for (QLineEdit* field : {m_numberMinField.data(), m_numberMaxField.data(), m_dateField1.data(), m_dateField2.data()})
         if (field) {
             const QSignalBlocker block(field);
@@ -709,13 +608,7 @@ void QorLogMemoryController::layoutFilterStackPane(const std::optional<QString>&
 
 void QorLogMemoryController::updateMultiChoiceFilter()
 {
-    QList<SignalValue> ticked;
-    for (int i = 0; m_multiChoiceLayout && i < m_multiChoiceLayout->count(); ++i) {
-        auto* box = qobject_cast<QCheckBox*>(m_multiChoiceLayout->itemAt(i)->widget());
-        if (box && box->isChecked() && i < m_choiceValues.size())
-            ticked.append(m_choiceValues[i]);
-    }
-    setTempFilter(ticked.isEmpty() ? nullptr : std::make_shared<MultiChoiceFilter>(m_inputName, ticked));
+    setTempFilter(LogPageTools::tickedChoices(m_multiChoiceLayout, m_choiceValues, m_inputName));
 }
 
 void QorLogMemoryController::updateNumberFilter(bool integer)
@@ -738,33 +631,22 @@ void QorLogMemoryController::updateDateFilter()
 
 void QorLogMemoryController::updateToggleFilter()
 {
-    if (m_trueCheckBox && m_trueCheckBox->isChecked())
-        setTempFilter(std::make_shared<core::helpers::filter_utility::BooleanSignalFilter>(m_inputName, true));
-    else if (m_falseCheckBox && m_falseCheckBox->isChecked())
-        setTempFilter(std::make_shared<core::helpers::filter_utility::BooleanSignalFilter>(m_inputName, false));
-    else
-        setTempFilter(nullptr);
+    setTempFilter(LogPageTools::toggleFilter(m_trueCheckBox, m_falseCheckBox, m_inputName));
 }
 
 void QorLogMemoryController::addFilter()
 {
     if (!m_tempFilter)
         return;
-    FilterMap next = m_activeFilters.value_or(FilterMap{});
-    next.put(m_tempFilter->getName(), m_tempFilter);
+    FilterMap next = LogPageTools::withFilter(m_activeFilters, m_tempFilter);
     setTempFilter(nullptr);
     setActiveFilters(std::move(next));
 }
 
 void QorLogMemoryController::removeFilter(const QString& name)
 {
-    if (!m_activeFilters)
-        return;
-    FilterMap next;
-    for (const auto& [key, filter] : *m_activeFilters)
-        if (key != name)
-            next.put(key, filter);
-    setActiveFilters(std::move(next));
+    if (m_activeFilters)
+        setActiveFilters(LogPageTools::withoutFilter(*m_activeFilters, name));
 }
 
 void QorLogMemoryController::clearFilters() { setActiveFilters(std::nullopt); }
@@ -777,14 +659,9 @@ void QorLogMemoryController::setActiveFilters(std::optional<FilterMap> filters)
 
 void QorLogMemoryController::onActiveFiltersChanged()
 {
-    const bool any = m_activeFilters && !m_activeFilters->empty();
-    QStringList names = F::allFilterNames();
-    if (any)
-        names.removeIf([this](const QString& n) { return m_activeFilters->contains(n); });
-    if (m_btnClearFilters)
-        m_btnClearFilters->setEnabled(any);
-    if (m_btnExportFilters)
-        m_btnExportFilters->setEnabled(any);
+    const bool any = LogPageTools::anyFilter(m_activeFilters);
+    const QStringList names =
+        LogPageTools::showFilterState(m_activeFilters, F::allFilterNames(), m_btnClearFilters, m_btnExportFilters);
     reDrawFilterPane(any ? *m_activeFilters : FilterMap{});
     if (m_signalComboBox) {
         // The chooser's value stays as it is.
@@ -804,23 +681,11 @@ void QorLogMemoryController::reDrawFilterPane(const FilterMap& filters)
 {
     if (!m_filtersLayout)
         return;
-    // A chip may be the one whose click got here: it goes once its event has returned.
-    while (QLayoutItem* item = m_filtersLayout->takeAt(0)) {
-        if (QWidget* chip = item->widget()) {
-            chip->hide();
-            chip->setParent(nullptr);
-            chip->deleteLater();
-        }
-        delete item;
-    }
-    for (const auto& [name, filter] : filters) {
-        auto* chip = new FilterComponentStackPane(this, name, filter);
-        m_filtersLayout->addWidget(chip);
-        chip->show();
-    }
-    m_filtersLayout->activate();
-    m_filtersPane->setMinimumHeight(m_filtersLayout->heightForWidth(std::max(m_filtersPane->width(), 200)));
-    m_filtersPane->updateGeometry();
+    // Every chip is made again.
+    LogPageTools::redrawChips(*m_filtersLayout, *m_filtersPane, filters, false,
+                              [this](const QString& name, const FilterPtr& filter) {
+                                  return new FilterComponentStackPane(this, name, filter);
+                              });
     placeFilterPopUp();
 }
 
@@ -829,77 +694,37 @@ void QorLogMemoryController::reDrawFilterPane(const FilterMap& filters)
 std::optional<QString> QorLogMemoryController::chooseFile(const QString& title, const QString& description,
                                                           const QString& pattern, bool save)
 {
-    core::helpers::CustomFileChooser chooser;
-    chooser.setTitle(title);
-    chooser.getExtensionFilters().append(core::helpers::CustomFileChooser::ExtensionFilter(description, {pattern}));
-    chooser.setInitialDirectory();
-    return save ? chooser.showSaveDialog(getPrimaryStage()) : chooser.showOpenDialog(getPrimaryStage());
+    return LogPageTools::askForFile(getPrimaryStage(), title, description, pattern, save);
 }
-
-namespace {
-
-// Writes the bytes through a temporary file in the target folder and renames it into place;
-// a failure leaves any older file untouched and no partial file behind.
-std::optional<QString> writeSafely(const QString& path, const QByteArray& bytes)
-{
-    QString error;
-    if (!utility::CheckedFileWriter::write(path, bytes, &error))
-        return error;
-    return std::nullopt;
-}
-
-} // namespace
 
 void QorLogMemoryController::btnSaveLogsClick()
 {
-    const auto chosen = chooseFile(QStringLiteral("Save Log Memory"), QStringLiteral("CSV"), QStringLiteral("*.csv"), true);
-    if (!chosen)
-        return;
-    QString path = QFileInfo(*chosen).absoluteFilePath();
-    if (!path.endsWith(QStringLiteral(".csv")))
-        path += QStringLiteral(".csv");
-    if (const auto error = writeSafely(path, QorLogCsv::build(m_roleFilteredData)))
-        print(true, QStringLiteral("Error writing to file: ") + (error->isEmpty() ? QStringLiteral("null") : *error));
-    else
-        print(false, QStringLiteral("Log memory saved to ") + path);
+    LogPageTools::saveLogs(chooseFile(QStringLiteral("Save Log Memory"), QStringLiteral("CSV"), QStringLiteral("*.csv"), true),
+                           [this] { return QorLogCsv::build(m_roleFilteredData); });
 }
 
 void QorLogMemoryController::exportFilters()
 {
-    if (!m_activeFilters || m_activeFilters->empty())
+    if (!LogPageTools::anyFilter(m_activeFilters))
         return;
     const QByteArray json = QorLogFilterFile::write(*m_activeFilters);
-    const auto chosen = chooseFile(QStringLiteral("Save event log filter list to File"), QStringLiteral("SignalFilter"),
-                                   QStringLiteral("*.sfilter"), true);
-    if (!chosen)
-        return;
-    QString path = QFileInfo(*chosen).absoluteFilePath();
-    if (!path.endsWith(QStringLiteral(".sfilter")))
-        path += QStringLiteral(".sfilter");
-    if (const auto error = writeSafely(path, json)) {
+    const auto chosen = chooseFile(LogPageTools::SAVE_FILTERS_TITLE, LogPageTools::FILTER_FILE_KIND,
+                                   LogPageTools::FILTER_FILE_PATTERN, true);
+    if (const auto error = LogPageTools::saveFilters(chosen, json)) {
         utility::OutputConsole::toStandardOutput(QStringLiteral("Failed to save file"));
-        print(true, QStringLiteral("Failed to save file: ") + *error);
+        LogPageTools::print(true, QStringLiteral("Failed to save file: ") + *error);
     }
 }
 
 void QorLogMemoryController::loadFilters()
 {
-    const auto chosen = chooseFile(QStringLiteral("Load event log filter list from File"), QStringLiteral("SignalFilter"),
-                                   QStringLiteral("*.sfilter"), false);
+    const auto chosen = chooseFile(LogPageTools::LOAD_FILTERS_TITLE, LogPageTools::FILTER_FILE_KIND,
+                                   LogPageTools::FILTER_FILE_PATTERN, false);
     if (!chosen)
         return;
-    QorLogFilterFile::LoadResult result;
-    try {
-        result = QorLogFilterFile::read(utility::RegularFile::read(*chosen, QorLogFilterFile::MAX_FILE_SIZE));
-    } catch (const utility::RegularFileError& e) {
-        result.errors.append(QStringLiteral("Failed to load filters from file: ") + QString::fromStdString(e.what()));
-    }
-    for (const QString& note : result.notes)
-        utility::OutputConsole::toStandardOutput(note);
-    for (const QString& error : result.errors)
-        print(true, error);
-    if (!result.filters.empty())
-        setActiveFilters(std::move(result.filters));
+    FilterMap filters = LogPageTools::loadFilters(*chosen, &QorLogFilterFile::read);
+    if (!filters.empty())
+        setActiveFilters(std::move(filters));
 }
 
 } // namespace gantrel::basic::controllers

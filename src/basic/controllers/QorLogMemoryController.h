@@ -8,6 +8,7 @@
 // Threads: everything but the read runs on the UI thread; the read runs on a worker thread and
 // posts every list and control change back to the UI thread, in order.
 #include "basic/controllers/LogFilterChip.h"
+#include "basic/controllers/LogPageTools.h"
 #include "basic/controllers/QorLogFiltering.h"
 #include "core/controllers/BaseController.h"
 #include "quorra/ModuleState.h"
@@ -143,6 +144,7 @@ private:
     QWidget* makeRow(int index, const Log& log) const;
     QString chosenName() const;
     QString text(const char* key, const QString& fallback) const;
+    LogPageTools::Text textLookup() const;
 
     // View fields.
     QPointer<QWidget> m_rootStack;
