@@ -2,6 +2,9 @@
 
 #include "arvion/torvel/Torvel.h"
 #include "core/controllers/ProgressBarListener.h"
+#include "core/controllers/ReleaseFilter.h"
+#include "core/controllers/ResultIcons.h"
+#include "core/controllers/ViewBinder.h"
 #include "core/controllers/WindowPoster.h"
 #include "core/helpers/IconFont.h"
 #include "core/helpers/Utilities.h"
@@ -28,21 +31,6 @@ namespace gantrel::core::controllers {
 using process::BatteryFWUpdate::BatteryFWUpdater;
 
 namespace {
-
-class ReleaseFilter : public QObject
-{
-public:
-    ReleaseFilter(QObject* parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease)
-            m_action();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_action;
-};
 
 // The charger the 250X pane asks for: the picture the program carries, else a labelled
 // placeholder 200 px wide.
@@ -86,12 +74,7 @@ QWidget* BatteryFirmwareUpdateController::buildView()
 void BatteryFirmwareUpdateController::bindView(QWidget* root)
 {
     BaseController::bindView(root);
-    const auto bind = [root](auto& pointer, const char* name) {
-        using T = std::remove_pointer_t<decltype(pointer.data())>;
-        pointer = root->findChild<T*>(QString::fromLatin1(name));
-        if (!pointer)
-            throw std::runtime_error(std::string("BatteryFirmwareUpdateView lacks ") + name);
-    };
+    const ViewBinder bind(root, "BatteryFirmwareUpdateView");
     bind(m_stack, "batteryUpdateStack");
     bind(m_startContainer, "startContainer");
     bind(m_bootloaderDetectContainer, "userActionBootloaderDetectContainer");
@@ -136,11 +119,8 @@ void BatteryFirmwareUpdateController::bindView(QWidget* root)
     connect(m_noDisconnectContinueBtn, &QPushButton::clicked, this, [this] { userActionNoDisconnectContinue(); });
 
     m_chargerPicture->setPixmap(chargerPicture());
+    ResultIcons::apply(m_successIcon, m_failIcon, ResultIcons::Colour::GREEN_AND_RED);
     if (helpers::IconFont::isAvailable()) {
-        helpers::IconFont::apply(m_successIcon, 80, QStringLiteral("color: #8bb63c;"));
-        m_successIcon->setText(helpers::IconFont::glyph(QStringLiteral("CHECK_CIRCLE")));
-        helpers::IconFont::apply(m_failIcon, 80, QStringLiteral("color: #d32f2f;"));
-        m_failIcon->setText(helpers::IconFont::glyph(QStringLiteral("CANCEL")));
         for (const char* name : {"bootloaderDetectAttentionIcon", "connectAttentionIcon", "noDisconnectAttentionIcon"})
             if (auto* icon = root->findChild<QLabel*>(QString::fromLatin1(name))) {
                 helpers::IconFont::apply(icon, 70, QStringLiteral("color: #bfbbbb;"));

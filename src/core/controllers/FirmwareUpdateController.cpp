@@ -2,8 +2,10 @@
 
 #include "arvion/torvel/Torvel.h"
 #include "core/controllers/ProgressBarListener.h"
+#include "core/controllers/ReleaseFilter.h"
+#include "core/controllers/ResultIcons.h"
+#include "core/controllers/ViewBinder.h"
 #include "core/controllers/WindowPoster.h"
-#include "core/helpers/IconFont.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/popups/Confirmation.h"
 #include "quorra/QorSystem.h"
@@ -31,26 +33,6 @@ namespace gantrel::core::controllers {
 
 using process::FWUpdate::FWUpdater;
 
-namespace {
-
-// Turns a mouse release on a box into a click of the box.
-class ReleaseFilter : public QObject
-{
-public:
-    ReleaseFilter(QObject* parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease)
-            m_action();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_action;
-};
-
-} // namespace
-
 FirmwareUpdateController::FirmwareUpdateController(QList<ActionPtr> postUpdateActions,
                                                    std::shared_ptr<FWUpdater> updater)
     : m_updater(updater ? std::move(updater) : FWUpdater::getInstance()),
@@ -77,12 +59,7 @@ QWidget* FirmwareUpdateController::buildView()
 void FirmwareUpdateController::bindView(QWidget* root)
 {
     BaseController::bindView(root);
-    const auto bind = [root](auto& pointer, const char* name) {
-        using T = std::remove_pointer_t<decltype(pointer.data())>;
-        pointer = root->findChild<T*>(QString::fromLatin1(name));
-        if (!pointer)
-            throw std::runtime_error(std::string("FirmwareUpdateView lacks ") + name);
-    };
+    const ViewBinder bind(root, "FirmwareUpdateView");
     bind(m_stack, "fwUpdateStack");
     bind(m_startContainer, "startContainer");
     bind(m_downloadFlashContainer, "downloadFlashContainer");
@@ -142,12 +119,7 @@ void FirmwareUpdateController::bindView(QWidget* root)
             action->run();
     });
 
-    if (helpers::IconFont::isAvailable()) {
-        helpers::IconFont::apply(m_successIcon, 80, QStringLiteral("color: #8bb63c;"));
-        m_successIcon->setText(helpers::IconFont::glyph(QStringLiteral("CHECK_CIRCLE")));
-        helpers::IconFont::apply(m_failIcon, 80, QStringLiteral("color: #d32f2f;"));
-        m_failIcon->setText(helpers::IconFont::glyph(QStringLiteral("CANCEL")));
-    }
+    ResultIcons::apply(m_successIcon, m_failIcon, ResultIcons::Colour::GREEN_AND_RED);
 }
 
 void FirmwareUpdateController::onLayOut()

@@ -1,7 +1,7 @@
 #include "core/controllers/QorFirmwareUpdateController.h"
 
 #include "core/controllers/QorFirmwareUpdateOptions.h"
-#include "core/helpers/IconFont.h"
+#include "core/controllers/ResultIcons.h"
 #include "core/helpers/Utilities.h"
 #include "core/process/FWUpdate/QorFirmwareUpdateCaller.h"
 #include "utility/OutputConsole.h"
@@ -10,43 +10,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <stdexcept>
 
 namespace gantrel::core::controllers {
 
 using process::FWUpdate::QorFWUpdater;
 using quorra::FirmwareType;
 using quorra::ModuleType;
-
-namespace {
-
-// Opens a mouse-release on the file row as a file choice.
-class ReleaseFilter : public QObject
-{
-public:
-    ReleaseFilter(QObject* parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease)
-            m_action();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_action;
-};
-
-} // namespace
 
 // What the updater knows as the window. It outlives the window when the updater still holds it;
 // every report is posted to the UI thread while the window exists and dropped afterwards.
@@ -76,7 +52,7 @@ public:
         std::lock_guard lock(m_throttleMutex);
         if (!m_throttle.pass(fraction))
             return;
-        post([fraction](QorFirmwareUpdateController& window) { window.setBar(fraction); });
+        post([fraction](QorFirmwareUpdateController& window) { window.m_view.setBar(fraction); });
     }
     void updateFinished(bool success)
     {
@@ -124,82 +100,53 @@ void QorFirmwareUpdateController::bindView(QWidget* root)
         using T = std::remove_pointer_t<decltype(pointer.data())>;
         pointer = root->findChild<T*>(QString::fromLatin1(name));
     };
-    bind(m_panels, "panels");
-    bind(m_startContainer, "startContainer");
-    bind(m_waitBLContainer, "waitBLContainer");
-    bind(m_flashContainer, "flashContainer");
-    bind(m_successContainer, "successContainer");
-    bind(m_failContainer, "failContainer");
-    bind(m_moduleCombo, "moduleSelectionCombo");
-    bind(m_fwTypeCombo, "fwTypeSelectionCombo");
-    bind(m_moduleComboStack, "moduleSelectionComboStack");
-    bind(m_fwTypeComboStack, "fwTypeSelectionComboStack");
+    m_view.bind(bind);
     bind(m_downgradeCheck, "downgradeCheck");
-    bind(m_filePathLbl, "filePathLbl");
     bind(m_waitTextLbl, "waitTextLbl");
-    bind(m_errorContents, "error_contents");
-    bind(m_successIcon, "successIcon");
-    bind(m_failIcon, "failIcon");
-    bind(m_fileRow, "fileRow");
-    bind(m_flashingBox, "flashingBox");
-    bind(m_startBtn, "startBtn");
-    bind(m_stopBtn, "stopBtn");
-    bind(m_backBtn, "backBtn");
-    bind(m_closeSuccessBtn, "closeSuccessBtn");
-    bind(m_closeFailBtn, "closeFailBtn");
-    bind(m_restartFailBtn, "restartFailBtn");
-    bind(m_flashing, "flashing");
-    if (!m_panels || !m_startBtn || !m_stopBtn || !m_moduleCombo || !m_fwTypeCombo || !m_flashing)
+    if (!m_view.panels || !m_view.startBtn || !m_view.stopBtn || !m_view.moduleCombo || !m_view.fwTypeCombo
+        || !m_view.flashing)
         throw std::runtime_error("QorFirmwareUpdateView lacks its controls");
 
-    connect(m_startBtn, &QPushButton::clicked, this, [this] { start(); });
-    connect(m_stopBtn, &QPushButton::clicked, this, [this] { stop(); });
-    connect(m_backBtn, &QPushButton::clicked, this, [this] { back(); });
-    connect(m_restartFailBtn, &QPushButton::clicked, this, [this] { restart(); });
-    connect(m_closeSuccessBtn, &QPushButton::clicked, this, [this] { close(); });
-    connect(m_closeFailBtn, &QPushButton::clicked, this, [this] { close(); });
-    m_fileRow->installEventFilter(new ReleaseFilter(this, [this] { chooseFile(); }));
-
-    if (helpers::IconFont::isAvailable()) {
-        helpers::IconFont::apply(m_successIcon, 80);
-        m_successIcon->setText(helpers::IconFont::glyph(QStringLiteral("CHECK_CIRCLE")));
-        helpers::IconFont::apply(m_failIcon, 80);
-        m_failIcon->setText(helpers::IconFont::glyph(QStringLiteral("CANCEL")));
-    }
+    m_view.connect(this, {.start = [this] { start(); },
+                          .stop = [this] { stop(); },
+                          .back = [this] { back(); },
+                          .restart = [this] { restart(); },
+                          .close = [this] { close(); },
+                          .chooseFile = [this] { chooseFile(); }});
+    ResultIcons::apply(m_view.successIcon, m_view.failIcon, ResultIcons::Colour::FONT_DEFAULT);
 }
 
 void QorFirmwareUpdateController::prepareView()
 {
     if (!m_prepared) {
         m_prepared = true;
-        helpers::Utilities::dropShadow({m_stopBtn.data(), m_startBtn.data(), m_closeFailBtn.data(), m_backBtn.data(),
-                                        m_restartFailBtn.data(), m_closeSuccessBtn.data(), m_moduleComboStack.data(),
-                                        m_fwTypeComboStack.data()});
-        if (role() != auth::AuthRoles::VELKO_SUPERUSER && m_fwTypeComboStack->parentWidget() != nullptr
-            && m_fwTypeComboStack->parentWidget() != m_startContainer)
-            m_fwTypeComboStack->parentWidget()->hide();
+        m_view.dropShadows();
+        QWidget* const typeStack = m_view.fwTypeComboStack;
+        if (role() != auth::AuthRoles::VELKO_SUPERUSER && typeStack->parentWidget() != nullptr
+            && typeStack->parentWidget() != m_view.startContainer)
+            typeStack->parentWidget()->hide();
         else if (role() != auth::AuthRoles::VELKO_SUPERUSER)
-            m_fwTypeComboStack->hide();
+            typeStack->hide();
 
-        connect(m_moduleCombo, &QComboBox::currentIndexChanged, this, [this] {
-            m_fwTypeComboStack->setVisible(!QorFirmwareUpdateOptions::isHub(selectedModule()));
+        connect(m_view.moduleCombo, &QComboBox::currentIndexChanged, this, [this] {
+            m_view.fwTypeComboStack->setVisible(!QorFirmwareUpdateOptions::isHub(selectedModule()));
             refreshControls();
         });
-        connect(m_fwTypeCombo, &QComboBox::currentIndexChanged, this, [this] { refreshControls(); });
+        connect(m_view.fwTypeCombo, &QComboBox::currentIndexChanged, this, [this] { refreshControls(); });
         m_downgradeCheck->setChecked(false);
-        m_startBtn->setEnabled(false);
-        m_moduleCombo->clear();
+        m_view.startBtn->setEnabled(false);
+        m_view.moduleCombo->clear();
         for (ModuleType type : QorFirmwareUpdateOptions::moduleChoices())
-            m_moduleCombo->addItem(quorra::toString(type), static_cast<int>(type));
-        m_moduleCombo->setCurrentIndex(0);
-        m_fwTypeCombo->clear();
+            m_view.moduleCombo->addItem(quorra::toString(type), static_cast<int>(type));
+        m_view.moduleCombo->setCurrentIndex(0);
+        m_view.fwTypeCombo->clear();
         for (FirmwareType type : QorFirmwareUpdateOptions::firmwareTypeChoices())
-            m_fwTypeCombo->addItem(quorra::toString(type), static_cast<int>(type));
-        m_fwTypeCombo->setCurrentIndex(0);
+            m_view.fwTypeCombo->addItem(quorra::toString(type), static_cast<int>(type));
+        m_view.fwTypeCombo->setCurrentIndex(0);
     }
     refreshControls();
     resetView();
-    showPanel(m_startContainer);
+    m_view.showPanel(m_view.startContainer);
 }
 
 // The two bindings of the start panel: the downgrade box (unchecked whenever it is disabled) and
@@ -210,33 +157,28 @@ void QorFirmwareUpdateController::refreshControls()
     m_downgradeCheck->setEnabled(downgrade);
     if (!downgrade)
         m_downgradeCheck->setChecked(false);
-    const bool startable = selectedModule().has_value() && m_chosenFile.has_value();
-    m_startBtn->setEnabled(startable);
-    if (startable && !m_startWasEnabled)
-        m_startBtn->setFocus();
-    m_startWasEnabled = startable;
+    m_view.refreshStart(selectedModule().has_value() && m_chosenFile.has_value());
 }
 
 std::optional<ModuleType> QorFirmwareUpdateController::selectedModule() const
 {
-    if (!m_moduleCombo || m_moduleCombo->currentIndex() < 0)
-        return std::nullopt;
-    return static_cast<ModuleType>(m_moduleCombo->currentData().toInt());
+    const auto data = ModuleUpdatePanels::chosenData(m_view.moduleCombo);
+    return data ? std::optional(static_cast<ModuleType>(*data)) : std::nullopt;
 }
 
 FirmwareType QorFirmwareUpdateController::selectedFirmwareType() const
 {
     // A hidden chooser keeps the default.
-    if (!m_fwTypeCombo || m_fwTypeCombo->currentIndex() < 0 || !m_fwTypeComboStack->isVisibleTo(m_startContainer))
+    const auto data = ModuleUpdatePanels::chosenData(m_view.fwTypeCombo);
+    if (!data || !m_view.fwTypeComboStack->isVisibleTo(m_view.startContainer))
         return FirmwareType::APP;
-    return static_cast<FirmwareType>(m_fwTypeCombo->currentData().toInt());
+    return static_cast<FirmwareType>(*data);
 }
 
 void QorFirmwareUpdateController::setChosenFile(std::optional<QString> file)
 {
     m_chosenFile = std::move(file);
-    if (m_filePathLbl)
-        m_filePathLbl->setText(m_chosenFile ? QFileInfo(*m_chosenFile).absoluteFilePath() : QString(""));
+    m_view.showChosenFile(m_chosenFile);
     if (m_prepared)
         refreshControls();
 }
@@ -265,16 +207,13 @@ void QorFirmwareUpdateController::chooseFile()
 void QorFirmwareUpdateController::start()
 {
     const auto module = selectedModule();
-    if (!m_chosenFile || !module)
-        return;
-    const QFileInfo info(*m_chosenFile);
-    if (!info.exists() || !info.isFile())
+    const auto file = ModuleUpdatePanels::flashableFile(m_chosenFile);
+    if (!file || !module)
         return;
     m_caller->updateProgress(0.0);
-    showPanel(m_waitBLContainer);
-    m_stopBtn->setFocus();
-    m_updater->start(m_caller, std::filesystem::path(info.absoluteFilePath().toStdString()), *module,
-                     selectedFirmwareType(), std::numeric_limits<std::int64_t>::max(), m_downgradeCheck->isChecked());
+    m_view.showWaiting();
+    m_updater->start(m_caller, *file, *module, selectedFirmwareType(), std::numeric_limits<std::int64_t>::max(),
+                     m_downgradeCheck->isChecked());
 }
 
 bool QorFirmwareUpdateController::ownsRun() const
@@ -301,41 +240,22 @@ void QorFirmwareUpdateController::close()
 
 void QorFirmwareUpdateController::resetView()
 {
-    showPanel(m_startContainer);
-    setBar(0.0);
-}
-
-void QorFirmwareUpdateController::showPanel(QWidget* panel)
-{
-    if (m_panels && panel)
-        m_panels->setCurrentWidget(panel);
+    m_view.reset();
 }
 
 QWidget* QorFirmwareUpdateController::frontPanel() const
 {
-    return m_panels ? m_panels->currentWidget() : nullptr;
+    return m_view.frontPanel();
 }
 
 void QorFirmwareUpdateController::setStopEnabled(bool enabled)
 {
     // The shadow frame holds STOP once the view is prepared.
-    QWidget* frame = m_stopBtn->parentWidget();
-    if (frame != nullptr && frame != m_waitBLContainer)
+    QWidget* frame = m_view.stopBtn->parentWidget();
+    if (frame != nullptr && frame != m_view.waitBLContainer)
         frame->setEnabled(enabled);
     else
-        m_stopBtn->setEnabled(enabled);
-}
-
-void QorFirmwareUpdateController::setBar(double fraction)
-{
-    if (m_flashing)
-        m_flashing->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * m_flashing->maximum()));
-}
-
-void QorFirmwareUpdateController::showFailure()
-{
-    showPanel(m_failContainer);
-    m_closeFailBtn->setFocus();
+        m_view.stopBtn->setEnabled(enabled);
 }
 
 void QorFirmwareUpdateController::handleUpdateState(State state)
@@ -349,18 +269,17 @@ void QorFirmwareUpdateController::handleUpdateState(State state)
         m_waitTextLbl->setText(helpers::Utilities::getLocalizedString(
             getBundle(), QStringLiteral("qor_fw_upd.waitingForBootloader"), QStringLiteral("Waiting for bootloader...")));
         setStopEnabled(true);
-        showPanel(m_waitBLContainer);
-        m_stopBtn->setFocus();
+        m_view.showWaiting();
         break;
     case State::PERFORMING_PRE_DOWNGRADE_ACTIONS:
         m_waitTextLbl->setText(QStringLiteral("Performing pre-downgrade procedure please wait..."));
         setStopEnabled(false);
-        showPanel(m_waitBLContainer);
+        m_view.showPanel(m_view.waitBLContainer);
         break;
     case State::PERFORMING_POST_DOWNGRADE_ACTIONS:
         m_waitTextLbl->setText(QStringLiteral("Performing post-downgrade procedure please wait..."));
         setStopEnabled(false);
-        showPanel(m_waitBLContainer);
+        m_view.showPanel(m_view.waitBLContainer);
         break;
     case State::FLASHING_DISPLAY_FIRMWARE:
     case State::FLASHING_MOTOR_FIRMWARE:
@@ -368,24 +287,17 @@ void QorFirmwareUpdateController::handleUpdateState(State state)
     case State::FLASHING_RE_FIRMWARE:
     case State::FLASHING_BATTERY_FIRMWARE:
         setStopEnabled(false);
-        showPanel(m_flashContainer);
-        m_flashingBox->setFocus();
+        m_view.showFlashing();
         break;
     case State::FINISHED_SUCCESSFULLY:
         // A run that stored any error is shown as failed.
-        if (m_updater->getAllErrors().empty()) {
-            showPanel(m_successContainer);
-            m_closeSuccessBtn->setFocus();
-        } else {
-            showFailure();
-        }
+        m_view.showFinished(m_updater->getAllErrors().empty());
         break;
     case State::FINISHED_WITH_ERROR:
-        showFailure();
+        m_view.showFailure();
         break;
     case State::EXITED_BY_USER:
-        m_errorContents->setText(QStringLiteral("Exited by user"));
-        showFailure();
+        m_view.showExitedByUser();
         break;
     default:
         break;

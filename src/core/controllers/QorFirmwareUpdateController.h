@@ -9,6 +9,7 @@
 // once the window is gone). STOP and CLOSE act only on a run this window started.
 #include "core/ViewLoader.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/ModuleUpdatePanels.h"
 #include "core/controllers/ProgressThrottle.h"
 #include "core/helpers/CustomFileChooser.h"
 #include "core/process/FWUpdate/QorFWUpdater.h"
@@ -22,11 +23,7 @@
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
 
 namespace gantrel::core::process::FWUpdate { class QorFirmwareUpdateCaller; }
 
@@ -87,27 +84,17 @@ public:
 private:
     class Caller;
     void refreshControls();
-    void showPanel(QWidget* panel);
-    void showFailure();
     void setStopEnabled(bool enabled);
-    void setBar(double fraction);
 
     std::shared_ptr<process::FWUpdate::QorFWUpdater> m_updater;
     std::shared_ptr<Caller> m_caller;
     std::optional<QString> m_chosenFile;
     FileDialog m_fileDialog;
     bool m_prepared = false;
-    bool m_startWasEnabled = false;
 
-    QPointer<QStackedWidget> m_panels;
-    QPointer<QWidget> m_startContainer, m_waitBLContainer, m_flashContainer, m_successContainer, m_failContainer;
-    QPointer<QComboBox> m_moduleCombo, m_fwTypeCombo;
-    QPointer<QWidget> m_moduleComboStack, m_fwTypeComboStack;
+    ModuleUpdatePanels m_view;
     QPointer<QCheckBox> m_downgradeCheck;
-    QPointer<QLabel> m_filePathLbl, m_waitTextLbl, m_errorContents, m_successIcon, m_failIcon;
-    QPointer<QWidget> m_fileRow, m_flashingBox;
-    QPointer<QPushButton> m_startBtn, m_stopBtn, m_backBtn, m_closeSuccessBtn, m_closeFailBtn, m_restartFailBtn;
-    QPointer<QProgressBar> m_flashing;
+    QPointer<QLabel> m_waitTextLbl;
 };
 
 } // namespace gantrel::core::controllers
