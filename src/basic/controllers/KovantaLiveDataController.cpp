@@ -2,12 +2,11 @@
 
 #include "basic/controllers/FlowLayout.h"
 #include "basic/controllers/KovantaLiveDataFields.h"
+#include "basic/controllers/LiveDataSnapshot.h"
 #include "core/ControllerRegistry.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
-#include "core/helpers/CustomFileChooser.h"
 #include "core/helpers/IconFont.h"
-#include "core/helpers/PngImageEncoder.h"
 #include "core/helpers/Utilities.h"
 #include "kovanta/Battery.h"
 #include "kovanta/BatteryProperty.h"
@@ -24,7 +23,6 @@
 #include "kovanta/TorqueSensor.h"
 #include "kovanta/VCU.h"
 #include "kovanta/VCUProperty.h"
-#include "utility/CheckedFileWriter.h"
 #include "utility/OutputConsole.h"
 #include "utility/TextForms.h"
 
@@ -480,43 +478,27 @@ QString KovantaLiveDataController::snapshotFileName(const QDateTime& localTime)
 
 void KovantaLiveDataController::btnSaveSnapshot()
 {
-    if (!m_mainTilePane)
-        return;
-    // Taken before the dialog opens: the picture shows the values of the moment of the click.
-    const QImage image = renderTiles();
-    const std::optional<QString> chosen = chooseSnapshotFile(snapshotFileName(QDateTime::currentDateTime()));
-    if (chosen)
-        writeSnapshot(image, *chosen);
+    LiveDataSnapshot::save(
+        m_mainTilePane, snapshotFileName(QDateTime::currentDateTime()),
+        [this](const QString& proposedName) { return chooseSnapshotFile(proposedName); }, SNAPSHOT_FAILED);
 }
 
 QImage KovantaLiveDataController::renderTiles() const
 {
-    QImage image(m_mainTilePane->size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    m_mainTilePane->render(&image);
-    return image;
+    return LiveDataSnapshot::render(*m_mainTilePane);
 }
 
 bool KovantaLiveDataController::writeSnapshot(const QImage& image, const QString& path)
 {
-    core::helpers::PngImageEncoder encoder(image);
-    const std::optional<QByteArray> png = encoder.encodePng();
-    if (png && utility::CheckedFileWriter::write(path, *png))
-        return true;
-    if (auto console = utility::OutputConsole::instance())
-        console->printError(SNAPSHOT_FAILED);
-    return false;
+    return LiveDataSnapshot::write(image, path, SNAPSHOT_FAILED);
 }
 
 std::optional<QString> KovantaLiveDataController::chooseSnapshotFile(const QString& proposedName)
 {
-    core::helpers::CustomFileChooser chooser;
-    chooser.setTitle(core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("kv1_live_data.snapshot_title"),
-                                                                  QStringLiteral("Save Live Data Snapshot")));
-    chooser.setInitialFileName(proposedName);
-    chooser.getExtensionFilters().append({QStringLiteral("PNG"), {QStringLiteral("*.png")}});
-    chooser.setInitialDirectory();
-    return chooser.showSaveDialog(getPrimaryStage());
+    return LiveDataSnapshot::choose(
+        core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("kv1_live_data.snapshot_title"),
+                                                     QStringLiteral("Save Live Data Snapshot")),
+        proposedName, getPrimaryStage());
 }
 
 } // namespace gantrel::basic::controllers

@@ -3,14 +3,11 @@
 #include "arvion/torvel/Torvel.h"
 #include "basic/controllers/BrennaPageLayout.h"
 #include "basic/controllers/BrennaPageTexts.h"
+#include "basic/controllers/LiveDataSnapshot.h"
 #include "core/ControllerRegistry.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
-#include "core/helpers/CustomFileChooser.h"
-#include "core/helpers/PngImageEncoder.h"
 #include "core/helpers/Utilities.h"
-#include "utility/CheckedFileWriter.h"
-#include "utility/OutputConsole.h"
 
 #include "assets/views/ui_LiveDataView.h"
 
@@ -258,10 +255,7 @@ QImage LiveDataController::renderTiles() const
 {
     if (!m_mainTilePane)
         return {};
-    QImage image(m_mainTilePane->size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    m_mainTilePane->render(&image);
-    return image;
+    return LiveDataSnapshot::render(*m_mainTilePane);
 }
 
 void LiveDataController::btnSaveSnapshot()
@@ -271,23 +265,15 @@ void LiveDataController::btnSaveSnapshot()
     const std::optional<QString> chosen = chooseSnapshotFile(snapshotFileName(now()));
     if (!chosen || chosen->isEmpty())
         return;
-    core::helpers::PngImageEncoder encoder(image);
-    const std::optional<QByteArray> png = encoder.encodePng();
-    if (png && utility::CheckedFileWriter::write(*chosen, *png))
-        return;
-    if (auto console = utility::OutputConsole::instance())
-        console->printError(SNAPSHOT_FAILED);
+    (void)LiveDataSnapshot::write(image, *chosen, SNAPSHOT_FAILED);
 }
 
 std::optional<QString> LiveDataController::chooseSnapshotFile(const QString& proposedName)
 {
-    core::helpers::CustomFileChooser chooser;
-    chooser.setTitle(core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("live_data.snapshot.title"),
-                                                                  QStringLiteral("Save Live Data Snapshot")));
-    chooser.setInitialFileName(proposedName);
-    chooser.getExtensionFilters().append({QStringLiteral("PNG"), {QStringLiteral("*.png")}});
-    chooser.setInitialDirectory();
-    return chooser.showSaveDialog(getPrimaryStage());
+    return LiveDataSnapshot::choose(
+        core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("live_data.snapshot.title"),
+                                                     QStringLiteral("Save Live Data Snapshot")),
+        proposedName, getPrimaryStage());
 }
 
 } // namespace gantrel::basic::controllers

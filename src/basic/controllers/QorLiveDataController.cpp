@@ -1,12 +1,11 @@
 #include "basic/controllers/QorLiveDataController.h"
 
+#include "basic/controllers/LiveDataSnapshot.h"
 #include "basic/controllers/QorLiveValueTexts.h"
 #include "core/ControllerRegistry.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
-#include "core/helpers/CustomFileChooser.h"
 #include "core/helpers/IconFont.h"
-#include "core/helpers/PngImageEncoder.h"
 #include "core/helpers/Utilities.h"
 #include "quorra/QorSystem.h"
 #include "quorra/battery/Battery.h"
@@ -25,8 +24,6 @@
 #include "quorra/torquesensor/TSStatus.h"
 #include "quorra/torquesensor/TorqueCadence.h"
 #include "quorra/torquesensor/TorqueSensor.h"
-#include "utility/CheckedFileWriter.h"
-#include "utility/OutputConsole.h"
 
 #include "assets/views/ui_QorLiveDataView.h"
 
@@ -294,43 +291,24 @@ QString QorLiveDataController::snapshotFileName(const QDateTime& localTime)
 
 void QorLiveDataController::btnSaveSnapshot()
 {
-    if (!m_mainTilePane)
-        return;
-    // Taken before the dialog opens, so it shows the values at the moment of the click.
-    const QImage image = renderTiles();
-    const std::optional<QString> chosen = chooseSnapshotFile(snapshotFileName(QDateTime::currentDateTime()));
-    if (chosen)
-        writeSnapshot(image, *chosen);
+    LiveDataSnapshot::save(
+        m_mainTilePane, snapshotFileName(QDateTime::currentDateTime()),
+        [this](const QString& proposedName) { return chooseSnapshotFile(proposedName); }, SNAPSHOT_FAILED);
 }
 
 QImage QorLiveDataController::renderTiles() const
 {
-    // The whole pane, also the parts scrolled out of view, on white.
-    QImage image(m_mainTilePane->size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    m_mainTilePane->render(&image);
-    return image;
+    return LiveDataSnapshot::render(*m_mainTilePane);
 }
 
 bool QorLiveDataController::writeSnapshot(const QImage& image, const QString& path)
 {
-    core::helpers::PngImageEncoder encoder(image);
-    const std::optional<QByteArray> png = encoder.encodePng();
-    if (png && utility::CheckedFileWriter::write(path, *png))
-        return true;
-    if (auto console = utility::OutputConsole::instance())
-        console->printError(SNAPSHOT_FAILED);
-    return false;
+    return LiveDataSnapshot::write(image, path, SNAPSHOT_FAILED);
 }
 
 std::optional<QString> QorLiveDataController::chooseSnapshotFile(const QString& proposedName)
 {
-    core::helpers::CustomFileChooser chooser;
-    chooser.setTitle(QStringLiteral("Save Live Data Snapshot"));
-    chooser.setInitialFileName(proposedName);
-    chooser.getExtensionFilters().append({QStringLiteral("PNG"), {QStringLiteral("*.png")}});
-    chooser.setInitialDirectory();
-    return chooser.showSaveDialog(getPrimaryStage());
+    return LiveDataSnapshot::choose(QStringLiteral("Save Live Data Snapshot"), proposedName, getPrimaryStage());
 }
 
 // --- value handlers ------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "core/process/FWUpdate/KovantaFWUpdater.h"
 
+#include "core/process/FWUpdate/FWUpdaterSupport.h"
 #include "core/process/FWUpdate/FirmwareImageFile.h"
 #include "core/process/FWUpdate/KovantaFirmwareUpdateCaller.h"
 #include "core/process/FunctionStep.h"
@@ -51,8 +52,6 @@ constexpr std::array<std::string_view, 18> kStateNames{
     "FINISHED",
     "EXITED_BY_USER",
 };
-constexpr std::array<std::string_view, 7> kResultNames{"NA",      "PENDING", "ONGOING", "SKIPPED",
-                                                       "STOPPED", "PASSED",  "FAILED"};
 
 // A flashable component: its role, its step and the first of its two states.
 struct ComponentRow
@@ -90,17 +89,6 @@ const ComponentRow* componentRow(DeviceRole role)
         if (row.role == role)
             return &row;
     return nullptr;
-}
-
-QString text(std::string_view s)
-{
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QString what(const std::exception& e)
-{
-    const QString message = QString::fromLocal8Bit(e.what());
-    return message.isEmpty() ? QStringLiteral("null") : message;
 }
 
 bool isConnected(const kovanta::KovantaModule& module)
@@ -142,12 +130,12 @@ std::optional<KovantaFWUpdater::State> KovantaFWUpdater::generateState(StateType
 
 QString KovantaFWUpdater::toString(State state)
 {
-    return text(kStateNames[static_cast<std::size_t>(state)]);
+    return FWUpdaterSupport::constantName(kStateNames[static_cast<std::size_t>(state)]);
 }
 
 QString KovantaFWUpdater::toString(FWUpdateResult result)
 {
-    return text(kResultNames[static_cast<std::size_t>(result)]);
+    return FWUpdaterSupport::resultName(static_cast<std::size_t>(result));
 }
 
 // ---- progress relay ----------------------------------------------------------------------------
@@ -251,9 +239,7 @@ void KovantaFWUpdater::reset()
 void KovantaFWUpdater::resetResults()
 {
     std::lock_guard lock(m_mutex);
-    m_results.clear();
-    for (const DeviceRole role : kResultRoles)
-        m_results[role] = FWUpdateResult::NA;
+    FWUpdaterSupport::resetResults(m_results, kResultRoles);
 }
 
 // ---- starts ------------------------------------------------------------------------------------
@@ -536,10 +522,10 @@ bool KovantaFWUpdater::catchBootloader(kovanta::KovantaModule& module)
             }
         }
     } catch (const utility::InterruptedError& e) {
-        printError(QStringLiteral("Bootloader catch interrupted: ") + what(e));
+        printError(QStringLiteral("Bootloader catch interrupted: ") + FWUpdaterSupport::what(e));
         caught = false;
     } catch (const std::exception& e) {
-        printError(QStringLiteral("Bootloader catch failed: ") + what(e));
+        printError(QStringLiteral("Bootloader catch failed: ") + FWUpdaterSupport::what(e));
         caught = false;
     }
     module.removeAllSubscribers(&heartBeatOwner);
@@ -561,8 +547,7 @@ void KovantaFWUpdater::onSuccess()
 void KovantaFWUpdater::onFail()
 {
     setState(State::FINISHED_WITH_ERROR);
-    for (const ProcessError& error : getAllErrors())
-        utility::OutputConsole::toStandardOutput(error.toString());
+    FWUpdaterSupport::printErrors(getAllErrors());
     goToIdle();
 }
 
@@ -574,11 +559,7 @@ void KovantaFWUpdater::onInterrupted()
 
 void KovantaFWUpdater::goToIdle()
 {
-    struct Release
-    {
-        std::atomic<bool>& active;
-        ~Release() { active.store(false); }
-    } release{m_active};
+    const FWUpdaterSupport::ActiveRelease release(m_active);
 
     KovantaFWUpdateReport report;
     {
@@ -593,7 +574,8 @@ void KovantaFWUpdater::goToIdle()
     try {
         awaitBootloaderSwitches();
     } catch (const std::exception& e) {
-        log(QStringLiteral("Waiting for the components' bootloader failed: ") + what(e), LOG_LEVEL::WARNING);
+        log(QStringLiteral("Waiting for the components' bootloader failed: ") + FWUpdaterSupport::what(e),
+            LOG_LEVEL::WARNING);
     }
     // Components left in their bootloader or test mode boot their application.
     for (const DeviceRole role : {DeviceRole::BATTERY, DeviceRole::DRIVE_UNIT, DeviceRole::TS, DeviceRole::VCU,
@@ -604,7 +586,8 @@ void KovantaFWUpdater::goToIdle()
         try {
             module->restart(false);
         } catch (const std::exception& e) {
-            log(QStringLiteral("Restarting ") + kovanta::toString(role) + QStringLiteral(" failed: ") + what(e),
+            log(QStringLiteral("Restarting ") + kovanta::toString(role) + QStringLiteral(" failed: ")
+                    + FWUpdaterSupport::what(e),
                 LOG_LEVEL::ERROR);
         }
     }
@@ -674,8 +657,7 @@ void KovantaFWUpdater::setResult(DeviceRole role, FWUpdateResult result)
 void KovantaFWUpdater::replaceResult(DeviceRole role, FWUpdateResult from, FWUpdateResult to)
 {
     std::lock_guard lock(m_mutex);
-    if (m_results[role] == from)
-        m_results[role] = to;
+    FWUpdaterSupport::replaceResult(m_results, role, from, to);
 }
 
 KovantaFWUpdater::Results KovantaFWUpdater::getResults() const
@@ -687,8 +669,7 @@ KovantaFWUpdater::Results KovantaFWUpdater::getResults() const
 KovantaFWUpdater::FWUpdateResult KovantaFWUpdater::getResult(DeviceRole role) const
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_results.find(role);
-    return it == m_results.end() ? FWUpdateResult::NA : it->second;
+    return FWUpdaterSupport::resultOf(m_results, role);
 }
 
 std::vector<KovantaFWUpdater::UpdateLog> KovantaFWUpdater::getUpdateLogs() const

@@ -1,5 +1,6 @@
 #include "core/process/FWUpdate/QorFWUpdater.h"
 
+#include "core/process/FWUpdate/FWUpdaterSupport.h"
 #include "core/process/FWUpdate/QorFirmwareUpdateCaller.h"
 #include "core/process/FunctionStep.h"
 #include "core/process/ProcessContext.h"
@@ -60,8 +61,10 @@ constexpr std::array<std::string_view, 22> kStateNames{
     "FINISHED",
     "EXITED_BY_USER",
 };
-constexpr std::array<std::string_view, 7> kResultNames{"NA",      "PENDING", "ONGOING", "SKIPPED",
-                                                       "STOPPED", "PASSED",  "FAILED"};
+
+// The roles as the resets fill them.
+constexpr std::array<DeviceRole, 5> kResultRoles{DeviceRole::MOTOR, DeviceRole::BATTERY, DeviceRole::TS,
+                                                 DeviceRole::RANGE_EXTENDER, DeviceRole::DISPLAY};
 
 // What each module step needs to know of its module: its role, its step and its error rows.
 struct ModuleRow
@@ -95,27 +98,16 @@ const ModuleRow& moduleRow(DeviceRole role)
     throw std::logic_error("Not an updated module role");
 }
 
-QString text(std::string_view s)
-{
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QString what(const std::exception& e)
-{
-    const QString message = QString::fromLocal8Bit(e.what());
-    return message.isEmpty() ? QStringLiteral("null") : message;
-}
-
 } // namespace
 
 QString QorFWUpdater::toString(State state)
 {
-    return text(kStateNames[static_cast<std::size_t>(state)]);
+    return FWUpdaterSupport::constantName(kStateNames[static_cast<std::size_t>(state)]);
 }
 
 QString QorFWUpdater::toString(FWUpdateResult result)
 {
-    return text(kResultNames[static_cast<std::size_t>(result)]);
+    return FWUpdaterSupport::resultName(static_cast<std::size_t>(result));
 }
 
 // ---- construction ------------------------------------------------------------------------------
@@ -209,19 +201,13 @@ void QorFWUpdater::reset()
     m_stopRequest.store(false);
     m_configDeleted.store(false);
     m_writeBack.reset();
-    m_results.clear();
-    for (DeviceRole role : {DeviceRole::MOTOR, DeviceRole::BATTERY, DeviceRole::TS, DeviceRole::RANGE_EXTENDER,
-                            DeviceRole::DISPLAY})
-        m_results[role] = FWUpdateResult::NA;
+    FWUpdaterSupport::resetResults(m_results, kResultRoles);
 }
 
 void QorFWUpdater::resetResults()
 {
     std::lock_guard lock(m_mutex);
-    m_results.clear();
-    for (DeviceRole role : {DeviceRole::MOTOR, DeviceRole::BATTERY, DeviceRole::TS, DeviceRole::RANGE_EXTENDER,
-                            DeviceRole::DISPLAY})
-        m_results[role] = FWUpdateResult::NA;
+    FWUpdaterSupport::resetResults(m_results, kResultRoles);
 }
 
 // ---- starts ------------------------------------------------------------------------------------
@@ -638,7 +624,7 @@ bool QorFWUpdater::handlePreDowngrade()
         try {
             fix = quorra::FirmwareBundle::getFlashEraseFixFirmware(motor.getType().value_or(quorra::ModuleType::NA));
         } catch (const std::exception& e) {
-            log(QStringLiteral("No flash-erase fix image: ") + what(e), LOG_LEVEL::ERROR);
+            log(QStringLiteral("No flash-erase fix image: ") + FWUpdaterSupport::what(e), LOG_LEVEL::ERROR);
         }
         if (fix.isEmpty() || !motor.flashFirmware(bytesOf(fix), nullptr))
             return refuse();
@@ -1246,8 +1232,7 @@ void QorFWUpdater::onSuccess()
 void QorFWUpdater::onFail()
 {
     setState(State::FINISHED_WITH_ERROR);
-    for (const ProcessError& error : getAllErrors())
-        utility::OutputConsole::toStandardOutput(error.toString());
+    FWUpdaterSupport::printErrors(getAllErrors());
     goToIdle();
 }
 
@@ -1259,11 +1244,7 @@ void QorFWUpdater::onInterrupted()
 
 void QorFWUpdater::goToIdle()
 {
-    struct Release
-    {
-        std::atomic<bool>& active;
-        ~Release() { active.store(false); }
-    } release{m_active};
+    const FWUpdaterSupport::ActiveRelease release(m_active);
 
     QorFWUpdateReport final(now());
     QString reportId;
@@ -1291,7 +1272,7 @@ void QorFWUpdater::goToIdle()
             final.bike.reset();
             final.header.reset();
             if (const auto& console = getConsole())
-                console->printError(QStringLiteral("Error collecting report data: ") + what(e));
+                console->printError(QStringLiteral("Error collecting report data: ") + FWUpdaterSupport::what(e));
         }
     }
     {
@@ -1310,7 +1291,7 @@ void QorFWUpdater::goToIdle()
         if (m_display && outsideApplication(*m_display))
             m_display->restart(false);
     } catch (const std::exception& e) {
-        log(QStringLiteral("Restarting the modules failed: ") + what(e), LOG_LEVEL::ERROR);
+        log(QStringLiteral("Restarting the modules failed: ") + FWUpdaterSupport::what(e), LOG_LEVEL::ERROR);
     }
     for (quorra::QuorraModule* module : std::initializer_list<quorra::QuorraModule*>{
              m_motor.get(), m_display.get(), m_torqueSensor.get(), m_battery.get(), m_rangeExtender.get()})
@@ -1359,8 +1340,7 @@ QorFWUpdater::Results QorFWUpdater::getResults() const
 QorFWUpdater::FWUpdateResult QorFWUpdater::getResult(DeviceRole role) const
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_results.find(role);
-    return it == m_results.end() ? FWUpdateResult::NA : it->second;
+    return FWUpdaterSupport::resultOf(m_results, role);
 }
 
 void QorFWUpdater::setResult(DeviceRole role, FWUpdateResult result)
@@ -1372,8 +1352,7 @@ void QorFWUpdater::setResult(DeviceRole role, FWUpdateResult result)
 void QorFWUpdater::replaceResult(DeviceRole role, FWUpdateResult from, FWUpdateResult to)
 {
     std::lock_guard lock(m_mutex);
-    if (m_results[role] == from)
-        m_results[role] = to;
+    FWUpdaterSupport::replaceResult(m_results, role, from, to);
 }
 
 std::vector<QorFWUpdater::UpdateLog> QorFWUpdater::getUpdateLog() const

@@ -1,0 +1,72 @@
+#pragma once
+// Pieces the family firmware updaters share: the texts of their enumeration constants, of the
+// module results and of caught exceptions, the error print of a failed run, the release of the
+// run flag at the end of goToIdle, and the bookkeeping of the per-module results map. The maps
+// stay in the updaters, guarded by their own locks; the callers hold those locks around these
+// calls.
+#include "core/process/ProcessError.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <string_view>
+#include <vector>
+
+namespace gantrel::core::process::FWUpdate {
+
+class FWUpdaterSupport
+{
+public:
+    FWUpdaterSupport() = delete;
+
+    // Clears a run flag when it goes out of scope, whichever way the scope is left.
+    class ActiveRelease
+    {
+    public:
+        explicit ActiveRelease(std::atomic<bool>& active) : m_active(active) {}
+        ~ActiveRelease() { m_active.store(false); }
+        ActiveRelease(const ActiveRelease&) = delete;
+        ActiveRelease& operator=(const ActiveRelease&) = delete;
+
+    private:
+        std::atomic<bool>& m_active;
+    };
+
+    // An enumeration constant's name as text.
+    static QString constantName(std::string_view name);
+    // The name of a module result ("NA", "PENDING", ..., "FAILED") by its ordinal; the updaters'
+    // result enumerations share these constants in this order.
+    static QString resultName(std::size_t ordinal);
+    // The message of a caught exception; "null" when it has none.
+    static QString what(const std::exception& e);
+    // Each error of a failed run on standard output, one line each.
+    static void printErrors(const std::vector<ProcessError>& errors);
+
+    // Every role back to the result NA, all other entries dropped.
+    template <typename Results, typename Roles>
+    static void resetResults(Results& results, const Roles& roles)
+    {
+        results.clear();
+        for (const auto& role : roles)
+            results[role] = Results::mapped_type::NA;
+    }
+    // The role's result; NA when it has none.
+    template <typename Results>
+    static typename Results::mapped_type resultOf(const Results& results, const typename Results::key_type& role)
+    {
+        const auto it = results.find(role);
+        return it == results.end() ? Results::mapped_type::NA : it->second;
+    }
+    // Sets the role's result to `to` only while it is `from` (a missing role counts as NA).
+    template <typename Results>
+    static void replaceResult(Results& results, const typename Results::key_type& role,
+                              typename Results::mapped_type from, typename Results::mapped_type to)
+    {
+        if (results[role] == from)
+            results[role] = to;
+    }
+};
+
+} // namespace gantrel::core::process::FWUpdate
