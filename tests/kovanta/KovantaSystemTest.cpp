@@ -217,10 +217,11 @@ TEST_F(KovantaSystemTest, ADriveUnitComingAndGoingGivesExactlyTwoChanges)
     shortTimeouts(300);
     m_system->forceSetCANInterface(m_bike.toolEnd());
     auto &driveUnit = m_bike.add<SimulatedKovantaComponent>(component(DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B));
-    ASSERT_TRUE(eventually([&] { return m_system->isConnected(); }));
+    // The change is told outside the system's lock, just after the state it tells of.
+    ASSERT_TRUE(eventually([&] { return m_system->isConnected() && m_changes->count.load() >= 1; }));
     EXPECT_EQ(m_changes->count.load(), 1);
     driveUnit.setHeartBeating(false);
-    ASSERT_TRUE(eventually([&] { return !m_system->isConnected(); }));
+    ASSERT_TRUE(eventually([&] { return !m_system->isConnected() && m_changes->count.load() >= 2; }));
     EXPECT_EQ(m_changes->count.load(), 2);
     EXPECT_EQ(m_system->getDriveUnit()->getState(), ModuleState::DISCONNECTED);
 }

@@ -79,7 +79,9 @@ TEST_F(MainControllerTorvelTest, LiveDataStartAnswersTrueOnceTheUnitAnswers)
 
     plugged->unit().setLiveData({frame(QStringLiteral("live soc=87"))});
     EXPECT_TRUE(start(QStringLiteral("SomeProcess")).get());
-    EXPECT_EQ(plugged->unit().receivedFrames(4, 1).size(), 2u);
+    // The unit streams since the first request, so the start may see its live data before the
+    // second request has reached the unit.
+    EXPECT_TRUE(eventually([&] { return plugged->unit().receivedFrames(4, 1).size() == 2u; }));
     EXPECT_TRUE(eventually([&] { return plugged->torvel()->getLiveData().snapshot().batterySoc.has_value(); }));
 }
 

@@ -1,6 +1,8 @@
 // The Brenna live data page while three decoder threads refill the live-data record: every
 // refresh shows one whole frame (copied under the record's lock), and a page that goes while
-// frames keep coming is never called again.
+// frames keep coming is never called again. The page's refreshes come through Qt's event queue,
+// whose locking Debian's Qt hides from ThreadSanitizer, so this suite checks the outcome of the
+// overlap rather than running under it.
 #include "basic/controllers/LiveDataController.h"
 
 #include "basic/controllers/BrennaPageFixture.h"
@@ -31,7 +33,7 @@ props::LiveDataValues frameOf(int k)
     return v;
 }
 
-class BrennaLiveDataPageThreadTest : public BrennaPageFixture
+class BrennaLiveDataPageRaceTest : public BrennaPageFixture
 {
 protected:
     void TearDown() override
@@ -66,7 +68,7 @@ protected:
     std::vector<std::thread> m_decoders;
 };
 
-TEST_F(BrennaLiveDataPageThreadTest, EveryRefreshShowsOneWholeFrame)
+TEST_F(BrennaLiveDataPageRaceTest, EveryRefreshShowsOneWholeFrame)
 {
     startUnit();
     m_page = openPage<LiveDataController>(m_view, Role::VELKO_SUPERUSER);
@@ -76,7 +78,9 @@ TEST_F(BrennaLiveDataPageThreadTest, EveryRefreshShowsOneWholeFrame)
     };
     int refreshes = 0;
     for (int round = 0; round < 400; ++round) {
-        QCoreApplication::processEvents();
+        // Bounded in time: refreshes posted while the queue is worked off are worked off too, so
+        // an unbounded call would not return on a machine slower than the decoders.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         const QString logic = number("lblVoltageLogicProperty");
         if (logic.isEmpty())
@@ -91,13 +95,13 @@ TEST_F(BrennaLiveDataPageThreadTest, EveryRefreshShowsOneWholeFrame)
     EXPECT_GT(refreshes, 0);
 }
 
-TEST_F(BrennaLiveDataPageThreadTest, APageThatGoesWhileFramesComeIsNotCalledAgain)
+TEST_F(BrennaLiveDataPageRaceTest, APageThatGoesWhileFramesComeIsNotCalledAgain)
 {
     startUnit();
     startDecoders();
     for (int i = 0; i < 20; ++i) {
         m_page = openPage<LiveDataController>(m_view, Role::BASIC);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         m_page.reset(); // detaches while a delivery may run on a decoder thread
         m_view.reset();
     }
