@@ -175,30 +175,10 @@ void BM_SystemReadAlone(benchmark::State& state)
 BENCHMARK(BM_SystemReadAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor: per module one layout request, one block-state request and one request per block,
-// each a round trip of the module's cheapest event-log request.
-void BM_ReadFloorRoundTrips(benchmark::State& state)
+// each a round trip of the module's cheapest event-log request, followed by `pause`.
+void readFloor(benchmark::State& state, std::chrono::milliseconds pause)
 {
     Bike bike;
-    const int perModule = 2 + static_cast<int>(kBlocks);
-    for (auto _ : state)
-        for (int i = 0; i < perModule; ++i) {
-            benchmark::DoNotOptimize(bike.system->getBattery()->executeParameter(
-                gantrel::kovanta::BatteryParameter::GET_EVENT_LOG_INFO(), QByteArray(), true, 1000));
-            benchmark::DoNotOptimize(bike.system->getVCU()->executeParameter(
-                gantrel::kovanta::VCUParameter::GET_EVENT_LOG_INFO(), QByteArray(), true, 1000));
-        }
-    state.counters["round trips"] = 2.0 * perModule;
-}
-BENCHMARK(BM_ReadFloorRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The floor of a read that keeps the reader's prescribed pacing: the same round trips plus the
-// pauses every read makes whatever the bus does (one before each module's block-state request,
-// one before each block). Nothing that follows the reader's rules reads faster.
-void BM_ReadFloorWithPrescribedPauses(benchmark::State& state)
-{
-    Bike bike;
-    const gantrel::kovanta::eventlog::EventLogReader::Timings timings;
-    const int modules = 2;
     const int perModule = 2 + static_cast<int>(kBlocks);
     for (auto _ : state) {
         for (int i = 0; i < perModule; ++i) {
@@ -207,10 +187,23 @@ void BM_ReadFloorWithPrescribedPauses(benchmark::State& state)
             benchmark::DoNotOptimize(bike.system->getVCU()->executeParameter(
                 gantrel::kovanta::VCUParameter::GET_EVENT_LOG_INFO(), QByteArray(), true, 1000));
         }
-        QThread::msleep(static_cast<unsigned long>(modules * timings.transfer.pause.count()
-                                                   + modules * static_cast<int>(kBlocks) * timings.blockPause.count()));
+        if (pause.count() > 0)
+            QThread::msleep(static_cast<unsigned long>(pause.count()));
     }
     state.counters["round trips"] = 2.0 * perModule;
+}
+
+void BM_ReadFloorRoundTrips(benchmark::State& state) { readFloor(state, std::chrono::milliseconds(0)); }
+BENCHMARK(BM_ReadFloorRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of a read that keeps the reader's prescribed pacing: the same round trips plus the
+// pauses every read makes whatever the bus does (one before each module's block-state request,
+// one before each block). Nothing that follows the reader's rules reads faster.
+void BM_ReadFloorWithPrescribedPauses(benchmark::State& state)
+{
+    const gantrel::kovanta::eventlog::EventLogReader::Timings timings;
+    constexpr int modules = 2;
+    readFloor(state, modules * timings.transfer.pause + modules * static_cast<int>(kBlocks) * timings.blockPause);
 }
 BENCHMARK(BM_ReadFloorWithPrescribedPauses)->Unit(benchmark::kMillisecond)->UseRealTime();
 
