@@ -50,7 +50,7 @@ void BM_QuorraBatchRead50(benchmark::State &state)
     std::deque<AccessByteParam> pieces;
     std::deque<impl::UnsignedIntegerParameter::Readable> typed;
     for (int i = 0; i < kParameters; ++i) {
-        names.push_back("P" + std::to_string(i));
+        names.push_back(std::string(1, 'P').append(std::to_string(i)));
         pieces.emplace_back(names.back(), 0x100 + i, "H", 0x10);
         typed.emplace_back(pieces.back());
     }

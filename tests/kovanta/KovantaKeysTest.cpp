@@ -123,11 +123,8 @@ TEST_F(KovantaKeysTest, MaterialMustFillExactlyTheKeyedSlots)
 {
     const KovantaTestKeys good;
     // Every keyed slot but L16.
-    KovantaKeys::Material lacking;
-    lacking.iv = good.material().iv;
-    for (const int s : KovantaKeys::KeyedSlots)
-        if (s != 16)
-            lacking.keys[static_cast<std::size_t>(s)] = good.material().keys[static_cast<std::size_t>(s)];
+    KovantaKeys::Material lacking = good.material();
+    lacking.keys[16] = std::nullopt;
     EXPECT_THROW((void)std::make_unique<KovantaKeys>(lacking), std::invalid_argument);
     // Every keyed slot and L9 too.
     KovantaKeys::Material extra = good.material();

@@ -1021,9 +1021,10 @@ void QorConfigurationDataController::reloadStoredProfiles()
     if (!combo)
         return;
     const int current = combo->currentData().toInt();
-    const std::optional<QUuid> selectedId = combo->currentIndex() >= 0 && current < static_cast<int>(m_storedProfiles.size())
-                                                ? m_storedProfiles[current].getId()
-                                                : std::nullopt;
+    // A null id stands for "none selected": stored profiles carry generated ids.
+    const QUuid selectedId = combo->currentIndex() >= 0 && current < static_cast<int>(m_storedProfiles.size())
+                                 ? m_storedProfiles[current].getId().value_or(QUuid())
+                                 : QUuid();
     m_storedProfiles = Profile::loadSavedProfiles();
     const QSignalBlocker block(combo);
     combo->clear();
@@ -1031,7 +1032,7 @@ void QorConfigurationDataController::reloadStoredProfiles()
     for (std::size_t i = 0; i < m_storedProfiles.size(); ++i) {
         combo->addItem(m_storedProfiles[i].toString(), static_cast<int>(i));
         // The same stored profile is the one with the same id.
-        if (selectedId && m_storedProfiles[i].getId() == selectedId)
+        if (!selectedId.isNull() && m_storedProfiles[i].getId() == selectedId)
             reselect = static_cast<int>(i);
     }
     combo->setCurrentIndex(reselect);

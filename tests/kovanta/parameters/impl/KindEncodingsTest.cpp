@@ -151,7 +151,7 @@ template <typename F>
 std::string outcome(F &&run)
 {
     try {
-        return "=" + run();
+        return std::string(1, '=').append(run());
     } catch (const ArithmeticError &e) {
         EXPECT_STREQ(e.what(), "integer overflow");
         return "!overflow";
