@@ -344,7 +344,7 @@ TEST_P(RemoteSessionSocketTrustTest, TheSessionSocketTakesOnlyTheServiceCertific
     ASSERT_TRUE(eventually([&] {
         attempts += m_peer->takeAll(QStringLiteral("refused")).size() + m_peer->takeAll(QStringLiteral("connected")).size();
         lines += m_peer->takeAll(QStringLiteral("hello")).size();
-        return attempts >= 3;
+        return attempts >= 3 || lines > 0;
     }));
     lines += m_peer->takeAll(QStringLiteral("hello")).size();
     EXPECT_EQ(lines, 0u);
