@@ -5,13 +5,13 @@
 //
 // It answers GET_INFO with the oldest and newest sector, GET_SECTOR with SECTOR_START, the
 // sector's six-byte chunks and SECTOR_END, and GET_CHUNKS with the chunks asked for. Faults per
-// sector on demand: other bytes on a later transfer; chunks left out of the first burst, never
-// sent, sent late, sent twice;
+// sector on demand: chunks left out of the first burst, never sent, sent late, sent twice;
 // stray chunks with indices beyond the sector; SECTOR_START naming another sector; SECTOR_END
 // overtaking SECTOR_START (as two dispatcher threads may deliver them); an answer to GET_CHUNKS
 // held back and sent in the middle of the next sector's burst (a stale answer at a chosen
-// moment); a hook after each sector's burst (a test disconnects the tool there). Answers go
-// out from one sender thread, in request order, so a late chunk never blocks the dispatcher.
+// moment); other bytes on a later transfer of the sector (a memory written between reads); a
+// hook after each sector's burst (a test disconnects the tool there). Answers go out from one
+// sender thread, in request order, so a late chunk never blocks the dispatcher.
 //
 // With `chaos` set, a seeded random generator also makes the display late and out of order:
 // answers wait before they go out, burst chunks are left out (sent when asked again), sent
