@@ -258,9 +258,9 @@ protected:
     void SetUp() override
     {
         switch (GetParam()) {
-        case 0: setUpWith({pki().wrongHost().cert, pki().wrongHost().key, false}); break; // pinned, wrong name
-        case 1: setUpWith({pki().foreign().cert, pki().foreign().key, false}); break;     // not the pinned one
-        default: setUpWith({{}, {}, true}); break;                                         // TLS 1.2 at most
+        case 0: setUpWith({pki().wrongHost().cert, pki().wrongHost().key, false, {}, {}}); break; // pinned, wrong name
+        case 1: setUpWith({pki().foreign().cert, pki().foreign().key, false, {}, {}}); break;     // not the pinned one
+        default: setUpWith({{}, {}, true, {}, {}}); break;                                         // TLS 1.2 at most
         }
     }
 };
@@ -284,3 +284,76 @@ TEST_P(RemoteServiceRefusalTest, TheClientRefusesTheService)
 }
 
 INSTANTIATE_TEST_SUITE_P(WrongHostForeignCertificateTls12, RemoteServiceRefusalTest, ::testing::Values(0, 1, 2));
+
+// The session socket checks the service's certificate on its own: registration succeeds (the
+// API shows a certificate of the pinned issuer for the host), and the socket's peer shows one of
+// the cases below. A refused socket sends no hand-shake line; the client tries again each cycle.
+namespace {
+
+struct SocketCertificateCase
+{
+    const char* name;
+    gantrel::test::net::TestPki::KeyPair (gantrel::test::net::TestPki::*certificate)() const;
+    bool taken;
+};
+
+void PrintTo(const SocketCertificateCase& c, std::ostream* os) { *os << c.name; }
+
+const SocketCertificateCase socketCertificateCases[] = {
+    {"PinnedIssuerForTheHost", &gantrel::test::net::TestPki::server, true},
+    {"PinnedIssuerForAnotherHost", &gantrel::test::net::TestPki::otherHost, false},
+    {"AnotherIssuerForTheHost", &gantrel::test::net::TestPki::secondServer, false},
+    {"SelfSignedForTheHost", &gantrel::test::net::TestPki::selfSigned, false},
+};
+
+class RemoteSessionSocketTrustTest : public RemoteSessionFixture,
+                                     public ::testing::WithParamInterface<SocketCertificateCase>
+{
+protected:
+    void SetUp() override
+    {
+        const auto socket = (pki().*GetParam().certificate)();
+        setUpWith({pki().server().cert, pki().server().key, false, socket.cert, socket.key});
+    }
+};
+
+} // namespace
+
+TEST_P(RemoteSessionSocketTrustTest, TheSessionSocketTakesOnlyTheServiceCertificate)
+{
+    auto s = settings();
+    s.trustedCertificatePem = readFile(pki().rootCa()); // the one trusted certificate: the test root
+    makeClient(s);
+    start();
+    ASSERT_TRUE(waitForState(ClientState::LOGGED_IN));
+    m_peer->setSession(sessionJson("s1", "e1", m_client->getRegisteredUser()->id));
+    ASSERT_TRUE(waitForState(ClientState::WAITING_CLIENT_APPROVAL));
+    m_client->acceptRequest(*m_client->getSession());
+
+    if (GetParam().taken) {
+        ASSERT_TRUE(m_peer->waitFor(QStringLiteral("hello")));
+        EXPECT_TRUE(waitForState(ClientState::IN_SESSION_SOCKET));
+        EXPECT_TRUE(m_client->parasiteCAN()->isRelayActive());
+        EXPECT_TRUE(m_peer->takeAll(QStringLiteral("refused")).empty());
+        return;
+    }
+    // Three attempts reach the service's socket (its hand-shake fails, or the client closes the
+    // socket right after it), none sends the hand-shake line.
+    std::size_t attempts = 0;
+    std::size_t lines = 0;
+    ASSERT_TRUE(eventually([&] {
+        attempts += m_peer->takeAll(QStringLiteral("refused")).size() + m_peer->takeAll(QStringLiteral("connected")).size();
+        lines += m_peer->takeAll(QStringLiteral("hello")).size();
+        return attempts >= 3 || lines > 0;
+    }));
+    lines += m_peer->takeAll(QStringLiteral("hello")).size();
+    EXPECT_EQ(lines, 0u);
+    EXPECT_EQ(m_client->getState(), ClientState::IN_SESSION);
+    EXPECT_FALSE(m_client->parasiteCAN()->isRelayActive());
+    EXPECT_FALSE(m_client->parasiteSerialDevice()->isRelayActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemoteSessionSocketTrustTest, ::testing::ValuesIn(socketCertificateCases),
+                         [](const ::testing::TestParamInfo<SocketCertificateCase>& info) {
+                             return std::string(info.param.name);
+                         });

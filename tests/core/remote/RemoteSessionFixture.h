@@ -132,6 +132,8 @@ protected:
         QString cert; // the service's certificate; empty: the pinned one
         QString key;
         bool tls12Only = false;
+        QString socketCert; // the session socket's; empty: the service's
+        QString socketKey;
     };
 
     void SetUp() override { setUpWith({}); }
@@ -161,6 +163,8 @@ protected:
         peer.key = choice.cert.isEmpty() ? pki().service().key : choice.key;
         peer.clientCa = pki().rootCa();
         peer.tls12Only = choice.tls12Only;
+        peer.socketCert = choice.socketCert;
+        peer.socketKey = choice.socketKey;
         m_peer = std::make_unique<gantrel::test::net::RemoteServicePeer>(peer);
         ASSERT_TRUE(m_peer->ok());
     }

@@ -387,6 +387,61 @@ TEST_F(LogReaderTest, RecordWithABadCheckValueIsSkipped)
     EXPECT_TRUE(hasLine(QStringLiteral("Error: could not parse log entryCRC check failed for log bytes")));
 }
 
+// A read that needed chunks asked again while a record fails its check may hold a stray chunk,
+// so it counts only when the next read gives the same bytes. Here the memory changes between
+// reads: each transfer of the sector comes with other bytes until it settles (or never does).
+TEST_F(LogReaderTest, ADoubtfulReadCountsOnlyWhenTheNextReadGivesTheSameBytes)
+{
+    // Sector s's image with one record (the third) failing its check.
+    const auto withBadRecord = [](int s) {
+        QByteArray bytes = image(s);
+        bytes[32 + 2 * 32 + 25] = static_cast<char>(bytes[32 + 2 * 32 + 25] ^ 0x01);
+        return bytes;
+    };
+    const auto recordsOf = [](int s) {
+        QStringList want = expected({s});
+        want.removeAt(RecordsPerSector - 1 - 2);
+        return want;
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<int> transfers; // the image each transfer of sector 0 sends, by reference sector
+        bool read;
+        int reference; // whose records the read gives
+        int differing; // "two reads differ" lines
+    } cases[] = {
+        // First read doubtful; the second differs (one failed attempt); the third differs again
+        // (two); the fourth agrees with the third.
+        {"settles at the third transfer", {0, 1, 2, 2}, true, 2, 2},
+        // Three disagreeing reads after the first: the attempts are used up.
+        {"never settles", {0, 1, 2, 3}, false, -1, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_console->clear();
+        auto [tool, display] = LoopbackCANif::createPair(); // a bus of the case's own
+        m_tool = tool;
+        m_display = display;
+        auto options = fullMemory(0, 0);
+        options.sectors[0] = withBadRecord(c.transfers.front());
+        for (std::size_t i = 1; i < c.transfers.size(); ++i)
+            options.faults[0].rereads.push_back(withBadRecord(c.transfers[i]));
+        options.faults[0].dropFromBurst = {7}; // asked again in every transfer
+        start(options);
+        RecordingNotifier notifier;
+        LogReader reader(m_tool, fast());
+        EXPECT_EQ(reader.read(&notifier, {}), c.read);
+        EXPECT_EQ(decoded(reader.getLogs()), c.read ? recordsOf(c.reference) : QStringList());
+        EXPECT_EQ(m_log->requestCount(2), static_cast<int>(c.transfers.size()));
+        EXPECT_EQ(m_console->lines().filter(QStringLiteral("Error: two reads of sector 0 differ")).size(), c.differing);
+        EXPECT_EQ(hasLine(QStringLiteral("Error: could not fetch memory logs, too many errors")), !c.read);
+        EXPECT_EQ(notifier.finished, std::vector<bool>{c.read});
+        m_log->stop();
+        m_log.reset();
+    }
+}
+
 TEST_F(LogReaderTest, SilentDisplayFailsAfterThreeInfoRequests)
 {
     auto options = fullMemory(0, 0);

@@ -1,7 +1,8 @@
 #pragma once
 // The remote-support service for tests: one Python process on loopback serving the HTTPS API
 // (TLS 1.3 minimum, or TLS 1.2 at most on request, a client certificate of the test CA required)
-// and the session socket (TLS, the same client certificate), where it checks the hand-shake line
+// and the session socket (TLS, the same client certificate; its own server certificate on
+// request, else the API's), where it checks the hand-shake line
 // and then plays the supporter. Started through SpawnedProcess, driven through its standard
 // input (one JSON command per line) and heard through its standard output (one JSON event per
 // line): every API call, every hand-shake line, every frame body the supporter receives.
@@ -16,7 +17,8 @@
 //           {"cmd":"close"}          the supporter's socket closes
 // Events:   {"ev":"ports","api":N,"socket":N}, {"ev":"call","method":..,"path":..,
 //           "headers":{..lower-case names..},"body":".."}, {"ev":"connected"},
-//           {"ev":"hello","line":".."}, {"ev":"frame","hex":".."}, {"ev":"closed"}
+//           {"ev":"hello","line":".."}, {"ev":"frame","hex":".."}, {"ev":"closed"},
+//           {"ev":"refused","error":".."} (a session-socket hand-shake that failed)
 #include "support/connectivity/SpawnedProcess.h"
 
 #include <QFile>
@@ -228,6 +230,8 @@ def main():
     p.add_argument("--key", required=True)
     p.add_argument("--ca", required=True)
     p.add_argument("--tls12", action="store_true")
+    p.add_argument("--socket-cert")
+    p.add_argument("--socket-key")
     a = p.parse_args()
 
     api_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -243,7 +247,7 @@ def main():
     threading.Thread(target=api.serve_forever, daemon=True).start()
 
     sock_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    sock_context.load_cert_chain(a.cert, a.key)
+    sock_context.load_cert_chain(a.socket_cert or a.cert, a.socket_key or a.key)
     sock_context.verify_mode = ssl.CERT_REQUIRED
     sock_context.load_verify_locations(a.ca)
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -268,6 +272,9 @@ public:
         QString key;
         QString clientCa;
         bool tls12Only = false;
+        // The session socket's certificate; empty: the API's.
+        QString socketCert;
+        QString socketKey;
     };
 
     explicit RemoteServicePeer(const Options& options)
@@ -280,6 +287,8 @@ public:
         QStringList args{script, "--cert", options.cert, "--key", options.key, "--ca", options.clientCa};
         if (options.tls12Only)
             args << "--tls12";
+        if (!options.socketCert.isEmpty())
+            args << "--socket-cert" << options.socketCert << "--socket-key" << options.socketKey;
         m_process = std::make_unique<SpawnedProcess>(QStringLiteral("python3"), args);
         if (const auto ports = waitFor(QStringLiteral("ports"), std::chrono::seconds(20))) {
             m_apiPort = static_cast<quint16>(ports->value(QStringLiteral("api")).toInt());

@@ -142,7 +142,7 @@ void SimulatedEventLog::answer(const QByteArray &request)
         const auto faults = m_options.faults.find(m_currentSector);
         std::vector<Frame> frames;
         for (std::uint16_t index : asked) {
-            std::optional<Frame> frame = chunkFrame(m_options.sectors[m_currentSector], index);
+            std::optional<Frame> frame = chunkFrame(m_currentImage, index);
             if (!frame)
                 continue;
             if (faults != m_options.faults.end()) {
@@ -184,8 +184,12 @@ void SimulatedEventLog::sendSector(std::uint16_t sector)
         return;
     }
     m_currentSector = sector;
-    const QByteArray &image = m_options.sectors[sector];
     const SectorFaults faults = m_options.faults.count(sector) ? m_options.faults.at(sector) : SectorFaults{};
+    const std::size_t transfer = m_transfers[sector]++;
+    m_currentImage = transfer == 0 || faults.rereads.empty()
+                         ? m_options.sectors[sector]
+                         : faults.rereads[std::min(transfer, faults.rereads.size()) - 1];
+    const QByteArray &image = m_currentImage;
     const auto chaos = m_options.chaos.value_or(Chaos{});
 
     // Answers held back for this burst by the faults table, at their place.

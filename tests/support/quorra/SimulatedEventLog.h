@@ -9,8 +9,9 @@
 // stray chunks with indices beyond the sector; SECTOR_START naming another sector; SECTOR_END
 // overtaking SECTOR_START (as two dispatcher threads may deliver them); an answer to GET_CHUNKS
 // held back and sent in the middle of the next sector's burst (a stale answer at a chosen
-// moment); a hook after each sector's burst (a test disconnects the tool there). Answers go
-// out from one sender thread, in request order, so a late chunk never blocks the dispatcher.
+// moment); other bytes on a later transfer of the sector (a memory written between reads); a
+// hook after each sector's burst (a test disconnects the tool there). Answers go out from one
+// sender thread, in request order, so a late chunk never blocks the dispatcher.
 //
 // With `chaos` set, a seeded random generator also makes the display late and out of order:
 // answers wait before they go out, burst chunks are left out (sent when asked again), sent
@@ -69,6 +70,9 @@ public:
             std::uint16_t releaseAfter = AfterStart;
         };
         std::vector<HeldAnswer> heldAnswers;
+        // The sector's bytes for its second, third, ... transfer (the last one stays): a memory
+        // that changes between reads. Empty: always the bytes of Options::sectors.
+        std::vector<QByteArray> rereads;
     };
 
     // Random lateness and disorder; probabilities per answer or per chunk.
@@ -139,6 +143,8 @@ private:
     std::map<std::uint16_t, int> m_wrongAnswersLeft;
     std::map<std::uint16_t, int> m_lateAnswersLeft;
     std::uint16_t m_currentSector = 0; // sender thread only
+    QByteArray m_currentImage;         // the bytes of its last transfer, sender thread only
+    std::map<std::uint16_t, std::size_t> m_transfers; // per sector, sender thread only
     std::vector<Held> m_held;          // sender thread only
     std::set<std::pair<std::uint16_t, std::uint16_t>> m_heldUsed; // (sector, index), sender thread only
     std::mt19937_64 m_random;          // sender thread only

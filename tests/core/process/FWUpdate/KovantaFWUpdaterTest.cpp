@@ -3,8 +3,12 @@
 // catch, the wait for the application, the stops, and the record of a run.
 #include "KovantaUpdaterFixture.h"
 
+#include "connectivity/SerialDevice.h"
 #include "core/process/FWUpdate/KovantaFWUpdateError.h"
 #include "kovanta/Bootloader.h"
+#include "kovanta/IntegrationCable.h"
+#include "kovanta/KICBootloader.h"
+#include "support/kovanta/KicBootloaderPeer.h"
 #include "utility/PropertyChangeListener.h"
 
 #include <QFile>
@@ -102,6 +106,11 @@ TEST_F(KovantaFWUpdaterTest, ADriveUnitImageFromAFileIsWrittenIntoTheDriveUnitOn
     EXPECT_EQ(progress.back(), 1.0);
     ASSERT_FALSE(m_caller->results().empty());
     EXPECT_TRUE(m_caller->results().back());
+    // In order: the bootloader client's progress, one block ahead for the three blocks (2/3, 1,
+    // 1), then the full bar the updater gives every success, then the success.
+    using Ev = DeviceEvent;
+    EXPECT_EQ(m_caller->events(), (std::vector<Ev>{Ev::progress(2.0 / 3.0), Ev::progress(1.0), Ev::progress(1.0),
+                                                   Ev::progress(1.0), Ev::result(true)}));
     // The window is not held after its run.
     EXPECT_EQ(updater->getCaller(), nullptr);
 }
@@ -198,6 +207,98 @@ TEST_F(KovantaFWUpdaterTest, AFailedWriteEndsWithAnErrorAndTheComponentIsSentBac
     // Left in its bootloader, the component is asked to boot its application.
     EXPECT_TRUE(eventually([&] { return du.bootloader.booted(); }));
     EXPECT_TRUE(driveUnitIs(ModuleState::APP_CONNECTED));
+}
+
+// A write that fails after the bootloader has started the old application again: the component
+// is back in its application during the waits, but the attempt still failed.
+TEST_F(KovantaFWUpdaterTest, AFailedWriteFailsEvenWhenTheApplicationComesBack)
+{
+    auto du = addDriveUnit();
+    du.bootloader.setRefuseBlockStartsAlways(true); // every block start NO_WRITE: block 0 fails, boot follows
+    ASSERT_TRUE(driveUnitIs(ModuleState::APP_CONNECTED));
+    auto updater = makeUpdater();
+
+    ASSERT_TRUE(startDriveUnitImage(*updater, image));
+    ASSERT_TRUE(waitIdle(*updater));
+
+    // The failed write ended with the application started, within the updater's waits.
+    EXPECT_EQ(du.bootloader.completeBlocks(), 0);
+    EXPECT_TRUE(du.bootloader.booted());
+    EXPECT_FALSE(du.component.inBootloader());
+    EXPECT_TRUE(driveUnitIs(ModuleState::APP_CONNECTED));
+    EXPECT_EQ(system->getDriveUnit()->getFirmwareVersion(), FirmwareVersion(RunningVersion)) << "the old application";
+    // The verdict is the write's.
+    EXPECT_EQ(errorNumbers(*updater), std::vector<int>{24}) << "FLASHING_DRIVE_UNIT_APP_FAILED";
+    EXPECT_EQ(updater->getResult(DeviceRole::DRIVE_UNIT), KvResult::STOPPED);
+    EXPECT_EQ(stepStatus(*updater, KovantaFWUpdater::STEP_FLASHING_DRIVE_UNIT), Status::FAILED);
+    EXPECT_EQ(m_caller->states(), states({KvState::START, KvState::WAITING_DRIVE_UNIT_BOOTLOADER,
+                                          KvState::FLASHING_DRIVE_UNIT_FIRMWARE, KvState::FINISHED_WITH_ERROR,
+                                          KvState::IDLE}));
+    EXPECT_EQ(m_caller->results(), std::vector<bool>{false});
+    EXPECT_EQ(updater->getLastReport().updateLogs.size(), 1u);
+}
+
+// The integration cable is written over its serial bootloader (an AN3155 emulator on a pty
+// pair), which ends the write itself before the module layer ends it again: the window sees
+// each of the two successes right after a full bar.
+TEST_F(KovantaFWUpdaterTest, AnIntegrationCableWriteEndsEachSuccessAfterAFullBar)
+{
+    gantrel::test::kovanta::KicBootloaderPeer peer(
+        QStringLiteral(GANTREL_TEST_SOURCE_DIR "/support/kovanta/kic_bootloader.py"));
+    ASSERT_TRUE(peer.ok()) << peer.why().toStdString();
+    // The cable's application on the bus, silent until its bootloader has started it.
+    SimulatedKovantaComponent::Options o;
+    o.role = DeviceRole::INTEGRATION_CABLE;
+    o.deviceType = KvDeviceType::INTEGRATION_CABLE_A;
+    o.firmwareVersion = RunningVersion;
+    o.heartBeatPeriod = 20ms;
+    o.challengePeriod = 0ms;
+    o.heartBeating = false;
+    auto& application = bike->add<SimulatedKovantaComponent>(o);
+    auto& kic = dynamic_cast<gantrel::kovanta::KICBootloader&>(system->getIntegrationCable()->getBootloader());
+    gantrel::kovanta::KICBootloader::Timings kicTimings;
+    kicTimings.answerWait = 1000ms;
+    kic.setTimings(kicTimings);
+    using gantrel::connectivity::SerialDevice;
+    auto device = std::make_shared<SerialDevice>(peer.toolEnd(), "KIC", gantrel::connectivity::USBDeviceType::KIC1_BOOTLOADER,
+                                                 SerialDevice::Timings{0ms, 0ms, 0, 2ms});
+    ASSERT_TRUE(device->isConnected());
+    kic.setSerialDevice(device);
+    struct Unbind
+    {
+        gantrel::kovanta::KICBootloader& kic;
+        ~Unbind() { kic.setSerialDevice(nullptr); }
+    } unbind{kic};
+    ASSERT_TRUE(kic.waitUntilBound(20s));
+    ASSERT_TRUE(kic.isConnected());
+
+    // The application is started by the test once GO went out: the last wait leaves it time.
+    auto timings = fastTimings();
+    timings.applicationReturnLastWait = 20s;
+    auto updater = makeUpdater(timings);
+    const QByteArray cableImage = image.left(600); // blocks of 256, 256 and 88 bytes
+    ASSERT_TRUE(updater->start(m_caller, cableImage, KvDeviceType::INTEGRATION_CABLE_A, KvFirmwareType::APPLICATION,
+                               ImageVersion));
+    ASSERT_TRUE(eventually(
+        [&] {
+            const auto received = peer.received();
+            return std::find(received.begin(), received.end(), QByteArray::fromHex("21de")) != received.end();
+        },
+        20s))
+        << "no GO";
+    application.setHeartBeating(true);
+    ASSERT_TRUE(waitIdle(*updater));
+
+    EXPECT_EQ(updater->getResult(DeviceRole::INTEGRATION_CABLE), KvResult::PASSED);
+    EXPECT_TRUE(updater->getAllErrors().empty());
+    EXPECT_EQ(peer.dump(gantrel::kovanta::KICBootloader::ImageAddress, static_cast<int>(cableImage.size())), cableImage);
+    // The client's progress after each block and its own 1.0, then per success the updater's
+    // full bar and the success: the client's end, then the module layer's.
+    using Ev = DeviceEvent;
+    EXPECT_EQ(m_caller->events(),
+              (std::vector<Ev>{Ev::progress(256.0 / 600.0), Ev::progress(512.0 / 600.0), Ev::progress(1.0),
+                               Ev::progress(1.0), Ev::progress(1.0), Ev::result(true), Ev::progress(1.0),
+                               Ev::result(true)}));
 }
 
 // A component already in its bootloader is written only after two heart-beats in a row have

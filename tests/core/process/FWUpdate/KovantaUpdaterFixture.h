@@ -4,6 +4,7 @@
 // order, a plain Kovanta system bound to it and handed to the processes through the process
 // context, a caller that records what it hears, and updaters with compressed timings that tell
 // when a component step begins its work.
+#include "core/process/FWUpdate/DeviceEvent.h"
 #include "core/process/FWUpdate/KovantaFWUpdater.h"
 #include "core/process/FWUpdate/KovantaFirmwareUpdateCaller.h"
 #include "core/process/ProcessContext.h"
@@ -44,11 +45,13 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_progress.push_back(fraction);
+        m_events.push_back(DeviceEvent::progress(fraction));
     }
     void handleDeviceResult(kovanta::DeviceRole, bool success) override
     {
         std::lock_guard lock(m_mutex);
         m_results.push_back(success);
+        m_events.push_back(DeviceEvent::result(success));
     }
     void handleUpdaterState(KvState state) override
     {
@@ -88,6 +91,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_results;
     }
+    std::vector<DeviceEvent> events() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
 
 private:
     mutable std::mutex m_mutex;
@@ -95,6 +103,7 @@ private:
     std::vector<KvState> m_states;
     std::vector<double> m_progress;
     std::vector<bool> m_results;
+    std::vector<DeviceEvent> m_events;
 };
 
 // An updater that tells when a component step begins its work (after its stop check).

@@ -578,6 +578,12 @@ TEST_F(QorFWUpdaterFlashTest, BatteryRangeExtenderAndTorqueSensorGetTheirApplica
             EXPECT_EQ(updater->getUpdateLog()[0].getFromVersion(), std::optional<std::int64_t>(0x00010203));
             EXPECT_EQ(caller->deviceResults(c.role), std::vector<bool>{true});
             EXPECT_DOUBLE_EQ(caller->deviceProgress(c.role).back(), 1.0);
+            // In order: the bootloader's share of the three blocks sent (1/3, 2/3, 1), then the
+            // full bar the updater gives a success, then the success.
+            EXPECT_EQ(caller->deviceEvents(c.role),
+                      (std::vector<DeviceEvent>{DeviceEvent::progress(1.0 / 3.0), DeviceEvent::progress(2.0 / 3.0),
+                                                DeviceEvent::progress(1.0), DeviceEvent::progress(1.0),
+                                                DeviceEvent::result(true)}));
         } else {
             EXPECT_EQ(peer->bootloader().completeBlocks(), 0);
         }

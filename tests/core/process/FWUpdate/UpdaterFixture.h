@@ -2,6 +2,7 @@
 // What the firmware updater's suites share: bundle key material for the run, bundle files made
 // with the command-line tools, a caller that records what it hears, and updaters with a temporary
 // working folder, a settable clock and a recording uploader.
+#include "core/process/FWUpdate/DeviceEvent.h"
 #include "core/process/FWUpdate/QorFWUpdater.h"
 #include "core/process/FWUpdate/QorFirmwareUpdateCaller.h"
 #include "support/quorra/BundleFactory.h"
@@ -41,11 +42,13 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_deviceProgress[role].push_back(fraction);
+        m_deviceEvents[role].push_back(DeviceEvent::progress(fraction));
     }
     void handleDeviceResult(quorra::DeviceRole role, bool success) override
     {
         std::lock_guard lock(m_mutex);
         m_deviceResults[role].push_back(success);
+        m_deviceEvents[role].push_back(DeviceEvent::result(success));
     }
     std::vector<double> deviceProgress(quorra::DeviceRole role) const
     {
@@ -58,6 +61,13 @@ public:
         std::lock_guard lock(m_mutex);
         const auto it = m_deviceResults.find(role);
         return it == m_deviceResults.end() ? std::vector<bool>{} : it->second;
+    }
+    // The module's progress and results in the order they came.
+    std::vector<DeviceEvent> deviceEvents(quorra::DeviceRole role) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_deviceEvents.find(role);
+        return it == m_deviceEvents.end() ? std::vector<DeviceEvent>{} : it->second;
     }
     void handleFirmwareDownloadProgress(double fraction) override
     {
@@ -113,6 +123,7 @@ private:
     std::vector<bool> m_downloadResults;
     std::map<quorra::DeviceRole, std::vector<double>> m_deviceProgress;
     std::map<quorra::DeviceRole, std::vector<bool>> m_deviceResults;
+    std::map<quorra::DeviceRole, std::vector<DeviceEvent>> m_deviceEvents;
 };
 
 // Uploads as they would go to the object store.
