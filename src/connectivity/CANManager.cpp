@@ -95,13 +95,13 @@ CANManager& CANManager::getInstance()
     return *h.instance;
 }
 
-void CANManager::setInstance(std::unique_ptr<CANManager> instance)
+std::unique_ptr<CANManager> CANManager::setInstance(std::unique_ptr<CANManager> instance)
 {
-    std::unique_ptr<CANManager> previous;
     auto& h = holder();
     std::lock_guard lock(h.mutex);
-    previous = std::move(h.instance);
+    std::unique_ptr<CANManager> previous = std::move(h.instance);
     h.instance = std::move(instance);
+    return previous;
 }
 
 CANManager::CANManager(Dependencies dependencies) : m_deps(std::move(dependencies)) {}

@@ -71,8 +71,9 @@ public:
     static Dependencies systemDependencies();
 
     static CANManager& getInstance();
-    // Tests: put a registry of their own in place (nullptr removes it).
-    static void setInstance(std::unique_ptr<CANManager> instance);
+    // Tests: put a registry of their own in place (nullptr removes it); hands back the one it
+    // replaced, which is destroyed unless the caller keeps it.
+    static std::unique_ptr<CANManager> setInstance(std::unique_ptr<CANManager> instance);
 
     explicit CANManager(Dependencies dependencies);
     ~CANManager() override;

@@ -64,7 +64,9 @@ protected:
     {
         ShellFixture::SetUp();
         CANManager::Dependencies deps;
-        deps.createTcpSimulator = [this](CanConfig config) -> std::pair<CANManager::InterfacePtr, int> {
+        deps.createTcpSimulator = [this, alive = m_alive](CanConfig config) -> std::pair<CANManager::InterfacePtr, int> {
+            if (!*alive)
+                return {nullptr, 0};
             if (m_beforeCreate)
                 m_beforeCreate();
             if (m_failCreate)
@@ -78,8 +80,8 @@ protected:
         };
         deps.platform = gantrel::connectivity::usb::PlatformEnum::LINUX;
         deps.initVirtualSocketCan = [](const std::string &, CanConfig) -> CANManager::InterfacePtr { return nullptr; };
-        deps.detectVirtualInterfaces = [this] {
-            if (m_beforeScan)
+        deps.detectVirtualInterfaces = [this, alive = m_alive] {
+            if (*alive && m_beforeScan)
                 m_beforeScan();
             return std::map<std::string, CanConfig>{};
         };
@@ -92,7 +94,12 @@ protected:
         m_setup.reset();
         QThreadPool::globalInstance()->waitForDone(); // a consumer removal still under way
         m_system.reset();
-        CANManager::setInstance(nullptr);
+        // A main controller's system made while this registry was installed listens to it, and
+        // the process-wide processes keep that system to the end of the program: the registry
+        // stays too, as the program's own does, its hooks no longer reaching this fixture.
+        *m_alive = false;
+        static auto *const retired = new std::vector<std::unique_ptr<CANManager>>;
+        retired->push_back(CANManager::setInstance(nullptr));
         ShellFixture::TearDown();
     }
 
@@ -124,6 +131,7 @@ protected:
     std::function<void()> m_beforeScan;   // runs inside every scan for virtual interfaces
     CANManager *m_manager = nullptr;
     std::shared_ptr<QorSystem> m_system;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<CanSetupController> m_setup;
     std::unique_ptr<QWidget> m_box;
     int m_closed = 0;
