@@ -143,7 +143,9 @@ bool USBFirmwareUpdater::xModemSend()
     std::size_t acknowledged = 0;
     for (std::size_t offset = 0; offset < total; offset += kBlockSize) {
         buildPacket(offset, number);
-        int naks = 0;
+        // Counted resends of this block: NAKs and answers with an unknown code alike, so that a
+        // bootloader that never acknowledges cannot keep the block going.
+        int errors = 0;
         if (!writePacket())
             return fail(writeFailure());
         auto lastSend = Clock::now();
@@ -170,8 +172,12 @@ bool USBFirmwareUpdater::xModemSend()
                     return fail(QStringLiteral("xModemSend(): Receiver canceled transmission!"), false);
                 if (code == NAK) {
                     OutputConsole::toStandardError(QStringLiteral("NAK -> Send again!"));
-                    if (++naks >= kMaxErrors)
+                    if (++errors >= kMaxErrors)
                         return fail(QStringLiteral("xModemSend(): Too many errors caught. Transmission canceled!"));
+                } else if (++errors >= kMaxErrors) {
+                    return fail(QStringLiteral("xModemSend(): Too many errors caught. Transmission canceled! "
+                                               "Controller answered 0x%1, neither ACK, NAK nor CAN")
+                                    .arg(static_cast<unsigned>(code), 2, 16, QLatin1Char('0')));
                 }
                 // A NAK or an unknown code: a counted resend.
                 if (!writePacket())

@@ -10,7 +10,8 @@
 //
 // Every wait is bounded: a 3000 ms watchdog per counted (re)send (a deadline the loop checks
 // between reads, so no timer thread), a quiet resend after 100 ms without a matching answer, at
-// most 10 NAKs per block and 10 EOT attempts. A stop (stop(), requestStop() or the running
+// most 10 counted resends per block (a NAK or an answer for the block whose code is neither ACK,
+// NAK nor CAN: each restarts the watchdog, so each must count) and 10 EOT attempts. A stop (stop(), requestStop() or the running
 // WorkerThread's stop request) ends the upload at the next read as failed; so does a write the
 // device refuses (the model's report length must hold 37 bytes after the report id) and a
 // block answer too short to carry its block number.
@@ -50,7 +51,8 @@ public:
     static constexpr std::size_t kBlockSize = 32;
     static constexpr std::size_t kPacketSize = 37;
     static constexpr int kMaxBlockNumber = 255;
-    // NAKs of one block, and EOT attempts, that end the upload.
+    // Counted resends of one block (NAKs and unknown answer codes), and EOT attempts, that end
+    // the upload.
     static constexpr int kMaxErrors = 10;
 
     struct Timings

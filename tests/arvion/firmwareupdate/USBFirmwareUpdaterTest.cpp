@@ -318,6 +318,55 @@ TEST_F(USBFirmwareUpdaterTest, ARefusedWriteFailsTheUploadNamingTheDevice)
     EXPECT_EQ(boot->packetCount(), 0u);
 }
 
+// A bootloader that checks what it received refuses, at EOT, an image its controller could not
+// start, and asks for another; the updater ends such an upload as failed with the bootloader's
+// hint, and the next upload of a startable image succeeds.
+TEST_F(USBFirmwareUpdaterTest, AnImageTheBootloaderCannotStartIsRefusedAtTheEnd)
+{
+    const auto withWord = [](QByteArray image, qsizetype at, std::uint32_t value) {
+        for (qsizetype i = 0; i < 4; ++i)
+            image[at + i] = static_cast<char>(value >> (8 * i));
+        return image;
+    };
+    const QByteArray startable = SimulatedTorvelBootloader::startableImage(64 * 1024);
+    struct Case
+    {
+        const char* name;
+        QByteArray image;
+    };
+    const std::vector<Case> refused{
+        {"random bytes", imageOf(64 * 1024)},
+        {"stack outside RAM", withWord(startable, 0, 0x10000000)},
+        {"reset handler not Thumb", withWord(startable, 4, 0x08004100)},
+        {"reset handler beyond the image", withWord(startable, 4, 0x08004001 + 64 * 1024)},
+    };
+    boot->setChecksImage(true);
+    ASSERT_TRUE(hid.deviceConnect(boot));
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(refused[i].name);
+        listener = std::make_shared<Listener>();
+        console = std::make_shared<Console>();
+        OutputConsole::resetForTesting();
+        OutputConsole::init(console);
+        USBFirmwareUpdater updater(hid, refused[i].image, listener, kFast);
+        updater.run();
+        EXPECT_EQ(listener->finished(), std::vector<bool>{false});
+        EXPECT_EQ(console->errors(),
+                  (QStringList{"Receiver CANCELED transmission, make sure to have selected a correct binary",
+                               "Firmware Update Failed"}));
+        EXPECT_EQ(boot->refusedCount(), static_cast<int>(i + 1));
+        EXPECT_FALSE(boot->finished());
+    }
+
+    listener = std::make_shared<Listener>();
+    USBFirmwareUpdater updater(hid, startable, listener, kFast);
+    updater.run();
+    EXPECT_EQ(listener->finished(), std::vector<bool>{true});
+    EXPECT_TRUE(boot->finished());
+    EXPECT_EQ(boot->image(), startable);
+    EXPECT_EQ(boot->refusedCount(), static_cast<int>(refused.size()));
+}
+
 // Plugged on the bus, the simulated bootloader is announced as the Torvel bootloader, and the
 // device the scanner hands over takes the upload.
 TEST_F(USBFirmwareUpdaterTest, ThePluggedBootloaderIsFoundByTheScannerAndTakesTheUpload)

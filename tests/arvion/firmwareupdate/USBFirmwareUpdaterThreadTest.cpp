@@ -164,4 +164,48 @@ TEST_F(USBFirmwareUpdaterThreadTest, AStopDuringTheUploadEndsItAsFailed)
     EXPECT_TRUE(console->errors().filter(QStringLiteral("TIMEOUT")).isEmpty());
 }
 
+// Each answer for the block whose code is neither ACK, NAK nor CAN makes the updater send the
+// block again and restart the watchdog, so only counting those resends ends an upload to a
+// bootloader that answers so forever. With the real watchdog, the upload fails after ten sends
+// of the block, NAKs before them counted alike, long before any watchdog could fire.
+TEST_F(USBFirmwareUpdaterThreadTest, AnswersWithAnUnknownCodeEndTheUploadAfterTenSends)
+{
+    struct Case
+    {
+        int naks;
+        int code;
+    };
+    for (const Case c : {Case{0, 0x00}, Case{6, 0x00}, Case{0, 0x42}}) {
+        SCOPED_TRACE(testing::Message() << c.naks << " NAKs, code " << c.code);
+        console = std::make_shared<Console>();
+        OutputConsole::resetForTesting();
+        OutputConsole::init(console);
+        boot = std::make_shared<SimulatedTorvelBootloader>();
+        boot->setKeepPackets(false);
+        SimulatedTorvelBootloader::Faults faults;
+        faults.faultyBlock = 2;
+        faults.naks = c.naks;
+        faults.otherCode = c.code;
+        boot->setFaults(faults);
+        ASSERT_TRUE(hid.deviceConnect(boot));
+        const auto heard = std::make_shared<Listener>();
+        USBFirmwareUpdater updater(hid, image, heard);
+        const auto begin = std::chrono::steady_clock::now();
+        ASSERT_TRUE(updater.start());
+        const bool ended = eventually([&] { return !heard->finished().empty(); }, 2500ms);
+        const auto took = std::chrono::steady_clock::now() - begin;
+        updater.stop();
+
+        ASSERT_TRUE(ended) << boot->packetCount() << " packets and no end";
+        EXPECT_LT(took, 2500ms);
+        EXPECT_EQ(heard->finished(), std::vector<bool>{false});
+        EXPECT_EQ(boot->packetCount(), 1u + 10u);
+        EXPECT_EQ(boot->eotCount(), 0);
+        const QString text = QStringLiteral("xModemSend(): Too many errors caught. Transmission canceled! "
+                                            "Controller answered 0x%1, neither ACK, NAK nor CAN")
+                                 .arg(c.code, 2, 16, QLatin1Char('0'));
+        EXPECT_EQ(console->errors(), (QStringList{text, QStringLiteral("Firmware Update Failed")}));
+    }
+}
+
 } // namespace

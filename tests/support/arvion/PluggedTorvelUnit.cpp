@@ -114,6 +114,8 @@ void PluggedTorvelUnit::setRestartIntoBootloader(bool on) { m_restartIntoBootloa
 
 void PluggedTorvelUnit::setHoldApplication(bool held) { m_holdApplication = held; }
 
+void PluggedTorvelUnit::setBootloaderChecksImage(bool on) { m_bootloaderChecksImage = on; }
+
 void PluggedTorvelUnit::cycle() { m_scanner->runCycle(); }
 
 bool PluggedTorvelUnit::isApplicationConnected() { return torvel()->getStatus().isBrainUSBConnected(); }
@@ -123,6 +125,7 @@ bool PluggedTorvelUnit::isBootloaderConnected() { return torvel()->getStatus().i
 void PluggedTorvelUnit::restartIntoBootloader()
 {
     auto bootloader = std::make_shared<SimulatedTorvelBootloader>("/sim/hidraw-torvel-bl");
+    bootloader->setChecksImage(m_bootloaderChecksImage.load());
     {
         std::lock_guard lock(m_mutex);
         m_bootloader = bootloader;

@@ -59,6 +59,9 @@ public:
     void unplugUnit();
     // On [5,1]: the unit leaves the bus and a new simulated bootloader appears (default off).
     void setRestartIntoBootloader(bool on);
+    // The bootloaders the unit restarts into from now on check the image as a real one does
+    // (SimulatedTorvelBootloader::setChecksImage; default off).
+    void setBootloaderChecksImage(bool on);
     // Held: a bootloader that took a whole image leaves, but the application stays away.
     void setHoldApplication(bool held);
     // One scan cycle (only without the scanner's own thread).
@@ -79,6 +82,7 @@ private:
     bool m_bootloaderPlugged = false;
     std::atomic<bool> m_restartIntoBootloader{false};
     std::atomic<bool> m_holdApplication{false};
+    std::atomic<bool> m_bootloaderChecksImage{false};
     bool m_applicationAway = false;
     connectivity::DeviceManager* m_scanner = nullptr;
     std::unique_ptr<connectivity::DeviceManager> m_ownScanner;

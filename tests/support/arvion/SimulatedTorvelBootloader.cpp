@@ -4,6 +4,8 @@
 #include "connectivity/xmodem/ChecksumCalculator.h"
 #include "support/connectivity/FakeUsbBus.h"
 
+#include <algorithm>
+
 namespace gantrel::test::arvion {
 
 namespace {
@@ -38,6 +40,57 @@ void SimulatedTorvelBootloader::setFaults(const Faults& faults)
     m_faults = faults;
     m_naksSent = 0;
     m_mismatchSent = false;
+}
+
+void SimulatedTorvelBootloader::setChecksImage(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_checksImage = on;
+}
+
+int SimulatedTorvelBootloader::refusedCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_refused;
+}
+
+bool SimulatedTorvelBootloader::isStartableImage(const QByteArray& image)
+{
+    if (image.size() < 8 || image.size() > static_cast<qsizetype>(kApplicationSize))
+        return false;
+    const auto word = [&image](qsizetype at) {
+        std::uint32_t value = 0;
+        for (qsizetype i = 3; i >= 0; --i)
+            value = value << 8 | static_cast<std::uint8_t>(image.at(at + i));
+        return value;
+    };
+    const std::uint32_t stack = word(0);
+    const std::uint32_t reset = word(4);
+    const std::uint32_t entry = reset & ~std::uint32_t{1};
+    const bool stackInRam = stack > kRamStart && stack <= kRamStart + kRamSize && stack % 4 == 0;
+    const bool resetInImage = (reset & 1) != 0 && entry >= kApplicationStart + 8
+                              && entry < kApplicationStart + static_cast<std::uint32_t>(image.size());
+    return stackInRam && resetInImage;
+}
+
+QByteArray SimulatedTorvelBootloader::startableImage(qsizetype size)
+{
+    QByteArray image(std::max<qsizetype>(size, 9), Qt::Uninitialized);
+    std::uint32_t x = 0x9E3779B9u;
+    for (auto& c : image) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    const auto put = [&image](qsizetype at, std::uint32_t value) {
+        for (qsizetype i = 0; i < 4; ++i)
+            image[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    put(0, kRamStart + kRamSize); // the stack at the top of RAM
+    // A Thumb entry behind the vector table's two words, inside the image.
+    put(4, (kApplicationStart + 8 + static_cast<std::uint32_t>(image.size() - 8) / 2) | 1);
+    return image;
 }
 
 void SimulatedTorvelBootloader::plugInto(FakeUsbBus& bus) const
@@ -161,6 +214,19 @@ void SimulatedTorvelBootloader::handleReport(const QByteArray& report)
         m_port.queueReport(QByteArray(1, static_cast<char>(NAK)));
         return;
     }
+    if (m_checksImage && !isStartableImage(m_image)) {
+        // Not an application this controller can start: refused, and the bootloader waits for
+        // another image.
+        ++m_refused;
+        m_image.clear();
+        m_expected = 1;
+        m_accepted = 0;
+        m_naksSent = 0;
+        m_mismatchSent = false;
+        m_port.queueReport(QByteArray(1, static_cast<char>(CAN)));
+        m_port.queueReport(QByteArray(1, static_cast<char>(START)));
+        return;
+    }
     m_finished = true;
     m_port.queueReport(QByteArray(1, static_cast<char>(ACK)));
 }
@@ -204,6 +270,12 @@ void SimulatedTorvelBootloader::handlePacket(const char* packet)
         if (m_naksSent < m_faults.naks) {
             ++m_naksSent;
             answer(NAK, number);
+            return;
+        }
+        if (m_faults.otherCode >= 0) {
+            const char reply[] = {static_cast<char>(m_faults.otherCode), static_cast<char>(number),
+                                  static_cast<char>(0xFF - number)};
+            m_port.queueReport(QByteArray(reply, 3));
             return;
         }
         if (m_faults.mismatchedAck && !m_mismatchSent) {

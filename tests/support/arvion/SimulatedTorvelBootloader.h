@@ -6,7 +6,8 @@
 // so a test compares it byte for byte with what it sent (the last block filled with 0xFF).
 //
 // Faults are set before the upload: NAKs of one block, a mismatched ACK, a cancel, a block never
-// answered or answered with a bare ACK byte, NAKs of the EOT, and no start request at all.
+// answered, answered with a bare ACK byte or with an unknown code, NAKs of the EOT, and no start
+// request at all.
 // Answers are queued while the tool's write is under way, so the tool reads them at once.
 //
 // Each open starts a new session (as the unit restarting into its bootloader would); what a
@@ -50,6 +51,9 @@ public:
         bool silent = false;
         // That block is answered with a lone ACK byte, without block number and complement.
         bool bareAck = false;
+        // 0 to 255: after its NAKs, that block is answered with [code, number, complement] on
+        // every try, a code that is neither ACK, NAK nor CAN (0x00, as a confused bootloader).
+        int otherCode = -1;
         // NAKs to EOT before the ACK.
         int eotNaks = 0;
     };
@@ -58,6 +62,24 @@ public:
 
     // Applies to what arrives from now on.
     void setFaults(const Faults& faults);
+
+    // The check a real bootloader makes before it starts what it received (off by default, so
+    // that protocol tests may send any bytes). At EOT the image must open with the vector table
+    // of the unit's controller: an initial stack pointer, word-aligned, inside the controller's
+    // RAM (0x20000000, 128 KiB), and a reset handler in Thumb code inside the image as it lies
+    // in the application flash (from 0x08004000, behind the bootloader); and the image must fit
+    // that flash (496 KiB). A refused image is answered with CAN, and the bootloader, still
+    // running, asks for a new upload with 'C'.
+    void setChecksImage(bool on);
+    static bool isStartableImage(const QByteArray& image);
+    // A deterministic image of `size` bytes (at least 9) that passes the check.
+    static QByteArray startableImage(qsizetype size);
+    static constexpr std::uint32_t kRamStart = 0x20000000;
+    static constexpr std::uint32_t kRamSize = 128 * 1024;
+    static constexpr std::uint32_t kApplicationStart = 0x08004000;
+    static constexpr std::uint32_t kApplicationSize = 496 * 1024;
+    // EOTs answered with CAN because the image failed the check.
+    int refusedCount() const;
 
     void plugInto(FakeUsbBus& bus) const;
     void unplugFrom(FakeUsbBus& bus) const;
@@ -104,6 +126,8 @@ private:
     bool m_mismatchSent = false;
     int m_eots = 0;
     bool m_finished = false;
+    bool m_checksImage = false;
+    int m_refused = 0;
 };
 
 } // namespace gantrel::test::arvion

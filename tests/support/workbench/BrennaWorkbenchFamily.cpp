@@ -145,6 +145,8 @@ bool BrennaWorkbenchFamily::prepare(const QStringList& faults, QString& error)
     options.scanCycle = std::chrono::milliseconds(200);
     m_unit = std::make_unique<arvion::PluggedTorvelUnit>(options);
     m_unit->setRestartIntoBootloader(true);
+    // The bootloader refuses an image it could not start, as the unit's does.
+    m_unit->setBootloaderChecksImage(true);
     m_unit->unit().setKeepsRidingBehaviour(true);
     if (faults.contains(QStringLiteral("silent")))
         return true;

@@ -366,6 +366,44 @@ TEST_F(FWUpdaterTest, NoBootloaderGivesThreeAttemptsThenInstallError)
     EXPECT_TRUE(takeUploads().empty()) << "no report without a successful flash";
 }
 
+// A manual update with a file the unit's bootloader cannot start (64 KiB of random bytes) ends
+// with the install error after the bootloader refused each attempt; nothing reports success and
+// the unit stays in its bootloader. A startable image of the same size succeeds.
+TEST_F(FWUpdaterTest, AnImageTheBootloaderRefusesEndsWithTheInstallError)
+{
+    plugged->setBootloaderChecksImage(true);
+    connect();
+    make();
+    QByteArray random(64 * 1024, Qt::Uninitialized);
+    std::uint32_t x = 0x2545F491u;
+    for (auto& c : random) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    ASSERT_TRUE(updater->startManual(false, false, random, notifier));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(updater->getState(), State::FINISHED_WITH_ERROR);
+    EXPECT_EQ(errorRow(), FWUpdateError::E::ERROR_INSTALLING_FIRMWARE);
+    EXPECT_EQ(notifier->results(), (std::vector<bool>{false, false, false}));
+    ASSERT_TRUE(plugged->bootloader());
+    EXPECT_EQ(plugged->bootloader()->refusedCount(), 3);
+    EXPECT_FALSE(plugged->bootloader()->finished());
+    EXPECT_FALSE(sawState(State::FINISHED_SUCCESSFULLY));
+    EXPECT_TRUE(takeUploads().empty()) << "no report without a successful flash";
+
+    // Still in its bootloader, the unit takes a startable image (a bootloader-mode update).
+    const QByteArray startable = SimulatedTorvelBootloader::startableImage(64 * 1024);
+    notifier = std::make_shared<CountingNotifier>();
+    ASSERT_TRUE(updater->startManual(true, false, startable, notifier));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(updater->getState(), State::FINISHED_SUCCESSFULLY);
+    EXPECT_EQ(notifier->results(), std::vector<bool>{true});
+    EXPECT_EQ(plugged->bootloader()->image(), startable);
+    EXPECT_EQ(plugged->bootloader()->refusedCount(), 3);
+}
+
 TEST_F(FWUpdaterTest, SerialNotReadRefusesTheFlash)
 {
     plugged->unit().clearAnswers(1, 2);
