@@ -70,6 +70,8 @@ ComponentLogReader::Timings fast()
     t.chunkWaitMinimum = 400ms;
     t.chunkWaitPerChunk = 2ms;
     t.chunkPoll = 10ms;
+    t.strayQuietTime = 20ms;
+    t.strayDrainLimit = 500ms;
     return t;
 }
 
@@ -177,7 +179,7 @@ TEST_F(ComponentLogReaderTest, MissingChunksAreAskedForAgain)
         std::uint32_t chunks;
         SimulatedKovantaEventLog::Faults faults;
         std::vector<std::vector<int>> asked; // the chunk lists of the repair requests
-        int blockRequests;
+        int blockRequests; // a read that asked again is read a second time to confirm it
     };
     std::set<int> first30, all20;
     for (int i = 0; i < 30; ++i)
@@ -190,9 +192,9 @@ TEST_F(ComponentLogReaderTest, MissingChunksAreAskedForAgain)
     for (int i = 27; i < 30; ++i)
         from27.push_back(i);
     const Case cases[] = {
-        {"three lost", 17, {{3, 5, 16}, {}, false, false, false, false, false, {}, {}, {}}, {{3, 5, 16}}, 1},
-        {"thirty lost", 100, {first30, {}, false, false, false, false, false, {}, {}, {}}, {to27, from27}, 1},
-        {"none arrived", 20, {all20, {}, false, false, false, false, false, {}, {}, {}}, {}, 2},
+        {"three lost", 17, {{3, 5, 16}, {}, false, false, false, false, false, {}, {}, {}}, {{3, 5, 16}}, 2},
+        {"thirty lost", 100, {first30, {}, false, false, false, false, false, {}, {}, {}}, {to27, from27}, 2},
+        {"none arrived", 20, {all20, {}, false, false, false, false, false, {}, {}, {}}, {}, 3},
         {"twice and reversed", 17, {{}, {}, true, true, true, true, false, {}, {}, {}}, {}, 1},
     };
     for (const Case &c : cases) {

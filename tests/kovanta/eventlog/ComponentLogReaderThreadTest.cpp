@@ -141,6 +141,8 @@ TEST(ComponentLogReaderThreadTest, ParallelReadsUnderFaultsEqualTheModulesMemory
     timings.chunkWaitMinimum = 300ms;
     timings.chunkWaitPerChunk = 2ms;
     timings.chunkPoll = 5ms;
+    timings.strayQuietTime = 20ms;
+    timings.strayDrainLimit = 500ms;
 
     std::mt19937 random(20240611);
     for (int round = 0; round < 3; ++round) {
