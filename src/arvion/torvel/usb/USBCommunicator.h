@@ -51,9 +51,10 @@ public:
         std::chrono::milliseconds batteryChunk{1000};    // ack of a later chunk, per sending
         // The longest one request waits, however many answers keep coming: each counted answer
         // renews the waits above, so a unit that keeps sending parts or faults would otherwise
-        // hold the queue for ever. Longer than every wait above, and well above a full memory
-        // read at the link's pace.
-        std::chrono::milliseconds requestLimit{120000};
+        // hold the queue for ever. Longer than every wait above and than a full memory read at
+        // about a millisecond per report round trip (65,535 faults of two blocks each, or
+        // 65,536 battery errors in parts of 78).
+        std::chrono::milliseconds requestLimit{300000};
         connectivity::xmodem::XmodemModel::Timings link{};
     };
 

@@ -545,6 +545,11 @@ struct FloodCase
     const char* logCount;
 };
 
+void PrintTo(const FloodCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 struct USBCommunicatorFloodTest : USBCommunicatorTest, ::testing::WithParamInterface<FloodCase>
 {
 };
