@@ -75,8 +75,8 @@ public:
     // One response wait: how many answers of one [group, item] the send thread waits for. Each
     // counted answer renews the time-out; the routing may raise the expected count meanwhile.
     // The whole wait never lasts longer than its limit from its creation, however many answers
-    // renew the time-out.
-    // It is under way from its creation (armed before the request goes out) until lock returns.
+    // renew the time-out. It is under way from its creation (armed before the request goes out)
+    // until lock returns.
     class MultiResponseLock
     {
     public:
