@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <typeinfo>
@@ -26,14 +25,6 @@ std::string typeName(const std::type_info& type)
     std::string name = status == 0 && demangled ? demangled : type.name();
     std::free(demangled);
     return name;
-}
-
-void writeLine(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
 }
 
 std::uint32_t nextObjectNumber()
@@ -266,17 +257,17 @@ void CANif::debugError(const QString& text)
 
 void CANif::FallbackConsole::printError(const QString& text)
 {
-    writeLine(stderr, text);
+    writeStandardError(text);
 }
 
 void CANif::FallbackConsole::printMessage(const QString& text)
 {
-    writeLine(stdout, text);
+    writeStandardOutput(text);
 }
 
 void CANif::FallbackConsole::printWarning(const QString& text)
 {
-    writeLine(stdout, QStringLiteral("Warning: ") + text);
+    writeStandardOutput(QStringLiteral("Warning: ") + text);
 }
 
 } // namespace gantrel::connectivity

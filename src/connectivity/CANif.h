@@ -101,7 +101,8 @@ public:
     static int defaultDispatcherThreads() noexcept;
     int dispatcherThreads() const noexcept;
 
-    // The console installed when none is: always in debug mode, writes to stdout/stderr.
+    // The console installed when none is: always in debug mode; its lines go to the standard
+    // streams (errors to standard error, the others to standard output).
     class FallbackConsole : public utility::OutputConsole
     {
     public:

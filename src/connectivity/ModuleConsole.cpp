@@ -3,7 +3,6 @@
 #include "connectivity/CANif.h"
 #include "utility/OutputConsole.h"
 
-#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -21,14 +20,6 @@ std::shared_ptr<utility::OutputConsole> console()
         installed = utility::OutputConsole::instance();
     }
     return installed;
-}
-
-void writeLine(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
 }
 
 } // namespace
@@ -50,14 +41,16 @@ void ModuleConsole::debugWarning(const QString &text)
 
 void ModuleConsole::logError(const QString &text)
 {
-    console()->printError(text);
-    writeLine(stderr, text);
+    const auto installed = console();
+    installed->printError(text);
+    installed->writeStandardError(text);
 }
 
 void ModuleConsole::logInfo(const QString &text)
 {
-    console()->printMessage(text);
-    writeLine(stdout, text);
+    const auto installed = console();
+    installed->printMessage(text);
+    installed->writeStandardOutput(text);
 }
 
 } // namespace gantrel::connectivity

@@ -1,7 +1,7 @@
 #pragma once
 // The log lines of the device modules (Quorra and Kovanta alike) and of what they own
 // (bootloader clients, log readers): debug lines only while the console is in debug mode, log
-// lines always, each also written as one line to standard output or error. When the program
+// lines always, each also handed to the console's standard output or error. When the program
 // has installed no console yet, the fallback console (always in debug mode) is installed first.
 #include <QString>
 

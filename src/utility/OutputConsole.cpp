@@ -51,13 +51,23 @@ void writeLine(std::FILE* stream, const QString& line)
 
 OutputConsole::~OutputConsole() = default;
 
+void OutputConsole::writeStandardOutput(const QString& line)
+{
+    writeLine(stdout, line);
+}
+
+void OutputConsole::writeStandardError(const QString& line)
+{
+    writeLine(stderr, line);
+}
+
 void OutputConsole::debugError(const QString& text)
 {
     if (!isDebug())
         return;
     const QString line = debugLine(text);
     printError(line);
-    writeLine(stderr, line);
+    writeStandardError(line);
 }
 
 void OutputConsole::debugMessage(const QString& text)
@@ -66,7 +76,7 @@ void OutputConsole::debugMessage(const QString& text)
         return;
     const QString line = debugLine(text);
     printMessage(line);
-    writeLine(stdout, line);
+    writeStandardOutput(line);
 }
 
 void OutputConsole::debugWarning(const QString& text)
@@ -75,7 +85,7 @@ void OutputConsole::debugWarning(const QString& text)
         return;
     const QString line = debugLine(text);
     printWarning(line);
-    writeLine(stdout, line);
+    writeStandardOutput(line);
 }
 
 void OutputConsole::init(std::shared_ptr<OutputConsole> console)
@@ -125,12 +135,18 @@ void OutputConsole::warning(const QString& text)
 
 void OutputConsole::toStandardOutput(const QString& line)
 {
-    writeLine(stdout, line);
+    if (const auto console = instance())
+        console->writeStandardOutput(line);
+    else
+        writeLine(stdout, line);
 }
 
 void OutputConsole::toStandardError(const QString& line)
 {
-    writeLine(stderr, line);
+    if (const auto console = instance())
+        console->writeStandardError(line);
+    else
+        writeLine(stderr, line);
 }
 
 void OutputConsole::resetForTesting()

@@ -1,6 +1,8 @@
 #pragma once
 // The process-wide debug console facade: every diagnostic line of the system goes through the
 // one console installed here; the debug* operations print only while that console is in debug mode.
+// The facade is also the only writer to the process's standard streams: the installed console
+// decides what reaches them (a harness's console keeps the process quiet).
 
 #include <QString>
 
@@ -21,9 +23,15 @@ public:
     virtual void printError(const QString& text) = 0;
     virtual void printMessage(const QString& text) = 0;
     virtual void printWarning(const QString& text) = 0;
+    // The lines meant for the process's standard streams while this console is installed: the
+    // debug echo below and toStandardOutput / toStandardError. By default each is written there
+    // as one line; a console that must keep the process silent drops them. Any thread.
+    virtual void writeStandardOutput(const QString& line);
+    virtual void writeStandardError(const QString& line);
 
     // Only in debug mode: "Debug>> " + text (a null QString is written as "null") to the matching
-    // print operation and, with a line end, to standard error (debugError) or standard output.
+    // print operation and, through writeStandardError (debugError) or writeStandardOutput, to the
+    // standard stream.
     void debugError(const QString& text);
     void debugMessage(const QString& text);
     void debugWarning(const QString& text);
@@ -42,7 +50,9 @@ public:
     static void message(const QString& text);
     static void warning(const QString& text);
     // The program's own lines on its standard streams (start-up banner, shut-down notice,
-    // platform log records), whatever console is installed. Safe from any thread.
+    // platform log records), whatever the console's debug mode: handed to the installed
+    // console's writeStandardOutput / writeStandardError, written directly while none is
+    // installed. Safe from any thread.
     static void toStandardOutput(const QString& line);
     static void toStandardError(const QString& line);
 

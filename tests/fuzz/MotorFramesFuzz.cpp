@@ -2,6 +2,7 @@
 // every frame is decoded and kept or dropped without reading past its end or escaping the handler.
 // fuzz-links: gantrel_quorra
 #include "connectivity/CANMessage.h"
+#include "fuzz/SilentConsole.h"
 #include "quorra/QorCANMessage.h"
 #include "quorra/QuorraModule.h"
 #include "quorra/motor/Motor.h"
@@ -24,6 +25,8 @@ constexpr std::array<CANID, 10> kIds{CANID::MotorStatus1,     CANID::MotorStatus
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    // Before the module: a module made without a console installs the fallback one, which prints.
+    gantrel::fuzz::SilentConsole::install();
     static const auto motor = gantrel::quorra::QuorraModule::create<gantrel::quorra::motor::Motor>();
     if (size < 1)
         return 0;

@@ -5,7 +5,7 @@
 // fuzz-links: gantrel_quorra gantrel_test_support_quorra
 // fuzz-share: 4
 #include "support/connectivity/LoopbackCANif.h"
-#include "support/quorra/CapturingConsole.h"
+#include "fuzz/SilentConsole.h"
 #include "support/quorra/TestQuorraModule.h"
 
 #include "quorra/parameters/AccessByteParam.h"
@@ -40,7 +40,7 @@ struct Rig
 {
     Rig()
     {
-        utility::OutputConsole::init(std::make_shared<gantrel::test::quorra::CapturingConsole>(false));
+        gantrel::fuzz::SilentConsole::install();
         std::tie(tool, bus) = LoopbackCANif::createPair({.dispatcherThreads = 1});
         module = QuorraModule::create<TestQuorraModule>(DeviceRole::MOTOR, QorCANMessage::CANID::MotorHeartbeat);
         module->setClock([] { return std::int64_t{1'700'000'000'000}; });

@@ -1,5 +1,6 @@
 #pragma once
-// A console that drops every line, so that a fuzz run prints nothing per input.
+// A console that drops every line, those meant for the standard streams included, so that a
+// fuzz run prints nothing per input.
 #include "utility/OutputConsole.h"
 
 #include <QString>
@@ -15,6 +16,8 @@ public:
     void printError(const QString &) override {}
     void printMessage(const QString &) override {}
     void printWarning(const QString &) override {}
+    void writeStandardOutput(const QString &) override {}
+    void writeStandardError(const QString &) override {}
 
     // Installs a silent console once per process; call it first thing for every input.
     static void install()

@@ -137,3 +137,29 @@ TEST_F(OutputConsoleTest, LinesGoToTheInstalledConsoleOrTheStandardStreams)
         EXPECT_EQ(console->lines, QStringList{c.consoleLine});
     }
 }
+
+// The installed console decides what reaches the standard streams: one that keeps them gets the
+// debug echo and the program's own lines, and the process's file descriptors 1 and 2 stay empty.
+TEST_F(OutputConsoleTest, TheInstalledConsoleDecidesWhatReachesTheStandardStreams)
+{
+    class StreamKeepingConsole : public RecordingConsole
+    {
+    public:
+        using RecordingConsole::RecordingConsole;
+        void writeStandardOutput(const QString& line) override { lines << "1:" + line; }
+        void writeStandardError(const QString& line) override { lines << "2:" + line; }
+    };
+    auto console = std::make_shared<StreamKeepingConsole>(true);
+    OutputConsole::init(console);
+    CaptureStdout();
+    CaptureStderr();
+    OutputConsole::toStandardOutput("banner");
+    OutputConsole::toStandardError("record");
+    console->debugMessage("m");
+    console->debugWarning("w");
+    console->debugError("e");
+    EXPECT_EQ(GetCapturedStdout(), "");
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(console->lines, (QStringList{"1:banner", "2:record", "M:Debug>> m", "1:Debug>> m", "W:Debug>> w",
+                                           "1:Debug>> w", "E:Debug>> e", "2:Debug>> e"}));
+}

@@ -46,7 +46,6 @@
 #include <QThread>
 
 #include <cmath>
-#include <cstdio>
 #include <exception>
 
 namespace gantrel::basic::controllers {
@@ -248,8 +247,7 @@ void QorConfigurationDataController::updateDisplayState(ModuleState state)
             self->readRemoteConfiguration();
         }, Qt::QueuedConnection);
     } else if (state == ModuleState::DISCONNECTED) {
-        std::fputs("DISCONNECTED\n", stdout);
-        std::fflush(stdout);
+        utility::OutputConsole::toStandardOutput(QStringLiteral("DISCONNECTED"));
         QMetaObject::invokeMethod(this, [self] { if (self) self->resetRemoteView(); }, Qt::QueuedConnection);
     }
 }

@@ -54,7 +54,8 @@ QByteArray imageOf(qsizetype size)
     return image;
 }
 
-// The console's lines: "E text" for errors, "M text" for messages.
+// The console's lines: "E text" for errors, "M text" for messages; "2 text" for the lines meant
+// for standard error, "1 text" for standard output, which it keeps from the real streams.
 class Console : public OutputConsole
 {
 public:
@@ -62,11 +63,10 @@ public:
     void printError(const QString& text) override { add(QStringLiteral("E ") + text); }
     void printMessage(const QString& text) override { add(QStringLiteral("M ") + text); }
     void printWarning(const QString& text) override { add(QStringLiteral("W ") + text); }
-    QStringList errors() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines.filter(QRegularExpression(QStringLiteral("^E "))).replaceInStrings(QRegularExpression("^E "), {});
-    }
+    void writeStandardOutput(const QString& line) override { add(QStringLiteral("1 ") + line); }
+    void writeStandardError(const QString& line) override { add(QStringLiteral("2 ") + line); }
+    QStringList errors() const { return linesOf(QStringLiteral("E ")); }
+    QStringList standardError() const { return linesOf(QStringLiteral("2 ")); }
     QStringList lines() const
     {
         std::lock_guard lock(m_mutex);
@@ -74,6 +74,16 @@ public:
     }
 
 private:
+    QStringList linesOf(const QString& tag) const
+    {
+        std::lock_guard lock(m_mutex);
+        QStringList out;
+        for (const QString& line : m_lines) {
+            if (line.startsWith(tag))
+                out << line.mid(tag.size());
+        }
+        return out;
+    }
     void add(const QString& line)
     {
         std::lock_guard lock(m_mutex);
@@ -208,7 +218,7 @@ struct UploadCase
     int packets; // block packets the bootloader received; negative: at least that many
     int eots;
     QStringList errors; // console error lines, in order
-    const char* standardError = "";
+    const char* standardError = ""; // part of a line the console was given for standard error
 };
 
 void PrintTo(const UploadCase& c, std::ostream* os)
@@ -267,9 +277,12 @@ TEST_P(USBFirmwareUpdaterUploadTest, EndsAsTheBootloaderAnswers)
 {
     const UploadCase& c = GetParam();
     const QByteArray image = imageOf(c.size);
+    // Every line goes through the installed console: the process's own streams stay empty.
+    ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     upload(image, c.faults);
-    const std::string standardError = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 
     EXPECT_EQ(listener->finished(), std::vector<bool>{c.complete});
     EXPECT_THAT(listener->progress(), ::testing::Pointwise(::testing::DoubleEq(), c.progress));
@@ -281,7 +294,7 @@ TEST_P(USBFirmwareUpdaterUploadTest, EndsAsTheBootloaderAnswers)
     }
     EXPECT_EQ(boot->eotCount(), c.eots);
     EXPECT_EQ(console->errors(), c.errors);
-    EXPECT_THAT(standardError, HasSubstr(c.standardError));
+    EXPECT_THAT(console->standardError().join(u'\n').toStdString(), HasSubstr(c.standardError));
     EXPECT_EQ(boot->finished(), c.complete);
     if (c.complete) {
         EXPECT_EQ(boot->image(), SimulatedTorvelBootloader::padded(image));

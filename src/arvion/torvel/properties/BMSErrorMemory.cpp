@@ -3,8 +3,26 @@
 #include "arvion/torvel/properties/AnswerReader.h"
 
 #include <algorithm>
+#include <array>
 
 namespace gantrel::arvion::torvel::properties {
+
+namespace {
+
+// The flag names as texts made once: every row shares its flag's text.
+const QString& flagName(BMSError::Flag flag)
+{
+    static const std::array<QString, BMSError::kFlags.size()> names = [] {
+        std::array<QString, BMSError::kFlags.size()> out;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = QString::fromLatin1(BMSError::kFlags[i].name.data(),
+                                         static_cast<qsizetype>(BMSError::kFlags[i].name.size()));
+        return out;
+    }();
+    return names[static_cast<std::size_t>(flag)];
+}
+
+} // namespace
 
 bool BMSErrorMemory::decode(std::span<const std::uint8_t> payload)
 {
@@ -29,18 +47,25 @@ bool BMSErrorMemory::decode(std::span<const std::uint8_t> payload)
     return true;
 }
 
-void BMSErrorMemory::addError(const BMSError& error)
+bool BMSErrorMemory::addError(const BMSError& error)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_errors.size() >= kCapacity)
+            return false;
+    }
     const QString date = error.date.getDate();
     const QString time = error.date.getTime();
     QList<BMSErrorRowPerFlag> rows;
-    for (const BMSError::Flag flag : error.errorFlags) {
-        const auto name = BMSError::name(flag);
-        rows.append({error.number, date, time, QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))});
-    }
+    rows.reserve(static_cast<qsizetype>(error.errorFlags.size()));
+    for (const BMSError::Flag flag : error.errorFlags)
+        rows.append({error.number, date, time, flagName(flag)});
     std::vector<std::shared_ptr<BatteryFaultSubscriber>> subscribers;
     {
         std::lock_guard lock(m_mutex);
+        // Checked again: another decoder thread may have filled the last place meanwhile.
+        if (m_errors.size() >= kCapacity)
+            return false;
         m_errors.append(error);
         m_rows.append(rows);
         subscribers = m_subscribers;
@@ -51,6 +76,7 @@ void BMSErrorMemory::addError(const BMSError& error)
             s->batteryFaultReceived(row);
     }
     fireChanged();
+    return true;
 }
 
 void BMSErrorMemory::clear()

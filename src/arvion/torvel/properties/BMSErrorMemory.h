@@ -1,7 +1,8 @@
 #pragma once
 // The battery management system's error memory as the unit relays it in chunks (answer
 // [7,9]): the errors in arrival order, one row per error and flag, and whether the last chunk
-// has arrived.
+// has arrived. It holds at most as many errors as the battery's memory can: entries are
+// numbered by a 16-bit index, so 65,536; what comes beyond is dropped.
 
 #include "arvion/torvel/properties/BMSError.h"
 #include "utility/Observable.h"
@@ -21,13 +22,16 @@ class BMSErrorMemory : public utility::Observable
 public:
     static constexpr std::size_t kHeaderSize = 2;
     static constexpr std::size_t kEntrySize = 13;
+    static constexpr qsizetype kCapacity = 65536;
 
-    // Decodes one chunk: each entry that fits is added; the last-chunk byte 1 sets complete,
-    // unless an entry did not fit. Returns whether the whole chunk was decoded.
+    // Decodes one chunk: each entry that fits is added (while the memory has room); the
+    // last-chunk byte 1 sets complete, unless an entry did not fit. Returns whether the whole
+    // chunk was decoded.
     bool decode(std::span<const std::uint8_t> payload);
 
-    // Appends the error and its rows, tells the subscribers of each row, fires "changed".
-    void addError(const BMSError& error);
+    // Appends the error and its rows, tells the subscribers of each row, fires "changed"; false
+    // (nothing added, no event) when the memory holds kCapacity errors already.
+    bool addError(const BMSError& error);
     // Empties both lists, clears complete, fires "changed".
     void clear();
     // The same without an event.

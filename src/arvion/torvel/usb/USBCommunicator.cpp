@@ -56,21 +56,33 @@ constexpr std::size_t kFaultCountHigh = 45;
 // ---- MultiResponseLock --------------------------------------------------------------------
 
 USBCommunicator::MultiResponseLock::MultiResponseLock(std::int8_t group, std::int8_t item,
-                                                      std::chrono::milliseconds timeout, std::int32_t expected)
+                                                      std::chrono::milliseconds timeout, std::int32_t expected,
+                                                      std::chrono::milliseconds limit)
     : m_group(group)
     , m_item(item)
     , m_timeout(timeout)
+    , m_limit(limit)
+    , m_created(Clock::now())
     , m_expected(expected)
-    , m_lastActivity(Clock::now())
+    , m_lastActivity(m_created)
 {
 }
 
 bool USBCommunicator::MultiResponseLock::lock()
 {
+    // However the wait ends, the request is no longer under way afterwards.
+    struct Ending
+    {
+        MultiResponseLock& wait;
+        ~Ending() { wait.end(); }
+    } ending{*this};
     const std::stop_token token = utility::ThisThread::stopToken();
+    // Answers renew the time-out, never this end; a limit of milliseconds::max() sets none.
+    const auto limitEnd =
+        m_limit == std::chrono::milliseconds::max() ? Clock::time_point::max() : m_created + m_limit;
     std::unique_lock guard(m_mutex);
     while (m_received.load() < m_expected.load()) {
-        const auto deadline = m_lastActivity + m_timeout;
+        const auto deadline = std::min(m_lastActivity + m_timeout, limitEnd);
         if (Clock::now() >= deadline)
             break;
         // Wakes on every counted answer (which moves the deadline) and on a changed count.
@@ -252,14 +264,21 @@ bool USBCommunicator::send(const QByteArray& frame)
     const auto group = static_cast<std::int8_t>(frame.at(0));
     const auto item = static_cast<std::int8_t>(frame.at(1));
     auto wait = generateResponseLock(group, item);
-    if (wait) {
+    if (!wait) {
+        m_xmodem.writeData(frame);
+        return true;
+    }
+    {
         // Armed before the frame goes out, so no answer can come before its wait exists.
         std::lock_guard lock(m_locksMutex);
         m_responseLocks[wait->key()] = wait;
     }
-    m_xmodem.writeData(frame);
-    if (!wait)
-        return true;
+    try {
+        m_xmodem.writeData(frame);
+    } catch (...) {
+        wait->end();
+        throw;
+    }
     return wait->lock();
 }
 
@@ -267,7 +286,7 @@ std::shared_ptr<USBCommunicator::MultiResponseLock> USBCommunicator::generateRes
                                                                                           std::int8_t item) const
 {
     const auto make = [&](std::chrono::milliseconds timeout, std::int32_t expected) {
-        return std::make_shared<MultiResponseLock>(group, item, timeout, expected);
+        return std::make_shared<MultiResponseLock>(group, item, timeout, expected, m_timings.requestLimit);
     };
     switch (key(group, item)) {
     case K(1, 2): case K(1, 4): case K(1, 6): case K(1, 8):
@@ -533,7 +552,14 @@ void USBCommunicator::route(std::span<const std::uint8_t> message)
     case K(7, 9):
         if (!reader.fits(2))
             return;
-        if (reader.u8(1) == 0 && wait)
+        // Parts count only while a read is under way: outside one (none asked, or the read has
+        // ended by its last part or its limit) they neither fill the memory nor extend a wait.
+        if (!wait || !wait->isUnderWay()) {
+            if (shown)
+                diagnostic(QStringLiteral("dispatch_bms_error_memory: no read under way, part dropped"));
+            return;
+        }
+        if (reader.u8(1) == 0)
             wait->raiseExpected(); // another part follows
         ok = decoded(t.get_bms_error_memory().decode(payload), "dispatch_bms_error_memory");
         break;

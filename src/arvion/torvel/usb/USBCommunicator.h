@@ -49,6 +49,12 @@ public:
         std::chrono::milliseconds batteryStart{6000};    // [16,2]
         std::chrono::milliseconds batteryFirstChunk{3500}; // ack of chunk 0, per sending
         std::chrono::milliseconds batteryChunk{1000};    // ack of a later chunk, per sending
+        // The longest one request waits, however many answers keep coming: each counted answer
+        // renews the waits above, so a unit that keeps sending parts or faults would otherwise
+        // hold the queue for ever. Longer than every wait above and than a full memory read at
+        // about a millisecond per report round trip (65,535 faults of two blocks each, or
+        // 65,536 battery errors in parts of 78).
+        std::chrono::milliseconds requestLimit{300000};
         connectivity::xmodem::XmodemModel::Timings link{};
     };
 
@@ -68,16 +74,24 @@ public:
 
     // One response wait: how many answers of one [group, item] the send thread waits for. Each
     // counted answer renews the time-out; the routing may raise the expected count meanwhile.
+    // The whole wait never lasts longer than its limit from its creation, however many answers
+    // renew the time-out. It is under way from its creation (armed before the request goes out)
+    // until lock returns.
     class MultiResponseLock
     {
     public:
         MultiResponseLock(std::int8_t group, std::int8_t item, std::chrono::milliseconds timeout,
-                          std::int32_t expected);
+                          std::int32_t expected,
+                          std::chrono::milliseconds limit = std::chrono::milliseconds::max());
 
         // Waits until all expected answers were counted (true), or until a whole time-out went
-        // by without one (false, with the "Timeout!" line), or the waiting WorkerThread is
-        // asked to stop (false). Answers counted before the call are kept.
+        // by without one or the limit passed (false, with the "Timeout!" line), or the waiting
+        // WorkerThread is asked to stop (false). Answers counted before the call are kept. Ends
+        // the wait.
         bool lock();
+        // Ends the wait without waiting (a request that failed before its lock).
+        void end() noexcept { m_underWay.store(false); }
+        bool isUnderWay() const noexcept { return m_underWay.load(); }
         // Counts one answer and renews the time-out.
         void release();
         void setExpected(std::int32_t expected);
@@ -89,13 +103,17 @@ public:
         std::int32_t expected() const { return m_expected.load(); }
         std::int32_t received() const { return m_received.load(); }
         std::chrono::milliseconds timeout() const { return m_timeout; }
+        std::chrono::milliseconds limit() const { return m_limit; }
 
     private:
         const std::int8_t m_group;
         const std::int8_t m_item;
         const std::chrono::milliseconds m_timeout;
+        const std::chrono::milliseconds m_limit;
+        const std::chrono::steady_clock::time_point m_created;
         std::atomic<std::int32_t> m_expected;
         std::atomic<std::int32_t> m_received{0};
+        std::atomic<bool> m_underWay{true};
         std::mutex m_mutex;
         std::condition_variable_any m_changed;
         std::chrono::steady_clock::time_point m_lastActivity; // under m_mutex

@@ -12,12 +12,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
+#include <span>
+#include <thread>
 
 using gantrel::arvion::torvel::Torvel;
+using gantrel::arvion::torvel::properties::BMSErrorMemory;
 using gantrel::arvion::torvel::usb::USBCommunicator;
 using gantrel::test::eventually;
 using gantrel::test::arvion::SimulatedTorvelUnit;
@@ -448,6 +452,144 @@ TEST_F(USBCommunicatorTest, OpeningTheDeviceAgainRestartsTheLink)
     auto after = torvel().readSystemInfoData();
     EXPECT_TRUE(resultOf(after));
 }
+
+// ---- bounds of the multi-part answers -------------------------------------------------------
+
+QByteArray message(int group, int item, const QByteArray& payload)
+{
+    return frame({group, item}) + payload;
+}
+
+void routeTo(USBCommunicator& engine, const QByteArray& bytes)
+{
+    engine.route(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                               static_cast<std::size_t>(bytes.size())));
+}
+
+// Battery error memory parts as the link carries them: "more follows" with as many entries as
+// fit into one transfer (78), and a last part with one entry.
+struct BatteryParts
+{
+    QByteArray more;
+    QByteArray last;
+};
+
+BatteryParts batteryParts()
+{
+    QString more = QStringLiteral("bms 0");
+    for (int n = 0; n < 78; ++n)
+        more += QStringLiteral(" 1:2022:1:2:3:4:5:%1").arg(n);
+    const auto built = torveltest::buildFrames({more, QStringLiteral("bms 1 2:2022:1:2:3:4:5:900")});
+    return {message(7, 9, torveltest::toArray(built[0])), message(7, 9, torveltest::toArray(built[1]))};
+}
+
+// Parts that come when no read is under way (none asked yet, or after the read ended with its
+// last part) fill nothing: a unit that keeps sending them cannot grow the memory.
+TEST_F(USBCommunicatorTest, BatteryErrorPartsOutsideAReadFillNothing)
+{
+    connect();
+    const BatteryParts parts = batteryParts();
+    auto& memory = torvel().get_bms_error_memory();
+    for (int i = 0; i < 1000; ++i)
+        routeTo(engine(), parts.more);
+    routeTo(engine(), parts.last);
+    EXPECT_EQ(memory.getErrors().size(), 0);
+    EXPECT_EQ(memory.getRows().size(), 0);
+    EXPECT_FALSE(memory.isComplete());
+
+    unit().setAnswers(7, 9, {SimulatedTorvelUnit::answer(7, 9, parts.last.mid(2))});
+    torvel().read_bms_error_memory();
+    // The next request runs once the read has ended.
+    auto next = engine().updateSendQueue(frame({5, 16}));
+    ASSERT_TRUE(resultOf(next));
+    ASSERT_TRUE(memory.isComplete());
+    for (int i = 0; i < 1000; ++i)
+        routeTo(engine(), parts.more);
+    EXPECT_EQ(memory.getErrors().size(), 1);
+    EXPECT_TRUE(memory.isComplete());
+}
+
+// During a read the memory takes no more errors than the battery's memory holds, however many
+// parts come; the read still ends with its last part.
+TEST_F(USBCommunicatorTest, AFloodOfPartsDuringAReadStopsAtTheMemorysSize)
+{
+    connect();
+    const BatteryParts parts = batteryParts();
+    auto& memory = torvel().get_bms_error_memory();
+    auto read = engine().updateSendQueue(frame({7, 9})); // the unit answers nothing itself
+    ASSERT_TRUE(unit().waitForFrames(7, 9, 1));
+    const int floods = static_cast<int>(BMSErrorMemory::kCapacity / 78) + 100;
+    for (int i = 0; i < floods; ++i)
+        routeTo(engine(), parts.more);
+    EXPECT_EQ(memory.getErrors().size(), BMSErrorMemory::kCapacity);
+    EXPECT_FALSE(memory.isComplete());
+    routeTo(engine(), parts.last);
+    EXPECT_TRUE(resultOf(read));
+    EXPECT_TRUE(memory.isComplete());
+    EXPECT_EQ(memory.getErrors().size(), BMSErrorMemory::kCapacity);
+    EXPECT_EQ(memory.getRows().size(), BMSErrorMemory::kCapacity);
+    // The entries came in order until the memory was full; the last part's one was dropped.
+    EXPECT_EQ(memory.getErrors().back().number, BMSErrorMemory::kCapacity % 78 - 1);
+}
+
+// Every answer of a multi-part read renews its wait, but the read ends by its limit however
+// many answers keep coming: battery error parts that always announce more, faults announcing
+// the largest count, logs after the largest announced number.
+struct FloodCase
+{
+    const char* name;
+    int group, item;
+    // Builder commands: the answer routed again and again while the request waits, and the log
+    // count routed once before the request (none when empty).
+    const char* answer;
+    const char* logCount;
+};
+
+void PrintTo(const FloodCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct USBCommunicatorFloodTest : USBCommunicatorTest, ::testing::WithParamInterface<FloodCase>
+{
+};
+
+TEST_P(USBCommunicatorFloodTest, AReadEndsByItsLimitHoweverManyAnswersArrive)
+{
+    const FloodCase& c = GetParam();
+    USBCommunicator::Timings t = timings(60s);
+    t.requestLimit = 500ms;
+    link = std::make_unique<TorvelOnSimulatedUnit>(2.21, t);
+    const QByteArray answer = message(c.group, c.item, py(QString::fromLatin1(c.answer)));
+    if (*c.logCount)
+        routeTo(engine(), message(7, 4, py(QString::fromLatin1(c.logCount))));
+    const auto started = std::chrono::steady_clock::now();
+    auto read = engine().updateSendQueue(frame({c.group, c.item}));
+    ASSERT_TRUE(unit().waitForFrames(static_cast<std::uint8_t>(c.group), static_cast<std::uint8_t>(c.item), 1));
+    std::atomic<bool> flooding{true};
+    // Bounded, so that a read that never ends fails the test instead of hanging it.
+    std::jthread flood([&] {
+        for (int i = 0; i < 4000 && flooding.load(); ++i) {
+            routeTo(engine(), answer);
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    const bool ended = read.wait_for(5s) == std::future_status::ready;
+    const auto took = std::chrono::steady_clock::now() - started;
+    flooding.store(false);
+    flood.join();
+    ASSERT_TRUE(ended) << "the read was still waiting after 5 s of answers";
+    EXPECT_FALSE(read.get());
+    EXPECT_GE(took, 500ms);
+    EXPECT_TRUE(consoleHas(QStringLiteral("Timeout!: Command %1 Subcommand:%2").arg(c.group).arg(c.item)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, USBCommunicatorFloodTest,
+    ::testing::Values(FloodCase{"batteryErrorParts", 7, 9, "bms 0", ""},
+                      FloodCase{"faults", 7, 1, "fault 2.21 number=1 count=65535", ""},
+                      FloodCase{"logs", 7, 6, "pack <44x", "count n=65535"}),
+    [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.name); });
 
 // The product text's version, including the unit's one-character minor numbers.
 TEST(TorvelProductVersionTest, ParsesTheVersionAfterTheLastV)
