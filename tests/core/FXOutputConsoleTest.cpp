@@ -8,8 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 using gantrel::core::console::ConsolePanel;
@@ -89,4 +93,37 @@ TEST(FXOutputConsoleTest, WorkerLinesKeepTheirOrderAndToggleKeepsLines)
     EXPECT_FALSE(panel->isExpanded());
     EXPECT_EQ(panel->toggleButton()->text(), up);
     EXPECT_EQ(panel->barLabel()->text(), "> 49");
+}
+
+// The main window deletes the panel on the UI thread while workers still write (the program's
+// end): a worker never reaches the panel, also not while it is being destroyed, and the lines
+// after it are dropped.
+TEST(FXOutputConsoleTest, APanelThatGoesWhileAWorkerWritesIsNotReached)
+{
+    FXOutputConsole console(false);
+    auto window = std::make_unique<QWidget>();
+    console.getConsoleNode()->setParent(window.get());
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread worker([&] {
+        while (!stop.load()) {
+            console.printMessage(QStringLiteral("line"));
+            ++written;
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    });
+    const auto wrote = [&](int lines) {
+        const int from = written.load();
+        while (written.load() < from + lines)
+            std::this_thread::yield();
+    };
+    wrote(50);
+    drain();
+    EXPECT_FALSE(console.getConsoleNode()->logLines().isEmpty());
+    window.reset(); // the panel goes with its window while the worker writes
+    wrote(200);
+    stop = true;
+    worker.join();
+    drain();
+    EXPECT_EQ(console.getConsoleNode(), nullptr);
 }

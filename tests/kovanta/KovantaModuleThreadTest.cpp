@@ -172,8 +172,13 @@ TEST(KovantaModuleThreadTest, RebindingRacingTheCheckEndsBoundAndHearing)
     subscriber.join();
 
     system->forceSetCANInterface(bike.toolEnd());
-    ASSERT_TRUE(eventually([&] { return system->isConnected(); }));
-    EXPECT_EQ(system->getBattery()->getState(), ModuleState::APP_CONNECTED);
+    // The rebinding forgets what the battery was heard on before: it is connected again once a
+    // heart-beat comes in through the tool end. The system's flag follows at its next check, so
+    // a flag still set from an earlier binding says nothing about this one.
+    EXPECT_EQ(system->getCANIf(), bike.toolEnd());
+    EXPECT_EQ(system->getBattery()->getCANIf(), bike.toolEnd());
+    ASSERT_TRUE(eventually([&] { return system->getBattery()->getState() == ModuleState::APP_CONNECTED; }));
+    EXPECT_TRUE(eventually([&] { return system->isConnected(); }));
     system.reset(); // joins the check thread while the bike still runs
     bike.clear();
 }

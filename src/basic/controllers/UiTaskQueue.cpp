@@ -24,17 +24,15 @@ void UiTaskQueue::post(std::function<void()> task)
 
 void UiTaskQueue::drain()
 {
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_tasks.empty())
-                return;
-            task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-        }
-        task();
+    // The batch queued so far; a task posted while it runs finds the queue empty and posts the
+    // next drain, which the event loop delivers after what is already waiting there.
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard lock(m_mutex);
+        batch.swap(m_tasks);
     }
+    for (auto& task : batch)
+        task();
 }
 
 } // namespace gantrel::basic::controllers

@@ -6,7 +6,10 @@
 
 namespace gantrel::core::console {
 
-FXOutputConsole::FXOutputConsole(bool debug) : m_debug(debug), m_panel(new ConsolePanel) {}
+FXOutputConsole::FXOutputConsole(bool debug)
+    : m_debug(debug), m_panel(new ConsolePanel), m_context(std::make_unique<QObject>())
+{
+}
 
 FXOutputConsole::~FXOutputConsole()
 {
@@ -18,11 +21,13 @@ FXOutputConsole::~FXOutputConsole()
 void FXOutputConsole::addConsoleText(const QString& text, MessageType kind)
 {
     const QString line = QStringLiteral("> ") + (text.isNull() ? QStringLiteral("null") : text);
-    QPointer<ConsolePanel> panel = m_panel;
-    if (!panel)
+    // Copying the guard and asking whether it is empty are safe on any thread; its object is
+    // reached only on the UI thread, where it is deleted.
+    const QPointer<ConsolePanel> panel = m_panel;
+    if (panel.isNull())
         return;
     QMetaObject::invokeMethod(
-        panel.data(),
+        m_context.get(),
         [panel, line, kind] {
             if (panel)
                 panel->addLine(line, kind);

@@ -1,13 +1,18 @@
 #pragma once
 // The on-screen console installed as the process's utility::OutputConsole. The print operations
 // may be called from any thread: only the text crosses threads, the panel is changed on the UI
-// thread, in the order the lines were added on each thread.
+// thread, in the order the lines were added on each thread. The panel is deleted on the UI
+// thread (with the main window) while workers may still write, so only the UI thread looks at
+// it: the lines travel through a context object of the console's own.
 
 #include "core/console/ConsolePanel.h"
 #include "core/console/MessageType.h"
 #include "utility/OutputConsole.h"
 
+#include <QObject>
 #include <QPointer>
+
+#include <memory>
 
 class QWidget;
 
@@ -36,6 +41,8 @@ public:
 private:
     const bool m_debug;
     QPointer<ConsolePanel> m_panel;
+    // Lives on the UI thread as long as the console; the receiver of the posted lines.
+    const std::unique_ptr<QObject> m_context;
 };
 
 } // namespace gantrel::core::console

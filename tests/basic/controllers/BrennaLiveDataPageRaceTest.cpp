@@ -72,14 +72,30 @@ TEST_F(BrennaLiveDataPageRaceTest, EveryRefreshShowsOneWholeFrame)
 {
     startUnit();
     m_page = openPage<LiveDataController>(m_view, Role::VELKO_SUPERUSER);
-    startDecoders();
+    // The three decoders refill the record in bursts of a few frames, a burst for each round of
+    // the page's loop below: their stores overlap the refreshes, and a UI thread slower than the
+    // decoders (a loaded machine, a sanitizer build) still works off every refresh they post.
+    const auto rounds = std::make_shared<std::atomic<int>>(0);
+    for (int t = 0; t < 3; ++t)
+        m_decoders.emplace_back([this, t, rounds] {
+            int seen = -1;
+            for (int k = t; !m_stop.load();) {
+                if (rounds->load() == seen) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                    continue;
+                }
+                seen = rounds->load();
+                for (int burst = 0; burst < 4 && !m_stop.load(); ++burst, k += 3) {
+                    m_torvel->getLiveData().store(frameOf(k % 100000));
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                }
+            }
+        });
     const auto number = [this](const char* label) {
         return m_page->valueLabel(QLatin1String(label))->text().section(QLatin1Char(' '), 0, 0);
     };
     int refreshes = 0;
-    for (int round = 0; round < 400; ++round) {
-        // Bounded in time: refreshes posted while the queue is worked off are worked off too, so
-        // an unbounded call would not return on a machine slower than the decoders.
+    for (int round = 0; round < 400; ++round, ++*rounds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         const QString logic = number("lblVoltageLogicProperty");

@@ -144,6 +144,16 @@ protected:
         m_sensor = &m_bike->add<SimulatedTorqueSensor>(SimulatedTorqueSensor::Options{});
         m_sensor->setItem(0x04, {0x11, 0x22, 0x33, 0x44}); // HARDWARE_REVISION, four bytes
         reachSession();
+        // The program's own torque-sensor module reads the sensor's identity a while after it
+        // hears it, so a session that is slow to come (a busy machine) lets that read reach the
+        // sensor too. In the session the relay holds the bus and the modules write nothing more:
+        // once what they asked before is answered and delivered, the sensor's requests are the
+        // remote read's alone.
+        ASSERT_TRUE(eventually([&] { return m_client->parasiteCAN()->isRelayActive(); }));
+        ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());
+        ASSERT_TRUE(eventually([&] { return m_sensor->answersSent() == static_cast<int>(m_sensor->requests().size()); }));
+        ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());
+        m_sensor->clearRequests();
     }
     SimulatedTorqueSensor* m_sensor = nullptr;
 };

@@ -198,6 +198,23 @@ std::size_t SimulatedTorvelUnit::sentMessages() const
 
 // ---- the link -------------------------------------------------------------------------------
 
+bool SimulatedTorvelUnit::open()
+{
+    const int sessions = openCount();
+    if (!ScriptedHidDevice::open())
+        return false;
+    if (openCount() == sessions)
+        return true; // open already
+    std::lock_guard lock(m_unitMutex);
+    m_state = LinkState::Idle;
+    m_incoming.clear();
+    m_sending.clear();
+    m_block = 0;
+    clearInput();
+    m_unitChanged.notify_all();
+    return true;
+}
+
 int SimulatedTorvelUnit::read(std::span<std::uint8_t> buffer, int timeoutMs)
 {
     startTransferIfIdle();

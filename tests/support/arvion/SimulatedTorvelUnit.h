@@ -118,6 +118,10 @@ public:
 
     // HidDevice: a read is where the unit starts a transfer of its own while the link is idle.
     int read(std::span<std::uint8_t> buffer, int timeoutMs) override;
+    // A new session (the device opened again after a close, as after a plug): the link starts
+    // idle, as on a unit that left the bus. A transfer cut off when the last session ended is
+    // lost, with the handshake reports meant for that session; the answers still to give stay.
+    bool open() override;
 
 private:
     enum class LinkState { Idle, Receiving, SendStart, Sending, SendEnd };

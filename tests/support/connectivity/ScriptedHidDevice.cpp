@@ -21,6 +21,12 @@ std::size_t ScriptedHidDevice::pendingReports() const
     return m_input.size();
 }
 
+void ScriptedHidDevice::clearInput()
+{
+    std::lock_guard lock(m_mutex);
+    m_input.clear();
+}
+
 bool ScriptedHidDevice::open()
 {
     std::lock_guard lock(m_mutex);

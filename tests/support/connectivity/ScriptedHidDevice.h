@@ -41,6 +41,8 @@ public:
     std::vector<QByteArray> writtenReports() const;
     // Input reports (and time-outs) queued and not read yet.
     std::size_t pendingReports() const;
+    // Drops them.
+    void clearInput();
     // Waits until at least `count` reports have been written.
     bool waitForWrites(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void setOpenable(bool openable);
