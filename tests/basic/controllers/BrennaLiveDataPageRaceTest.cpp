@@ -35,10 +35,10 @@ props::LiveDataValues frameOf(int k)
     return v;
 }
 
-// A listener registered on the record ahead of the pages: it holds the delivery of a frame
-// stored on the thread marked with holdHere() until let go. That delivery has already taken
-// every listener registered when its frame came, the page's among them, and reaches the page's
-// after this one.
+// A listener registered on the record ahead of the pages: once armed, it holds the delivery of
+// a frame stored on the thread marked with holdHere() until let go. That delivery has already
+// taken every listener registered when its frame came, the page's among them, and reaches the
+// page's after this one.
 class DeliveryHold : public ::gantrel::utility::PropertyChangeListener
 {
 public:
@@ -51,13 +51,19 @@ public:
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_letGo; });
     }
+    // Before the thread to be marked starts.
+    void arm()
+    {
+        std::lock_guard lock(m_mutex);
+        m_thread = {};
+        m_holding = false;
+        m_letGo = false;
+    }
     // On the thread whose next delivery is to be held.
     void holdHere()
     {
         std::lock_guard lock(m_mutex);
         m_thread = std::this_thread::get_id();
-        m_holding = false;
-        m_letGo = false;
     }
     bool waitUntilHolding()
     {
@@ -161,6 +167,7 @@ TEST_F(BrennaLiveDataPageRaceTest, APageThatGoesWhileFramesComeIsNotCalledAgain)
         m_page = openPage<LiveDataController>(m_view, Role::BASIC);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         // A frame whose delivery has taken the page's listener and waits just before it.
+        hold->arm();
         std::thread held([&] {
             hold->holdHere();
             record.store(frameOf(i));
