@@ -51,12 +51,14 @@ endfunction()
 
 # Suites that are not named *ThreadTest but run device threads, event loops or dispatcher pools
 # and so also run under ThreadSanitizer (label "threads"): serial device, TCP simulator, adapters,
-# XMODEM and the Torvel link, module base. Add a suite's file name (without .cpp) to put it there.
+# XMODEM and the Torvel link, module base, pages fed from device threads. Add a suite's file name
+# (without .cpp) to put it there.
 set(GANTREL_THREAD_SUITES
   SerialDeviceTest CANBroadcastServerTest
   UART2CANTest UART2CANFDTest USBTinTest LinuxSocketCanTest PeakTest KvaserCanTest
   XmodemModelTest USBCommunicatorTest BatteryFirmwareTransferTest
-  QuorraModuleTest QuorraModuleRequestTest)
+  QuorraModuleTest QuorraModuleRequestTest
+  QorLogMemoryReadTest BrennaLiveDataPageRaceTest)
 
 # gantrel_add_tests(<component> DIR <dir> [EXCLUDE <subdir>...] LINK <items>...)
 # The *Test.cpp files of a component are linked into two executables: test_<component>_threads

@@ -1,6 +1,6 @@
 #include "utility/GatedDelivery.h"
 
-#include <QMetaObject>
+#include "utility/QueuedCall.h"
 
 namespace gantrel::utility {
 
@@ -13,15 +13,12 @@ void GatedDelivery::post(const QObject *context, std::shared_ptr<SubscriptionGat
 {
     // The context is alive here (its destruction closes the gate, which waits for the delivery
     // that posts); the queued call passes the gate again on the context's thread.
-    QMetaObject::invokeMethod(
-        const_cast<QObject *>(context),
-        [gate = std::move(gate), call = std::move(call)] {
-            if (!gate->enter())
-                return;
-            const SubscriptionGate::Inside inside(*gate);
-            call();
-        },
-        Qt::QueuedConnection);
+    QueuedCall::post(const_cast<QObject *>(context), [gate = std::move(gate), call = std::move(call)] {
+        if (!gate->enter())
+            return;
+        const SubscriptionGate::Inside inside(*gate);
+        call();
+    });
 }
 
 } // namespace gantrel::utility

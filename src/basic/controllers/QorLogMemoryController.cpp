@@ -19,6 +19,7 @@
 #include "quorra/eventlog/LogReader.h"
 #include "utility/OutputConsole.h"
 #include "utility/ProgressNotifier.h"
+#include "utility/QueuedCall.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -60,20 +61,20 @@ public:
     void updateProgress(double fraction) override
     {
         QorLogMemoryController* page = m_page;
-        QMetaObject::invokeMethod(page, [page, fraction] {
+        utility::QueuedCall::post(page, [page, fraction] {
             if (page->m_progressBar)
                 page->m_progressBar->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 1000.0));
-        }, Qt::QueuedConnection);
+        });
     }
 
     void updateFinished(bool complete) override
     {
         QorLogMemoryController* page = m_page;
         const QList<Log> all = m_reader->getLogs();
-        QMetaObject::invokeMethod(page, [page, all] {
+        utility::QueuedCall::post(page, [page, all] {
             page->setInData(all);
             page->updateButtons();
-        }, Qt::QueuedConnection);
+        });
         if (complete) {
             LogPageTools::print(false, QStringLiteral("Reading logs finished successfully"));
             return;
@@ -289,13 +290,13 @@ void QorLogMemoryController::btnReadLogsClick()
         try {
             ReadNotifier notifier(this, reader.get());
             reader->read(&notifier, [this](const QList<Log>& sector) {
-                QMetaObject::invokeMethod(this, [this, sector] { appendInData(sector); }, Qt::QueuedConnection);
+                utility::QueuedCall::post(this, [this, sector] { appendInData(sector); });
             });
         } catch (const std::exception& error) {
             LogPageTools::print(true, QStringLiteral("Reading logs failed: ") + QString::fromUtf8(error.what()));
         }
         m_isReading.store(false);
-        QMetaObject::invokeMethod(this, [this] { updateButtons(); }, Qt::QueuedConnection);
+        utility::QueuedCall::post(this, [this] { updateButtons(); });
     });
 }
 

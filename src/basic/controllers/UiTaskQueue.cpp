@@ -1,6 +1,7 @@
 #include "basic/controllers/UiTaskQueue.h"
 
-#include <QMetaObject>
+#include "utility/QueuedCall.h"
+
 #include <QThread>
 
 namespace gantrel::basic::controllers {
@@ -19,13 +20,14 @@ void UiTaskQueue::post(std::function<void()> task)
     }
     // One queued drain per batch; the owner's destruction drops it.
     if (first)
-        QMetaObject::invokeMethod(m_owner, [this] { drain(); }, Qt::QueuedConnection);
+        utility::QueuedCall::post(m_owner, [this] { drain(); });
 }
 
 void UiTaskQueue::drain()
 {
-    // The batch queued so far; a task posted while it runs finds the queue empty and posts the
-    // next drain, which the event loop delivers after what is already waiting there.
+    // The batch queued so far, taken whole: tasks posted while it runs start the next batch and
+    // its own drain, so a drain ends even while other threads post faster than the tasks run,
+    // and the owner's thread gets to its other events between batches.
     std::deque<std::function<void()>> batch;
     {
         std::lock_guard lock(m_mutex);

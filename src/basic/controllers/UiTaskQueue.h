@@ -1,10 +1,8 @@
 #pragma once
 // Hands tasks from module threads to a page on the UI thread: a task posted on the page's own
-// thread runs at once, one posted elsewhere is queued and run there in posting order. Queued
-// tasks are dropped once the page (the owner, which holds the queue) is destroyed. A turn of the
-// UI thread's event loop runs the tasks queued before it; those posted meanwhile run at a later
-// turn, so threads that post faster than the UI thread works off never keep it from painting,
-// input and its other events.
+// thread runs at once, one posted elsewhere is queued and run there in posting order, in batches
+// (each drain runs the tasks queued when it starts). Queued tasks are dropped once the page (the
+// owner, which holds the queue) is destroyed.
 #include <QObject>
 
 #include <deque>

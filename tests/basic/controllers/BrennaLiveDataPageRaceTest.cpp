@@ -1,17 +1,19 @@
 // The Brenna live data page while three decoder threads refill the live-data record: every
 // refresh shows one whole frame (copied under the record's lock), and a page that goes while
-// frames keep coming is never called again. The page's refreshes come through Qt's event queue,
-// whose locking Debian's Qt hides from ThreadSanitizer, so this suite checks the outcome of the
-// overlap rather than running under it.
+// frames keep coming is never called again, also by a delivery that had already taken the
+// page's listener when the page went.
 #include "basic/controllers/LiveDataController.h"
 
 #include "basic/controllers/BrennaPageFixture.h"
+#include "support/utility/Eventually.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -33,25 +35,81 @@ props::LiveDataValues frameOf(int k)
     return v;
 }
 
+// A listener registered on the record ahead of the pages: once armed, it holds the delivery of
+// a frame stored on the thread marked with holdHere() until let go. That delivery has already
+// taken every listener registered when its frame came, the page's among them, and reaches the
+// page's after this one.
+class DeliveryHold : public ::gantrel::utility::PropertyChangeListener
+{
+public:
+    void propertyChange(const ::gantrel::utility::PropertyChangeEvent&) override
+    {
+        std::unique_lock lock(m_mutex);
+        if (std::this_thread::get_id() != m_thread)
+            return;
+        m_holding = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_letGo; });
+    }
+    // Before the thread to be marked starts.
+    void arm()
+    {
+        std::lock_guard lock(m_mutex);
+        m_thread = {};
+        m_holding = false;
+        m_letGo = false;
+    }
+    // On the thread whose next delivery is to be held.
+    void holdHere()
+    {
+        std::lock_guard lock(m_mutex);
+        m_thread = std::this_thread::get_id();
+    }
+    bool waitUntilHolding()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, kEventuallyLimit, [this] { return m_holding; });
+    }
+    void letGo()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_letGo = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::thread::id m_thread;
+    bool m_holding = false;
+    bool m_letGo = false;
+};
+
 class BrennaLiveDataPageRaceTest : public BrennaPageFixture
 {
 protected:
     void TearDown() override
     {
+        stopDecoders();
         m_page.reset();
         m_view.reset();
         BrennaPageFixture::TearDown();
     }
-    // Three decoders refill the record until told to stop, each about as often as the unit
-    // streams in a burst (the UI thread must keep up with the posted refreshes).
-    void startDecoders()
+    // Three decoders refill the record, each about as often as the unit streams in a burst:
+    // until told to stop, or `framesEach` frames each. Bursts that never end would outpace the
+    // UI thread of a loaded or sanitizer build, whose refreshes then pile up without end.
+    void startDecoders(int framesEach = -1)
     {
+        m_decodersLeft = 3;
         for (int t = 0; t < 3; ++t)
-            m_decoders.emplace_back([this, t] {
-                for (int k = t; !m_stop.load(); k += 3) {
+            m_decoders.emplace_back([this, t, framesEach] {
+                for (int n = 0, k = t; !m_stop.load() && n != framesEach; ++n, k += 3) {
                     m_torvel->getLiveData().store(frameOf(k % 100000));
                     std::this_thread::sleep_for(std::chrono::microseconds(500));
                 }
+                --m_decodersLeft;
             });
     }
     void stopDecoders()
@@ -65,6 +123,7 @@ protected:
     std::shared_ptr<BrennaTestPage<LiveDataController>> m_page;
     std::unique_ptr<QWidget> m_view;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_decodersLeft{0};
     std::vector<std::thread> m_decoders;
 };
 
@@ -72,40 +131,26 @@ TEST_F(BrennaLiveDataPageRaceTest, EveryRefreshShowsOneWholeFrame)
 {
     startUnit();
     m_page = openPage<LiveDataController>(m_view, Role::VELKO_SUPERUSER);
-    // The three decoders refill the record in bursts of a few frames, a burst for each round of
-    // the page's loop below: their stores overlap the refreshes, and a UI thread slower than the
-    // decoders (a loaded machine, a sanitizer build) still works off every refresh they post.
-    const auto rounds = std::make_shared<std::atomic<int>>(0);
-    for (int t = 0; t < 3; ++t)
-        m_decoders.emplace_back([this, t, rounds] {
-            int seen = -1;
-            for (int k = t; !m_stop.load();) {
-                if (rounds->load() == seen) {
-                    std::this_thread::sleep_for(std::chrono::microseconds(100));
-                    continue;
-                }
-                seen = rounds->load();
-                for (int burst = 0; burst < 4 && !m_stop.load(); ++burst, k += 3) {
-                    m_torvel->getLiveData().store(frameOf(k % 100000));
-                    std::this_thread::sleep_for(std::chrono::microseconds(500));
-                }
-            }
-        });
+    startDecoders(100);
     const auto number = [this](const char* label) {
         return m_page->valueLabel(QLatin1String(label))->text().section(QLatin1Char(' '), 0, 0);
     };
     int refreshes = 0;
-    for (int round = 0; round < 400; ++round, ++*rounds) {
+    const auto deadline = std::chrono::steady_clock::now() + kEventuallyLimit;
+    // Rounds while the decoders store and one after they have ended. Each round is bounded in
+    // time: the refreshes posted meanwhile wait for the next one.
+    for (bool last = false; !last;) {
+        last = m_decodersLeft.load() == 0;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
         const QString logic = number("lblVoltageLogicProperty");
-        if (logic.isEmpty())
-            continue;
-        ++refreshes;
-        ASSERT_EQ(number("lblVoltagePowerProperty"), logic);
-        ASSERT_EQ(number("lblCurrentMotorProperty"), logic);
-        ASSERT_EQ(number("lblRpmsMotorProperty"), logic);
-        ASSERT_EQ(m_page->valueLabel(QStringLiteral("lblTicksProperty"))->text(), logic);
+        if (!logic.isEmpty()) {
+            ++refreshes;
+            ASSERT_EQ(number("lblVoltagePowerProperty"), logic);
+            ASSERT_EQ(number("lblCurrentMotorProperty"), logic);
+            ASSERT_EQ(number("lblRpmsMotorProperty"), logic);
+            ASSERT_EQ(m_page->valueLabel(QStringLiteral("lblTicksProperty"))->text(), logic);
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
     }
     stopDecoders();
     EXPECT_GT(refreshes, 0);
@@ -114,16 +159,37 @@ TEST_F(BrennaLiveDataPageRaceTest, EveryRefreshShowsOneWholeFrame)
 TEST_F(BrennaLiveDataPageRaceTest, APageThatGoesWhileFramesComeIsNotCalledAgain)
 {
     startUnit();
+    auto& record = m_torvel->getLiveData();
+    const auto hold = std::make_shared<DeliveryHold>();
+    record.addPropertyChangeListener(hold);
     startDecoders();
     for (int i = 0; i < 20; ++i) {
         m_page = openPage<LiveDataController>(m_view, Role::BASIC);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        m_page.reset(); // detaches while a delivery may run on a decoder thread
+        // A frame whose delivery has taken the page's listener and waits just before it.
+        hold->arm();
+        std::thread held([&] {
+            hold->holdHere();
+            record.store(frameOf(i));
+        });
+        const bool holding = hold->waitUntilHolding();
+        if (!holding) {
+            hold->letGo();
+            held.join();
+        }
+        ASSERT_TRUE(holding);
+        // The page goes while that delivery, and the decoders' own, are under way: its end
+        // waits for a call already inside it, and the held delivery, let go after the page is
+        // gone, must not reach it (without the page's detach it calls into freed memory, which
+        // the sanitizer builds report).
+        m_page.reset();
         m_view.reset();
+        hold->letGo();
+        held.join();
     }
     stopDecoders();
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_torvel->getLiveData().snapshot().ticks.has_value(), true);
+    EXPECT_EQ(record.snapshot().ticks.has_value(), true);
 }
 
 } // namespace

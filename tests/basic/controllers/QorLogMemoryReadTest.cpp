@@ -1,8 +1,6 @@
 // The event-log page's read overlapping what other threads do: connectivity publications from
 // a foreign thread while sectors arrive, clicks during the read, and the page going away in
 // the middle of a read (the read is cancelled and joined, nothing reaches the dead page).
-// The page takes its deliveries through Qt's event queue, whose locking Debian's Qt hides from
-// ThreadSanitizer, so this suite checks the outcome of the overlap rather than running under it.
 #include "basic/controllers/QorLogMemoryController.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
