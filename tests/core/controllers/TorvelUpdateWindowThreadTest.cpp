@@ -72,7 +72,7 @@ protected:
                 delivery.fireOnce();
             }).join();
             const int reported = static_cast<int>(0.37 * bar->maximum() + 0.5);
-            EXPECT_TRUE(gantrel::test::eventually(
+            ASSERT_TRUE(gantrel::test::eventually(
                 [&] { return bar->value() == reported && pane() == QLatin1String(delivery.after); }))
                 << "bar " << bar->value() << " of " << bar->maximum() << ", pane " << pane().toStdString();
 
