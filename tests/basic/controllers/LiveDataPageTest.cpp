@@ -182,13 +182,16 @@ TEST_F(LiveDataPageTest, ALeftPageKeepsRefreshingAndShowsTheLatestValuesOnReturn
     startUnit();
     const auto payloads = torveltest::buildFrames({QStringLiteral("live rpm=100 voltage_logic=5000 detected=15"),
                                                    QStringLiteral("live rpm=-1200 voltage_logic=5100 detected=15")});
-    m_sim->unit().setLiveData({torveltest::toArray(payloads[0]), torveltest::toArray(payloads[1])});
+    // The unit streams the second frame only once the first has been shown: the page shows the
+    // latest frame, so a slow UI thread would otherwise never see the first.
+    m_sim->unit().setLiveData({torveltest::toArray(payloads[0])});
     open(Role::BASIC);
     m_view->show();
     m_page->btnStartClick();
     ASSERT_TRUE(eventuallyEquals([&] { return text("lblRpmsMotorProperty"); }, "100 RPM"));
     // Another page shows: the view leaves the window, the page and its subscriptions stay.
     m_view->hide();
+    m_sim->unit().setLiveData({torveltest::toArray(payloads[1])});
     ASSERT_TRUE(eventuallyEquals([&] { return text("lblRpmsMotorProperty"); }, "-1200 RPM"));
     EXPECT_TRUE(m_sim->unit().isStreaming());
     m_view->show();
