@@ -20,7 +20,8 @@ set(_gantrel_pch_tests <gtest/gtest.h> <gmock/gmock.h> <QTemporaryDir> <QTest>)
 # forced includes (tests/support/CMakeLists.txt). They cannot be forced includes beside a
 # precompiled header: GCC drops the header it precompiled when another forced include comes first.
 set(GANTREL_QT_TEST_MACRO_GUARD "${PROJECT_SOURCE_DIR}/tests/support/utility/QtTestMacroGuard.h")
-set(GANTREL_TEST_PRELUDE "${PROJECT_SOURCE_DIR}/tests/support/utility/QtPrinters.h" "${GANTREL_QT_TEST_MACRO_GUARD}")
+set(GANTREL_TEST_PRELUDE
+  "${PROJECT_SOURCE_DIR}/tests/support/utility/QtPrinters.h" "${GANTREL_QT_TEST_MACRO_GUARD}")
 
 # gantrel_precompile_headers(<target> [TESTS] [REUSE <owner>])
 # The widget headers come in when the target links Qt Widgets, directly or through a library;
