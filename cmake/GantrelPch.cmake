@@ -14,12 +14,21 @@ set(_gantrel_pch_widgets
   <QApplication> <QCheckBox> <QComboBox> <QGridLayout> <QLabel> <QLineEdit> <QProgressBar>
   <QPushButton> <QStackedWidget> <QVBoxLayout> <QWidget>)
 set(_gantrel_pch_tests <gtest/gtest.h> <gmock/gmock.h> <QTemporaryDir> <QTest>)
+# What every test source sees before its own first line: how GoogleTest prints Qt values, and
+# the guard that makes Qt's test macros a compile error. A test target with a precompiled header
+# has them in it, after <QTest>; any other target that links the test support gets them as
+# forced includes (tests/support/CMakeLists.txt). They cannot be forced includes beside a
+# precompiled header: GCC drops the header it precompiled when another forced include comes first.
+set(GANTREL_QT_TEST_MACRO_GUARD "${PROJECT_SOURCE_DIR}/tests/support/utility/QtTestMacroGuard.h")
+set(GANTREL_TEST_PRELUDE
+  "${PROJECT_SOURCE_DIR}/tests/support/utility/QtPrinters.h" "${GANTREL_QT_TEST_MACRO_GUARD}")
 
 # gantrel_precompile_headers(<target> [TESTS] [REUSE <owner>])
 # The widget headers come in when the target links Qt Widgets, directly or through a library;
-# TESTS adds GoogleTest and QtTest. REUSE takes the precompiled header of <owner> (a target with
-# the same compile flags and definitions and the same header set), which saves its build and its
-# disk; a target without an owner that has one gets its own.
+# TESTS adds GoogleTest, QtTest and the test prelude (and sets the property GANTREL_TEST_PCH).
+# REUSE takes the precompiled header of <owner> (a target with the same compile flags and
+# definitions and the same header set), which saves its build and its disk; a target without an
+# owner that has one gets its own.
 function(gantrel_precompile_headers target)
   if(NOT GANTREL_PCH)
     return()
@@ -53,10 +62,11 @@ function(gantrel_precompile_headers target)
   string(REPLACE ";" "$<SEMICOLON>" w "${w}")
   list(APPEND headers "$<$<AND:${cxx},${widgets}>:${w}>")
   if(ARG_TESTS)
-    foreach(h IN LISTS _gantrel_pch_tests)
+    foreach(h IN LISTS _gantrel_pch_tests GANTREL_TEST_PRELUDE)
       string(REPLACE ">" "$<ANGLE-R>" h "${h}")
       list(APPEND headers "$<${cxx}:${h}>")
     endforeach()
+    set_target_properties(${target} PROPERTIES GANTREL_TEST_PCH ON)
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
   set_target_properties(${target} PROPERTIES GANTREL_HAS_PCH ON)

@@ -43,9 +43,9 @@ TEST(GantrelBinaryTest, SecondInstanceHandsOverAndEnds)
     first.setProcessEnvironment(environment(home.path()));
     first.start(binary, {});
     ASSERT_TRUE(first.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(gantrel::core::MainPreloader::probe(kInstancePort, timings), 15000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gantrel::core::MainPreloader::probe(kInstancePort, timings); }, 15000));
     QByteArray out;
-    QTRY_VERIFY_WITH_TIMEOUT((out += first.readAllStandardOutput(), out.contains('\n')), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { out += first.readAllStandardOutput(); return out.contains('\n'); }, 10000)) << out.toStdString();
     EXPECT_TRUE(out.startsWith("Velko Gantrel 2.29")) << out.toStdString();
 
     QProcess second;

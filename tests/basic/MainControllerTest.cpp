@@ -11,6 +11,7 @@
 #include "core/settings/Settings.h"
 #include "core/helpers/ui/MaterialDialog.h"
 #include "support/core/ShellFixture.h"
+#include "support/utility/Eventually.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -84,7 +85,7 @@ protected:
     void settle()
     {
         QCoreApplication::processEvents();
-        QTRY_VERIFY(!m_main->isAnimationRunning());
+        ASSERT_TRUE(gantrel::test::eventually([&] { return !m_main->isAnimationRunning(); }));
         QCoreApplication::processEvents();
     }
     QDialog* aboutWindow() const
@@ -126,7 +127,7 @@ TEST_F(MainControllerTest, AboutOpensFromTheMenuTheVersionLineAndTheSystemViewLa
         ASSERT_NE(label, nullptr) << entry;
         QTest::mouseClick(label, Qt::LeftButton);
         QDialog* about = nullptr;
-        QTRY_VERIFY((about = aboutWindow()) != nullptr);
+        ASSERT_TRUE(gantrel::test::eventually([&] { return (about = aboutWindow()) != nullptr; })) << entry;
         EXPECT_EQ(about->windowTitle(), "About") << entry;
         EXPECT_EQ(about->windowModality(), Qt::ApplicationModal);
         EXPECT_EQ(about->parentWidget(), m_stage);
@@ -141,17 +142,17 @@ TEST_F(MainControllerTest, LogoutAsksFirstAndOnlyConfirmLogsOut)
     ASSERT_NE(logout, nullptr);
     logout->click();
     core::helpers::popups::PopUp* popUp = nullptr;
-    QTRY_VERIFY((popUp = openPopUp()) != nullptr);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return (popUp = openPopUp()) != nullptr; }));
     EXPECT_EQ(popUp->headerLabel()->text(), "Logout and Exit");
     EXPECT_EQ(popUp->contentLabel()->text(), "Are you sure you want to log out and exit the program?");
     EXPECT_EQ(popUp->rightButton()->text(), "YES");
     EXPECT_EQ(popUp->leftButton()->text(), "CANCEL");
     popUp->leftButton()->click();
-    QTRY_VERIFY(openPopUp() == nullptr);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return openPopUp() == nullptr; }));
     EXPECT_EQ(m_main->logouts, 0);
 
     logout->click();
-    QTRY_VERIFY((popUp = openPopUp()) != nullptr);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return (popUp = openPopUp()) != nullptr; }));
     popUp->rightButton()->click();
     EXPECT_EQ(m_main->logouts, 1);
 }
@@ -190,7 +191,7 @@ TEST_F(MainControllerTest, GlobalAlertFollowsRolePageAndOpenWindows)
     // A worker thread gets the answer taken on the UI thread.
     std::atomic<int> answer{-1};
     std::thread worker([&] { answer = m_main->canShowGlobalAlert() ? 1 : 0; });
-    QTRY_VERIFY(answer.load() != -1);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return answer.load() != -1; }));
     worker.join();
     EXPECT_EQ(answer.load(), 1);
 }

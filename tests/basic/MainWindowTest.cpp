@@ -9,6 +9,7 @@
 #include "core/controllers/SettingsController.h"
 #include "core/helpers/Preferences.h"
 #include "support/core/ShellFixture.h"
+#include "support/utility/Eventually.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -60,7 +61,7 @@ protected:
     void settle()
     {
         QCoreApplication::processEvents();
-        QTRY_VERIFY(!m_main->isAnimationRunning());
+        ASSERT_TRUE(gantrel::test::eventually([&] { return !m_main->isAnimationRunning(); }));
         QCoreApplication::processEvents();
     }
     BasicMainController::PageList pages() { return m_main->getPages(AuthRoles::BASIC, m_main->getLoadedSystem()); }

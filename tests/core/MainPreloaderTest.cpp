@@ -1,6 +1,7 @@
 // The single-instance guard against real loopback peers: an answering copy, a silent holder of
 // the port, and clients of our listener that misbehave.
 #include "core/MainPreloader.h"
+#include "support/utility/Eventually.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -127,7 +128,12 @@ TEST(MainPreloaderTest, ListenerAnswersFocusAndSurvivesBadClients)
     EXPECT_EQ(preloader.focusRequests(), 1);
     QTest::qWait(100); // the focus request reaches the UI thread after its delay
     // The silent client is dropped after the read time-out.
-    QTRY_VERIFY_WITH_TIMEOUT((silent.waitForReadyRead(20), silent.state() == QAbstractSocket::UnconnectedState), 3000);
+    EXPECT_TRUE(gantrel::test::eventually(
+        [&] {
+            silent.waitForReadyRead(20);
+            return silent.state() == QAbstractSocket::UnconnectedState;
+        },
+        std::chrono::milliseconds(3000)));
     // A second copy's probe sees this one.
     EXPECT_TRUE(MainPreloader::probe(port, fast()));
     // Our port is taken now: a second listener on it fails quietly.

@@ -3,6 +3,7 @@
 #include "core/ServiceGantrelApp.h"
 #include "core/helpers/Preferences.h"
 #include "support/core/ShellFixture.h"
+#include "support/utility/Eventually.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -141,7 +142,7 @@ TEST_F(ServiceGantrelAppTest, NoticesReachListenersOnceOnTheUiThread)
     std::thread worker([] { ServiceGantrelApp::notify(NotificationType::FIRMWARE_UPDATE_AVAILABLE, true); });
     worker.join();
     EXPECT_EQ(listener->count, 0); // posted, not yet run
-    QTRY_COMPARE(listener->count.load(), 1);
+    ASSERT_TRUE(gantrel::test::eventuallyEquals([&] { return listener->count.load(); }, 1));
     EXPECT_TRUE(listener->onUiThread);
     EXPECT_TRUE(listener->lastValue);
     // A listener that is gone is skipped.

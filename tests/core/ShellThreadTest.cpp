@@ -6,6 +6,7 @@
 #include "core/console/FXOutputConsole.h"
 #include "core/controllers/BaseController.h"
 #include "core/controllers/MainController.h"
+#include "support/utility/Eventually.h"
 #include "utility/Observable.h"
 
 #include <QCoreApplication>
@@ -57,7 +58,7 @@ TEST(ShellThreadTest, NoticesFromManyThreadsAllArriveOnTheUiThread)
         });
     for (auto& t : threads)
         t.join();
-    QTRY_COMPARE(listener->count.load(), 200);
+    EXPECT_TRUE(gantrel::test::eventuallyEquals([&] { return listener->count.load(); }, 200));
     core::ServiceGantrelApp::resetForTesting();
 }
 

@@ -6,6 +6,7 @@
 #include "arvion/torvel/TorvelFrames.h"
 #include "basic/controllers/BrennaPageFixture.h"
 #include "basic/controllers/BrennaPageTexts.h"
+#include "support/utility/Eventually.h"
 
 #include <QLabel>
 #include <QTest>
@@ -56,26 +57,49 @@ protected:
     std::unique_ptr<QWidget> m_view;
 };
 
-TEST_F(BikeUsageDataPageTest, SpeedRowsFollowTheSoftwareVersion)
+using UnitSystem = ::gantrel::core::settings::Settings::UNIT_SYSTEM;
+
+// The three speed rows on either side of the software version that first reports the speed
+// maxima apart (1.17): from it on each row shows its own field; below it "under command" shows
+// the maximum with support and the two others "-". Raw x 0.036 km/h or x 0.0225 mph, rounded:
+// 700 -> 25 or 16, 800 -> 29 or 18, 900 -> 32 or 20.
+struct SpeedRowsCase
 {
-    struct Case
-    {
-        double version;
-        const char *withSupport, *underCommand, *withoutSupport;
-    };
-    // Raw x 0.036 km/h rounded: 700 -> 25, 800 -> 29, 900 -> 32.
-    for (const Case& c : {Case{1.17, "25", "29", "32"}, Case{1.16, "-", "25", "-"}}) {
-        SCOPED_TRACE(c.version);
-        startUnit(c.version);
-        open();
-        storeFromLink(m_torvel->getTorvelUsageData(), usage());
-        QTRY_COMPARE(text("txtFldMaxSpeedUnderCommand"), QLatin1String(c.underCommand));
-        EXPECT_EQ(text("txtFldMaxSpeedWithSupport"), QLatin1String(c.withSupport));
-        EXPECT_EQ(text("txtFldMaxSpeedWithoutSupport"), QLatin1String(c.withoutSupport));
-        m_page.reset();
-        m_view.reset();
-    }
+    const char* name;
+    double version;
+    UnitSystem units;
+    const char *withSupport, *underCommand, *withoutSupport;
+};
+void PrintTo(const SpeedRowsCase& c, std::ostream* os) { *os << c.name; }
+
+class BikeUsageSpeedRowsTest : public BikeUsageDataPageTest, public ::testing::WithParamInterface<SpeedRowsCase>
+{
+};
+
+TEST_P(BikeUsageSpeedRowsTest, ShowTheFieldsTheSoftwareVersionReports)
+{
+    const SpeedRowsCase& c = GetParam();
+    startUnit(c.version);
+    open(c.units);
+    storeFromLink(m_torvel->getTorvelUsageData(), usage());
+    // One update fills every row; the mileage shows it has run.
+    const char* mileage = c.units == UnitSystem::METRIC ? "100" : "62";
+    ASSERT_TRUE(eventuallyEquals([&] { return text("txtFldTotalMileage"); }, mileage));
+    EXPECT_EQ(text("txtFldMaxSpeedWithSupport"), QLatin1String(c.withSupport));
+    EXPECT_EQ(text("txtFldMaxSpeedUnderCommand"), QLatin1String(c.underCommand));
+    EXPECT_EQ(text("txtFldMaxSpeedWithoutSupport"), QLatin1String(c.withoutSupport));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    VersionBoundary, BikeUsageSpeedRowsTest,
+    ::testing::Values(SpeedRowsCase{"v1_09", 1.09, UnitSystem::METRIC, "-", "25", "-"},
+                      SpeedRowsCase{"v1_16", 1.16, UnitSystem::METRIC, "-", "25", "-"},
+                      SpeedRowsCase{"v1_16_miles", 1.16, UnitSystem::IMPERIAL, "-", "16", "-"},
+                      SpeedRowsCase{"v1_17", 1.17, UnitSystem::METRIC, "25", "29", "32"},
+                      SpeedRowsCase{"v1_17_miles", 1.17, UnitSystem::IMPERIAL, "16", "18", "20"},
+                      SpeedRowsCase{"v1_18", 1.18, UnitSystem::METRIC, "25", "29", "32"},
+                      SpeedRowsCase{"v2_21", 2.21, UnitSystem::METRIC, "25", "29", "32"}),
+    [](const ::testing::TestParamInfo<SpeedRowsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BikeUsageDataPageTest, ImperialValuesAndSuffixes)
 {
@@ -94,8 +118,8 @@ TEST_F(BikeUsageDataPageTest, ImperialValuesAndSuffixes)
     props::BottomBracketUsageValues bb;
     bb.totalMileage = 100;
     storeFromLink(m_torvel->getBottomBracketUsageData(), bb);
-    QTRY_COMPARE(text("txtFldTotalMileage"), "62");
-    QTRY_COMPARE(text("txtFldBottomBracketTotalMileage"), "62");
+    ASSERT_TRUE(eventuallyEquals([&] { return text("txtFldTotalMileage"); }, "62"));
+    ASSERT_TRUE(eventuallyEquals([&] { return text("txtFldBottomBracketTotalMileage"); }, "62"));
     EXPECT_EQ(text("txtFldMaxTempControlBoard"), "14"); // -10 °C
     EXPECT_EQ(text("txtFldMaxTempPowerBoard"), "77");
     EXPECT_EQ(text("txtFldMaxSpeedWithSupport"), "16"); // raw 700: 15.75 mph
@@ -120,11 +144,11 @@ TEST_F(BikeUsageDataPageTest, ConnectionEmptiesTheSeventeenLabelsAndNothingIsRea
     props::BottomBracketUsageValues bb;
     bb.totalMileage = 5;
     storeFromLink(m_torvel->getBottomBracketUsageData(), bb);
-    QTRY_COMPARE(text("txtFldBottomBracketTotalMileage"), "5");
+    ASSERT_TRUE(eventuallyEquals([&] { return text("txtFldBottomBracketTotalMileage"); }, "5"));
     const QList<QLabel*> labels = m_page->valueLabels();
     ASSERT_EQ(labels.size(), 17);
     announceConnection(true);
-    QTRY_COMPARE(text("txtFldBottomBracketTotalMileage"), QString());
+    ASSERT_TRUE(eventuallyEquals([&] { return text("txtFldBottomBracketTotalMileage"); }, QString()));
     for (QLabel* l : labels)
         EXPECT_EQ(l->text(), QString()) << l->objectName().toStdString();
     // The page reads by itself only at its first display.
@@ -142,13 +166,13 @@ TEST_F(BikeUsageDataPageTest, RefreshReadsBothRecordsFromTheUnit)
     m_sim->unit().setAnswer(6, 4, torveltest::toArray(payloads[1]));
     open();
     EXPECT_EQ(m_sim->takeFrames(), (std::vector<QByteArray>{QByteArray("\x06\x02", 2), QByteArray("\x06\x04", 2)}));
-    QTRY_COMPARE(text("txtFldTotalMileage"), "1234");
+    ASSERT_TRUE(eventuallyEquals([&] { return text("txtFldTotalMileage"); }, "1234"));
     EXPECT_EQ(text("txtFldMaxTempControlBoard"), "61");
     EXPECT_EQ(text("txtFldAveragePower"), "18");
     EXPECT_EQ(text("txtFldTotalMotorOnTime"), "100");
     EXPECT_EQ(text("txtFldMaxSpeedWithoutSupport"), "32");
     EXPECT_EQ(text("txtFldSerialNumberBottomBracket1"), "0000012345");
-    QTRY_COMPARE(text("txtFldBottomBracketTotalMileage"), "987");
+    ASSERT_TRUE(eventuallyEquals([&] { return text("txtFldBottomBracketTotalMileage"); }, "987"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "basic/controllers/BrennaPageFixture.h"
 #include "basic/controllers/BrennaPageTexts.h"
 #include "core/helpers/ui/MaterialDialog.h"
+#include "support/utility/Eventually.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -131,7 +132,7 @@ TEST_F(ConfigurationDataPageTest, SetValuesStaysDisabledUntilAConfigurationAnswe
 
     answerConfiguration();
     m_torvel->readConfigurationData();
-    QTRY_VERIFY(setValues()->isEnabled());
+    ASSERT_TRUE(eventually([&] { return setValues()->isEnabled(); }));
     EXPECT_EQ(text("txtFldShaftOffset"), "512");
     EXPECT_EQ(text("txtFldMaxBikeSpeed"), "16"); // raw 700 in mph
     EXPECT_EQ(text("txtFldControlBoardTempSensorOffset"), "9"); // 5 °C as a difference in °F
@@ -145,7 +146,7 @@ TEST_F(ConfigurationDataPageTest, SetValuesStaysDisabledUntilAConfigurationAnswe
 
     // A new connection empties the view and disables SET VALUES until the next answer.
     announceConnection(true, 2.1);
-    QTRY_COMPARE(text("txtFldShaftOffset"), QString());
+    ASSERT_TRUE(eventuallyEquals([&] { return text("txtFldShaftOffset"); }, QString()));
     EXPECT_FALSE(setValues()->isEnabled());
     EXPECT_FALSE(control<QCheckBox>("chkbxRemoteEnabled")->isChecked());
     (void)m_sim->takeFrames();
@@ -159,13 +160,13 @@ TEST_F(ConfigurationDataPageTest, AnUntouchedSliderSendsNoRemoteWrite)
     startUnit(2.1);
     answerConfiguration();
     open();
-    QTRY_VERIFY(setValues()->isEnabled());
+    ASSERT_TRUE(eventually([&] { return setValues()->isEnabled(); }));
     (void)m_sim->takeFrames();
     m_page->btnWriteClick();
     EXPECT_TRUE(m_page->isWaiting());
     // The re-read comes after the pause and ends the wait.
     ASSERT_TRUE(m_sim->unit().waitForFrames(3, 2, 2, 3000ms));
-    QTRY_VERIFY(!m_page->isWaiting());
+    ASSERT_TRUE(eventually([&] { return !m_page->isWaiting(); }));
     EXPECT_FALSE(m_page->isErrorShown());
     EXPECT_TRUE(writes().empty()); // neither [3,1] (box unchanged) nor [3,4]
 }
@@ -175,7 +176,7 @@ TEST_F(ConfigurationDataPageTest, ChangedToggleAndSliderSendTheConfigurationThen
     startUnit(2.21);
     answerConfiguration();
     open();
-    QTRY_VERIFY(setValues()->isEnabled());
+    ASSERT_TRUE(eventually([&] { return setValues()->isEnabled(); }));
     EXPECT_EQ(control<QSlider>("sld_touch_sensitivity")->value(), 370); // the percentage 37
     (void)m_sim->takeFrames();
     control<QCheckBox>("chkbxOkapiEnabled")->setChecked(true);
@@ -195,7 +196,7 @@ TEST_F(ConfigurationDataPageTest, OlderSoftwareWritesNoWheelLengthAdjustment)
     startUnit(2.1);
     answerConfiguration();
     open();
-    QTRY_VERIFY(setValues()->isEnabled());
+    ASSERT_TRUE(eventually([&] { return setValues()->isEnabled(); }));
     (void)m_sim->takeFrames();
     control<QCheckBox>("chkbxOkapiEnabled")->setChecked(true);
     m_page->btnWriteClick();
@@ -207,14 +208,14 @@ TEST_F(ConfigurationDataPageTest, EnablingTheBoxShowsTheNoticeAfterTheReRead)
     startUnit(2.21);
     answerConfiguration();
     open();
-    QTRY_VERIFY(setValues()->isEnabled());
+    ASSERT_TRUE(eventually([&] { return setValues()->isEnabled(); }));
     control<QCheckBox>("chkbxOkapiEnabled")->setChecked(true);
     // The unit takes the setting: its next configuration answer has the box on.
     answerConfiguration(QStringLiteral("box=0x5A"));
     m_page->btnWriteClick();
     EXPECT_FALSE(noticeShown());
-    QTRY_VERIFY(!m_page->isWaiting());
-    QTRY_VERIFY(noticeShown());
+    ASSERT_TRUE(eventually([&] { return !m_page->isWaiting(); }));
+    ASSERT_TRUE(eventually([&] { return noticeShown(); }));
     EXPECT_TRUE(control<QCheckBox>("chkbxOkapiEnabled")->isChecked());
 }
 
@@ -223,12 +224,12 @@ TEST_F(ConfigurationDataPageTest, NoAnswerWithinTheWaitShowsTheCommunicationErro
     startUnit(2.21);
     answerConfiguration();
     open();
-    QTRY_VERIFY(setValues()->isEnabled());
+    ASSERT_TRUE(eventually([&] { return setValues()->isEnabled(); }));
     m_sim->unit().clearAnswers(6, 1); // the refresh awaits both records; one never comes
     m_page->btnReadClick();
     EXPECT_TRUE(m_page->isWaiting());
-    QTRY_VERIFY(m_page->isErrorShown());
-    QTRY_VERIFY(!m_page->isWaiting());
+    ASSERT_TRUE(eventually([&] { return m_page->isErrorShown(); }));
+    ASSERT_TRUE(eventually([&] { return !m_page->isWaiting(); }));
     QLabel* error = nullptr;
     for (QWidget* w : QApplication::allWidgets())
         if (w->objectName() == QLatin1String("error_lbl"))

@@ -122,7 +122,7 @@ protected:
     void settle()
     {
         QCoreApplication::processEvents();
-        QTRY_VERIFY(!m_main->isAnimationRunning());
+        ASSERT_TRUE(gantrel::test::eventually([&] { return !m_main->isAnimationRunning(); }));
         QCoreApplication::processEvents();
     }
     SimulatedKovantaComponent& component(DeviceRole role, ag::DeviceType type)
@@ -148,7 +148,7 @@ TEST_F(KV1LogMemoryMainWindowTest, ASuperuserOpensThePageFromTheMenuAndReadsTheB
     settle();
     ASSERT_EQ(m_main->getLoadedSystem(), ProductFamily::KOVANTA);
     // The rebuilt window shows the family's first page (queued) before the test goes on.
-    QTRY_VERIFY(m_main->getActivePage() != nullptr);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->getActivePage() != nullptr; }));
     settle();
     std::shared_ptr<gantrel::core::Page> logPage;
     for (const auto& page : m_main->getPages(AuthRoles::VELKO_SUPERUSER, ProductFamily::KOVANTA))
@@ -171,9 +171,9 @@ TEST_F(KV1LogMemoryMainWindowTest, ASuperuserOpensThePageFromTheMenuAndReadsTheB
 
     auto* read = view->findChild<QPushButton*>(QStringLiteral("btnReadLogs"));
     ASSERT_TRUE(read);
-    QTRY_VERIFY(read->isEnabled());
+    ASSERT_TRUE(gantrel::test::eventually([&] { return read->isEnabled(); }));
     QTest::mouseClick(read, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->isReading() && read->isEnabled(), 20000);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !page->isReading() && read->isEnabled(); }));
     EXPECT_EQ(view->findChild<QListView*>(QStringLiteral("logsListView"))->model()->rowCount(), 12);
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("logCounterLbl"))->text(), QStringLiteral("Showing: 12 logs"));
 

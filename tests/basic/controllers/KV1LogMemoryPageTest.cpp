@@ -176,7 +176,7 @@ protected:
         m_page->btnReadLogsClick();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !m_page->isReading() && m_page->fullList().size() == 7; }, 20000))
             << m_page->fullList().size();
-        QTRY_VERIFY(child<QPushButton>("btnReadLogs")->isEnabled());
+        ASSERT_TRUE(gantrel::test::eventually([&] { return child<QPushButton>("btnReadLogs")->isEnabled(); }));
     }
     bool hasLine(const QString& line) const { return m_env.console().lines().contains(line); }
     int linesStartingWith(const QString& start) const
@@ -263,7 +263,7 @@ TEST_F(KV1LogMemoryPageTest, AConnectEmptiesTheListAndADisconnectKeepsIt)
     // A change notice from the system's own thread while it stays connected: a (re)connect.
     std::thread notifier([&] { m_system->fireChanged(); });
     notifier.join();
-    QTRY_COMPARE(m_page->fullList().size(), 0);
+    ASSERT_TRUE(gantrel::test::eventuallyEquals([&] { return m_page->fullList().size(); }, 0));
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(child<QProgressBar>("progressBar")->value(), 0);
     EXPECT_EQ(child<QLabel>("logCounterLbl")->text(), QString());
@@ -272,7 +272,7 @@ TEST_F(KV1LogMemoryPageTest, AConnectEmptiesTheListAndADisconnectKeepsIt)
     m_logs.clear();
     m_bike.clear();
     ASSERT_TRUE(gantrel::test::eventually([&] { return !m_system->checkConnectivity(); }, 10s));
-    QTRY_VERIFY(!child<QPushButton>("btnReadLogs")->isEnabled());
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !child<QPushButton>("btnReadLogs")->isEnabled(); }));
     EXPECT_EQ(m_page->fullList().size(), 7);
     m_page->btnReadLogsClick();
     EXPECT_FALSE(m_page->isReading()) << "no read without a bike";

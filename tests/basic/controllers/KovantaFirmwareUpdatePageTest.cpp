@@ -127,7 +127,7 @@ protected:
     void settle()
     {
         QCoreApplication::processEvents();
-        QTRY_VERIFY(!m_main->isAnimationRunning());
+        EXPECT_TRUE(eventually([&] { return !m_main->isAnimationRunning(); }));
         QCoreApplication::processEvents();
     }
 

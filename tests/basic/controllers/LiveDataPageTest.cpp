@@ -7,6 +7,7 @@
 #include "basic/controllers/BrennaPageFixture.h"
 #include "basic/controllers/BrennaPageTexts.h"
 #include "support/quorra/CapturingConsole.h"
+#include "support/utility/Eventually.h"
 #include "utility/OutputConsole.h"
 
 #include <QFile>
@@ -109,7 +110,7 @@ TEST_F(LiveDataPageTest, ValueTextsOfOneFrame)
     startUnit();
     open(Role::VELKO_SUPERUSER, Units::IMPERIAL, Units::IMPERIAL);
     storeFromLink(m_torvel->getLiveData(), frame());
-    QTRY_COMPARE(text("lblSoftFaultDetected"), "YES");
+    ASSERT_TRUE(eventuallyEquals([&] { return text("lblSoftFaultDetected"); }, "YES"));
     EXPECT_EQ(text("lblHardFaultDetected"), "NO");
     EXPECT_EQ(text("lblSystemActiveProperty"), "OFF");
     EXPECT_EQ(text("lblMotorOnSetProperty"), "ON");
@@ -153,7 +154,7 @@ TEST_F(LiveDataPageTest, RowsByRole)
         EXPECT_EQ(m_page->liveDataLabelsList().size(), 47);
         // The cut rows' labels are still written.
         storeFromLink(m_torvel->getLiveData(), frame());
-        QTRY_COMPARE(text("lblOkapiOkapiOverCurrentProperty"), "OFF");
+        ASSERT_TRUE(eventuallyEquals([&] { return text("lblOkapiOkapiOverCurrentProperty"); }, "OFF"));
         m_page.reset();
         m_view.reset();
     }
@@ -181,21 +182,24 @@ TEST_F(LiveDataPageTest, ALeftPageKeepsRefreshingAndShowsTheLatestValuesOnReturn
     startUnit();
     const auto payloads = torveltest::buildFrames({QStringLiteral("live rpm=100 voltage_logic=5000 detected=15"),
                                                    QStringLiteral("live rpm=-1200 voltage_logic=5100 detected=15")});
-    m_sim->unit().setLiveData({torveltest::toArray(payloads[0]), torveltest::toArray(payloads[1])});
+    // The unit streams the second frame only once the first has been shown: the page shows the
+    // latest frame, so a slow UI thread would otherwise never see the first.
+    m_sim->unit().setLiveData({torveltest::toArray(payloads[0])});
     open(Role::BASIC);
     m_view->show();
     m_page->btnStartClick();
-    QTRY_COMPARE(text("lblRpmsMotorProperty"), "100 RPM");
+    ASSERT_TRUE(eventuallyEquals([&] { return text("lblRpmsMotorProperty"); }, "100 RPM"));
     // Another page shows: the view leaves the window, the page and its subscriptions stay.
     m_view->hide();
-    QTRY_COMPARE(text("lblRpmsMotorProperty"), "-1200 RPM");
+    m_sim->unit().setLiveData({torveltest::toArray(payloads[1])});
+    ASSERT_TRUE(eventuallyEquals([&] { return text("lblRpmsMotorProperty"); }, "-1200 RPM"));
     EXPECT_TRUE(m_sim->unit().isStreaming());
     m_view->show();
     m_page->onLayOut();
     EXPECT_EQ(text("lblRpmsMotorProperty"), "-1200 RPM");
     EXPECT_EQ(text("lblVoltageLogicProperty"), "5100 mV");
     m_page->btnStopClick();
-    QTRY_VERIFY(!m_sim->unit().isStreaming());
+    ASSERT_TRUE(eventually([&] { return !m_sim->unit().isStreaming(); }));
 }
 
 TEST_F(LiveDataPageTest, ConnectionEmptiesEveryLabelAndDisconnectionDisablesTheButtons)
@@ -203,14 +207,14 @@ TEST_F(LiveDataPageTest, ConnectionEmptiesEveryLabelAndDisconnectionDisablesTheB
     startUnit();
     open(Role::VELKO_SUPERUSER);
     storeFromLink(m_torvel->getLiveData(), frame());
-    QTRY_COMPARE(text("lblSoftFaultDetected"), "YES");
+    ASSERT_TRUE(eventuallyEquals([&] { return text("lblSoftFaultDetected"); }, "YES"));
     auto* start = m_view->findChild<QToolButton*>(QStringLiteral("btnStart"));
     announceConnection(false);
-    QTRY_VERIFY(!start->isEnabled());
+    ASSERT_TRUE(eventually([&] { return !start->isEnabled(); }));
     EXPECT_FALSE(m_view->findChild<QToolButton*>(QStringLiteral("btnSaveSnapshot"))->isEnabled());
     EXPECT_EQ(text("lblSoftFaultDetected"), "YES");
     announceConnection(true);
-    QTRY_VERIFY(start->isEnabled());
+    ASSERT_TRUE(eventually([&] { return start->isEnabled(); }));
     for (QLabel* l : m_page->liveDataLabelsList())
         EXPECT_EQ(l->text(), QString()) << l->objectName().toStdString();
 }

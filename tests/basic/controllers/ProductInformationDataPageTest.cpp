@@ -7,6 +7,7 @@
 #include "basic/controllers/BrennaPageLayout.h"
 #include "basic/controllers/BrennaPageTexts.h"
 #include "basic/controllers/BrennaPageFixture.h"
+#include "support/utility/Eventually.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -119,10 +120,10 @@ TEST_F(ProductInformationDataPageTest, BatterySerialRowFollowsTheSoftwareAndCome
     EXPECT_TRUE(m_page->isBoxShown(QStringLiteral("batterySNBox"))); // a fresh page shows every row
 
     storeFromLink(m_torvel->getSystemInfoData(), systemInfo(1.16, true));
-    QTRY_VERIFY(!m_page->isBoxShown(QStringLiteral("batterySNBox")));
+    ASSERT_TRUE(eventually([&] { return !m_page->isBoxShown(QStringLiteral("batterySNBox")); }));
 
     storeFromLink(m_torvel->getSystemInfoData(), systemInfo(1.17, true));
-    QTRY_VERIFY(m_page->isBoxShown(QStringLiteral("batterySNBox")));
+    ASSERT_TRUE(eventually([&] { return m_page->isBoxShown(QStringLiteral("batterySNBox")); }));
     QWidget* box = m_view->findChild<QWidget*>(QStringLiteral("batterySNBox"));
     int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
     grid->getItemPosition(grid->indexOf(box), &row, &column, &rowSpan, &columnSpan);
@@ -133,7 +134,7 @@ TEST_F(ProductInformationDataPageTest, BatterySerialRowFollowsTheSoftwareAndCome
     // Put back once: a second answer does not add the row again.
     const int items = grid->count();
     storeFromLink(m_torvel->getSystemInfoData(), systemInfo(2.21, true));
-    QTRY_COMPARE(text("lblBatterySoftwareVersion"), QString());
+    ASSERT_TRUE(eventuallyEquals([&] { return text("lblBatterySoftwareVersion"); }, QString()));
     EXPECT_EQ(grid->count(), items);
 }
 
@@ -144,20 +145,20 @@ TEST_F(ProductInformationDataPageTest, WithoutDetectedFlagsTheBatteryTypeAndThe1
     EXPECT_TRUE(m_page->isBoxShown(QStringLiteral("okapiBox")));
     // Software below 2.02 reports no detected flags, even with a known battery variant.
     storeFromLink(m_torvel->getSystemInfoData(), systemInfo(2.01, std::nullopt));
-    QTRY_VERIFY(!m_page->isBoxShown(QStringLiteral("okapiBox")));
+    ASSERT_TRUE(eventually([&] { return !m_page->isBoxShown(QStringLiteral("okapiBox")); }));
     EXPECT_FALSE(m_page->isBoxShown(QStringLiteral("batteryTypeBox")));
     EXPECT_TRUE(m_page->isBoxShown(QStringLiteral("remoteTypeBox")));
 
     auto detected = systemInfo(2.21, true);
     storeFromLink(m_torvel->getSystemInfoData(), detected);
-    QTRY_VERIFY(m_page->isBoxShown(QStringLiteral("okapiBox")));
+    ASSERT_TRUE(eventually([&] { return m_page->isBoxShown(QStringLiteral("okapiBox")); }));
     EXPECT_TRUE(m_page->isBoxShown(QStringLiteral("batteryTypeBox")));
 
     // A detected battery of variant NA and a remote of variant NA hide their type rows.
     detected.batteryVersion = MODULE::NA;
     detected.remoteVersion = MODULE::NA;
     storeFromLink(m_torvel->getSystemInfoData(), detected);
-    QTRY_VERIFY(!m_page->isBoxShown(QStringLiteral("batteryTypeBox")));
+    ASSERT_TRUE(eventually([&] { return !m_page->isBoxShown(QStringLiteral("batteryTypeBox")); }));
     EXPECT_FALSE(m_page->isBoxShown(QStringLiteral("remoteTypeBox")));
     EXPECT_TRUE(fieldShown("lblRemoteSerialNumber"));
 }
@@ -181,13 +182,13 @@ TEST_F(ProductInformationDataPageTest, ValueForms)
     si.bottomBracketSoftwareVersion = 1.17;
     storeFromLink(m_torvel->getSystemInfoData(), si);
 
-    QTRY_COMPARE(text("txtFldTorvelSerialNumber"), "0000012345");
+    ASSERT_TRUE(eventuallyEquals([&] { return text("txtFldTorvelSerialNumber"); }, "0000012345"));
     EXPECT_EQ(text("txtFldMotorSerialNumber"), "0000000000");
     EXPECT_EQ(text("txtFldControlBoardSerialNumber"), "4294967295");
     EXPECT_EQ(text("txtFldProductionDate"), "05/03/0021"); // the year as the record holds it
     EXPECT_EQ(text("txtFldProductionTime"), "07:05");
     EXPECT_EQ(text("txtFldProductionFacility"), "-2");
-    QTRY_COMPARE(text("lblTorvelSoftwareVersion"), "2.10");
+    ASSERT_TRUE(eventuallyEquals([&] { return text("lblTorvelSoftwareVersion"); }, "2.10"));
     EXPECT_EQ(text("lblBottomBracketSoftwareVersion"), "1.17");
     EXPECT_EQ(text("lblBatteryType"), "VESSA 250X");
     EXPECT_EQ(BrennaPageTexts::date(5, 3, 2021), "05/03/2021");
@@ -203,17 +204,17 @@ TEST_F(ProductInformationDataPageTest, ConnectionEmptiesAllFieldsAndRemovesThe12
         f->setText(QStringLiteral("old"));
     }
     storeFromLink(m_torvel->getSystemInfoData(), systemInfo(2.21, true));
-    QTRY_VERIFY(m_page->isBoxShown(QStringLiteral("okapiBox")));
+    ASSERT_TRUE(eventually([&] { return m_page->isBoxShown(QStringLiteral("okapiBox")); }));
     auto* refresh = m_view->findChild<QToolButton*>(QStringLiteral("btnRefresh"));
 
     // A disconnection only disables the refresh.
     announceConnection(false);
-    QTRY_VERIFY(!refresh->isEnabled());
+    ASSERT_TRUE(eventually([&] { return !refresh->isEnabled(); }));
     EXPECT_EQ(fields.front()->text(), "2.21"); // the system info answer wrote the overview
     EXPECT_EQ(fields.back()->text(), "old");
 
     announceConnection(true);
-    QTRY_VERIFY(refresh->isEnabled());
+    ASSERT_TRUE(eventually([&] { return refresh->isEnabled(); }));
     for (QLineEdit* f : fields)
         EXPECT_EQ(f->text(), QString()) << f->objectName().toStdString();
     EXPECT_FALSE(m_page->isBoxShown(QStringLiteral("okapiBox")));
@@ -245,10 +246,10 @@ TEST_F(ProductInformationDataPageTest, UnitAnswersReachTheFields)
     m_sim->unit().setAnswer(6, 1, torveltest::toArray(payloads[0]));
     m_sim->unit().setAnswer(6, 6, torveltest::toArray(payloads[1]));
     open(Role::VELKO_SUPERUSER);
-    QTRY_COMPARE(text("lblBottomBracketSerialNumber"), "0000012345");
+    ASSERT_TRUE(eventuallyEquals([&] { return text("lblBottomBracketSerialNumber"); }, "0000012345"));
     EXPECT_EQ(text("lblTorvelSoftwareVersion"), "1.17");
     EXPECT_EQ(text("lblOkapiSerialNumber"), "0052000456");
-    QTRY_COMPARE(text("txtFldOkapiLightPower"), "34");
+    ASSERT_TRUE(eventuallyEquals([&] { return text("txtFldOkapiLightPower"); }, "34"));
     EXPECT_EQ(text("txtFldOkapiReservedSOC"), "20");
     EXPECT_EQ(text("txtFldOkapiMaxCurrent"), "120"); // the record holds ten times the byte
 }

@@ -18,6 +18,7 @@
 #include "quorra/torquesensor/TorqueSensor.h"
 #include "support/core/ShellFixture.h"
 #include "support/quorra/CapturingConsole.h"
+#include "support/utility/Eventually.h"
 #include "utility/OutputConsole.h"
 
 #include <QFile>
@@ -193,14 +194,15 @@ TEST_F(QorLiveDataControllerTest, ValuesFromTheDispatchThreadReachTheLabelsUntil
     // Speed sensor "<HHI": speed 0.01 km/h units, tick period 1/2048 s units, ticks.
     const std::uint8_t speed[] = {0, 0, 1, 0, 16, 0, 0, 0};
     publishFromWorker(*m_system->getMotor(), motor::MotorProperty::SPEED_SENSOR(), motor::MotorSpeedSensor(speed));
-    QTRY_COMPARE(text("lblTickLastPeriodProperty"), QStringLiteral("0.0005")); // 1/2048 s, rounded
+    // 1/2048 s, rounded.
+    ASSERT_TRUE(eventuallyEquals([&] { return text("lblTickLastPeriodProperty"); }, QStringLiteral("0.0005")));
     EXPECT_EQ(text("lblTicksProperty"), QStringLiteral("16"));
 
     // Charge health "<BBHHH": SoC 19, SoH 95, cycles, full and remaining capacity in mAh.
     const std::uint8_t health[] = {19, 95, 0, 0, 0, 0, 0x34, 0x30};
     publishFromWorker(*m_system->getBattery(), battery::BatteryProperty::CHARGE_HEALTH(),
                       battery::BatteryChargeHealth(health));
-    QTRY_COMPARE(text("lblBatterySOHSmoothingProperty"), QStringLiteral("99 %"));
+    ASSERT_TRUE(eventuallyEquals([&] { return text("lblBatterySOHSmoothingProperty"); }, QStringLiteral("99 %")));
     EXPECT_EQ(text("lblBatterySOHMeasuredProperty"), QStringLiteral("95 %"));
     EXPECT_EQ(text("lblBatterySOCProperty"), QStringLiteral("19 %"));
     EXPECT_EQ(text("lblBatteryRemainingCapacityProperty"), QStringLiteral("12.34 Ah"));

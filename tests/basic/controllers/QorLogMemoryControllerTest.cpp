@@ -13,6 +13,7 @@
 #include "support/basic/LogRecords.h"
 #include "support/quorra/SimulatedDisplay.h"
 #include "support/quorra/SimulatedEventLog.h"
+#include "support/utility/Eventually.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -212,7 +213,7 @@ TEST_F(QorLogMemoryControllerTest, AFailedReadKeepsItsRecordsAndReportsIt)
         readAll();
         EXPECT_EQ(m_page->inData().size(), c.kept) << c.what;
         EXPECT_TRUE(hasLine(c.line)) << c.what << "\n" << m_console->lines().join('\n').toStdString();
-        QTRY_VERIFY_WITH_TIMEOUT(shows("Error Reading Event Log"), 3000);
+        EXPECT_TRUE(gantrel::test::eventually([&] { return shows("Error Reading Event Log"); })) << c.what;
         EXPECT_TRUE(child("btnReadLogs")->isEnabled()) << c.what;
     }
 }
@@ -261,7 +262,7 @@ TEST_F(QorLogMemoryControllerTest, ReconnectionClearsAndEraseReadsAgain)
     readAll();
     ASSERT_EQ(m_page->inData().size(), 4);
     m_module->dispatchProperty(m_module->getConnectivityProperty(), gantrel::quorra::ModuleState::APP_CONNECTED);
-    QTRY_COMPARE(m_page->inData().size(), 0);
+    ASSERT_TRUE(gantrel::test::eventuallyEquals([&] { return m_page->inData().size(); }, 0));
     EXPECT_EQ(child<QProgressBar>("progressBar")->value(), 0);
     EXPECT_EQ(child<QLabel>("logCounterLbl")->text(), "");
 
@@ -320,7 +321,7 @@ TEST_F(QorLogMemoryControllerTest, EraseAsksAndCancelOrEscapeEraseNothing)
         EXPECT_EQ(button(dialog, "rightButton")->text(), "Erase");
         screenshot("erase_popup");
         c.leave(dialog);
-        QTRY_VERIFY_WITH_TIMEOUT(gone(), 5000);
+        ASSERT_TRUE(gantrel::test::eventually(gone)) << c.how;
         QCoreApplication::processEvents();
         EXPECT_TRUE(m_sim->requestsFor(0x2F).empty()) << c.how;
         EXPECT_FALSE(m_page->isReading()) << c.how;
@@ -329,7 +330,7 @@ TEST_F(QorLogMemoryControllerTest, EraseAsksAndCancelOrEscapeEraseNothing)
     MaterialDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(button(dialog, "rightButton"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_sim->requestsFor(0x2F).empty(), 5000);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_sim->requestsFor(0x2F).empty(); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_page->isReading(); }, 10000));
     m_page->waitForRead();
 }

@@ -9,6 +9,7 @@
 #include "core/helpers/ui/MaterialDialog.h"
 #include "support/core/ShellFixture.h"
 #include "support/quorra/CapturingConsole.h"
+#include "support/utility/Eventually.h"
 #include "utility/OutputConsole.h"
 
 #include <QApplication>
@@ -95,7 +96,7 @@ TEST_F(CalibrationWindowTest, BothWindowsOpenOverTheMainWindowAndCloseThroughThe
         // hides the window; the window then goes.
         EXPECT_FALSE(window->close());
         EXPECT_TRUE(window.isNull() || !window->isVisible());
-        QTRY_VERIFY(window.isNull());
+        EXPECT_TRUE(gantrel::test::eventually([&] { return window.isNull(); }));
     }
 }
 

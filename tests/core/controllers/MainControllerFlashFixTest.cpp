@@ -101,7 +101,7 @@ protected:
         m_stage = new QMainWindow;
         ServiceGantrelApp::windowStart(m_stage);
         m_stage->show();
-        QTRY_VERIFY(m_main->getActivePage() != nullptr);
+        ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->getActivePage() != nullptr; }));
     }
     void TearDown() override
     {
@@ -158,7 +158,7 @@ protected:
 
 TEST_F(FlashFixWindowTest, TheFirstLayoutLoadsTheLocalRecords)
 {
-    QTRY_VERIFY(m_recordLoads->load() >= 1);
+    EXPECT_TRUE(gantrel::test::eventually([&] { return m_recordLoads->load() >= 1; }));
 }
 
 TEST_F(FlashFixWindowTest, ProgressReachesTheBarInAboutAHundredSteps)
@@ -310,7 +310,7 @@ TEST_F(FlashFixWindowTest, RunThatShowedNothingEndsWithOneOnlineCheck)
 {
     const QString before = frontOf("");
     state(FlashFix::State::IDLE);
-    QTRY_COMPARE(unreachable(), 1u);
+    ASSERT_TRUE(gantrel::test::eventuallyEquals([&] { return unreachable(); }, 1u));
     EXPECT_FALSE(dialog()->isOpen());
     EXPECT_EQ(frontOf(""), before);
     // Once every online check started so far has ended on its own, the count is final.
@@ -323,7 +323,7 @@ TEST_F(FlashFixWindowTest, FlashStateNaClosesTheDialogAndChecksOnline)
     dialog()->showDialog();
     m_main->showFlashFixResult(FlashState::NA, false, false);
     EXPECT_FALSE(dialog()->isOpen());
-    QTRY_COMPARE(unreachable(), 1u);
+    EXPECT_TRUE(gantrel::test::eventuallyEquals([&] { return unreachable(); }, 1u));
 }
 
 TEST_F(FlashFixWindowTest, StatusNeedingTheFixStartsNothingWhileAnotherHolderBlocks)

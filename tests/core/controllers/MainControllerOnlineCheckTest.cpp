@@ -24,6 +24,7 @@
 #include "support/core/ShellFixture.h"
 #include "support/net/NetPeer.h"
 #include "support/net/TestPki.h"
+#include "support/utility/Eventually.h"
 #include "utility/Secrets.h"
 
 #include <QCryptographicHash>
@@ -189,7 +190,7 @@ protected:
         m_stage = new QMainWindow;
         ServiceGantrelApp::windowStart(m_stage);
         m_stage->show();
-        QTRY_VERIFY(m_main->getActivePage() != nullptr);
+        ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->getActivePage() != nullptr; }));
         // The window keeps following the system it was laid out with (never connected here);
         // the checks read the bike's.
         QorSystem::Options options;

@@ -1,5 +1,6 @@
-// The Torvel update windows while their updaters report from other threads: a transfer thread
-// feeding a progress listener and a thread making the updater fire "changed" run on while the
+// The Torvel update windows while their updaters report from other threads: a progress report
+// and a "changed" from another thread reach the window's bar and pane; then a transfer thread
+// feeding the progress listener and a thread making the updater fire "changed" run on while the
 // window goes; nothing reaches the gone window, and the listener the updater still holds only
 // goes quiet.
 #include "core/CoreViews.h"
@@ -8,14 +9,16 @@
 #include "core/controllers/FirmwareUpdateController.h"
 #include "core/controllers/ProgressBarListener.h"
 #include "support/core/ShellFixture.h"
+#include "support/utility/Eventually.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QProgressBar>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <functional>
 #include <thread>
 
 namespace gantrel::core::controllers {
@@ -33,17 +36,46 @@ protected:
         CoreViews::registerAll(m_loader);
     }
 
-    // Reports from two threads while the UI thread loads and destroys the window `rounds`
-    // times; `fire` makes the updater fire "changed".
+    // What a round checks while its window is there: the window shows the pane of `before`; a
+    // progress report and `fireOnce` from another thread then bring the bar and the pane `after`.
+    // `idle`: the updater has no run going on, so that `fireOnce` ends in a known state.
+    template <class State>
+    struct Delivery
+    {
+        State before;
+        std::function<bool()> idle;
+        std::function<void()> fireOnce;
+        const char* after;
+    };
+
+    // Each round: the deliveries above, then reports from two threads while the UI thread
+    // destroys the window; `fire` makes the updater fire "changed".
     template <class Window>
     void raceWith(const std::function<std::unique_ptr<Window>()>& make, const QString& view,
-                  const std::function<void()>& fire, int rounds)
+                  const Delivery<typename Window::State>& delivery, const std::function<void()>& fire, int rounds)
     {
         for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(round);
             auto window = make();
             std::unique_ptr<QWidget> root(m_loader.load(view, window.get(), helpers::MessageBundle::parse("", "en")));
             window->onLayOut();
             std::shared_ptr<ProgressBarListener> listener(window->flashNotifier());
+            QPointer<QProgressBar> bar = root->findChild<QProgressBar*>(QStringLiteral("flashing"));
+            ASSERT_NE(bar, nullptr);
+            const auto pane = [&] { return window->frontPane() ? window->frontPane()->objectName() : QString(); };
+
+            ASSERT_TRUE(gantrel::test::eventually(delivery.idle));
+            window->handleUpdateState(delivery.before);
+            ASSERT_NE(pane(), QLatin1String(delivery.after));
+            std::thread([&] {
+                listener->updateProgress(0.37);
+                delivery.fireOnce();
+            }).join();
+            const int reported = static_cast<int>(0.37 * bar->maximum() + 0.5);
+            ASSERT_TRUE(gantrel::test::eventually(
+                [&] { return bar->value() == reported && pane() == QLatin1String(delivery.after); }))
+                << "bar " << bar->value() << " of " << bar->maximum() << ", pane " << pane().toStdString();
+
             // A bounded number of reports, so that a slow UI thread never piles up a flood.
             std::thread transfer([&] {
                 for (int i = 0; i < 5000; ++i)
@@ -56,12 +88,19 @@ protected:
             for (int spin = 0; spin < 20; ++spin)
                 QCoreApplication::processEvents();
             window.reset();
-            root.reset();
-            // The threads go on reporting into the gone window.
+            // The threads go on reporting into the gone window; its view stays, and its bar
+            // shows none of it.
+            const int shown = bar->value();
             transfer.join();
             changes.join();
             QCoreApplication::processEvents();
-            listener->updateProgress(1.0);
+            // Both pass the listener's throttle; 555 of 1000 is on no step the transfer reports.
+            listener->updateProgress(0.0);
+            listener->updateProgress(0.555);
+            QCoreApplication::processEvents();
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->value(), shown) << "a report reached the gone window";
+            root.reset();
         }
     }
 
@@ -73,9 +112,15 @@ TEST_F(TorvelUpdateWindowThreadTest, UnitWindowGoesWhileTheUpdaterReports)
     FWUpdater::Settings settings;
     settings.torvel = [] { return std::shared_ptr<arvion::torvel::Torvel>(); };
     auto updater = std::make_shared<FWUpdater>(settings);
+    // stop() fires nothing while the updater is already idle.
+    const auto fire = [&] {
+        updater->stop();
+        updater->fireChanged();
+    };
     raceWith<FirmwareUpdateController>(
         [&] { return std::make_unique<FirmwareUpdateController>(QList<std::shared_ptr<helpers::Action>>{}, updater); },
-        FirmwareUpdateController::VIEW, [&] { updater->stop(); }, 20);
+        FirmwareUpdateController::VIEW,
+        {FWUpdater::State::FLASHING, [&] { return !updater->isBusy(); }, fire, "startContainer"}, fire, 20);
 }
 
 TEST_F(TorvelUpdateWindowThreadTest, BatteryWindowGoesWhileTheUpdaterReports)
@@ -85,7 +130,15 @@ TEST_F(TorvelUpdateWindowThreadTest, BatteryWindowGoesWhileTheUpdaterReports)
     auto updater = std::make_shared<BatteryFWUpdater>(settings);
     raceWith<BatteryFirmwareUpdateController>(
         [&] { return std::make_unique<BatteryFirmwareUpdateController>(QList<std::shared_ptr<helpers::Action>>{}, updater); },
-        BatteryFirmwareUpdateController::VIEW, [&] {
+        BatteryFirmwareUpdateController::VIEW,
+        {BatteryFWUpdater::State::SENDING_FIRMWARE, [&] { return !updater->isBusy(); },
+         [&] {
+             // Without a run: EXITED_BY_USER, and "changed" even when it was that already.
+             updater->cancel();
+             updater->fireChanged();
+         },
+         "failContainer"},
+        [&] {
             updater->start(QByteArray(), nullptr);
             updater->cancel();
         },
