@@ -2,7 +2,8 @@
 // (a private Xvfb, not the offscreen platform) with a fresh HOME. It reaches its main window with
 // the program's title and closes its splash; a second start while it runs hands over to it and
 // ends, saying why, without a window of its own. Each test runs in a network namespace of its
-// own, so the program's fixed single-instance port is free there whatever else runs here.
+// own, so the program's fixed single-instance port is free there whatever else runs here; its X
+// server stays among the machine's (see runInOwnNetwork).
 #include "core/MainPreloader.h"
 #include "support/utility/Eventually.h"
 #include "support/utility/IsolatedRerun.h"
@@ -31,6 +32,7 @@ using gantrel::test::Isolation;
 using gantrel::test::PrivateXServer;
 
 constexpr quint16 kInstancePort = 53181;
+constexpr char kDisplayVariable[] = "GANTREL_TEST_X_DISPLAY";
 const QString kBinary = QStringLiteral(GANTREL_TEST_BINARY_DIR "/../src/gantrel");
 const QString kSplashTitle = QStringLiteral("VELKO");
 const QString kAlreadyRunning = QStringLiteral(
@@ -182,6 +184,25 @@ protected:
         return titles;
     }
 
+    // Starts the X server here, then runs the test again in a network namespace of its own, which
+    // reaches the server through its socket file. Started in the namespace itself, Xvfb would
+    // choose a display number another server of the machine holds (it tells taken numbers by
+    // their abstract sockets, which each network namespace has its own of) and take over that
+    // server's socket file.
+    IsolatedRerun::Outcome runInOwnNetwork()
+    {
+        if (IsolatedRerun::current())
+            return {IsolatedRerun::Verdict::RunHere, {}};
+        const PrivateXServer x;
+        if (x.display().isEmpty())
+            return {IsolatedRerun::Verdict::Failed, x.error()};
+        qputenv(kDisplayVariable, x.display().toLatin1());
+        IsolatedRerun::Outcome outcome = IsolatedRerun::run(Isolation::OwnNetwork);
+        qunsetenv(kDisplayVariable);
+        return outcome;
+    }
+    static QString display() { return qEnvironmentVariable(kDisplayVariable); }
+
     static QString mainTitle() { return QStringLiteral("VELKO Gantrel v") + programVersion(); }
 
     static std::string outputOf(QProcess& program)
@@ -205,13 +226,11 @@ private:
 
 TEST_F(GantrelBinaryTest, ReachesItsMainWindowWithTheProgramsTitle)
 {
-    GANTREL_TAKE_OVER(IsolatedRerun::run(Isolation::OwnNetwork));
-    const PrivateXServer x;
-    ASSERT_FALSE(x.display().isEmpty()) << x.error().toStdString();
-    ShownWindows windows(x.display());
-    ASSERT_TRUE(windows.connected());
+    GANTREL_TAKE_OVER(runInOwnNetwork());
+    ShownWindows windows(display());
+    ASSERT_TRUE(windows.connected()) << "no X server at \"" << display().toStdString() << "\"";
 
-    start(m_first, x.display());
+    start(m_first, display());
     ASSERT_TRUE(m_first.waitForStarted(10000)) << m_first.errorString().toStdString();
     ASSERT_EQ(waitForAWindowBesidesTheSplash(windows, m_first), QStringList{mainTitle()}) << outputOf(m_first);
     // The splash closes as the main window shows, and the main window stays the only one shown.
@@ -223,22 +242,20 @@ TEST_F(GantrelBinaryTest, ReachesItsMainWindowWithTheProgramsTitle)
 
 TEST_F(GantrelBinaryTest, SecondInstanceHandsOverAndEnds)
 {
-    GANTREL_TAKE_OVER(IsolatedRerun::run(Isolation::OwnNetwork));
-    const PrivateXServer x;
-    ASSERT_FALSE(x.display().isEmpty()) << x.error().toStdString();
-    ShownWindows windows(x.display());
-    ASSERT_TRUE(windows.connected());
+    GANTREL_TAKE_OVER(runInOwnNetwork());
+    ShownWindows windows(display());
+    ASSERT_TRUE(windows.connected()) << "no X server at \"" << display().toStdString() << "\"";
     const MainPreloader::Timings timings{200, 500, 300, 10};
     ASSERT_FALSE(MainPreloader::probe(kInstancePort, timings)) << "something answers on the port in this namespace";
 
-    start(m_first, x.display());
+    start(m_first, display());
     ASSERT_TRUE(m_first.waitForStarted(10000)) << m_first.errorString().toStdString();
     ASSERT_EQ(waitForAWindowBesidesTheSplash(windows, m_first), QStringList{mainTitle()}) << outputOf(m_first);
     ASSERT_TRUE(MainPreloader::probe(kInstancePort, timings)) << "the first start does not answer on its port";
     const QList<xcb_window_t> firstWindows = windows.shown().keys();
     windows.mapped(); // what the first start mapped so far
 
-    start(m_second, x.display());
+    start(m_second, display());
     ASSERT_TRUE(m_second.waitForFinished(30000)) << outputOf(m_second);
     EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_second.exitCode(), 0);

@@ -137,8 +137,9 @@ TEST(NativeUtilsTest, WorkingFolderFallsBackWhenHomeIsReadOnly)
         fallback = NativeUtils::createCacheFolder(locked.path());
     }
     ASSERT_TRUE(fallback.has_value());
+    EXPECT_TRUE(QFileInfo(*fallback).isDir());
     EXPECT_TRUE(QFileInfo(*fallback).fileName().startsWith(".velko"));
-    EXPECT_TRUE(fallback->startsWith(QDir::tempPath()));
+    EXPECT_EQ(QFileInfo(*fallback).path(), QDir::tempPath()); // not in the home
     QDir(*fallback).removeRecursively();
 }
 

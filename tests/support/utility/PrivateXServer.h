@@ -1,7 +1,11 @@
 #pragma once
 // A private X server (Xvfb) on a display it chooses itself (-displayfd), for the lifetime of the
 // object: programs started with DISPLAY=display() and QT_QPA_PLATFORM=xcb draw real windows
-// there, out of sight of anything else on the machine.
+// there, out of sight of anything else on the machine. Start it in the machine's own network
+// namespace: Xvfb tells the display numbers in use by their abstract sockets, which a private
+// network namespace has its own of, so there it would take a number another server holds and
+// replace that server's socket file. Clients in private network namespaces still reach it through
+// its socket file.
 #include <QProcess>
 #include <QString>
 
