@@ -3,6 +3,8 @@
 // application, the product information page shows the bike's serial number (read from the
 // window), a screenshot is saved, and the program ends cleanly. A family without a simulated
 // bike is refused with a clear message.
+#include "support/utility/PrivateXServer.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -13,40 +15,6 @@
 namespace {
 
 const QString kWorkbench = QStringLiteral(GANTREL_TEST_BINARY_DIR "/support/gantrel_workbench");
-
-// A private X server on a display it chooses itself (-displayfd), for the suite's lifetime.
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-        if (!m_server.waitForStarted(5000))
-            return;
-        QByteArray out;
-        while (!out.contains('\n') && m_server.waitForReadyRead(10000))
-            out += m_server.readAllStandardOutput();
-        bool ok = false;
-        const int number = out.trimmed().toInt(&ok);
-        if (ok)
-            m_display = QStringLiteral(":%1").arg(number);
-    }
-    ~PrivateXServer()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(3000)) {
-            m_server.kill();
-            m_server.waitForFinished(2000);
-        }
-    }
-    const QString& display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
 
 struct WorkbenchRun
 {
@@ -91,7 +59,7 @@ protected:
         return {};
     }
 
-    static void SetUpTestSuite() { s_x = new PrivateXServer; }
+    static void SetUpTestSuite() { s_x = new gantrel::test::PrivateXServer; }
     static void TearDownTestSuite()
     {
         delete s_x;
@@ -100,11 +68,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFileInfo(kWorkbench).isExecutable()) << "build the target gantrel_workbench";
-        ASSERT_FALSE(s_x->display().isEmpty()) << "Xvfb could not be started";
+        ASSERT_FALSE(s_x->display().isEmpty()) << s_x->error().toStdString();
         ASSERT_TRUE(m_home.isValid());
     }
 
-    static inline PrivateXServer* s_x = nullptr;
+    static inline gantrel::test::PrivateXServer* s_x = nullptr;
     QTemporaryDir m_home;
 };
 
@@ -112,8 +80,8 @@ TEST_F(WorkbenchTest, ConnectsEveryModuleShowsTheSerialAndEndsCleanly)
 {
     QTemporaryDir shots;
     ASSERT_TRUE(shots.isValid());
-    const WorkbenchRun r = run({QStringLiteral("--role"), QStringLiteral("DEALER"), QStringLiteral("--report-after-connect"),
-                       QStringLiteral("--screenshot"), shots.path()});
+    const WorkbenchRun r = run({QStringLiteral("--family"), QStringLiteral("quorra"), QStringLiteral("--role"), QStringLiteral("DEALER"),
+                                QStringLiteral("--report-after-connect"), QStringLiteral("--screenshot"), shots.path()});
     ASSERT_FALSE(r.crashed) << r.err.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.out.join('\n').toStdString() << "\n" << r.err.toStdString();
     EXPECT_EQ(valueOf(r, QStringLiteral("role")), QStringLiteral("DEALER"));

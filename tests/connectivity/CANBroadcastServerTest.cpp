@@ -2,6 +2,7 @@
 #include "support/connectivity/RecordingListener.h"
 
 #include "support/utility/Eventually.h"
+#include "support/utility/IsolatedRerun.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -279,13 +280,13 @@ TEST_F(CANBroadcastServerLive, AClientThatNeverReadsIsDroppedWithALine)
 
 TEST(CANBroadcastServerTest, CreateFailsWhenThePortIsTaken)
 {
+    // In a network of its own the fixed port is this test's, whatever else runs on the machine.
+    GANTREL_TAKE_OVER(gantrel::test::IsolatedRerun::run(gantrel::test::Isolation::OwnNetwork));
     QTcpServer holder;
-    const bool held = holder.listen(QHostAddress::LocalHost, CANBroadcastServer::kDefaultPort);
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, CANBroadcastServer::kDefaultPort)) << holder.errorString().toStdString();
     ::testing::internal::CaptureStderr();
     auto server = CANBroadcastServer::create(CanConfig::QUORRA_BRENNA);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    if (!held && server)
-        GTEST_SKIP() << "port 7575 is busy elsewhere yet bindable";
     EXPECT_EQ(server, nullptr);
     EXPECT_THAT(err, ::testing::HasSubstr("Port 7575 is not available, trying next..."));
 

@@ -1,5 +1,7 @@
 #include "utility/NativeUtils.h"
 
+#include "support/utility/ReadOnlyFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,7 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <unistd.h>
+#include <optional>
 
 using gantrel::utility::NativeUtils;
 using OS = NativeUtils::OS;
@@ -125,15 +127,19 @@ TEST(NativeUtilsTest, WorkingFolderIsMadeInHome)
 TEST(NativeUtilsTest, WorkingFolderFallsBackWhenHomeIsReadOnly)
 {
     // A home where nothing can be made: a fresh ".velko*" folder in the temporary directory.
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root can write anywhere; the fallback needs an unwritable home";
+    GANTREL_TAKE_OVER(gantrel::test::ReadOnlyFolder::whereTheyHold());
     QTemporaryDir locked;
-    QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const auto fallback = NativeUtils::createCacheFolder(locked.path());
-    QFile::setPermissions(locked.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(locked.isValid());
+    std::optional<QString> fallback;
+    {
+        const gantrel::test::ReadOnlyFolder readOnly(locked.path());
+        ASSERT_TRUE(readOnly.holds()) << readOnly.error().toStdString();
+        fallback = NativeUtils::createCacheFolder(locked.path());
+    }
     ASSERT_TRUE(fallback.has_value());
+    EXPECT_TRUE(QFileInfo(*fallback).isDir());
     EXPECT_TRUE(QFileInfo(*fallback).fileName().startsWith(".velko"));
-    EXPECT_TRUE(fallback->startsWith(QDir::tempPath()));
+    EXPECT_EQ(QFileInfo(*fallback).path(), QDir::tempPath()); // not in the home
     QDir(*fallback).removeRecursively();
 }
 

@@ -19,13 +19,13 @@
 #include "support/kovanta/SimulatedKovantaComponent.h"
 #include "support/kovanta/SimulatedKovantaEventLog.h"
 #include "support/utility/Eventually.h"
+#include "support/utility/ReadOnlyFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,8 +33,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <thread>
 
@@ -79,29 +77,6 @@ protected:
         titles.append(title);
         return chosen;
     }
-};
-
-// A folder nobody may write into, root included (an immutable folder where chattr works).
-class ReadOnlyFolder
-{
-public:
-    explicit ReadOnlyFolder(const QString& path) : m_path(path)
-    {
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
-        if (::geteuid() == 0)
-            m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
-    }
-    ~ReadOnlyFolder()
-    {
-        if (m_immutable)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    bool holds() const { return ::geteuid() != 0 || m_immutable; }
-
-private:
-    QString m_path;
-    bool m_immutable = false;
 };
 
 // Battery: two full blocks of two records each; VCU: one block of three. Seven records.
@@ -280,6 +255,7 @@ TEST_F(KV1LogMemoryPageTest, AConnectEmptiesTheListAndADisconnectKeepsIt)
 
 TEST_F(KV1LogMemoryPageTest, SavingWritesEveryRecordUnderACsvNameAndAFailureKeepsTheOldFile)
 {
+    GANTREL_TAKE_OVER(gantrel::test::ReadOnlyFolder::whereTheyHold());
     readAll();
     // A filter that hides four of seven: the counter says so, the file still holds all seven.
     m_page->setActiveFilters(KV1LogMemoryController::FilterMap{});
@@ -317,9 +293,8 @@ TEST_F(KV1LogMemoryPageTest, SavingWritesEveryRecordUnderACsvNameAndAFailureKeep
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    const ReadOnlyFolder readOnly(locked);
-    if (!readOnly.holds())
-        GTEST_SKIP() << "no way to make a folder read-only for this user";
+    const gantrel::test::ReadOnlyFolder readOnly(locked);
+    ASSERT_TRUE(readOnly.holds()) << readOnly.error().toStdString();
     m_env.console().clear();
     m_page->chosen = locked + "/events";
     m_page->btnSaveLogsClick();
@@ -417,6 +392,7 @@ TEST_F(KV1LogMemoryPageTest, FiltersAreComposedInThePopUpAddedAsChipsAndRemovedA
 
 TEST_F(KV1LogMemoryPageTest, FilterSetsAreExportedUnderAnSfilterNameAndLoadedInPlaceOfTheActiveOnes)
 {
+    GANTREL_TAKE_OVER(gantrel::test::ReadOnlyFolder::whereTheyHold());
     readAll();
     QTemporaryDir dir;
     const auto three = gantrel::basic::controllers::KV1LogMemoryFiltering::readFilters(
@@ -471,9 +447,8 @@ TEST_F(KV1LogMemoryPageTest, FilterSetsAreExportedUnderAnSfilterNameAndLoadedInP
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("[]");
     }
-    const ReadOnlyFolder readOnly(locked);
-    if (!readOnly.holds())
-        GTEST_SKIP() << "no way to make a folder read-only for this user";
+    const gantrel::test::ReadOnlyFolder readOnly(locked);
+    ASSERT_TRUE(readOnly.holds()) << readOnly.error().toStdString();
     m_page->chosen = locked + "/f";
     m_page->exportFilters();
     EXPECT_EQ(linesStartingWith(QStringLiteral("E Failed to save file: ")), 1);

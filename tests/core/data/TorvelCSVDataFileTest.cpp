@@ -9,17 +9,15 @@
 #include "core/data/TorvelCSVDataFile.h"
 #include "core/helpers/Utilities.h"
 #include "support/core/ShellFixture.h"
+#include "support/utility/ReadOnlyFolder.h"
 #include "utility/OutputConsole.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
-
-#include <unistd.h>
 
 using gantrel::arvion::torvel::properties::Fault;
 using gantrel::arvion::torvel::properties::FaultMemory;
@@ -174,6 +172,7 @@ TEST_F(TorvelCSVDataFileTest, SpeedUnitAndTheFaultTypeFilter)
 
 TEST_F(TorvelCSVDataFileTest, FailuresKeepTheOldFileAndPrintTheErrorLine)
 {
+    GANTREL_TAKE_OVER(gantrel::test::ReadOnlyFolder::whereTheyHold());
     QDir dir(tempPath("out"));
     ASSERT_TRUE(dir.mkpath("."));
     const QString path = dir.filePath("faults.csv");
@@ -200,13 +199,13 @@ TEST_F(TorvelCSVDataFileTest, FailuresKeepTheOldFileAndPrintTheErrorLine)
     expectOldFileAndErrorLine();
 
     // A folder that cannot be written.
-    if (geteuid() != 0) {
-        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    {
+        const gantrel::test::ReadOnlyFolder readOnly(dir.path());
+        ASSERT_TRUE(readOnly.holds()) << readOnly.error().toStdString();
         EXPECT_FALSE(
             TorvelCSVDataFile::exportFaultMemoryCSV(path, {sample::fault(1, 1)}, sample::pageBundle(), false, m_settings));
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        expectOldFileAndErrorLine();
     }
+    expectOldFileAndErrorLine();
     // A folder that does not exist.
     EXPECT_FALSE(TorvelCSVDataFile::exportFaultMemoryCSV(dir.filePath("missing/faults.csv"), {sample::fault(1, 1)},
                                                         sample::pageBundle(), false, m_settings));
