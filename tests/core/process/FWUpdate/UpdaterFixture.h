@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <sys/stat.h>
 
@@ -184,6 +185,9 @@ protected:
     }
     void TearDown() override
     {
+        // A run's report upload goes on on the shared pool after the run ended; it calls the
+        // fixture's uploader, which goes with the fixture.
+        QThreadPool::globalInstance()->waitForDone();
         utility::Secrets::setFilePathForTesting(utility::Secrets::defaultFilePath());
         utility::OutputConsole::resetForTesting();
     }
