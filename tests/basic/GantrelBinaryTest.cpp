@@ -237,7 +237,8 @@ TEST_F(GantrelBinaryTest, ReachesItsMainWindowWithTheProgramsTitle)
     EXPECT_TRUE(eventually([&] { return windows.shownTitles() == QStringList{mainTitle()}; }))
         << windows.shownTitles().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(m_first.state(), QProcess::Running) << outputOf(m_first);
-    EXPECT_TRUE(m_first.readAllStandardOutput().startsWith(("Velko Gantrel " + programVersion()).toLatin1()));
+    const QByteArray out = m_first.readAllStandardOutput();
+    EXPECT_TRUE(out.startsWith(("Velko Gantrel " + programVersion()).toLatin1())) << out.toStdString();
 }
 
 TEST_F(GantrelBinaryTest, SecondInstanceHandsOverAndEnds)
