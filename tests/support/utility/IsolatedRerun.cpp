@@ -212,6 +212,9 @@ IsolatedRerun::Outcome IsolatedRerun::run(Isolation isolation)
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setChildProcessModifier(isolate);
+    // The program's own folder (CTest's working folder for it): the parent's may be a test's
+    // temporary folder that is gone by now, and GoogleTest cannot start without one.
+    child.setWorkingDirectory(QCoreApplication::applicationDirPath());
     const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()));
     child.start(QCoreApplication::applicationFilePath(), {filter, QStringLiteral("--gtest_color=no")});
     if (!child.waitForStarted(10000))
