@@ -43,15 +43,7 @@ QByteArray toArray(const PythonFrameBuilder::Bytes& b)
 // A deterministic image whose blocks all differ.
 QByteArray imageOf(qsizetype size)
 {
-    QByteArray image(size, Qt::Uninitialized);
-    std::uint32_t x = 0x2545F491u;
-    for (auto& c : image) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x);
-    }
-    return image;
+    return SimulatedTorvelBootloader::noise(size);
 }
 
 // The console's lines: "E text" for errors, "M text" for messages; "2 text" for the lines meant

@@ -75,14 +75,7 @@ bool SimulatedTorvelBootloader::isStartableImage(const QByteArray& image)
 
 QByteArray SimulatedTorvelBootloader::startableImage(qsizetype size)
 {
-    QByteArray image(std::max<qsizetype>(size, 9), Qt::Uninitialized);
-    std::uint32_t x = 0x9E3779B9u;
-    for (auto& c : image) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x);
-    }
+    QByteArray image = noise(std::max<qsizetype>(size, 9), 0x9E3779B9u);
     const auto put = [&image](qsizetype at, std::uint32_t value) {
         for (qsizetype i = 0; i < 4; ++i)
             image[at + i] = static_cast<char>(value >> (8 * i));
@@ -137,6 +130,19 @@ int SimulatedTorvelBootloader::eotCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_eots;
+}
+
+QByteArray SimulatedTorvelBootloader::noise(qsizetype size, std::uint32_t seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    std::uint32_t x = seed;
+    for (auto& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return bytes;
 }
 
 QByteArray SimulatedTorvelBootloader::padded(const QByteArray& image)

@@ -74,6 +74,8 @@ public:
     static bool isStartableImage(const QByteArray& image);
     // A deterministic image of `size` bytes (at least 9) that passes the check.
     static QByteArray startableImage(qsizetype size);
+    // Deterministic bytes whose blocks all differ (xorshift from the seed), for images of tests.
+    static QByteArray noise(qsizetype size, std::uint32_t seed = 0x2545F491u);
     static constexpr std::uint32_t kRamStart = 0x20000000;
     static constexpr std::uint32_t kRamSize = 128 * 1024;
     static constexpr std::uint32_t kApplicationStart = 0x08004000;

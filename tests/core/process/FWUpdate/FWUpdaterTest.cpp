@@ -374,14 +374,7 @@ TEST_F(FWUpdaterTest, AnImageTheBootloaderRefusesEndsWithTheInstallError)
     plugged->setBootloaderChecksImage(true);
     connect();
     make();
-    QByteArray random(64 * 1024, Qt::Uninitialized);
-    std::uint32_t x = 0x2545F491u;
-    for (auto& c : random) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x);
-    }
+    const QByteArray random = SimulatedTorvelBootloader::noise(64 * 1024);
     ASSERT_TRUE(updater->startManual(false, false, random, notifier));
     ASSERT_TRUE(finished());
     EXPECT_EQ(updater->getState(), State::FINISHED_WITH_ERROR);
