@@ -34,6 +34,7 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QJsonDocument>
+#include <QLibraryInfo>
 #include <QJsonObject>
 #include <QLocale>
 #include <QMainWindow>
@@ -43,6 +44,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QThreadPool>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -112,6 +114,9 @@ struct Hub
     std::optional<QString> locale;
     helpers::BundlePtr coreBundle;
     std::optional<ProductFamily> lastSeen;
+    // Qt's own texts (standard buttons, file dialogs) in the language in force; UI thread only.
+    QPointer<QTranslator> qtTranslator;
+    QString qtTranslatorLanguage;
 
     // Notices.
     std::map<NotificationType, std::vector<std::weak_ptr<Notifiable>>> listeners;
@@ -649,6 +654,35 @@ void ServiceGantrelApp::loadSettings()
         hub().settings = settings;
     }
     initUserPreference();
+    loadQtTranslations();
+}
+
+void ServiceGantrelApp::loadQtTranslations()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    const QString language = getLocale();
+    Hub& h = hub();
+    if (h.qtTranslator && h.qtTranslatorLanguage == language)
+        return;
+    if (h.qtTranslator) {
+        QCoreApplication::removeTranslator(h.qtTranslator);
+        delete h.qtTranslator;
+    }
+    h.qtTranslatorLanguage = language;
+    if (language == QLatin1String("en"))
+        return; // Qt's texts are English already
+    auto* translator = new QTranslator(app);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        utility::OutputConsole::toStandardError(QStringLiteral("Qt's own texts stay English: no qtbase translation for \"")
+                                                + language + QStringLiteral("\" in ") + folder);
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    h.qtTranslator = translator;
 }
 
 // ---- Notices -------------------------------------------------------------------------------

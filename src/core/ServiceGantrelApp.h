@@ -107,6 +107,8 @@ public:
     static helpers::BundlePtr getCoreBundle();
     static void saveLastSeenSystem(ProductFamily family);
     static void loadSettings();
+    // Installs Qt's own translations (qtbase) for the language in force; UI thread only.
+    static void loadQtTranslations();
     // Whether a version text is a plain release ("2.29", "1.4.2-7").
     static bool isReleaseVersion(const QString& text);
 

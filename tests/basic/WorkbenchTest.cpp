@@ -27,13 +27,13 @@ struct WorkbenchRun
 class WorkbenchTest : public ::testing::Test
 {
 protected:
-    WorkbenchRun run(const QStringList& arguments, int timeoutMs = 120000)
+    WorkbenchRun run(const QStringList& arguments, int timeoutMs = 120000, bool offscreen = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
         env.insert(QStringLiteral("DISPLAY"), s_x->display());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), offscreen ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
         QProcess process;
         process.setProcessEnvironment(env);
         process.start(kWorkbench, arguments);
@@ -132,6 +132,49 @@ TEST_F(WorkbenchTest, BindsTheKovantaBikeThroughTheKovantaRowAndOffersKV1)
     EXPECT_TRUE(valueOf(r, QStringLiteral("chooser")).split(QLatin1Char(',')).contains(QStringLiteral("KV1")))
         << valueOf(r, QStringLiteral("chooser")).toStdString();
 }
+
+// Every page of a family, then the settings, about and CAN set-up windows, walked offscreen as
+// a maker (who sees every entry): under German no visible text is the English text of a key
+// that has a German one. The English walk shows the check sees those texts when they are there.
+struct LanguageWalk
+{
+    const char* family;
+    const char* language;
+};
+
+class WorkbenchLanguageTest : public WorkbenchTest, public ::testing::WithParamInterface<LanguageWalk>
+{
+};
+
+TEST_P(WorkbenchLanguageTest, NoEnglishTextWhereTheLanguageHasItsOwn)
+{
+    const LanguageWalk walk = GetParam();
+    const WorkbenchRun r = run({QStringLiteral("--family"), QLatin1String(walk.family), QStringLiteral("--role"),
+                                QStringLiteral("VELKO_SUPERUSER"), QStringLiteral("--language"), QLatin1String(walk.language),
+                                QStringLiteral("--untranslated")},
+                               240000, true);
+    ASSERT_FALSE(r.crashed) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList found;
+    for (const QString& line : r.out)
+        if (line.startsWith(QLatin1String("untranslated ")))
+            found << line;
+    const QStringList counts = valueOf(r, QStringLiteral("compared")).split(QLatin1Char(' '));
+    ASSERT_EQ(counts.size(), 3) << r.out.join('\n').toStdString();
+    EXPECT_GT(counts[0].toInt(), 100) << "the walk saw the pages' texts";
+    EXPECT_GT(counts[2].toInt(), 500) << "the German bundle's texts are watched";
+    if (QLatin1String(walk.language) == QLatin1String("en"))
+        EXPECT_GT(found.size(), 20) << "the English pages show the watched texts";
+    else
+        EXPECT_TRUE(found.isEmpty()) << found.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, WorkbenchLanguageTest,
+                         ::testing::Values(LanguageWalk{"quorra", "de"}, LanguageWalk{"brenna", "de"},
+                                           LanguageWalk{"kovanta", "de"}, LanguageWalk{"quorra", "en"}),
+                         [](const ::testing::TestParamInfo<LanguageWalk>& info) {
+                             return std::string(info.param.family) + "_" + info.param.language;
+                         });
 
 struct Refusal
 {

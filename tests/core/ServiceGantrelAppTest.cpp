@@ -101,6 +101,20 @@ TEST_F(ServiceGantrelAppTest, StoredPreferencesAreReadWithTheirDefaults)
     }
 }
 
+// Qt's own texts (the standard buttons of message boxes and file dialogs) follow the chosen
+// language, and go back to English when it changes back.
+TEST_F(ServiceGantrelAppTest, QtsOwnTextsFollowTheLanguage)
+{
+    ServiceGantrelApp::setup(GantrelVariant::BASIC, AuthRoles::BASIC);
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    store("LANGUAGE", "de");
+    ServiceGantrelApp::loadSettings();
+    EXPECT_EQ(cancel(), QStringLiteral("Abbrechen"));
+    store("LANGUAGE", "en");
+    ServiceGantrelApp::loadSettings();
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+}
+
 TEST_F(ServiceGantrelAppTest, SavingTheLastFamilyWritesOnlyChanges)
 {
     ServiceGantrelApp::setup(GantrelVariant::BASIC, AuthRoles::BASIC);

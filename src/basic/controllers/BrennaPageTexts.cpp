@@ -44,13 +44,20 @@ QString BrennaPageTexts::byteFlag(OptInt value, const QString& set, const QStrin
     return *value == kSet ? set : unset;
 }
 
+namespace {
+QString yes() { return core::helpers::Utilities::getLocalizedString(QStringLiteral("diagnosis.yes"), QStringLiteral("YES")); }
+QString no() { return core::helpers::Utilities::getLocalizedString(QStringLiteral("diagnosis.no"), QStringLiteral("NO")); }
+} // namespace
+
+QString BrennaPageTexts::yesNo(OptInt value) { return byteFlag(value, yes(), no()); }
+
 QString BrennaPageTexts::onOff(OptBool value) { return value && *value ? QStringLiteral("ON") : QStringLiteral("OFF"); }
 
 QString BrennaPageTexts::detected(OptBool value)
 {
     if (!value)
         return QStringLiteral("NA");
-    return *value ? QStringLiteral("YES") : QStringLiteral("NO");
+    return *value ? yes() : no();
 }
 
 QString BrennaPageTexts::withUnit(OptInt value, const QString& unit)

@@ -40,11 +40,12 @@ public:
     // ---- live data -------------------------------------------------------------------------
     // `set` when the byte is 0x5A, else `unset`.
     static QString byteFlag(OptInt value, const QString& set, const QString& unset);
-    static QString yesNo(OptInt value) { return byteFlag(value, QStringLiteral("YES"), QStringLiteral("NO")); }
+    // "YES" or "NO" in the language in force (the bundle's yes and no).
+    static QString yesNo(OptInt value);
     static QString onOff(OptInt value) { return byteFlag(value, QStringLiteral("ON"), QStringLiteral("OFF")); }
     // "ON" when true, else "OFF" (absent included).
     static QString onOff(OptBool value);
-    // "YES", "NO", or "NA" when absent (software below 2.02).
+    // "YES", "NO" (in the language in force), or "NA" when absent (software below 2.02).
     static QString detected(OptBool value);
     // The value and its unit after one blank ("5000 mV").
     static QString withUnit(OptInt value, const QString& unit);

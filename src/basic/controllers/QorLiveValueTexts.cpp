@@ -1,5 +1,7 @@
 #include "basic/controllers/QorLiveValueTexts.h"
 
+#include "core/helpers/Utilities.h"
+
 #include "core/helpers/ValueFormatter.h"
 #include "utility/TextForms.h"
 
@@ -7,6 +9,12 @@
 #include <QVariant>
 
 namespace gantrel::basic::controllers {
+
+QString QorLiveValueTexts::yesNo(bool value)
+{
+    return value ? core::helpers::Utilities::getLocalizedString(QStringLiteral("diagnosis.yes"), QStringLiteral("YES"))
+                 : core::helpers::Utilities::getLocalizedString(QStringLiteral("diagnosis.no"), QStringLiteral("NO"));
+}
 
 using core::settings::Settings;
 

@@ -21,7 +21,8 @@ public:
     // with at least one decimal: a wheel tick period of 1/2048 s reads "0.0005", not "4.8828125E-4".
     static QString rounded(double value, int places);
     static constexpr int TICK_PERIOD_PLACES = 4;
-    static QString yesNo(bool value) { return value ? QStringLiteral("YES") : QStringLiteral("NO"); }
+    // "YES" or "NO" in the language in force (the bundle's yes and no).
+    static QString yesNo(bool value);
     // The number in the user's unit system with its unit label; without settings, the metric
     // number text and the metric label.
     static QString unit(const core::settings::Settings* settings, int value, core::settings::Settings::UNIT unit);

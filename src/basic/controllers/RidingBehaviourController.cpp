@@ -13,6 +13,7 @@
 #include "core/helpers/Utilities.h"
 #include "core/helpers/ValueFormatter.h"
 #include "core/helpers/popups/Confirmation.h"
+#include "core/helpers/popups/Confirmation.h"
 #include "core/helpers/popups/ErrorPopUp.h"
 #include "core/helpers/riding_behaviour/CustomizerXMLDataFile.h"
 #include "core/helpers/riding_behaviour/ProfileError.h"
@@ -57,6 +58,7 @@ namespace gantrel::basic::controllers {
 
 using core::helpers::Utilities;
 using core::helpers::ValueFormatter;
+using core::helpers::popups::Confirmation;
 using core::helpers::popups::Confirmation;
 using core::helpers::popups::ErrorPopUp;
 using core::helpers::riding_behaviour::CustomizerXMLDataFile;
@@ -1426,6 +1428,13 @@ void clearTiles(QWidget* tiles)
 
 void RidingBehaviourController::exportProfiles()
 {
+    if (m_comboProfiles.empty()) {
+        // An empty choice with a button that can never be pressed says nothing: say why.
+        Confirmation::show(stack(), text("customizer.popup_attention", "Attention!"),
+                           text("customizer.popup_nothing_to_export", "There is no stored profile to export."),
+                           text("button.ok", "OK"), nullptr);
+        return;
+    }
     control<QWidget>("importButtonDialogContainer")->hide();
     control<QWidget>("exportButtonDialogContainer")->show();
     auto* tiles = control<QWidget>("eximProfilesContaner");

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -44,6 +45,18 @@ QString iconStyle(const QString& colour)
     if (!helpers::IconFont::isAvailable())
         return QStringLiteral("color: %1; font-size: 48px;").arg(colour);
     return QStringLiteral("color: %1; ").arg(colour) + helpers::IconFont::styleSheet(60);
+}
+
+// The result heading in green after a success and in red after a failure, like its icon.
+void setResultColour(QLabel* heading, bool failed)
+{
+    QStringList classes = heading->property("styleClass").toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    classes.removeAll(QStringLiteral("velko-green-text"));
+    classes.removeAll(QStringLiteral("red-text"));
+    classes.prepend(failed ? QStringLiteral("red-text") : QStringLiteral("velko-green-text"));
+    heading->setProperty("styleClass", classes.join(QLatin1Char(' ')));
+    heading->style()->unpolish(heading);
+    heading->style()->polish(heading);
 }
 
 // A labelled placeholder for a picture the program does not carry.
@@ -376,6 +389,7 @@ void QorTorqueCalibrationController::handleReport()
     if (errors.empty()) {
         m_resultIcon->setText(iconFont ? iconGlyph(QStringLiteral("CHECK_CIRCLE_OUTLINE"), 0xe92d) : QStringLiteral("\u2714"));
         m_resultIcon->setStyleSheet(iconStyle(QStringLiteral("#76b72a")));
+        setResultColour(m_resultTest, false);
         m_resultTest->setText(helpers::Utilities::getLocalizedString(getBundle(), QStringLiteral("qor_adv_diag.test_succeed_msg"),
                                                                      QStringLiteral("Finished successfully")));
         m_errorCodeLbl->clear();
@@ -387,6 +401,7 @@ void QorTorqueCalibrationController::handleReport()
         m_retryBtn->show();
         m_resultIcon->setText(iconFont ? iconGlyph(QStringLiteral("CANCEL_O"), 0xe5c9) : QStringLiteral("\u2716"));
         m_resultIcon->setStyleSheet(iconStyle(QStringLiteral("#d32f2f")));
+        setResultColour(m_resultTest, true);
         m_resultTest->setText(helpers::Utilities::getLocalizedString(getBundle(), QStringLiteral("qor_diag.test_errors_msg"),
                                                                      QStringLiteral("Finished with errors")));
         m_errorCodeLbl->setText(QStringLiteral("Code: ") + error.getGlobalCode());

@@ -95,6 +95,11 @@ TEST(FirmwareUpdatePageTest, BarButtonsFollowTheRole)
             EXPECT_EQ(page.barButtons(), row.buttons);
             EXPECT_EQ(page.guides().size(), 1) << "the guide is replaced, never stacked";
         }
+        // CAN UPDATE has no update behind it in this version: it says so and takes no click.
+        if (row.buttons.contains(QStringLiteral("CANUpdateBtn"))) {
+            EXPECT_FALSE(page.button("CANUpdateBtn")->isEnabled());
+            EXPECT_FALSE(page.button("CANUpdateBtn")->toolTip().isEmpty());
+        }
         for (const QString& name : row.buttons)
             QTest::mouseClick(page.root->findChild<QPushButton*>(name), Qt::LeftButton);
         EXPECT_EQ(page.unitOpenings.size(), 1u);

@@ -325,6 +325,14 @@ TEST_F(RidingBehaviourEditingTest, ExportInTickOrderAndImportAgain)
     EXPECT_EQ(m_page->comboCount(), 3);
 }
 
+TEST_F(RidingBehaviourEditingTest, ExportWithoutStoredProfilesSaysThereIsNothingToExport)
+{
+    open();
+    click("exportButton");
+    EXPECT_TRUE(eventually([&] { return popUpShows(QStringLiteral("no stored profile to export")); }));
+    EXPECT_FALSE(m_page->importExportDialog()->isOpen());
+}
+
 TEST_F(RidingBehaviourEditingTest, AFailedExportKeepsTheDialogAndTheOldFile)
 {
     storedProfile(QStringLiteral("A"), ECO);

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <limits>
 #include <thread>
 
@@ -318,6 +320,35 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, StatesChooseThePanel)
     EXPECT_EQ(panel(), QStringLiteral("startContainer"));
     EXPECT_EQ(bar(), 0);
     EXPECT_EQ(window.selectedDeviceType(), DeviceType::VCU_B);
+}
+
+// The buttons of the end panels sit in the middle of their panel.
+TEST_F(KovantaFirmwareUpdaterControllerTest, EndPanelButtonsAreCentred)
+{
+    auto& window = open(AuthRoles::VELKO_SUPERUSER);
+    const struct
+    {
+        State state;
+        const char* panel;
+        const char* first;
+        const char* last;
+    } rows[] = {{State::FINISHED_WITH_ERROR, "failContainer", "closeFailBtn", "restartFailBtn"},
+                {State::FINISHED_SUCCESSFULLY, "successContainer", "backBtn", "closeSuccessBtn"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.panel);
+        fromAnotherThread([caller = window.caller(), state = row.state] { caller->handleUpdaterState(state); });
+        ASSERT_TRUE(eventually([&] {
+            QCoreApplication::processEvents();
+            return panel() == QString::fromLatin1(row.panel);
+        }));
+        auto* container = control<QWidget>(row.panel);
+        auto* first = control<QWidget>(row.first);
+        auto* last = control<QWidget>(row.last);
+        ASSERT_TRUE(first->isVisible() && last->isVisible());
+        const int left = first->mapTo(container, QPoint(0, 0)).x();
+        const int right = container->width() - (last->mapTo(container, QPoint(0, 0)).x() + last->width());
+        EXPECT_LE(std::abs(left - right), 2) << left << " left, " << right << " right";
+    }
 }
 
 // The success panel needs a run without any stored error, a warning included; "Exited by user"

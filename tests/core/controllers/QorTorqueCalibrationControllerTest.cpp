@@ -28,6 +28,8 @@
 #include "support/utility/Eventually.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QPalette>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -248,6 +250,13 @@ protected:
 
     QWidget* box(const char* name) const { return m_root->findChild<QWidget*>(QString::fromLatin1(name)); }
     QLabel* label(const char* name) const { return m_root->findChild<QLabel*>(QString::fromLatin1(name)); }
+    // The colour the result heading is drawn in, as its style sheet gives it.
+    QColor headingColour() const
+    {
+        QLabel* heading = label("resultTest");
+        heading->ensurePolished();
+        return heading->palette().color(heading->foregroundRole());
+    }
     QString front() const { return m_window->frontContainer() ? m_window->frontContainer()->objectName() : QString(); }
 
     // One stroke: the pressed and the released event, as a keyboard sends them.
@@ -312,6 +321,7 @@ TEST_F(QorTorqueCalibrationControllerTest, AWholeCalibrationWalksThroughTheScree
     EXPECT_TRUE(box("errorsBox")->isHidden());
     EXPECT_TRUE(box("retryBtn")->isHidden());
     EXPECT_TRUE(label("resultIcon")->styleSheet().contains(QLatin1String("#76b72a")));
+    EXPECT_EQ(headingColour(), QColor(0x76, 0xb7, 0x2a)); // green like its icon
     // The screen in front before stays directly behind the new one, as it was; the others are
     // hidden and disabled, and so is a spinner on them.
     EXPECT_TRUE(box("reportBox")->isEnabled());
@@ -435,6 +445,7 @@ TEST_F(QorTorqueCalibrationControllerTest, ALowBatteryShowsItsCategoryTextsAndRe
     EXPECT_EQ(label("errorTitleLbl")->text(), QStringLiteral("Low Battery"));
     EXPECT_EQ(label("errorBodyLbl")->text(), QStringLiteral("Charge the battery to at least 20%."));
     EXPECT_EQ(label("resultTest")->text(), QStringLiteral("Finished with errors"));
+    EXPECT_EQ(headingColour(), QColor(0xd3, 0x2f, 0x2f)); // red like its icon, never a success's green
     EXPECT_TRUE(box("errorsBox")->isVisibleTo(m_root.get()));
     EXPECT_TRUE(box("retryBtn")->isVisibleTo(m_root.get()));
     m_root->findChild<QPushButton*>(QStringLiteral("retryBtn"))->click();

@@ -6,7 +6,9 @@
 //   gantrel_workbench [--role ROLE] [--family quorra|brenna|kovanta] [--faults F1,F2,...]
 //                     [--screenshot DIR [--every-page]] [--language en|de|zh]
 //                     [--report-after-connect] [--timeout SECONDS] [--calibration-walk] [--update-windows]
+//                     [--untranslated]
 #include "basic/BasicEdition.h"
+#include "basic/controllers/KovantaLiveDataBox.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/Page.h"
 #include "core/controllers/BatteryFirmwareUpdateController.h"
@@ -17,6 +19,7 @@
 #include "core/settings/Settings.h"
 #include "support/workbench/CalibrationWalk.h"
 #include "support/workbench/SimulatedBikeFamilies.h"
+#include "support/workbench/UntranslatedTexts.h"
 #include "support/workbench/WorkbenchMainController.h"
 #include "utility/OutputConsole.h"
 
@@ -32,6 +35,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QScreen>
+#include <QSet>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -207,8 +214,14 @@ int main(int argc, char** argv)
                                                           "windows, bring each pane to the front and save it as "
                                                           "DIR/workbench-<family>-<role>-<language>-unit|battery-<n>-<pane>.png, "
                                                           "then quit."));
+    const QCommandLineOption untranslatedOption(
+        QStringLiteral("untranslated"),
+        QStringLiteral("Show each page of the side menu in turn as --every-page does (with or without --screenshot), then "
+                       "the settings, about and CAN set-up windows, and print each visible text that is the English text of "
+                       "a bundle key with a different German text as \"untranslated <where>: <text>\"; "
+                       "at the end \"compared <texts> watched <English texts>\", then quit."));
     parser.addOptions({roleOption, familyOption, faultsOption, shotOption, everyPageOption, languageOption, reportOption,
-                       timeoutOption, calibrationWalkOption, windowsOption});
+                       timeoutOption, calibrationWalkOption, windowsOption, untranslatedOption});
     parser.process(app);
 
     const auto role = roleNamed(parser.value(roleOption));
@@ -234,8 +247,9 @@ int main(int argc, char** argv)
         return fail(error, 1);
 
     const QString shotDir = parser.value(shotOption);
-    const bool everyPage = parser.isSet(everyPageOption);
-    if (everyPage && shotDir.isEmpty())
+    const bool untranslated = parser.isSet(untranslatedOption);
+    const bool everyPage = parser.isSet(everyPageOption) || untranslated;
+    if (parser.isSet(everyPageOption) && shotDir.isEmpty())
         return fail(QStringLiteral("--every-page wants --screenshot DIR"), 2);
     const bool updateWindows = parser.isSet(windowsOption);
     if (updateWindows && shotDir.isEmpty())
@@ -305,15 +319,35 @@ int main(int argc, char** argv)
             // One page after the other, each given a few seconds to read what it shows.
             const int pages = static_cast<int>(main->getPages(main->role(), main->getLoadedSystem()).size());
             const QString lang = language.isEmpty() ? QStringLiteral("en") : language;
+            auto texts = std::make_shared<gantrel::test::workbench::UntranslatedTexts>(
+                gantrel::core::helpers::MessageBundle::fromFile(QStringLiteral(":/core/assets/Bundles_en.properties"), "en"),
+                gantrel::core::helpers::MessageBundle::fromFile(QStringLiteral(":/core/assets/Bundles_de.properties"), "de"));
+            // The Kovanta live-data boxes show the bus definition's frame, field and value names.
+            texts->skipBelow([](const QWidget* w) {
+                return w->objectName().startsWith(gantrel::basic::controllers::KovantaLiveDataBox::OBJECT_NAME_PREFIX)
+                       && w->objectName().contains(QLatin1Char('_'));
+            });
+            // Every visible window's English texts, once each per page.
+            const auto listUntranslated = [texts](const QString& where) {
+                QSet<QString> seen;
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    for (const QString& line : texts->find(top))
+                        if (!seen.contains(line)) {
+                            seen.insert(line);
+                            OutputConsole::toStandardOutput(QStringLiteral("untranslated ") + where + QStringLiteral(": ") + line);
+                        }
+            };
             auto* walk = new QTimer(&app);
-            walk->setInterval(3000);
+            walk->setInterval(untranslated ? 2500 : 3000);
             auto next = std::make_shared<int>(0);
             QObject::connect(walk, &QTimer::timeout, &app, [=, &app, &status]() mutable {
                 const auto controller = ServiceGantrelApp::getMainController();
                 QMainWindow* window = ServiceGantrelApp::getPrimaryStage();
                 if (!controller || !window)
                     return;
-                if (*next > 0) {
+                if (*next > 0 && untranslated)
+                    listUntranslated(QStringLiteral("page %1").arg(*next));
+                if (*next > 0 && !shotDir.isEmpty()) {
                     const QString path = QDir(shotDir).filePath(
                         QStringLiteral("workbench-%1-%2-%3-%4.png").arg(familyName, roleName, lang).arg(*next));
                     if (!window->grab().save(path)) {
@@ -323,6 +357,46 @@ int main(int argc, char** argv)
                 }
                 if (*next >= pages) {
                     walk->stop();
+                    if (untranslated) {
+                        // The windows of the side menu's own entries, over the first page.
+                        controller->loadPagesAndShow(0);
+                        QElapsedTimer settle;
+                        settle.start();
+                        while (settle.elapsed() < 1000)
+                            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                        const std::pair<QString, std::function<void()>> windows[] = {
+                            {QStringLiteral("settings"), [] { ServiceGantrelApp::showSettings(); }},
+                            {QStringLiteral("about"), [controller] { controller->menuItemHelpAboutClick(); }},
+                            {QStringLiteral("can set-up"), [controller] {
+                                 if (gantrel::core::auth::isInternal(controller->role()))
+                                     controller->openCANSetup();
+                             }}};
+                        for (const auto& [name, open] : windows) {
+                            const QWidgetList before = QApplication::topLevelWidgets();
+                            open();
+                            QElapsedTimer shown;
+                            shown.start();
+                            while (shown.elapsed() < 500)
+                                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                            listUntranslated(name);
+                            // The whole screen too: what shows around and through the window.
+                            if (!shotDir.isEmpty())
+                                if (QScreen* screen = QGuiApplication::primaryScreen())
+                                    screen->grabWindow(0).save(QDir(shotDir).filePath(
+                                        QStringLiteral("workbench-%1-%2-%3-%4-screen.png").arg(familyName, roleName, lang, QString(name).replace(' ', '-'))));
+                            if (!shotDir.isEmpty())
+                                for (QWidget* top : QApplication::topLevelWidgets())
+                                    if (top->isVisible() && top != window && !before.contains(top))
+                                        top->grab().save(QDir(shotDir).filePath(
+                                            QStringLiteral("workbench-%1-%2-%3-%4.png").arg(familyName, roleName, lang, QString(name).replace(' ', '-'))));
+                            for (QWidget* top : QApplication::topLevelWidgets())
+                                if (top->isVisible() && top != window && !before.contains(top))
+                                    top->close();
+                            controller->closeCANSetup();
+                        }
+                        OutputConsole::toStandardOutput(
+                            QStringLiteral("compared %1 watched %2").arg(texts->compared()).arg(texts->watched()));
+                    }
                     if (updateWindows
                         && !shootUpdateWindows(shotDir, QStringLiteral("workbench-%1-%2-%3").arg(familyName, roleName, lang)))
                         status = 1;
