@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 const QString kWorkbench = QStringLiteral(GANTREL_TEST_BINARY_DIR "/support/gantrel_workbench");
@@ -141,6 +143,8 @@ struct LanguageWalk
     const char* family;
     const char* language;
 };
+
+void PrintTo(const LanguageWalk& walk, std::ostream* os) { *os << walk.family << ' ' << walk.language; }
 
 class WorkbenchLanguageTest : public WorkbenchTest, public ::testing::WithParamInterface<LanguageWalk>
 {

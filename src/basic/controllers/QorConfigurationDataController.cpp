@@ -10,6 +10,7 @@
 #include "core/ControllerRegistry.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
+#include "core/helpers/IconFont.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/ui/MaterialDialog.h"
 #include "core/helpers/ui/MaterialIcon.h"
@@ -175,6 +176,11 @@ void QorConfigurationDataController::bindView(QWidget* root)
             connect(b, &QPushButton::clicked, this, slot);
     };
     click("btnRefresh", [this] { btnReadClick(); });
+    // The refresh button shows its icon only (the view names the icon).
+    if (auto* refresh = control<QPushButton>("btnRefresh"); refresh && core::helpers::IconFont::isAvailable()) {
+        refresh->setText(core::helpers::IconFont::glyph(QStringLiteral("REFRESH")));
+        core::helpers::IconFont::apply(refresh, 22);
+    }
     click("btnWrite", [this] { btnWriteClick(); });
     click("btnSetTime", [this] { btnSetTimeClick(); });
     click("btnSave", [this] { exportConfigurationFileClick(); });
@@ -397,26 +403,6 @@ void QorConfigurationDataController::setLayoutBasedOnRole()
         disable({"chkbxIoTEnabled", "chkbxGearSensorEnabled", "chkbxDigitalLockEnabled", "chkbxLightInstalled",
                  "chkbxBatteryModeEnabled", "remoteControlTypeComboBox"});
         removeRows({"gearSensorEnabledBox", "digitalLockEnabledBox", "batteryModeEnabledBox", "maxMotorRPMNoSSBox"});
-        struct Tip { const char* label; const char* key; const char* fallback; };
-        for (const Tip& tip : {
-                 Tip{"chainringsTooltip", "qor_config.chainrings.tooltip",
-                     "Enter the size of all chainrings of the bike. If only one chainring is mounted, enter the number of "
-                     "teeth of this chainring. If a 2-speed crank is mounted enter the number of teeth of the large as "
-                     "well as the small chainring in the two input fields. The order of the input is not relevant."},
-                 Tip{"cassetteTooltip", "qor_config.cassettes.tooltip",
-                     "Enter the number of teeth of the largest rear cog of the cassette in one field. Enter the number of "
-                     "teeth of the smallest rear cog in the other field. The order of the input is not relevant. If only "
-                     "one cog is mounted (single speed or hub gear), enter its number of teeth only."},
-                 Tip{"hubGearTypeTooltip", "qor_config.hub_gear.tooltip",
-                     "Select the exact hub model from the list. The internal gear ratio of the hub is then shown. If your "
-                     "hub is not in the list, choose 'Other' and enter its gear ratio by hand."},
-                 Tip{"hubGearRatioTooltip", "qor_config.hub_gear_ratio.tooltip",
-                     "If a hub gear is selected from the list, the minimum and maximum gear ratio of this selection is "
-                     "shown here. To manually enter a different minimum and/or maximum gear ratio, select 'Other' from "
-                     "the list of hub gears."}})
-            if (auto* l = control<QLabel>(tip.label))
-                l->setToolTip(core::helpers::Utilities::getLocalizedString(m_bundle, QLatin1String(tip.key),
-                                                                           QLatin1String(tip.fallback)));
     } else if (dealer) {
         hide({"btnSave", "btnLoad", "sep_topbar"});
         readOnly({"txtFldWheelCircumferenceOEM", "txtFldWheelCircumferenceMaxAdjustment", "txtFldBikeMaxSpeedOEM",
@@ -438,6 +424,33 @@ void QorConfigurationDataController::setLayoutBasedOnRole()
     } else if (r == AuthRoles::OEM || r == AuthRoles::VELKO_SERVICE) {
         readOnly({"txtFldWheelCircumference", "txtFldBleBondigKey"});
     }
+    // The gear-ratio rows' information tooltips, for every role that sees the rows.
+    struct Tip { const char* label; const char* key; const char* fallback; };
+    for (const Tip& tip : {
+             Tip{"chainringsTooltip", "qor_config.chainrings.tooltip",
+                 "Enter the size of all chainrings of the bike. If only one chainring is mounted, enter the number of "
+                 "teeth of this chainring. If a 2-speed crank is mounted enter the number of teeth of the large as "
+                 "well as the small chainring in the two input fields. The order of the input is not relevant."},
+             Tip{"cassetteTooltip", "qor_config.cassettes.tooltip",
+                 "Enter the number of teeth of the largest rear cog of the cassette in one field. Enter the number of "
+                 "teeth of the smallest rear cog in the other field. The order of the input is not relevant. If only "
+                 "one cog is mounted (single speed or hub gear), enter its number of teeth only."},
+             Tip{"hubGearTypeTooltip", "qor_config.hub_gear.tooltip",
+                 "Select the exact hub model from the list. The internal gear ratio of the hub is then shown. If your "
+                 "hub is not in the list, choose 'Other' and enter its gear ratio by hand."},
+             Tip{"hubGearRatioTooltip", "qor_config.hub_gear_ratio.tooltip",
+                 "If a hub gear is selected from the list, the minimum and maximum gear ratio of this selection is "
+                 "shown here. To manually enter a different minimum and/or maximum gear ratio, select 'Other' from "
+                 "the list of hub gears."}})
+        if (auto* l = control<QLabel>(tip.label)) {
+            l->setToolTip(core::helpers::Utilities::getLocalizedString(m_bundle, QLatin1String(tip.key),
+                                                                       QLatin1String(tip.fallback)));
+            // An information icon, as beside the riding-behaviour rows, not a bare question mark.
+            if (core::helpers::IconFont::isAvailable()) {
+                l->setText(core::helpers::IconFont::glyph(QStringLiteral("INFO_OUTLINE")));
+                core::helpers::IconFont::apply(l, 16, QStringLiteral("color: #5F6B75;"));
+            }
+        }
 }
 
 void QorConfigurationDataController::lightInstalledChanged(bool on)

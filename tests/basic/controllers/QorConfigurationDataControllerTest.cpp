@@ -68,6 +68,14 @@ TEST_F(QorConfigurationDataControllerTest, EachRoleLaysOutItsGridButtonsAndEdita
         EXPECT_EQ(!m_page->control<QLineEdit>("txtFldWheelCircumference")->isReadOnly(), c.wheelEditable);
         EXPECT_EQ(!m_page->control<QLineEdit>("txtFldBikeMaxSpeed")->isReadOnly(), c.speedEditable);
         EXPECT_EQ(m_page->control<QComboBox>("remoteControlTypeComboBox")->isEnabled(), c.controlEnabled);
+        EXPECT_NE(m_page->control<QPushButton>("btnRefresh")->text(), QStringLiteral("REFRESH")) << "an icon, not a word";
+        // The gear-ratio rows explain themselves to every role, through an information icon.
+        for (const char* tip : {"chainringsTooltip", "cassetteTooltip", "hubGearTypeTooltip", "hubGearRatioTooltip"}) {
+            auto* icon = m_page->control<QLabel>(tip);
+            ASSERT_NE(icon, nullptr) << tip;
+            EXPECT_FALSE(icon->toolTip().isEmpty()) << tip;
+            EXPECT_NE(icon->text(), QStringLiteral("?")) << tip;
+        }
         // Light On by Default follows Light Installed for every role.
         auto* installed = m_page->control<QCheckBox>("chkbxLightInstalled");
         auto* lightsOn = m_page->control<QCheckBox>("chkbxLightsOn");

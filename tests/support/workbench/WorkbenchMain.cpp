@@ -338,7 +338,7 @@ int main(int argc, char** argv)
                         }
             };
             auto* walk = new QTimer(&app);
-            walk->setInterval(untranslated ? 2500 : 3000);
+            walk->setInterval(3000);
             auto next = std::make_shared<int>(0);
             QObject::connect(walk, &QTimer::timeout, &app, [=, &app, &status]() mutable {
                 const auto controller = ServiceGantrelApp::getMainController();
