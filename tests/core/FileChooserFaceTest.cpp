@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QTest>
@@ -99,8 +100,10 @@ TEST_F(FileChooserFaceTest, NamesInFileAndFolderDialogsAreShownInAFaceWithSmallL
              EXPECT_FALSE(chooser.showDialog(&m_owner).has_value());
          }},
     };
-    // The window's own face is the capitals-only one.
-    ASSERT_EQ(QFontInfo(m_owner.font()).family(), "Bebas Neue");
+    // The window's buttons are set in the capitals-only face, which the dialogs must not take.
+    QPushButton command(QStringLiteral("SAVE"), &m_owner);
+    command.ensurePolished();
+    ASSERT_EQ(QFontInfo(command.font()).family(), "Bebas Neue");
     QDir::setCurrent(tempPath({}));
     for (const auto& c : cases) {
         const QStringList faces = facesWhileOpen(c.open);

@@ -322,10 +322,12 @@ int main(int argc, char** argv)
             auto texts = std::make_shared<gantrel::test::workbench::UntranslatedTexts>(
                 gantrel::core::helpers::MessageBundle::fromFile(QStringLiteral(":/core/assets/Bundles_en.properties"), "en"),
                 gantrel::core::helpers::MessageBundle::fromFile(QStringLiteral(":/core/assets/Bundles_de.properties"), "de"));
-            // The Kovanta live-data boxes show the bus definition's frame, field and value names.
+            // The Kovanta live-data boxes show the bus definition's frame, field and value names,
+            // and the about window the role by its fixed name ("Basic", "Superuser").
             texts->skipBelow([](const QWidget* w) {
-                return w->objectName().startsWith(gantrel::basic::controllers::KovantaLiveDataBox::OBJECT_NAME_PREFIX)
-                       && w->objectName().contains(QLatin1Char('_'));
+                return (w->objectName().startsWith(gantrel::basic::controllers::KovantaLiveDataBox::OBJECT_NAME_PREFIX)
+                        && w->objectName().contains(QLatin1Char('_')))
+                       || w->objectName() == QLatin1String("lblRole");
             });
             // Every visible window's English texts, once each per page.
             const auto listUntranslated = [texts](const QString& where) {
