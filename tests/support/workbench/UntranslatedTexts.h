@@ -22,7 +22,7 @@ class UntranslatedTexts
 public:
     UntranslatedTexts(const core::helpers::BundlePtr& english, const core::helpers::BundlePtr& other);
 
-    // Widgets below which texts are what a Part gives letter for letter in every language
+    // Widgets below which texts stay letter for letter the same in every language
     // (names and values of a bus definition), never looked at.
     void skipBelow(std::function<bool(const QWidget*)> predicate) { m_skip = std::move(predicate); }
     // "text (Class#objectName, key)" for each English text shown in or below `root`.
