@@ -262,6 +262,20 @@ void ComponentLogReader::readBlockChunks(std::uint16_t blockIndex, std::size_t t
         if (token.stop_requested())
             throw utility::InterruptedError("event-log transfer stopped");
     }
+    lock.unlock();
+    // The interface's dispatcher threads can hand a chunk over after later ones: everything the
+    // module sent before the last chunk seen reaches the store before the transfer closes, so an
+    // unasked copy of an index meets the asked one whichever of them arrives first.
+    const auto limit = std::chrono::steady_clock::now() + chunkWait(expected, m_timings);
+    while (!canIf->waitForEarlierFrames(m_timings.chunkPoll)) {
+        if (token.stop_requested())
+            throw utility::InterruptedError("event-log transfer stopped");
+        if (std::chrono::steady_clock::now() >= limit) {
+            std::lock_guard doubt(m_mutex);
+            m_store.possibleStray = true; // what is still on its way is not known
+            break;
+        }
+    }
 }
 
 void ComponentLogReader::beginRead(std::uint16_t blockIndex, std::size_t total)

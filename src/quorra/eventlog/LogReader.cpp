@@ -268,6 +268,9 @@ std::optional<LogReader::SectorRead> LogReader::fetchSector(std::uint16_t sector
         return std::nullopt;
     }
 
+    // A chunk the display sent before SECTOR_END can still be on its way on another dispatcher
+    // thread: it is not missing.
+    m_can->waitForEarlierFrames(m_timings.chunkTimeout);
     int passes = 0;
     for (std::vector<std::uint16_t> missing = missingChunks(n); !missing.empty(); missing = missingChunks(n)) {
         if (passes >= m_timings.maxCompletionPasses || !running())
@@ -482,6 +485,10 @@ void LogReader::handleResponse(std::span<const std::uint8_t> payload)
                 m_windowOpen = true;
                 m_windowLength = length;
                 m_windowChunks = (length + ChunkSize - 1) / ChunkSize;
+                // No chunk wait exists before SECTOR_END, so none is released here.
+                for (std::size_t i = 0; i < m_earlyCount; ++i)
+                    takeChunk(m_early[i].index, std::span<const std::uint8_t>(m_early[i].data.data(), m_early[i].size));
+                m_earlyCount = 0;
             } else if (length != m_windowLength) {
                 m_strayCopy = true;
             }
@@ -516,22 +523,19 @@ void LogReader::handleChunk(std::span<const std::uint8_t> payload)
             else if (m_answeredNow[index] < 0xFF)
                 ++m_answeredNow[index];
         }
-        // Only the request under way, after its SECTOR_START, one of its indices, and all the
-        // bytes of that place (the last chunk may carry padding beyond the sector's end).
-        if (!m_windowOpen || index >= m_windowChunks)
+        if (!m_windowOpen) {
+            // After the sector request and before its SECTOR_START: a dispatcher thread can hand
+            // the SECTOR_START over after the first chunks. Kept until it arrives.
+            if (m_windowSector != NoSector && m_earlyCount < MaxEarlyChunks) {
+                EarlyChunk &early = m_early[m_earlyCount++];
+                early.index = index;
+                early.size = static_cast<std::uint8_t>(std::min(ChunkSize, data.size()));
+                std::copy_n(data.begin(), early.size, early.data.begin());
+            }
             return;
-        const std::size_t needed = std::min(ChunkSize, m_windowLength - ChunkSize * index);
-        if (data.size() < needed)
-            return;
-        if (m_askedBefore[index] > 0) {
-            --m_askedBefore[index];
-            m_possibleStray = true;
         }
-        Chunk &chunk = m_chunkBuffer[index];
-        if (m_chunkPresent.test(index) && !std::equal(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(needed), chunk.data.begin()))
-            m_strayCopy = true;
-        std::copy_n(data.begin(), needed, chunk.data.begin());
-        m_chunkPresent.set(index);
+        if (!takeChunk(index, data))
+            return;
     }
     std::shared_ptr<utility::OneTimeCountDownLatch<bool>> wait;
     {
@@ -543,6 +547,27 @@ void LogReader::handleChunk(std::span<const std::uint8_t> payload)
         m_missingChunksLocks.erase(it);
     }
     wait->release(true);
+}
+
+bool LogReader::takeChunk(std::uint16_t index, std::span<const std::uint8_t> data)
+{
+    // Only the request under way, after its SECTOR_START, one of its indices, and all the
+    // bytes of that place (the last chunk may carry padding beyond the sector's end).
+    if (!m_windowOpen || index >= m_windowChunks)
+        return false;
+    const std::size_t needed = std::min(ChunkSize, m_windowLength - ChunkSize * index);
+    if (data.size() < needed)
+        return false;
+    if (m_askedBefore[index] > 0) {
+        --m_askedBefore[index];
+        m_possibleStray = true;
+    }
+    Chunk &chunk = m_chunkBuffer[index];
+    if (m_chunkPresent.test(index) && !std::equal(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(needed), chunk.data.begin()))
+        m_strayCopy = true;
+    std::copy_n(data.begin(), needed, chunk.data.begin());
+    m_chunkPresent.set(index);
+    return true;
 }
 
 void LogReader::beginAttempt(std::uint16_t sector)
@@ -570,6 +595,7 @@ void LogReader::beginAttempt(std::uint16_t sector)
     m_possibleStray = false;
     m_chunkFrames = 0;
     m_responseFrames = 0;
+    m_earlyCount = 0;
     m_chunkPresent.reset();
 }
 
@@ -578,6 +604,7 @@ void LogReader::endAttempt()
     std::lock_guard lock(m_chunkMutex);
     m_windowSector = NoSector;
     m_windowOpen = false;
+    m_earlyCount = 0;
 }
 
 std::vector<std::uint16_t> LogReader::missingChunks(std::size_t n) const

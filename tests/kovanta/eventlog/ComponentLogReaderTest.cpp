@@ -18,11 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -51,6 +54,17 @@ public:
     {
         gantrel::kovanta::ProcessedMessage(message).updateChallenges();
     }
+};
+
+// Runs `body` for each frame it receives.
+class CallbackListener : public gantrel::connectivity::CANMessageListener
+{
+public:
+    explicit CallbackListener(std::function<void(const gantrel::connectivity::CANMessage &)> body) : m_body(std::move(body)) {}
+    void receiveCANMessage(const gantrel::connectivity::CANMessage &message) override { m_body(message); }
+
+private:
+    std::function<void(const gantrel::connectivity::CANMessage &)> m_body;
 };
 
 QByteArray patterned(std::uint32_t size, int seed)
@@ -265,6 +279,33 @@ TEST_F(ComponentLogReaderTest, ChunksOfAnotherBlockNeverEnterABlock)
             }
         }
     }
+}
+
+// The dispatcher threads of the tool's interface can hand a block's own chunk over after its
+// later ones, and after another block's unasked copy of the same index: here one thread holds
+// block 0's own chunk 1 while the other delivers the previous block's chunk 1 and chunks 0 and
+// 2. The read still gives exactly block 0.
+TEST_F(ComponentLogReaderTest, AnOwnChunkHandedOverLastStillMeetsTheStrayCopy)
+{
+    constexpr std::uint32_t size = 3 * 62;
+    const QByteArray block0 = patterned(size, 1);
+    const QByteArray block1 = patterned(size, 100);
+    memory(size, 2, {{0, 0xE0, 1, 1, block0}, {1, 0xE0, 1, 2, block1}});
+    // Registered before the reader's own listener, so it runs first in the same delivery.
+    CallbackListener holder([&](const gantrel::connectivity::CANMessage &m) {
+        const auto data = m.getData();
+        if (data.size() == 64 && data[0] == 1 && data[1] == 0
+            && std::equal(data.begin() + 2, data.end(), reinterpret_cast<const std::uint8_t *>(block0.constData()) + 62))
+            std::this_thread::sleep_for(100ms);
+    });
+    m_bike.toolEnd()->addMessageListener(&holder, {ag::getId(ag::Messages::Battery_EventLogData)});
+    SimulatedKovantaEventLog::Faults faults;
+    faults.previous = {1};
+    m_log->setFaults(faults);
+    EXPECT_EQ(m_reader->readBlockBytes(blockInfo(1, size)), block1);
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(m_reader->readBlockBytes(blockInfo(0, size)), block0) << "run " << run;
+    m_bike.toolEnd()->removeMessageListener(&holder, {});
 }
 
 // A link that loses nothing reads each block with one request and no repair.
