@@ -10,8 +10,8 @@
 //
 // Chunks carry no sector, so a late answer to an earlier request looks like a chunk of the
 // sector being read. The reader therefore takes a chunk only for the sector request under way
-// (one that comes before that sector's SECTOR_START waits for it), only for an index of that
-// sector and only with all the bytes its place needs; before looking for missing chunks it waits
+// (one that comes before that sector's SECTOR_START is kept until that tells the sector's
+// length), only for an index of that sector and only with all the bytes its place needs; before looking for missing chunks it waits
 // until every frame that came before SECTOR_END has been handed over, so a chunk a dispatcher
 // thread still holds is not asked for again. After an attempt that asked for chunks again (or went wrong
 // otherwise) it lets the link fall quiet before the next request, so late answers go nowhere.
@@ -228,16 +228,9 @@ private:
     std::vector<std::uint8_t> m_answeredNow;
     std::bitset<MaxChunks> m_seenBeforeAsk;
     std::vector<std::uint8_t> m_askedBefore;
-    // Chunks that came after the sector request and before its SECTOR_START, taken when it comes.
-    struct EarlyChunk
-    {
-        std::uint16_t index = 0;
-        std::uint8_t size = 0;
-        std::array<std::uint8_t, ChunkSize> data{};
-    };
-    static constexpr std::size_t MaxEarlyChunks = 64;
-    std::array<EarlyChunk, MaxEarlyChunks> m_early{};
-    std::size_t m_earlyCount = 0;
+    // Chunks kept before SECTOR_START: how many bytes each brought, and past the highest index.
+    std::vector<std::uint8_t> m_earlySize;
+    std::size_t m_earlyEnd = 0;
 
     std::atomic<std::int64_t> m_lastFrameNs{0}; // steady clock, any frame of the channel
     bool m_drainFirst = false;                  // reading thread only
