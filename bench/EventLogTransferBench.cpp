@@ -1,8 +1,9 @@
 // Event-log transfer on a loss-free link, both families, each next to its floor in one run: the
 // same requests answered by the same simulated module and counted by a bare listener that
 // checks nothing (the round trips the transfer cannot do without). Counters: the project's and
-// the floor's time per log, ratio = project / floor, and the chunk re-requests per log (none
-// should be needed: the simulated modules lose nothing).
+// the floor's time per log, ratio = project / floor, the chunk re-requests per log and the
+// whole blocks or sectors asked for again (none should be needed: the simulated modules lose
+// nothing).
 //   Kovanta: the four 1,024-byte blocks of a simulated battery read by ComponentLogReader.
 //   Quorra: the eight 127-record sectors of a simulated display read by LogReader.
 // bench-links: gantrel_test_support_kovanta gantrel_test_support_quorra
@@ -151,6 +152,11 @@ void BM_KovantaBlockTransfer(benchmark::State& state)
     state.counters["floor_ms"] = floorMs / logs;
     state.counters["ratio"] = projectMs / floorMs;
     state.counters["rerequests_per_log"] = static_cast<double>(log.chunkRequests().size() - askedBefore) / logs;
+    int blockRequests = 0;
+    for (std::uint16_t b = 0; b < kBlocks; ++b)
+        blockRequests += log.blockRequests(b);
+    // Whole-block requests beyond the project's one and the floor's one per block and log.
+    state.counters["block_rerequests_per_log"] = (blockRequests - 2.0 * kBlocks * logs) / logs;
     state.counters["wrong_blocks"] = static_cast<double>(wrong);
     system->forceSetCANInterface(nullptr);
 }
@@ -182,6 +188,7 @@ void BM_QuorraSectorTransfer(benchmark::State& state)
     double floorMs = 0;
     qsizetype records = 0;
     const int askedBefore = log.requestCount(3);
+    const int sectorsBefore = log.requestCount(2);
     const auto send = [&](std::initializer_list<std::uint8_t> bytes) {
         tool->writeImpl(gantrel::connectivity::CANMessage(0x465, bytes));
     };
@@ -216,6 +223,8 @@ void BM_QuorraSectorTransfer(benchmark::State& state)
     state.counters["floor_ms"] = floorMs / logs;
     state.counters["ratio"] = projectMs / floorMs;
     state.counters["rerequests_per_log"] = static_cast<double>(log.requestCount(3) - askedBefore) / logs;
+    // Sector requests beyond the project's eight and the floor's eight per log.
+    state.counters["sector_rerequests_per_log"] = (log.requestCount(2) - sectorsBefore - 16.0 * logs) / logs;
     state.counters["records"] = static_cast<double>(records);
     log.stop();
 }

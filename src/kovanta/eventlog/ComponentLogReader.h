@@ -12,9 +12,13 @@
 // two different contents (that chunk is then asked for again), or when an index came that an
 // earlier read asked for and never got (a copy of it may still have been on its way). A
 // doubtful read counts only once a second read gives the same bytes, or a later read is free of
-// doubt. After a read that asked for chunks again or saw more frames than chunks, the link is
-// let fall quiet before the next request, so that late copies go nowhere. A clean read (each
-// chunk once, nothing asked again) needs no second read and no wait.
+// doubt. A transfer closes only once every frame that reached the interface before its last
+// chunk has been handed to the reader (the interface's dispatcher threads can deliver a chunk
+// after later ones), so whether an index came twice never depends on the order of delivery.
+// After a read that asked for chunks again or saw more frames than chunks, the link is let fall
+// quiet before the next request, so that late copies go nowhere. A clean read (each chunk once,
+// nothing asked again) needs no second read and no wait. A doubtful block is read at most
+// blockReads times; when no two reads agree, the read fails.
 //
 // Threads: every operation blocks the calling worker; a stop of that worker ends each wait at
 // once (utility::InterruptedError). Chunks arrive on the interface's dispatcher threads and
