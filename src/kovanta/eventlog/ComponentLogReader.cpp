@@ -151,6 +151,8 @@ void ComponentLogReader::storeChunk(std::span<const std::uint8_t> frame)
             return; // after the read: never counts
         m_lastFrame = std::chrono::steady_clock::now();
         ++m_store.frames;
+        if (m_storing)
+            ++m_store.transferFrames;
         if (index >= m_store.chunks.size())
             return; // beyond the block: never counts
         Store &store = m_store;
@@ -213,6 +215,7 @@ void ComponentLogReader::readBlockChunks(std::uint16_t blockIndex, std::size_t t
         std::lock_guard lock(m_mutex);
         std::fill(m_store.thisTransfer.begin(), m_store.thisTransfer.end(), 0);
         m_store.transferCount = 0;
+        m_store.transferFrames = 0;
         const auto ask = [&](std::size_t i) {
             m_store.wanted[i] = 1;
             if (m_pending.askedNow[i] < 0xFF)
@@ -266,14 +269,31 @@ void ComponentLogReader::readBlockChunks(std::uint16_t blockIndex, std::size_t t
     // The interface's dispatcher threads can hand a chunk over after later ones: everything the
     // module sent before the last chunk seen reaches the store before the transfer closes, so an
     // unasked copy of an index meets the asked one whichever of them arrives first.
+    awaitEarlierFrames(*canIf, expected);
+    bool irregular = false;
+    {
+        std::lock_guard check(m_mutex);
+        irregular = m_store.differing || m_store.possibleStray || m_store.transferFrames > expected;
+    }
+    if (irregular) {
+        // Copies that answer nothing came: the module may still be sending the asked ones, which
+        // must meet them here, not in a later transfer.
+        drainStrays();
+        awaitEarlierFrames(*canIf, expected);
+    }
+}
+
+void ComponentLogReader::awaitEarlierFrames(connectivity::CANif &canIf, std::size_t expected)
+{
+    const std::stop_token token = utility::ThisThread::stopToken();
     const auto limit = std::chrono::steady_clock::now() + chunkWait(expected, m_timings);
-    while (!canIf->waitForEarlierFrames(m_timings.chunkPoll)) {
+    while (!canIf.waitForEarlierFrames(m_timings.chunkPoll)) {
         if (token.stop_requested())
             throw utility::InterruptedError("event-log transfer stopped");
         if (std::chrono::steady_clock::now() >= limit) {
             std::lock_guard doubt(m_mutex);
             m_store.possibleStray = true; // what is still on its way is not known
-            break;
+            return;
         }
     }
 }
@@ -308,6 +328,7 @@ void ComponentLogReader::beginRead(std::uint16_t blockIndex, std::size_t total)
     m_store.thisTransfer.assign(total, 0);
     m_store.receivedCount = 0;
     m_store.transferCount = 0;
+    m_store.transferFrames = 0;
     m_store.frames = 0;
     m_store.differing = false;
     m_store.possibleStray = false;

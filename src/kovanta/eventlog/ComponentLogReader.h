@@ -14,7 +14,9 @@
 // doubtful read counts only once a second read gives the same bytes, or a later read is free of
 // doubt. A transfer closes only once every frame that reached the interface before its last
 // chunk has been handed to the reader (the interface's dispatcher threads can deliver a chunk
-// after later ones), so whether an index came twice never depends on the order of delivery.
+// after later ones), and a transfer that saw a copy answering nothing (more frames than asked,
+// two contents for one index, a possible late copy) stays open until the link falls quiet, so
+// the asked copy the module may still be sending meets the unasked one in the same transfer.
 // After a read that asked for chunks again or saw more frames than chunks, the link is let fall
 // quiet before the next request, so that late copies go nowhere. A clean read (each chunk once,
 // nothing asked again) needs no second read and no wait. A doubtful block is read at most
@@ -128,6 +130,7 @@ private:
         std::size_t receivedCount = 0;
         std::size_t transferCount = 0;
         std::size_t frames = 0;     // chunk frames since the read began
+        std::size_t transferFrames = 0; // chunk frames during the transfer under way
         bool differing = false;     // an index came with two different contents
         bool possibleStray = false; // an index came that an earlier read still had copies of on their way
     };
@@ -162,6 +165,9 @@ private:
     void storeChunk(std::span<const std::uint8_t> frame);
     // Waits until no chunk frame has come for the quiet time (bounded; ends on a stop).
     void drainStrays();
+    // Waits until every frame the interface received so far has reached the store (bounded by
+    // the transfer's chunk wait: past it, the read is doubtful; ends on a stop).
+    void awaitEarlierFrames(connectivity::CANif &canIf, std::size_t expected);
     // The interface, connected; throws "Not connected to CAN interface" otherwise.
     std::shared_ptr<connectivity::CANif> connectedInterface(std::uint16_t blockIndex) const;
     // Pauses; InterruptedError when the worker is asked to stop.
