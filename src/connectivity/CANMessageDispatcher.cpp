@@ -16,6 +16,7 @@ CANMessageDispatcher::CANMessageDispatcher(int threads, Delivery delivery, std::
     : m_threadCount(std::max(threads, 1))
     , m_delivery(std::move(delivery))
     , m_ring(initialCapacity)
+    , m_heldFrom(static_cast<std::size_t>(m_threadCount), kNothingHeld)
 {
 }
 
@@ -68,6 +69,7 @@ void CANMessageDispatcher::submit(const CANMessage& message, bool sent)
         Task& slot = m_ring.pushSlot();
         slot.message = message;
         slot.sent = sent;
+        ++m_submitted;
         m_queued.store(m_ring.size(), std::memory_order_relaxed);
     }
     if (wake)
@@ -106,6 +108,8 @@ void CANMessageDispatcher::workerLoop(int index)
         }
         m_queued.store(m_ring.size(), std::memory_order_relaxed);
         m_running += static_cast<int>(n);
+        m_heldFrom[static_cast<std::size_t>(index)] = m_taken;
+        m_taken += n;
         const bool passOn = !m_ring.empty() && m_sleeping > 0;
         lock.unlock();
         if (passOn)
@@ -114,6 +118,9 @@ void CANMessageDispatcher::workerLoop(int index)
             m_delivery(batch[i].message, batch[i].sent, index);
         lock.lock();
         m_running -= static_cast<int>(n);
+        m_heldFrom[static_cast<std::size_t>(index)] = kNothingHeld;
+        if (m_earlierFrameWaiters > 0)
+            m_batchDone.notify_all();
         if (m_ring.empty() && m_running == 0)
             m_idle.notify_all();
     }
@@ -139,6 +146,22 @@ bool CANMessageDispatcher::waitUntilIdle(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(m_mutex);
     return m_idle.wait_for(lock, timeout, [this] { return m_ring.empty() && m_running == 0; });
+}
+
+bool CANMessageDispatcher::waitForEarlierFrames(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t target = m_submitted;
+    const auto delivered = [&] {
+        return m_taken >= target
+               && std::all_of(m_heldFrom.begin(), m_heldFrom.end(), [&](std::uint64_t from) { return from >= target; });
+    };
+    if (t_dispatcherThread)
+        return delivered();
+    ++m_earlierFrameWaiters;
+    const bool done = m_batchDone.wait_for(lock, timeout, [&] { return delivered() || m_stopping; });
+    --m_earlierFrameWaiters;
+    return done && delivered();
 }
 
 } // namespace gantrel::connectivity

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,10 @@ public:
 
     // Waits until the queue is empty and no delivery runs; false on time-out. For tests.
     bool waitUntilIdle(std::chrono::milliseconds timeout);
+    // Waits until every frame submitted before the call has been delivered; frames submitted
+    // later are not waited for, so a busy bus does not hold it up. False on time-out, and at
+    // once on a dispatcher thread (its own batch could never finish).
+    bool waitForEarlierFrames(std::chrono::milliseconds timeout);
 
     int threadCount() const noexcept { return m_threadCount; }
     std::size_t capacity() const;
@@ -77,6 +82,14 @@ private:
     std::condition_variable m_idle;
     GrowableRing<Task> m_ring;
     int m_running = 0;       // tasks taken and not yet delivered
+    // Frames are numbered in submission order: m_submitted numbers were given, m_taken left the
+    // queue; each thread's batch starts at m_heldFrom[thread] (kNothingHeld when it holds none).
+    static constexpr std::uint64_t kNothingHeld = ~std::uint64_t{0};
+    std::uint64_t m_submitted = 0;
+    std::uint64_t m_taken = 0;
+    std::vector<std::uint64_t> m_heldFrom;
+    int m_earlierFrameWaiters = 0;
+    std::condition_variable m_batchDone;
     int m_sleeping = 0;      // threads waiting for work
     bool m_watching = false; // a thread watches the queue (see kWatch)
     std::atomic<std::size_t> m_queued{0}; // m_ring.size(), for the watching thread

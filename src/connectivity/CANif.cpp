@@ -216,6 +216,11 @@ bool CANif::waitUntilDelivered(std::chrono::milliseconds timeout)
     return m_dispatcher->waitUntilIdle(timeout);
 }
 
+bool CANif::waitForEarlierFrames(std::chrono::milliseconds timeout)
+{
+    return m_dispatcher->waitForEarlierFrames(timeout);
+}
+
 int CANif::defaultDispatcherThreads() noexcept
 {
     return CANMessageDispatcher::defaultThreadCount();

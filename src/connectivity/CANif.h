@@ -100,6 +100,11 @@ public:
     // The number of dispatcher threads an interface gets: min(available processors, 2).
     static int defaultDispatcherThreads() noexcept;
     int dispatcherThreads() const noexcept;
+    // Waits until every frame received or sent before the call has reached the listeners
+    // (with several dispatcher threads a frame can still be on its way after later ones have
+    // arrived); later frames are not waited for. False on time-out, and at once when called
+    // on a dispatcher thread.
+    bool waitForEarlierFrames(std::chrono::milliseconds timeout);
 
     // The console installed when none is: always in debug mode; its lines go to the standard
     // streams (errors to standard error, the others to standard output).

@@ -340,3 +340,43 @@ TEST(CANifDispatchThreadTest, LoopbackEndsExchangeFramesFromManyWriters)
 }
 
 } // namespace
+
+// A frame held by one dispatcher thread while the other delivers later ones: the wait for
+// earlier frames ends only once it is delivered, and frames that keep coming after the call
+// do not hold it up.
+TEST(CANifDispatchThreadTest, WaitForEarlierFramesCoversAFrameStillOnItsWay)
+{
+    LoopbackCANif canif(LoopbackBus::create(), twoThreads());
+    Signal held, release;
+    std::atomic<bool> heldDelivered{false};
+    CallbackListener holder([&] {
+        held.raise();
+        release.waitFor(std::chrono::seconds(10));
+        heldDelivered.store(true);
+    });
+    CountingListener later;
+    canif.addMessageListener(&holder, {0x100});
+    canif.addMessageListener(&later, {0x200});
+
+    canif.receiveFromBus(CANMessage(0x100, {1}));
+    ASSERT_TRUE(held.waitFor(std::chrono::seconds(10)));
+    canif.receiveFromBus(CANMessage(0x200, {1}));
+    EXPECT_FALSE(canif.waitForEarlierFrames(std::chrono::milliseconds(50)));
+
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        while (!stop.load())
+            canif.receiveFromBus(CANMessage(0x200, {2}));
+    });
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release.raise();
+    });
+    EXPECT_TRUE(canif.waitForEarlierFrames(std::chrono::seconds(10)));
+    EXPECT_TRUE(heldDelivered.load());
+    EXPECT_GE(later.count(), 1);
+    stop.store(true);
+    flood.join();
+    releaser.join();
+    canif.removeAllListeners();
+}

@@ -144,21 +144,65 @@ std::vector<LogBlockInfo> ComponentLogReader::fetchBlocksInfo(const LogInfo &inf
 void ComponentLogReader::storeChunk(std::span<const std::uint8_t> frame)
 {
     const std::size_t index = frame[0] | frame[1] << 8;
+    const std::span<const std::uint8_t> data = frame.subspan(2, ChunkSize);
     {
         std::lock_guard lock(m_mutex);
-        if (!m_storing || index >= m_store.chunks.size())
-            return; // after the transfer, or beyond the block: never counts
-        std::copy_n(frame.begin() + 2, ChunkSize, m_store.chunks[index].begin());
-        if (!m_store.received[index]) {
-            m_store.received[index] = 1;
-            ++m_store.receivedCount;
+        if (!m_listening)
+            return; // after the read: never counts
+        m_lastFrame = std::chrono::steady_clock::now();
+        ++m_store.frames;
+        if (m_storing)
+            ++m_store.transferFrames;
+        if (index >= m_store.chunks.size())
+            return; // beyond the block: never counts
+        Store &store = m_store;
+        Pending &pending = m_pending;
+        // Only the transfer under way, and only an index it asked for.
+        if (!m_storing || !store.wanted[index])
+            return;
+        // The first copy of an index in a transfer answers one request: this read's, or an
+        // earlier read's that may be late (a link that doubles frames brings more copies than
+        // requests; they answer nothing).
+        if (!store.thisTransfer[index]) {
+            if (pending.askedBefore[index] > 0 && pending.origin[index] != pending.block) {
+                // Perhaps the late answer to a read of another block. (A late copy from a read
+                // of this block holds the same bytes and does no harm.)
+                --pending.askedBefore[index];
+                store.possibleStray = true;
+            } else if (pending.answeredNow[index] < 0xFF) {
+                ++pending.answeredNow[index];
+            }
         }
-        if (!m_store.thisTransfer[index]) {
-            m_store.thisTransfer[index] = 1;
-            ++m_store.transferCount;
+        auto &chunk = store.chunks[index];
+        if (store.received[index] && !std::equal(data.begin(), data.end(), chunk.begin())) {
+            // Two contents for one place: neither is trusted, the chunk is asked for again.
+            store.differing = true;
+            store.received[index] = 0;
+            --store.receivedCount;
+        } else {
+            std::copy(data.begin(), data.end(), chunk.begin());
+            if (!store.received[index]) {
+                store.received[index] = 1;
+                ++store.receivedCount;
+            }
+        }
+        if (!store.thisTransfer[index]) {
+            store.thisTransfer[index] = 1;
+            ++store.transferCount;
         }
     }
     m_arrived.notify_all();
+}
+
+std::shared_ptr<connectivity::CANif> ComponentLogReader::connectedInterface(std::uint16_t blockIndex) const
+{
+    auto canIf = m_module->getCANIf();
+    if (!canIf || !canIf->isConnected()) {
+        KovantaModule::debugError(toString(m_module->getDeviceRole()) + QStringLiteral(": Not connected while trying to read log block ")
+                                  + QString::number(blockIndex));
+        throw LogTransferError("Not connected to CAN interface");
+    }
+    return canIf;
 }
 
 void ComponentLogReader::readBlockChunks(std::uint16_t blockIndex, std::size_t totalChunks,
@@ -166,30 +210,36 @@ void ComponentLogReader::readBlockChunks(std::uint16_t blockIndex, std::size_t t
 {
     const bool wholeBlock = missing == nullptr || missing->empty();
     const std::size_t expected = wholeBlock ? totalChunks : std::min(missing->size(), MaxChunksPerRequest);
-    const auto canIf = m_module->getCANIf();
-    if (!canIf || !canIf->isConnected()) {
-        KovantaModule::debugError(toString(m_module->getDeviceRole()) + QStringLiteral(": Not connected while trying to read log block ")
-                                  + QString::number(blockIndex));
-        throw LogTransferError("Not connected to CAN interface");
-    }
+    const auto canIf = connectedInterface(blockIndex);
     {
         std::lock_guard lock(m_mutex);
         std::fill(m_store.thisTransfer.begin(), m_store.thisTransfer.end(), 0);
         m_store.transferCount = 0;
+        m_store.transferFrames = 0;
+        const auto ask = [&](std::size_t i) {
+            m_store.wanted[i] = 1;
+            if (m_pending.askedNow[i] < 0xFF)
+                ++m_pending.askedNow[i];
+        };
+        std::fill(m_store.wanted.begin(), m_store.wanted.end(), 0);
+        if (expected == totalChunks) {
+            for (std::size_t i = 0; i < totalChunks; ++i)
+                ask(i);
+        } else {
+            for (std::size_t k = 0; k < expected; ++k)
+                ask((*missing)[k]);
+        }
         m_storing = true;
     }
-    canIf->addMessageListener(m_listener.get(), {m_dataId});
     struct Cleanup
     {
         ComponentLogReader &reader;
-        connectivity::CANif &canIf;
         ~Cleanup()
         {
-            canIf.removeMessageListener(reader.m_listener.get(), {});
             std::lock_guard lock(reader.m_mutex);
             reader.m_storing = false;
         }
-    } cleanup{*this, *canIf};
+    } cleanup{*this};
 
     if (expected == totalChunks) {
         m_module->executeParameter(*m_operations.block, std::int32_t(blockIndex), false, 0);
@@ -215,23 +265,80 @@ void ComponentLogReader::readBlockChunks(std::uint16_t blockIndex, std::size_t t
         if (token.stop_requested())
             throw utility::InterruptedError("event-log transfer stopped");
     }
+    lock.unlock();
+    // The interface's dispatcher threads can hand a chunk over after later ones: everything the
+    // module sent before the last chunk seen reaches the store before the transfer closes, so an
+    // unasked copy of an index meets the asked one whichever of them arrives first.
+    awaitEarlierFrames(*canIf, expected);
+    bool irregular = false;
+    {
+        std::lock_guard check(m_mutex);
+        irregular = m_store.differing || m_store.possibleStray || m_store.transferFrames > expected;
+    }
+    if (irregular) {
+        // Copies that answer nothing came: the module may still be sending the asked ones, which
+        // must meet them here, not in a later transfer.
+        drainStrays();
+        awaitEarlierFrames(*canIf, expected);
+    }
 }
 
-QByteArray ComponentLogReader::readBlockBytes(const LogBlockInfo &block)
+void ComponentLogReader::awaitEarlierFrames(connectivity::CANif &canIf, std::size_t expected)
 {
-    const std::size_t blockSize = static_cast<std::size_t>(std::clamp<std::int64_t>(block.blockSize, 0, LogInfo::MaxBlockSize));
-    const std::size_t total = (blockSize + ChunkSize - 1) / ChunkSize;
-    const auto index = static_cast<std::uint16_t>(block.blockIndex);
-    {
-        std::lock_guard lock(m_mutex);
-        m_store.chunks.assign(total, {});
-        m_store.received.assign(total, 0);
-        m_store.thisTransfer.assign(total, 0);
-        m_store.receivedCount = 0;
-        m_store.transferCount = 0;
+    const std::stop_token token = utility::ThisThread::stopToken();
+    const auto limit = std::chrono::steady_clock::now() + chunkWait(expected, m_timings);
+    while (!canIf.waitForEarlierFrames(m_timings.chunkPoll)) {
+        if (token.stop_requested())
+            throw utility::InterruptedError("event-log transfer stopped");
+        if (std::chrono::steady_clock::now() >= limit) {
+            std::lock_guard doubt(m_mutex);
+            m_store.possibleStray = true; // what is still on its way is not known
+            return;
+        }
     }
-    readBlockChunks(index, total, nullptr);
-    int repairs = 0;
+}
+
+void ComponentLogReader::beginRead(std::uint16_t blockIndex, std::size_t total)
+{
+    std::lock_guard lock(m_mutex);
+    // What the last read asked for and did not get may still come: it counts against the
+    // reads of other blocks that follow, until a copy of that index arrives in one of them.
+    Pending &p = m_pending;
+    for (std::size_t i = 0; i < p.askedNow.size(); ++i) {
+        if (p.askedNow[i] > p.answeredNow[i]) {
+            if (p.askedBefore[i] == 0)
+                p.origin[i] = p.block;
+            else if (p.origin[i] != p.block)
+                p.origin[i] = MixedOrigin;
+            p.askedBefore[i] = static_cast<std::uint8_t>(std::min(0xFF, p.askedBefore[i] + p.askedNow[i] - p.answeredNow[i]));
+        }
+        p.askedNow[i] = 0;
+        p.answeredNow[i] = 0;
+    }
+    if (p.askedNow.size() < total) {
+        p.askedNow.resize(total, 0);
+        p.answeredNow.resize(total, 0);
+        p.askedBefore.resize(total, 0);
+        p.origin.resize(total, MixedOrigin);
+    }
+    p.block = blockIndex;
+    m_store.chunks.assign(total, {});
+    m_store.received.assign(total, 0);
+    m_store.wanted.assign(total, 0);
+    m_store.thisTransfer.assign(total, 0);
+    m_store.receivedCount = 0;
+    m_store.transferCount = 0;
+    m_store.transferFrames = 0;
+    m_store.frames = 0;
+    m_store.differing = false;
+    m_store.possibleStray = false;
+}
+
+ComponentLogReader::Read ComponentLogReader::readOnce(std::uint16_t blockIndex, std::size_t blockSize, std::size_t total)
+{
+    beginRead(blockIndex, total);
+    readBlockChunks(blockIndex, total, nullptr);
+    Read read;
     std::vector<std::uint16_t> missing;
     for (;;) {
         {
@@ -244,24 +351,91 @@ QByteArray ComponentLogReader::readBlockBytes(const LogBlockInfo &block)
                     missing.push_back(static_cast<std::uint16_t>(i));
             }
         }
-        if (repairs >= m_timings.repairAttempts || !m_module->isAppConnected())
+        if (read.repairs >= m_timings.repairAttempts || !m_module->isAppConnected())
             break;
         pause(m_timings.pause);
-        readBlockChunks(index, total, &missing);
-        ++repairs;
+        readBlockChunks(blockIndex, total, &missing);
+        ++read.repairs;
     }
     std::lock_guard lock(m_mutex);
-    if (m_store.receivedCount < total) {
-        throw LogTransferError("Failed to retrieve all chunks for block " + std::to_string(block.blockIndex) + " after "
-                               + std::to_string(repairs) + " attempts");
+    read.complete = m_store.receivedCount >= total;
+    read.doubtful = read.repairs > 0 || m_store.differing || m_store.possibleStray;
+    read.regular = !read.doubtful && m_store.frames == total;
+    if (read.complete) {
+        read.bytes = QByteArray(static_cast<qsizetype>(blockSize), '\xFF');
+        for (std::size_t i = 0; i < total; ++i) {
+            const std::size_t at = i * ChunkSize;
+            const std::size_t n = std::min(ChunkSize, blockSize - at);
+            std::copy_n(m_store.chunks[i].begin(), n, reinterpret_cast<std::uint8_t *>(read.bytes.data()) + at);
+        }
     }
-    QByteArray out(static_cast<qsizetype>(blockSize), '\xFF');
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::size_t at = i * ChunkSize;
-        const std::size_t n = std::min(ChunkSize, blockSize - at);
-        std::copy_n(m_store.chunks[i].begin(), n, reinterpret_cast<std::uint8_t *>(out.data()) + at);
+    return read;
+}
+
+void ComponentLogReader::drainStrays()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point limit = Clock::now() + m_timings.strayDrainLimit;
+    const std::stop_token token = utility::ThisThread::stopToken();
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        const Clock::time_point quietFrom = m_lastFrame + m_timings.strayQuietTime;
+        const Clock::time_point now = Clock::now();
+        if (now >= quietFrom || now >= limit)
+            return;
+        m_arrived.wait_until(lock, token, std::min(quietFrom, limit), [] { return false; });
+        if (token.stop_requested())
+            throw utility::InterruptedError("event-log transfer stopped");
     }
-    return out;
+}
+
+QByteArray ComponentLogReader::readBlockBytes(const LogBlockInfo &block)
+{
+    const std::size_t blockSize = static_cast<std::size_t>(std::clamp<std::int64_t>(block.blockSize, 0, LogInfo::MaxBlockSize));
+    const std::size_t total = (blockSize + ChunkSize - 1) / ChunkSize;
+    const auto index = static_cast<std::uint16_t>(block.blockIndex);
+
+    // Listening for the whole block, between its transfers too, so that late copies are seen.
+    const auto canIf = connectedInterface(index);
+    {
+        std::lock_guard lock(m_mutex);
+        m_listening = true;
+        m_lastFrame = std::chrono::steady_clock::now();
+    }
+    canIf->addMessageListener(m_listener.get(), {m_dataId});
+    struct Cleanup
+    {
+        ComponentLogReader &reader;
+        connectivity::CANif &canIf;
+        ~Cleanup()
+        {
+            canIf.removeMessageListener(reader.m_listener.get(), {});
+            std::lock_guard lock(reader.m_mutex);
+            reader.m_listening = false;
+        }
+    } cleanup{*this, *canIf};
+
+    std::optional<QByteArray> doubtful;
+    for (int r = 0; r < std::max(1, m_timings.blockReads); ++r) {
+        Read read = readOnce(index, blockSize, total);
+        if (!read.regular)
+            drainStrays();
+        if (!read.complete) {
+            throw LogTransferError("Failed to retrieve all chunks for block " + std::to_string(block.blockIndex) + " after "
+                                   + std::to_string(read.repairs) + " attempts");
+        }
+        if (!read.doubtful || (doubtful && *doubtful == read.bytes))
+            return read.bytes;
+        if (doubtful) {
+            KovantaModule::debugError(toString(m_module->getDeviceRole())
+                                      + QStringLiteral(": Two reads of log block %1 differ").arg(block.blockIndex));
+        }
+        doubtful = std::move(read.bytes);
+        // Read again, the whole block: a late copy is used up by the first read it lands in.
+        pause(m_timings.pause);
+    }
+    throw LogTransferError("Reads of block " + std::to_string(block.blockIndex) + " did not agree in "
+                           + std::to_string(std::max(1, m_timings.blockReads)) + " reads");
 }
 
 } // namespace gantrel::kovanta::eventlog

@@ -5,11 +5,28 @@
 // frames after GetEventLogBlock; chunks that did not arrive are asked for again with
 // GetEventLogChunks, up to 27 a request.
 //
+// Chunk frames carry no block number, so a late copy of another block's chunk looks like one
+// of the block being read. The reader therefore takes a chunk only for the transfer under way
+// and only for an index that transfer asked for. A read counts at once only when nothing in it
+// was doubtful; it is doubtful when chunks had to be asked for again, when an index came with
+// two different contents (that chunk is then asked for again), or when an index came that an
+// earlier read asked for and never got (a copy of it may still have been on its way). A
+// doubtful read counts only once a second read gives the same bytes, or a later read is free of
+// doubt. A transfer closes only once every frame that reached the interface before its last
+// chunk has been handed to the reader (the interface's dispatcher threads can deliver a chunk
+// after later ones), and a transfer that saw a copy answering nothing (more frames than asked,
+// two contents for one index, a possible late copy) stays open until the link falls quiet, so
+// the asked copy the module may still be sending meets the unasked one in the same transfer.
+// After a read that asked for chunks again or saw more frames than chunks, the link is let fall
+// quiet before the next request, so that late copies go nowhere. A clean read (each chunk once,
+// nothing asked again) needs no second read and no wait. A doubtful block is read at most
+// blockReads times; when no two reads agree, the read fails.
+//
 // Threads: every operation blocks the calling worker; a stop of that worker ends each wait at
 // once (utility::InterruptedError). Chunks arrive on the interface's dispatcher threads and
 // are stored under a lock into a store made once per block (nothing is allocated per frame);
-// the frame listener is registered before a request goes out and removed before a transfer
-// returns, and a frame that still reaches it afterwards is dropped.
+// the frame listener is registered before a block's first request goes out and removed before
+// readBlockBytes returns, and a frame that still reaches it afterwards is dropped.
 #include "connectivity/CANMessageListener.h"
 #include "kovanta/eventlog/LogBlockInfo.h"
 #include "kovanta/eventlog/LogInfo.h"
@@ -25,7 +42,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
+
+namespace gantrel::connectivity {
+class CANif;
+}
 
 namespace gantrel::kovanta {
 class KovantaModule;
@@ -54,6 +76,12 @@ public:
         std::chrono::milliseconds chunkWaitMinimum{1000};
         std::chrono::milliseconds chunkWaitPerChunk{20};
         std::chrono::milliseconds chunkPoll{50};
+        // After a read that asked for chunks again or saw more frames than chunks: wait until no
+        // chunk frame has come for strayQuietTime, at most strayDrainLimit.
+        std::chrono::milliseconds strayQuietTime{100};
+        std::chrono::milliseconds strayDrainLimit{2000};
+        // Reads of a block in one readBlockBytes, for a doubtful read to be confirmed.
+        int blockReads = 3;
     };
 
     // The module's four event-log operations (every catalog has them).
@@ -77,8 +105,9 @@ public:
     std::optional<LogInfo> fetchInfo();
     // The block entries collected in at most blockInfoRequests requests, highest counter first.
     std::vector<LogBlockInfo> fetchBlocksInfo(const LogInfo &info);
-    // The block's blockSize bytes. Throws LogTransferError "Not connected to CAN interface" or
-    // "Failed to retrieve all chunks for block <i> after <n> attempts".
+    // The block's blockSize bytes. Throws LogTransferError "Not connected to CAN interface",
+    // "Failed to retrieve all chunks for block <i> after <n> attempts", or "Reads of block <i>
+    // did not agree in <n> reads".
     QByteArray readBlockBytes(const LogBlockInfo &block);
 
     // How long a transfer waits for `expected` chunks.
@@ -91,20 +120,56 @@ public:
 
 private:
     class Listener;
-    // The chunks of the block being read: their bytes and which arrived, made once per block.
+    // The chunks of the block being read, made once per block, and what one read of it saw.
     struct Store
     {
         std::vector<std::array<std::uint8_t, ChunkSize>> chunks;
-        std::vector<std::uint8_t> received; // 1: arrived at some transfer of this block
+        std::vector<std::uint8_t> received;     // 1: held, from some transfer of this read
+        std::vector<std::uint8_t> wanted;       // 1: asked for by the transfer under way
         std::vector<std::uint8_t> thisTransfer; // 1: arrived during the transfer under way
         std::size_t receivedCount = 0;
         std::size_t transferCount = 0;
+        std::size_t frames = 0;     // chunk frames since the read began
+        std::size_t transferFrames = 0; // chunk frames during the transfer under way
+        bool differing = false;     // an index came with two different contents
+        bool possibleStray = false; // an index came that an earlier read still had copies of on their way
+    };
+    // Copies per index that may still come, for the reads after the one that asked for them:
+    // requests of the read under way naming the index and copies that came for them, and the
+    // copies earlier reads may still get with the block they came from (MixedOrigin: from more
+    // than one). Kept across blocks (the log's blocks share one size).
+    static constexpr std::int32_t MixedOrigin = -1;
+    struct Pending
+    {
+        std::vector<std::uint8_t> askedNow;
+        std::vector<std::uint8_t> answeredNow;
+        std::vector<std::uint8_t> askedBefore;
+        std::vector<std::int32_t> origin;
+        std::int32_t block = MixedOrigin; // the block of the read under way
+    };
+    struct Read
+    {
+        bool complete = false;
+        bool doubtful = false;
+        bool regular = false; // nothing asked again and exactly one frame per chunk
+        int repairs = 0;
+        QByteArray bytes;
     };
 
+    // One read: the whole block, then repair transfers for what is missing.
+    Read readOnce(std::uint16_t blockIndex, std::size_t blockSize, std::size_t total);
+    void beginRead(std::uint16_t blockIndex, std::size_t total);
     // One transfer: the whole block (no list) or up to 27 of the missing chunks.
     void readBlockChunks(std::uint16_t blockIndex, std::size_t totalChunks,
                          const std::vector<std::uint16_t> *missing);
     void storeChunk(std::span<const std::uint8_t> frame);
+    // Waits until no chunk frame has come for the quiet time (bounded; ends on a stop).
+    void drainStrays();
+    // Waits until every frame the interface received so far has reached the store (bounded by
+    // the transfer's chunk wait: past it, the read is doubtful; ends on a stop).
+    void awaitEarlierFrames(connectivity::CANif &canIf, std::size_t expected);
+    // The interface, connected; throws "Not connected to CAN interface" otherwise.
+    std::shared_ptr<connectivity::CANif> connectedInterface(std::uint16_t blockIndex) const;
     // Pauses; InterruptedError when the worker is asked to stop.
     static void pause(std::chrono::milliseconds duration);
 
@@ -117,7 +182,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_arrived;
     Store m_store;
-    bool m_storing = false;
+    Pending m_pending;
+    bool m_listening = false; // a block is being read
+    bool m_storing = false;   // a transfer is under way
+    std::chrono::steady_clock::time_point m_lastFrame;
 };
 
 } // namespace gantrel::kovanta::eventlog

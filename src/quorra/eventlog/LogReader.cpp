@@ -78,6 +78,7 @@ LogReader::LogReader(std::shared_ptr<connectivity::CANif> can, Timings timings)
     , m_askedNow(MaxChunks, 0)
     , m_answeredNow(MaxChunks, 0)
     , m_askedBefore(MaxChunks, 0)
+    , m_earlySize(MaxChunks, 0)
     , m_listener(std::make_unique<Listener>(*this))
 {
 }
@@ -268,6 +269,9 @@ std::optional<LogReader::SectorRead> LogReader::fetchSector(std::uint16_t sector
         return std::nullopt;
     }
 
+    // A chunk the display sent before SECTOR_END can still be on its way on another dispatcher
+    // thread: it is not missing.
+    m_can->waitForEarlierFrames(m_timings.chunkTimeout);
     int passes = 0;
     for (std::vector<std::uint16_t> missing = missingChunks(n); !missing.empty(); missing = missingChunks(n)) {
         if (passes >= m_timings.maxCompletionPasses || !running())
@@ -482,6 +486,12 @@ void LogReader::handleResponse(std::span<const std::uint8_t> payload)
                 m_windowOpen = true;
                 m_windowLength = length;
                 m_windowChunks = (length + ChunkSize - 1) / ChunkSize;
+                for (std::size_t i = 0; i < m_earlyEnd; ++i) {
+                    if (m_chunkPresent.test(i)
+                        && (i >= m_windowChunks || m_earlySize[i] < std::min(ChunkSize, length - ChunkSize * i)))
+                        m_chunkPresent.reset(i);
+                }
+                m_earlyEnd = 0;
             } else if (length != m_windowLength) {
                 m_strayCopy = true;
             }
@@ -516,22 +526,8 @@ void LogReader::handleChunk(std::span<const std::uint8_t> payload)
             else if (m_answeredNow[index] < 0xFF)
                 ++m_answeredNow[index];
         }
-        // Only the request under way, after its SECTOR_START, one of its indices, and all the
-        // bytes of that place (the last chunk may carry padding beyond the sector's end).
-        if (!m_windowOpen || index >= m_windowChunks)
+        if (!takeChunk(index, data))
             return;
-        const std::size_t needed = std::min(ChunkSize, m_windowLength - ChunkSize * index);
-        if (data.size() < needed)
-            return;
-        if (m_askedBefore[index] > 0) {
-            --m_askedBefore[index];
-            m_possibleStray = true;
-        }
-        Chunk &chunk = m_chunkBuffer[index];
-        if (m_chunkPresent.test(index) && !std::equal(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(needed), chunk.data.begin()))
-            m_strayCopy = true;
-        std::copy_n(data.begin(), needed, chunk.data.begin());
-        m_chunkPresent.set(index);
     }
     std::shared_ptr<utility::OneTimeCountDownLatch<bool>> wait;
     {
@@ -543,6 +539,41 @@ void LogReader::handleChunk(std::span<const std::uint8_t> payload)
         m_missingChunksLocks.erase(it);
     }
     wait->release(true);
+}
+
+bool LogReader::takeChunk(std::uint16_t index, std::span<const std::uint8_t> data)
+{
+    // Only the request under way, one of its sector's indices, and all the bytes of that place
+    // (the last chunk may carry padding beyond the sector's end). A chunk that comes after the
+    // request and before its SECTOR_START (a dispatcher thread can hand that over after the
+    // whole burst) is kept with its size; the SECTOR_START then drops what lies beyond the
+    // sector or is too short for its place.
+    std::size_t needed = 0;
+    if (m_windowOpen) {
+        if (index >= m_windowChunks)
+            return false;
+        needed = std::min(ChunkSize, m_windowLength - ChunkSize * index);
+        if (data.size() < needed)
+            return false;
+    } else {
+        if (m_windowSector == NoSector || index >= MaxChunks || data.empty())
+            return false;
+        needed = std::min(ChunkSize, data.size());
+        if (m_chunkPresent.test(index))
+            needed = std::min<std::size_t>(needed, m_earlySize[index]);
+        m_earlySize[index] = static_cast<std::uint8_t>(needed);
+        m_earlyEnd = std::max<std::size_t>(m_earlyEnd, index + 1u);
+    }
+    if (m_askedBefore[index] > 0) {
+        --m_askedBefore[index];
+        m_possibleStray = true;
+    }
+    Chunk &chunk = m_chunkBuffer[index];
+    if (m_chunkPresent.test(index) && !std::equal(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(needed), chunk.data.begin()))
+        m_strayCopy = true;
+    std::copy_n(data.begin(), needed, chunk.data.begin());
+    m_chunkPresent.set(index);
+    return true;
 }
 
 void LogReader::beginAttempt(std::uint16_t sector)
@@ -570,6 +601,7 @@ void LogReader::beginAttempt(std::uint16_t sector)
     m_possibleStray = false;
     m_chunkFrames = 0;
     m_responseFrames = 0;
+    m_earlyEnd = 0;
     m_chunkPresent.reset();
 }
 
@@ -578,6 +610,7 @@ void LogReader::endAttempt()
     std::lock_guard lock(m_chunkMutex);
     m_windowSector = NoSector;
     m_windowOpen = false;
+    m_earlyEnd = 0;
 }
 
 std::vector<std::uint16_t> LogReader::missingChunks(std::size_t n) const

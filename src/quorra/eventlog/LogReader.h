@@ -9,9 +9,11 @@
 // chunks on DispEventLogData (0x475); all plain frames, multi-byte fields little-endian.
 //
 // Chunks carry no sector, so a late answer to an earlier request looks like a chunk of the
-// sector being read. The reader therefore takes a chunk only for the sector request under way,
-// once that sector's SECTOR_START has arrived, only for an index of that sector and only with
-// all the bytes its place needs. After an attempt that asked for chunks again (or went wrong
+// sector being read. The reader therefore takes a chunk only for the sector request under way
+// (one that comes before that sector's SECTOR_START is kept until that tells the sector's
+// length), only for an index of that sector and only with all the bytes its place needs; before looking for missing chunks it waits
+// until every frame that came before SECTOR_END has been handed over, so a chunk a dispatcher
+// thread still holds is not asked for again. After an attempt that asked for chunks again (or went wrong
 // otherwise) it lets the link fall quiet before the next request, so late answers go nowhere.
 // A sector whose transfer may still hold a stray chunk - one index came twice with different
 // bytes, an index that an earlier request had asked for arrived, or chunks had to be asked for
@@ -180,6 +182,8 @@ private:
     // An empty sector's attempt saw nothing but its SECTOR_START.
     bool onlyAnswerWasStart() const;
     std::vector<std::uint16_t> missingChunks(std::size_t n) const;
+    // Stores one chunk of the open sector; false when it does not belong there. Under m_chunkMutex.
+    bool takeChunk(std::uint16_t index, std::span<const std::uint8_t> data);
 
     std::shared_ptr<connectivity::CANif> m_can;
     const Timings m_timings;
@@ -224,6 +228,9 @@ private:
     std::vector<std::uint8_t> m_answeredNow;
     std::bitset<MaxChunks> m_seenBeforeAsk;
     std::vector<std::uint8_t> m_askedBefore;
+    // Chunks kept before SECTOR_START: how many bytes each brought, and past the highest index.
+    std::vector<std::uint8_t> m_earlySize;
+    std::size_t m_earlyEnd = 0;
 
     std::atomic<std::int64_t> m_lastFrameNs{0}; // steady clock, any frame of the channel
     bool m_drainFirst = false;                  // reading thread only

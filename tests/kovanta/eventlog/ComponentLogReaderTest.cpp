@@ -18,10 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -51,6 +56,17 @@ public:
     }
 };
 
+// Runs `body` for each frame it receives.
+class CallbackListener : public gantrel::connectivity::CANMessageListener
+{
+public:
+    explicit CallbackListener(std::function<void(const gantrel::connectivity::CANMessage &)> body) : m_body(std::move(body)) {}
+    void receiveCANMessage(const gantrel::connectivity::CANMessage &message) override { m_body(message); }
+
+private:
+    std::function<void(const gantrel::connectivity::CANMessage &)> m_body;
+};
+
 QByteArray patterned(std::uint32_t size, int seed)
 {
     QByteArray out(static_cast<qsizetype>(size), '\0');
@@ -68,6 +84,8 @@ ComponentLogReader::Timings fast()
     t.chunkWaitMinimum = 400ms;
     t.chunkWaitPerChunk = 2ms;
     t.chunkPoll = 10ms;
+    t.strayQuietTime = 20ms;
+    t.strayDrainLimit = 500ms;
     return t;
 }
 
@@ -175,7 +193,7 @@ TEST_F(ComponentLogReaderTest, MissingChunksAreAskedForAgain)
         std::uint32_t chunks;
         SimulatedKovantaEventLog::Faults faults;
         std::vector<std::vector<int>> asked; // the chunk lists of the repair requests
-        int blockRequests;
+        int blockRequests; // a read that asked again is read a second time to confirm it
     };
     std::set<int> first30, all20;
     for (int i = 0; i < 30; ++i)
@@ -188,10 +206,10 @@ TEST_F(ComponentLogReaderTest, MissingChunksAreAskedForAgain)
     for (int i = 27; i < 30; ++i)
         from27.push_back(i);
     const Case cases[] = {
-        {"three lost", 17, {{3, 5, 16}, {}, false, false, false, false, false}, {{3, 5, 16}}, 1},
-        {"thirty lost", 100, {first30, {}, false, false, false, false, false}, {to27, from27}, 1},
-        {"none arrived", 20, {all20, {}, false, false, false, false, false}, {}, 2},
-        {"twice and reversed", 17, {{}, {}, true, true, true, true, false}, {}, 1},
+        {"three lost", 17, {{3, 5, 16}, {}, false, false, false, false, false, {}, {}, {}}, {{3, 5, 16}}, 2},
+        {"thirty lost", 100, {first30, {}, false, false, false, false, false, {}, {}, {}}, {to27, from27}, 2},
+        {"none arrived", 20, {all20, {}, false, false, false, false, false, {}, {}, {}}, {}, 3},
+        {"twice and reversed", 17, {{}, {}, true, true, true, true, false, {}, {}, {}}, {}, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,12 +233,102 @@ TEST_F(ComponentLogReaderTest, MissingChunksAreAskedForAgain)
     }
 }
 
+// Chunk frames carry no block number: a chunk of another block that arrives while a block is read
+// looks like one of its own. Blocks 1 and 0 are read in that order (as the newer one comes
+// first); each read gives exactly the module's bytes or fails, never another block's chunk.
+TEST_F(ComponentLogReaderTest, ChunksOfAnotherBlockNeverEnterABlock)
+{
+    using Faults = SimulatedKovantaEventLog::Faults;
+    struct Case
+    {
+        const char *name;
+        Faults faults;
+        bool lossFree; // nothing is lost: the read must not fail
+    };
+    const auto faults = [](std::set<SimulatedKovantaEventLog::ChunkOf> late, std::set<SimulatedKovantaEventLog::ChunkOf> lost,
+                           bool duplicate, std::set<int> previous) {
+        Faults f;
+        f.late = std::move(late);
+        f.lostFirst = std::move(lost);
+        f.duplicate = duplicate;
+        f.previous = std::move(previous);
+        return f;
+    };
+    const Case cases[] = {
+        {"a late chunk of block 1 in place of block 0's lost one", faults({{1, 1}}, {{0, 1}}, false, {}), false},
+        {"a late chunk of block 1 beside block 0's own", faults({{1, 1}}, {}, false, {}), false},
+        {"two late chunks, one lost of block 0", faults({{1, 0}, {1, 2}}, {{0, 2}}, false, {}), false},
+        {"every chunk twice", faults({}, {}, true, {}), true},
+        {"every chunk twice and a late one", faults({{1, 1}}, {{0, 1}}, true, {}), false},
+        {"the previous block's chunk ahead of each answer", faults({}, {}, false, {1}), true},
+        {"the previous block's chunks, and losses", faults({}, {{0, 0}, {1, 2}}, false, {0, 2}), false},
+    };
+    constexpr std::uint32_t size = 3 * 62;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray block0 = patterned(size, 1);
+        const QByteArray block1 = patterned(size, 100);
+        memory(size, 2, {{0, 0xE0, 1, 1, block0}, {1, 0xE0, 1, 2, block1}});
+        m_log->setFaults(c.faults);
+        for (const auto &[index, bytes] : {std::pair{1, block1}, std::pair{0, block0}}) {
+            try {
+                EXPECT_EQ(m_reader->readBlockBytes(blockInfo(static_cast<std::uint16_t>(index), size)), bytes)
+                    << "block " << index;
+            } catch (const LogTransferError &e) {
+                EXPECT_FALSE(c.lossFree) << "block " << index << " failed though nothing was lost: " << e.what();
+            }
+        }
+    }
+}
+
+// The dispatcher threads of the tool's interface can hand a block's own chunk over after its
+// later ones, and after another block's unasked copy of the same index: here one thread holds
+// block 0's own chunk 1 while the other delivers the previous block's chunk 1 and chunks 0 and
+// 2. The read still gives exactly block 0.
+TEST_F(ComponentLogReaderTest, AnOwnChunkHandedOverLastStillMeetsTheStrayCopy)
+{
+    constexpr std::uint32_t size = 3 * 62;
+    const QByteArray block0 = patterned(size, 1);
+    const QByteArray block1 = patterned(size, 100);
+    memory(size, 2, {{0, 0xE0, 1, 1, block0}, {1, 0xE0, 1, 2, block1}});
+    // Registered before the reader's own listener, so it runs first in the same delivery.
+    CallbackListener holder([&](const gantrel::connectivity::CANMessage &m) {
+        const auto data = m.getData();
+        if (data.size() == 64 && data[0] == 1 && data[1] == 0
+            && std::equal(data.begin() + 2, data.end(), reinterpret_cast<const std::uint8_t *>(block0.constData()) + 62))
+            std::this_thread::sleep_for(100ms);
+    });
+    m_bike.toolEnd()->addMessageListener(&holder, {ag::getId(ag::Messages::Battery_EventLogData)});
+    SimulatedKovantaEventLog::Faults faults;
+    faults.previous = {1};
+    m_log->setFaults(faults);
+    EXPECT_EQ(m_reader->readBlockBytes(blockInfo(1, size)), block1);
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(m_reader->readBlockBytes(blockInfo(0, size)), block0) << "run " << run;
+    m_bike.toolEnd()->removeMessageListener(&holder, {});
+}
+
+// A link that loses nothing reads each block with one request and no repair.
+TEST_F(ComponentLogReaderTest, ACleanLinkAsksOncePerBlock)
+{
+    constexpr std::uint32_t size = 40 * 62 - 5;
+    std::vector<SimulatedKovantaEventLog::Block> blocks;
+    for (std::uint16_t i = 0; i < 4; ++i)
+        blocks.push_back({i, 0xE0, 1, i, patterned(size, 17 * i)});
+    memory(size, 4, blocks);
+    for (std::uint16_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(m_reader->readBlockBytes(blockInfo(i, size)), blocks[i].bytes);
+        EXPECT_EQ(m_log->blockRequests(i), 1);
+    }
+    EXPECT_TRUE(m_log->chunkRequests().empty());
+}
+
 TEST_F(ComponentLogReaderTest, StrayChunksNeverCompleteABlock)
 {
     auto timings = fast();
     timings.repairAttempts = 3;
     memory(5 * 62, 1, {{0, 0xE0, 1, 1, patterned(5 * 62, 1)}}, timings);
-    m_log->setFaults({{}, {2}, false, false, true, false, false});
+    m_log->setFaults({{}, {2}, false, false, true, false, false, {}, {}, {}});
     try {
         (void)m_reader->readBlockBytes(blockInfo(0, 5 * 62));
         FAIL() << "a block with a chunk missing was taken";
@@ -244,7 +352,7 @@ TEST_F(ComponentLogReaderTest, AStopOrADisconnectEndsATransferAtOnce)
     auto timings = fast();
     timings.chunkWaitMinimum = 600s;
     memory(10 * 62, 1, {{0, 0xE0, 1, 1, patterned(620, 1)}}, timings);
-    m_log->setFaults({{}, {}, false, false, false, false, true});
+    m_log->setFaults({{}, {}, false, false, false, false, true, {}, {}, {}});
 
     std::atomic<bool> interrupted{false};
     gantrel::utility::WorkerThread worker("log-read", [&] {

@@ -1,4 +1,6 @@
 #include "quorra/eventlog/LogReader.h"
+#include "connectivity/CANMessageListener.h"
+#include "support/basic/LogRecords.h"
 #include "support/connectivity/LoopbackCANif.h"
 #include "support/quorra/CapturingConsole.h"
 #include "support/quorra/SimulatedEventLog.h"
@@ -13,10 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 using gantrel::quorra::eventlog::Log;
@@ -120,6 +126,17 @@ std::shared_ptr<CapturingConsole> capturingConsole()
     }();
     return console;
 }
+
+// Runs `body` for each frame it receives (on the dispatcher thread that delivers it).
+class HoldingListener : public gantrel::connectivity::CANMessageListener
+{
+public:
+    explicit HoldingListener(std::function<void(const gantrel::connectivity::CANMessage &)> body) : m_body(std::move(body)) {}
+    void receiveCANMessage(const gantrel::connectivity::CANMessage &message) override { m_body(message); }
+
+private:
+    std::function<void(const gantrel::connectivity::CANMessage &)> m_body;
+};
 
 class LogReaderTest : public ::testing::Test
 {
@@ -335,6 +352,45 @@ TEST_F(LogReaderTest, SectorEndOvertakingItsStartIsStillMatched)
     EXPECT_TRUE(reader.read(nullptr, {}));
     EXPECT_EQ(decoded(reader.getLogs()), expected({1}));
     EXPECT_EQ(m_log->requestCount(2), 1);
+}
+
+// The tool's dispatcher threads can hand a SECTOR_START over after the chunks that follow it
+// and a chunk over after SECTOR_END: here one thread holds each SECTOR_START while the other
+// delivers the burst, on sectors whose last chunk is short. Nothing is lost, so nothing is
+// asked for again and every record arrives.
+TEST_F(LogReaderTest, ABurstHandedOverBeforeItsStartIsNotAskedForAgain)
+{
+    SimulatedEventLog::Options options;
+    options.oldest = 0;
+    options.newest = 2;
+    std::vector<std::int64_t> dates;
+    for (int s = 0; s < 3; ++s) {
+        std::vector<std::vector<std::uint8_t>> records;
+        for (int i = 0; i < 127; ++i) {
+            records.push_back(gantrel::test::logrecords::recordBytes(0x601126, 1706792700 + s * 1000 + i, i, false));
+            dates.push_back(Log(std::span<const std::uint8_t>(records.back())).getDate());
+        }
+        options.sectors[static_cast<std::size_t>(s)] = gantrel::test::logrecords::sectorImage(records);
+    }
+    ASSERT_NE(options.sectors[0].size() % LogReader::ChunkSize, 0u);
+    start(options);
+    HoldingListener holder([](const gantrel::connectivity::CANMessage &m) {
+        if (m.getLength() >= 1 && m.getData()[0] == static_cast<std::uint8_t>(LogReader::EventLogCmdResp::SECTOR_START))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    m_tool->addMessageListener(&holder, {0x455});
+    LogReader::Timings timings = fast();
+    timings.chunkTimeout = std::chrono::milliseconds(1000);
+    LogReader reader(m_tool, timings);
+    EXPECT_TRUE(reader.read(nullptr, {}));
+    m_tool->removeMessageListener(&holder, {});
+    std::vector<std::int64_t> read;
+    for (const Log &log : reader.getLogs())
+        read.push_back(log.getDate());
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, dates);
+    EXPECT_EQ(m_log->chunksAskedFor(), std::vector<std::uint16_t>{});
+    EXPECT_EQ(m_log->requestCount(2), 3);
 }
 
 TEST_F(LogReaderTest, DisconnectBetweenSectorsFailsAndKeepsWhatWasRead)

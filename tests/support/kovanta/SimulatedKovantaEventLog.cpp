@@ -63,7 +63,7 @@ SimulatedKovantaEventLog::SimulatedKovantaEventLog(SimulatedKovantaComponent &co
         std::vector<int> all((m_blockSize + 61) / 62);
         for (std::size_t i = 0; i < all.size(); ++i)
             all[i] = static_cast<int>(i);
-        sendChunks(index, all);
+        sendChunks(index, all, true);
         return QByteArray();
     }, this);
     component.setExecuteHandler(GetEventLogChunks, [this](const QByteArray &argument) {
@@ -77,7 +77,7 @@ SimulatedKovantaEventLog::SimulatedKovantaEventLog(SimulatedKovantaComponent &co
             if (index != 0xFFFF)
                 listed.push_back(index);
         }
-        sendChunks(static_cast<std::uint16_t>(u16(argument, 0)), listed);
+        sendChunks(static_cast<std::uint16_t>(u16(argument, 0)), listed, false);
         return QByteArray();
     }, this);
 }
@@ -154,12 +154,41 @@ QByteArray SimulatedKovantaEventLog::blockInfoAnswer(const QByteArray &argument)
     return out;
 }
 
-void SimulatedKovantaEventLog::sendChunks(std::uint16_t blockIndex, std::vector<int> indexes)
+void SimulatedKovantaEventLog::sendChunk(const Block &block, int index)
+{
+    QByteArray frame(64, '\xFF');
+    frame[0] = static_cast<char>(index & 0xFF);
+    frame[1] = static_cast<char>(index >> 8);
+    const QByteArray piece = block.bytes.mid(static_cast<qsizetype>(index) * 62, 62);
+    frame.replace(2, piece.size(), piece);
+    m_component.sendFrame(m_data, frame);
+}
+
+void SimulatedKovantaEventLog::sendChunks(std::uint16_t blockIndex, std::vector<int> indexes, bool blockRequest)
 {
     Faults faults;
+    std::vector<ChunkOf> late;
+    std::vector<ChunkOf> previous;
     {
         std::lock_guard lock(m_mutex);
         faults = m_faults;
+        if (m_lastBlock != blockIndex) {
+            // Another block is asked for: what was held back goes out first.
+            late.swap(m_heldBack);
+            if (m_lastBlock >= 0)
+                m_previousBlock = m_lastBlock;
+            m_lastBlock = blockIndex;
+        }
+        if (blockRequest && m_previousBlock >= 0) {
+            for (int chunk : faults.previous)
+                previous.push_back({static_cast<std::uint16_t>(m_previousBlock), chunk});
+        }
+    }
+    for (const std::vector<ChunkOf> *others : {&late, &previous}) {
+        for (const ChunkOf &c : *others) {
+            if (const Block *other = find(c.block))
+                sendChunk(*other, c.chunk);
+        }
     }
     const Block *block = find(blockIndex);
     if (!block || faults.noChunks)
@@ -175,6 +204,14 @@ void SimulatedKovantaEventLog::sendChunks(std::uint16_t blockIndex, std::vector<
             std::lock_guard lock(m_mutex);
             if (faults.lostOnce.contains(index) && m_sentOnce.insert(index).second)
                 continue;
+            const ChunkOf which{blockIndex, index};
+            const bool first = m_sentFirst.insert(which).second;
+            if (first && faults.lostFirst.contains(which))
+                continue;
+            if (first && faults.late.contains(which)) {
+                m_heldBack.push_back(which);
+                continue;
+            }
         }
         sending.push_back(index);
         if (faults.duplicate)
@@ -184,14 +221,8 @@ void SimulatedKovantaEventLog::sendChunks(std::uint16_t blockIndex, std::vector<
         sending.push_back(total);
         sending.push_back(total + 7);
     }
-    for (int index : sending) {
-        QByteArray frame(64, '\xFF');
-        frame[0] = static_cast<char>(index & 0xFF);
-        frame[1] = static_cast<char>(index >> 8);
-        const QByteArray piece = block->bytes.mid(static_cast<qsizetype>(index) * 62, 62);
-        frame.replace(2, piece.size(), piece);
-        m_component.sendFrame(m_data, frame);
-    }
+    for (int index : sending)
+        sendChunk(*block, index);
     if (faults.foreign) {
         QByteArray frame(64, '\0');
         m_component.sendFrame(M::VCU_Status, frame);

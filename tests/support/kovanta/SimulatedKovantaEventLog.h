@@ -3,7 +3,10 @@
 // operations (layout, block states, whole blocks and listed chunks) and sends a block's
 // 62-byte chunks on the role's 64-byte EventLogData frames. Scripted faults: chunks lost on
 // their first sending or always, chunks sent twice or in reverse order, chunks with indexes
-// past the block, frames of a foreign id or the wrong size, no chunks at all.
+// past the block, frames of a foreign id or the wrong size, no chunks at all; and chunks of
+// another block inside a block's answer: one held back and sent late, ahead of the answer to
+// the next block asked for, or chunks of the block asked for before repeated at the start of
+// every block's answer.
 #include "support/kovanta/SimulatedKovantaComponent.h"
 
 #include <QByteArray>
@@ -26,6 +29,13 @@ public:
         std::uint32_t counter = 0;
         QByteArray bytes; // padded with 0xFF to the block size
     };
+    // One chunk of one block.
+    struct ChunkOf
+    {
+        std::uint16_t block = 0;
+        int chunk = 0;
+        auto operator<=>(const ChunkOf &) const = default;
+    };
     struct Faults
     {
         std::set<int> lostOnce;  // chunk indexes lost the first time they are sent
@@ -35,6 +45,12 @@ public:
         bool strays = false;     // each sending adds chunks with indexes past the block
         bool foreign = false;    // each sending adds frames of another id and short frames
         bool noChunks = false;
+        std::set<ChunkOf> lostFirst; // lost the first time that block's chunk is sent
+        // Held back the first time it is sent, and sent just ahead of the answer to the next
+        // request for another block.
+        std::set<ChunkOf> late;
+        // Every answer to a block request starts with these chunks of the block asked for before.
+        std::set<int> previous;
     };
 
     // Installs the handlers on the component (its role decides the EventLogData message).
@@ -56,7 +72,8 @@ public:
 
 private:
     QByteArray blockInfoAnswer(const QByteArray &argument);
-    void sendChunks(std::uint16_t blockIndex, std::vector<int> indexes);
+    void sendChunks(std::uint16_t blockIndex, std::vector<int> indexes, bool blockRequest);
+    void sendChunk(const Block &block, int index);
     const Block *find(std::uint16_t index) const;
 
     SimulatedKovantaComponent &m_component;
@@ -67,6 +84,10 @@ private:
     mutable std::mutex m_mutex;
     Faults m_faults;
     std::set<int> m_sentOnce;
+    std::set<ChunkOf> m_sentFirst;
+    std::vector<ChunkOf> m_heldBack;
+    int m_lastBlock = -1;     // the block asked for last
+    int m_previousBlock = -1; // the one asked for before that (another block)
     std::vector<QByteArray> m_chunkRequests;
     std::vector<int> m_blockRequests;
     int m_blockInfoRequests = 0;
