@@ -763,11 +763,8 @@ void QorFirmwareBundleUpdateController::finishLocalRead(Bundle bundle, const QSt
     m_readingLocalBundle = false;
     m_localBundleBrowseBtn->setEnabled(true);
     setLocalBundleSlot(std::move(bundle));
-    if (!failure.isEmpty()) {
-        if (m_console)
-            m_console->printError(QStringLiteral("The bundle file could not be read: ") + failure);
+    if (!failure.isEmpty())
         ChosenFileRead::showFailure(m_parentPane, getBundle(), failure);
-    }
 }
 
 void QorFirmwareBundleUpdateController::setSelectedBundle(Bundle bundle)
