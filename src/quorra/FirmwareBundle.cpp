@@ -6,6 +6,7 @@
 #include "quorra/QuorraKeys.h"
 #include "quorra/QuorraModule.h"
 #include "quorra/VersionUtil.h"
+#include "utility/RegularFile.h"
 #include "utility/Secrets.h"
 #include "utility/TextForms.h"
 
@@ -183,15 +184,8 @@ FirmwareBundle::FirmwareBundle(const std::filesystem::path &file, const Limits &
     if (!key)
         return;
     try {
-        QFile in(QString::fromStdString(file.string()));
-        if (!in.open(QIODevice::ReadOnly))
-            return;
-        if (static_cast<std::uint64_t>(in.size()) > limits.maxFileSize)
-            return;
-        const QByteArray bytes = in.read(static_cast<qint64>(limits.maxFileSize) + 1);
-        if (static_cast<std::uint64_t>(bytes.size()) > limits.maxFileSize)
-            return;
-        loadBundleBytes(bytes, key, limits);
+        const qint64 cap = static_cast<qint64>(std::min<std::uint64_t>(limits.maxFileSize, INT64_MAX - 1));
+        loadBundleBytes(utility::RegularFile::read(QString::fromStdString(file.string()), cap), key, limits);
     } catch (...) {
         m_moduleFirmwares.clear();
         m_forbidden = false;
@@ -217,13 +211,8 @@ FirmwareBundle::FirmwareBundle(const std::filesystem::path &manifestFile, const 
     : m_date(QDateTime::currentDateTime()), m_fwDownloadPath(downloadPath), m_onlyManifest(true)
 {
     try {
-        QFile in(QString::fromStdString(manifestFile.string()));
-        if (!in.open(QIODevice::ReadOnly))
-            return;
-        const Limits limits;
-        const QByteArray bytes = in.read(static_cast<qint64>(limits.maxFileSize) + 1);
-        if (static_cast<std::uint64_t>(bytes.size()) > limits.maxFileSize)
-            return;
+        const QByteArray bytes = utility::RegularFile::read(QString::fromStdString(manifestFile.string()),
+                                                            static_cast<qint64>(Limits().maxFileSize));
         loadIndex(parseIndex(QString::fromUtf8(bytes)), nullptr, false);
     } catch (...) {
         m_moduleFirmwares.clear();

@@ -35,9 +35,12 @@ class Secrets;
 namespace gantrel::quorra {
 
 // Caps on what one bundle file may take in memory: the enciphered file and its unpacked archive.
+// A bundle holds one image per module type (microcontroller images of at most a few MiB each,
+// the display's DFU package among them); 64 MiB, the largest bundle the program downloads, leaves
+// ample room.
 struct FirmwareBundleLimits
 {
-    std::uint64_t maxFileSize = 512ull * 1024 * 1024;
+    std::uint64_t maxFileSize = 64ull * 1024 * 1024;
     utility::ZipperLimits archive{512ull * 1024 * 1024, 512ull * 1024 * 1024, 65536};
 };
 

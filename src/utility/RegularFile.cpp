@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -39,8 +41,13 @@ QByteArray RegularFile::read(const QString& path, qint64 maxSize)
         ::close(fd);
         fail(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
     }
-    // One byte more than allowed tells a file that grew since it was opened.
-    const QByteArray bytes = file.read(maxSize + 1);
+    // Sized by what the file holds, not by the cap, so a small file costs no cap-sized buffer;
+    // one byte more tells a file that grew since it was opened, and a grown one is read on up
+    // to one byte over the cap.
+    const qint64 expected = std::min<qint64>(st.st_size, maxSize);
+    QByteArray bytes = file.read(expected + 1);
+    if (bytes.size() > expected && file.error() == QFileDevice::NoError)
+        bytes += file.read(maxSize + 1 - bytes.size());
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     if (bytes.size() > maxSize)

@@ -105,6 +105,12 @@ bool BaseController::unLoad()
 {
     if (!onUnLoad())
         return false;
+    dropSubscriptions();
+    return true;
+}
+
+void BaseController::dropSubscriptions()
+{
     std::unordered_map<utility::Observable*, std::function<void()>> observed;
     {
         std::lock_guard lock(m_observedMutex);
@@ -112,13 +118,14 @@ bool BaseController::unLoad()
     }
     for (auto& [observable, action] : observed)
         observable->removePropertyChangeListener(m_observerHandle.get());
-    return true;
 }
 
 void BaseController::stopObserving()
 {
     m_observerHandle->detach();
     unLoad();
+    // Also for controllers whose onUnLoad refuses (the windows): nothing stays registered.
+    dropSubscriptions();
 }
 
 void BaseController::observe(utility::Observable& observable, std::function<void()> action)

@@ -149,6 +149,9 @@ protected:
     // no action runs afterwards. For destructors of controllers whose actions use members of
     // their own, which go before this base does.
     void stopObserving();
+    // Drops every subscription now, whatever onUnLoad answers (a window that closes); a
+    // delivery already running on another thread may still finish.
+    void dropSubscriptions();
 
     helpers::BundlePtr m_bundle;
     QPointer<QMainWindow> m_primaryStage;

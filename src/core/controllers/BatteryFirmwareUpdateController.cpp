@@ -2,6 +2,7 @@
 
 #include "arvion/torvel/Torvel.h"
 #include "core/controllers/ProgressBarListener.h"
+#include "core/process/BatteryFWUpdate/BatteryFirmwareArchive.h"
 #include "core/controllers/ReleaseFilter.h"
 #include "core/controllers/ResultIcons.h"
 #include "core/controllers/ViewBinder.h"
@@ -15,7 +16,6 @@
 
 #include <QColor>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -58,6 +59,7 @@ BatteryFirmwareUpdateController::BatteryFirmwareUpdateController(QList<std::shar
 {
     m_flashListener = std::make_shared<ProgressBarListener>(m_poster, [this](double f) { setBar(f); });
     m_fileDialog = [](helpers::CustomFileChooser& chooser, QWidget* owner) { return chooser.showOpenDialog(owner); };
+    m_runAsync = [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); };
 }
 
 BatteryFirmwareUpdateController::~BatteryFirmwareUpdateController()
@@ -145,6 +147,7 @@ void BatteryFirmwareUpdateController::prepareView()
     if (m_prepared)
         return;
     m_prepared = true;
+    watchWindowClose();
     helpers::Utilities::dropShadow({m_startBtn.data(), m_closeFailBtn.data(), m_restartFailBtn.data(), m_closeSuccessBtn.data(),
                                     m_successHintBtn.data(), m_connectCancelBtn.data(), m_connectContinueBtn.data(),
                                     m_bootloaderDetectCancelBtn.data(), m_noDisconnectCancelBtn.data(),
@@ -167,7 +170,8 @@ void BatteryFirmwareUpdateController::updateButtons()
     if (!m_startBtn)
         return;
     const bool connected = m_torvel && m_torvel->getStatus().isBrainUSBConnected();
-    frameOf(m_startBtn)->setEnabled(connected && m_fwLocalFile.has_value());
+    // Not while the chosen archive is being read.
+    frameOf(m_startBtn)->setEnabled(connected && m_fwLocalFile.has_value() && !m_readingFile);
 }
 
 void BatteryFirmwareUpdateController::resetView()
@@ -196,25 +200,38 @@ void BatteryFirmwareUpdateController::chooseFile()
 
 void BatteryFirmwareUpdateController::start()
 {
-    if (!m_fwLocalFile || !QFileInfo(*m_fwLocalFile).isFile())
+    if (!m_fwLocalFile || !QFileInfo(*m_fwLocalFile).isFile() || m_readingFile)
         return;
-    QFile file(*m_fwLocalFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        utility::OutputConsole::toStandardError(QStringLiteral("The firmware file could not be read: ") + file.errorString());
+    // The archive is read off the UI thread; the run starts when its bytes are back here.
+    setReadingFile(true);
+    using process::BatteryFWUpdate::BatteryFirmwareArchive;
+    ChosenFileRead::start(m_runAsync, m_poster, *m_fwLocalFile, BatteryFirmwareArchive::MAX_FILE_SIZE,
+                          [this](ChosenFileRead::Result read) { fileRead(std::move(read)); });
+}
+
+void BatteryFirmwareUpdateController::fileRead(ChosenFileRead::Result read)
+{
+    setReadingFile(false);
+    if (!read.bytes) {
+        ChosenFileRead::showFailure(m_stack, getBundle(), read.failure);
         return;
     }
-    const QByteArray archive = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        utility::OutputConsole::toStandardError(QStringLiteral("The firmware file could not be read: ") + file.errorString());
-        return;
-    }
-    if (QWidget* window = viewRoot() ? viewRoot()->window() : nullptr; window && !m_closeFilterInstalled) {
-        window->installEventFilter(this);
-        m_closeFilterInstalled = true;
-    }
+    watchWindowClose();
     m_redirectClose = true;
     m_flashListener->reset();
-    m_updater->start(archive, m_flashListener);
+    m_updater->start(*read.bytes, m_flashListener);
+}
+
+void BatteryFirmwareUpdateController::setReadingFile(bool reading)
+{
+    m_readingFile = reading;
+    if (QWidget* root = viewRoot()) {
+        if (reading)
+            root->setCursor(Qt::BusyCursor);
+        else
+            root->unsetCursor();
+    }
+    updateButtons();
 }
 
 void BatteryFirmwareUpdateController::cancel()
@@ -251,6 +268,14 @@ void BatteryFirmwareUpdateController::closeWindow()
         window->close();
 }
 
+void BatteryFirmwareUpdateController::watchWindowClose()
+{
+    if (QWidget* window = viewRoot() ? viewRoot()->window() : nullptr; window && !m_closeFilterInstalled) {
+        window->installEventFilter(this);
+        m_closeFilterInstalled = true;
+    }
+}
+
 bool BatteryFirmwareUpdateController::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Close && m_redirectClose && viewRoot() && watched == viewRoot()->window()) {
@@ -259,6 +284,11 @@ bool BatteryFirmwareUpdateController::eventFilter(QObject* watched, QEvent* even
         if (m_updater->getState() != State::FLASHING_FIRMWARE)
             askBeforeClosing();
         return true;
+    }
+    if (event->type() == QEvent::Close && viewRoot() && watched == viewRoot()->window()) {
+        // The window goes: the updater and the unit keep no listener of it (a progress
+        // listener of a run that goes on only posts until the window is deleted).
+        dropSubscriptions();
     }
     return BaseController::eventFilter(watched, event);
 }

@@ -7,9 +7,11 @@
 //
 // Threads: handlers run on the UI thread. The updater's "changed" and the unit's status changes
 // arrive on their own threads; the state is read there and the display posted to the UI thread.
-// The progress listener is called on the transfer thread and posts the bar. Posts are dropped
+// The progress listener is called on the transfer thread and posts the bar. START's archive is
+// read on the shared pool and its bytes posted back before the run starts. Posts are dropped
 // once the window is gone.
 #include "core/controllers/BinaryFileChoice.h"
+#include "core/controllers/ChosenFileRead.h"
 #include "core/ViewLoader.h"
 #include "core/controllers/BaseController.h"
 #include "core/helpers/Action.h"
@@ -39,6 +41,8 @@ class BatteryFirmwareUpdateController : public BaseController
 public:
     using State = process::BatteryFWUpdate::BatteryFWUpdater::State;
     using FileDialog = BinaryFileChoice::FileDialog;
+    // Runs a task off the UI thread.
+    using RunAsync = std::function<void(std::function<void()>)>;
 
     static inline const QString VIEW = ViewLoader::VIEW_PREFIX + QStringLiteral("BatteryFirmwareUpdateView");
 
@@ -77,18 +81,27 @@ public:
     void setChosenFile(std::optional<QString> file);
     const std::optional<QString>& chosenFile() const { return m_fwLocalFile; }
     bool closeRedirected() const { return m_redirectClose; }
+    // START's archive is being read (off the UI thread); START is disabled meanwhile.
+    bool readingFile() const { return m_readingFile; }
     QWidget* frontPane() const;
     ProgressBarListener& flashListener() const { return *m_flashListener; }
     // The listener as the updater holds it (it may outlive the window).
     std::shared_ptr<ProgressBarListener> flashNotifier() const { return m_flashListener; }
 
     void setFileDialog(FileDialog dialog) { m_fileDialog = std::move(dialog); }
+    // Replaces the off-UI-thread runner of the archive read (tests).
+    void setRunAsync(RunAsync run) { m_runAsync = std::move(run); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showPane(QWidget* pane);
+    // Installs the filter on the window that turns its close request into the question while
+    // an update runs and drops the subscriptions once it closes.
+    void watchWindowClose();
+    void fileRead(ChosenFileRead::Result read);
+    void setReadingFile(bool reading);
     void refreshSpinner();
     void setBar(double fraction);
     void askBeforeClosing();
@@ -102,9 +115,11 @@ private:
     QList<std::shared_ptr<helpers::Action>> m_postUpdateActions;
     std::optional<QString> m_fwLocalFile;
     FileDialog m_fileDialog;
+    RunAsync m_runAsync;
     bool m_prepared = false;
     bool m_redirectClose = false;
     bool m_closeFilterInstalled = false;
+    bool m_readingFile = false;
 
     QPointer<QStackedWidget> m_stack;
     QPointer<QWidget> m_startContainer, m_bootloaderDetectContainer, m_connectContainer, m_noDisconnectContainer,

@@ -2,6 +2,7 @@
 
 #include "arvion/torvel/Torvel.h"
 #include "core/controllers/ProgressBarListener.h"
+#include "core/process/FWUpdate/FirmwareImageFile.h"
 #include "core/controllers/ReleaseFilter.h"
 #include "core/controllers/ResultIcons.h"
 #include "core/controllers/ViewBinder.h"
@@ -16,7 +17,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -141,6 +141,7 @@ void FirmwareUpdateController::prepareView()
     if (m_prepared)
         return;
     m_prepared = true;
+    watchWindowClose();
     helpers::Utilities::dropShadow({m_stopBtn.data(), m_startBtn.data(), m_closeFailBtn.data(), m_restartFailBtn.data(),
                                     m_closeSuccessBtn.data(), m_successHintBtn.data()});
     resetView();
@@ -210,7 +211,9 @@ void FirmwareUpdateController::updateButtons()
     const bool manual = m_manualChbx->isChecked();
     const bool file = m_fwLocalFile.has_value();
     const bool bootloader = m_bootloaderChBox->isChecked();
-    setStartEnabled((online && connected) || (manual && connected && file) || (bootloader && manual && file));
+    // Not while the chosen file is being read.
+    setStartEnabled(!m_readingFile
+                    && ((online && connected) || (manual && connected && file) || (bootloader && manual && file)));
 }
 
 void FirmwareUpdateController::setStartEnabled(bool enabled)
@@ -245,10 +248,7 @@ void FirmwareUpdateController::chooseFile()
 
 void FirmwareUpdateController::start()
 {
-    if (QWidget* window = viewRoot() ? viewRoot()->window() : nullptr; window && !m_closeFilterInstalled) {
-        window->installEventFilter(this);
-        m_closeFilterInstalled = true;
-    }
+    watchWindowClose();
     m_redirectClose = true;
     const auto updater = m_updater;
     const std::shared_ptr<utility::FirmwareUpdaterNotifier> download = m_downloadListener;
@@ -261,22 +261,43 @@ void FirmwareUpdateController::start()
         m_runAsync([updater, download, flash] { updater->startOnline(true, download, flash, {}); });
         return;
     }
-    if (!m_manualChbx->isChecked() || !m_fwLocalFile || !QFileInfo(*m_fwLocalFile).isFile())
+    if (!m_manualChbx->isChecked() || !m_fwLocalFile || !QFileInfo(*m_fwLocalFile).isFile() || m_readingFile)
         return;
     m_downloadBox->hide();
-    QFile file(*m_fwLocalFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        utility::OutputConsole::toStandardError(QStringLiteral("The firmware file could not be read: ") + file.errorString());
-        return;
-    }
-    const QByteArray firmware = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        utility::OutputConsole::toStandardError(QStringLiteral("The firmware file could not be read: ") + file.errorString());
+    // The file is read off the UI thread; the update starts when its bytes are back here.
+    setReadingFile(true);
+    const bool bootloader = m_bootloaderChBox->isChecked();
+    ChosenFileRead::start(m_runAsync, m_poster, *m_fwLocalFile, process::FWUpdate::FirmwareImageFile::MAX_SIZE,
+                          [this, bootloader](ChosenFileRead::Result read) { fileRead(std::move(read), bootloader); });
+}
+
+void FirmwareUpdateController::fileRead(ChosenFileRead::Result read, bool bootloader)
+{
+    setReadingFile(false);
+    if (!read.bytes) {
+        // Nothing runs, so the close request is no longer redirected.
+        m_redirectClose = false;
+        ChosenFileRead::showFailure(m_stack, getBundle(), read.failure);
         return;
     }
     m_flashListener->reset();
-    const bool bootloader = m_bootloaderChBox->isChecked();
-    m_runAsync([updater, flash, bootloader, firmware] { updater->startManual(bootloader, true, firmware, flash, {}); });
+    const auto updater = m_updater;
+    const std::shared_ptr<utility::FirmwareUpdaterNotifier> flash = m_flashListener;
+    m_runAsync([updater, flash, bootloader, firmware = std::move(*read.bytes)] {
+        updater->startManual(bootloader, true, firmware, flash, {});
+    });
+}
+
+void FirmwareUpdateController::setReadingFile(bool reading)
+{
+    m_readingFile = reading;
+    if (QWidget* root = viewRoot()) {
+        if (reading)
+            root->setCursor(Qt::BusyCursor);
+        else
+            root->unsetCursor();
+    }
+    updateButtons();
 }
 
 void FirmwareUpdateController::stop()
@@ -302,12 +323,25 @@ void FirmwareUpdateController::closeWindow()
     close();
 }
 
+void FirmwareUpdateController::watchWindowClose()
+{
+    if (QWidget* window = viewRoot() ? viewRoot()->window() : nullptr; window && !m_closeFilterInstalled) {
+        window->installEventFilter(this);
+        m_closeFilterInstalled = true;
+    }
+}
+
 bool FirmwareUpdateController::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Close && m_redirectClose && viewRoot() && watched == viewRoot()->window()) {
         event->ignore();
         askBeforeClosing();
         return true;
+    }
+    if (event->type() == QEvent::Close && viewRoot() && watched == viewRoot()->window()) {
+        // The window goes: the updater and the unit keep no listener of it (a progress
+        // listener of a run that goes on only posts until the window is deleted).
+        dropSubscriptions();
     }
     return BaseController::eventFilter(watched, event);
 }

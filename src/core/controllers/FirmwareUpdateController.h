@@ -8,8 +8,10 @@
 // system's status changes arrive on their own threads; the state is read there and the display
 // posted to the UI thread. The two progress listeners are called on the download and transfer
 // threads and post their bars. Posts are dropped once the window is gone. The start itself runs
-// on the shared pool (the online start waits for the unit's answer).
+// on the shared pool (the online start waits for the unit's answer), and so does the read of a
+// manual update's file, whose bytes come back to the UI thread before anything is sent.
 #include "core/controllers/BinaryFileChoice.h"
+#include "core/controllers/ChosenFileRead.h"
 #include "core/ViewLoader.h"
 #include "core/controllers/BaseController.h"
 #include "core/helpers/Action.h"
@@ -84,6 +86,8 @@ public:
     // The chosen firmware file (an absolute path), or none.
     void setChosenFile(std::optional<QString> file);
     const std::optional<QString>& chosenFile() const { return m_fwLocalFile; }
+    // A manual START's file is being read (off the UI thread); START is disabled meanwhile.
+    bool readingFile() const { return m_readingFile; }
     // Whether a close request of the window is turned into the in-progress question.
     bool closeRedirected() const { return m_redirectClose; }
     QWidget* frontPane() const;
@@ -101,6 +105,11 @@ protected:
 
 private:
     void showPane(QWidget* pane);
+    // Installs the filter on the window that turns its close request into the question while
+    // an update runs and drops the subscriptions once it closes.
+    void watchWindowClose();
+    void fileRead(ChosenFileRead::Result read, bool bootloader);
+    void setReadingFile(bool reading);
     void refreshSpinners();
     void clickManualBox();
     void clickOnlineBox();
@@ -124,6 +133,7 @@ private:
     bool m_prepared = false;
     bool m_redirectClose = false;
     bool m_closeFilterInstalled = false;
+    bool m_readingFile = false;
 
     QPointer<QStackedWidget> m_stack;
     QPointer<QWidget> m_startContainer, m_downloadFlashContainer, m_waitContainer, m_waitBLContainer, m_failContainer,

@@ -3,6 +3,7 @@
 #include "connectivity/uart2can/UART2CAN.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/controllers/ProgressThrottle.h"
+#include "core/controllers/ChosenFileRead.h"
 #include "core/controllers/QorBundleCardRules.h"
 #include "core/controllers/QorBundleRunRules.h"
 #include "core/helpers/IconFont.h"
@@ -720,8 +721,7 @@ void QorFirmwareBundleUpdateController::browseLocalBundle()
             return;
         const QString path = QFileInfo(*file).absoluteFilePath();
         m_localBundleFilePathLbl->setText(path);
-        // A file that cannot be read, deciphered or checked gives an invalid bundle.
-        setLocalBundleSlot(std::make_shared<const quorra::FirmwareBundle>(std::filesystem::path(path.toStdString())));
+        readLocalBundle(path);
     } catch (const std::exception& e) {
         const QString message = QStringLiteral("There was an exception opening the File Chooser");
         if (m_console) {
@@ -730,6 +730,41 @@ void QorFirmwareBundleUpdateController::browseLocalBundle()
         }
         utility::OutputConsole::toStandardError(message);
     }
+}
+
+void QorFirmwareBundleUpdateController::readLocalBundle(const QString& path)
+{
+    // Read and deciphered off the UI thread (a large file, the key derivation); the card waits
+    // meanwhile and offers nothing.
+    joinFinishedChecks();
+    m_readingLocalBundle = true;
+    m_localOffered = false;
+    m_localBundleBrowseBtn->setEnabled(false);
+    m_localBundleBox->setCursor(Qt::BusyCursor);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_checks.emplace_back("QorBundleRead", [this, path, done] {
+        struct Done
+        {
+            std::atomic<bool>& flag;
+            ~Done() { flag.store(true); }
+        } mark{*done};
+        ChosenFileRead::Result read =
+            ChosenFileRead::read(path, static_cast<qint64>(quorra::FirmwareBundle::Limits().maxFileSize));
+        // A file that cannot be deciphered or checked gives an invalid bundle.
+        Bundle bundle = read.bytes ? std::make_shared<const quorra::FirmwareBundle>(*read.bytes) : emptyBundle();
+        QMetaObject::invokeMethod(
+            this, [this, bundle, failure = read.failure] { finishLocalRead(bundle, failure); }, Qt::QueuedConnection);
+    });
+    m_checkDone.push_back(std::move(done));
+}
+
+void QorFirmwareBundleUpdateController::finishLocalRead(Bundle bundle, const QString& failure)
+{
+    m_readingLocalBundle = false;
+    m_localBundleBrowseBtn->setEnabled(true);
+    setLocalBundleSlot(std::move(bundle));
+    if (!failure.isEmpty())
+        ChosenFileRead::showFailure(m_parentPane, getBundle(), failure);
 }
 
 void QorFirmwareBundleUpdateController::setSelectedBundle(Bundle bundle)

@@ -10,7 +10,8 @@
 // Threads: handlers run on the UI thread. The updater reports on its worker, transfer and
 // download threads to the window's caller object, which only posts to the UI thread and drops
 // its posts once the window is gone; module state notices are queued to the window; each online
-// check runs on a thread of its own, stopped and joined when the window goes.
+// check and each read of a chosen bundle file runs on a thread of its own, joined when the
+// window goes.
 #include "core/ViewLoader.h"
 #include "core/controllers/BaseController.h"
 #include "core/controllers/QorBundleRunRules.h"
@@ -129,6 +130,8 @@ public:
     QWidget* prominentContainer() const;
     QWidget* containerBelow() const;
 
+    // A chosen bundle file is being read and deciphered (off the UI thread).
+    bool readingLocalBundle() const { return m_readingLocalBundle; }
     // Replaces the file dialog (tests).
     void setFileDialog(FileDialog dialog) { m_fileDialog = std::move(dialog); }
     // The text of a date on the online card.
@@ -155,6 +158,8 @@ private:
     void refreshRow(RowControls& row);
     void setOnlineBundleSlot(Bundle bundle);
     void setLocalBundleSlot(Bundle bundle);
+    void readLocalBundle(const QString& path);
+    void finishLocalRead(Bundle bundle, const QString& failure);
     void refreshOnlineCard();
     void refreshLocalCard();
     void setCardHighlighted(QFrame* card, bool highlighted);
@@ -182,6 +187,7 @@ private:
     Bundle m_localBundle;
     bool m_onlineOffered = false;
     bool m_localOffered = false;
+    bool m_readingLocalBundle = false;
 
     // The online checks, each on a thread of its own, with the flag its body sets when it ends.
     std::vector<utility::WorkerThread> m_checks;

@@ -3,6 +3,8 @@
 // the module rows and their edited flags, the state display, progress, ownership of the run and
 // the result overview; and one whole-bike update from the online card (local HTTPS server).
 #include "core/controllers/QorFirmwareBundleUpdateController.h"
+#include "core/helpers/popups/ErrorPopUp.h"
+#include "core/helpers/ui/MaterialDialog.h"
 
 #include "../process/FWUpdate/FlashablePeer.h"
 #include "../process/FWUpdate/UpdaterFixture.h"
@@ -224,6 +226,7 @@ protected:
     {
         window.setFileDialog([file](helpers::CustomFileChooser&, QWidget*) { return std::optional<QString>(file); });
         control<QPushButton>("localBundleBrowseBtn")->click();
+        EXPECT_TRUE(eventually([&] { return !window.readingLocalBundle(); }));
     }
 
     // A motor that heart-beats in its application and, while `enters` is off, never comes to its
@@ -360,6 +363,54 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, LocalCardFollowsBundleAndRole)
     EXPECT_EQ(front(window), QStringLiteral("startBox"));
     EXPECT_EQ(control<QLabel>("selectionBundleLbl")->text(), QStringLiteral("Bundle Version 021"));
     EXPECT_NE(control<QLabel>("flashingBundleLbl")->text(), QStringLiteral("Bundle Version 021"));
+}
+
+// A chosen bundle file is read and deciphered off the UI thread: the click returns with the
+// card waiting and its browse button disabled. A file at the cap is read (zeros: not a valid
+// bundle); one byte more (sparse) is refused with an error pop-up, and the card offers nothing.
+TEST_F(QorFirmwareBundleUpdateControllerTest, LocalBundleFileIsReadOffTheUiThreadAndCapped)
+{
+    const qint64 cap = static_cast<qint64>(quorra::FirmwareBundle::Limits().maxFileSize);
+    struct Case
+    {
+        const char* name;
+        qint64 size;
+        bool refused;
+    };
+    for (const Case& c : {Case{"over-cap.bundle", cap + 1, true}, Case{"at-cap.bundle", cap, false}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_dir.filePath(QString::fromLatin1(c.name));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(c.size));
+        }
+        auto& window = open(AuthRoles::VELKO_SUPERUSER);
+        window.setFileDialog([path](helpers::CustomFileChooser&, QWidget*) { return std::optional<QString>(path); });
+        control<QPushButton>("localBundleBrowseBtn")->click();
+        EXPECT_TRUE(window.readingLocalBundle());
+        EXPECT_FALSE(control<QPushButton>("localBundleBrowseBtn")->isEnabled());
+        EXPECT_FALSE(window.localCardOffered());
+        ASSERT_TRUE(eventually([&] { return !window.readingLocalBundle(); }));
+        EXPECT_TRUE(control<QPushButton>("localBundleBrowseBtn")->isEnabled());
+        EXPECT_FALSE(window.localCardOffered());
+        EXPECT_EQ(control<QLabel>("localBundleFilePathLbl")->text(), text("qor_fw_bundle_upd.local_not_valid"));
+        helpers::popups::ErrorPopUp* error = nullptr;
+        const auto errorShown = [&] {
+            for (auto* dialog : m_root->findChildren<helpers::ui::MaterialDialog*>())
+                if (auto* popUp = dialog->findChild<helpers::popups::ErrorPopUp*>(); popUp && dialog->isVisible())
+                    error = popUp;
+            return error != nullptr;
+        };
+        if (c.refused) {
+            ASSERT_TRUE(eventually(errorShown));
+            EXPECT_TRUE(error->contentLabel()->text().contains(QStringLiteral("is larger than 67108864 bytes")))
+                << error->contentLabel()->text().toStdString();
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(errorShown());
+        }
+    }
 }
 
 // While another caller's run lasts the busy notice covers every container, START starts

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -26,6 +27,15 @@ namespace {
 
 using process::BatteryFWUpdate::BatteryFWUpdater;
 using process::FWUpdate::FWUpdater;
+
+// An updater that tells how many listeners it holds.
+template <class Updater>
+class CountedUpdater : public Updater
+{
+public:
+    using Updater::Updater;
+    std::size_t listeners() { return this->changeSupport().listenerCount(); }
+};
 
 class TorvelUpdateWindowThreadTest : public gantrel::test::ShellFixture
 {
@@ -104,8 +114,49 @@ protected:
         }
     }
 
+    // Opens the window on its own top-level view, lets a thread fire the updater's "changed"
+    // while the UI thread closes it, and checks that the updater holds no listener afterwards.
+    template <class Window, class Updater>
+    void closeWhileFiring(const std::shared_ptr<CountedUpdater<Updater>>& updater, const QString& view)
+    {
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(round);
+            Window window(QList<std::shared_ptr<helpers::Action>>{}, updater);
+            std::unique_ptr<QWidget> root(m_loader.load(view, &window, helpers::MessageBundle::parse("", "en")));
+            root->show();
+            window.onLayOut();
+            ASSERT_GT(updater->listeners(), 0u);
+            std::atomic<bool> stop{false};
+            std::thread changes([&] {
+                while (!stop.load())
+                    updater->fireChanged();
+            });
+            for (int spin = 0; spin < 5; ++spin)
+                QCoreApplication::processEvents();
+            EXPECT_TRUE(root->close());
+            EXPECT_EQ(updater->listeners(), 0u) << "the closed window still listens";
+            EXPECT_EQ(window.observedCount(), 0u);
+            stop.store(true);
+            changes.join();
+            QCoreApplication::processEvents();
+            root.reset();
+        }
+    }
+
     ViewLoader m_loader;
 };
+
+TEST_F(TorvelUpdateWindowThreadTest, ClosedWindowsLeaveNoListenerOnTheirUpdater)
+{
+    FWUpdater::Settings unitSettings;
+    unitSettings.torvel = [] { return std::shared_ptr<arvion::torvel::Torvel>(); };
+    closeWhileFiring<FirmwareUpdateController>(std::make_shared<CountedUpdater<FWUpdater>>(unitSettings),
+                                               FirmwareUpdateController::VIEW);
+    BatteryFWUpdater::Settings batterySettings;
+    batterySettings.torvel = [] { return std::shared_ptr<arvion::torvel::Torvel>(); };
+    closeWhileFiring<BatteryFirmwareUpdateController>(std::make_shared<CountedUpdater<BatteryFWUpdater>>(batterySettings),
+                                                      BatteryFirmwareUpdateController::VIEW);
+}
 
 TEST_F(TorvelUpdateWindowThreadTest, UnitWindowGoesWhileTheUpdaterReports)
 {

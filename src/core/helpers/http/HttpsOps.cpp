@@ -2,9 +2,9 @@
 
 #include "core/helpers/http/HttpsError.h"
 #include "utility/ProgressNotifier.h"
+#include "utility/RegularFile.h"
 #include "utility/Secrets.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <openssl/bio.h>
@@ -78,10 +78,12 @@ void appendPem(QByteArray& out, X509* cert)
 
 Cert readExtraRoot(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw HttpsError("Could not read the extra root certificate " + path.toStdString());
-    const QByteArray bytes = file.read(1 << 20);
+    QByteArray bytes;
+    try {
+        bytes = utility::RegularFile::read(path, HttpsOps::MAX_EXTRA_ROOT_SIZE);
+    } catch (const utility::RegularFileError& e) {
+        throw HttpsError("Could not read the extra root certificate " + path.toStdString() + ": " + e.what());
+    }
     auto pem = readPemCertificates(bytes);
     if (!pem.empty())
         return std::move(pem.front());
@@ -115,10 +117,12 @@ HttpsOps::TrustSources HttpsOps::trustSources()
 std::shared_ptr<const TlsContext> HttpsOps::createTrustingSSLContext()
 {
     const TrustSources sources = trustSources();
-    QFile system(sources.systemBundle);
     std::vector<Cert> authorities;
-    if (system.open(QIODevice::ReadOnly))
-        authorities = readPemCertificates(system.readAll());
+    try {
+        authorities = readPemCertificates(utility::RegularFile::read(sources.systemBundle, MAX_SYSTEM_BUNDLE_SIZE));
+    } catch (const utility::RegularFileError& e) {
+        throw HttpsError(std::string("Default trust manager not found: ") + e.what());
+    }
     if (authorities.empty())
         throw HttpsError("Default trust manager not found");
 

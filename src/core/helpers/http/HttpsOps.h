@@ -32,6 +32,11 @@ public:
     static constexpr qint64 MAX_DOWNLOAD_SIZE = 64 * 1024 * 1024;
     static inline const QString PROTOCOL = QStringLiteral("TLSv1.3");
     static inline const QString DEFAULT_SYSTEM_BUNDLE = QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
+    // Largest system trust bundle read: the distributions' bundles of all public authorities
+    // are some 200 KiB of PEM (about 150 certificates); 4 MiB leaves ample room.
+    static constexpr qint64 MAX_SYSTEM_BUNDLE_SIZE = 4 * 1024 * 1024;
+    // Largest extra root certificate file read (one certificate, PEM or DER).
+    static constexpr qint64 MAX_EXTRA_ROOT_SIZE = 1024 * 1024;
 
     // Where the trusted authorities come from: the system's PEM bundle and the extra root's file
     // (none when empty). By default the system bundle and the file that the deployment setting

@@ -27,6 +27,9 @@ public:
     static inline const QString MANIFEST_ENTRY = QStringLiteral("manifest");
     static inline const QString MANIFEST_VERSION = QStringLiteral("1.0");
     static constexpr qsizetype MAX_MANIFEST_SIZE = 64 * 1024;
+    // Largest archive file taken: a few HEX files of battery microcontroller images (a HEX text
+    // is under 3 MiB even for 1 MiB of flash) and the manifest, compressed; 16 MiB is ample.
+    static constexpr qint64 MAX_FILE_SIZE = 16 * 1024 * 1024;
     static constexpr int BATTERY_TYPE_CODE = 3;
     static constexpr int VESSA_250_CODE = 5;
     static constexpr int VESSA_250X_CODE = 6;

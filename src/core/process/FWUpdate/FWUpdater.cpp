@@ -13,7 +13,6 @@
 #include "utility/ThisThread.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <array>
 
@@ -411,12 +410,7 @@ void FWUpdater::runOnline(const Run& run, int type, const Notifier& downloadNoti
                 downloadNotifier->updateFinished(true);
                 downloadNotifier->updateProgress(1.0);
             }
-            QFile in(QString::fromStdString(cached->string()));
-            if (!in.open(QIODevice::ReadOnly))
-                throw std::runtime_error(in.errorString().toStdString());
-            firmware = in.readAll();
-            if (in.error() != QFileDevice::NoError)
-                throw std::runtime_error(in.errorString().toStdString());
+            firmware = FirmwareCacheFile::read(*cached);
         } else {
             if (!checkForFWUpdate())
                 return;

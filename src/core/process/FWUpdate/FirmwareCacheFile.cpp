@@ -2,28 +2,26 @@
 
 #include "utility/CheckedFileWriter.h"
 #include "utility/OutputConsole.h"
+#include "utility/RegularFile.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 
 namespace gantrel::core::process::FWUpdate {
 
 QString FirmwareCacheFile::createSha1(const std::filesystem::path& file)
 {
-    QFile in(QString::fromStdString(file.string()));
-    if (!in.open(QIODevice::ReadOnly)) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read ") + in.fileName() + ": "
-                                                + in.errorString());
+    try {
+        return createSha1(read(file));
+    } catch (const utility::RegularFileError& e) {
+        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read the cache file: ") + QString::fromUtf8(e.what()));
         return INVALID_SHA1;
     }
-    QCryptographicHash digest(QCryptographicHash::Sha1);
-    if (!digest.addData(&in)) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read ") + in.fileName() + ": "
-                                                + in.errorString());
-        return INVALID_SHA1;
-    }
-    return QString::fromLatin1(digest.result().toHex());
+}
+
+QByteArray FirmwareCacheFile::read(const std::filesystem::path& file)
+{
+    return utility::RegularFile::read(QString::fromStdString(file.string()), MAX_SIZE);
 }
 
 QString FirmwareCacheFile::createSha1(const QByteArray& bytes)

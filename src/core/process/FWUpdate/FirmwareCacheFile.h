@@ -2,6 +2,8 @@
 // The firmware cache files of the program's working folder, as every firmware updater keeps
 // them: the SHA-1 text that names a file's content, the check that a cached file still carries
 // the published digest, and the replacement of a cache file through a temporary file.
+#include "core/helpers/http/HttpsOps.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,11 +17,17 @@ class FirmwareCacheFile
 public:
     // The SHA-1 text of a digest that is not available.
     static inline const QString INVALID_SHA1 = QStringLiteral("invalid");
+    // Largest cache file read: every cache file is a download (capped at this size) or a
+    // manifest, which is far smaller; a larger file was not written by the updaters.
+    static constexpr qint64 MAX_SIZE = helpers::http::HttpsOps::MAX_DOWNLOAD_SIZE;
 
     FirmwareCacheFile() = delete;
 
-    // SHA-1 as 40 lower-case hex digits; "invalid" (and a console line) when the file cannot be read.
+    // SHA-1 as 40 lower-case hex digits; "invalid" (and a console line) when the file cannot be
+    // read or is larger than MAX_SIZE.
     static QString createSha1(const std::filesystem::path& file);
+    // The whole cache file, bounded as createSha1 reads it. Throws utility::RegularFileError.
+    static QByteArray read(const std::filesystem::path& file);
     static QString createSha1(const QByteArray& bytes);
     // The file when it exists, is a readable regular file and its SHA-1 text equals the hash
     // exactly (letter case included); none otherwise, also without a hash.

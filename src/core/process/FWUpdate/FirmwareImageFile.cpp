@@ -1,26 +1,21 @@
 #include "core/process/FWUpdate/FirmwareImageFile.h"
 
 #include "utility/OutputConsole.h"
+#include "utility/RegularFile.h"
 
-#include <QFile>
+#include <QString>
 
 namespace gantrel::core::process::FWUpdate {
 
 QByteArray FirmwareImageFile::read(const std::filesystem::path& file)
 {
-    QFile in(QString::fromStdString(file.string()));
-    if (!in.open(QIODevice::ReadOnly)) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read the firmware file ") + in.fileName()
-                                                + ": " + in.errorString());
+    try {
+        return utility::RegularFile::read(QString::fromStdString(file.string()), MAX_SIZE);
+    } catch (const utility::RegularFileError& e) {
+        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read the firmware file: ")
+                                                + QString::fromUtf8(e.what()));
         return {};
     }
-    QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read the firmware file ") + in.fileName()
-                                                + ": " + in.errorString());
-        return {};
-    }
-    return bytes;
 }
 
 } // namespace gantrel::core::process::FWUpdate

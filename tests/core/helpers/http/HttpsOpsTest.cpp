@@ -4,7 +4,9 @@
 #include "support/net/TestPki.h"
 #include "utility/ProgressNotifier.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,15 @@ TEST_F(HttpsOpsTest, TrustsTheSystemAuthoritiesAndTheExtraRootOnly)
     ASSERT_TRUE(selfSigned->ok() && otherHost->ok() && secondRoot->ok());
     for (NetPeer* peer : {server, selfSigned.get(), otherHost.get(), secondRoot.get()})
         ASSERT_TRUE(peer->setRoutes({{"/hello", QJsonObject{{"body", "hello"}}}}));
+    // A system store one byte over its cap, sparse: refused before it is read.
+    QTemporaryDir stores;
+    ASSERT_TRUE(stores.isValid());
+    const QString oversized = stores.filePath(QStringLiteral("ca-certificates.crt"));
+    {
+        QFile f(oversized);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(HttpsOps::MAX_SYSTEM_BUNDLE_SIZE + 1));
+    }
 
     struct Case
     {
@@ -91,6 +102,7 @@ TEST_F(HttpsOpsTest, TrustsTheSystemAuthoritiesAndTheExtraRootOnly)
         {"first of two roots with one serial", server, pki->bothRoots(), std::nullopt, nullptr},
         {"second of two roots with one serial", secondRoot.get(), pki->bothRoots(), std::nullopt, nullptr},
         {"no system store", server, pki->path("absent.pem"), pki->rootCa(), "Default trust manager not found"},
+        {"system store over its cap", server, oversized, pki->rootCa(), "is larger than 4194304 bytes"},
         {"unreadable extra root", server, HttpsOps::DEFAULT_SYSTEM_BUNDLE, pki->path("server.csr"), "no X.509 certificate"},
     };
     for (const Case& c : cases) {
