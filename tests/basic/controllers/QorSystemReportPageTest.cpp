@@ -1,5 +1,7 @@
 // The overview page on a simulated bike: the system report from the button to the PDF (dialog
-// steps, keys, file names, the suffix and its overwrite question, failures on the console), and
+// steps, keys, a comment typed and edited in its box and its limit, the PDF's module rows against
+// the tiles, the line telling why the event log is missing, file names, the suffix and its
+// overwrite question, failures on the console and in a pop-up, the success line), and
 // the module tiles fed by the modules' parameter reads (serial numbers, the IoT and gear-sensor
 // tiles by the motor's flags, the write-back of the gear-sensor flag), and a tile whose module
 // leaves the bus.
