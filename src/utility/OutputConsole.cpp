@@ -61,12 +61,21 @@ void OutputConsole::writeStandardError(const QString& line)
     writeLine(stderr, line);
 }
 
+void OutputConsole::printDebug(const QString& line, DebugKind kind)
+{
+    switch (kind) {
+    case DebugKind::ERROR: printError(line); break;
+    case DebugKind::WARNING: printWarning(line); break;
+    case DebugKind::MESSAGE: printMessage(line); break;
+    }
+}
+
 void OutputConsole::debugError(const QString& text)
 {
     if (!isDebug())
         return;
     const QString line = debugLine(text);
-    printError(line);
+    printDebug(line, DebugKind::ERROR);
     writeStandardError(line);
 }
 
@@ -75,7 +84,7 @@ void OutputConsole::debugMessage(const QString& text)
     if (!isDebug())
         return;
     const QString line = debugLine(text);
-    printMessage(line);
+    printDebug(line, DebugKind::MESSAGE);
     writeStandardOutput(line);
 }
 
@@ -84,7 +93,7 @@ void OutputConsole::debugWarning(const QString& text)
     if (!isDebug())
         return;
     const QString line = debugLine(text);
-    printWarning(line);
+    printDebug(line, DebugKind::WARNING);
     writeStandardOutput(line);
 }
 

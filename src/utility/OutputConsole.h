@@ -29,9 +29,15 @@ public:
     virtual void writeStandardOutput(const QString& line);
     virtual void writeStandardError(const QString& line);
 
-    // Only in debug mode: "Debug>> " + text (a null QString is written as "null") to the matching
-    // print operation and, through writeStandardError (debugError) or writeStandardOutput, to the
-    // standard stream.
+    // The kind of a debug line.
+    enum class DebugKind { MESSAGE, WARNING, ERROR };
+    // Shows one debug line (already prefixed). By default it goes to the print operation of its
+    // kind; an on-screen console shows debug lines in a style of their own, so that a debug
+    // error never looks like one the user must act on. Any thread.
+    virtual void printDebug(const QString& line, DebugKind kind);
+
+    // Only in debug mode: "Debug>> " + text (a null QString is written as "null") to printDebug
+    // and, through writeStandardError (debugError) or writeStandardOutput, to the standard stream.
     void debugError(const QString& text);
     void debugMessage(const QString& text);
     void debugWarning(const QString& text);

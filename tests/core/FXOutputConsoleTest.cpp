@@ -1,5 +1,5 @@
-// The on-screen console: 200-line log, the latest line in the bar, styles, debug gating and
-// lines from worker threads.
+// The on-screen console: 200-line log, the latest line in the bar, styles, debug gating (debug
+// lines muted whatever their level) and lines from worker threads.
 #include "core/console/ConsolePanel.h"
 #include "core/console/FXOutputConsole.h"
 #include "utility/OutputConsole.h"
@@ -67,6 +67,15 @@ TEST(FXOutputConsoleTest, DebugLinesOnlyInDebugMode)
     OutputConsole::instance()->debugError("oops");
     drain();
     EXPECT_EQ(loud->getConsoleNode()->logLines(), (QStringList{"> Debug>> oops"}));
+    // A debug error is muted like every debug line: the error colour stays for real errors.
+    for (auto debug : {&OutputConsole::debugError, &OutputConsole::debugWarning, &OutputConsole::debugMessage}) {
+        (OutputConsole::instance().get()->*debug)("d");
+        drain();
+        EXPECT_EQ(loud->getConsoleNode()->barLabel()->property("consoleKind").toString(), "debug");
+    }
+    loud->printError("real");
+    drain();
+    EXPECT_EQ(loud->getConsoleNode()->barLabel()->property("consoleKind").toString(), "error");
     OutputConsole::resetForTesting();
 }
 

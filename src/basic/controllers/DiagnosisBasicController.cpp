@@ -11,6 +11,9 @@
 #include "core/helpers/CustomFileChooser.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/ValueFormatter.h"
+#include "core/helpers/popups/ErrorPopUp.h"
+
+#include <QDir>
 #include "core/helpers/popups/WaitPopUp.h"
 #include "core/helpers/ui/MaterialDialog.h"
 
@@ -337,6 +340,18 @@ void DiagnosisBasicController::resetBody()
     btnCloseClick();
 }
 
+void DiagnosisBasicController::reportSaveFailed(const QString& path, const QString& cause)
+{
+    QWidget* host = m_viewRoot ? m_viewRoot.data() : m_stackPane.data();
+    if (!host)
+        return;
+    core::helpers::popups::ErrorPopUp::show(
+        host, text("diagnosis.report_error.heading", "DIAGNOSIS REPORT NOT SAVED"),
+        text("diagnosis.report_error.body", "The diagnosis report could not be written to %1: %2")
+            .arg(QDir::toNativeSeparators(path), cause),
+        text("button.ok", "OK"));
+}
+
 void DiagnosisBasicController::startWaiting(const QString& what)
 {
     if (m_waiting++ > 0)
@@ -640,8 +655,10 @@ void DiagnosisBasicController::saveReport(bool withComment)
                                              context->snapshot(), bundle);
             DiagnosisTaskContext::print(QStringLiteral("Finished and Saved the Diagnosis Report, path: ") + path, false);
         } catch (const std::exception& e) {
+            const QString cause = QString::fromUtf8(e.what());
             DiagnosisTaskContext::print(QStringLiteral("Error while processing, go through logs"), true);
-            DiagnosisTaskContext::print(QString::fromUtf8(e.what()), true);
+            DiagnosisTaskContext::print(cause, true);
+            context->post([page, path, cause] { page->reportSaveFailed(path, cause); });
         }
     });
 }

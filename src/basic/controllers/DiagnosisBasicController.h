@@ -155,6 +155,8 @@ private:
     void onTableSelection();
     bool connected() const;
     QString text(const char* key, const char* fallback) const;
+    // The error pop-up of a diagnosis report that was not written (UI thread).
+    void reportSaveFailed(const QString& path, const QString& cause);
     // Runs `task` on the shared pool, counted while it runs.
     void submit(std::function<void()> task);
     // The test's sequence, on a pool task; `page` is used only inside tasks posted back to it.

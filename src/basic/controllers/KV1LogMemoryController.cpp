@@ -556,7 +556,8 @@ std::optional<QString> KV1LogMemoryController::chooseFile(const QString& title, 
 void KV1LogMemoryController::btnSaveLogsClick()
 {
     // Every record, whatever the filters show.
-    LogPageTools::saveLogs(chooseFile(QStringLiteral("Save Log Memory"), QStringLiteral("CSV"), QStringLiteral("*.csv"), true),
+    LogPageTools::saveLogs(m_rootStack,
+                           chooseFile(QStringLiteral("Save Log Memory"), QStringLiteral("CSV"), QStringLiteral("*.csv"), true),
                            [this] { return F::csv(m_fullList); });
 }
 

@@ -17,6 +17,10 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include "core/helpers/popups/ErrorPopUp.h"
+
+#include "core/helpers/Utilities.h"
+
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -255,15 +259,28 @@ std::optional<QString> LogPageTools::writeSafely(const QString& path, const QByt
     return std::nullopt;
 }
 
-void LogPageTools::saveLogs(const std::optional<QString>& chosen, const std::function<QByteArray()>& csv)
+void LogPageTools::saveLogs(QWidget* popUpParent, const std::optional<QString>& chosen,
+                            const std::function<QByteArray()>& csv)
 {
     if (!chosen)
         return;
     const QString path = withExtension(*chosen, QStringLiteral(".csv"));
     if (const auto error = writeSafely(path, csv()))
-        print(true, QStringLiteral("Error writing to file: ") + (error->isEmpty() ? QStringLiteral("null") : *error));
+        showFailure(popUpParent,
+                    core::helpers::Utilities::getLocalizedString(QStringLiteral("qor_event.save_error_popup.header"),
+                                                                 QStringLiteral("LOG MEMORY NOT SAVED")),
+                    QStringLiteral("Error writing to file: ") + (error->isEmpty() ? QStringLiteral("null") : *error));
     else
         print(false, QStringLiteral("Log memory saved to ") + path);
+}
+
+void LogPageTools::showFailure(QWidget* parent, const QString& heading, const QString& line)
+{
+    print(true, line);
+    if (parent)
+        core::helpers::popups::ErrorPopUp::show(parent, heading, line,
+                                                core::helpers::Utilities::getLocalizedString(QStringLiteral("button.ok"),
+                                                                                             QStringLiteral("OK")));
 }
 
 std::optional<QString> LogPageTools::saveFilters(const std::optional<QString>& chosen, const QByteArray& json)

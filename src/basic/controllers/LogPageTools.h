@@ -118,7 +118,11 @@ public:
     // a failure leaves any older file untouched and no partial file behind. The error, if any.
     static std::optional<QString> writeSafely(const QString& path, const QByteArray& bytes);
     // Saves the CSV (built once a file is chosen) and says so on the console, or why not.
-    static void saveLogs(const std::optional<QString>& chosen, const std::function<QByteArray()>& csv);
+    // A failure also shows an error pop-up over popUpParent (when given).
+    static void saveLogs(QWidget* popUpParent, const std::optional<QString>& chosen,
+                         const std::function<QByteArray()>& csv);
+    // The console's error line and the same text in an error pop-up over parent.
+    static void showFailure(QWidget* parent, const QString& heading, const QString& line);
 
     static inline const QString SAVE_FILTERS_TITLE = QStringLiteral("Save event log filter list to File");
     static inline const QString LOAD_FILTERS_TITLE = QStringLiteral("Load event log filter list from File");

@@ -1,5 +1,11 @@
 #include "basic/controllers/QorConfigurationDataController.h"
 
+#include "core/helpers/popups/ErrorPopUp.h"
+
+#include <QDir>
+
+#include <mutex>
+
 #include "basic/controllers/QorConfigurationFieldReactions.h"
 #include "basic/controllers/QorConfigurationForm.h"
 #include "basic/controllers/QorConfigurationImport.h"
@@ -1117,6 +1123,34 @@ void printLine(const QString& text)
         console->printMessage(text);
 }
 
+// What one SET VALUES run ended with: its error lines and whether a module took new values.
+// Filled on the run's thread, taken once the run is over.
+struct WriteOutcome
+{
+    std::mutex mutex;
+    QStringList errors;
+    bool written = false;
+
+    void error(const QString& text)
+    {
+        std::lock_guard lock(mutex);
+        errors << text;
+    }
+    void wrote()
+    {
+        std::lock_guard lock(mutex);
+        written = true;
+    }
+    std::pair<QStringList, bool> take()
+    {
+        std::lock_guard lock(mutex);
+        std::pair<QStringList, bool> result{errors, written};
+        errors.clear();
+        written = false;
+        return result;
+    }
+};
+
 } // namespace
 
 QorConfigurationParameterSets::Inputs QorConfigurationDataController::configurationInputs() const
@@ -1184,24 +1218,48 @@ QorConfigurationWriteSequence& QorConfigurationDataController::writeSequence()
         };
     };
     QorConfigurationWriteSequence::Page steps;
-    steps.error = [](const QString& text) { printError(text); };
+    auto outcome = std::make_shared<WriteOutcome>();
+    steps.error = [outcome](const QString& text) {
+        printError(text);
+        outcome->error(text);
+    };
     steps.message = [](const QString& text) { printLine(text); };
     steps.motorInvalid = invalid(true);
     steps.displayInvalid = invalid(false);
-    steps.motorWritten = [self](const Parameters& after) {
+    steps.motorWritten = [self, outcome](const Parameters& after) {
+        outcome->wrote();
         postToPage(self, [after](QorConfigurationDataController& page) { page.updateMotorParameters(*after.getReader()); });
     };
-    steps.displayWritten = [self](const Parameters& after) {
+    steps.displayWritten = [self, outcome](const Parameters& after) {
+        outcome->wrote();
         postToPage(self, [after](QorConfigurationDataController& page) { page.updateRemoteParameters(*after.getReader()); });
     };
-    steps.finished = [self] {
-        postToPage(self, [](QorConfigurationDataController& page) {
+    steps.finished = [self, outcome] {
+        postToPage(self, [result = outcome->take()](QorConfigurationDataController& page) {
             if (page.m_viewRoot && !page.m_writeSequence->running())
                 page.m_viewRoot->unsetCursor();
+            page.showWriteOutcome(result.first, result.second);
         });
     };
     m_writeSequence = std::make_unique<QorConfigurationWriteSequence>(DISPLAY_APP_CONNECTIVITY_LOCK(), std::move(steps));
     return *m_writeSequence;
+}
+
+void QorConfigurationDataController::showWriteOutcome(const QStringList& errors, bool written)
+{
+    using core::helpers::Utilities;
+    if (!errors.isEmpty()) {
+        QWidget* host = control<QWidget>("config_advanced_stack");
+        core::helpers::popups::ErrorPopUp::show(
+            host ? host : m_viewRoot.data(),
+            Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.write_error.heading"),
+                                          QStringLiteral("VALUES NOT SET")),
+            errors.join(QLatin1Char('\n')),
+            Utilities::getLocalizedString(m_bundle, QStringLiteral("button.ok"), QStringLiteral("OK")));
+        return;
+    }
+    if (written)
+        printLine(QStringLiteral("The values were set on the bike"));
 }
 
 void QorConfigurationDataController::btnWriteClick()
@@ -1351,15 +1409,30 @@ void QorConfigurationDataController::saveConfigFile(int updateSource, const std:
     }
     if (!file)
         return;
+    bool exported = false;
     try {
         const Parameters motor = generateMotorParametersToWrite(true);
         const Parameters display = generateDisplayParametersToWrite(true);
         // The file writer reports its outcome on the console itself.
-        core::data::QuorraXMLDataFile(QFileInfo(*file).absoluteFilePath(), QorConfigurationParameterSets::fileValues(motor),
-                                      QorConfigurationParameterSets::fileValues(display), extra);
+        exported = core::data::QuorraXMLDataFile(QFileInfo(*file).absoluteFilePath(),
+                                                 QorConfigurationParameterSets::fileValues(motor),
+                                                 QorConfigurationParameterSets::fileValues(display), extra)
+                       .exported();
     } catch (const std::exception& e) {
         printError(QStringLiteral("Something went wrong! Could not export file"));
         utility::OutputConsole::toStandardError(QStringLiteral("Configuration export failed: ") + QString::fromUtf8(e.what()));
+    }
+    if (!exported) {
+        using core::helpers::Utilities;
+        QWidget* host = control<QWidget>("config_advanced_stack");
+        core::helpers::popups::ErrorPopUp::show(
+            host ? host : m_viewRoot.data(),
+            Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.export_error.heading"),
+                                          QStringLiteral("CONFIGURATION FILE NOT WRITTEN")),
+            Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.export_error.body"),
+                                          QStringLiteral("The configuration file could not be written to %1."))
+                .arg(QDir::toNativeSeparators(core::data::QuorraXMLDataFile::targetPath(QFileInfo(*file).absoluteFilePath()))),
+            Utilities::getLocalizedString(m_bundle, QStringLiteral("button.ok"), QStringLiteral("OK")));
     }
 }
 

@@ -120,6 +120,9 @@ public:
 
     // SET VALUES: the fields are taken now, on the UI thread; the write with read-back, the
     // display restart and the change report run in the write sequence.
+    // The end of a SET VALUES run: an error pop-up with the run's errors, or the console's
+    // success line when a module took new values (UI thread).
+    void showWriteOutcome(const QStringList& errors, bool written);
     void btnWriteClick();
     // SET TIME: the battery's clock gets this computer's time (fire and forget).
     void btnSetTimeClick();

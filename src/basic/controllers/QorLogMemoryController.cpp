@@ -313,8 +313,11 @@ void QorLogMemoryController::eraseConfirmed()
 {
     const auto module = display();
     const bool sent = module && module->executeParameter(quorra::display::parameters::DisplayParam::EventLogErase);
-    if (!sent)
-        LogPageTools::print(true, QStringLiteral("Erasing the event log failed"));
+    if (sent)
+        LogPageTools::print(false, QStringLiteral("Event log erase sent to the display"));
+    else
+        LogPageTools::showFailure(m_rootStack, text("qor_event.erase_error_popup.header", QStringLiteral("EVENT LOG NOT ERASED")),
+                                  QStringLiteral("Erasing the event log failed"));
     btnReadLogsClick();
 }
 
@@ -700,7 +703,8 @@ std::optional<QString> QorLogMemoryController::chooseFile(const QString& title, 
 
 void QorLogMemoryController::btnSaveLogsClick()
 {
-    LogPageTools::saveLogs(chooseFile(QStringLiteral("Save Log Memory"), QStringLiteral("CSV"), QStringLiteral("*.csv"), true),
+    LogPageTools::saveLogs(m_rootStack,
+                           chooseFile(QStringLiteral("Save Log Memory"), QStringLiteral("CSV"), QStringLiteral("*.csv"), true),
                            [this] { return QorLogCsv::build(m_roleFilteredData); });
 }
 

@@ -5,6 +5,8 @@
 #include "core/data/QorDiagnosisReportPDFFile.h"
 #include "core/helpers/CustomFileChooser.h"
 #include "core/helpers/ui/MaterialDialog.h"
+#include "core/helpers/ui/PlainTextLimit.h"
+#include "core/helpers/popups/ErrorPopUp.h"
 #include "core/process/FWUpdate/QorFWUpdater.h"
 #include "core/settings/Settings.h"
 #include "quorra/battery/parameters/BatteryParameter.h"
@@ -43,6 +45,7 @@
 #include "assets/views/ui_QorProductInformationDataView.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -220,6 +223,10 @@ void QorProductInformationDataController::bindView(QWidget* root)
     for (const auto& [name, handler] : handlers)
         if (QPushButton* b = button(name))
             connect(b, &QPushButton::clicked, this, handler);
+    // The prompt promises at most 300 characters.
+    if (m_reportContent)
+        core::helpers::ui::PlainTextLimit::install(m_reportContent->findChild<QPlainTextEdit*>(QStringLiteral("issueFaced")),
+                                                   COMMENT_LIMIT);
 }
 
 QWidget* QorProductInformationDataController::control(const QString& name) const
@@ -1011,13 +1018,16 @@ void QorProductInformationDataController::saveSystemReport()
     const std::optional<QString> chosen = chooseReportFile(
         QorSystemReportCollection::proposedFileName(today(), report->bikeName(), report->bikeSerialNumber()));
     if (!chosen || chosen->isEmpty()) {
-        invalid();
+        invalid(); // the save dialog was cancelled: the console line is all
         return;
     }
     const QFileInfo file(*chosen);
     const QFileInfo folder(file.absolutePath());
     if (!(file.exists() ? file.isFile() && file.isWritable() : folder.isDir() && folder.isWritable())) {
         invalid();
+        reportSaveFailed(file.absoluteFilePath(),
+                         core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_prod_info.report_error.not_writable"),
+                                                                      QStringLiteral("this place cannot be written")));
         return;
     }
     bool appended = false;
@@ -1031,9 +1041,30 @@ void QorProductInformationDataController::saveSystemReport()
         pdf->exportSystemReportPDF(target, comment ? std::optional<QString>(comment->toPlainText()) : std::nullopt,
                                    *report->liveDataSnapShot());
     } catch (const std::exception& e) {
+        const QString cause = QString::fromUtf8(e.what());
         if (console)
-            console->printError(QStringLiteral("Error saving report: ") + QString::fromUtf8(e.what()));
+            console->printError(QStringLiteral("Error saving report: ") + cause);
+        reportSaveFailed(target, cause);
+        return;
     }
+    if (console)
+        console->printMessage(QStringLiteral("System report saved: ") + target);
+}
+
+void QorProductInformationDataController::reportSaveFailed(const QString& path, const QString& cause)
+{
+    using core::helpers::Utilities;
+    const QString text = Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_prod_info.report_error.body"),
+                                                       QStringLiteral("The system report could not be written to %1: %2"))
+                             .arg(QDir::toNativeSeparators(path), cause);
+    QWidget* host = nullptr;
+    if (const auto main = core::ServiceGantrelApp::getMainController())
+        host = main->getRootStack();
+    core::helpers::popups::ErrorPopUp::show(
+        host ? host : m_viewRoot.data(),
+        Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_prod_info.report_error.heading"),
+                                      QStringLiteral("SYSTEM REPORT NOT SAVED")),
+        text, Utilities::getLocalizedString(m_bundle, QStringLiteral("button.ok"), QStringLiteral("OK")));
 }
 
 std::optional<QString> QorProductInformationDataController::chooseReportFile(const QString& proposedName)

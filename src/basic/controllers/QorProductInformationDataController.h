@@ -51,6 +51,8 @@ public:
     static inline const QString BOOTLOADER_CONNECTED = QStringLiteral("#B6C6A5");
     static inline const QString APP_CONNECTED = QStringLiteral("#76b72a");
     static inline const QString DISCONNECTED = QStringLiteral("#d32f2f");
+    // The report comment's length limit, as its prompt says.
+    static constexpr int COMMENT_LIMIT = 300;
 
     // Class-wide: released by the heart-beat subscribers, awaited by the system report.
     static Latch& MOTOR_APP_CONNECTIVITY_LOCK();
@@ -149,6 +151,8 @@ private:
     void systemReportCollected(const std::shared_ptr<QorSystemReportCollection>& report, const void* token,
                                const QString& failure);
     void showReportStep(bool waiting);
+    // The error pop-up of a report that was not written.
+    void reportSaveFailed(const QString& path, const QString& cause);
     void setPowerIcon(QLabel* icon, bool on);
     void setDtcStatus(std::optional<quorra::torquesensor::TorqueSensor::BTCStatus> status);
     bool makerRole() const;

@@ -2,6 +2,8 @@
 
 #include "basic/controllers/QorLiveValueTexts.h"
 #include "core/data/QorDiagnosisReportPDFFile.h"
+#include "core/ServiceGantrelApp.h"
+#include "core/helpers/Utilities.h"
 #include "core/helpers/QorLogFilter.h"
 #include "core/settings/Settings.h"
 #include "quorra/Event.h"
@@ -682,12 +684,28 @@ void QorSystemReportCollection::removeSnapshotSubscribers()
 std::optional<QList<quorra::eventlog::Log>> QorSystemReportCollection::readEventLog()
 {
     const auto& display = m_modules.display;
-    if (m_role == core::auth::AuthRoles::BASIC || !display || display->getState() != ModuleState::APP_CONNECTED
-        || static_cast<std::int64_t>(display->getRawFWVersion()) < quorra::eventlog::LogReader::FIRST_SUPPORTED_FW_VERSION)
+    const auto omitted = [this](const char* key, const char* fallback) {
+        m_eventLogOmission = core::helpers::Utilities::getLocalizedString(QLatin1String(key), QLatin1String(fallback));
         return std::nullopt;
+    };
+    m_eventLogOmission.clear();
+    if (m_role == core::auth::AuthRoles::BASIC)
+        return omitted("qor_prod_info.report_note.log_basic",
+                       "Event log not included: reports made with the BASIC role leave it out.");
+    if (!display || display->getState() != ModuleState::APP_CONNECTED || !display->getCaNif())
+        return omitted("qor_prod_info.report_note.log_no_display",
+                       "Event log not included: the display was not connected when the report was made.");
+    if (static_cast<std::int64_t>(display->getRawFWVersion()) < quorra::eventlog::LogReader::FIRST_SUPPORTED_FW_VERSION) {
+        omitted("qor_prod_info.report_note.log_old_display",
+                "Event log not included: the display's firmware %1 is older than %2, the first whose event log can be read.");
+        m_eventLogOmission = m_eventLogOmission.arg(
+            display->getFWVersion().value_or(QStringLiteral("NA")),
+            quorra::VersionUtil::parseVersion(display->getType().value_or(quorra::ModuleType::GLIMRA_HUB),
+                                              quorra::FirmwareType::APP,
+                                              static_cast<std::uint64_t>(quorra::eventlog::LogReader::FIRST_SUPPORTED_FW_VERSION)));
+        return std::nullopt;
+    }
     const auto can = display->getCaNif();
-    if (!can)
-        return std::nullopt;
     QList<quorra::eventlog::Log> logs;
     quorra::eventlog::LogReader reader(can);
     reader.read(nullptr, [&logs](const QList<quorra::eventlog::Log>& sector) { logs.append(sector); });
@@ -695,6 +713,18 @@ std::optional<QList<quorra::eventlog::Log>> QorSystemReportCollection::readEvent
 }
 
 // --- hand-over ----------------------------------------------------------------------------------
+
+QStringList QorSystemReportCollection::reportNotes() const
+{
+    QStringList notes;
+    // The report's texts are fixed in English; a reader of another interface language is told.
+    if (core::ServiceGantrelApp::getLocale() != QLatin1String("en"))
+        notes << core::helpers::Utilities::getLocalizedString(QStringLiteral("qor_prod_info.report_note.language"),
+                                                              QStringLiteral("This report is written in English, the language of the report format."));
+    if (!m_logMemory && !m_eventLogOmission.isEmpty())
+        notes << m_eventLogOmission;
+    return notes;
+}
 
 std::optional<QString> QorSystemReportCollection::bikeName() const
 {
@@ -806,9 +836,11 @@ std::optional<std::vector<core::data::QorReportLogRecord>> QorSystemReportCollec
 
 std::unique_ptr<core::data::QorDiagnosisReportPDFFile> QorSystemReportCollection::generatePdfSystemReport() const
 {
-    if (m_settings)
-        return std::make_unique<core::data::QorDiagnosisReportPDFFile>(readings(), extraData(), logRecords(), m_settings);
-    return std::make_unique<core::data::QorDiagnosisReportPDFFile>(readings(), extraData(), logRecords());
+    auto pdf = m_settings
+                   ? std::make_unique<core::data::QorDiagnosisReportPDFFile>(readings(), extraData(), logRecords(), m_settings)
+                   : std::make_unique<core::data::QorDiagnosisReportPDFFile>(readings(), extraData(), logRecords());
+    pdf->setNotes(reportNotes());
+    return pdf;
 }
 
 // --- texts --------------------------------------------------------------------------------------

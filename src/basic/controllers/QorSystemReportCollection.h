@@ -155,10 +155,16 @@ public:
     // The snapshot record; also the owner of the snapshot's subscriptions.
     std::shared_ptr<core::helpers::QorLiveData> liveDataSnapShot() const;
     const std::optional<QList<quorra::eventlog::Log>>& logMemory() const { return m_logMemory; }
+    // Why the report holds no event log (in the interface's language); empty when it holds one
+    // or before the collection.
+    QString eventLogOmission() const { return m_eventLogOmission; }
     // Removes the snapshot's subscriptions from every module (also after a failed snapshot).
     void removeSnapshotSubscribers();
 
     // --- hand-over ---------------------------------------------------------------------------
+    // The lines that tell the reader what the report leaves out or fixes: its language under
+    // another interface language, and why the event log is missing.
+    QStringList reportNotes() const;
     core::data::QorReportReadings readings() const;
     std::optional<std::vector<core::data::QorReportLogRecord>> logRecords() const;
     std::unique_ptr<core::data::QorDiagnosisReportPDFFile> generatePdfSystemReport() const;
@@ -219,6 +225,7 @@ private:
     std::shared_ptr<Parameters> m_displayParameters;
     std::shared_ptr<Parameters> m_ioTParameters;
     std::optional<QList<quorra::eventlog::Log>> m_logMemory;
+    QString m_eventLogOmission;
 
     mutable std::mutex m_mutex; // the record pointer and the extra values
     std::shared_ptr<core::helpers::QorLiveData> m_liveData;

@@ -386,6 +386,10 @@ void RidingBehaviourController::statusChanged()
 void RidingBehaviourController::ridingBehaviourAnswered()
 {
     m_tasks.post([this] {
+        // The unit's answer after a write confirms it.
+        if (m_answeredUpTo < m_writes)
+            if (auto console = utility::OutputConsole::instance())
+                console->printMessage(QStringLiteral("The values were written to the Torvel"));
         m_answeredUpTo = m_writes;
         showTorvelSettings();
         if (auto* pane = control<QWidget>("waiting_pane"))

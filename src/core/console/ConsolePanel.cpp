@@ -34,6 +34,7 @@ const char* ConsolePanel::styleKind(MessageType kind)
     switch (kind) {
     case MessageType::WARNING: return "warning";
     case MessageType::ERROR: return "error";
+    case MessageType::DEBUG: return "debug";
     case MessageType::PRINT: break;
     }
     return "print";

@@ -31,6 +31,8 @@ public:
     void printError(const QString& text) override { addConsoleText(text, MessageType::ERROR); }
     void printMessage(const QString& text) override { addConsoleText(text, MessageType::PRINT); }
     void printWarning(const QString& text) override { addConsoleText(text, MessageType::WARNING); }
+    // Debug lines are muted, whatever their level: the error colour is kept for real errors.
+    void printDebug(const QString& line, DebugKind) override { addConsoleText(line, MessageType::DEBUG); }
 
     // "> " + text ("null" for a null text), posted to the panel.
     void addConsoleText(const QString& text, MessageType kind);

@@ -3,6 +3,7 @@
 
 namespace gantrel::core::console {
 
-enum class MessageType { PRINT, WARNING, ERROR };
+// DEBUG: a line of the debug output, shown in a muted style whatever its level.
+enum class MessageType { PRINT, WARNING, ERROR, DEBUG };
 
 } // namespace gantrel::core::console

@@ -27,12 +27,14 @@ const QString kNull = QStringLiteral("null");
 constexpr Sides topBottom(double top, double bottom) { return Sides{top, bottom, 2, 2}; }
 constexpr Sides kFirstRow = topBottom(8, 2);
 
-template <typename T>
-const T& required(const std::optional<T>& value, const char* field)
+const QString kNA = QStringLiteral("NA");
+
+// The text of a value the unit sent, or "NA" when it has not sent it: the report shows what is
+// there rather than failing on one missing value.
+template <typename T, typename Format>
+QString given(const std::optional<T>& value, Format&& format)
 {
-    if (!value)
-        throw DiagnosisReportError(std::string("The diagnosis report needs ") + field + ", which the unit has not sent");
-    return *value;
+    return value ? QString(format(*value)) : kNA;
 }
 
 QString count(const std::optional<std::int32_t>& value) { return value ? QString::number(*value) : kNull; }
@@ -216,36 +218,36 @@ Cells DiagnosisReportRows::systemOverview(const DiagnosisReportInputs& in)
            4, topBottom(8, 3));
     const Sides row = topBottom(2, 3);
     addRow(out,
-           {QStringLiteral("Type:  ") + ValueFormatter::formatTorvelType(required(s.torvelVersion, "torvel_version")),
+           {QStringLiteral("Type:  ") + given(s.torvelVersion, ValueFormatter::formatTorvelType),
             QStringLiteral("Type:  ")
-                + ValueFormatter::formatBottomBracketType(required(s.bottomBracketVersion, "bottom_bracket_version")),
-            QStringLiteral("Type:  ") + ValueFormatter::formatRemoteType(required(s.remoteVersion, "remote_version")),
+                + given(s.bottomBracketVersion, ValueFormatter::formatBottomBracketType),
+            QStringLiteral("Type:  ") + given(s.remoteVersion, ValueFormatter::formatRemoteType),
             QStringLiteral("Type:  ")
-                + ValueFormatter::formatBatteryType(required(s.batteryVersion, "battery_version"))},
+                + given(s.batteryVersion, ValueFormatter::formatBatteryType)},
            4, row);
     addRow(out,
-           {QStringLiteral("S/N: ") + serialText(required(in.production.torvelSerialNumber, "torvel_serial_number")),
+           {QStringLiteral("S/N: ") + given(in.production.torvelSerialNumber, serialText),
             QStringLiteral("S/N:  ")
-                + serialText(required(s.bottomBracketSerialNumber, "bottom_bracket_serial_number")),
-            QStringLiteral("S/N:  ") + serialText(required(s.remoteSerialNumber, "remote_serial_number")),
-            QStringLiteral("S/N:  ") + serialText(required(s.batterySerialNumber, "battery_serial_number"))},
+                + given(s.bottomBracketSerialNumber, serialText),
+            QStringLiteral("S/N:  ") + given(s.remoteSerialNumber, serialText),
+            QStringLiteral("S/N:  ") + given(s.batterySerialNumber, serialText)},
            4, row);
     addRow(out,
            {QStringLiteral("FW Version:  ")
-                + twoDecimals(required(s.torvelSoftwareVersion, "torvel_software_version")),
+                + given(s.torvelSoftwareVersion, twoDecimals),
             QStringLiteral("FW Version:  ")
-                + twoDecimals(required(s.bottomBracketSoftwareVersion, "bottom_bracket_software_version")),
+                + given(s.bottomBracketSoftwareVersion, twoDecimals),
             QStringLiteral("FW Version:  ")
-                + twoDecimals(required(s.remoteSoftwareVersion, "remote_software_version")),
+                + given(s.remoteSoftwareVersion, twoDecimals),
             QStringLiteral("FW Version:  ")
-                + twoDecimals(required(s.batterySoftwareVersion, "battery_software_version"))},
+                + given(s.batterySoftwareVersion, twoDecimals)},
            4, row);
     out.push_back(filler(4));
     addRow(out,
            {QStringLiteral("HW Version: ")
-                + twoDecimals(required(s.bottomBracketHardwareVersion, "bottom_bracket_hardware_version")),
+                + given(s.bottomBracketHardwareVersion, twoDecimals),
             QStringLiteral("HW Version:  ")
-                + twoDecimals(required(s.remoteHardwareVersion, "remote_hardware_version")),
+                + given(s.remoteHardwareVersion, twoDecimals),
             QStringLiteral("HW Version:  ") + s.batteryHardwareVersion.value_or(kNull)},
            4, row);
     return out;
@@ -308,7 +310,8 @@ Cells DiagnosisReportRows::batteryFaultMemory(const DiagnosisReportInputs& in, a
 Cells DiagnosisReportRows::configuration(const DiagnosisReportInputs& in, const Units& units)
 {
     const auto& c = in.configuration;
-    const double software = required(in.systemInfo.torvelSoftwareVersion, "torvel_software_version");
+    // Without the unit's software version the layout of current software is used.
+    const double software = in.systemInfo.torvelSoftwareVersion.value_or(in.statusSoftwareVersion);
     const long long status = hundredths(in.statusSoftwareVersion);
     Cells out{heading(QStringLiteral("CONFIGURATION"))};
 
@@ -412,37 +415,39 @@ Cells DiagnosisReportRows::bikeUsage(const DiagnosisReportInputs& in, const Unit
     const QString distanceLabel = QLatin1Char(' ') + units.getDistanceUnitsString();
     const QString temperatureLabel = QLatin1Char(' ') + units.getTemperatureUnitsString();
     const QString speedLabel = QLatin1Char(' ') + units.getSpeedUnitsString();
-    auto distance = [&](const std::optional<std::int32_t>& v, const char* field) {
-        return QString::number(ValueFormatter::format_distance(required(v, field), 0, units.distanceOrdinal()))
+    auto distance = [&](const std::optional<std::int32_t>& v, const char*) {
+        return given(v, [&](std::int32_t x) {
+                   return QString::number(ValueFormatter::format_distance(x, 0, units.distanceOrdinal()));
+               })
                + distanceLabel;
     };
-    auto temperature = [&](const std::optional<std::int32_t>& v, const char* field) {
-        return QString::number(ValueFormatter::format_temperature(required(v, field), 0, units.temperatureOrdinal()))
+    auto temperature = [&](const std::optional<std::int32_t>& v, const char*) {
+        return given(v, [&](std::int32_t x) {
+                   return QString::number(ValueFormatter::format_temperature(x, 0, units.temperatureOrdinal()));
+               })
                + temperatureLabel;
     };
-    auto speed = [&](const std::optional<std::int32_t>& v, const char* field) {
-        return ValueFormatter::formatMaxSpeed(required(v, field), units.distanceOrdinal()) + speedLabel;
+    auto speed = [&](const std::optional<std::int32_t>& v, const char*) {
+        return given(v, [&](std::int32_t x) { return ValueFormatter::formatMaxSpeed(x, units.distanceOrdinal()); })
+               + speedLabel;
     };
     auto serial = [&](int i) {
-        static const char* const fields[] = {"serial_number_bottom_bracket_1", "serial_number_bottom_bracket_2",
-                                             "serial_number_bottom_bracket_3", "serial_number_bottom_bracket_4",
-                                             "serial_number_bottom_bracket_5"};
         return QStringLiteral("S/N BB%1: ").arg(i + 1)
-               + serialText(required(u.serialNumberBottomBracket[static_cast<std::size_t>(i)], fields[i]));
+               + given(u.serialNumberBottomBracket[static_cast<std::size_t>(i)], serialText);
     };
     Cells out{heading(QStringLiteral("BIKE USAGE"))};
     addRow(out,
            {QStringLiteral("Total Mileage: ") + distance(u.totalMileage, "total_mileage"),
             QStringLiteral("Max Temp Power B: ") + temperature(u.maxTempPowerBoard, "max_temp_power_board"),
             QStringLiteral("Average Power:")
-                + ValueFormatter::formatAveragePower(required(u.averagePower, "average_power")) + QStringLiteral(" W"),
+                + given(u.averagePower, ValueFormatter::formatAveragePower) + QStringLiteral(" W"),
             serial(0)},
            4, kFirstRow);
     addRow(out,
            {QStringLiteral("Max Temp Control B: ") + temperature(u.maxTempControlBoard, "max_temp_control_board"),
             QStringLiteral("Max. Speed with support: ") + speed(u.maxSpeedWithSupport, "max_speed_with_support"),
             QStringLiteral("Total ON Time: ")
-                + ValueFormatter::formatMotorOnTimeToh(required(u.totalMotorOnTime, "total_motor_on_time"))
+                + given(u.totalMotorOnTime, ValueFormatter::formatMotorOnTimeToh)
                 + QStringLiteral(" h"),
             serial(1),
             QStringLiteral("Min. Temp Control B: ") + temperature(u.minTempControlBoard, "min_temp_control_board"),
@@ -466,13 +471,13 @@ Cells DiagnosisReportRows::torvelData(const DiagnosisReportInputs& in)
 {
     const auto& p = in.production;
     const auto& o = in.oem;
-    auto serial = [](const std::optional<std::int64_t>& v, const char* field) { return serialText(required(v, field)); };
+    auto serial = [](const std::optional<std::int64_t>& v, const char*) { return given(v, serialText); };
     auto date = [](const std::optional<std::int32_t>& d, const std::optional<std::int32_t>& m,
-                   const std::optional<std::int32_t>& y, const char* field) {
-        return ValueFormatter::formatDate(required(d, field), required(m, field), required(y, field));
+                   const std::optional<std::int32_t>& y, const char*) {
+        return d && m && y ? ValueFormatter::formatDate(*d, *m, *y) : kNA;
     };
-    auto time = [](const std::optional<std::int32_t>& h, const std::optional<std::int32_t>& m, const char* field) {
-        return ValueFormatter::formatTime(required(h, field), required(m, field));
+    auto time = [](const std::optional<std::int32_t>& h, const std::optional<std::int32_t>& m, const char*) {
+        return h && m ? ValueFormatter::formatTime(*h, *m) : kNA;
     };
     Cells out{heading(QStringLiteral("TORVEL"))};
     addRow(out,
@@ -512,9 +517,9 @@ Cells DiagnosisReportRows::bottomBracket(const DiagnosisReportInputs& in)
     Cells out{heading(QStringLiteral("BOTTOM BRACKET"))};
     addRow(out,
            {QStringLiteral("Production Date: ")
-                + ValueFormatter::formatDate(required(p.productionDay, "the bottom bracket's production day"),
-                                             required(p.productionMonth, "the bottom bracket's production month"),
-                                             required(p.productionYear, "the bottom bracket's production year")),
+                + (p.productionDay && p.productionMonth && p.productionYear
+                       ? ValueFormatter::formatDate(*p.productionDay, *p.productionMonth, *p.productionYear)
+                       : kNA),
             QStringLiteral("Key S/N: ") + o.keySerialNumber.value_or(kNull)},
            8, kFirstRow);
     addRow(out,
@@ -529,36 +534,39 @@ Cells DiagnosisReportRows::bottomBracket(const DiagnosisReportInputs& in)
 Cells DiagnosisReportRows::liveData(const std::optional<arvion::torvel::properties::LiveDataValues>& snapshot,
                                     const Units& units)
 {
-    if (!snapshot)
-        throw DiagnosisReportError("The diagnosis report needs the live-data snapshot of the diagnosis test");
+    if (!snapshot) // no diagnosis test ran: the section says so and the report goes on
+        return {heading(QStringLiteral("LIVE-DATA SNAPSHOT")), text(QStringLiteral("no data"), kColumns, kFirstRow)};
     const auto& l = *snapshot;
     const QString temperatureLabel = QLatin1Char(' ') + units.getTemperatureUnitsString();
     const QString speedLabel = QLatin1Char(' ') + units.getSpeedUnitsString();
-    auto temperature = [&](const std::optional<std::int32_t>& v, const char* field) {
-        return QString::number(ValueFormatter::format_temperature(required(v, field), 0, units.temperatureOrdinal()))
+    auto temperature = [&](const std::optional<std::int32_t>& v, const char*) {
+        return given(v, [&](std::int32_t x) {
+                   return QString::number(ValueFormatter::format_temperature(x, 0, units.temperatureOrdinal()));
+               })
                + temperatureLabel;
     };
     auto flag = [](const std::optional<std::int32_t>& v, const QString& yes, const QString& no) {
         return v ? (isCode5A(*v) ? yes : no) : kNull;
     };
     const QString yes = QStringLiteral("YES"), no = QStringLiteral("NO");
-    const std::int32_t soc = required(l.batterySoc, "battery_soc");
-    const QString socText = (soc & 0xFF) == 0xA5 ? QStringLiteral("-") : QString::number(soc);
-    const std::int32_t setDischarge = required(l.batteryDischargeSetState, "battery_discharge_set_state");
+    const QString socText = given(l.batterySoc, [](std::int32_t soc) {
+        return (soc & 0xFF) == 0xA5 ? QStringLiteral("-") : QString::number(soc);
+    });
+    const auto onOffCode = [](std::int32_t v) { return onOff(isCode5A(v)); };
 
     Cells out{heading(QStringLiteral("LIVE-DATA SNAPSHOT"))};
     addRow(out,
            {QStringLiteral("Voltage 12V: ") + count(l.voltageLogic) + QStringLiteral(" mV"),
             QStringLiteral("Motor set max. RPMs: ") + count(l.maxRpmMotorSet),
             QStringLiteral("Temp control board: ") + temperature(l.temperatureControlBoard, "temperature_control_board"),
-            QStringLiteral("User torque: ") + ValueFormatter::formatTorque(required(l.torqueUser, "torque_user"))
+            QStringLiteral("User torque: ") + given(l.torqueUser, ValueFormatter::formatTorque)
                 + QStringLiteral(" Nm")},
            4, kFirstRow);
     addRow(out,
            {QStringLiteral("Voltage 36V: ") + count(l.voltagePower) + QStringLiteral(" mV"),
             QStringLiteral("Motor set torque: ") + count(l.torqueMotorSet) + QStringLiteral(" mNm"),
             QStringLiteral("Temp planetary gear: ") + temperature(l.temperatureGearbox, "temperature_gearbox"),
-            QStringLiteral("User cadence: ") + ValueFormatter::formatCadence(required(l.cadenceUser, "cadence_user"))
+            QStringLiteral("User cadence: ") + given(l.cadenceUser, ValueFormatter::formatCadence)
                 + QStringLiteral(" RPM"),
             QStringLiteral("Battery SOC: ") + socText + QStringLiteral(" %"),
             QStringLiteral("Motor power factor: ") + count(l.powerFactorMotor),
@@ -570,16 +578,16 @@ Cells DiagnosisReportRows::liveData(const std::optional<arvion::torvel::properti
             QStringLiteral("Support level: ") + count(l.supportLevelSet),
             QStringLiteral("Temp battery: ") + temperature(l.temperatureBattery, "temperature_battery"),
             QStringLiteral("Bike speed: ")
-                + ValueFormatter::formatSpeed(required(l.bikeSpeed, "bike_speed"), units.distanceOrdinal()) + speedLabel,
-            QStringLiteral("Battery set discharge: ") + onOff(isCode5A(setDischarge)),
+                + given(l.bikeSpeed, [&](auto x) { return ValueFormatter::formatSpeed(x, units.distanceOrdinal()); }) + speedLabel,
+            QStringLiteral("Battery set discharge: ") + given(l.batteryDischargeSetState, onOffCode),
             QStringLiteral("Motor set on: ") + flag(l.motorOnSet, yes, no),
             QStringLiteral("Torvel State: ")
-                + ValueFormatter::formatTorvelState(required(l.torvelInternalState, "torvel_internal_state"))},
+                + given(l.torvelInternalState, ValueFormatter::formatTorvelState)},
            4);
     out.push_back(empty(4));
     addRow(out,
            {QStringLiteral("Battery actual discharge: ")
-                + onOff(required(l.batteryDischargeState, "battery_discharge_state")),
+                + given(l.batteryDischargeState, onOff),
             QStringLiteral("Motor current: ") + count(l.currentMotor) + QStringLiteral(" mA"),
             QStringLiteral("BottomBracket Detected: ") + yesNo(l.bottomBracketDetected)},
            4);
@@ -589,7 +597,7 @@ Cells DiagnosisReportRows::liveData(const std::optional<arvion::torvel::properti
             QStringLiteral("Motor torque: ") + count(l.torqueMotor) + QStringLiteral("  mNm"),
             QStringLiteral("Remote Detected: ") + yesNo(l.remoteDetected),
             QStringLiteral("System active: ") + flag(l.systemActive, yes, no),
-            QStringLiteral("Battery Charge State: ") + onOff(required(l.batteryChargeState, "battery_charge_state")),
+            QStringLiteral("Battery Charge State: ") + given(l.batteryChargeState, onOff),
             QStringLiteral("Motor RPMs: ") + count(l.rpmsMotor) + QStringLiteral(" RPM"),
             QStringLiteral("Battery Detected: ") + yesNo(l.batteryDetected),
             QStringLiteral("Light brightness: ")

@@ -69,6 +69,18 @@ Table QorDiagnosisReportPDFFile::generateTitle(const QString& title) const
     return t;
 }
 
+Table QorDiagnosisReportPDFFile::generateNotes(const QStringList& notes) const
+{
+    const auto& style = QorReportStyle::shared();
+    Table t({1});
+    for (const QString& note : notes) {
+        Cell c = Cell::text(note, style.BODY_FONT);
+        c.setPadding(Cell::Sides{2, 5, 2, 2});
+        t.addCell(c);
+    }
+    return t;
+}
+
 Table QorDiagnosisReportPDFFile::generateUserComment(const QString& comment) const
 {
     const auto& style = QorReportStyle::shared();
@@ -225,6 +237,8 @@ void QorDiagnosisReportPDFFile::exportSystemReportPDF(const QString& path, const
         Table outer({1});
         auto addBlock = [&](const Table& block) { outer.addCell(Cell::table(block).setPadding(Cell::Sides::all(2))); };
         addBlock(generateTitle(m_title));
+        if (!m_notes.isEmpty())
+            addBlock(generateNotes(m_notes));
         if (!QorSystemReportRows::isBlankComment(comment))
             addBlock(generateUserComment(*comment));
         addBlock(generateCustomerSystemOverview());

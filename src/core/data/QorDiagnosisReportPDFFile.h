@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -54,6 +55,11 @@ public:
     // The snapshot of the last export (empty before).
     const helpers::QorLiveData& liveData() const { return m_liveData; }
     void setLiveData(const helpers::QorLiveData& liveData) { m_liveData = liveData; }
+    // Lines placed right after the title, one per note: what the report leaves out and why,
+    // and the language the format fixes when the reader's differs. None by default.
+    void setNotes(QStringList notes) { m_notes = std::move(notes); }
+    const QStringList& notes() const { return m_notes; }
+    virtual helpers::pdf::Table generateNotes(const QStringList& notes) const;
     // The clock of the title's date line (local time by default).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
@@ -64,6 +70,7 @@ private:
     std::shared_ptr<const settings::Settings> m_settings;
     QString m_title = TITLE;
     helpers::QorLiveData m_liveData;
+    QStringList m_notes;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
 };
 

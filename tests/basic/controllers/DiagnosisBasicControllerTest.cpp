@@ -1,13 +1,14 @@
 // The Brenna diagnosis page against a simulated unit: the fault-memory read (bursts, an empty
 // memory, steady arrivals, repeated numbers), the role filter and the text export, the details
 // drawer, the file names of both exports, the report comment's limit, a disconnect while the
-// report dialog is open, a saved report read back with pdftotext, and a page destroyed while it
-// reads.
+// report dialog is open, a saved report read back with pdftotext (also one with values the unit
+// never sent, and one that cannot be written), and a page destroyed while it reads.
 #include "basic/controllers/DiagnosisPageFixture.h"
 #include "core/helpers/ui/MaterialDialog.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTableWidget>
@@ -309,6 +310,38 @@ TEST_F(DiagnosisBasicControllerTest, SavedReportCarriesTheComment)
     EXPECT_EQ(page().characters(), QStringLiteral("Motor stutters uphill"));
     // The fault memory was empty, so the report read it first.
     EXPECT_EQ(page().faultMemory().size(), 1);
+}
+
+// A unit that never sends its OEM data still gets its report, with NA in those rows; a report
+// that cannot be written is told in an error pop-up.
+TEST_F(DiagnosisBasicControllerTest, AReportIsWrittenWithWhatTheUnitSentAndAFailureShowsAPopUp)
+{
+    faultMemory(1, {faultAnswer(QStringLiteral("number=1 count=1 type=1"))});
+    unit().clearAnswers(2, 2); // the unit's OEM data
+    open();
+    runAnsweredTest();
+    click("btnSaveDiagnosisReport");
+    page().nextFile = tempPath(QStringLiteral("partial"));
+    click("btnOk");
+    ASSERT_TRUE(settled());
+    const QString path = tempPath(QStringLiteral("partial.pdf"));
+    EXPECT_TRUE(consoleHas(QStringLiteral("M Finished and Saved the Diagnosis Report, path: ") + path))
+        << m_console->lines().join('\n').toStdString();
+    const QString text = pdfText(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("OEM S/N: NA"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Motor S/N: 0000005551")));
+
+    click("btnSaveDiagnosisReport");
+    page().nextFile = tempPath(QStringLiteral("no/such/folder/report"));
+    click("btnOk");
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(consoleHas(QStringLiteral("E Error while processing, go through logs")));
+    EXPECT_TRUE(eventually([&] {
+        for (auto* label : m_root->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("DIAGNOSIS REPORT NOT SAVED") && !label->isHidden())
+                return true;
+        return false;
+    }));
 }
 
 // The page set is loaded again while a read waits for faults that never come: the read ends at

@@ -300,6 +300,13 @@ TEST_F(KV1LogMemoryPageTest, SavingWritesEveryRecordUnderACsvNameAndAFailureKeep
     m_page->btnSaveLogsClick();
     EXPECT_EQ(linesStartingWith(QStringLiteral("E Error writing to file: ")), 1) << m_env.console().lines().join('\n').toStdString();
     EXPECT_EQ(linesStartingWith(QStringLiteral("M Log memory saved")), 0);
+    // The failure also shows in an error pop-up over the page.
+    EXPECT_TRUE(gantrel::test::eventually([&] {
+        for (auto* label : m_view->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("LOG MEMORY NOT SAVED") && !label->isHidden())
+                return true;
+        return false;
+    }));
     QFile old(locked + "/events.csv");
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));

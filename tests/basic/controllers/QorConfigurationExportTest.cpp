@@ -223,5 +223,22 @@ TEST_F(QorConfigurationExportTest, GearFieldsWithoutASetStopTheExportBeforeTheCh
     EXPECT_FALSE(m_console->lines().join('\n').contains("export"));
 }
 
+// A file that cannot be written is told in an error pop-up beside the console's line.
+TEST_F(QorConfigurationExportTest, AFileThatCannotBeWrittenShowsAnErrorPopUp)
+{
+    auto& page = openForExport();
+    page.file = m_dir.filePath(QStringLiteral("no/such/folder/config"));
+    m_console->clear();
+    page.dialog_extra_config_input_skip();
+    EXPECT_TRUE(m_console->lines().contains("E Something went wrong! Could not export file"));
+    const auto shown = [&] {
+        for (auto* label : m_view->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("CONFIGURATION FILE NOT WRITTEN") && !label->isHidden())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(eventually(shown));
+}
+
 } // namespace
 } // namespace gantrel::test

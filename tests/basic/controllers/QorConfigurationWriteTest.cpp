@@ -136,6 +136,14 @@ protected:
         m_view->grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
     QStringList consoleLines() const { return m_console->lines(); }
+    // Whether a pop-up with this heading shows on the page.
+    bool popUpShown(const QString& heading) const
+    {
+        for (auto* label : m_view->findChildren<QLabel*>())
+            if (label->text() == heading && !label->isHidden())
+                return true;
+        return false;
+    }
 
     // The names of a write set's parameters in the order the module sends them.
     static std::vector<std::string_view> namesOf(const gq::parameters::Parameters& set)
@@ -233,6 +241,12 @@ TEST_F(QorConfigurationWriteTest, EachRoleWritesItsSetAndTheReadBackIsShown)
         EXPECT_EQ(lines.contains("M No changes to write for motor parameters"), c.motor.empty()) << lines.join('\n').toStdString();
         EXPECT_EQ(lines.contains("M No changes to write for display parameters"), c.display.empty());
         EXPECT_FALSE(lines.join('\n').contains("E Error writing")) << lines.join('\n').toStdString();
+        // A run that set values says so; one that had nothing to write says that instead.
+        const bool wrote = !c.motor.empty() || !c.display.empty();
+        EXPECT_EQ(eventually([&] { return consoleLines().contains("M The values were set on the bike"); },
+                             std::chrono::milliseconds(wrote ? 5000 : 300)),
+                  wrote);
+        EXPECT_FALSE(popUpShown(QStringLiteral("VALUES NOT SET")));
         // Every motor write changes the profile id, so a report follows; none without writes.
         EXPECT_EQ(m_uploads->all().size(), c.motor.empty() ? 0u : 1u);
         if (!c.motor.empty()) {
@@ -409,6 +423,9 @@ TEST_F(QorConfigurationWriteTest, ARefusedParameterEndsInTheErrorLineAndLeavesTh
     m_console->clear();
     writeAndWait();
     EXPECT_TRUE(consoleLines().contains("E Error writing motor parameters")) << consoleLines().join('\n').toStdString();
+    // The failure is also told in a pop-up, and no success line follows.
+    EXPECT_TRUE(eventually([&] { return popUpShown(QStringLiteral("VALUES NOT SET")); }));
+    EXPECT_FALSE(consoleLines().contains("M The values were set on the bike"));
     EXPECT_EQ(text("txtFldWheelCircumference"), "2270"); // not refreshed
     // The display block still ran.
     EXPECT_FALSE(writesOf(*m_simDisplay, kAllDisplay).empty());

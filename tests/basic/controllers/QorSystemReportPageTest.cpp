@@ -1,5 +1,7 @@
 // The overview page on a simulated bike: the system report from the button to the PDF (dialog
-// steps, keys, file names, the suffix and its overwrite question, failures on the console), and
+// steps, keys, a comment typed and edited in its box and its limit, the PDF's module rows against
+// the tiles, the line telling why the event log is missing, file names, the suffix and its
+// overwrite question, failures on the console and in a pop-up, the success line), and
 // the module tiles fed by the modules' parameter reads (serial numbers, the IoT and gear-sensor
 // tiles by the motor's flags, the write-back of the gear-sensor flag), and a tile whose module
 // leaves the bus.
@@ -37,6 +39,10 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QTextCursor>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStackedWidget>
@@ -177,7 +183,7 @@ protected:
         m_motor->setProductionData(QStringLiteral("1234567890123456"));
         m_motor->setTyped(MP::BIKE_NAME, Value{QStringLiteral("Demo")});
         m_motor->setTyped(MP::BIKE_SN, Value{QStringLiteral("A1")});
-        m_bike->add<SimulatedDisplay>(SimulatedDisplay::Options{});
+        m_bike->add<SimulatedDisplay>(m_displayOptions);
         if (gearSensor)
             m_bike->add<SimulatedGearSensor>(SimulatedGearSensor::Options{});
         m_manager = std::make_unique<connectivity::CANManager>(connectivity::CANManager::Dependencies{});
@@ -246,6 +252,16 @@ protected:
     // How often the page printed the error line.
     qsizetype printed(const QString& line) const { return m_console->lines().count(QStringLiteral("E ") + line); }
 
+    // The error pop-up whose heading is shown on the page, if any.
+    bool errorShown(const QString& heading) const
+    {
+        for (auto* label : m_view->findChildren<QLabel*>())
+            if (label->text() == heading && label->isVisible())
+                return true;
+        return false;
+    }
+
+    test::quorra::SimulatedDisplay::Options m_displayOptions;
     std::shared_ptr<test::quorra::CapturingConsole> m_console = std::make_shared<test::quorra::CapturingConsole>();
     std::shared_ptr<basic::BasicMainController> m_main;
     std::unique_ptr<test::quorra::SimulatedQuorraBike> m_bike;
@@ -286,6 +302,121 @@ TEST_F(QorSystemReportPageTest, AReportFromTheButtonToThePdfWithTheComment)
     EXPECT_EQ(printed(QStringLiteral("Selected path is not valid")), 0);
     // The snapshot's subscriptions are gone once the comment step shows.
     EXPECT_EQ(m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::STATUS_1()), statusSubscribers);
+}
+
+QString pdfLayoutText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The comment box is a text box like any other: typed keys, Enter and Backspace edit it (Enter
+// does not save from inside it), the 300-character limit holds for typing and pasting, and what
+// was typed is what the PDF prints.
+TEST_F(QorSystemReportPageTest, ATypedCommentIsEditedLikeAnyTextAndReachesThePdf)
+{
+    buildBike();
+    open(AuthRoles::OEM);
+    collect();
+    auto* box = find<QPlainTextEdit>("issueFaced");
+    box->clear();
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("Rattles"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClicks(box, QStringLiteral("above 20 km/hx"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("Rattles\nabove 20 km/h"));
+    EXPECT_TRUE(m_page->reportDialog()->isOpen()); // Enter in the box wrote a line, not the report
+    // Typing and pasting stop at 300 characters.
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, QStringLiteral(" ") + QString(300, QLatin1Char('a')));
+    EXPECT_EQ(box->toPlainText().size(), QorProductInformationDataController::COMMENT_LIMIT);
+    const QString full = box->toPlainText();
+    box->moveCursor(QTextCursor::Start);
+    box->insertPlainText(QString(50, QLatin1Char('b')));
+    EXPECT_EQ(box->toPlainText(), full); // a paste into a full box takes nothing
+    box->moveCursor(QTextCursor::End);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(box, Qt::Key_Backspace);
+    box->moveCursor(QTextCursor::Start);
+    box->insertPlainText(QString(10, QLatin1Char('b'))); // what fits of a paste goes in where it was put
+    EXPECT_EQ(box->toPlainText(), QString(5, QLatin1Char('b')) + full.left(295));
+    m_page->chosen = tempPath(QStringLiteral("typed"));
+    find<QPushButton>("btnSaveSystemRep")->click();
+    const QString text = pdfText(tempPath(QStringLiteral("typed.pdf")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Rattles above 20 km/h"))) << text.left(600).toStdString();
+    EXPECT_EQ(printed(QStringLiteral("Selected path is not valid")), 0);
+    EXPECT_TRUE(m_console->lines().contains(QStringLiteral("M System report saved: ") + tempPath(QStringLiteral("typed.pdf"))));
+
+    // Escape is no text: it closes the dialog from inside the box, as from anywhere in it.
+    collect();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(m_page->reportDialog()->isOpen());
+}
+
+// The PDF's type, firmware and hardware rows of motor and display read what the overview's tiles
+// show, with a display whose board makes the tool correct its stored hardware version (as the
+// workbench's does).
+TEST_F(QorSystemReportPageTest, TheReportShowsTheModulesAsTheOverviewDoes)
+{
+    m_displayOptions.pcbSerial1 = 7569;
+    buildBike();
+    open(AuthRoles::OEM);
+    // The corrected hardware version is what the display tells from then on.
+    ASSERT_TRUE(eventually([&] { return find<QLineEdit>("lblDisplayHw")->text() == QStringLiteral("8"); }));
+    collect();
+    m_page->chosen = tempPath(QStringLiteral("modules.pdf"));
+    m_page->saveSystemReport();
+    const QString text = pdfLayoutText(tempPath(QStringLiteral("modules.pdf")));
+    ASSERT_FALSE(text.isEmpty());
+    const auto row = [&](const QString& label, const char* field) {
+        const QString shown = find<QLineEdit>(field)->text();
+        EXPECT_FALSE(shown.isEmpty()) << field;
+        const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral(":\\s+")
+                                    + QRegularExpression::escape(shown) + QStringLiteral("(\\s|$)"));
+        EXPECT_TRUE(text.contains(re)) << label.toStdString() << " " << shown.toStdString() << "\n" << text.toStdString();
+    };
+    row(QStringLiteral("MOTOR TYPE"), "lblMotorType");
+    row(QStringLiteral("FIRMWARE VERSION"), "lblMotorFw");
+    row(QStringLiteral("FIRMWARE VERSION"), "lblDisplayFw");
+    row(QStringLiteral("TYPE"), "lblDisplayType");
+    // Hardware versions: the drive unit's row comes first, the display's on a later line.
+    QStringList hardware;
+    for (const auto& m : QRegularExpression(QStringLiteral("HARDWARE VERSION:\\s+(\\S+)")).globalMatch(text))
+        hardware << m.captured(1);
+    ASSERT_GE(hardware.size(), 2);
+    EXPECT_EQ(hardware[0], find<QLineEdit>("lblMotorHw")->text());
+    EXPECT_TRUE(hardware.contains(find<QLineEdit>("lblDisplayHw")->text())) << hardware.join(' ').toStdString();
+}
+
+// A report without the event log says why in a line after the title.
+TEST_F(QorSystemReportPageTest, AReportWithoutTheEventLogSaysWhy)
+{
+    buildBike();
+    const struct
+    {
+        AuthRoles role;
+        const char* why;
+    } cases[] = {{AuthRoles::BASIC, "reports made with the BASIC role leave it out"},
+                 {AuthRoles::OEM, "is older than"}};
+    for (const auto& c : cases) {
+        open(c.role);
+        collect();
+        const QString path = tempPath(QStringLiteral("why%1.pdf").arg(static_cast<int>(c.role)));
+        m_page->chosen = path;
+        m_page->saveSystemReport();
+        const QString text = pdfText(path).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("Event log not included"))) << text.left(600).toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.why))) << text.left(600).toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("EVENT LOG")));
+        m_page.reset();
+        delete m_view;
+        m_view = nullptr;
+    }
 }
 
 TEST_F(QorSystemReportPageTest, TheSuffixedNameIsAskedAboutOnlyWhenItWasAppended)
@@ -336,6 +467,11 @@ TEST_F(QorSystemReportPageTest, NoChoiceOrAnUnwritablePlaceIsReportedAndWritesNo
         m_page->chosen = chosen;
         m_page->saveSystemReport();
         EXPECT_EQ(printed(QStringLiteral("Selected path is not valid")), 1);
+        // A cancelled save dialog is no failure; a place that cannot be written is, in a pop-up.
+        if (chosen)
+            EXPECT_TRUE(eventually([&] { return errorShown(QStringLiteral("SYSTEM REPORT NOT SAVED")); }));
+        else
+            EXPECT_FALSE(errorShown(QStringLiteral("SYSTEM REPORT NOT SAVED")));
     }
     EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("plain/sub/report.pdf"))));
 }

@@ -246,16 +246,17 @@ TEST_F(DiagnosisReportPdfTest, RecordsDecodedFromUnitAnswersReachTheReport)
     EXPECT_TRUE(text.contains(QRegularExpression("1 - Overtemperature\\s+(-\\s+){14}"))) << text.toStdString();
 }
 
-// The program's own unit model feeds the report; one that has read nothing fails it, writing
-// nothing.
+// The program's own unit model feeds the report; one that has sent nothing yet still gives a
+// report, with NA for what it has not sent.
 TEST_F(DiagnosisReportPdfTest, TheUnitModelFeedsTheReport)
 {
     gantrel::arvion::torvel::Torvel empty;
     const gantrel::arvion::torvel::properties::LiveData live;
-    const QString none = tempPath("unread.pdf");
-    EXPECT_THROW(report().exportDiagnosisDetailsPDF(none, std::nullopt, empty, &live, sample::pageBundle()),
-                 DiagnosisReportError);
-    EXPECT_FALSE(QFile::exists(none));
+    const QString unread = tempPath("unread.pdf");
+    report().exportDiagnosisDetailsPDF(unread, std::nullopt, empty, &live, sample::pageBundle());
+    const QString text = run("pdftotext", {"-layout", unread, "-"}).out;
+    EXPECT_TRUE(text.contains(QStringLiteral("OEM S/N: NA"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("S/N: NA")));
 }
 
 TEST_F(DiagnosisReportPdfTest, AMissingFolderFailsBeforeAnySection)
@@ -281,8 +282,6 @@ TEST_F(DiagnosisReportPdfTest, AFailedSectionKeepsTheOldFileAndLeavesNoTemporary
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old report");
     }
-    auto noSerial = sample::fullInputs();
-    noSerial.oem.lockerSerialNumber.reset();
     const struct
     {
         const char* why;
@@ -290,8 +289,6 @@ TEST_F(DiagnosisReportPdfTest, AFailedSectionKeepsTheOldFileAndLeavesNoTemporary
         std::optional<gantrel::arvion::torvel::properties::LiveDataValues> live;
         gantrel::core::helpers::BundlePtr bundle;
     } cases[] = {
-        {"absent serial number", noSerial, sample::fullLiveData(), sample::pageBundle()},
-        {"no snapshot", sample::fullInputs(), std::nullopt, sample::pageBundle()},
         {"no unit labels", sample::fullInputs(), sample::fullLiveData(),
          MessageBundle::parse("diagnosis.diagnosis_test.no_issues=x\n")},
     };

@@ -238,13 +238,21 @@ TEST_F(DiagnosisReportRowsTest, SystemOverviewTextsAndNumberForms)
     auto noRemoteName = in;
     noRemoteName.remoteOem.bikeName.reset();
     EXPECT_EQ(DiagnosisReportRows::remote(noRemoteName)[1].text, QStringLiteral("Bike Name: null"));
-    for (auto clear : {+[](DiagnosisReportInputs& i) { i.production.torvelSerialNumber.reset(); },
-                       +[](DiagnosisReportInputs& i) { i.systemInfo.remoteSoftwareVersion.reset(); },
-                       +[](DiagnosisReportInputs& i) { i.systemInfo.bottomBracketHardwareVersion.reset(); },
-                       +[](DiagnosisReportInputs& i) { i.systemInfo.batteryVersion.reset(); }}) {
-        auto broken = in;
-        clear(broken);
-        EXPECT_THROW(DiagnosisReportRows::systemOverview(broken), DiagnosisReportError);
+    // A value the unit has not sent shows as NA; the rest of the section stays.
+    const struct
+    {
+        void (*clear)(DiagnosisReportInputs&);
+        const char* shown;
+    } missing[] = {{+[](DiagnosisReportInputs& i) { i.production.torvelSerialNumber.reset(); }, "S/N: NA"},
+                   {+[](DiagnosisReportInputs& i) { i.systemInfo.remoteSoftwareVersion.reset(); }, "FW Version:  NA"},
+                   {+[](DiagnosisReportInputs& i) { i.systemInfo.bottomBracketHardwareVersion.reset(); }, "HW Version: NA"},
+                   {+[](DiagnosisReportInputs& i) { i.systemInfo.batteryVersion.reset(); }, "Type:  NA"}};
+    for (const auto& m : missing) {
+        auto partial = in;
+        m.clear(partial);
+        const QStringList shown = texts(DiagnosisReportRows::systemOverview(partial));
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(m.shown))) << m.shown;
+        EXPECT_EQ(shown.size(), texts(DiagnosisReportRows::systemOverview(in)).size());
     }
 }
 
@@ -485,12 +493,18 @@ TEST_F(DiagnosisReportRowsTest, TorvelDataAndBottomBracket)
     const Cells p = DiagnosisReportRows::torvelData(partial);
     EXPECT_EQ(p[7].text, QStringLiteral("Bike S/N: null"));
     EXPECT_EQ(p[2].text, QStringLiteral("Connector Board Version: null"));
-    for (auto clear : {+[](DiagnosisReportInputs& i) { i.oem.lockerSerialNumber.reset(); },
-                       +[](DiagnosisReportInputs& i) { i.production.productionMinute.reset(); },
-                       +[](DiagnosisReportInputs& i) { i.oem.bikeAssemblyYear.reset(); }}) {
-        auto broken = in;
-        clear(broken);
-        EXPECT_THROW(DiagnosisReportRows::torvelData(broken), DiagnosisReportError);
+    const struct
+    {
+        void (*clear)(DiagnosisReportInputs&);
+        const char* shown;
+    } missing[] = {{+[](DiagnosisReportInputs& i) { i.oem.lockerSerialNumber.reset(); }, "Locker S/N: NA"},
+                   {+[](DiagnosisReportInputs& i) { i.oem.oemSerialNumber.reset(); }, "OEM S/N: NA"},
+                   {+[](DiagnosisReportInputs& i) { i.production.productionMinute.reset(); }, "Production Time: NA"},
+                   {+[](DiagnosisReportInputs& i) { i.oem.bikeAssemblyYear.reset(); }, "Bike Assembly Date: NA"}};
+    for (const auto& m : missing) {
+        auto partial2 = in;
+        m.clear(partial2);
+        EXPECT_TRUE(texts(DiagnosisReportRows::torvelData(partial2)).contains(QString::fromLatin1(m.shown))) << m.shown;
     }
 
     EXPECT_EQ(texts(DiagnosisReportRows::bottomBracket(in)).mid(1),
@@ -502,7 +516,7 @@ TEST_F(DiagnosisReportRowsTest, TorvelDataAndBottomBracket)
               (QStringList{"Key S/N: null", "Bike S/N: null", "Wheel Length: null mm"}));
     auto noDate = in;
     noDate.bottomBracketProduction.productionMonth.reset();
-    EXPECT_THROW(DiagnosisReportRows::bottomBracket(noDate), DiagnosisReportError);
+    EXPECT_EQ(texts(DiagnosisReportRows::bottomBracket(noDate))[1], QStringLiteral("Production Date: NA"));
 }
 
 TEST_F(DiagnosisReportRowsTest, BikeUsageInTheUsersUnits)
@@ -545,12 +559,18 @@ TEST_F(DiagnosisReportRowsTest, BikeUsageInTheUsersUnits)
     EXPECT_EQ(other[3].text, QStringLiteral("Average Power:-1 W"));
     EXPECT_EQ(other[7].text, QStringLiteral("Total ON Time: 10 h"));
     EXPECT_EQ(other[11].text, QStringLiteral("Battery Cycles: null"));
-    for (auto clear : {+[](DiagnosisReportInputs& x) { x.usage.maxSpeedUnderCommand.reset(); },
-                       +[](DiagnosisReportInputs& x) { x.bottomBracketUsage.totalMileage.reset(); },
-                       +[](DiagnosisReportInputs& x) { x.usage.serialNumberBottomBracket[4].reset(); }}) {
-        auto broken = in;
-        clear(broken);
-        EXPECT_THROW(DiagnosisReportRows::bikeUsage(broken, units()), DiagnosisReportError);
+    const struct
+    {
+        void (*clear)(DiagnosisReportInputs&);
+        const char* shown;
+    } missing[] = {{+[](DiagnosisReportInputs& x) { x.usage.maxSpeedUnderCommand.reset(); }, "Max. Speed under command: NA km/h"},
+                   {+[](DiagnosisReportInputs& x) { x.bottomBracketUsage.totalMileage.reset(); }, "Total Mileage BB: NA km"},
+                   {+[](DiagnosisReportInputs& x) { x.usage.serialNumberBottomBracket[4].reset(); }, "S/N BB5: NA"}};
+    for (const auto& m : missing) {
+        auto partial = in;
+        m.clear(partial);
+        EXPECT_TRUE(texts(DiagnosisReportRows::bikeUsage(partial, units())).contains(QString::fromLatin1(m.shown)))
+            << m.shown;
     }
 }
 
@@ -595,15 +615,23 @@ TEST_F(DiagnosisReportRowsTest, LiveDataFormsAndAbsentValues)
           "12V Connector Box Detected: NA"})
         EXPECT_TRUE(o.contains(QString::fromUtf8(expected))) << expected;
 
-    for (auto clear : {+[](gantrel::arvion::torvel::properties::LiveDataValues& l) { l.bikeSpeed.reset(); },
-                       +[](gantrel::arvion::torvel::properties::LiveDataValues& l) { l.temperatureBattery.reset(); },
-                       +[](gantrel::arvion::torvel::properties::LiveDataValues& l) { l.batteryChargeState.reset(); },
-                       +[](gantrel::arvion::torvel::properties::LiveDataValues& l) { l.torvelInternalState.reset(); }}) {
-        auto broken = live;
-        clear(broken);
-        EXPECT_THROW(DiagnosisReportRows::liveData(broken, units()), DiagnosisReportError);
+    using Live = gantrel::arvion::torvel::properties::LiveDataValues;
+    const struct
+    {
+        void (*clear)(Live&);
+        const char* shown;
+    } missing[] = {{+[](Live& l) { l.bikeSpeed.reset(); }, "Bike speed: NA km/h"},
+                   {+[](Live& l) { l.temperatureBattery.reset(); }, "Temp battery: NA °C"},
+                   {+[](Live& l) { l.batteryChargeState.reset(); }, "Battery Charge State: NA"},
+                   {+[](Live& l) { l.torvelInternalState.reset(); }, "Torvel State: NA"}};
+    for (const auto& m : missing) {
+        auto partial = live;
+        m.clear(partial);
+        EXPECT_TRUE(texts(DiagnosisReportRows::liveData(partial, units())).contains(QString::fromUtf8(m.shown))) << m.shown;
     }
-    EXPECT_THROW(DiagnosisReportRows::liveData(std::nullopt, units()), DiagnosisReportError);
+    // No diagnosis test ran: the section says so.
+    EXPECT_EQ(texts(DiagnosisReportRows::liveData(std::nullopt, units())),
+              (QStringList{"LIVE-DATA SNAPSHOT", "no data"}));
 }
 
 } // namespace

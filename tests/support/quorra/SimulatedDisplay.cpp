@@ -1,6 +1,7 @@
 #include "support/quorra/SimulatedDisplay.h"
 
 #include "connectivity/CANif.h"
+#include "quorra/display/parameters/DisplayParameter.h"
 
 #include <algorithm>
 
@@ -22,6 +23,7 @@ SimulatedQuorraModule::Options moduleOptions(const SimulatedDisplay::Options &o)
     m.status = o.status;
     m.heartBeatPeriod = o.heartBeatPeriod;
     m.challengePeriod = std::chrono::milliseconds(0);
+    m.hwVersionId = 0x12; // DispHWVer
     return m;
 }
 
@@ -38,6 +40,14 @@ SimulatedDisplay::SimulatedDisplay(std::shared_ptr<connectivity::CANif> end, Opt
     m_module.setValue(0x2D, "H", {o.controlMapping});                   // ControlMapping
     m_module.setValue(0x12, "B", {o.hwVersion});                        // DispHWVer
     m_module.setValue(0x26, "H", {o.pcbSerial1});                       // DispPcbSerial1
+    // Its type and firmware as parameters, as its heart-beat tells them.
+    using DP = gantrel::quorra::display::parameters::DisplayParameter;
+    const auto set = [this](const gantrel::quorra::parameters::Param *piece, std::int64_t value) {
+        m_module.setValue(piece->getId(), std::string(piece->getValueMask()), {value});
+    };
+    set(DP::DEVICE_TYPE.getParams()[0], o.typeCode);
+    set(DP::FW_VERSION.getParams()[0], o.fwVersion & 0xFFFF);
+    set(DP::FW_VERSION.getParams()[1], (o.fwVersion >> 16) & 0xFFFF);
     m_end->addMessageListener(this, {});
 }
 

@@ -23,6 +23,7 @@ SimulatedQuorraModule::Options moduleOptions(const SimulatedMotor::Options &o)
     m.status = o.status;
     m.heartBeatPeriod = o.heartBeatPeriod;
     m.challengePeriod = o.challengePeriod;
+    m.hwVersionId = MotorParameter::HARDWARE_VERSION.getParams()[0]->getId();
     return m;
 }
 
@@ -39,6 +40,13 @@ std::int32_t le16(std::span<const std::uint8_t> p, std::size_t at, bool isSigned
 SimulatedMotor::SimulatedMotor(std::shared_ptr<connectivity::CANif> end, Options options)
     : m_end(end), m_module(std::move(end), moduleOptions(options))
 {
+    // Its type and firmware as parameters, as its heart-beat tells them (type MOTOR_G4).
+    const auto set = [this](const gantrel::quorra::parameters::Param *piece, std::int64_t value) {
+        m_module.setValue(piece->getId(), std::string(piece->getValueMask()), {value});
+    };
+    set(MotorParameter::DEVICE_TYPE.getParams()[0], 0);
+    set(MotorParameter::FW_VERSION.getParams()[0], options.fwVersion & 0xFFFF);
+    set(MotorParameter::FW_VERSION.getParams()[1], (options.fwVersion >> 16) & 0xFFFF);
     m_end->addMessageListener(this, {});
 }
 

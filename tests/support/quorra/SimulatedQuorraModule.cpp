@@ -78,12 +78,17 @@ void SimulatedQuorraModule::sendHeartBeat()
 {
     std::array<std::uint8_t, 7> payload{};
     std::uint8_t status = 0;
+    int hwVersion = m_options.hwVersion;
     {
         std::lock_guard lock(m_mutex);
         status = m_options.status;
+        // A module tells the hardware version it stores, also after that value was written.
+        if (m_options.hwVersionId)
+            if (const auto it = m_values.find(*m_options.hwVersionId); it != m_values.end() && !it->second.values.empty())
+                hwVersion = static_cast<int>(it->second.values.front());
     }
     putLe32(payload.data(), m_options.fwVersion);
-    payload[4] = static_cast<std::uint8_t>(m_options.hwVersion);
+    payload[4] = static_cast<std::uint8_t>(hwVersion);
     payload[5] = static_cast<std::uint8_t>(m_options.typeCode);
     payload[6] = status;
     write(CANMessage(QorCANMessage::idOf(m_options.heartBeatId), payload));

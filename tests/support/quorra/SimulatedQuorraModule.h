@@ -43,6 +43,9 @@ public:
         CANID heartBeatId = CANID::MotorHeartbeat;
         std::uint32_t fwVersion = 0x00010203;
         int hwVersion = 2;
+        // The parameter that stores the hardware version; once it holds a value the heart-beat
+        // sends that value.
+        std::optional<std::uint32_t> hwVersionId;
         int typeCode = 0;          // MOTOR_G4
         std::uint8_t status = 0;   // NORMAL; bit 7 = bootloader, 0x06 = factory test
         std::chrono::milliseconds heartBeatPeriod{1013};  // 0: only on sendHeartBeat()

@@ -151,6 +151,8 @@ bool TcpQuorraBike::start()
     if (!silenced(QStringLiteral("battery")))
         ok = ok && add(QStringLiteral("battery"), [this](auto end) {
             m_battery = std::make_shared<SimulatedBattery>(end);
+            // Made in March 2025 (the serial counts years from 2020) with Samsung cells.
+            m_battery->setSerialNumber({.year = 5, .monthLetter = 'C', .cellOrigin = {'S', 'B'}});
             return m_battery;
         });
     if (!silenced(QStringLiteral("torquesensor")))

@@ -87,8 +87,6 @@ void MaterialDialog::showDialog()
     if (!m_container || m_state == State::Opening || m_state == State::Open)
         return;
     setGeometry(m_container->rect());
-    for (QWidget* child : m_card->findChildren<QWidget*>())
-        child->installEventFilter(this);
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
@@ -169,12 +167,6 @@ void MaterialDialog::placeCard(double scale)
 
 bool MaterialDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    // Key events of the card's controls pass the key filter first.
-    if (m_keyFilter && watched != m_container.data()
-        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        if (filterKey(static_cast<QKeyEvent*>(event)))
-            return true;
-    }
     if (watched == m_container.data() && event->type() == QEvent::Resize && isVisible()) {
         setGeometry(m_container->rect());
         placeCard(m_scale);

@@ -23,7 +23,9 @@ public:
     struct Timings {
         int transitionMs = 200;
     };
-    // A filter for every key event reaching the dialog; returns true to consume the event.
+    // A filter for the key events that reach the dialog: those sent to the dialog itself and
+    // those its controls leave unhandled (a text box keeps its typing, Enter and Backspace);
+    // returns true to consume the event.
     using KeyFilter = std::function<bool(QKeyEvent*)>;
 
     MaterialDialog(QWidget* container, QWidget* content, Transition transition);
