@@ -3,7 +3,11 @@
 // VCU, connector bracket, remote and integration cable, each a SimulatedKovantaComponent on a
 // client of the simulator of its own, so a running tool bound to the simulator sees a complete
 // bike: heart-beats, challenges, and parameter answers in clear and authenticated (with the key
-// store installed in this process). Faults on demand, by name (see faultHelp()).
+// store installed in this process). Drive unit, torque sensor, battery, VCU and connector
+// bracket have their CAN bootloader beside them (each on a client of its own), which they enter
+// on Go2Bl and leave for their application once an image was flashed and booted, so a
+// single-module update runs end to end; battery, drive unit and VCU keep event-log records (a
+// block each). Faults on demand, by name (see faultHelp()).
 //
 //   TcpKovantaBike bike(port, {{"silent:battery"}});
 //   if (!bike.start()) ... bike.error();
@@ -20,7 +24,9 @@ class CANif;
 
 namespace gantrel::test::kovanta {
 
+class SimulatedKovantaBootloader;
 class SimulatedKovantaComponent;
+class SimulatedKovantaEventLog;
 
 class TcpKovantaBike
 {
@@ -61,6 +67,9 @@ private:
         std::shared_ptr<SimulatedKovantaComponent> component;
         std::shared_ptr<connectivity::CANif> client;
         bool silent = false;
+        std::shared_ptr<SimulatedKovantaBootloader> bootloader;
+        std::shared_ptr<connectivity::CANif> bootloaderClient;
+        std::unique_ptr<SimulatedKovantaEventLog> log;
     };
 
     const std::uint16_t m_port;

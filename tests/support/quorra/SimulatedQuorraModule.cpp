@@ -114,6 +114,12 @@ void SimulatedQuorraModule::setStatus(std::uint8_t status)
     m_options.status = status;
 }
 
+void SimulatedQuorraModule::enterBootloaderOn(std::uint32_t id)
+{
+    std::lock_guard lock(m_mutex);
+    m_bootloaderIds.insert(id);
+}
+
 void SimulatedQuorraModule::setValue(std::uint32_t id, std::string mask, std::vector<std::int64_t> values)
 {
     std::lock_guard lock(m_mutex);
@@ -296,6 +302,8 @@ void SimulatedQuorraModule::handleRequest(CANID answerEntry, std::span<const std
         entry.values.assign(numbers.begin(), numbers.end());
     }
     queueAnswer(answerEntry, packAnswer(id, entry.mask, entry.values));
+    if (m_bootloaderIds.count(id) != 0)
+        m_options.status = BootloaderStatus;
 }
 
 void SimulatedQuorraModule::queueAnswer(CANID entry, std::vector<std::uint8_t> payload)

@@ -1,7 +1,12 @@
 #include "support/quorra/TcpQuorraBike.h"
 
 #include "quorra/DeviceRole.h"
+#include "quorra/ModuleType.h"
 #include "quorra/QorCANMessage.h"
+#include "quorra/battery/parameters/BatteryParam.h"
+#include "quorra/motor/parameters/MotorParam.h"
+#include "quorra/rangeextender/parameters/RangeExtenderParam.h"
+#include "quorra/VersionUtil.h"
 #include "quorra/display/parameters/DisplayParameter.h"
 #include "quorra/torquesensor/TSParametersMS.h"
 #include "support/basic/LogRecords.h"
@@ -129,6 +134,7 @@ bool TcpQuorraBike::start()
             SimulatedMotor::Options o;
             o.fwVersion = m_options.motorFirmware;
             auto motor = std::make_shared<SimulatedMotor>(end, o);
+            motor->module().enterBootloaderOn(gantrel::quorra::motor::parameters::MotorParam::Go2BL.getId());
             motor->setProductionData(m_options.motorSerial);
             motor->setRidingConfiguration();
             m_motor = motor;
@@ -138,6 +144,9 @@ bool TcpQuorraBike::start()
         ok = ok && add(QStringLiteral("display"), [this](auto end) {
             SimulatedDisplay::Options o;
             o.pcbSerial1 = 7569;
+            // A firmware whose event log the tool reads (from 2.4-RC3 on).
+            o.fwVersion = static_cast<std::uint32_t>(gantrel::quorra::VersionUtil::constructVersion(
+                gantrel::quorra::ModuleType::GLIMRA_HUB, QStringLiteral("2.5")));
             m_display = std::make_shared<SimulatedDisplay>(end, o);
             // Its pairing: BLE pass key 123456 (two 16-bit pieces) and ANT+ device 4711.
             using DP = gantrel::quorra::display::parameters::DisplayParameter;
@@ -151,12 +160,14 @@ bool TcpQuorraBike::start()
     if (!silenced(QStringLiteral("battery")))
         ok = ok && add(QStringLiteral("battery"), [this](auto end) {
             m_battery = std::make_shared<SimulatedBattery>(end);
+            m_battery->module().enterBootloaderOn(gantrel::quorra::battery::parameters::BatteryParam::Go2BL.getId());
             return m_battery;
         });
     if (!silenced(QStringLiteral("torquesensor")))
         ok = ok && add(QStringLiteral("torquesensor"), [this](auto end) {
             SimulatedTorqueSensor::Options o;
             o.accessCode = m_options.torqueSensorAccessCode;
+            o.entersBootloader = true;
             m_torqueSensor = std::make_shared<SimulatedTorqueSensor>(end, o);
             // Its identity: serial number, hardware id "23A01234" and production date.
             using Item = gantrel::quorra::torquesensor::TSParametersMS::TSParCmdReq;
@@ -179,7 +190,12 @@ bool TcpQuorraBike::start()
     if (!silenced(QStringLiteral("gearsensor")))
         ok = ok && add(QStringLiteral("gearsensor"), [](auto end) { return std::make_shared<SimulatedGearSensor>(end); });
     if (!silenced(QStringLiteral("rangeextender")))
-        ok = ok && add(QStringLiteral("rangeextender"), [](auto end) { return std::make_shared<SimulatedRangeExtender>(end); });
+        ok = ok && add(QStringLiteral("rangeextender"), [this](auto end) {
+            m_rangeExtender = std::make_shared<SimulatedRangeExtender>(end);
+            m_rangeExtender->module().enterBootloaderOn(
+                gantrel::quorra::rangeextender::parameters::RangeExtenderParam::Go2BL.getId());
+            return m_rangeExtender;
+        });
     if (!silenced(QStringLiteral("eventlog")))
         ok = ok && add(QStringLiteral("eventlog"), [this](auto end) {
             SimulatedEventLog::Options o;
@@ -197,10 +213,14 @@ bool TcpQuorraBike::start()
         });
     if (!silenced(QStringLiteral("bootloaders")))
         for (const DeviceRole role : {DeviceRole::MOTOR, DeviceRole::TS, DeviceRole::BATTERY, DeviceRole::RANGE_EXTENDER})
-            ok = ok && add(QStringLiteral("bootloaders"), [role](auto end) {
+            ok = ok && add(QStringLiteral("bootloaders"), [this, role](auto end) {
                 SimulatedBootloader::Options o;
                 o.role = role;
-                return std::make_shared<SimulatedBootloader>(end, o);
+                auto bootloader = std::make_shared<SimulatedBootloader>(end, o);
+                // The module beside it leaves its bootloader for its application on a boot command.
+                if (SimulatedQuorraModule* module = moduleOf(role))
+                    bootloader->setBootHandler([module] { module->setStatus(0); });
+                return bootloader;
             });
     if (!ok) {
         stop();
@@ -229,7 +249,11 @@ void TcpQuorraBike::sendLiveFrames(std::uint32_t cycle)
         m_motor->sendFrame(CANID::MotorStatus1, Frame{}.u8(1 | (2 << 3)).u8(76).u8(54).u8(0).u8(0).u8(41).u16(385).bytes);
         m_motor->sendFrame(CANID::MotorStatus2, Frame{}.u16(352).u16(36120).u16(12040).u8(78).bytes);
         m_motor->sendFrame(CANID::MotorStatus3, Frame{}.u8(3).u8(0).u8(1).u8(0).u8(0).u8(1).u8(1).bytes);
-        m_motor->sendFrame(CANID::MotorStatus4, Frame{}.u16(2150 + 5 * wobble).u16(rpm).u8(0).u16(215).u8(0).bytes);
+        // Machine states: the torque sensor ACTIVE; the motor asleep until the tool's keep-alive
+        // (bike state 1) wakes it, then ACTIVE, and MOTOR_COMMAND while the tool runs it.
+        const int tsState = 1;
+        m_motor->sendFrame(CANID::MotorStatus4,
+                           Frame{}.u16(2150 + 5 * wobble).u16(rpm).u8(tsState << 4).u16(215).u8(motorMachineState()).bytes);
         m_motor->sendFrame(CANID::MotorSpeedSensor, Frame{}.u16(2150 + 5 * wobble).u16(400).u32(10000 + cycle).bytes);
     }
     if (m_battery) {
@@ -246,6 +270,30 @@ void TcpQuorraBike::sendLiveFrames(std::uint32_t cycle)
         m_torqueSensor->sendTorqueCadence(static_cast<std::int16_t>(215 + 5 * wobble), static_cast<std::int16_t>(650 + 10 * wobble));
         m_torqueSensor->sendStatus(Frame{}.u16(312).u16(0).bytes);
     }
+}
+
+SimulatedQuorraModule* TcpQuorraBike::moduleOf(gantrel::quorra::DeviceRole role) const
+{
+    switch (role) {
+    case DeviceRole::MOTOR: return m_motor ? &m_motor->module() : nullptr;
+    case DeviceRole::TS: return m_torqueSensor ? &m_torqueSensor->module() : nullptr;
+    case DeviceRole::BATTERY: return m_battery ? &m_battery->module() : nullptr;
+    case DeviceRole::RANGE_EXTENDER: return m_rangeExtender ? &m_rangeExtender->module() : nullptr;
+    default: return nullptr;
+    }
+}
+
+int TcpQuorraBike::motorMachineState() const
+{
+    constexpr int DeepSleep = 0, Active = 2, MotorCommand = 5;
+    constexpr std::uint32_t SetBikeState = 16;
+    const auto frames = m_motor->testFrames();
+    if (!frames.empty() && SimulatedMotor::Clock::now() - frames.back().at < std::chrono::milliseconds(500))
+        return MotorCommand;
+    for (const SimulatedMotor::Request& request : m_motor->requestsFor(SetBikeState))
+        if (!request.data.empty() && request.data[0] == 1)
+            return Active;
+    return DeepSleep;
 }
 
 void TcpQuorraBike::stop()
@@ -267,6 +315,7 @@ void TcpQuorraBike::stop()
     m_battery.reset();
     m_display.reset();
     m_torqueSensor.reset();
+    m_rangeExtender.reset();
 }
 
 QStringList TcpQuorraBike::activeModules() const
