@@ -285,6 +285,12 @@ void SimulatedQuorraModule::handleRequest(CANID answerEntry, std::span<const std
             return;
         }
     }
+    if (checkRejections && m_bootloaderIds.count(id) != 0) {
+        // The restart into the bootloader: acknowledged, then the module is in its bootloader.
+        queueAnswer(answerEntry, {idLow, idHigh, 0, 0});
+        m_options.status = BootloaderStatus;
+        return;
+    }
     const auto it = table.find(id);
     if (it == table.end()) {
         // INVALID_PARAM (factory test: code 2)
@@ -302,8 +308,6 @@ void SimulatedQuorraModule::handleRequest(CANID answerEntry, std::span<const std
         entry.values.assign(numbers.begin(), numbers.end());
     }
     queueAnswer(answerEntry, packAnswer(id, entry.mask, entry.values));
-    if (m_bootloaderIds.count(id) != 0)
-        m_options.status = BootloaderStatus;
 }
 
 void SimulatedQuorraModule::queueAnswer(CANID entry, std::vector<std::uint8_t> payload)

@@ -176,6 +176,12 @@ bool TcpQuorraBike::start()
             m_torqueSensor->setItem(Item::HW_ID_2.id(), {'3', '4', '2', '3'});
             m_torqueSensor->setItem(Item::PRODUCTION_DATE.id(), Frame{}.u32(1684300000).bytes);
             m_torqueSensor->setItem(Item::HARDWARE_REVISION.id(), Frame{}.u32(3).bytes);
+            // Its temperature compensation (BTC on: inhibit set, a table that rises), which the
+            // product page and the calibration read and the calibration writes.
+            for (int i = 0; i < 22; ++i)
+                m_torqueSensor->setItem(Item::dtcLutValue(i).id(), Frame{}.u32(static_cast<std::uint32_t>(40 + 12 * i)).bytes);
+            m_torqueSensor->setItem(Item::DTC_INHIBIT.id(), Frame{}.u16(1).bytes);
+            m_torqueSensor->setItem(Item::DTC_COUNTER.id(), Frame{}.u32(3).bytes);
             return m_torqueSensor;
         });
     if (!silenced(QStringLiteral("iot")))
@@ -250,7 +256,7 @@ void TcpQuorraBike::sendLiveFrames(std::uint32_t cycle)
         m_motor->sendFrame(CANID::MotorStatus2, Frame{}.u16(352).u16(36120).u16(12040).u8(78).bytes);
         m_motor->sendFrame(CANID::MotorStatus3, Frame{}.u8(3).u8(0).u8(1).u8(0).u8(0).u8(1).u8(1).bytes);
         // Machine states: the torque sensor ACTIVE; the motor asleep until the tool's keep-alive
-        // (bike state 1) wakes it, then ACTIVE, and MOTOR_COMMAND while the tool runs it.
+        // (its bike-state request) wakes it, then ACTIVE, and MOTOR_COMMAND while the tool runs it.
         const int tsState = 1;
         m_motor->sendFrame(CANID::MotorStatus4,
                            Frame{}.u16(2150 + 5 * wobble).u16(rpm).u8(tsState << 4).u16(215).u8(motorMachineState()).bytes);
@@ -267,7 +273,12 @@ void TcpQuorraBike::sendLiveFrames(std::uint32_t cycle)
     if (m_display)
         m_display->sendFrame(CANID::DispStatus, Frame{}.u8(1).u8(128).u8(0).u8(0).u16(16).u16(32).bytes);
     if (m_torqueSensor) {
-        m_torqueSensor->sendTorqueCadence(static_cast<std::int16_t>(215 + 5 * wobble), static_cast<std::int16_t>(650 + 10 * wobble));
+        // While the tool runs the motor the rider's hands and feet are off: the crank turns at
+        // the motor's pace with next to no torque on the pedals.
+        const bool commanded = m_motor && motorMachineState() == 5;
+        const int torque = commanded ? 2 + static_cast<int>(cycle % 2) : 215 + 5 * wobble;
+        const int cadence = commanded ? 620 + static_cast<int>(cycle % 3) : 650 + 10 * wobble;
+        m_torqueSensor->sendTorqueCadence(static_cast<std::int16_t>(torque), static_cast<std::int16_t>(cadence));
         m_torqueSensor->sendStatus(Frame{}.u16(312).u16(0).bytes);
     }
 }
@@ -290,10 +301,7 @@ int TcpQuorraBike::motorMachineState() const
     const auto frames = m_motor->testFrames();
     if (!frames.empty() && SimulatedMotor::Clock::now() - frames.back().at < std::chrono::milliseconds(500))
         return MotorCommand;
-    for (const SimulatedMotor::Request& request : m_motor->requestsFor(SetBikeState))
-        if (!request.data.empty() && request.data[0] == 1)
-            return Active;
-    return DeepSleep;
+    return m_motor->requestsFor(SetBikeState).empty() ? DeepSleep : Active;
 }
 
 void TcpQuorraBike::stop()
