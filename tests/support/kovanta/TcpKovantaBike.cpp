@@ -1,13 +1,20 @@
 #include "support/kovanta/TcpKovantaBike.h"
 
 #include "support/connectivity/TcpSimulatorClient.h"
+#include "support/kovanta/KicBootloaderPeer.h"
 #include "support/kovanta/KovantaCyclicFrames.h"
 #include "support/kovanta/SimulatedKovantaBootloader.h"
 #include "support/kovanta/SimulatedKovantaComponent.h"
 #include "support/kovanta/SimulatedKovantaEventLog.h"
 #include "utility/CRC.h"
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace gantrel::test::kovanta {
 
@@ -190,6 +197,12 @@ bool TcpKovantaBike::start()
                 std::vector<SimulatedKovantaEventLog::Block>{
                     {0, 0xE0, 1, 1, SimulatedKovantaEventLog::blockOf(LogBlockSize, logRecords(row.logRole, typeCode))}});
         }
+        if (row.role == DeviceRole::INTEGRATION_CABLE && !m_options.serialBootloaderScript.isEmpty()
+            && !startCableBootloader(*component)) {
+            m_components.push_back(std::move(held));
+            stop();
+            return false;
+        }
         if (!held.silent)
             component->start();
         m_components.push_back(std::move(held));
@@ -197,11 +210,61 @@ bool TcpKovantaBike::start()
     return true;
 }
 
+bool TcpKovantaBike::startCableBootloader(SimulatedKovantaComponent &cable)
+{
+    m_kic = std::make_unique<KicBootloaderPeer>(m_options.serialBootloaderScript);
+    if (!m_kic->ok()) {
+        m_error = QStringLiteral("the integration cable's serial bootloader did not start: ") + m_kic->why();
+        m_kic.reset();
+        return false;
+    }
+    constexpr std::int32_t Go2BlId = 0x02;
+    cable.setExecuteHandler(
+        Go2BlId,
+        [this, &cable](const QByteArray &) {
+            cable.setHeartBeating(false); // restarting into the serial bootloader
+            if (!m_cableInBootloader.exchange(true) && m_options.cableBootloaderPresence)
+                m_options.cableBootloaderPresence(true);
+            return QByteArray();
+        },
+        this);
+    // GO (0x21 0xDE) starts the application: it heart-beats again.
+    m_kicWatch = std::jthread([this, &cable](std::stop_token token) {
+        const QByteArray go = QByteArray::fromHex("21de");
+        std::size_t seen = 0;
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        while (!token.stop_requested()) {
+            const auto received = m_kic->received();
+            const auto gos = static_cast<std::size_t>(std::count(received.begin(), received.end(), go));
+            if (gos > seen) {
+                seen = gos;
+                if (m_cableInBootloader.exchange(false) && m_options.cableBootloaderPresence)
+                    m_options.cableBootloaderPresence(false);
+                cable.setHeartBeating(true);
+            }
+            wake.wait_for(lock, token, std::chrono::milliseconds(50), [] { return false; });
+        }
+    });
+    return true;
+}
+
+QString TcpKovantaBike::cableBootloaderEnd() const
+{
+    return m_kic ? m_kic->toolEnd() : QString();
+}
+
 void TcpKovantaBike::stop()
 {
+    if (m_kicWatch.joinable()) {
+        m_kicWatch.request_stop();
+        m_kicWatch.join();
+    }
     while (!m_components.empty()) {
         Held &held = m_components.back();
         held.log.reset(); // its handlers go before the component
+        held.component->removeExecuteHandlers(this);
         held.component->stop();
         held.component.reset(); // stops following its bootloader
         held.client->disconnect();
@@ -210,6 +273,7 @@ void TcpKovantaBike::stop()
             held.bootloaderClient->disconnect();
         m_components.pop_back();
     }
+    m_kic.reset();
 }
 
 QStringList TcpKovantaBike::activeComponents() const
