@@ -12,6 +12,8 @@
 #include "core/helpers/popups/ErrorPopUp.h"
 #include "core/helpers/ui/AutoCompleteComboBoxListener.h"
 #include "core/helpers/ui/MaterialIcon.h"
+#include "quorra/DeviceRole.h"
+#include "quorra/VersionUtil.h"
 #include "quorra/display/Display.h"
 #include "quorra/display/parameters/DisplayParam.h"
 #include "quorra/eventlog/EnumSignal.h"
@@ -273,8 +275,16 @@ void QorLogMemoryController::btnReadLogsClick()
     const auto module = display();
     if (!module || module->getState() != quorra::ModuleState::APP_CONNECTED)
         return;
-    if (static_cast<std::int64_t>(module->getRawFWVersion()) < quorra::eventlog::LogReader::FIRST_SUPPORTED_FW_VERSION)
+    if (static_cast<std::int64_t>(module->getRawFWVersion()) < quorra::eventlog::LogReader::FIRST_SUPPORTED_FW_VERSION) {
+        // Nothing is read; the console says why, so the button is not silently dead.
+        const auto minimum = static_cast<std::uint64_t>(quorra::eventlog::LogReader::FIRST_SUPPORTED_FW_VERSION);
+        LogPageTools::print(true, QStringLiteral("The display's firmware ")
+                                      + quorra::VersionUtil::parseVersion(quorra::DeviceRole::DISPLAY, module->getRawFWVersion())
+                                      + QStringLiteral(" keeps no event log this tool can read (")
+                                      + quorra::VersionUtil::parseVersion(quorra::DeviceRole::DISPLAY, minimum)
+                                      + QStringLiteral(" or later is needed)"));
         return;
+    }
     if (m_isReading.load())
         return;
     waitForRead(); // the previous task has ended its read; let it finish entirely

@@ -221,9 +221,14 @@ TEST_F(QorLogMemoryControllerTest, AFailedReadKeepsItsRecordsAndReportsIt)
 TEST_F(QorLogMemoryControllerTest, DisplaysBelow2_4Rc3AreNotRead)
 {
     open(AuthRoles::VELKO_SERVICE, memory(0, 0, {sector(0, 2)}), 0x02040200);
+    m_console->clear();
     m_page->btnReadLogsClick();
     EXPECT_FALSE(m_page->isReading());
     EXPECT_EQ(m_log->requestCount(1), 0);
+    // Not silent: the console names the display's version and the one needed.
+    EXPECT_TRUE(hasLine(QStringLiteral("E The display's firmware 2.4-RC2 keeps no event log this tool can read "
+                                       "(2.4-RC3 or later is needed)")))
+        << m_console->lines().join('\n').toStdString();
     m_page.reset();
     delete m_view;
     m_view = nullptr;

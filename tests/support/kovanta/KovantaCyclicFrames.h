@@ -1,8 +1,9 @@
 #pragma once
 // The cyclic frames a simulated Kovanta component broadcasts besides its heart-beat: for each
 // role the frames its module's property table decodes (status, debug, hardware test,
-// position), with fixed contents that decode to small non-zero field values (a test pattern,
-// not a physical state). addTo() makes a SimulatedKovantaComponent send them periodically.
+// position), with fixed contents of a bike ridden at about 21 km/h on a charged battery (each
+// value in the raw unit its record scales from; debug and hardware-test words, which carry no
+// unit, are a counting pattern). addTo() makes a SimulatedKovantaComponent send them periodically.
 //
 //   auto &battery = bike.add<SimulatedKovantaComponent>(options);
 //   KovantaCyclicFrames::addTo(battery);

@@ -1,10 +1,20 @@
 #include "support/kovanta/TcpKovantaBike.h"
 
 #include "support/connectivity/TcpSimulatorClient.h"
+#include "support/kovanta/KicBootloaderPeer.h"
 #include "support/kovanta/KovantaCyclicFrames.h"
+#include "support/kovanta/SimulatedKovantaBootloader.h"
 #include "support/kovanta/SimulatedKovantaComponent.h"
+#include "support/kovanta/SimulatedKovantaEventLog.h"
+#include "utility/CRC.h"
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace gantrel::test::kovanta {
 
@@ -18,19 +28,80 @@ struct Row
     const char *name;
     DeviceRole role;
     ag::DeviceType type;
+    bool canBootloader; // flashed through its CAN bootloader
+    int logRole;        // the role code its event-log records carry; 0: keeps no records
 };
 
 const std::array<Row, 7> kComponents{{
-    {"driveunit", DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B},
-    {"torquesensor", DeviceRole::TS, ag::DeviceType::TORQUE_SENSOR_B},
-    {"battery", DeviceRole::BATTERY, ag::DeviceType::BATTERY_B},
-    {"vcu", DeviceRole::VCU, ag::DeviceType::VCU_B},
-    {"connectorbracket", DeviceRole::CONNECTOR_BRACKET, ag::DeviceType::CONNECTOR_BRACKET_A},
-    {"remote", DeviceRole::REMOTE, ag::DeviceType::REMOTE_A},
-    {"integrationcable", DeviceRole::INTEGRATION_CABLE, ag::DeviceType::INTEGRATION_CABLE_A},
+    {"driveunit", DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B, true, 1},
+    {"torquesensor", DeviceRole::TS, ag::DeviceType::TORQUE_SENSOR_B, true, 0},
+    {"battery", DeviceRole::BATTERY, ag::DeviceType::BATTERY_B, true, 3},
+    {"vcu", DeviceRole::VCU, ag::DeviceType::VCU_B, true, 5},
+    {"connectorbracket", DeviceRole::CONNECTOR_BRACKET, ag::DeviceType::CONNECTOR_BRACKET_A, true, 0},
+    {"remote", DeviceRole::REMOTE, ag::DeviceType::REMOTE_A, false, 0},
+    {"integrationcable", DeviceRole::INTEGRATION_CABLE, ag::DeviceType::INTEGRATION_CABLE_A, false, 0},
 }};
 
+const Row &rowOf(const QString &name)
+{
+    for (const Row &row : kComponents)
+        if (name == QLatin1String(row.name))
+            return row;
+    return kComponents.front();
+}
+
 constexpr std::int32_t SerialId = 0x10;
+constexpr std::uint32_t LogBlockSize = 32 * 8;
+
+// One 32-byte event-log record: role and event id, severity (2 INFO, 3 WARNING, 4 ERROR), the
+// device type's code, time stamp, device status and a CRC-16/CCITT-FALSE over bytes 0-29.
+QByteArray logRecord(int role, int eventId, int severity, bool inactive, int typeCode, std::uint32_t seconds, int millis)
+{
+    QByteArray r(32, '\0');
+    r[0] = static_cast<char>((role & 0x0F) | ((eventId & 0x0F) << 4));
+    r[1] = static_cast<char>((eventId >> 4) & 0xFF);
+    r[2] = static_cast<char>((severity & 0x07) | (inactive ? 0x08 : 0) | (1 << 4));
+    r[3] = static_cast<char>(typeCode);
+    for (int i = 0; i < 4; ++i)
+        r[4 + i] = static_cast<char>((seconds >> (8 * i)) & 0xFF);
+    r[8] = static_cast<char>(millis & 0xFF);
+    r[9] = static_cast<char>((millis >> 8) & 0xFF);
+    r[10] = 1;                      // device status OK, application
+    r[11] = static_cast<char>(0xFF); // no flag
+    for (int i = 12; i < 30; ++i)
+        r[i] = static_cast<char>(0x40 + i - 12);
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(r.constData());
+    const auto crc = static_cast<std::uint16_t>(utility::CRC::calculateCrc16CcittFalse({bytes, 32}, 0, 30));
+    r[30] = static_cast<char>(crc & 0xFF);
+    r[31] = static_cast<char>(crc >> 8);
+    return r;
+}
+
+// A few days of a component's events (ids of its event table, each with the severity its name
+// tells); some come and go (active, then inactive).
+std::vector<QByteArray> logRecords(int role, int typeCode)
+{
+    constexpr int Info = 2, Warning = 3, Error = 4;
+    struct Event
+    {
+        int id;
+        int severity;
+    };
+    // Battery: over-voltage and over-current warnings, the state machine's start and a warning;
+    // drive unit: voltage and speed-sensor errors; VCU: diagnostic categories.
+    const std::array<Event, 4> events = role == 3   ? std::array<Event, 4>{{{0x10, Warning}, {0x11, Warning}, {0x12, Info}, {0x13, Warning}}}
+                                        : role == 1 ? std::array<Event, 4>{{{0x10, Error}, {0x11, Error}, {0x12, Error}, {0x13, Error}}}
+                                                    : std::array<Event, 4>{{{0x10, Info}, {0x11, Info}, {0x12, Info}, {0x13, Info}}};
+    std::vector<QByteArray> records;
+    const std::uint32_t start = 1766700000; // 2025-12-25
+    const int order[] = {0, 1, 2, 0, 3, 1, 2};
+    for (int i = 0; i < 7; ++i) {
+        const Event &e = events[static_cast<std::size_t>(order[i])];
+        records.push_back(logRecord(role, e.id, e.severity, i % 3 == 2, typeCode, start + 5400u * static_cast<std::uint32_t>(i),
+                                    37 * i % 1000));
+    }
+    return records;
+}
 
 } // namespace
 
@@ -48,13 +119,21 @@ const QStringList &TcpKovantaBike::componentNames()
 QStringList TcpKovantaBike::faultHelp()
 {
     return {QStringLiteral("silent:<component>  the component stays off the bus (") + componentNames().join(QStringLiteral(", "))
-            + QLatin1Char(')')};
+                + QLatin1Char(')'),
+            QStringLiteral("no-bootloader:<component>  the component ignores the restart into its bootloader (an update of "
+                           "it ends when the bootloader catch gives up)")};
 }
 
 QString TcpKovantaBike::checkFaults(const QStringList &faults)
 {
     for (const QString &fault : faults) {
-        if (!fault.startsWith(QLatin1String("silent:")) || !componentNames().contains(fault.mid(7)))
+        const qsizetype colon = fault.indexOf(QLatin1Char(':'));
+        const QString kind = fault.left(colon);
+        const QString name = fault.mid(colon + 1);
+        const bool known = colon > 0 && componentNames().contains(name)
+                           && (kind == QLatin1String("silent")
+                               || (kind == QLatin1String("no-bootloader") && rowOf(name).canBootloader));
+        if (!known)
             return QStringLiteral("unknown fault \"") + fault + QStringLiteral("\"");
     }
     return {};
@@ -95,23 +174,106 @@ bool TcpKovantaBike::start()
         serial.append(16 - serial.size(), '\0');
         component->setValue(SerialId, serial);
         KovantaCyclicFrames::addTo(*component);
-        const bool silent = m_options.faults.contains(QStringLiteral("silent:") + name);
-        if (!silent)
+        Held held{name, component, client, m_options.faults.contains(QStringLiteral("silent:") + name), {}, {}, {}};
+        if (row.canBootloader) {
+            held.bootloaderClient = TcpSimulatorClient::connect(m_port);
+            if (!held.bootloaderClient) {
+                m_error = QStringLiteral("the TCP CAN simulator on port %1 cannot be reached").arg(m_port);
+                m_components.push_back(std::move(held));
+                stop();
+                return false;
+            }
+            held.bootloader = std::make_shared<SimulatedKovantaBootloader>(held.bootloaderClient, row.role);
+            // A silent component's bootloader stays silent too.
+            held.bootloader->setSilent(held.silent);
+            SimulatedKovantaComponent::Flashing flashing;
+            flashing.entersBootloader = !m_options.faults.contains(QStringLiteral("no-bootloader:") + name);
+            component->followBootloader(*held.bootloader, flashing);
+        }
+        if (row.logRole != 0) {
+            const int typeCode = ag::getId(row.type);
+            held.log = std::make_unique<SimulatedKovantaEventLog>(
+                *component, LogBlockSize, 1,
+                std::vector<SimulatedKovantaEventLog::Block>{
+                    {0, 0xE0, 1, 1, SimulatedKovantaEventLog::blockOf(LogBlockSize, logRecords(row.logRole, typeCode))}});
+        }
+        if (row.role == DeviceRole::INTEGRATION_CABLE && !m_options.serialBootloaderScript.isEmpty()
+            && !startCableBootloader(*component)) {
+            m_components.push_back(std::move(held));
+            stop();
+            return false;
+        }
+        if (!held.silent)
             component->start();
-        m_components.push_back(Held{name, component, client, silent});
+        m_components.push_back(std::move(held));
     }
     return true;
 }
 
+bool TcpKovantaBike::startCableBootloader(SimulatedKovantaComponent &cable)
+{
+    m_kic = std::make_unique<KicBootloaderPeer>(m_options.serialBootloaderScript);
+    if (!m_kic->ok()) {
+        m_error = QStringLiteral("the integration cable's serial bootloader did not start: ") + m_kic->why();
+        m_kic.reset();
+        return false;
+    }
+    constexpr std::int32_t Go2BlId = 0x02;
+    cable.setExecuteHandler(
+        Go2BlId,
+        [this, &cable](const QByteArray &) {
+            cable.setHeartBeating(false); // restarting into the serial bootloader
+            if (!m_cableInBootloader.exchange(true) && m_options.cableBootloaderPresence)
+                m_options.cableBootloaderPresence(true);
+            return QByteArray();
+        },
+        this);
+    // GO (0x21 0xDE) starts the application: it heart-beats again.
+    m_kicWatch = std::jthread([this, &cable](std::stop_token token) {
+        const QByteArray go = QByteArray::fromHex("21de");
+        std::size_t seen = 0;
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        while (!token.stop_requested()) {
+            const auto received = m_kic->received();
+            const auto gos = static_cast<std::size_t>(std::count(received.begin(), received.end(), go));
+            if (gos > seen) {
+                seen = gos;
+                if (m_cableInBootloader.exchange(false) && m_options.cableBootloaderPresence)
+                    m_options.cableBootloaderPresence(false);
+                cable.setHeartBeating(true);
+            }
+            wake.wait_for(lock, token, std::chrono::milliseconds(50), [] { return false; });
+        }
+    });
+    return true;
+}
+
+QString TcpKovantaBike::cableBootloaderEnd() const
+{
+    return m_kic ? m_kic->toolEnd() : QString();
+}
+
 void TcpKovantaBike::stop()
 {
+    if (m_kicWatch.joinable()) {
+        m_kicWatch.request_stop();
+        m_kicWatch.join();
+    }
     while (!m_components.empty()) {
         Held &held = m_components.back();
+        held.log.reset(); // its handlers go before the component
+        held.component->removeExecuteHandlers(this);
         held.component->stop();
-        held.component.reset();
+        held.component.reset(); // stops following its bootloader
         held.client->disconnect();
+        held.bootloader.reset();
+        if (held.bootloaderClient)
+            held.bootloaderClient->disconnect();
         m_components.pop_back();
     }
+    m_kic.reset();
 }
 
 QStringList TcpKovantaBike::activeComponents() const

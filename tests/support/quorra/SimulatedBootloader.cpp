@@ -54,7 +54,21 @@ void SimulatedBootloader::receiveCANMessage(const CANMessage &message)
     const QorCANMessage qor(message);
     if (!qor.valid())
         return; // an authenticated command that does not verify is not taken
-    handleCommand(qor.payload(), id == QorCANMessage::idOf(m_ids.cmdReqAuth));
+    const auto payload = qor.payload();
+    handleCommand(payload, id == QorCANMessage::idOf(m_ids.cmdReqAuth));
+    const bool bootCommand = payload.size() >= 6 && (payload[0] | (payload[1] << 8)) == static_cast<int>(Req::BL_CMD_BOOT_FW)
+                             && u32At(payload, 2) == 1;
+    if (bootCommand && booted()) {
+        std::lock_guard handlerLock(m_handlerMutex);
+        if (m_bootHandler)
+            m_bootHandler();
+    }
+}
+
+void SimulatedBootloader::setBootHandler(std::function<void()> handler)
+{
+    std::lock_guard handlerLock(m_handlerMutex);
+    m_bootHandler = std::move(handler);
 }
 
 void SimulatedBootloader::answer(std::initializer_list<std::uint8_t> payload)

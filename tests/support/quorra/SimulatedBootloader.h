@@ -8,6 +8,9 @@
 // the data frames and the block end arrive in bus order. Faults on demand: lose chunks of a
 // block once, answer WRITE_NOT_ENABLED, fail the boot check or the commit, fall silent (at
 // once or after some blocks), answer block ends short or with a fixed chunk list.
+//
+// A module that follows it hears of every boot command it accepted (setBootHandler), so that it
+// can switch from its bootloader back into its application.
 #include "connectivity/CANMessageListener.h"
 #include "quorra/Bootloader.h"
 #include "quorra/DeviceRole.h"
@@ -17,6 +20,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -69,6 +73,11 @@ public:
     // Block ends are answered with 5 bytes only.
     void setShortBlockEndAnswers(bool shortAnswers);
 
+    // Called on the bootloader's dispatcher thread after each boot command (BOOT_FW 1) that it
+    // accepted, outside its lock. Clearing it (empty) returns once no call is running any more,
+    // so what the handler refers to may go; not to be cleared from inside the handler.
+    void setBootHandler(std::function<void()> handler);
+
     // --- what it saw ----------------------------------------------------------------------
     // The flash from `base` on, block after block as long as blocks follow each other.
     QByteArray flashFrom(std::uint64_t base) const;
@@ -87,6 +96,9 @@ private:
 
     const std::shared_ptr<connectivity::CANif> m_end;
     const Options m_options;
+
+    std::mutex m_handlerMutex; // held while the boot handler runs
+    std::function<void()> m_bootHandler;
     const gantrel::quorra::Bootloader::Ids m_ids;
 
     mutable std::mutex m_mutex;

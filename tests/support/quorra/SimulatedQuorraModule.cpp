@@ -119,6 +119,12 @@ void SimulatedQuorraModule::setStatus(std::uint8_t status)
     m_options.status = status;
 }
 
+void SimulatedQuorraModule::enterBootloaderOn(std::uint32_t id)
+{
+    std::lock_guard lock(m_mutex);
+    m_bootloaderIds.insert(id);
+}
+
 void SimulatedQuorraModule::setValue(std::uint32_t id, std::string mask, std::vector<std::int64_t> values)
 {
     std::lock_guard lock(m_mutex);
@@ -283,6 +289,12 @@ void SimulatedQuorraModule::handleRequest(CANID answerEntry, std::span<const std
             queueAnswer(answerEntry, {idLow, static_cast<std::uint8_t>(idHigh | 0x80), r->second});
             return;
         }
+    }
+    if (checkRejections && m_bootloaderIds.count(id) != 0) {
+        // The restart into the bootloader: acknowledged, then the module is in its bootloader.
+        queueAnswer(answerEntry, {idLow, idHigh, 0, 0});
+        m_options.status = BootloaderStatus;
+        return;
     }
     const auto it = table.find(id);
     if (it == table.end()) {

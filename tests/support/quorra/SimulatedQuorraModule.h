@@ -4,6 +4,10 @@
 // challenge (authenticated with the installed test keys), and answers parameter requests, plain
 // and authenticated, and the motor's factory-test requests, from tables of values.
 //
+// It can follow its bootloader as a real module does: a request of the restart-to-bootloader
+// parameter (enterBootloaderOn) switches its heart-beat to the bootloader's status, and
+// setStatus(0) brings it back into its application (the simulated bootloader's boot handler).
+//
 // Faults on demand: stay silent, answer late, hold answers back, answer twice, reject a parameter with a result
 // code, drop every n-th answer. Answers and the periodic frames go out from one sender thread,
 // so a late answer never blocks the interface's dispatcher.
@@ -64,6 +68,10 @@ public:
     // Broadcasts one challenge frame; false when no test keys are installed.
     bool sendChallenge(std::uint32_t value);
     void setStatus(std::uint8_t status);
+    // The heart-beat status of a module in its bootloader (bit 7, IN_BOOTLOADER_MODE).
+    static constexpr std::uint8_t BootloaderStatus = 0x83;
+    // A request of this id (answered first) takes the module into its bootloader.
+    void enterBootloaderOn(std::uint32_t id);
 
     // Value tables: numbers per parameter id, packed with the id's value format.
     void setValue(std::uint32_t id, std::string mask, std::vector<std::int64_t> values);
@@ -121,6 +129,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable_any m_wake;
     std::map<std::uint32_t, Entry> m_values;
+    std::set<std::uint32_t> m_bootloaderIds;
     std::map<std::uint32_t, Entry> m_fctValues;
     std::map<std::uint32_t, std::uint8_t> m_rejections;
     std::set<std::uint32_t> m_keptValues;

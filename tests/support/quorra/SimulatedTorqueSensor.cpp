@@ -309,6 +309,11 @@ void SimulatedTorqueSensor::handleCommand(const Request &request)
         m_unlocked = false;
         queue({echo, kOk});
         return;
+    case kJumpToBootloader:
+        queue({echo, kOk});
+        if (m_options.entersBootloader)
+            m_module.setStatus(SimulatedQuorraModule::BootloaderStatus);
+        return;
     default:
         queue({echo, kOk});
         return;

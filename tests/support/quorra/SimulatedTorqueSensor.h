@@ -47,6 +47,9 @@ public:
         std::uint8_t status = 0;
         std::chrono::milliseconds heartBeatPeriod{100};
         std::array<std::uint8_t, 4> accessCode{};
+        // The jump-to-bootloader command takes it into its bootloader (its heart-beat then
+        // reports the bootloader's status until module().setStatus(0)).
+        bool entersBootloader = false;
     };
 
     // One command request as the sensor received it.

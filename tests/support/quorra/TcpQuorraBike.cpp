@@ -1,7 +1,12 @@
 #include "support/quorra/TcpQuorraBike.h"
 
 #include "quorra/DeviceRole.h"
+#include "quorra/ModuleType.h"
 #include "quorra/QorCANMessage.h"
+#include "quorra/battery/parameters/BatteryParam.h"
+#include "quorra/motor/parameters/MotorParam.h"
+#include "quorra/rangeextender/parameters/RangeExtenderParam.h"
+#include "quorra/VersionUtil.h"
 #include "quorra/display/parameters/DisplayParameter.h"
 #include "quorra/torquesensor/TSParametersMS.h"
 #include "support/basic/LogRecords.h"
@@ -129,6 +134,7 @@ bool TcpQuorraBike::start()
             SimulatedMotor::Options o;
             o.fwVersion = m_options.motorFirmware;
             auto motor = std::make_shared<SimulatedMotor>(end, o);
+            motor->module().enterBootloaderOn(gantrel::quorra::motor::parameters::MotorParam::Go2BL.getId());
             motor->setProductionData(m_options.motorSerial);
             motor->setRidingConfiguration();
             m_motor = motor;
@@ -138,6 +144,9 @@ bool TcpQuorraBike::start()
         ok = ok && add(QStringLiteral("display"), [this](auto end) {
             SimulatedDisplay::Options o;
             o.pcbSerial1 = 7569;
+            // A firmware whose event log the tool reads (from 2.4-RC3 on).
+            o.fwVersion = static_cast<std::uint32_t>(gantrel::quorra::VersionUtil::constructVersion(
+                gantrel::quorra::ModuleType::GLIMRA_HUB, QStringLiteral("2.5")));
             m_display = std::make_shared<SimulatedDisplay>(end, o);
             // Its pairing: BLE pass key 123456 (two 16-bit pieces) and ANT+ device 4711.
             using DP = gantrel::quorra::display::parameters::DisplayParameter;
@@ -153,12 +162,14 @@ bool TcpQuorraBike::start()
             m_battery = std::make_shared<SimulatedBattery>(end);
             // Made in March 2025 (the serial counts years from 2020) with Samsung cells.
             m_battery->setSerialNumber({.year = 5, .monthLetter = 'C', .cellOrigin = {'S', 'B'}});
+            m_battery->module().enterBootloaderOn(gantrel::quorra::battery::parameters::BatteryParam::Go2BL.getId());
             return m_battery;
         });
     if (!silenced(QStringLiteral("torquesensor")))
         ok = ok && add(QStringLiteral("torquesensor"), [this](auto end) {
             SimulatedTorqueSensor::Options o;
             o.accessCode = m_options.torqueSensorAccessCode;
+            o.entersBootloader = true;
             m_torqueSensor = std::make_shared<SimulatedTorqueSensor>(end, o);
             // Its identity: serial number, hardware id "23A01234" and production date.
             using Item = gantrel::quorra::torquesensor::TSParametersMS::TSParCmdReq;
@@ -167,6 +178,12 @@ bool TcpQuorraBike::start()
             m_torqueSensor->setItem(Item::HW_ID_2.id(), {'3', '4', '2', '3'});
             m_torqueSensor->setItem(Item::PRODUCTION_DATE.id(), Frame{}.u32(1684300000).bytes);
             m_torqueSensor->setItem(Item::HARDWARE_REVISION.id(), Frame{}.u32(3).bytes);
+            // Its temperature compensation (BTC on: inhibit set, a table that rises), which the
+            // product page and the calibration read and the calibration writes.
+            for (int i = 0; i < 22; ++i)
+                m_torqueSensor->setItem(Item::dtcLutValue(i).id(), Frame{}.u32(static_cast<std::uint32_t>(40 + 12 * i)).bytes);
+            m_torqueSensor->setItem(Item::DTC_INHIBIT.id(), Frame{}.u16(1).bytes);
+            m_torqueSensor->setItem(Item::DTC_COUNTER.id(), Frame{}.u32(3).bytes);
             return m_torqueSensor;
         });
     if (!silenced(QStringLiteral("iot")))
@@ -181,7 +198,12 @@ bool TcpQuorraBike::start()
     if (!silenced(QStringLiteral("gearsensor")))
         ok = ok && add(QStringLiteral("gearsensor"), [](auto end) { return std::make_shared<SimulatedGearSensor>(end); });
     if (!silenced(QStringLiteral("rangeextender")))
-        ok = ok && add(QStringLiteral("rangeextender"), [](auto end) { return std::make_shared<SimulatedRangeExtender>(end); });
+        ok = ok && add(QStringLiteral("rangeextender"), [this](auto end) {
+            m_rangeExtender = std::make_shared<SimulatedRangeExtender>(end);
+            m_rangeExtender->module().enterBootloaderOn(
+                gantrel::quorra::rangeextender::parameters::RangeExtenderParam::Go2BL.getId());
+            return m_rangeExtender;
+        });
     if (!silenced(QStringLiteral("eventlog")))
         ok = ok && add(QStringLiteral("eventlog"), [this](auto end) {
             SimulatedEventLog::Options o;
@@ -199,10 +221,14 @@ bool TcpQuorraBike::start()
         });
     if (!silenced(QStringLiteral("bootloaders")))
         for (const DeviceRole role : {DeviceRole::MOTOR, DeviceRole::TS, DeviceRole::BATTERY, DeviceRole::RANGE_EXTENDER})
-            ok = ok && add(QStringLiteral("bootloaders"), [role](auto end) {
+            ok = ok && add(QStringLiteral("bootloaders"), [this, role](auto end) {
                 SimulatedBootloader::Options o;
                 o.role = role;
-                return std::make_shared<SimulatedBootloader>(end, o);
+                auto bootloader = std::make_shared<SimulatedBootloader>(end, o);
+                // The module beside it leaves its bootloader for its application on a boot command.
+                if (SimulatedQuorraModule* module = moduleOf(role))
+                    bootloader->setBootHandler([module] { module->setStatus(0); });
+                return bootloader;
             });
     if (!ok) {
         stop();
@@ -231,7 +257,11 @@ void TcpQuorraBike::sendLiveFrames(std::uint32_t cycle)
         m_motor->sendFrame(CANID::MotorStatus1, Frame{}.u8(1 | (2 << 3)).u8(76).u8(54).u8(0).u8(0).u8(41).u16(385).bytes);
         m_motor->sendFrame(CANID::MotorStatus2, Frame{}.u16(352).u16(36120).u16(12040).u8(78).bytes);
         m_motor->sendFrame(CANID::MotorStatus3, Frame{}.u8(3).u8(0).u8(1).u8(0).u8(0).u8(1).u8(1).bytes);
-        m_motor->sendFrame(CANID::MotorStatus4, Frame{}.u16(2150 + 5 * wobble).u16(rpm).u8(0).u16(215).u8(0).bytes);
+        // Machine states: the torque sensor ACTIVE; the motor asleep until the tool's keep-alive
+        // (its bike-state request) wakes it, then ACTIVE, and MOTOR_COMMAND while the tool runs it.
+        const int tsState = 1;
+        m_motor->sendFrame(CANID::MotorStatus4,
+                           Frame{}.u16(2150 + 5 * wobble).u16(rpm).u8(tsState << 4).u16(215).u8(motorMachineState()).bytes);
         m_motor->sendFrame(CANID::MotorSpeedSensor, Frame{}.u16(2150 + 5 * wobble).u16(400).u32(10000 + cycle).bytes);
     }
     if (m_battery) {
@@ -245,9 +275,35 @@ void TcpQuorraBike::sendLiveFrames(std::uint32_t cycle)
     if (m_display)
         m_display->sendFrame(CANID::DispStatus, Frame{}.u8(1).u8(128).u8(0).u8(0).u16(16).u16(32).bytes);
     if (m_torqueSensor) {
-        m_torqueSensor->sendTorqueCadence(static_cast<std::int16_t>(215 + 5 * wobble), static_cast<std::int16_t>(650 + 10 * wobble));
+        // While the tool runs the motor the rider's hands and feet are off: the crank turns at
+        // the motor's pace with next to no torque on the pedals.
+        const bool commanded = m_motor && motorMachineState() == 5;
+        const int torque = commanded ? 2 + static_cast<int>(cycle % 2) : 215 + 5 * wobble;
+        const int cadence = commanded ? 620 + static_cast<int>(cycle % 3) : 650 + 10 * wobble;
+        m_torqueSensor->sendTorqueCadence(static_cast<std::int16_t>(torque), static_cast<std::int16_t>(cadence));
         m_torqueSensor->sendStatus(Frame{}.u16(312).u16(0).bytes);
     }
+}
+
+SimulatedQuorraModule* TcpQuorraBike::moduleOf(gantrel::quorra::DeviceRole role) const
+{
+    switch (role) {
+    case DeviceRole::MOTOR: return m_motor ? &m_motor->module() : nullptr;
+    case DeviceRole::TS: return m_torqueSensor ? &m_torqueSensor->module() : nullptr;
+    case DeviceRole::BATTERY: return m_battery ? &m_battery->module() : nullptr;
+    case DeviceRole::RANGE_EXTENDER: return m_rangeExtender ? &m_rangeExtender->module() : nullptr;
+    default: return nullptr;
+    }
+}
+
+int TcpQuorraBike::motorMachineState() const
+{
+    constexpr int DeepSleep = 0, Active = 2, MotorCommand = 5;
+    constexpr std::uint32_t SetBikeState = 16;
+    const auto frames = m_motor->testFrames();
+    if (!frames.empty() && SimulatedMotor::Clock::now() - frames.back().at < std::chrono::milliseconds(500))
+        return MotorCommand;
+    return m_motor->requestsFor(SetBikeState).empty() ? DeepSleep : Active;
 }
 
 void TcpQuorraBike::stop()
@@ -269,6 +325,7 @@ void TcpQuorraBike::stop()
     m_battery.reset();
     m_display.reset();
     m_torqueSensor.reset();
+    m_rangeExtender.reset();
 }
 
 QStringList TcpQuorraBike::activeModules() const

@@ -6,9 +6,16 @@
 // faultHelp()). Frames the modules authenticate use the key store installed in this process.
 // While started, motor, battery, display and torque sensor stream their live-data frames with
 // values of a ride at about 21 km/h (four times a second), so the live page has something to show.
+// The display runs a firmware whose event log the tool reads. Motor, torque sensor, battery and
+// range extender enter their bootloaders on the tool's restart-to-bootloader request and come
+// back into their applications on the bootloader's boot command, so single-module updates run
+// end to end. The motor reports DEEP_SLEEP until the tool's keep-alive wakes it (then ACTIVE,
+// MOTOR_COMMAND while the tool runs it).
 //
 //   TcpQuorraBike bike(port, {"silent:battery"});
 //   if (!bike.start()) ... bike.error();
+#include "quorra/DeviceRole.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +31,8 @@ namespace gantrel::test::quorra {
 class SimulatedBattery;
 class SimulatedDisplay;
 class SimulatedMotor;
+class SimulatedQuorraModule;
+class SimulatedRangeExtender;
 class SimulatedTorqueSensor;
 
 class TcpQuorraBike
@@ -70,6 +79,10 @@ private:
 
     // The frames of one live-data cycle; `cycle` moves the values a little.
     void sendLiveFrames(std::uint32_t cycle);
+    // The motor's machine-state code for its live frame.
+    int motorMachineState() const;
+    // The started module of a bootloader's role (nullptr when silenced or none).
+    SimulatedQuorraModule* moduleOf(gantrel::quorra::DeviceRole role) const;
 
     const std::uint16_t m_port;
     const Options m_options;
@@ -79,6 +92,7 @@ private:
     std::shared_ptr<SimulatedBattery> m_battery;
     std::shared_ptr<SimulatedDisplay> m_display;
     std::shared_ptr<SimulatedTorqueSensor> m_torqueSensor;
+    std::shared_ptr<SimulatedRangeExtender> m_rangeExtender;
     std::jthread m_live;
 };
 

@@ -7,6 +7,8 @@
 #include "support/arvion/CalibrationLiveData.h"
 #include "support/arvion/PluggedTorvelUnit.h"
 
+#include <QDateTime>
+
 #include <chrono>
 #include <iterator>
 #include <stdexcept>
@@ -88,6 +90,19 @@ bool prepareDiagnosis(arvion::SimulatedTorvelUnit& unit, QString& error)
     return true;
 }
 
+// The unit's clock in its live data (one byte each, the year less 2000), set when the unit is
+// plugged in.
+QString clockFields(const QDateTime& now)
+{
+    return QStringLiteral("hour=%1 minute=%2 second=%3 day=%4 month=%5 year=%6")
+        .arg(now.time().hour())
+        .arg(now.time().minute())
+        .arg(now.time().second())
+        .arg(now.date().day())
+        .arg(now.date().month())
+        .arg(now.date().year() - 2000);
+}
+
 } // namespace
 
 BrennaWorkbenchFamily::BrennaWorkbenchFamily() = default;
@@ -129,7 +144,8 @@ bool BrennaWorkbenchFamily::prepare(const QStringList& faults, QString& error)
                            .arg(newer ? 30 : 21))
              << QStringLiteral("live temp_control=31 temp_gearbox=29 temp_power=33 temp_battery=24 voltage_logic=5000 "
                                "voltage_power=36500 soc=87 capacity=9500 current=1200 support=2 active=1 light=128 "
-                               "torque=150 cadence=720 speed=215 rpm=2100 output_power=180 state=255 detected=15");
+                               "torque=150 cadence=720 speed=215 rpm=2100 output_power=180 state=255 detected=15 ")
+                    + clockFields(QDateTime::currentDateTime());
     for (const Answer& a : kAnswers)
         commands << QString::fromLatin1(a.command);
     std::vector<torveltest::Bytes> payloads;

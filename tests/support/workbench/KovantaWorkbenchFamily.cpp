@@ -1,5 +1,6 @@
 #include "support/workbench/KovantaWorkbenchFamily.h"
 
+#include "connectivity/SerialDevice.h"
 #include "connectivity/tcp/CANBroadcastServer.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/controllers/CanSetupController.h"
@@ -8,6 +9,7 @@
 #include "kovanta/ConnectorBracket.h"
 #include "kovanta/DriveUnit.h"
 #include "kovanta/IntegrationCable.h"
+#include "kovanta/KICBootloader.h"
 #include "kovanta/KovantaKeys.h"
 #include "kovanta/KovantaSystem.h"
 #include "kovanta/Remote.h"
@@ -16,6 +18,7 @@
 #include "support/kovanta/KovantaTestKeys.h"
 #include "support/kovanta/TcpKovantaBike.h"
 #include "support/workbench/WorkbenchRegistry.h"
+#include "utility/OutputConsole.h"
 #include "utility/Secrets.h"
 
 #include <QComboBox>
@@ -109,11 +112,21 @@ bool KovantaWorkbenchFamily::attach(core::controllers::MainController& main, QSt
     }
     TcpKovantaBike::Options options;
     options.faults = m_faults;
+    // The integration cable's serial bootloader (the emulator on a pty pair, which needs python3
+    // with its serial module and socat); without them the bike runs without it.
+    options.serialBootloaderScript = QStringLiteral(GANTREL_TEST_SOURCE_DIR "/support/kovanta/kic_bootloader.py");
+    options.cableBootloaderPresence = [this](bool present) { bindCableBootloader(present); };
     m_bike = std::make_unique<TcpKovantaBike>(m_server->port(), options);
     if (!m_bike->start()) {
-        error = m_bike->error();
-        m_bike.reset();
-        return false;
+        const QString why = m_bike->error();
+        options.serialBootloaderScript.clear();
+        m_bike = std::make_unique<TcpKovantaBike>(m_server->port(), options);
+        if (!m_bike->start()) {
+            error = m_bike->error();
+            m_bike.reset();
+            return false;
+        }
+        utility::OutputConsole::toStandardError(QStringLiteral("workbench: ") + why);
     }
     // Bound the way a technician does it: the CAN set-up dialog's Kovanta row, then SET.
     m_system = main.existingKV1System();
@@ -127,7 +140,28 @@ bool KovantaWorkbenchFamily::attach(core::controllers::MainController& main, QSt
     }
     row->setCurrentIndex(index);
     setup->setKovantaCan();
+    if (m_system && !m_bike->cableBootloaderEnd().isEmpty()) {
+        std::lock_guard lock(m_cableMutex);
+        m_kic = dynamic_cast<gantrel::kovanta::KICBootloader*>(&m_system->getIntegrationCable()->getBootloader());
+        m_cableEnd = m_bike->cableBootloaderEnd();
+    }
     return true;
+}
+
+// The cable's serial bootloader, while it is there, bound as the device scanner binds a plugged one.
+void KovantaWorkbenchFamily::bindCableBootloader(bool present)
+{
+    std::lock_guard lock(m_cableMutex);
+    if (!m_kic)
+        return;
+    if (present && !m_cableBootloader) {
+        m_cableBootloader = std::make_shared<connectivity::SerialDevice>(m_cableEnd, "KIC-SIM",
+                                                                         connectivity::USBDeviceType::KIC1_BOOTLOADER);
+        m_kic->setSerialDevice(m_cableBootloader);
+    } else if (!present && m_cableBootloader) {
+        m_kic->setSerialDevice(nullptr);
+        m_cableBootloader.reset();
+    }
 }
 
 bool KovantaWorkbenchFamily::isSettled(core::controllers::MainController& main) const
@@ -163,6 +197,11 @@ QStringList KovantaWorkbenchFamily::report(core::controllers::MainController& ma
 
 void KovantaWorkbenchFamily::detach()
 {
+    bindCableBootloader(false);
+    {
+        std::lock_guard lock(m_cableMutex);
+        m_kic = nullptr;
+    }
     if (m_bike)
         m_bike->stop();
     m_bike.reset();

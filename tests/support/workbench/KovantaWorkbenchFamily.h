@@ -7,8 +7,14 @@
 
 #include <QTemporaryDir>
 
-#include <memory>
+#include <QString>
 
+#include <memory>
+#include <mutex>
+
+namespace gantrel::connectivity {
+class SerialDevice;
+}
 namespace gantrel::connectivity::tcp {
 class CANBroadcastServer;
 }
@@ -16,6 +22,7 @@ namespace gantrel::test::kovanta {
 class TcpKovantaBike;
 }
 namespace gantrel::kovanta {
+class KICBootloader;
 class KovantaSystem;
 }
 
@@ -41,6 +48,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<kovanta::TcpKovantaBike> m_bike;
     std::shared_ptr<connectivity::tcp::CANBroadcastServer> m_server;
+    // The cable's serial bootloader (bindCableBootloader runs on a thread of the bike's).
+    void bindCableBootloader(bool present);
+    std::mutex m_cableMutex;
+    gantrel::kovanta::KICBootloader* m_kic = nullptr; // the system's, while bound
+    QString m_cableEnd;
+    std::shared_ptr<connectivity::SerialDevice> m_cableBootloader; // the cable's serial bootloader, when bound
     // The program's system once seen (kept, so that detaching never needs the main controller).
     mutable std::shared_ptr<gantrel::kovanta::KovantaSystem> m_system;
 };

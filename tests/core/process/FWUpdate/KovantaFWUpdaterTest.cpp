@@ -430,6 +430,10 @@ TEST_F(KovantaFWUpdaterTest, AStopBeforeTheCatchFailsTheStep)
     EXPECT_EQ(m_caller->states(), states({KvState::START, KvState::WAITING_DRIVE_UNIT_BOOTLOADER,
                                           KvState::FINISHED_WITH_ERROR, KvState::IDLE}));
     EXPECT_EQ(errorNumbers(*updater), std::vector<int>{23}) << "DRIVE_UNIT_BOOTLOADER_NOT_ACTIVATED";
+    // The reason reaches the on-screen console as an error line, not only standard output.
+    EXPECT_TRUE(environment.console().lines().contains(
+        QStringLiteral("E Error 311023: The drive unit bootloader could not be activated")))
+        << environment.console().lines().join('\n').toStdString();
     EXPECT_EQ(updater->getResult(DeviceRole::DRIVE_UNIT), KvResult::STOPPED);
     EXPECT_EQ(du.component.requestCount(Go2BlId), 0u);
     EXPECT_TRUE(updater->isStopRequested()) << "kept until the next start";
