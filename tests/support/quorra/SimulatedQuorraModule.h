@@ -49,7 +49,7 @@ public:
         int hwVersion = 2;
         // The parameter that stores the hardware version; once it holds a value the heart-beat
         // sends that value.
-        std::optional<std::uint32_t> hwVersionId;
+        std::optional<std::uint32_t> hwVersionId{};
         int typeCode = 0;          // MOTOR_G4
         std::uint8_t status = 0;   // NORMAL; bit 7 = bootloader, 0x06 = factory test
         std::chrono::milliseconds heartBeatPeriod{1013};  // 0: only on sendHeartBeat()

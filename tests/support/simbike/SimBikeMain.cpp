@@ -88,7 +88,9 @@ int main(int argc, char **argv)
         }
     }
     if (familyName == QLatin1String("kovanta")) {
-        TcpKovantaBike bike(static_cast<std::uint16_t>(port), TcpKovantaBike::Options{options.faults});
+        TcpKovantaBike::Options kovantaOptions;
+        kovantaOptions.faults = options.faults;
+        TcpKovantaBike bike(static_cast<std::uint16_t>(port), kovantaOptions);
         return runBike(bike);
     }
     TcpQuorraBike bike(static_cast<std::uint16_t>(port), options);
