@@ -876,12 +876,13 @@ void RemoteCustomerAuthenticator::queueRemoteOperation(const QByteArray& payload
     bool startRunner = false;
     {
         std::lock_guard lock(m_remoteOperationMutex);
-        if (m_remoteOperations.size() + (m_remoteOperationRunning ? 1 : 0) >= MAX_REMOTE_OPERATIONS) {
+        if (m_remoteOperationsTaken >= MAX_REMOTE_OPERATIONS) {
             refused = true;
             tellTechnician = !m_remoteOperationRefusalTold;
             m_remoteOperationRefusalTold = true;
         } else {
             m_remoteOperations.push_back(payload);
+            ++m_remoteOperationsTaken;
             startRunner = !m_remoteOperationRunning;
             m_remoteOperationRunning = true;
         }
@@ -924,6 +925,7 @@ void RemoteCustomerAuthenticator::runRemoteOperations()
             std::lock_guard lock(m_remoteOperationMutex);
             if (m_remoteOperations.empty() || !m_running.load()) {
                 m_remoteOperations.clear();
+                m_remoteOperationsTaken = 0;
                 m_remoteOperationRunning = false;
                 m_remoteOperationRefusalTold = false;
                 return;
@@ -937,6 +939,7 @@ void RemoteCustomerAuthenticator::runRemoteOperations()
             debugError(QStringLiteral("RemoteCustomerAuthenticator: remote operation: ") + QString::fromUtf8(e.what()));
         }
         std::lock_guard lock(m_remoteOperationMutex);
+        --m_remoteOperationsTaken;
         // Room again: the next refusal is told to the technician too.
         m_remoteOperationRefusalTold = false;
     }

@@ -279,9 +279,10 @@ private:
     void runRemoteOperations();
     void refuseRemoteOperation(bool tellTechnician);
     std::mutex m_remoteOperationMutex;
-    std::deque<QByteArray> m_remoteOperations; // waiting, at most MAX_REMOTE_OPERATIONS with the running one
-    bool m_remoteOperationRunning = false;     // a pool task takes the queue
-    bool m_remoteOperationRefusalTold = false; // the technician heard of the current run of refusals
+    std::deque<QByteArray> m_remoteOperations;  // waiting
+    std::size_t m_remoteOperationsTaken = 0;    // waiting and running, at most MAX_REMOTE_OPERATIONS
+    bool m_remoteOperationRunning = false;      // a pool task takes the queue
+    bool m_remoteOperationRefusalTold = false;  // the technician heard of the current run of refusals
 };
 
 } // namespace gantrel::core::remote

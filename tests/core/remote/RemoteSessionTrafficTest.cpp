@@ -212,9 +212,14 @@ TEST_F(RemoteParameterReadTest, OperationsBeyondTheBoundAreRefusedToBothSides)
     ASSERT_TRUE(eventually([&] { return refusals() >= 1; }));
     EXPECT_EQ(refusals(), 1);
 
+    // The taken ones are answered now (the first may have run its passes out already, and a read
+    // without every value sends nothing); then there is room again.
     m_sensor->clearStates();
-    for (std::size_t i = 0; i < bound; ++i)
-        EXPECT_EQ(nextFrame(10s, "06"), "06010411223344") << i;
+    std::size_t answered = 0;
+    while (nextFrame(bound == answered ? 300ms : 5s, "06") == "06010411223344")
+        ++answered;
+    EXPECT_GE(answered + 1, bound);
+    EXPECT_LE(answered, bound);
     m_peer->send(frame("060104"));
     EXPECT_EQ(nextFrame(10s, "06"), "06010411223344");
     EXPECT_TRUE(nextFrame(300ms, "04").isEmpty());
