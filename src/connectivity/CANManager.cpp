@@ -15,6 +15,8 @@
 #include "connectivity/usb/SystemInfo.h"
 #include "utility/ThisThread.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <iostream>
 #include <typeinfo>
@@ -44,6 +46,26 @@ bool isFdType(USBDeviceType type)
 {
     return type == USBDeviceType::PEAK_USB_FD || type == USBDeviceType::PEAK_USB_PRO_FD ||
            type == USBDeviceType::KVASER_USB_PRO || type == USBDeviceType::KVASER_USB_LEAF_V3;
+}
+
+// The process-wide registry's interfaces end with the application, not among the program's
+// static objects: their threads' Qt objects (the simulator's sockets, a serial port) take the
+// wake-up that stops them as an event, and no event is delivered once the application is gone,
+// so a stop after it would wait for ever.
+void endInterfacesWithTheApplication()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qAddPostRoutine([] {
+            CANManager* registry = nullptr;
+            {
+                std::lock_guard lock(holder().mutex);
+                registry = holder().instance.get();
+            }
+            if (registry)
+                registry->shutDown();
+        });
+    });
 }
 
 } // namespace
@@ -92,6 +114,7 @@ CANManager& CANManager::getInstance()
     std::lock_guard lock(h.mutex);
     if (!h.instance)
         h.instance = std::make_unique<CANManager>(systemDependencies());
+    endInterfacesWithTheApplication();
     return *h.instance;
 }
 
@@ -101,6 +124,8 @@ std::unique_ptr<CANManager> CANManager::setInstance(std::unique_ptr<CANManager> 
     std::lock_guard lock(h.mutex);
     std::unique_ptr<CANManager> previous = std::move(h.instance);
     h.instance = std::move(instance);
+    if (h.instance)
+        endInterfacesWithTheApplication();
     return previous;
 }
 
@@ -113,6 +138,25 @@ CANManager::~CANManager()
     if (DeviceManager* scanner = m_deps.existingDeviceManager()) {
         scanner->removeConsumer(static_cast<SerialDeviceConsumer*>(this));
         scanner->removeConsumer(static_cast<USBDeviceConsumer*>(this));
+    }
+}
+
+void CANManager::shutDown()
+{
+    std::vector<InterfacePtr> all;
+    {
+        std::lock_guard lock(m_tableMutex);
+        m_shutDown = true;
+        for (auto& [key, interface] : m_interfaces)
+            all.push_back(std::move(interface));
+        m_interfaces.clear();
+    }
+    for (const auto& interface : all) {
+        try {
+            interface->disconnect();
+        } catch (const std::exception& e) {
+            report("ending " + interface->toString() + " failed: " + e.what());
+        }
     }
 }
 
@@ -400,6 +444,11 @@ std::optional<int> CANManager::createVirtualTCPCanInterface(CanConfig config)
 {
     if (!m_deps.createTcpSimulator)
         return std::nullopt;
+    {
+        std::lock_guard lock(m_tableMutex);
+        if (m_shutDown)
+            return std::nullopt; // the program is ending: no new simulator thread
+    }
     const auto [interface, port] = m_deps.createTcpSimulator(config);
     if (!interface || !interface->isConnected())
         return std::nullopt;

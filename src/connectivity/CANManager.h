@@ -77,6 +77,10 @@ public:
 
     explicit CANManager(Dependencies dependencies);
     ~CANManager() override;
+    // Ends every registered interface (their threads are joined) and empties the table, telling
+    // no consumer, and makes no simulator from then on: the program is ending. The process-wide registry does this when the
+    // application object is destroyed, while the interfaces' threads can still be woken.
+    void shutDown();
     CANManager(const CANManager&) = delete;
     CANManager& operator=(const CANManager&) = delete;
 
@@ -133,6 +137,7 @@ private:
     // may look into the registry from its notice.
     mutable std::recursive_mutex m_tableMutex;
     std::map<Key, InterfacePtr> m_interfaces;
+    bool m_shutDown = false; // under m_tableMutex: no simulator is made any more
 
     mutable std::mutex m_consumersMutex;
     std::map<CANInterfaceType, std::vector<CANInterfaceConsumer*>> m_consumers;

@@ -18,6 +18,7 @@ thread_local const EventLoopThread* t_current = nullptr; // the object whose thr
 EventLoopThread::~EventLoopThread()
 {
     stop();
+    closeWakeFd(); // also after a thread that ended on its own
 }
 
 bool EventLoopThread::onThread() const
@@ -46,7 +47,14 @@ bool EventLoopThread::start(const std::string& name, Hooks hooks, std::optional<
     std::promise<bool> started;
     auto result = started.get_future();
     m_running.store(true);
-    m_thread = std::thread([this, name, priority, &started] { run(name, priority, &started); });
+    m_thread = std::thread([this, name, priority, &started] {
+        run(name, priority, &started);
+        // Released on this thread: the owner, and this object with it, goes now; nothing
+        // below may touch `this`.
+        std::shared_ptr<void> owner = std::move(m_releasedOwner);
+        owner.reset();
+        t_current = nullptr;
+    });
     const bool ok = result.get();
     if (!ok) {
         m_thread.join();
@@ -82,6 +90,14 @@ void EventLoopThread::stop()
         m_thread.join();
     }
     closeWakeFd();
+}
+
+void EventLoopThread::releaseOnThread(std::shared_ptr<void> owner)
+{
+    if (!onThread())
+        return;
+    m_releasedOwner = std::move(owner);
+    stop();
 }
 
 bool EventLoopThread::post(std::function<void()> task)

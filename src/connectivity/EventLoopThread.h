@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -51,6 +52,12 @@ public:
     // left to finish on its own.
     void stop();
 
+    // On the thread itself, when what owns this object is released there (its last reference
+    // dropped in a notice the thread delivers): ends the loop and hands `owner` to the thread,
+    // which lets it go once the notice has returned and tearDown has run; the thread then ends
+    // on its own, so nothing of the owner is used after it is gone.
+    void releaseOnThread(std::shared_ptr<void> owner);
+
     // Queues a call for the thread; false when the thread takes no more calls.
     bool post(std::function<void()> task);
 
@@ -86,6 +93,7 @@ private:
     std::mutex m_lifeMutex; // start and stop from several threads, one at a time
     std::atomic<bool> m_running{false};
     QEventLoop* m_loop = nullptr; // on the thread's stack while it runs; used only there
+    std::shared_ptr<void> m_releasedOwner; // thread only: set by releaseOnThread
 
     std::mutex m_taskMutex;
     std::vector<std::function<void()>> m_tasks;

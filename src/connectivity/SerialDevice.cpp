@@ -34,16 +34,17 @@ QString systemNameOf(const QString& portName)
 } // namespace
 
 // Everything that lives on the updater thread: the port, the wake-up notifier, the queue of
-// arrays to write, the observers and the waiting readers.
+// arrays to write, the observers, the waiting readers and the connected flag. It uses nothing of
+// the device object, so that a device released on this very thread (in one of its notices) can
+// leave it to the thread to finish.
 //
 // The thread is an EventLoopThread: other threads reach it only through its wake-up and the
 // queues under our own mutexes, and ending it is a join.
 class SerialDevice::Updater
 {
 public:
-    Updater(SerialDevice& owner, QString portName, Timings timings)
-        : m_owner(owner)
-        , m_portName(std::move(portName))
+    Updater(QString portName, Timings timings)
+        : m_portName(std::move(portName))
         , m_timings(timings)
         , m_ring(kInitialQueueBytes)
         , m_observers(std::make_shared<const std::vector<SerialDeviceObserver*>>())
@@ -66,6 +67,42 @@ public:
 
     void stop() { m_thread.stop(); }
 
+    // On the thread: the device is gone; the thread ends on its own once the current notice has
+    // returned, and takes this object with it.
+    void releaseOnThread(std::shared_ptr<Updater> self)
+    {
+        m_connected.store(false);
+        wakeReaders();
+        m_thread.releaseOnThread(std::move(self));
+    }
+
+    bool connected() const { return m_connected.load(); }
+    // Clears connected without telling anyone (the device's destruction).
+    void markDisconnected() { m_connected.store(false); }
+
+    // Clears connected, closes the port, tells each observer handleState(false) on the calling
+    // thread and drops them, and wakes waiting readers. Only the first call has an effect.
+    void setDisconnected()
+    {
+        if (!m_connected.exchange(false))
+            return;
+        requestClose();
+        {
+            // No chunk reaches an observer after its handleState(false), and removeObserver from
+            // another thread waits for these notices to end.
+            std::lock_guard notices(m_deliveryMutex);
+            const auto observers = takeObservers();
+            for (SerialDeviceObserver* observer : *observers) {
+                try {
+                    observer->handleState(false);
+                } catch (...) {
+                    ConsoleLine::error() << "SerialDevice " << m_portName << ": observer failed on loss";
+                }
+            }
+        }
+        wakeReaders();
+    }
+
     bool running() const { return m_thread.running(); }
     bool onThread() const { return m_thread.onThread(); }
 
@@ -85,10 +122,10 @@ public:
     {
         ReadWaiter waiter{dest};
         std::unique_lock lock(m_readMutex);
-        if (!m_owner.m_connected.load())
+        if (!m_connected.load())
             return 0;
         m_readers.push_back(&waiter);
-        m_readCv.wait_for(lock, timeout, [&] { return waiter.done || !m_owner.m_connected.load(); });
+        m_readCv.wait_for(lock, timeout, [&] { return waiter.done || !m_connected.load(); });
         m_readers.erase(std::remove(m_readers.begin(), m_readers.end(), &waiter), m_readers.end());
         return waiter.done ? waiter.copied : 0;
     }
@@ -130,10 +167,6 @@ public:
 
     // Returns once a notice under way on another thread (a chunk, or the loss) has finished.
     void waitForDelivery() { std::lock_guard wait(m_deliveryMutex); }
-
-    // Held while observers are told anything; recursive, so that an observer may remove itself
-    // (or disconnect the device) from inside a notice.
-    std::recursive_mutex& noticeMutex() { return m_deliveryMutex; }
 
     // Closes the port on its own thread and ends the thread's loop.
     void requestClose()
@@ -185,7 +218,7 @@ private:
         QObject::connect(port.get(), &QSerialPort::errorOccurred, port.get(),
                          [this](QSerialPort::SerialPortError error) { handleError(error); });
         m_port = std::move(port);
-        m_owner.m_connected.store(true);
+        m_connected.store(true);
         return true;
     }
 
@@ -211,10 +244,10 @@ private:
 
     void handleReadyRead()
     {
-        while (m_owner.m_connected.load() && m_port && m_port->bytesAvailable() > 0) {
+        while (m_connected.load() && m_port && m_port->bytesAvailable() > 0) {
             const qint64 n = m_port->read(reinterpret_cast<char*>(m_readBuffer.data()), kReadChunk);
             if (n < 0) {
-                m_owner.setDisconnected();
+                setDisconnected();
                 return;
             }
             if (n == 0)
@@ -226,7 +259,7 @@ private:
     void deliver(std::span<const std::uint8_t> chunk)
     {
         std::lock_guard delivering(m_deliveryMutex);
-        if (!m_owner.m_connected.load())
+        if (!m_connected.load())
             return;
         {
             std::lock_guard lock(m_readMutex);
@@ -245,6 +278,8 @@ private:
             observers = m_observers;
         }
         for (SerialDeviceObserver* observer : *observers) {
+            if (!m_connected.load())
+                return; // lost, or the device released, in an earlier observer's notice
             try {
                 observer->handleData(chunk);
             } catch (const std::exception& e) {
@@ -258,13 +293,13 @@ private:
     // On the thread, when woken: writes the queued arrays.
     void writeQueued()
     {
-        while (m_owner.m_connected.load() && m_port && m_port->isOpen()) {
+        while (m_connected.load() && m_port && m_port->isOpen()) {
             if (!pop(m_writeScratch))
                 return;
             const qint64 written = m_port->write(reinterpret_cast<const char*>(m_writeScratch.data()),
                                                  static_cast<qint64>(m_writeScratch.size()));
             if (written < 0) {
-                m_owner.setDisconnected();
+                setDisconnected();
                 return;
             }
         }
@@ -278,7 +313,7 @@ private:
         case QSerialPort::WriteError:
         case QSerialPort::PermissionError:
         case QSerialPort::DeviceNotFoundError:
-            m_owner.setDisconnected();
+            setDisconnected();
             break;
         default:
             break;
@@ -346,8 +381,8 @@ private:
         return true;
     }
 
-    SerialDevice& m_owner;
     const QString m_portName;
+    std::atomic<bool> m_connected{false};
     const Timings m_timings;
     std::unique_ptr<QSerialPort> m_port; // made, used and dropped on the thread only
 
@@ -359,6 +394,8 @@ private:
 
     std::mutex m_observerMutex;
     std::shared_ptr<const std::vector<SerialDeviceObserver*>> m_observers;
+    // Held while observers are told anything; recursive, so that an observer may remove itself
+    // (or disconnect the device) from inside a notice.
     std::recursive_mutex m_deliveryMutex;
 
     std::mutex m_readMutex;
@@ -380,7 +417,7 @@ SerialDevice::SerialDevice(const QString& portName, std::string serialNumber, US
     , m_serialNumber(std::move(serialNumber))
     , m_type(type)
 {
-    m_updater = std::make_unique<Updater>(*this, portName, timings);
+    m_updater = std::make_shared<Updater>(portName, timings);
     if (!m_updater->start(updaterThreadName()))
         m_updater.reset();
 }
@@ -389,11 +426,18 @@ SerialDevice::SerialDevice() = default;
 
 SerialDevice::~SerialDevice()
 {
-    m_connected.store(false);
-    if (m_updater) {
-        m_updater->wakeReaders();
-        m_updater->stop();
+    if (!m_updater)
+        return;
+    if (m_updater->onThread()) {
+        // Released in one of its own notices: the thread cannot be joined from itself, so it
+        // finishes that notice, closes the port and ends on its own, holding the updater.
+        const std::shared_ptr<Updater> updater = std::move(m_updater);
+        updater->releaseOnThread(updater);
+        return;
     }
+    m_updater->markDisconnected();
+    m_updater->wakeReaders();
+    m_updater->stop();
 }
 
 USBDeviceType SerialDevice::getDeviceType() const
@@ -408,12 +452,12 @@ std::string SerialDevice::getSerialNumber() const
 
 bool SerialDevice::isConnected() const
 {
-    return m_connected.load();
+    return m_updater && m_updater->connected();
 }
 
 bool SerialDevice::writeBytes(std::span<const std::uint8_t> bytes)
 {
-    if (!m_updater || !m_connected.load())
+    if (!m_updater || !m_updater->connected())
         return false;
     return m_updater->enqueue(bytes);
 }
@@ -433,23 +477,8 @@ std::size_t SerialDevice::readBytes(std::span<std::uint8_t> dest, std::chrono::m
 
 void SerialDevice::setDisconnected()
 {
-    if (!m_updater || !m_connected.exchange(false))
-        return;
-    m_updater->requestClose();
-    {
-        // No chunk reaches an observer after its handleState(false), and removeObserver from
-        // another thread waits for these notices to end.
-        std::lock_guard notices(m_updater->noticeMutex());
-        const auto observers = m_updater->takeObservers();
-        for (SerialDeviceObserver* observer : *observers) {
-            try {
-                observer->handleState(false);
-            } catch (...) {
-                ConsoleLine::error() << "SerialDevice " << m_portName << ": observer failed on loss";
-            }
-        }
-    }
-    m_updater->wakeReaders();
+    if (m_updater)
+        m_updater->setDisconnected();
 }
 
 void SerialDevice::addObserver(SerialDeviceObserver* observer)
@@ -485,7 +514,7 @@ QString SerialDevice::getSystemPortName() const
 
 bool SerialDevice::configure(const LineSettings& settings)
 {
-    return m_updater && m_connected.load() && m_updater->configure(settings);
+    return m_updater && m_updater->connected() && m_updater->configure(settings);
 }
 
 bool SerialDevice::equals(const SerialDevice& other) const

@@ -56,7 +56,8 @@ public:
     SerialDevice(const QString& portName, std::string serialNumber, USBDeviceType type, Timings timings);
     // The port-less form: type NA, serial number "", never connected.
     SerialDevice();
-    // Disconnects (without notices to observers) and joins the updater.
+    // Disconnects (without notices to observers) and joins the updater; released on the
+    // updater's own thread (in a notice), it leaves the thread to end on its own.
     virtual ~SerialDevice();
     SerialDevice(const SerialDevice&) = delete;
     SerialDevice& operator=(const SerialDevice&) = delete;
@@ -101,12 +102,12 @@ public:
 
 private:
     class Updater;
-    std::unique_ptr<Updater> m_updater;
+    // Shared only with its own thread, which keeps it when the device is released there.
+    std::shared_ptr<Updater> m_updater;
     QString m_portName;
     QString m_systemPortName;
     std::string m_serialNumber;
     USBDeviceType m_type;
-    std::atomic<bool> m_connected{false};
 };
 
 } // namespace gantrel::connectivity

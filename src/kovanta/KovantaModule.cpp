@@ -165,10 +165,18 @@ KovantaModule::~KovantaModule()
 
 void KovantaModule::shutDown()
 {
+    // One call at a time does the work, and every step of it is safe to repeat: a call made
+    // while another is under way waits for it, so that its caller (create()'s deleter) never
+    // goes on while the first still joins the module's threads, and a later call joins what an
+    // earlier one on the module's own thread had to leave. A call from one of the module's own
+    // threads, which the call under way may be joining, does not wait: it returns at once.
+    std::unique_lock once(m_shutDownMutex, std::defer_lock);
+    if (!m_tasks.onOwnThread())
+        once.lock();
+    else if (!once.try_lock())
+        return;
     {
         std::lock_guard bind(m_bindMutex);
-        if (m_shutDown)
-            return;
         m_shutDown = true;
         std::shared_ptr<CANif> canIf;
         {

@@ -277,8 +277,9 @@ public:
     static void logInfo(const QString &text);
 
     // Unbinds, drops queued state changes, interrupts and joins the module's threads, then drops
-    // every subscription (waiting for deliveries still running). create()'s deleter calls it;
-    // calling it again does nothing.
+    // every subscription (waiting for deliveries still running). create()'s deleter calls it.
+    // Another call waits for one under way and then finds nothing left to do (one from the
+    // module's own thread returns at once).
     void shutDown();
 
     // Tests: shorter timings and an injected clock (set before the module is used).
@@ -376,6 +377,7 @@ private:
 
     mutable std::mutex m_ifMutex; // the bound interface pointer
     std::shared_ptr<connectivity::CANif> m_canIf;
+    std::recursive_mutex m_shutDownMutex; // one shutDown at a time (see shutDown)
     std::mutex m_bindMutex; // serialises setCANIf and shutDown
     bool m_shutDown = false; // under m_bindMutex
 
@@ -406,14 +408,19 @@ void KovantaModule::registerSubscriber(const void *owner, Property<T> &key, std:
     }
     auto gate = std::make_shared<utility::SubscriptionGate>();
     auto wrapper = std::make_shared<ConsumerSubscriber<T>>(std::move(consumer), context, gate);
-    if (context != nullptr)
-        utility::GatedDelivery::closeWith(context, gate);
+    // The context's link to the gate lasts as long as the subscription, not the context's life.
+    const QMetaObject::Connection closing =
+        context != nullptr ? utility::GatedDelivery::closeWith(context, gate) : QMetaObject::Connection();
     const auto slot = m_properties.slotFor<Slot<T>>(&key); // nullptr once shut down
     bool added = false;
     // The owner's entry and the key's subscription are made together, so that a concurrent
     // removal for the owner takes both or neither.
     auto previous = m_subscribers.replace(
-        owner, key, [this, &key, raw = wrapper.get()] { removePropertySubscriber<T>(raw, key); },
+        owner, key,
+        [this, &key, raw = wrapper.get(), closing] {
+            QObject::disconnect(closing);
+            removePropertySubscriber<T>(raw, key);
+        },
         [&] { added = slot && slot->addSubscriber(wrapper, gate) != nullptr; });
     if (previous)
         previous();

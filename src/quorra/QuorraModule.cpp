@@ -106,6 +106,16 @@ QuorraModule::~QuorraModule()
 
 void QuorraModule::shutDown()
 {
+    // One call at a time does the work, and every step of it is safe to repeat: a call made
+    // while another is under way waits for it, so that its caller (create()'s deleter) never
+    // goes on while the first still joins the module's threads, and a later call joins what an
+    // earlier one on the module's own thread had to leave. A call from one of the module's own
+    // threads, which the call under way may be joining, does not wait: it returns at once.
+    std::unique_lock once(m_shutDownMutex, std::defer_lock);
+    if (!m_tasks.onOwnThread())
+        once.lock();
+    else if (!once.try_lock())
+        return;
     {
         std::lock_guard bind(m_bindMutex);
         m_shutDown = true;

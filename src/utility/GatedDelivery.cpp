@@ -4,9 +4,9 @@
 
 namespace gantrel::utility {
 
-void GatedDelivery::closeWith(const QObject *context, const std::shared_ptr<SubscriptionGate> &gate)
+QMetaObject::Connection GatedDelivery::closeWith(const QObject *context, const std::shared_ptr<SubscriptionGate> &gate)
 {
-    QObject::connect(context, &QObject::destroyed, [gate] { gate->close(); });
+    return QObject::connect(context, &QObject::destroyed, [gate] { gate->close(); });
 }
 
 void GatedDelivery::post(const QObject *context, std::shared_ptr<SubscriptionGate> gate, std::function<void()> call)

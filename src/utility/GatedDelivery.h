@@ -16,8 +16,9 @@ class GatedDelivery
 public:
     GatedDelivery() = delete;
 
-    // Closes the gate when the context is destroyed.
-    static void closeWith(const QObject *context, const std::shared_ptr<SubscriptionGate> &gate);
+    // Closes the gate when the context is destroyed. The subscription disconnects the returned
+    // link when it is removed, so that the context holds one per live subscription only.
+    static QMetaObject::Connection closeWith(const QObject *context, const std::shared_ptr<SubscriptionGate> &gate);
     // Queues call to the context's thread, to run there through the gate.
     static void post(const QObject *context, std::shared_ptr<SubscriptionGate> gate, std::function<void()> call);
 };

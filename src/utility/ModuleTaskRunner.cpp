@@ -7,6 +7,7 @@ namespace gantrel::utility {
 
 namespace {
 thread_local const ModuleTaskRunner *t_serialRunner = nullptr;
+thread_local const ModuleTaskRunner *t_taskRunner = nullptr; // the runner whose task this thread runs
 }
 
 ModuleTaskRunner::ModuleTaskRunner(std::string name, ErrorSink errors)
@@ -79,6 +80,7 @@ bool ModuleTaskRunner::runTask(Job task)
     auto entry = std::make_unique<Task>();
     Task *raw = entry.get();
     entry->thread = utility::WorkerThread(m_name, [this, raw, task = std::move(task)] {
+        t_taskRunner = this;
         runGuarded(task);
         raw->done.store(true);
     });
@@ -108,6 +110,11 @@ bool ModuleTaskRunner::onSerialThread() const
     return t_serialRunner == this;
 }
 
+bool ModuleTaskRunner::onOwnThread() const
+{
+    return t_serialRunner == this || t_taskRunner == this;
+}
+
 bool ModuleTaskRunner::isShutDown() const
 {
     std::lock_guard lock(m_mutex);
@@ -116,11 +123,13 @@ bool ModuleTaskRunner::isShutDown() const
 
 void ModuleTaskRunner::shutDown()
 {
-    // On the serial thread itself (a job shutting its module down) the loop ends after that
-    // job; the thread is joined by a later shutDown from another thread or the destructor.
+    // On one of the runner's own threads (a job or task shutting its module down) that thread
+    // is asked to stop but not joined: its job ends after this call, and a later shutDown from
+    // another thread (or the destructor) joins it.
     const bool self = onSerialThread();
     utility::WorkerThread serial;
     std::list<std::unique_ptr<Task>> tasks;
+    std::unique_ptr<Task> own;
     {
         std::lock_guard lock(m_mutex);
         m_shutDown = true;
@@ -128,6 +137,13 @@ void ModuleTaskRunner::shutDown()
         if (!self)
             serial = std::move(m_serial);
         tasks.swap(m_tasks);
+        for (auto it = tasks.begin(); it != tasks.end(); ++it) {
+            if ((*it)->thread.id() == std::this_thread::get_id()) {
+                own = std::move(*it);
+                tasks.erase(it);
+                break;
+            }
+        }
     }
     m_wake.notify_all();
     m_idle.notify_all();
@@ -136,6 +152,11 @@ void ModuleTaskRunner::shutDown()
         task->thread.requestStop();
     tasks.clear(); // joins
     serial = utility::WorkerThread(); // joins
+    if (own) {
+        own->thread.requestStop();
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(own));
+    }
 }
 
 } // namespace gantrel::utility

@@ -4,8 +4,9 @@
 // and writes), each on a named worker thread of its own. shutDown() stops both: queued jobs are
 // dropped, running ones are asked to stop (their waits end) and every thread is joined.
 //
-// Threads: post and runTask from any thread; shutDown and waitUntilIdle from any thread that
-// is not one of the runner's own.
+// Threads: post and runTask from any thread; waitUntilIdle from any thread that is not one of
+// the runner's own. shutDown from any thread; on one of the runner's own it leaves that thread
+// to a later shutDown (or the destructor) to join.
 #include "utility/WorkerThread.h"
 
 #include <atomic>
@@ -43,6 +44,8 @@ public:
     bool waitUntilIdle(std::chrono::milliseconds timeout);
     // Whether the caller runs on this runner's serial executor.
     bool onSerialThread() const;
+    // Whether the caller runs on the serial executor or one of the background tasks.
+    bool onOwnThread() const;
 
     void shutDown();
     bool isShutDown() const;

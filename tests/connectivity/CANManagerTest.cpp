@@ -2,6 +2,7 @@
 #include "connectivity/CANManager.h"
 #include "connectivity/DeviceManager.h"
 #include "connectivity/SerialDevice.h"
+#include "connectivity/tcp/CANBroadcastServer.h"
 
 #include "support/connectivity/FakeUsbBus.h"
 #include "support/connectivity/LoopbackCANif.h"
@@ -341,6 +342,27 @@ TEST_F(CANManagerTest, VirtualInterfaceAndSimulatorAreCreatedOnce)
     EXPECT_EQ(consumer.take(), (std::vector<std::string>{"+TcpCANSim_7575"}));
     EXPECT_EQ(registry().getInterfaces(CANInterfaceType::TCP_SIMULATOR).size(), 1u);
     registry().removeListener(&consumer);
+}
+
+// The registry's end (when the application ends) stops a simulator still running, whose thread
+// could not be woken once the application is gone, and makes no new one.
+TEST_F(CANManagerTest, ItsEndStopsARunningSimulatorAndMakesNoMore)
+{
+    deps.createTcpSimulator = [](CanConfig config) -> std::pair<CANManager::InterfacePtr, int> {
+        auto server = std::make_shared<tcp::CANBroadcastServer>(config, 0);
+        if (!server->start())
+            return {nullptr, 0};
+        const int port = server->port();
+        return {std::move(server), port};
+    };
+    ASSERT_TRUE(registry().createVirtualTCPCanInterface(CanConfig::QUORRA_BRENNA));
+    const auto simulators = registry().getInterfaces(CANInterfaceType::TCP_SIMULATOR);
+    ASSERT_EQ(simulators.size(), 1u);
+    ASSERT_TRUE(simulators[0]->isConnected());
+    registry().shutDown();
+    EXPECT_FALSE(simulators[0]->isConnected());
+    EXPECT_TRUE(registry().getAllInterfaces().empty());
+    EXPECT_FALSE(registry().createVirtualTCPCanInterface(CanConfig::KOVANTA));
 }
 
 TEST_F(CANManagerTest, NoVirtualSocketCanOffLinux)

@@ -1,13 +1,17 @@
 #include "connectivity/SerialDevice.h"
 #include "connectivity/SerialDeviceObserver.h"
 #include "support/connectivity/PtyPair.h"
+#include "support/utility/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 using gantrel::connectivity::SerialDevice;
@@ -227,3 +231,60 @@ TEST(SerialDeviceTest, PortLessDeviceAndEquality)
 }
 
 } // namespace
+
+namespace {
+
+// Holds the only reference to its device and lets it go in the first notice it gets.
+class Releaser : public gantrel::connectivity::SerialDeviceObserver
+{
+public:
+    explicit Releaser(std::shared_ptr<SerialDevice> device) : m_device(std::move(device)) {}
+    void handleData(std::span<const std::uint8_t>) override { release(); }
+    void handleState(bool) override { release(); }
+    bool released() const { return m_released.load(); }
+
+private:
+    void release()
+    {
+        m_device.reset();
+        m_released.store(true);
+    }
+    std::shared_ptr<SerialDevice> m_device;
+    std::atomic<bool> m_released{false};
+};
+
+} // namespace
+
+// A device whose last reference goes in one of its own notices, on its updater thread: the
+// thread finishes that notice, hands no more data to anyone (a loss still reaches every
+// observer), closes the port and ends on its own.
+TEST(SerialDeviceTest, ReleasedOnItsOwnThreadTheDeviceEndsCleanly)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(PtyPair&)> trigger;
+        std::vector<bool> statesAfter; // what the observer after the releasing one hears
+    };
+    const Case cases[] = {
+        {"a chunk's notice", [](PtyPair& pty) { ASSERT_TRUE(pty.write("chunk")); }, {}},
+        {"the loss's notice", [](PtyPair& pty) { pty.closeMaster(); }, {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyPair pty;
+        auto device = std::make_shared<SerialDevice>(pty.slavePath(), "", USBDeviceType::QUORRA_HMI, fast());
+        ASSERT_TRUE(device->isConnected());
+        ASSERT_TRUE(threadNamed("SerialDevice-Up"));
+        Releaser releaser(device);
+        Observer after;
+        device->addObserver(&releaser);
+        device->addObserver(&after);
+        device.reset();
+        c.trigger(pty);
+        ASSERT_TRUE(gantrel::test::eventually([&] { return releaser.released(); }));
+        EXPECT_TRUE(gantrel::test::eventually([] { return !threadNamed("SerialDevice-Up"); }));
+        EXPECT_TRUE(after.data().isEmpty());
+        EXPECT_EQ(after.states(), c.statesAfter);
+    }
+}

@@ -10,6 +10,7 @@
 #include "support/kovanta/SimulatedKovantaComponent.h"
 #include "support/kovanta/TestKovantaModule.h"
 #include "support/utility/Eventually.h"
+#include "support/utility/OverlappingShutDowns.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,17 @@ TEST(KovantaModuleThreadTest, RebindingRacingTheCheckEndsBoundAndHearing)
     EXPECT_TRUE(eventually([&] { return system->isConnected(); }));
     system.reset(); // joins the check thread while the bike still runs
     bike.clear();
+}
+
+// A shut-down that meets another one under way returns only once the module is quiet; a
+// shut-down done already leaves nothing to do.
+TEST(KovantaModuleThreadTest, AShutDownMeetingAnotherReturnsOnceTheModuleIsQuiet)
+{
+    KovantaTestEnvironment env;
+    auto module = KovantaModule::create<TestKovantaModule>(DeviceRole::BATTERY);
+    EXPECT_TRUE(gantrel::test::taskEndedWhenTheSecondShutDownReturned(*module));
+    module->shutDown();
+    EXPECT_FALSE(module->runTask([] {}));
 }
 
 } // namespace

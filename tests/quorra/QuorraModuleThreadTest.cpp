@@ -6,6 +6,7 @@
 
 #include "connectivity/CANMessageDispatcher.h"
 #include "support/utility/Eventually.h"
+#include "support/utility/OverlappingShutDowns.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,15 @@ TEST_F(QuorraModuleThreadTest, ShutDownRacingSubscriptionsAndDeliveriesEndsEvery
     EXPECT_EQ(calls.load(), atShutDown);
     EXPECT_EQ(m_module->subscriberCount(key), 0u);
     EXPECT_FALSE(m_module->getLastValue(key).has_value());
+}
+
+// A shut-down that meets another one under way returns only once the module is quiet; a
+// shut-down done already leaves nothing to do.
+TEST_F(QuorraModuleThreadTest, AShutDownMeetingAnotherReturnsOnceTheModuleIsQuiet)
+{
+    EXPECT_TRUE(gantrel::test::taskEndedWhenTheSecondShutDownReturned(*m_module));
+    m_module->shutDown();
+    EXPECT_FALSE(m_module->runTask([] {}));
 }
 
 } // namespace

@@ -19,6 +19,9 @@ namespace {
 // How often a wait for the Torvel unit's answer looks at the stop token.
 constexpr std::chrono::milliseconds kLiveDataPollInterval{10};
 
+// The process whose end hook, on this thread, started its next run.
+thread_local const ProcessBase* t_restartedFromEndHook = nullptr;
+
 } // namespace
 
 ProcessBase::ProcessBase(helpers::BundlePtr bundle)
@@ -88,15 +91,23 @@ bool ProcessBase::startProcess(bool continueOnFailure, const std::vector<std::in
             return false;
     }
     bool idle = false;
-    if (!m_running.compare_exchange_strong(idle, true))
-        return false;
+    if (!m_running.compare_exchange_strong(idle, true)) {
+        // The run stays running until its end hooks have returned; only such a hook, on the
+        // ending run's own worker, may start the next run (which then takes the flag over).
+        if (m_endingWorker.load() != std::this_thread::get_id() || t_restartedFromEndHook == this)
+            return false;
+        t_restartedFromEndHook = this;
+    }
     m_failed.store(false);
     m_stopped.store(false);
     if (prepare) {
         try {
             prepare();
         } catch (...) {
-            m_running.store(false);
+            if (t_restartedFromEndHook == this)
+                t_restartedFromEndHook = nullptr; // the ending run clears the flag
+            else
+                m_running.store(false);
             throw;
         }
     }
@@ -252,7 +263,9 @@ void ProcessBase::runSteps(bool continueOnFailure)
         if (m_failed.load() && !carryOn)
             break;
     }
-    m_running.store(false);
+    // Still running while the end hooks run: a start from elsewhere is refused until the run
+    // has ended, so a new run never overlaps the old one's end.
+    m_endingWorker.store(std::this_thread::get_id());
     try {
         if (m_stopped.load())
             onInterrupted();
@@ -267,6 +280,13 @@ void ProcessBase::runSteps(bool continueOnFailure)
         if (m_console)
             m_console->printError(QStringLiteral("Process end hook failed"));
     }
+    // Only this run's mark: a next run started by the hook may be ending already.
+    std::thread::id self = std::this_thread::get_id();
+    m_endingWorker.compare_exchange_strong(self, std::thread::id());
+    if (t_restartedFromEndHook == this)
+        t_restartedFromEndHook = nullptr; // the next run, started by a hook, holds the flag now
+    else
+        m_running.store(false);
     fireChanged();
 }
 

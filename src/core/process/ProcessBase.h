@@ -12,7 +12,8 @@
 // on a step thread of that run, which stopProcess interrupts through its stop token, so every
 // wait of the step (latches, ThisThread::sleepFor, device answers) ends at once with
 // utility::InterruptedError. The end hooks run on the worker after the step thread has ended,
-// free of that interruption, so they may still talk to the bike. "changed" (old value false,
+// free of that interruption, so they may still talk to the bike; the run counts as running
+// until they have returned (only an end hook may start the next run). "changed" (old value false,
 // new value true, no detail) is fired on the worker, and on the caller's thread by
 // stopProcess; listeners hand control updates to the UI thread themselves.
 // Locks, always in this order: the start lock or the process lock, then the error store's,
@@ -37,6 +38,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace gantrel::arvion::torvel { class Torvel; }
@@ -87,7 +89,7 @@ public:
     ~ProcessBase() override;
 
     // Starts a run on a new worker thread and returns at once; false (and nothing changes)
-    // while a run is going on. The skip numbers replace the previous run's.
+    // while a run is going on, its end hooks included (a start from an end hook itself runs). The skip numbers replace the previous run's.
     bool startProcess(bool continueOnFailure, const std::vector<std::int32_t>& skip = {});
     // The user's stop: interrupts the running step, marks the current step STOPPED, stores
     // "Stopped by user" once and fires. Also while idle; the next start clears it.
@@ -194,6 +196,8 @@ private:
     std::set<std::int32_t> m_skip;
 
     std::atomic<bool> m_running{false};
+    // The worker of a run whose end hooks are running (none otherwise).
+    std::atomic<std::thread::id> m_endingWorker{};
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_quiet{false};

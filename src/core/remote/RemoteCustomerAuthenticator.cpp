@@ -859,23 +859,90 @@ void RemoteCustomerAuthenticator::parseFrame(std::span<const std::uint8_t> body)
     case Util::FRAME_TYPE::RAW_MESSAGE:
         m_parasiteSerial->exclusiveWrite(body.subspan(1), this);
         return;
-    case Util::FRAME_TYPE::REMOTE_OPERATION: {
-        const QByteArray payload(reinterpret_cast<const char*>(body.data() + 1), static_cast<qsizetype>(body.size() - 1));
-        auto self = shared_from_this();
-        VertxManager::getVertx()->start([self, payload] {
-            std::lock_guard lock(self->m_remoteOperationLock);
-            try {
-                self->handleRemoteOperation(payload);
-            } catch (const std::exception& e) {
-                self->debugError(QStringLiteral("RemoteCustomerAuthenticator: remote operation: ") + QString::fromUtf8(e.what()));
-            }
-        });
+    case Util::FRAME_TYPE::REMOTE_OPERATION:
+        queueRemoteOperation(
+            QByteArray(reinterpret_cast<const char*>(body.data() + 1), static_cast<qsizetype>(body.size() - 1)));
         return;
-    }
     case Util::FRAME_TYPE::NA:
         break;
     }
     debugWarning(QStringLiteral("UNKNOWN FRAME: ") + QString::fromStdString(connectivity::CANif::byteArray2Hex(body)));
+}
+
+void RemoteCustomerAuthenticator::queueRemoteOperation(const QByteArray& payload)
+{
+    bool refused = false;
+    bool tellTechnician = false;
+    bool startRunner = false;
+    {
+        std::lock_guard lock(m_remoteOperationMutex);
+        if (m_remoteOperationsTaken >= MAX_REMOTE_OPERATIONS) {
+            refused = true;
+            tellTechnician = !m_remoteOperationRefusalTold;
+            m_remoteOperationRefusalTold = true;
+        } else {
+            m_remoteOperations.push_back(payload);
+            ++m_remoteOperationsTaken;
+            startRunner = !m_remoteOperationRunning;
+            m_remoteOperationRunning = true;
+        }
+    }
+    if (refused) {
+        refuseRemoteOperation(tellTechnician);
+        return;
+    }
+    if (startRunner) {
+        // One pool worker takes the operations in turn, so the supporter's queue never holds
+        // more of the pool (which also runs the session loop) than that.
+        auto self = shared_from_this();
+        VertxManager::getVertx()->start([self] { self->runRemoteOperations(); });
+    }
+}
+
+void RemoteCustomerAuthenticator::refuseRemoteOperation(bool tellTechnician)
+{
+    const QString text = QStringLiteral("Remote operation refused: %1 remote operations are already waiting on this "
+                                        "tool; send it again once they are answered")
+                             .arg(MAX_REMOTE_OPERATIONS);
+    // The supporter's answer: written at once on the socket's thread, which read the request.
+    const QByteArray answer = Util::encodeChatMessage(text, now() + m_serverTimeOffset.load());
+    if (!VertxManager::getVertx()->onContext()) {
+        writeToSocket(answer);
+    } else if (QSslSocket* socket = m_sessionSocket; socket && socket->state() == QAbstractSocket::ConnectedState) {
+        socket->write(answer);
+        socket->flush();
+    }
+    // Once for each run of refusals: a supporter who keeps sending cannot flood the console.
+    if (tellTechnician)
+        utility::OutputConsole::error(QStringLiteral("Remote support: ") + text);
+}
+
+void RemoteCustomerAuthenticator::runRemoteOperations()
+{
+    while (true) {
+        QByteArray payload;
+        {
+            std::lock_guard lock(m_remoteOperationMutex);
+            if (m_remoteOperations.empty() || !m_running.load()) {
+                m_remoteOperations.clear();
+                m_remoteOperationsTaken = 0;
+                m_remoteOperationRunning = false;
+                m_remoteOperationRefusalTold = false;
+                return;
+            }
+            payload = std::move(m_remoteOperations.front());
+            m_remoteOperations.pop_front();
+        }
+        try {
+            handleRemoteOperation(payload);
+        } catch (const std::exception& e) {
+            debugError(QStringLiteral("RemoteCustomerAuthenticator: remote operation: ") + QString::fromUtf8(e.what()));
+        }
+        std::lock_guard lock(m_remoteOperationMutex);
+        --m_remoteOperationsTaken;
+        // Room again: the next refusal is told to the technician too.
+        m_remoteOperationRefusalTold = false;
+    }
 }
 
 void RemoteCustomerAuthenticator::handleRemoteOperation(const QByteArray& payload)

@@ -32,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -91,6 +92,11 @@ public:
     static constexpr qint64 MAX_ANSWER_SIZE = 64 * 1024;
     // Largest answer of a torque-sensor parameter read sent to the peer.
     static constexpr std::size_t MAX_OPERATION_ANSWER = 1024;
+    // Remote operations taken at once (the one running and those waiting); more are refused,
+    // with a chat answer to the supporter and a console line for the technician. A supporter's
+    // tool asks for one parameter read and waits for its answer (up to a few seconds); room for
+    // a few more covers repeated clicks, and each waiting one keeps its frame (2 KiB at most).
+    static constexpr std::size_t MAX_REMOTE_OPERATIONS = 4;
     static constexpr std::int32_t TS_COMMAND_REQUEST_ID = 0x302;
     static constexpr std::int32_t TS_COMMAND_RESPONSE_ID = 0x312;
     static constexpr std::uint8_t TS_READ_PARAMETER = 0x31;
@@ -182,6 +188,9 @@ public:
     // On the socket's thread: the session socket's data, and one received body.
     void handleIncoming(std::span<const std::uint8_t> bytes);
     void parseFrame(std::span<const std::uint8_t> body);
+    // On the socket's thread: takes a remote operation into the queue, or refuses it when
+    // MAX_REMOTE_OPERATIONS are taken already.
+    void queueRemoteOperation(const QByteArray& payload);
     // On the pool, one at a time: a remote operation's code and arguments.
     void handleRemoteOperation(const QByteArray& payload);
     void readMSParameters(std::span<const std::uint8_t> codes);
@@ -266,7 +275,14 @@ private:
     using Latch = utility::OneTimeCountDownLatch<QByteArray>;
     std::mutex m_latchMutex;
     std::map<std::int32_t, std::vector<std::shared_ptr<Latch>>> m_interestingIds;
-    std::mutex m_remoteOperationLock;
+    // The supporter's remote operations, run in turn by one pool task.
+    void runRemoteOperations();
+    void refuseRemoteOperation(bool tellTechnician);
+    std::mutex m_remoteOperationMutex;
+    std::deque<QByteArray> m_remoteOperations;  // waiting
+    std::size_t m_remoteOperationsTaken = 0;    // waiting and running, at most MAX_REMOTE_OPERATIONS
+    bool m_remoteOperationRunning = false;      // a pool task takes the queue
+    bool m_remoteOperationRefusalTold = false;  // the technician heard of the current run of refusals
 };
 
 } // namespace gantrel::core::remote

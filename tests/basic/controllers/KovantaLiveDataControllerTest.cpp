@@ -77,6 +77,8 @@ public:
     }
     std::optional<QString> chosen;
     QString proposed;
+    // Links to the page's end: one per live subscription that delivers to the page.
+    int endLinks() const { return receivers(SIGNAL(destroyed(QObject*))); }
 
 protected:
     std::optional<QString> chooseSnapshotFile(const QString& proposedName) override
@@ -285,6 +287,22 @@ TEST_F(KovantaLiveDataControllerTest, EightEmptyBoxesInDisplayOrderTheTorqueSens
     }
     // Nobody connected: all three buttons off.
     EXPECT_TRUE(buttons(false, false, false));
+}
+
+// Every Start replaces the page's subscriptions, and what tied each one to the page goes with
+// it: the page holds as many as one Start makes, however often Start is pressed.
+TEST_F(KovantaLiveDataControllerTest, RepeatedStartsLeaveNoRecordsBehind)
+{
+    open();
+    const int idle = m_page->endLinks();
+    m_page->btnStartClick();
+    const int started = m_page->endLinks();
+    EXPECT_EQ(started - idle, 8);
+    for (int i = 0; i < 50; ++i)
+        m_page->btnStartClick();
+    EXPECT_EQ(m_page->endLinks(), started);
+    m_page->btnStopClick();
+    EXPECT_EQ(m_page->endLinks(), idle);
 }
 
 TEST_F(KovantaLiveDataControllerTest, FramesFillTheirBoxWithValuesAndFlags)

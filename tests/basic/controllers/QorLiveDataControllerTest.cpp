@@ -65,6 +65,8 @@ public:
     }
     std::optional<QString> chosen;
     QString proposed;
+    // Links to the page's end: one per live subscription that delivers to the page.
+    int endLinks() const { return receivers(SIGNAL(destroyed(QObject*))); }
 
 protected:
     std::optional<QString> chooseSnapshotFile(const QString& proposedName) override
@@ -173,6 +175,22 @@ TEST_F(QorLiveDataControllerTest, RoleDecidesFaultBoxMeasuredSohAndRegistrations
         delete m_view;
         m_view = nullptr;
     }
+}
+
+// Every Start replaces the page's subscriptions, and what tied each one to the page goes with
+// it: the page holds as many as one Start makes, however often Start is pressed.
+TEST_F(QorLiveDataControllerTest, RepeatedStartsLeaveNoRecordsBehind)
+{
+    open(AuthRoles::VELKO_SERVICE);
+    const int idle = m_page->endLinks();
+    m_page->btnStartClick();
+    const int started = m_page->endLinks();
+    EXPECT_EQ(started - idle, 20);
+    for (int i = 0; i < 50; ++i)
+        m_page->btnStartClick();
+    EXPECT_EQ(m_page->endLinks(), started);
+    m_page->btnStopClick();
+    EXPECT_EQ(m_page->endLinks(), idle);
 }
 
 TEST_F(QorLiveDataControllerTest, ButtonsFollowTheSystemsConnection)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <future>
 #include <thread>
 
 using namespace gantrel::core::test;
@@ -71,4 +72,36 @@ TEST(ProcessBaseThreadTest, StopsOverlapRunsReadsAndReports)
     EXPECT_TRUE(eventually([&] { return !process->isRunning(); }));
     for (const QString& hook : process->hooks())
         EXPECT_EQ(hook, "interrupted");
+}
+
+// A run counts as running until its end hook has returned: a start from another thread while
+// the hook still works is refused, and the next start after it runs.
+TEST(ProcessBaseThreadTest, NoRunStartsWhileTheLastOneIsStillEnding)
+{
+    StepScript only;
+    only.number = 1;
+    auto process = ProcessBase::create<ScriptedProcess>(std::vector<StepScript>{only}, true);
+    std::promise<void> inHook;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> ends{0};
+    process->onEnd = [&](ScriptedProcess&) {
+        if (ends.fetch_add(1) == 0) {
+            inHook.set_value();
+            released.wait();
+        }
+    };
+    ASSERT_TRUE(process->startProcess(false));
+    inHook.get_future().wait();
+    bool startedMeanwhile = true;
+    std::thread starter([&] { startedMeanwhile = process->startProcess(false); });
+    starter.join();
+    EXPECT_FALSE(startedMeanwhile);
+    EXPECT_TRUE(process->isRunning());
+    release.set_value();
+    ASSERT_TRUE(process->waitForRuns(1));
+    ASSERT_TRUE(eventually([&] { return !process->isRunning(); }));
+    ASSERT_TRUE(process->startProcess(false));
+    ASSERT_TRUE(process->waitForRuns(2));
+    EXPECT_EQ(process->ran().size(), 2u);
 }

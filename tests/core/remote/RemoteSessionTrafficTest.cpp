@@ -190,6 +190,41 @@ TEST_F(RemoteParameterReadTest, AStateOtherThanOkIsAskedAgainUntilTheWaitHasPass
     EXPECT_TRUE(nextFrame(300ms, "06").isEmpty());
 }
 
+// The supporter's remote operations are taken up to a bound (the running one and those waiting);
+// each one beyond it is refused with a chat answer to the supporter, and the technician's
+// console says so once. Once the taken ones are answered, the next is taken again.
+TEST_F(RemoteParameterReadTest, OperationsBeyondTheBoundAreRefusedToBothSides)
+{
+    const std::size_t bound = RemoteCustomerAuthenticator::MAX_REMOTE_OPERATIONS;
+    const auto refusals = [&] {
+        const QStringList lines = m_console->lines();
+        return std::count_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("Remote operation refused"); });
+    };
+    m_sensor->setStateFor(0x31, 0x81); // not answered OK: each read runs its passes out
+    for (std::size_t i = 0; i < bound + 2; ++i)
+        m_peer->send(frame("060104"));
+    for (int i = 0; i < 2; ++i) {
+        const QString chat = nextFrame(10s, "04"); // type, then eight bytes of time, then the text
+        ASSERT_FALSE(chat.isEmpty());
+        EXPECT_TRUE(QString::fromUtf8(QByteArray::fromHex(chat.mid(18).toLatin1())).startsWith("Remote operation refused"))
+            << chat.toStdString();
+    }
+    ASSERT_TRUE(eventually([&] { return refusals() >= 1; }));
+    EXPECT_EQ(refusals(), 1);
+
+    // The taken ones are answered now (the first may have run its passes out already, and a read
+    // without every value sends nothing); then there is room again.
+    m_sensor->clearStates();
+    std::size_t answered = 0;
+    while (nextFrame(bound == answered ? 300ms : 5s, "06") == "06010411223344")
+        ++answered;
+    EXPECT_GE(answered + 1, bound);
+    EXPECT_LE(answered, bound);
+    m_peer->send(frame("060104"));
+    EXPECT_EQ(nextFrame(10s, "06"), "06010411223344");
+    EXPECT_TRUE(nextFrame(300ms, "04").isEmpty());
+}
+
 TEST_F(RemoteParameterReadTest, AnAnswerOverItsBoundIsNotSent)
 {
     // 210 four-byte items need 1050 answer bytes.

@@ -208,8 +208,7 @@ void KovantaWorkbenchFamily::detach()
     if (m_system)
         m_system->forceSetCANInterface(nullptr);
     m_system.reset();
-    if (m_server)
-        m_server->stop();
+    // The program's simulator stays on, as a user leaves it: the program ends it itself.
     m_server.reset();
 }
 

@@ -176,14 +176,10 @@ void QuorraWorkbenchFamily::detach()
     if (m_bike)
         m_bike->stop();
     m_bike.reset();
-    // The system (which process singletons keep to the end, with the registry it points to)
-    // lets the simulator go, and the simulator's network thread ends while the application
-    // still runs rather than among the program's static objects.
     if (m_system)
         m_system->forceSetCANInterface(nullptr);
     m_system.reset();
-    if (m_server)
-        m_server->stop();
+    // The program's simulator stays on, as a user leaves it: the program ends it itself.
     m_server.reset();
 }
 
