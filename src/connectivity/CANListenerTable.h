@@ -72,6 +72,8 @@ public:
     // The version of the current table, without taking it: a reader whose copy has this version
     // may keep using that copy.
     std::uint64_t version() const noexcept { return m_version.load(std::memory_order_acquire); }
+    // Whether the current table holds no listener at all.
+    bool empty() const noexcept { return m_empty.load(std::memory_order_acquire); }
 
 private:
     template <typename Change>
@@ -81,6 +83,7 @@ private:
     std::mutex m_writeMutex;    // serialises changes
     std::shared_ptr<const Snapshot> m_current;
     std::atomic<std::uint64_t> m_version{0}; // written under m_mutex
+    std::atomic<bool> m_empty{true};         // written under m_mutex
 };
 
 } // namespace gantrel::connectivity

@@ -177,6 +177,10 @@ void CANif::dispatchOutgoing(const CANMessage& message)
 void CANif::enqueue(const CANMessage& message, Direction direction)
 {
     const bool sent = direction == Direction::Sent;
+    // A sent frame nobody listens to is not queued: it would only wake a dispatcher thread on
+    // the writer's time (a listener added later sees the frames written after it was added).
+    if (sent && m_sent->empty())
+        return;
     if (message.getId() == KOVANTA_SHORT_ID && message.getLength() < 7
         && getCurrentCanConfig() == CanConfig::KOVANTA) {
         m_dispatcher->submit(message.withId(KOVANTA_RELABELLED_ID), sent);
