@@ -101,6 +101,7 @@ void BM_KovantaCanBootloaderFlash256K(benchmark::State &state)
     state.counters["wall_s"] = benchmark::Counter(wall);
     state.counters["floor_s"] = benchmark::Counter(floor);
     state.counters["over_floor_percent"] = benchmark::Counter((wall / floor - 1.0) * 100.0);
+    state.counters["ratio_wall_over_floor"] = benchmark::Counter(wall / floor);
     state.counters["allocs_per_data_frame"] = benchmark::Counter(static_cast<double>(allocations) / iterations / dataFrames);
 }
 

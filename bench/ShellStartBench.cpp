@@ -1,10 +1,16 @@
 // Start of the real program as a user sees it: time from process start until the main window
 // is mapped on a real display server (a private Xvfb), each run with a fresh HOME, and the
-// resident memory 5 s after the start. The splash window is told apart by its title.
-// bench-links: Qt6::Core PkgConfig::XCB
+// resident memory 5 s after the start. The splash window is told apart by its title. Beside it,
+// in the same run and on the same server, the floor: this benchmark's own binary started as a
+// bare Qt 6 QMainWindow program ("--bare-window"), timed and measured the same way. Ratios:
+// the program over the bare window (goal: start at most 3 times; memory at most 50 MiB).
+// bench-links: Qt6::Widgets PkgConfig::XCB
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +23,7 @@
 
 #include <poll.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -25,6 +32,8 @@ namespace {
 constexpr int kShowTimeoutMs = 60000;
 constexpr int kMemoryAfterMs = 5000;
 const QByteArray kMainTitlePrefix = QByteArrayLiteral("VELKO Gantrel");
+const QByteArray kBareTitle = QByteArrayLiteral("Bare Qt window");
+constexpr const char* kBareWindowArgument = "--bare-window";
 
 QString binaryPath()
 {
@@ -150,6 +159,54 @@ private:
     bool m_ok = false;
 };
 
+struct Start
+{
+    bool shown = false;
+    double seconds = 0;
+    double rssKiB = 0;
+};
+
+// Starts `path` with `arguments` on the display with a fresh HOME, waits for its window titled
+// `prefix...` to be mapped, keeps its resident memory 5 s after the start and ends it.
+Start launch(const QString& display, const QString& path, const QStringList& arguments, const QByteArray& prefix)
+{
+    Start result;
+    QTemporaryDir home;
+    MapWatcher watcher(display);
+    if (!home.isValid() || !watcher.ok())
+        return result;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.setStandardErrorFile(QProcess::nullDevice());
+
+    QElapsedTimer clock;
+    clock.start();
+    program.start(path, arguments);
+    result.shown = watcher.waitForMapped(prefix, clock, program);
+    result.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    if (result.shown) {
+        const qint64 left = kMemoryAfterMs - clock.elapsed();
+        if (left > 0)
+            QThread::msleep(static_cast<unsigned long>(left));
+        result.rssKiB = residentKiB(program.processId());
+        program.terminate();
+    }
+    if (!program.waitForFinished(5000)) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    return result;
+}
+
 void BM_StartToMainWindowShown(benchmark::State& state)
 {
     static Display display;
@@ -157,51 +214,24 @@ void BM_StartToMainWindowShown(benchmark::State& state)
         state.SkipWithError("Xvfb could not be started");
         return;
     }
-    double rss = 0;
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    Start program;
+    Start bare;
     for (auto _ : state) {
-        QTemporaryDir home;
-        MapWatcher watcher(display.name());
-        if (!home.isValid() || !watcher.ok()) {
-            state.SkipWithError("no temporary HOME or no connection to Xvfb");
+        bare = launch(display.name(), self, {QString::fromLatin1(kBareWindowArgument)}, kBareTitle);
+        program = launch(display.name(), binaryPath(), {}, kMainTitlePrefix);
+        if (!bare.shown || !program.shown) {
+            state.SkipWithError(bare.shown ? "the main window was not shown" : "the bare window was not shown");
             return;
         }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("DISPLAY"), display.name());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.setStandardOutputFile(QProcess::nullDevice());
-        program.setStandardErrorFile(QProcess::nullDevice());
-
-        QElapsedTimer clock;
-        clock.start();
-        program.start(binaryPath(), {});
-        const bool shown = watcher.waitForMapped(kMainTitlePrefix, clock, program);
-        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        if (!shown) {
-            program.kill();
-            program.waitForFinished(5000);
-            state.SkipWithError("the main window was not shown");
-            return;
-        }
-        state.PauseTiming();
-        const qint64 left = kMemoryAfterMs - clock.elapsed();
-        if (left > 0)
-            QThread::msleep(static_cast<unsigned long>(left));
-        rss = residentKiB(program.processId());
-        program.terminate();
-        if (!program.waitForFinished(5000)) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-        state.ResumeTiming();
+        state.SetIterationTime(program.seconds);
     }
-    state.counters["rss_5s_KiB"] = rss;
+    state.counters["program_ms"] = program.seconds * 1e3;
+    state.counters["bare_window_ms"] = bare.seconds * 1e3;
+    state.counters["ratio_start"] = program.seconds / bare.seconds;
+    state.counters["rss_5s_KiB"] = program.rssKiB;
+    state.counters["bare_rss_5s_KiB"] = bare.rssKiB;
+    state.counters["ratio_rss"] = bare.rssKiB > 0 ? program.rssKiB / bare.rssKiB : 0;
 }
 BENCHMARK(BM_StartToMainWindowShown)
     ->UseManualTime()
@@ -212,8 +242,23 @@ BENCHMARK(BM_StartToMainWindowShown)
 
 } // namespace
 
+// The floor: a bare Qt 6 program that shows one empty QMainWindow as the program shows its own
+// (the screen's size, maximised).
+int bareWindow(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(QString::fromLatin1(kBareTitle));
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
+    window.showMaximized();
+    return QApplication::exec();
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], kBareWindowArgument) == 0)
+        return bareWindow(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -35,8 +35,11 @@ void CANListenerTable::update(Change&& change)
     auto next = std::make_shared<Snapshot>(*snapshot());
     if (!change(*next))
         return;
+    const bool none = std::all_of(next->lists.begin(), next->lists.end(),
+                                  [](const auto& idAndList) { return idAndList.second.empty(); });
     std::shared_ptr<const Snapshot> published = std::move(next);
     std::lock_guard lock(m_mutex);
+    m_empty.store(none, std::memory_order_release);
     m_current.swap(published);
     m_version.fetch_add(1, std::memory_order_release);
     // `published` now holds the old table; it is freed here or by the last reader still using it.

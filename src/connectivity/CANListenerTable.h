@@ -4,9 +4,9 @@
 // as an immutable snapshot (a shared_ptr copy, no allocation), so deliveries never see a list
 // change under them and adding or removing listeners never waits for a delivery.
 //
-// Each registration is an Entry that deliveries enter and leave around the listener call. A
-// removal marks its entries retired at once, so a delivery still iterating an older snapshot
-// skips them; whoever removed them can then wait until calls already under way have left.
+// Each registration is an Entry. A removal marks its entries retired at once, so a delivery
+// still iterating an older snapshot skips them; whoever removed them can then wait until calls
+// already under way have ended (CANif keeps, per dispatcher thread, the entry it is calling).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -21,7 +21,9 @@ class CANMessageListener;
 class CANListenerTable
 {
 public:
-    // One listener under one identifier.
+    // One listener under one identifier. A delivery checks retired() after it has marked the
+    // entry as its current call (see CANif::deliver), so a removal that retires the entry and
+    // then finds no delivery marked with it knows no call of it runs or will start.
     class Entry
     {
     public:
@@ -30,33 +32,11 @@ public:
         {
         }
         CANMessageListener* listener() const noexcept { return m_listener; }
-
-        // Enters a call; false (and nothing entered) once the entry is retired.
-        bool enter() noexcept
-        {
-            m_active.fetch_add(1, std::memory_order_seq_cst);
-            if (!m_retired.load(std::memory_order_seq_cst)) {
-                return true;
-            }
-            leave();
-            return false;
-        }
-        void leave() noexcept
-        {
-            if (m_active.fetch_sub(1, std::memory_order_seq_cst) == 1 && m_retired.load(std::memory_order_seq_cst))
-                m_active.notify_all();
-        }
+        bool retired() const noexcept { return m_retired.load(std::memory_order_seq_cst); }
         void retire() noexcept { m_retired.store(true, std::memory_order_seq_cst); }
-        // Returns once no call entered before retire() is still running.
-        void waitUntilLeft() const noexcept
-        {
-            for (int n = m_active.load(std::memory_order_seq_cst); n != 0; n = m_active.load(std::memory_order_seq_cst))
-                m_active.wait(n, std::memory_order_seq_cst);
-        }
 
     private:
         CANMessageListener* const m_listener;
-        std::atomic<int> m_active{0};
         std::atomic<bool> m_retired{false};
     };
 
@@ -92,6 +72,8 @@ public:
     // The version of the current table, without taking it: a reader whose copy has this version
     // may keep using that copy.
     std::uint64_t version() const noexcept { return m_version.load(std::memory_order_acquire); }
+    // Whether the current table holds no listener at all.
+    bool empty() const noexcept { return m_empty.load(std::memory_order_acquire); }
 
 private:
     template <typename Change>
@@ -101,6 +83,7 @@ private:
     std::mutex m_writeMutex;    // serialises changes
     std::shared_ptr<const Snapshot> m_current;
     std::atomic<std::uint64_t> m_version{0}; // written under m_mutex
+    std::atomic<bool> m_empty{true};         // written under m_mutex
 };
 
 } // namespace gantrel::connectivity

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 #include <typeinfo>
 
 namespace gantrel::connectivity {
@@ -48,6 +49,9 @@ struct alignas(64) CANif::WorkerTables
     std::shared_ptr<const CANListenerTable::Snapshot> sent;
     std::uint64_t receivedVersion = ~std::uint64_t{0};
     std::uint64_t sentVersion = ~std::uint64_t{0};
+    // The entry whose listener this thread is calling (set before the entry's retired flag is
+    // read), or nullptr; a removal waits while a thread is marked with an entry it retired.
+    std::atomic<const CANListenerTable::Entry*> inCall{nullptr};
 };
 
 CANif::CANif()
@@ -59,6 +63,7 @@ CANif::CANif(int dispatcherThreads)
     : m_received(std::make_unique<CANListenerTable>())
     , m_sent(std::make_unique<CANListenerTable>())
     , m_workerTables(std::make_unique<WorkerTables[]>(static_cast<std::size_t>(std::max(dispatcherThreads, 1))))
+    , m_workerCount(static_cast<std::size_t>(std::max(dispatcherThreads, 1)))
     , m_dispatcher(std::make_unique<CANMessageDispatcher>(
           dispatcherThreads,
           [this](const CANMessage& message, bool sent, int worker) { deliver(message, sent, worker); }))
@@ -135,14 +140,28 @@ void CANif::removeAllListeners()
 }
 
 template <typename Retired>
-void CANif::awaitRetired(const Retired& retired) noexcept
+void CANif::awaitRetired(const Retired& retired) const noexcept
 {
     // A dispatcher thread never waits here: two deliveries (of one interface or of two) that
     // remove each other's listeners would otherwise wait for each other for ever.
-    if (CANMessageDispatcher::onDispatcherThread())
+    if (CANMessageDispatcher::onDispatcherThread() || retired.empty())
         return;
-    for (const auto& entry : retired)
-        entry->waitUntilLeft();
+    // The entries are retired (seq_cst) before these loads: a thread not marked with one now
+    // reads its flag as set on its next try and skips it. Removals are rare and a listener call
+    // short, so the wait polls instead of making every delivery signal.
+    for (std::size_t w = 0; w < m_workerCount; ++w) {
+        const auto& inCall = m_workerTables[w].inCall;
+        for (int spins = 0;; ++spins) {
+            const CANListenerTable::Entry* current = inCall.load(std::memory_order_seq_cst);
+            if (!current || std::none_of(retired.begin(), retired.end(),
+                                         [current](const auto& entry) { return entry.get() == current; }))
+                break;
+            if (spins < 64)
+                std::this_thread::yield();
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    }
 }
 
 void CANif::dispatch(const CANMessage& message)
@@ -158,6 +177,10 @@ void CANif::dispatchOutgoing(const CANMessage& message)
 void CANif::enqueue(const CANMessage& message, Direction direction)
 {
     const bool sent = direction == Direction::Sent;
+    // A sent frame nobody listens to is not queued: it would only wake a dispatcher thread on
+    // the writer's time (a listener added later sees the frames written after it was added).
+    if (sent && m_sent->empty())
+        return;
     if (message.getId() == KOVANTA_SHORT_ID && message.getLength() < 7
         && getCurrentCanConfig() == CanConfig::KOVANTA) {
         m_dispatcher->submit(message.withId(KOVANTA_RELABELLED_ID), sent);
@@ -181,11 +204,12 @@ void CANif::deliver(const CANMessage& message, bool sent, int worker) noexcept
     };
     const auto callAll = [&](const CANListenerTable::List& list) {
         for (const auto& entry : list) {
-            if (!entry->enter())
-                continue; // removed after this list was taken
-            callListener(entry->listener(), message);
-            entry->leave();
+            // Marked first, then checked: see awaitRetired. The next mark ends this call's.
+            mine.inCall.store(entry.get(), std::memory_order_seq_cst);
+            if (!entry->retired()) // else removed after this list was taken
+                callListener(entry->listener(), message);
         }
+        mine.inCall.store(nullptr, std::memory_order_release);
     };
     if (message.getId() != ALL_IDS)
         if (const auto* list = current().find(message.getId()))

@@ -134,12 +134,13 @@ private:
     void callListener(CANMessageListener* listener, const CANMessage& message) noexcept;
     // Waits for calls of retired entries still running, unless called on a dispatcher thread.
     template <typename Retired>
-    static void awaitRetired(const Retired& retired) noexcept;
+    void awaitRetired(const Retired& retired) const noexcept;
 
     std::unique_ptr<CANListenerTable> m_received;
     std::unique_ptr<CANListenerTable> m_sent;
     // Each dispatcher thread's copy of both tables, refreshed when a table changes.
     std::unique_ptr<WorkerTables[]> m_workerTables;
+    std::size_t m_workerCount;
     std::unique_ptr<CANMessageDispatcher> m_dispatcher;
     std::uint32_t m_objectNumber;
 };

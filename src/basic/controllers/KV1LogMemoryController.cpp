@@ -537,7 +537,7 @@ void KV1LogMemoryController::reDrawFilterPane(const FilterMap& filters)
 {
     if (!m_filtersLayout)
         return;
-    // A chip that shows the same filter at the same place stays; the others go and new ones come.
+    // A chip of the same filter at the same place stays; the others go and new ones come.
     LogPageTools::redrawChips(*m_filtersLayout, *m_filtersPane, filters, true,
                               [this](const QString& name, const FilterPtr& filter) {
                                   return new FilterComponentStackPane(this, name, filter);

@@ -26,8 +26,8 @@ void KV1LogMemoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QFontMetrics metrics(m_font);
     int x = option.rect.left() + LEFT_MARGIN;
     for (qsizetype i = 0; i < cells.size(); ++i) {
-        const int width = i < static_cast<qsizetype>(WIDTHS.size())
-                              ? WIDTHS[static_cast<std::size_t>(i)]
+        const int width = i < static_cast<qsizetype>(m_widths.size())
+                              ? m_widths[static_cast<std::size_t>(i)]
                               : std::max(NAME_MIN_WIDTH, option.rect.right() - x);
         const QRect cell(x, option.rect.top(), width, option.rect.height());
         painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(cells[i], Qt::ElideRight, width));
@@ -39,7 +39,7 @@ void KV1LogMemoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
 QSize KV1LogMemoryRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     int width = LEFT_MARGIN + NAME_MIN_WIDTH;
-    for (int w : WIDTHS)
+    for (int w : m_widths)
         width += w + SPACING;
     return QSize(width, QFontMetrics(m_font).height() + 2);
 }

@@ -25,6 +25,14 @@ LogFilterChip::LogFilterChip(QString name, LogFilters::FilterPtr filter, std::fu
     m_close->raise();
 }
 
+void LogFilterChip::setFilter(LogFilters::FilterPtr filter)
+{
+    m_filter = std::move(filter);
+    const QString text = m_filter ? m_filter->getDescription() : QString();
+    if (m_label->text() != text)
+        m_label->setText(text);
+}
+
 void LogFilterChip::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -20,6 +20,8 @@ public:
     LogFilterChip(QString name, LogFilters::FilterPtr filter, std::function<void(const QString&)> onClose);
 
     const QString& name() const { return m_name; }
+    // Shows another filter of the same name (its description) in place.
+    void setFilter(LogFilters::FilterPtr filter);
     QLabel* label() const { return m_label; }
     QWidget* closeIcon() const { return m_close; }
 

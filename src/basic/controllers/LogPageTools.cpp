@@ -116,8 +116,9 @@ void LogPageTools::redrawChips(FlowLayout& layout, QWidget& pane, const FilterMa
     while (keepSame && static_cast<std::size_t>(layout.count()) > kept && kept < filters.size()) {
         auto* chip = dynamic_cast<LogFilterChip*>(layout.itemAt(static_cast<int>(kept))->widget());
         const auto& [name, filter] = filters.at(kept);
-        if (!chip || chip->name() != name || !filter || chip->label()->text() != filter->getDescription())
+        if (!chip || chip->name() != name || !filter)
             break;
+        chip->setFilter(filter); // a new value of the same filter only changes the chip's text
         ++kept;
     }
     while (QLayoutItem* item = layout.takeAt(static_cast<int>(kept))) {

@@ -84,9 +84,10 @@ public:
     static QStringList showFilterState(const std::optional<FilterMap>& filters, QStringList names,
                                        QPushButton* clearButton, QPushButton* exportButton);
 
-    // Shows a chip per filter. With keepSame, the leading chips that already show the same
-    // filter at the same place stay; the others go once their events have returned (a chip may
-    // be the one whose click got here). Sizes the pane to its chips.
+    // Shows a chip per filter. With keepSame, the leading chips that already show a filter of
+    // the same name at the same place stay (showing the filter's description); the others go
+    // once their events have returned (a chip may be the one whose click got here). Sizes the
+    // pane to its chips.
     static void redrawChips(FlowLayout& layout, QWidget& pane, const FilterMap& filters, bool keepSame,
                             const MakeChip& makeChip);
     // The height the chips take, 0 without chips.

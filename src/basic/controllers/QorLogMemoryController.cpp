@@ -2,9 +2,11 @@
 
 #include "assets/views/ui_QorLogMemoryView.h"
 #include "basic/controllers/FlowLayout.h"
+#include "basic/controllers/KV1LogMemoryRowDelegate.h"
 #include "basic/controllers/LogPageTools.h"
 #include "basic/controllers/QorLogCsv.h"
 #include "basic/controllers/QorLogFilterFile.h"
+#include "basic/controllers/QorLogMemoryRowModel.h"
 #include "core/ControllerRegistry.h"
 #include "core/ViewLoader.h"
 #include "core/helpers/QorLogFilter.h"
@@ -32,7 +34,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -156,7 +158,7 @@ void QorLogMemoryController::bindView(QWidget* root)
     QProgressBar* p = nullptr; find(p, "progressBar"); m_progressBar = p;
     QLabel* l = nullptr; find(l, "logCounterLbl"); m_logCounterLbl = l;
     find(w, "logsListParent"); m_logsListParent = w;
-    QListWidget* lv = nullptr; find(lv, "logsListView"); m_logsListView = lv;
+    QListView* lv = nullptr; find(lv, "logsListView"); m_logsListView = lv;
     find(f, "detailsBox"); m_detailsBox = f;
     find(f, "detailsTelemetryBox"); m_detailsTelemetryBox = f;
     find(b, "btnAddFilters"); m_btnAddFilters = b;
@@ -186,6 +188,16 @@ void QorLogMemoryController::bindView(QWidget* root)
 
     LogPageTools::setUpFilterWidgets(root, m_trueCheckBox, m_falseCheckBox, m_filtersPane, m_multiChoicePane,
                                      m_booleanFilterGroup, m_filtersLayout, m_multiChoiceLayout);
+    if (m_logsListView) {
+        // Rows are painted from the model, only those on screen; a filter change is one reset.
+        m_rowModel = new QorLogMemoryRowModel(m_logsListView);
+        m_logsListView->setModel(m_rowModel);
+        m_logsListView->setItemDelegate(
+            new KV1LogMemoryRowDelegate(LogPageTools::rowFont(), m_logsListView, {35, 70, 175, 80, 120, 80}));
+        m_logsListView->setUniformItemSizes(true);
+        m_logsListView->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_logsListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
 }
 
 void QorLogMemoryController::onLoad()
@@ -256,7 +268,8 @@ void QorLogMemoryController::prepareView()
             if (auto* header = m_rootStack->findChild<QLabel*>(QStringLiteral("columnHeader%1").arg(i)))
                 header->setFont(LogPageTools::rowFont());
     if (m_logsListView)
-        connect(m_logsListView, &QListWidget::currentRowChanged, this, [this] { onSelectionChanged(); });
+        connect(m_logsListView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this] { onSelectionChanged(); });
     if (m_btnAddFilter)
         m_btnAddFilter->setEnabled(false);
     onActiveFiltersChanged();
@@ -385,55 +398,19 @@ void QorLogMemoryController::resetView()
 
 // --- list rows and details ----------------------------------------------------------------------
 
-QWidget* QorLogMemoryController::makeRow(int index, const Log& log) const
-{
-    auto* row = new QWidget;
-    auto* box = new QHBoxLayout(row);
-    box->setContentsMargins(5, 1, 0, 1);
-    box->setSpacing(10);
-    const quorra::Event& event = log.getEvent();
-    const std::pair<QString, int> cells[] = {
-        {QString::number(index + 1), 35},
-        {event.getCode(), 70},
-        {F::formatDate(log.getDate()), 175},
-        {quorra::toString(event.getEventSeverity()), 80},
-        {quorra::toString(event.getDeviceType()), 120},
-        {log.isActive() ? QStringLiteral("ON") : QStringLiteral("OFF"), 80},
-        {F::eventName(event), -1},
-    };
-    const QFont font = LogPageTools::rowFont();
-    for (const auto& [value, width] : cells) {
-        auto* label = new QLabel(value, row);
-        label->setFont(font);
-        if (width > 0)
-            label->setFixedWidth(width);
-        else
-            label->setMinimumWidth(150);
-        box->addWidget(label, width > 0 ? 0 : 1);
-    }
-    return row;
-}
-
 void QorLogMemoryController::fillRows()
 {
-    if (!m_logsListView)
+    if (!m_rowModel)
         return;
-    const QSignalBlocker block(m_logsListView);
-    m_logsListView->clear();
-    for (int i = 0; i < m_filteredData.size(); ++i) {
-        auto* item = new QListWidgetItem(m_logsListView);
-        QWidget* row = makeRow(i, m_filteredData[i]);
-        item->setSizeHint(row->sizeHint());
-        m_logsListView->setItemWidget(item, row);
-    }
-    // The list lost its selection: the details pane goes with it.
+    // One reset, whatever the number of rows; the selection goes with it, and the details too.
+    m_rowModel->setRecords(m_filteredData);
     onSelectionChanged();
 }
 
 void QorLogMemoryController::btnCloseClick()
 {
     if (m_logsListView) {
-        m_logsListView->setCurrentRow(-1);
+        m_logsListView->setCurrentIndex(QModelIndex());
         m_logsListView->clearSelection();
     }
     onSelectionChanged();
@@ -441,7 +418,7 @@ void QorLogMemoryController::btnCloseClick()
 
 void QorLogMemoryController::onSelectionChanged()
 {
-    const int row = m_logsListView ? m_logsListView->currentRow() : -1;
+    const int row = m_logsListView && m_logsListView->currentIndex().isValid() ? m_logsListView->currentIndex().row() : -1;
     if (row < 0 || row >= m_filteredData.size()) {
         resetView();
         return;
@@ -695,8 +672,8 @@ void QorLogMemoryController::reDrawFilterPane(const FilterMap& filters)
 {
     if (!m_filtersLayout)
         return;
-    // Every chip is made again.
-    LogPageTools::redrawChips(*m_filtersLayout, *m_filtersPane, filters, false,
+    // A chip of the same filter at the same place stays; the others go and new ones come.
+    LogPageTools::redrawChips(*m_filtersLayout, *m_filtersPane, filters, true,
                               [this](const QString& name, const FilterPtr& filter) {
                                   return new FilterComponentStackPane(this, name, filter);
                               });

@@ -32,7 +32,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -46,6 +46,7 @@ namespace gantrel::connectivity { class CANif; }
 namespace gantrel::basic::controllers {
 
 class FlowLayout;
+class QorLogMemoryRowModel;
 
 class QorLogMemoryController : public core::controllers::BaseController
 {
@@ -141,7 +142,6 @@ private:
     void removeFilter(const QString& name);
     void placeFilterPopUp();
     void fillRows();
-    QWidget* makeRow(int index, const Log& log) const;
     QString chosenName() const;
     QString text(const char* key, const QString& fallback) const;
     LogPageTools::Text textLookup() const;
@@ -152,7 +152,8 @@ private:
     QPointer<QProgressBar> m_progressBar;
     QPointer<QLabel> m_logCounterLbl;
     QPointer<QWidget> m_logsListParent;
-    QPointer<QListWidget> m_logsListView;
+    QPointer<QListView> m_logsListView;
+    QorLogMemoryRowModel* m_rowModel = nullptr;
     QPointer<QFrame> m_detailsBox, m_detailsTelemetryBox;
     QPointer<QPushButton> m_btnAddFilters, m_btnClearFilters, m_btnExportFilters, m_btnLoadFilters, m_btnAddFilter;
     QPointer<QFrame> m_floatingSessionBox;

@@ -3,6 +3,7 @@
 // reconnection and erase, the details pane, the filter editor and chips, and both exports.
 #include "basic/controllers/QorLogMemoryController.h"
 #include "basic/controllers/QorLogFilterFile.h"
+#include "basic/controllers/QorLogMemoryRowModel.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
 #include "core/helpers/filter_utility/MultiChoiceFilter.h"
@@ -21,7 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ namespace {
 using ::gantrel::basic::controllers::QorLogFilterFile;
 using ::gantrel::basic::controllers::QorLogFiltering;
 using ::gantrel::basic::controllers::QorLogMemoryController;
+using ::gantrel::basic::controllers::QorLogMemoryRowModel;
 using core::auth::AuthRoles;
 using gantrel::quorra::display::Display;
 using test::logrecords::recordBytes;
@@ -183,7 +185,7 @@ TEST_F(QorLogMemoryControllerTest, ReadsTheWholeMemoryAndCountsIt)
     readAll();
     EXPECT_EQ(m_page->inData().size(), 7);
     EXPECT_EQ(m_page->filteredData().size(), 7);
-    EXPECT_EQ(child<QListWidget>("logsListView")->count(), 7);
+    EXPECT_EQ(child<QListView>("logsListView")->model()->rowCount(), 7);
     EXPECT_EQ(child<QLabel>("logCounterLbl")->text(), "Showing: 7 logs");
     EXPECT_EQ(child<QProgressBar>("progressBar")->value(), 1000);
     EXPECT_TRUE(hasLine("M Reading logs finished successfully"));
@@ -256,7 +258,7 @@ TEST_F(QorLogMemoryControllerTest, RolesSeeTheirRecordsAndButtons)
     m_page->setActiveFilters(filters);
     EXPECT_EQ(child<QLabel>("logCounterLbl")->text(),
               "Showing filtered in: 3    filtered out: 7    of total: 10 logs");
-    EXPECT_EQ(child<QListWidget>("logsListView")->count(), 3);
+    EXPECT_EQ(child<QListView>("logsListView")->model()->rowCount(), 3);
 }
 
 TEST_F(QorLogMemoryControllerTest, ReconnectionClearsAndEraseReadsAgain)
@@ -346,16 +348,25 @@ TEST_F(QorLogMemoryControllerTest, DetailsPaneFollowsTheSelection)
                                                    recordBytes(0x600126, 1706792710, 0, false, {1, 1, 300, 40, 55, 60})};
     open(AuthRoles::VELKO_SERVICE, memory(0, 0, {sectorImage(records)}));
     readAll();
-    auto* list = child<QListWidget>("logsListView");
-    ASSERT_EQ(list->count(), 2);
+    auto* list = child<QListView>("logsListView");
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    const auto select = [list](int row) { list->setCurrentIndex(list->model()->index(row, 0)); };
     EXPECT_FALSE(child("detailsBox")->isVisibleTo(m_view));
-    list->setCurrentRow(1); // newest first: the first record is the second row
+    select(1); // newest first: the first record is the second row
     EXPECT_TRUE(child("detailsBox")->isVisibleTo(m_view));
     EXPECT_EQ(child<QLabel>("detailsEventCodeVal")->text(), "601199");
     EXPECT_EQ(child<QLabel>("detailsEventNameVal")->text(), "Unknown Event");
     EXPECT_EQ(child<QLabel>("detailsEventDateVal")->text(), "01/02/2024 13:05:09:007");
     EXPECT_FALSE(child("detailsTelemetryBox")->isVisibleTo(m_view));
-    list->setCurrentRow(0);
+    // The row the list paints shows what the details pane shows of the same record.
+    const auto label = [&](const char* name) { return child<QLabel>(name)->text(); };
+    EXPECT_EQ(list->model()->data(list->model()->index(1, 0), QorLogMemoryRowModel::CellsRole).toStringList(),
+              QStringList({"2", "601199", "01/02/2024 13:05:09:007", label("detailsEventSeverityVal"),
+                           label("detailsDeviceTypeVal"), "ON", "Unknown Event"}));
+    EXPECT_EQ(list->model()->data(list->model()->index(1, 0)).toString(),
+              QStringList({"2", "601199", "01/02/2024 13:05:09:007", label("detailsEventSeverityVal"),
+                           label("detailsDeviceTypeVal"), "ON", "Unknown Event"}).join(' '));
+    select(0);
     EXPECT_TRUE(child("detailsTelemetryBox")->isVisibleTo(m_view));
     EXPECT_EQ(child<QLabel>("telemetry1")->text(), "MotorVoltageL:");
     EXPECT_TRUE(child("telemetry6")->isVisibleTo(m_view));
@@ -363,7 +374,7 @@ TEST_F(QorLogMemoryControllerTest, DetailsPaneFollowsTheSelection)
     screenshot("eventlog_details");
     QTest::mouseClick(child<QPushButton>("btnClose"), Qt::LeftButton);
     EXPECT_FALSE(child("detailsBox")->isVisibleTo(m_view));
-    list->setCurrentRow(1);
+    select(1);
     EXPECT_TRUE(child("detailsBox")->isVisibleTo(m_view));
 }
 
