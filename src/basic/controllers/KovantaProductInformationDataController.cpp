@@ -311,6 +311,15 @@ void KovantaProductInformationDataController::updateConnectionIcons(Module modul
     Box& box = m_boxes[module];
     if (state == ModuleState::DISCONNECTED) {
         setIcon(box.icon, QStringLiteral("LINK_OFF"), DISCONNECTED);
+        // A module that is gone shows nothing of itself as current: the box goes back to the
+        // empty texts it has before its module is first heard.
+        if (module == M::REMOTE)
+            setRemoteSerialNumber(0);
+        for (QLineEdit* field : {box.serial.data(), box.type.data(), box.fw.data(), box.hw.data(), box.status.data()})
+            if (field)
+                field->clear();
+        if (module == M::BATTERY && m_batterySoCIcon)
+            m_batterySoCIcon->setVisible(false);
         return;
     }
     if (module == M::REMOTE)

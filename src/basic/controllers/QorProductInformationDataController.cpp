@@ -589,9 +589,18 @@ void QorProductInformationDataController::updateConnectionIcons(Module module, M
     Tile& t = m_tiles[module];
     if (state == ModuleState::DISCONNECTED) {
         setIcon(t.icon, QStringLiteral("LINK_OFF"), DISCONNECTED);
-        // The tile keeps its identity texts, but a module that is gone has no current status.
+        // A module that is gone shows nothing of itself as current: the tile goes back to its
+        // empty texts and its status to NA until the module is back.
+        for (QLineEdit* field : {t.type.data(), t.fw.data(), t.hw.data(), t.serial.data()})
+            if (field)
+                field->clear();
+        for (const auto& field : t.clearedOnConnect)
+            if (field)
+                field->clear();
         if (t.status)
             t.status->setText(quorra::toString(quorra::DeviceStatus::NA));
+        if (module == M::BATTERY && m_batterySoCIcon)
+            m_batterySoCIcon->setVisible(false);
         return;
     }
     for (const auto& field : t.clearedOnConnect)
