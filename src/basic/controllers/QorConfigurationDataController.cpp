@@ -221,6 +221,10 @@ void QorConfigurationDataController::onLayOut()
         m_display->registerSubscriber<ModuleState>(this, quorra::display::DisplayProperty::CONNECTIVITY(),
                                                    [this](const ModuleState& s) { updateDisplayState(s); });
     const bool motorPresent = m_motor && m_motor->getState() == ModuleState::APP_CONNECTED;
+    // A motor that is there is read at once: its part starts empty, export and import off until
+    // the read fills it.
+    if (motorPresent)
+        resetMotorView();
     showMotorPresent(motorPresent);
     if (!motorPresent)
         showFactoryDefaultWithoutMotor();
@@ -250,6 +254,9 @@ void QorConfigurationDataController::updateMotorState(ModuleState state)
             if (gone) {
                 self->resetMotorView();
                 self->showFactoryDefaultWithoutMotor();
+                // A file can still be imported, as on a page that never saw a motor.
+                if (auto* load = self->control<QPushButton>("btnLoad"))
+                    load->setEnabled(true);
             }
             self->showMotorPresent(false);
         }, Qt::QueuedConnection);
