@@ -4,7 +4,6 @@
 #include "core/ViewLoader.h"
 #include "core/helpers/Utilities.h"
 
-#include <QFont>
 #include <QLabel>
 
 namespace gantrel::basic::controllers {
@@ -34,10 +33,8 @@ void KV1ConfigurationDataController::onLoad()
     auto* label = m_viewRoot ? m_viewRoot->findChild<QLabel*>(QStringLiteral("naLabel")) : nullptr;
     if (!label)
         return;
-    QFont font = label->font();
-    font.setPointSize(16);
-    font.setBold(false);
-    label->setFont(font);
+    // A sentence, not the blank page's big mark: its own size over the style sheet's.
+    label->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: normal; color: #5F6B73;"));
     label->setWordWrap(true);
     label->setText(notice());
 }

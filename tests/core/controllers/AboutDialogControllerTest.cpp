@@ -169,6 +169,11 @@ TEST(AboutDialogControllerTest, WithoutRemoteSupportThePanelSaysItIsNotSetUpAndW
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Remote support is not set up on this installation."))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("\"remote.host\""))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("connection"))) << shown.toStdString();
+    if (const QString dir = qEnvironmentVariable("GANTREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        root->show();
+        QCoreApplication::processEvents();
+        root->grab().save(dir + QStringLiteral("/about_remote_not_set_up.png"));
+    }
     controller.clientNameTextField()->setText(QStringLiteral("Anna"));
     controller.registerClientOnServerClick();
     EXPECT_EQ(controller.visibleStep()->objectName(), "connectionErrorBox");

@@ -339,6 +339,12 @@ TEST_F(CanSetupControllerTest, AVirtualInterfaceTheSystemRefusesIsToldWithTheSys
         EXPECT_FALSE(status->isHidden());
         EXPECT_EQ(front(m_setup->vCanPanes()), QStringLiteral("noAvailableVCANStack"));
     }
+    if (const QString dir = qEnvironmentVariable("GANTREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        m_box->resize(700, 420);
+        m_box->show();
+        QCoreApplication::processEvents();
+        m_box->grab().save(dir + QStringLiteral("/can_setup_vcan_failed.png"));
+    }
 }
 
 TEST_F(CanSetupControllerTest, TheVirtualInterfaceNoticeSaysWhichTcpSimulatorIsInUse)

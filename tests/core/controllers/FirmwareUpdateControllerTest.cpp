@@ -389,6 +389,10 @@ TEST_F(FirmwareUpdateControllerTest, AnUnconfiguredWebServiceIsNamedInPlaceOfASe
     EXPECT_TRUE(shown.contains(QStringLiteral("not configured"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("webservice.baseUrl"))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("server was unavailable"))) << shown.toStdString();
+    if (const QString dir = qEnvironmentVariable("GANTREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QCoreApplication::processEvents();
+        window->grab().save(dir + QStringLiteral("/torvel_update_unconfigured.png"));
+    }
 }
 
 } // namespace
