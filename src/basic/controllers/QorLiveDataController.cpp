@@ -172,11 +172,13 @@ void QorLiveDataController::onLoad()
         const auto system = weakSystem.lock();
         if (!system || !self)
             return;
-        const bool connected = system->isConnected();
-        QMetaObject::invokeMethod(self.data(), [self, connected] {
-            if (!self)
+        // Read again on the UI thread: reports from two threads may arrive in either order, and
+        // the last one must show the system as it is now.
+        QMetaObject::invokeMethod(self.data(), [self, weakSystem] {
+            const auto current = weakSystem.lock();
+            if (!self || !current)
                 return;
-            self->updateButtons(connected);
+            self->updateButtons(current->isConnected());
             // A new bike starts empty, and a bike that is gone leaves no value on screen.
             self->resetView();
         }, Qt::QueuedConnection);

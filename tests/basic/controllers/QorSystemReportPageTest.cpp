@@ -581,9 +581,9 @@ TEST_F(QorSystemReportPageTest, ADroppedBusEmptiesEveryTileAndTheReportUntilTheB
     m_system->forceSetCANInterface(nullptr);
     ASSERT_TRUE(waitFor([&] {
         return page.statusIcon(M::MOTOR)->property("glyph") == QStringLiteral("LINK_OFF")
-               && page.statusIcon(M::DISPLAY)->property("glyph") == QStringLiteral("LINK_OFF") && !m_system->isConnected();
+               && page.statusIcon(M::DISPLAY)->property("glyph") == QStringLiteral("LINK_OFF") && !m_system->isConnected()
+               && !find<QWidget>("exportSystemReportBtn")->isEnabled();
     }));
-    QCoreApplication::processEvents();
     for (const auto& [module, fields] : tiles)
         for (const char* name : fields)
             EXPECT_EQ(find<QLineEdit>(name)->text(), QString()) << name;
