@@ -6,6 +6,7 @@
 #include "basic/controllers/LiveDataController.h"
 #include "basic/controllers/ProductInformationDataController.h"
 #include "basic/controllers/FirmwareUpdateController.h"
+#include "basic/controllers/KV1ConfigurationDataController.h"
 #include "basic/controllers/KovantaLiveDataController.h"
 #include "basic/controllers/KovantaProductInformationDataController.h"
 #include "basic/controllers/KovantaFirmwareUpdateController.h"
@@ -134,6 +135,7 @@ BasicMainController::BasicMainController()
     // Kovanta pages.
     controllers::KovantaProductInformationDataController::registerPage();
     controllers::KovantaLiveDataController::registerPage();
+    controllers::KV1ConfigurationDataController::registerPage();
     // Kovanta firmware update.
     controllers::KovantaFirmwareUpdateController::registerPage();
     initLogger();

@@ -1,5 +1,6 @@
 #include "connectivity/CANManager.h"
 
+#include "connectivity/CanSetUpError.h"
 #include "connectivity/ConsoleLine.h"
 
 #include "connectivity/CANInterfaceConsumer.h"
@@ -91,7 +92,7 @@ CANManager::Dependencies CANManager::systemDependencies()
         return socketcan::LinuxSocketCan::init(name, fd);
     };
     d.initVirtualSocketCan = [](const std::string& name, CanConfig config) -> InterfacePtr {
-        return socketcan::LinuxSocketCan::initVirtual(name, config);
+        return socketcan::LinuxSocketCan::openVirtual(name, config);
     };
     d.detectVirtualInterfaces = [] { return socketcan::LinuxSocketCan::detectVirtualInterfaces(); };
     d.createTcpSimulator = [](CanConfig config) -> std::pair<InterfacePtr, int> {
@@ -429,15 +430,48 @@ bool CANManager::switchCanConfig(const InterfacePtr& interface, CanConfig config
     return switched;
 }
 
-void CANManager::createVirtualCanInterface(CanConfig config)
+namespace {
+
+// The virtual interface, or nullptr after its set-up failure was printed (with the reason).
+CANManager::InterfacePtr setUpVirtual(const CANManager::Dependencies& deps, const std::string& name, CanConfig config,
+                                      std::string* reason)
 {
-    if (!isLinux() || !m_deps.initVirtualSocketCan)
-        return;
+    try {
+        auto interface = deps.initVirtualSocketCan(name, config);
+        if (interface && interface->isConnected())
+            return interface;
+        if (reason)
+            *reason = name + " could not be set up";
+    } catch (const CanSetUpError& e) {
+        ConsoleLine::error() << e.summary();
+        if (!e.detail().empty())
+            ConsoleLine::error() << "  " << e.detail();
+        if (reason)
+            *reason = e.what();
+    } catch (const std::exception& e) {
+        ConsoleLine::error() << "Failed to initialize device " << name << ": " << e.what();
+        if (reason)
+            *reason = std::string("Failed to initialize device ") + name + ": " + e.what();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<std::string> CANManager::createVirtualCanInterface(CanConfig config)
+{
+    if (!isLinux())
+        return std::string("Virtual CAN interfaces exist on Linux only");
+    if (!m_deps.initVirtualSocketCan)
+        return std::string("Virtual CAN interfaces cannot be set up here");
     if (!getInterfaces(CANInterfaceType::VIRTUAL_SOCKET_CAN).empty())
-        return;
-    const auto interface = m_deps.initVirtualSocketCan("vcan0", config);
-    if (interface && interface->isConnected())
-        registerAndAnnounce(CANInterfaceType::VIRTUAL_SOCKET_CAN, "vcan0", interface);
+        return std::nullopt;
+    std::string reason;
+    const auto interface = setUpVirtual(m_deps, "vcan0", config, &reason);
+    if (!interface)
+        return reason;
+    registerAndAnnounce(CANInterfaceType::VIRTUAL_SOCKET_CAN, "vcan0", interface);
+    return std::nullopt;
 }
 
 std::optional<int> CANManager::createVirtualTCPCanInterface(CanConfig config)
@@ -486,8 +520,7 @@ void CANManager::scanVirtualSocketCAN()
     for (const auto& [name, config] : present) {
         if (std::find(registeredNames.begin(), registeredNames.end(), name) != registeredNames.end())
             continue;
-        const auto interface = m_deps.initVirtualSocketCan(name, config);
-        if (interface && interface->isConnected())
+        if (const auto interface = setUpVirtual(m_deps, name, config, nullptr))
             registerAndAnnounce(CANInterfaceType::VIRTUAL_SOCKET_CAN, name, interface);
     }
 }

@@ -56,6 +56,7 @@ public:
         std::function<InterfacePtr(const std::shared_ptr<SerialDevice>&)> makeTestedUart2Can;
         std::function<InterfacePtr(const std::shared_ptr<SerialDevice>&)> makeUart2CanFd;
         std::function<InterfacePtr(const std::string& name, bool fd)> initSocketCan;
+        // Throws CanSetUpError naming the reason, or gives nullptr, when the interface cannot be set up.
         std::function<InterfacePtr(const std::string& name, CanConfig config)> initVirtualSocketCan;
         std::function<std::map<std::string, CanConfig>()> detectVirtualInterfaces;
         // The started simulator and its TCP port.
@@ -103,7 +104,9 @@ public:
     // re-initialised, announced again on success. False on any refusal or failure.
     bool switchCanConfig(const InterfacePtr& interface, CanConfig config);
     // The virtual SocketCAN interface vcan0 (Linux only; nothing while one is registered).
-    void createVirtualCanInterface(CanConfig config);
+    // Nothing when it is there afterwards, else why it could not be set up (the failing
+    // command's own answer when there is one).
+    std::optional<std::string> createVirtualCanInterface(CanConfig config);
     // A TCP CAN simulator, registered as "tcp_sim_" + its port; the port it listens on, or
     // nothing when it could not be started.
     std::optional<int> createVirtualTCPCanInterface(CanConfig config);

@@ -304,6 +304,22 @@ TEST_F(LinuxSocketCanTest, LookingForVirtualInterfacesWithoutAModuleListPrintsNo
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("Failed to retrieve loaded kernel modules."), std::string::npos);
 }
 
+TEST_F(LinuxSocketCanTest, AFailedVirtualSetUpCarriesTheCommandsOwnReason)
+{
+    runner->setModules(std::vector<std::string>{"vcan"});
+    runner->answer("ip -det link show dev vcan0", 1, {}, {"Device \"vcan0\" does not exist."});
+    runner->answer("pkexec ip -batch -", 2, {}, {"RTNETLINK answers: Invalid argument"});
+    ::testing::internal::CaptureStdout();
+    try {
+        LinuxSocketCan::openVirtual("vcan0", CanConfig::QUORRA_BRENNA);
+        ADD_FAILURE() << "the set-up did not fail";
+    } catch (const CanSetUpError& e) {
+        EXPECT_EQ(e.summary(), "Failed to initialize device vcan0");
+        EXPECT_EQ(e.detail(), "RTNETLINK answers: Invalid argument");
+    }
+    ::testing::internal::GetCapturedStdout();
+}
+
 TEST_F(LinuxSocketCanTest, SupportedConfigurations)
 {
     runner->answer(kShowCan0, 0, {"3: can0: <UP> state UP", "bitrate 250000"});

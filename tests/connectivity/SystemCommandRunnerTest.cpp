@@ -24,6 +24,13 @@ TEST(SystemCommandRunnerTest, RunsAnArgumentVectorWithInputAndExitCode)
 
     r = runner.run({"false"}, {}, 5s);
     EXPECT_EQ(r.exitCode, 1);
+
+    // Standard error is kept apart from the output, as the failing command's reason.
+    r = runner.run({"sh", "-c", "echo out; echo 'RTNETLINK answers: Invalid argument' >&2; exit 2"}, {}, 5s);
+    ASSERT_FALSE(r.failure);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"out"}));
+    EXPECT_EQ(r.errorLines, (std::vector<std::string>{"RTNETLINK answers: Invalid argument"}));
 }
 
 TEST(SystemCommandRunnerTest, MissingProgramAndTimeOutAreFailures)

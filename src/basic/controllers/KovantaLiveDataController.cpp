@@ -266,8 +266,8 @@ void KovantaLiveDataController::onLoad()
         observe(*m_kv1System, [this] {
             post([this] {
                 updateButtons();
-                if (m_kv1System && m_kv1System->isConnected())
-                    resetView();
+                // A new bike starts empty, and a bike that is gone leaves no value on screen.
+                resetView();
             });
         });
     }

@@ -292,11 +292,14 @@ void KovantaProductInformationDataController::setState(Module module, ModuleStat
     Box& box = m_boxes[module];
     if (box.state == state)
         return;
+    const std::optional<ModuleState> previous = box.state;
     box.state = state;
     // The first heart-beat after a reconnection is shown even when it equals the last one.
     if (state == ModuleState::DISCONNECTED)
         setHeartBeat(module, std::nullopt);
-    updateConnectionIcons(module, state);
+    // A box that comes from no connection was emptied already; emptying it again could take away
+    // the serial number that the module's own read (on another thread) has just shown.
+    updateConnectionIcons(module, state, !previous || *previous == ModuleState::DISCONNECTED);
 }
 
 void KovantaProductInformationDataController::setRemoteSerialNumber(int serial)
@@ -306,17 +309,28 @@ void KovantaProductInformationDataController::setRemoteSerialNumber(int serial)
         field->setText(serial == 0 ? QString() : QString::number(serial));
 }
 
-void KovantaProductInformationDataController::updateConnectionIcons(Module module, ModuleState state)
+void KovantaProductInformationDataController::updateConnectionIcons(Module module, ModuleState state, bool wasEmptied)
 {
     Box& box = m_boxes[module];
     if (state == ModuleState::DISCONNECTED) {
         setIcon(box.icon, QStringLiteral("LINK_OFF"), DISCONNECTED);
+        // A module that is gone shows nothing of itself as current: the box goes back to the
+        // empty texts it has before its module is first heard.
+        if (module == M::REMOTE)
+            setRemoteSerialNumber(0);
+        for (QLineEdit* field : {box.serial.data(), box.type.data(), box.fw.data(), box.hw.data(), box.status.data()})
+            if (field)
+                field->clear();
+        if (module == M::BATTERY && m_batterySoCIcon)
+            m_batterySoCIcon->setVisible(false);
         return;
     }
-    if (module == M::REMOTE)
-        setRemoteSerialNumber(0);
-    else if (box.serial)
-        box.serial->clear();
+    if (!wasEmptied) {
+        if (module == M::REMOTE)
+            setRemoteSerialNumber(0);
+        else if (box.serial)
+            box.serial->clear();
+    }
     setIcon(box.icon, QStringLiteral("LINK"), state == ModuleState::BL_CONNECTED ? BOOTLOADER_CONNECTED : APP_CONNECTED);
 }
 

@@ -97,7 +97,8 @@ private:
     void setHeartBeat(Module module, const std::optional<kovanta::HeartBeat>& heartBeat);
     void setState(Module module, kovanta::ModuleState state);
     void setRemoteSerialNumber(int serial);
-    void updateConnectionIcons(Module module, kovanta::ModuleState state);
+    // wasEmptied: the box holds no serial of an earlier connection, so it is not emptied again.
+    void updateConnectionIcons(Module module, kovanta::ModuleState state, bool wasEmptied);
     void showSerialNumber(Module module, const std::optional<QString>& serial);
     static void setIcon(QLabel* icon, const QString& glyph, const QString& colour, bool turned = false);
 

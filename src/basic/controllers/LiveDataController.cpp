@@ -152,10 +152,9 @@ void LiveDataController::updateButtons(bool on)
 
 void LiveDataController::connectionStep()
 {
-    const bool on = connected();
-    updateButtons(on);
-    if (on)
-        resetLabels(m_liveDataLabelsList);
+    updateButtons(connected());
+    // A new unit starts empty, and a unit that is gone leaves no value on screen.
+    resetLabels(m_liveDataLabelsList);
 }
 
 QLabel* LiveDataController::valueLabel(const QString& name) const { return m_labels.value(name); }

@@ -223,27 +223,62 @@ void QorConfigurationDataController::onLayOut()
     m_prepared = true;
     m_powerProfile = std::make_unique<Profile>(Profile::FACTORY_DEFAULT());
     // The subscribers run on the delivering thread; they store the state and post view work.
+    // They start from the modules' states now, so that the first change is seen as one.
+    m_motorState = m_motor ? m_motor->getState() : ModuleState::DISCONNECTED;
+    m_displayState = displayModuleState();
     if (m_motor)
         m_motor->registerSubscriber<ModuleState>(this, quorra::motor::MotorProperty::CONNECTIVITY(),
                                                  [this](const ModuleState& s) { updateMotorState(s); });
     if (m_display)
         m_display->registerSubscriber<ModuleState>(this, quorra::display::DisplayProperty::CONNECTIVITY(),
                                                    [this](const ModuleState& s) { updateDisplayState(s); });
+    const bool motorPresent = m_motor && m_motor->getState() == ModuleState::APP_CONNECTED;
+    // A motor that is there is read at once: its part starts empty, export and import off until
+    // the read fills it.
+    if (motorPresent)
+        resetMotorView();
+    showMotorPresent(motorPresent);
+    if (!motorPresent)
+        showFactoryDefaultWithoutMotor();
     readMotorConfiguration();
     readRemoteConfiguration();
 }
 
 void QorConfigurationDataController::updateMotorState(ModuleState state)
 {
-    if (m_motorState.exchange(state) == state || state != ModuleState::APP_CONNECTED)
+    if (m_motorState.exchange(state) == state)
         return;
     QPointer<QorConfigurationDataController> self(this);
-    QMetaObject::invokeMethod(this, [self] {
-        if (!self)
-            return;
-        self->resetMotorView();
-        self->readMotorConfiguration();
-    }, Qt::QueuedConnection);
+    if (state == ModuleState::APP_CONNECTED) {
+        QMetaObject::invokeMethod(this, [self] {
+            if (!self)
+                return;
+            self->resetMotorView();
+            self->showMotorPresent(true);
+            self->readMotorConfiguration();
+        }, Qt::QueuedConnection);
+    } else {
+        // Nothing is written to a motor outside its application. The values on screen of a motor
+        // that is gone are cleared; they come back with its next read.
+        QMetaObject::invokeMethod(this, [self, gone = state == ModuleState::DISCONNECTED] {
+            if (!self)
+                return;
+            if (gone) {
+                self->resetMotorView();
+                self->showFactoryDefaultWithoutMotor();
+                // A file can still be imported, as on a page that never saw a motor.
+                if (auto* load = self->control<QPushButton>("btnLoad"))
+                    load->setEnabled(true);
+            }
+            self->showMotorPresent(false);
+        }, Qt::QueuedConnection);
+    }
+}
+
+void QorConfigurationDataController::showMotorPresent(bool present)
+{
+    if (auto* b = control<QPushButton>("btnWrite"))
+        b->setEnabled(present);
 }
 
 void QorConfigurationDataController::updateDisplayState(ModuleState state)
@@ -260,7 +295,15 @@ void QorConfigurationDataController::updateDisplayState(ModuleState state)
         }, Qt::QueuedConnection);
     } else if (state == ModuleState::DISCONNECTED) {
         utility::OutputConsole::toStandardOutput(QStringLiteral("DISCONNECTED"));
-        QMetaObject::invokeMethod(this, [self] { if (self) self->resetRemoteView(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [self] {
+            if (!self)
+                return;
+            self->resetRemoteView();
+            // The display's own values go with it.
+            for (const char* n : {"txtFldBleBondigKey", "txtFldANTDeviceID"})
+                if (auto* f = self->field(n))
+                    f->clear();
+        }, Qt::QueuedConnection);
     }
 }
 
@@ -559,11 +602,29 @@ void QorConfigurationDataController::profileChosen(const Profile* chosen)
     setSupportValuesUnknown(false);
 }
 
-void QorConfigurationDataController::setSupportValuesUnknown(bool unknown)
+void QorConfigurationDataController::setSupportValuesUnknown(bool unknown, bool noMotor)
 {
     m_supportValuesUnknown = unknown;
-    if (auto* notice = control<QLabel>("supportValuesNotReadLabel"))
+    if (auto* notice = control<QLabel>("supportValuesNotReadLabel")) {
+        // The notice names its cause: a read that gave no values, or no motor at all.
+        notice->setText(noMotor ? core::helpers::Utilities::getLocalizedString(
+                                      m_bundle, QStringLiteral("qor_config.support_values_no_motor"),
+                                      QStringLiteral("No motor answers: the sliders show the factory default until "
+                                                     "the motor's own values are read."))
+                                : core::helpers::Utilities::getLocalizedString(
+                                      m_bundle, QStringLiteral("qor_config.support_values_not_read"),
+                                      QStringLiteral("The support values could not be read from the motor. The sliders "
+                                                     "show the factory default; SET VALUES would write these over the "
+                                                     "bike's values.")));
         notice->setVisible(unknown);
+    }
+}
+
+void QorConfigurationDataController::showFactoryDefaultWithoutMotor()
+{
+    m_powerProfile = std::make_unique<Profile>(Profile::FACTORY_DEFAULT());
+    setMotorPowerSliders();
+    setSupportValuesUnknown(true, true);
 }
 
 void QorConfigurationDataController::sliderChanged(int index, int value)

@@ -79,7 +79,10 @@ public:
     void setMotorPowerSliders();
     // Whether the sliders stand for values the motor did not give (its read failed or lacked
     // support values): the section then says so until values are read, chosen or imported.
-    void setSupportValuesUnknown(bool unknown);
+    // With noMotor the notice says that no motor answers.
+    void setSupportValuesUnknown(bool unknown, bool noMotor = false);
+    // The working profile and the sliders at the factory default, with the no-motor notice.
+    void showFactoryDefaultWithoutMotor();
     bool supportValuesUnknown() const { return m_supportValuesUnknown; }
 
     // The read lists; the motor's gated groups follow its firmware version.
@@ -177,6 +180,8 @@ private:
 
     QLineEdit* field(const char* name) const;
     QCheckBox* toggle(const char* name) const;
+    // SET VALUES is offered only while the motor runs its application.
+    void showMotorPresent(bool present);
 
     bool m_prepared = false;
     int m_readsPending = 0; // UI thread

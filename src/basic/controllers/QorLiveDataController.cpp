@@ -57,6 +57,16 @@ constexpr const char* kLiveDataLabels[] = {
     "lblCurrentMotorProperty", "lblTorqueMotorProperty", "lblRpmsMotorProperty", "lblMotorOutputPowerProperty",
     "lblBikeDigitallyLockedProperty", "lblBatteryDischargeSetStateProperty", "lblBatteryHighestCellV"};
 
+// The value labels each module's frames fill, cleared when that module is lost.
+const QStringList kMotorLabels = {
+    "lblSupportLevelSetProperty", "lblBatteryRSOCProperty", "lblTemperatureControlBoardProperty",
+    "lblTemperaturePowerBoardProperty", "lblVoltageLogicProperty", "lblVoltagePowerProperty",
+    "lblTemperatureGearboxProperty", "lblPowerFactorMotorProperty", "lblBikeDigitallyLockedProperty",
+    "lblBikeSpeedProperty", "lblMotorStatusProperty", "lblMotorOutputPowerProperty", "lblCurrentMotorProperty",
+    "lblTorqueMotorProperty", "lblRpmsMotorProperty", "lblTicksProperty", "lblTickLastPeriodProperty"};
+const QStringList kTorqueSensorLabels = {"lblTorqueUserProperty", "lblCandenceUserProperty", "lblTemperatureTsProperty"};
+const QStringList kDisplayLabels = {"lblSystemActiveProperty", "lblLightBrightnessProperty", "lblctrlVoltageProperty"};
+
 const QString kMotor1 = QStringLiteral("motor1");
 const QString kMotor2 = QStringLiteral("motor2");
 const QString kDisplay = QStringLiteral("display");
@@ -162,13 +172,15 @@ void QorLiveDataController::onLoad()
         const auto system = weakSystem.lock();
         if (!system || !self)
             return;
-        const bool connected = system->isConnected();
-        QMetaObject::invokeMethod(self.data(), [self, connected] {
-            if (!self)
+        // Read again on the UI thread: reports from two threads may arrive in either order, and
+        // the last one must show the system as it is now.
+        QMetaObject::invokeMethod(self.data(), [self, weakSystem] {
+            const auto current = weakSystem.lock();
+            if (!self || !current)
                 return;
-            self->updateButtons(connected);
-            if (connected)
-                self->resetView();
+            self->updateButtons(current->isConnected());
+            // A new bike starts empty, and a bike that is gone leaves no value on screen.
+            self->resetView();
         }, Qt::QueuedConnection);
     });
 }
@@ -474,11 +486,33 @@ void QorLiveDataController::removeFaultSources(ModuleState state, const QStringL
     onUiThread([this, sources] { m_faults.removeSources(sources); });
 }
 
-void QorLiveDataController::updateMotorConnectivity(ModuleState state) { removeFaultSources(state, {kMotor1, kMotor2}); }
+void QorLiveDataController::clearLabelsOfLost(ModuleState state, const QStringList& labels)
+{
+    if (state != ModuleState::DISCONNECTED)
+        return;
+    onUiThread([this, labels] {
+        for (const QString& name : labels)
+            setText(name, QString());
+    });
+}
 
-void QorLiveDataController::updateTSConnectivity(ModuleState state) { removeFaultSources(state, {kTorqueSensor}); }
+void QorLiveDataController::updateMotorConnectivity(ModuleState state)
+{
+    removeFaultSources(state, {kMotor1, kMotor2});
+    clearLabelsOfLost(state, kMotorLabels);
+}
 
-void QorLiveDataController::updateDisplayConnectivity(ModuleState state) { removeFaultSources(state, {kDisplay}); }
+void QorLiveDataController::updateTSConnectivity(ModuleState state)
+{
+    removeFaultSources(state, {kTorqueSensor});
+    clearLabelsOfLost(state, kTorqueSensorLabels);
+}
+
+void QorLiveDataController::updateDisplayConnectivity(ModuleState state)
+{
+    removeFaultSources(state, {kDisplay});
+    clearLabelsOfLost(state, kDisplayLabels);
+}
 
 void QorLiveDataController::refreshFaultTable()
 {

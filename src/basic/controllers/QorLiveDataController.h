@@ -128,6 +128,7 @@ private:
     void onUiThread(std::function<void()> task) { m_ui.post(std::move(task)); }
     void setText(const QString& label, const QString& text);
     void removeFaultSources(quorra::ModuleState state, const QStringList& sources);
+    void clearLabelsOfLost(quorra::ModuleState state, const QStringList& labels);
     void refreshFaultTable();
     bool makerRole() const { return isMakerRole(role()); }
 

@@ -292,10 +292,13 @@ void QorProductInformationDataController::onLayOut()
             const auto system = weakSystem.lock();
             if (!system || !self)
                 return;
-            const bool connected = system->isConnected();
-            QMetaObject::invokeMethod(self.data(), [self, connected] {
-                if (!self)
+            // Read again on the UI thread: reports from two threads may arrive in either order,
+            // and the last one must show the system as it is now.
+            QMetaObject::invokeMethod(self.data(), [self, weakSystem] {
+                const auto current = weakSystem.lock();
+                if (!self || !current)
                     return;
+                const bool connected = current->isConnected();
                 self->showConnected(connected);
                 // A failed program-update check is tried again once a bike is there.
                 if (connected && core::ServiceGantrelApp::getLatestGantrelRawVersion() == -1)
@@ -585,25 +588,38 @@ void QorProductInformationDataController::setState(Module module, ModuleState st
     Tile& t = m_tiles[module];
     if (t.state == state)
         return;
+    const std::optional<ModuleState> previous = t.state;
     t.state = state;
     if (state == ModuleState::DISCONNECTED)
         t.heartBeat.reset();
-    updateConnectionIcons(module, state);
+    // A tile that comes from no connection was emptied already; emptying it again could take
+    // away what the module's own first read (on another thread) has just shown.
+    updateConnectionIcons(module, state, !previous || *previous == ModuleState::DISCONNECTED);
 }
 
-void QorProductInformationDataController::updateConnectionIcons(Module module, ModuleState state)
+void QorProductInformationDataController::updateConnectionIcons(Module module, ModuleState state, bool wasEmptied)
 {
     Tile& t = m_tiles[module];
     if (state == ModuleState::DISCONNECTED) {
         setIcon(t.icon, QStringLiteral("LINK_OFF"), DISCONNECTED);
-        // The tile keeps its identity texts, but a module that is gone has no current status.
+        // A module that is gone shows nothing of itself as current: the tile goes back to its
+        // empty texts and its status to NA until the module is back.
+        for (QLineEdit* field : {t.type.data(), t.fw.data(), t.hw.data(), t.serial.data()})
+            if (field)
+                field->clear();
+        for (const auto& field : t.clearedOnConnect)
+            if (field)
+                field->clear();
         if (t.status)
             t.status->setText(quorra::toString(quorra::DeviceStatus::NA));
+        if (module == M::BATTERY && m_batterySoCIcon)
+            m_batterySoCIcon->setVisible(false);
         return;
     }
-    for (const auto& field : t.clearedOnConnect)
-        if (field)
-            field->clear();
+    if (!wasEmptied)
+        for (const auto& field : t.clearedOnConnect)
+            if (field)
+                field->clear();
     if (module == M::BATTERY)
         updateBatteryLocked(false);
     if (t.optional)

@@ -138,7 +138,8 @@ private:
     void showConnected(bool connected);
     void setHeartBeat(Module module, const std::optional<quorra::HeartBeat>& heartBeat);
     void setState(Module module, quorra::ModuleState state);
-    void updateConnectionIcons(Module module, quorra::ModuleState state);
+    // wasEmptied: the tile holds no value of an earlier connection, so it is not emptied again.
+    void updateConnectionIcons(Module module, quorra::ModuleState state, bool wasEmptied);
     void appendTile(Module module);
     void layoutTiles();
     quorra::QuorraModule* moduleOf(Module module) const;

@@ -18,6 +18,8 @@ public:
         int exitCode = -1;
         // Standard output, line by line, without line ends.
         std::vector<std::string> lines;
+        // Standard error, the same way (where a failing command says why).
+        std::vector<std::string> errorLines;
     };
 
     virtual ~CommandRunner() = default;

@@ -394,7 +394,7 @@ std::shared_ptr<LinuxSocketCan> LinuxSocketCan::openVirtual(const std::string& n
     else if (state == State::UNKNOWN)
         ready = NativeCanUtils::initializeVirtualCanInterface(name, *config, false, false, true);
     if (!ready)
-        throw CanSetUpError(name, "Failed to initialize device " + name);
+        throw CanSetUpError(name, "Failed to initialize device " + name, NativeCanUtils::lastSetUpFailure());
     try {
         return std::make_shared<LinuxSocketCan>(name, true, *config, true);
     } catch (const std::exception& e) {

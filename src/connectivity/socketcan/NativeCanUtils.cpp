@@ -149,16 +149,28 @@ std::optional<std::string> outputOf(const QueryResult& q, const std::string& nam
 }
 
 // Runs one set-up command; a failure to run or a non-zero exit is reported under display.
+// Why the last set-up command of this thread failed, as the command said it.
+thread_local std::string t_lastSetUpFailure;
+
 bool runSetUpCommand(const std::vector<std::string>& argv, const std::string& input, const std::string& display)
 {
+    t_lastSetUpFailure.clear();
     const auto result = NativeCanUtils::commandRunner()->run(argv, input, timings().setUpTimeout);
     if (result.failure) {
         ConsoleLine::error() << "Command: " << display << " execution failed : " << *result.failure;
+        t_lastSetUpFailure = argv.size() > 1 ? argv[1] + ": " + *result.failure : *result.failure;
         return false;
     }
     if (result.exitCode != 0) {
         ConsoleLine::message() << "Command: " << display << " execution failed: exitCode: " << result.exitCode << "  "
                   << (result.lines.empty() ? std::string("null") : result.lines.front());
+        // The command's own complaint (standard error first), else its exit code.
+        if (!result.errorLines.empty())
+            t_lastSetUpFailure = result.errorLines.front();
+        else if (!result.lines.empty())
+            t_lastSetUpFailure = result.lines.front();
+        else
+            t_lastSetUpFailure = "exit code " + std::to_string(result.exitCode);
         return false;
     }
     return true;
@@ -174,6 +186,11 @@ std::optional<std::string> linkOutput(const std::string& name, ConsoleLine::Kind
 }
 
 } // namespace
+
+std::string NativeCanUtils::lastSetUpFailure()
+{
+    return t_lastSetUpFailure;
+}
 
 std::shared_ptr<CommandRunner> NativeCanUtils::commandRunner()
 {

@@ -57,6 +57,10 @@ public:
                                                                                bool createInterface,
                                                                                bool takeDownFirst);
 
+    // Why the last set-up command run on the calling thread failed, in the command's own words
+    // ("RTNETLINK answers: Invalid argument"); empty when it did not fail.
+    static std::string lastSetUpFailure();
+
     // The runner that all operations use; tests put a scripted one in place.
     static std::shared_ptr<CommandRunner> commandRunner();
     static void setCommandRunner(std::shared_ptr<CommandRunner> runner);

@@ -55,6 +55,8 @@ void splitLines(const std::string& text, std::vector<std::string>& lines)
 
 // How often a wait looks at the stop request and the deadline.
 constexpr long long kWaitSliceMs = 20;
+// How much of a command's standard error is kept (its first lines say why it failed).
+constexpr std::size_t kErrorOutputLimit = 64 * 1024;
 
 } // namespace
 
@@ -67,8 +69,9 @@ CommandRunner::Result SystemCommandRunner::run(const std::vector<std::string>& a
         return result;
     }
     Pipe out;
+    Pipe err;
     Pipe in;
-    if (!out.open() || !in.open()) {
+    if (!out.open() || !err.open() || !in.open()) {
         result.failure = std::strerror(errno);
         return result;
     }
@@ -77,6 +80,7 @@ CommandRunner::Result SystemCommandRunner::run(const std::vector<std::string>& a
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in.fds[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out.fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.fds[1], STDERR_FILENO);
     // The child starts with no signal blocked and SIGPIPE at its default, whatever this thread has.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -104,6 +108,7 @@ CommandRunner::Result SystemCommandRunner::run(const std::vector<std::string>& a
     }
     in.close(0);
     out.close(1);
+    err.close(1);
     if (standardInput.empty())
         in.close(1);
     else
@@ -117,10 +122,12 @@ CommandRunner::Result SystemCommandRunner::run(const std::vector<std::string>& a
 
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::string output;
+    std::string errorOutput;
     const char* data = standardInput.data();
     std::size_t left = standardInput.size();
     std::optional<std::string> stopped; // why the command was ended early
     bool outputOpen = true;
+    bool errorOpen = true;
     int status = 0;
     bool exited = false;
     while (!exited) {
@@ -134,7 +141,7 @@ CommandRunner::Result SystemCommandRunner::run(const std::vector<std::string>& a
             stopped = "timed out after " + std::to_string(timeout.count()) + " ms";
             break;
         }
-        if (!outputOpen && in.fds[1] < 0) {
+        if (!outputOpen && !errorOpen && in.fds[1] < 0) {
             // Output closed and input delivered: wait for the exit, still honouring the limits.
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
             if (done == pid) {
@@ -148,10 +155,12 @@ CommandRunner::Result SystemCommandRunner::run(const std::vector<std::string>& a
             ::poll(nullptr, 0, static_cast<int>(std::min<long long>(remaining.count(), kWaitSliceMs)));
             continue;
         }
-        pollfd fds[2];
+        pollfd fds[3];
         nfds_t count = 0;
         if (outputOpen)
             fds[count++] = pollfd{out.fds[0], POLLIN, 0};
+        if (errorOpen)
+            fds[count++] = pollfd{err.fds[0], POLLIN, 0};
         if (in.fds[1] >= 0)
             fds[count++] = pollfd{in.fds[1], POLLOUT, 0};
         const int ready = ::poll(fds, count, static_cast<int>(std::min<long long>(remaining.count(), kWaitSliceMs)));
@@ -171,6 +180,14 @@ CommandRunner::Result SystemCommandRunner::run(const std::vector<std::string>& a
                     output.append(buffer, static_cast<std::size_t>(n));
                 else if (n == 0 || (errno != EINTR && errno != EAGAIN))
                     outputOpen = false;
+            } else if (fds[i].fd == err.fds[0]) {
+                char buffer[4096];
+                const ssize_t n = ::read(err.fds[0], buffer, sizeof buffer);
+                // Kept up to a bound: only its first lines are ever shown.
+                if (n > 0 && errorOutput.size() < kErrorOutputLimit)
+                    errorOutput.append(buffer, static_cast<std::size_t>(n));
+                else if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+                    errorOpen = false;
             } else {
                 const ssize_t n = ::write(in.fds[1], data, left);
                 if (n > 0) {
@@ -199,6 +216,7 @@ CommandRunner::Result SystemCommandRunner::run(const std::vector<std::string>& a
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 
     splitLines(output, result.lines);
+    splitLines(errorOutput, result.errorLines);
     if (stopped) {
         result.failure = stopped;
         return result;

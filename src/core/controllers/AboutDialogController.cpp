@@ -51,9 +51,10 @@ AboutDialogController::Context AboutDialogController::applicationContext()
     try {
         context.client = remote::RemoteCustomerAuthenticator::getInstance();
     } catch (const std::exception& e) {
-        // Remote support not set up here: the about box works all the same, CONTINUE does nothing.
+        // Remote support not set up here: the about box works all the same, and the panel says why.
+        context.clientProblem = QString::fromUtf8(e.what());
         if (auto console = utility::OutputConsole::instance())
-            console->debugError(QString::fromUtf8(e.what()));
+            console->debugError(context.clientProblem);
     }
     context.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     return context;
@@ -159,7 +160,10 @@ void AboutDialogController::initializeRemoteClient()
 {
     if (m_ui->aboutStackPane->indexOf(m_ui->sessionVBox) < 0)
         m_ui->aboutStackPane->addWidget(m_ui->sessionVBox);
-    bringToFront(m_ui->enterNameStepBox);
+    if (m_context.client)
+        bringToFront(m_ui->enterNameStepBox);
+    else
+        showNotSetUp();
     m_ui->aboutStackPane->setCurrentWidget(m_ui->sessionVBox);
     m_ui->sessionVBox->show();
     QWidget* window = m_root->window();
@@ -169,6 +173,19 @@ void AboutDialogController::initializeRemoteClient()
     m_ui->clientNameTextField->setFocus(Qt::OtherFocusReason);
 }
 
+void AboutDialogController::showNotSetUp()
+{
+    // The error step names the real cause: nothing was tried, since nothing is set up.
+    QString text = helpers::Utilities::getLocalizedString(
+        m_context.bundle, QStringLiteral("about.remote_not_set_up"),
+        QStringLiteral("Remote support is not set up on this installation."));
+    if (!m_context.clientProblem.isEmpty())
+        text += QLatin1Char('\n') + m_context.clientProblem;
+    m_ui->l3->setText(text);
+    m_ui->l3->setWordWrap(true);
+    bringToFront(m_ui->connectionErrorBox);
+}
+
 void AboutDialogController::registerClientOnServerClick()
 {
     const QString name = m_ui->clientNameTextField->text();
@@ -176,7 +193,7 @@ void AboutDialogController::registerClientOnServerClick()
         return;
     if (!m_context.client) {
         // Remote support is not set up on this installation: say so instead of doing nothing.
-        bringToFront(m_ui->connectionErrorBox);
+        showNotSetUp();
         return;
     }
     if (!m_started) {

@@ -54,6 +54,8 @@ public:
         QString version;
         helpers::BundlePtr bundle;
         std::shared_ptr<remote::RemoteCustomerAuthenticator> client;
+        // Without a client: why remote support is not set up here (shown in the panel).
+        QString clientProblem;
         std::function<std::int64_t()> clock; // milliseconds since the epoch
     };
     // The application's role, version, core bundle, the process-wide client and the real clock.
@@ -110,6 +112,8 @@ protected:
 
 private:
     void bringToFront(QWidget* step);
+    // The panel's error step, saying that remote support is not set up here and why.
+    void showNotSetUp();
     void setProgressIndeterminate(bool indeterminate);
     void showSupporterName();
     void applyState(remote::ClientState state);

@@ -234,6 +234,13 @@ void CanSetupController::buildInto(QWidget *box, std::function<void()> close)
             m_vCanPanes, QStringLiteral("noAvailableVCANStack"), text("no_vcan", "NO VIRTUAL CAN INTERFACE CREATED"),
             text("create_vcan", "Create Virtual Can Interface for:") + QLatin1Char(' '), QStringLiteral("createQuorraVCANInterface"),
             QStringLiteral("createKovantaVCANInterface"));
+        // The notice is about virtual SocketCAN interfaces only: with a system bound to a TCP
+        // simulator, a line under it says so, so that no one reads it as "nothing is set up".
+        m_vCanInUseNote = new QLabel(m_noAvailableVCANStack);
+        m_vCanInUseNote->setObjectName(QStringLiteral("vCanInUseNote"));
+        m_vCanInUseNote->setWordWrap(true);
+        m_vCanInUseNote->hide();
+        qobject_cast<QVBoxLayout *>(m_noAvailableVCANStack->layout())->insertWidget(1, m_vCanInUseNote);
         m_vCanPanes->addWidget(m_availableVCANStack);
         m_vCanPanes->addWidget(m_noAvailableVCANStack);
         vCan->layout()->addWidget(m_vCanPanes);
@@ -316,6 +323,20 @@ void CanSetupController::reloadCanDevices()
     const auto kovantaBound = kovantaSystem ? kovantaSystem->getCANIf() : nullptr;
     const auto k = std::find(m_kovantaItems.begin(), m_kovantaItems.end(), kovantaBound);
     m_kovantaCanCombo->setCurrentIndex(kovantaBound && k != m_kovantaItems.end() ? int(k - m_kovantaItems.begin()) : -1);
+
+    if (m_vCanInUseNote) {
+        QStringList inUse;
+        for (const auto &interface : {bound, kovantaBound})
+            if (interface && interface->getCanType() == CANInterfaceType::TCP_SIMULATOR) {
+                const QString name = QString::fromStdString(interface->toString());
+                if (!inUse.contains(name))
+                    inUse << name;
+            }
+        m_vCanInUseNote->setText(
+            text("vcan_tcp_in_use", "In use: %1 (TCP simulator). A virtual CAN interface is not needed for it.")
+                .arg(inUse.join(QStringLiteral(", "))));
+        m_vCanInUseNote->setVisible(!inUse.isEmpty());
+    }
 }
 
 void CanSetupController::setKovantaSystemSource(KovantaSystemSource source)
@@ -385,16 +406,20 @@ void CanSetupController::closeCANSetup()
 
 void CanSetupController::createQuorraVCANInterface()
 {
-    runSetUp([registry = &manager()] {
-        registry->createVirtualCanInterface(CanConfig::QUORRA_BRENNA);
-        return QString();
-    });
+    createVirtualCan(CanConfig::QUORRA_BRENNA);
 }
 void CanSetupController::createKovantaVCANInterface()
 {
-    runSetUp([registry = &manager()] {
-        registry->createVirtualCanInterface(CanConfig::KOVANTA);
-        return QString();
+    createVirtualCan(CanConfig::KOVANTA);
+}
+
+void CanSetupController::createVirtualCan(CanConfig config)
+{
+    // The registry announces a new interface itself; a failure is told with its reason.
+    const QString failed = text("vcan_failed", "The virtual CAN interface vcan0 could not be created: %1");
+    runSetUp([registry = &manager(), config, failed] {
+        const auto problem = registry->createVirtualCanInterface(config);
+        return problem ? failed.arg(QString::fromStdString(*problem)) : QString();
     });
 }
 void CanSetupController::createQuorraTCPSimulatorCANInterface()

@@ -132,6 +132,7 @@ private:
     // dialog's status line and printed, once the job is done.
     void runSetUp(std::function<QString()> job);
     void createTcpSimulator(connectivity::CanConfig config, const QString& family);
+    void createVirtualCan(connectivity::CanConfig config);
 
     const QorSystemSource m_qorSystem;
     KovantaSystemSource m_kovantaSystem; // UI thread
@@ -153,6 +154,8 @@ private:
     QPointer<QStackedWidget> m_vCanPanes;
     QPointer<QWidget> m_availableVCANStack;
     QPointer<QWidget> m_noAvailableVCANStack;
+    // Under the vCAN notice: the TCP simulator interface a system is bound to, when one is.
+    QPointer<QLabel> m_vCanInUseNote;
     QPointer<QStackedWidget> m_tcpCanPanes;
     QPointer<QWidget> m_availableTCPCANStack;
     QPointer<QWidget> m_noAvailableTCPCANStack;

@@ -423,6 +423,11 @@ void FirmwareUpdateController::handleUpdateState(State state)
             text = helpers::Utilities::getLocalizedString(
                 getBundle(), QStringLiteral("online_update.error_desc_") + QString::number(error->getErrorNumber()),
                 error->getLocalizedDescription());
+        // A server that was never configured is no server that is down: the window names the
+        // missing setting instead.
+        if (error && error->getRow() == process::FWUpdate::FWUpdateError::E::UPDATE_SERVER_DOWN)
+            if (const auto problem = m_updater->webServiceProblem())
+                text = *problem;
         m_errorContents->setText(text);
         showPane(m_failContainer);
         m_redirectClose = false;

@@ -566,6 +566,7 @@ void QorFirmwareBundleUpdateController::checkOnlineBundle()
     joinFinishedChecks();
     m_onlineBundleProgressBar->setRange(0, 0);
     m_onlineBundleLineStack->setCurrentWidget(m_onlineBundleProgressPane);
+    m_onlineUnreachable.reset();
     setOnlineBundleSlot(nullptr);
     auto done = std::make_shared<std::atomic<bool>>(false);
     m_checks.emplace_back("QorBundleCheck", [this, updater = m_updater, done] {
@@ -576,16 +577,22 @@ void QorFirmwareBundleUpdateController::checkOnlineBundle()
         } mark{*done};
         Bundle bundle;
         std::optional<QString> failure;
+        std::optional<QString> unreachable;
         try {
             updater->checkForFWUpdate();
             bundle = updater->getOnlineBundle();
+            if (!bundle || !bundle->isValid())
+                unreachable = updater->webServiceProblem();
         } catch (const utility::InterruptedError&) {
             return; // the window is going
         } catch (const std::exception& e) {
             failure = QString::fromLocal8Bit(e.what());
         }
         QMetaObject::invokeMethod(
-            this, [this, bundle, failure] { finishOnlineCheck(bundle, failure); }, Qt::QueuedConnection);
+            this, [this, bundle, failure, unreachable] {
+                m_onlineUnreachable = unreachable;
+                finishOnlineCheck(bundle, failure ? failure : unreachable);
+            }, Qt::QueuedConnection);
     });
     m_checkDone.push_back(std::move(done));
 }
@@ -651,10 +658,13 @@ void QorFirmwareBundleUpdateController::refreshOnlineCard()
                                        + QStringLiteral(": ") + formatDate(m_onlineBundle->getDate()));
         break;
     case Message::ONLINE_NOT_DOWNLOADED:
-        m_onlineBundleTimeLbl->setText(
-            text(QorBundleCardRules::key(card.message),
-                 QStringLiteral("Error fetching latest Firmware Bundle from server. Check your internet connection and "
-                                "make sure you use the latest Gantrel version")));
+        // A web service that was never configured is no failed connection: the card names the
+        // missing setting instead.
+        m_onlineBundleTimeLbl->setText(m_onlineUnreachable
+            ? *m_onlineUnreachable
+            : text(QorBundleCardRules::key(card.message),
+                   QStringLiteral("Error fetching latest Firmware Bundle from server. Check your internet connection "
+                                  "and make sure you use the latest Gantrel version")));
         break;
     default:
         m_onlineBundleTimeLbl->setText(text(QorBundleCardRules::key(card.message), QString()));

@@ -184,6 +184,8 @@ private:
 
     Bundle m_selectedBundle;
     Bundle m_onlineBundle;
+    // Why the last online check could not reach the web service at all (UI thread).
+    std::optional<QString> m_onlineUnreachable;
     Bundle m_localBundle;
     bool m_onlineOffered = false;
     bool m_localOffered = false;

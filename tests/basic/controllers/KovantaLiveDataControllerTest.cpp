@@ -1,7 +1,7 @@
 // The Kovanta live-data page on the simulated Kovanta bike: the boxes and their field order, the
-// value and flags texts, the button rule and the emptying on connection, Start/Stop leaving no
-// subscription behind while bus threads publish, and the PNG snapshot (checked by pngcheck and an
-// independent reader) with its failure on a read-only folder.
+// value and flags texts, the button rule and the emptying on connection and disconnection,
+// Start/Stop leaving no subscription behind while bus threads publish, and the PNG snapshot
+// (checked by pngcheck and an independent reader) with its failure on a read-only folder.
 // Not a ThreadSanitizer suite: the deliveries cross to the UI thread through Qt's event queue,
 // whose locking Debian's Qt hides from the sanitizer; the racing case checks its outcome.
 #include "basic/controllers/KovantaLiveDataController.h"
@@ -356,6 +356,25 @@ TEST_F(KovantaLiveDataControllerTest, ASystemConnectingEmptiesEveryBoxButTheCabl
     EXPECT_FALSE(boxEmpty("IntegrationCable_Status"));
     // A connection change while receiving leaves Start and Stop on together.
     EXPECT_TRUE(buttons(true, true, true));
+}
+
+TEST_F(KovantaLiveDataControllerTest, ADroppedBusEmptiesEveryBoxAndTheButtonsUntilTheBikeIsBack)
+{
+    add(DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B);
+    open();
+    ASSERT_TRUE(eventually([&] { return m_system->isConnected() && buttons(true, true, true); }));
+    m_page->btnStartClick();
+    publish(*m_system->getTorqueSensor(), gk::TSProperty::STATUS_AUTH(), tsFrame(0x01, 0, 10, 0));
+    ASSERT_TRUE(eventually([&] { return !boxEmpty("TorqueSensor_Status_auth"); }));
+
+    m_system->forceSetCANInterface(nullptr);
+    ASSERT_TRUE(eventually([&] { return !m_system->isConnected() && buttons(false, false, false); }));
+    EXPECT_TRUE(boxEmpty("TorqueSensor_Status_auth"));
+
+    m_system->forceSetCANInterface(m_bike.toolEnd());
+    ASSERT_TRUE(eventually([&] { return m_system->isConnected() && !buttons(false, false, false); }));
+    publish(*m_system->getTorqueSensor(), gk::TSProperty::STATUS_AUTH(), tsFrame(0x01, 0, 10, 0));
+    EXPECT_TRUE(eventually([&] { return !boxEmpty("TorqueSensor_Status_auth"); }));
 }
 
 TEST_F(KovantaLiveDataControllerTest, StartConnectionChangeStartStopLeavesNoSubscriptionWhileBusThreadsPublish)

@@ -1,7 +1,7 @@
 // The Kovanta product-information page on the simulated Kovanta bike: the first layout without a
 // bike, the serial-number reads of the layout, a connection emptying and then filling a box, an
-// equal heart-beat shown again after a disconnection, the battery's low-charge icon and the
-// bundle update without an online bundle.
+// equal heart-beat shown again after a disconnection, every box emptied by a bus that goes, the
+// battery's low-charge icon and the bundle update without an online bundle.
 #include "basic/controllers/KovantaProductInformationDataController.h"
 
 #include "connectivity/CANManager.h"
@@ -130,6 +130,19 @@ protected:
         m_page->onLoad();
         m_page->onLayOut();
     }
+    static DeviceRole kovantaRole(M m)
+    {
+        switch (m) {
+        case M::DRIVE_UNIT: return DeviceRole::DRIVE_UNIT;
+        case M::BATTERY: return DeviceRole::BATTERY;
+        case M::VCU: return DeviceRole::VCU;
+        case M::TORQUE_SENSOR: return DeviceRole::TS;
+        case M::REMOTE: return DeviceRole::REMOTE;
+        case M::CONNECTOR_BRACKET: return DeviceRole::CONNECTOR_BRACKET;
+        case M::INTEGRATION_CABLE: return DeviceRole::INTEGRATION_CABLE;
+        }
+        return DeviceRole::NA;
+    }
     QString text(const char* field) const { return qobject_cast<QLineEdit*>(m_page->control(QLatin1String(field)))->text(); }
     QString glyph(M m) const { return m_page->statusIcon(m)->property("glyph").toString(); }
     QString fill(M m) const { return m_page->statusIcon(m)->property("fill").toString(); }
@@ -226,8 +239,9 @@ TEST_F(KovantaProductInformationDataControllerTest, AConnectionEmptiesTheSerialT
     ts.setHeartBeating(false);
     ASSERT_TRUE(reaches(DeviceRole::TS, ModuleState::DISCONNECTED));
     ASSERT_TRUE(eventually([&] { return glyph(M::TORQUE_SENSOR) == QStringLiteral("LINK_OFF"); }));
-    EXPECT_EQ(text("lblTsSN"), QStringLiteral("TS-0001")); // the last texts stay
-    EXPECT_EQ(text("lblTsType"), QStringLiteral("TORQUE_SENSOR_B"));
+    // A module that is gone shows nothing of itself as current.
+    for (const char* f : {"lblTsSN", "lblTsType", "lblTsFw", "lblTsHw", "lblTsStatus"})
+        EXPECT_EQ(text(f), QString()) << f;
 
     // Back with another serial number, answered late: the box is empty until the answer comes.
     ts.setValue(0x10, serialBytes("TS-0002"));
@@ -255,9 +269,56 @@ TEST_F(KovantaProductInformationDataControllerTest, EqualHeartBeatsChangeNothing
     cb.setHeartBeating(false);
     ASSERT_TRUE(reaches(DeviceRole::CONNECTOR_BRACKET, ModuleState::DISCONNECTED));
     ASSERT_TRUE(eventually([&] { return glyph(M::CONNECTOR_BRACKET) == QStringLiteral("LINK_OFF"); }));
-    EXPECT_EQ(type->text(), QStringLiteral("marker"));
+    EXPECT_EQ(type->text(), QString());
     cb.setHeartBeating(true);
     ASSERT_TRUE(eventually([&] { return type->text() == QStringLiteral("CONNECTOR_BRACKET_A"); }));
+}
+
+TEST_F(KovantaProductInformationDataControllerTest, ADroppedBusEmptiesEveryBoxUntilTheBikeIsBack)
+{
+    add(DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B, 0, "DU-0001");
+    add(DeviceRole::BATTERY, ag::DeviceType::BATTERY_B, 0, "BAT-0001");
+    add(DeviceRole::VCU, ag::DeviceType::VCU_B, 0, "VCU-0001");
+    layOut();
+    struct Box { M module; const char* prefix; const char* serial; const char* type; };
+    const Box boxes[] = {{M::DRIVE_UNIT, "DriveUnit", "DU-0001", "DRIVE_UNIT_B"},
+                         {M::BATTERY, "Battery", "BAT-0001", "BATTERY_B"},
+                         {M::VCU, "Vcu", "VCU-0001", "VCU_B"}};
+    // The battery box spells its firmware and hardware fields in capitals.
+    const auto field = [](const Box& b, const char* f) {
+        QString name = QStringLiteral("lbl%1%2").arg(QLatin1String(b.prefix), QLatin1String(f));
+        if (b.module == M::BATTERY)
+            name.replace(QStringLiteral("Fw"), QStringLiteral("FW")).replace(QStringLiteral("Hw"), QStringLiteral("HW"));
+        return name;
+    };
+    const auto filled = [&] {
+        for (const Box& b : boxes)
+            if (m_page->control(field(b, "SN")) == nullptr || text(qPrintable(field(b, "SN"))) != QLatin1String(b.serial)
+                || text(qPrintable(field(b, "Type"))) != QLatin1String(b.type)
+                || text(qPrintable(field(b, "Status"))) != QStringLiteral("OK") || glyph(b.module) != QStringLiteral("LINK"))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(eventually(filled));
+    batteryStatus(5);
+    ASSERT_TRUE(eventually([&] { return !m_page->control(QStringLiteral("batterySoCIcon"))->isHidden(); }));
+
+    m_system->forceSetCANInterface(nullptr);
+    for (const Box& b : boxes)
+        ASSERT_TRUE(reaches(kovantaRole(b.module), ModuleState::DISCONNECTED));
+    ASSERT_TRUE(eventually([&] {
+        for (const Box& b : boxes)
+            if (glyph(b.module) != QStringLiteral("LINK_OFF"))
+                return false;
+        return true;
+    }));
+    for (const Box& b : boxes)
+        for (const char* f : {"SN", "Type", "Fw", "Hw", "Status"})
+            EXPECT_EQ(text(qPrintable(field(b, f))), QString()) << b.prefix << f;
+    EXPECT_TRUE(m_page->control(QStringLiteral("batterySoCIcon"))->isHidden());
+
+    m_system->forceSetCANInterface(m_bike.toolEnd());
+    EXPECT_TRUE(eventually(filled));
 }
 
 TEST_F(KovantaProductInformationDataControllerTest, LowChargeIconShowsBelowTwentyPercentOnlyWhileTheBatteryRuns)

@@ -202,7 +202,7 @@ TEST_F(LiveDataPageTest, ALeftPageKeepsRefreshingAndShowsTheLatestValuesOnReturn
     ASSERT_TRUE(eventually([&] { return !m_sim->unit().isStreaming(); }));
 }
 
-TEST_F(LiveDataPageTest, ConnectionEmptiesEveryLabelAndDisconnectionDisablesTheButtons)
+TEST_F(LiveDataPageTest, ADisconnectionEmptiesEveryLabelAndDisablesTheButtonsUntilTheUnitIsBack)
 {
     startUnit();
     open(Role::VELKO_SUPERUSER);
@@ -212,11 +212,14 @@ TEST_F(LiveDataPageTest, ConnectionEmptiesEveryLabelAndDisconnectionDisablesTheB
     announceConnection(false);
     ASSERT_TRUE(eventually([&] { return !start->isEnabled(); }));
     EXPECT_FALSE(m_view->findChild<QToolButton*>(QStringLiteral("btnSaveSnapshot"))->isEnabled());
-    EXPECT_EQ(text("lblSoftFaultDetected"), "YES");
+    for (QLabel* l : m_page->liveDataLabelsList())
+        EXPECT_EQ(l->text(), QString()) << l->objectName().toStdString();
     announceConnection(true);
     ASSERT_TRUE(eventually([&] { return start->isEnabled(); }));
     for (QLabel* l : m_page->liveDataLabelsList())
         EXPECT_EQ(l->text(), QString()) << l->objectName().toStdString();
+    storeFromLink(m_torvel->getLiveData(), frame());
+    EXPECT_TRUE(eventuallyEquals([&] { return text("lblSoftFaultDetected"); }, "YES"));
 }
 
 TEST_F(LiveDataPageTest, SnapshotHoldsAllEightBoxesAsAPngAnIndependentReaderAccepts)

@@ -1,6 +1,6 @@
 // The Quorra configuration page: the layout per role, and the configuration read from a simulated
 // motor and display shown in the fields (text forms, unit conversion, dynamic control changes,
-// failed reads).
+// failed reads, a bus that goes and comes back).
 #include "basic/controllers/QorConfigurationPageFixture.h"
 #include "support/utility/Eventually.h"
 
@@ -137,6 +137,57 @@ TEST_F(QorConfigurationDataControllerTest, AConnectedBikeIsReadAndShownInTheFiel
     page.control<QCheckBox>("chkbxOverrunEnabled")->setChecked(false);
     page.control<QCheckBox>("chkbxOverrunEnabled")->setChecked(true);
     EXPECT_TRUE(page.kickOverrunDialog()->isOpen());
+}
+
+TEST_F(QorConfigurationDataControllerTest, ADroppedBusEmptiesTheFieldsAndOffersNoWriteUntilTheBikeIsBack)
+{
+    buildBike();
+    auto& page = open(AuthRoles::VELKO_SUPERUSER);
+    const char* motorFields[] = {"txtFldWheelCircumference", "txtFldWheelCircumferenceOEM", "txtFldBikeMaxSpeed",
+                                 "txtFldMaxMotorRPMNoSS", "txtFldChainring1", "txtFldCassette1"};
+    const char* displayFields[] = {"txtFldBleBondigKey", "txtFldANTDeviceID"};
+    auto* write = page.control<QPushButton>("btnWrite");
+    const auto shownAndWritable = [&] {
+        return text("txtFldWheelCircumference") == "2250" && text("txtFldBleBondigKey") == "123456" && write->isEnabled()
+               && page.control<QLabel>("merrenMaxPowerLabel")->text() == "200 WATT";
+    };
+    ASSERT_TRUE(waitFor(shownAndWritable));
+
+    m_system->forceSetCANInterface(nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        return m_system->getMotor()->getState() == ModuleState::DISCONNECTED
+               && m_system->getDisplay()->getState() == ModuleState::DISCONNECTED && !write->isEnabled()
+               && text("txtFldBleBondigKey").isEmpty();
+    }));
+    for (const char* name : motorFields)
+        EXPECT_EQ(text(name), QString()) << name;
+    for (const char* name : displayFields)
+        EXPECT_EQ(text(name), QString()) << name;
+    EXPECT_FALSE(page.control<QPushButton>("btnSave")->isEnabled());
+    EXPECT_FALSE(page.control<QPushButton>("btnPivraControlCheck")->isEnabled());
+    EXPECT_EQ(page.powerProfile().getSettings(), QorConfigurationDataController::Profile::FACTORY_DEFAULT().getSettings());
+    EXPECT_TRUE(page.supportValuesUnknown());
+    EXPECT_TRUE(page.control<QLabel>("supportValuesNotReadLabel")->text().startsWith("No motor answers"));
+
+    m_system->forceSetCANInterface(m_bike->toolEnd());
+    EXPECT_TRUE(waitFor(shownAndWritable));
+    EXPECT_EQ(text("txtFldANTDeviceID"), "4711");
+    EXPECT_TRUE(page.control<QPushButton>("btnSave")->isEnabled());
+    EXPECT_FALSE(page.supportValuesUnknown());
+}
+
+TEST_F(QorConfigurationDataControllerTest, WithoutAMotorTheSlidersShowTheFactoryDefaultAndSayWhy)
+{
+    auto& page = open(AuthRoles::VELKO_SUPERUSER, false, true);
+    m_view->show();
+    EXPECT_FALSE(page.control<QPushButton>("btnWrite")->isEnabled());
+    auto* notice = page.control<QLabel>("supportValuesNotReadLabel");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), "No motor answers: the sliders show the factory default until the motor's own values are read.");
+    const auto& settings = *QorConfigurationDataController::Profile::FACTORY_DEFAULT().getSettings();
+    using Mode = core::helpers::riding_behaviour::QorSupportSetting::MODE;
+    EXPECT_EQ(page.control<QLabel>("merrenMaxPowerLabel")->text(),
+              QString::number(settings.at(Mode::MERREN).getMaxPower()) + " WATT");
 }
 
 TEST_F(QorConfigurationDataControllerTest, ImperialSpeedsAreConvertedForDisplay)

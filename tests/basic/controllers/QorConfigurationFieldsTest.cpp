@@ -342,11 +342,12 @@ TEST_F(QorConfigurationFieldsTest, ADisplayThatReconnectsIsResetThenResetAndRead
     m_page->updateDisplayState(ModuleState::APP_CONNECTED);
     QCoreApplication::processEvents();
     EXPECT_EQ(layout->currentData().toInt(), static_cast<int>(Display::ControlMapping::FERROW));
-    // The motor's fields stay when the motor goes away.
+    // The motor's fields go with the motor, and SET VALUES with them.
     ASSERT_TRUE(eventually([&] { return text("txtFldWheelCircumference") == "2250"; }));
     m_page->updateMotorState(ModuleState::DISCONNECTED);
     QCoreApplication::processEvents(); // what the state change posts runs
-    EXPECT_EQ(text("txtFldWheelCircumference"), "2250");
+    EXPECT_EQ(text("txtFldWheelCircumference"), "");
+    EXPECT_FALSE(m_page->control<QPushButton>("btnWrite")->isEnabled());
     m_page->btnPivraControlCheckClick();
     screenshot("bike_read_compatibility_check", {1300, 1000});
 }

@@ -478,7 +478,11 @@ TEST_F(QorConfigurationWriteTest, ASecondSetValuesDuringARunIsRefused)
 TEST_F(QorConfigurationWriteTest, WithoutModulesNothingIsWrittenAndNothingReported)
 {
     auto& page = openForWrite(AuthRoles::VELKO_SUPERUSER);
-    writeAndWait();
+    // SET VALUES is not offered without a motor; the write itself refuses as well.
+    EXPECT_FALSE(page.control<QPushButton>("btnWrite")->isEnabled());
+    page.btnWriteClick();
+    ASSERT_TRUE(eventually([&] { return !page.writeSequence().running() && m_view->cursor().shape() != Qt::BusyCursor; },
+                           std::chrono::milliseconds(15000)));
     EXPECT_TRUE(consoleLines().contains("E Motor is not connected"));
     EXPECT_TRUE(consoleLines().contains("E Display is not connected"));
     EXPECT_TRUE(m_uploads->all().empty());

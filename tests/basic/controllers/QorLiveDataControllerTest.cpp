@@ -1,5 +1,6 @@
 // The Quorra live-data page: role layout, Start/Stop of the subscriptions, values reaching the
-// labels from a module's dispatch thread, text forms, the live fault table and the snapshot.
+// labels from a module's dispatch thread, text forms, the live fault table and the snapshot, and
+// the labels of a module or bus that goes, on a simulated bike.
 #include "basic/controllers/QorLiveDataController.h"
 #include "basic/controllers/QorLiveValueTexts.h"
 
@@ -18,6 +19,13 @@
 #include "quorra/torquesensor/TorqueSensor.h"
 #include "support/core/ShellFixture.h"
 #include "support/quorra/CapturingConsole.h"
+#include "support/quorra/SimulatedDisplay.h"
+#include "support/quorra/SimulatedMotor.h"
+#include "support/quorra/SimulatedQuorraBike.h"
+#include "support/quorra/TestKeyStore.h"
+#include "quorra/Challenge.h"
+#include "quorra/QorCANMessage.h"
+#include "quorra/QuorraKeys.h"
 #include "support/utility/Eventually.h"
 #include "utility/OutputConsole.h"
 
@@ -235,6 +243,84 @@ TEST_F(QorLiveDataControllerTest, ValuesFromTheDispatchThreadReachTheLabelsUntil
     QCoreApplication::sendPostedEvents();
     for (QLabel* label : m_page->liveDataLabelsList())
         EXPECT_EQ(label->text(), QString()) << label->objectName().toStdString();
+}
+
+// The page on a simulated bike with a motor and a display, whose frames the test sends.
+class QorLiveDataOnBikeTest : public QorLiveDataControllerTest
+{
+protected:
+    using CANID = gq::QorCANMessage::CANID;
+    void SetUp() override
+    {
+        QorLiveDataControllerTest::SetUp();
+        gq::Challenge::global().resetForTesting();
+        ASSERT_TRUE(test::quorra::TestKeyStore::install());
+        m_motor = &m_bike.add<test::quorra::SimulatedMotor>(test::quorra::SimulatedMotor::Options{});
+        m_display = &m_bike.add<test::quorra::SimulatedDisplay>(test::quorra::SimulatedDisplay::Options{});
+        m_system->forceSetCANInterface(m_bike.toolEnd());
+    }
+    void TearDown() override
+    {
+        m_system->forceSetCANInterface(nullptr);
+        m_bike.clear();
+        QorLiveDataControllerTest::TearDown();
+        gq::Challenge::global().resetForTesting();
+        gq::QuorraKeys::resetForTesting();
+    }
+    bool startEnabled() const { return m_view->findChild<QToolButton*>(QStringLiteral("btnStart"))->isEnabled(); }
+    // A motor status frame (the relative charge shows) and a display status frame (active).
+    bool sendMotorCharge(int rsoc) const
+    {
+        return m_motor->sendFrame(CANID::MotorStatus1, {0x0a, static_cast<std::uint8_t>(rsoc), 0x3c, 0x09, 0x4b, 0xe7, 0x9c, 0xff});
+    }
+    bool sendDisplayActive() const
+    {
+        return m_display->sendFrame(CANID::DispStatus, {0x01, 0x85, 0x84, 0x00, 0x78, 0x00, 0xe4, 0x0c});
+    }
+
+    test::quorra::SimulatedQuorraBike m_bike;
+    test::quorra::SimulatedMotor* m_motor = nullptr;
+    test::quorra::SimulatedDisplay* m_display = nullptr;
+};
+
+TEST_F(QorLiveDataOnBikeTest, ALostModuleOrBusLeavesNoValueOnScreenUntilTheBikeIsBack)
+{
+    open(AuthRoles::BASIC);
+    ASSERT_TRUE(eventually([&] {
+        return startEnabled() && m_system->getMotor()->isAppConnected() && m_system->getDisplay()->isAppConnected();
+    }));
+    m_page->btnStartClick();
+    ASSERT_TRUE(eventually([&] {
+        sendMotorCharge(42);
+        sendDisplayActive();
+        return text("lblBatteryRSOCProperty") == QStringLiteral("42 %") && !text("lblSystemActiveProperty").isEmpty();
+    }));
+
+    // The motor leaves the bus: its values go, the display's stay.
+    const QString active = text("lblSystemActiveProperty");
+    ASSERT_TRUE(m_bike.remove(m_motor));
+    m_motor = nullptr;
+    ASSERT_TRUE(eventually([&] { return text("lblBatteryRSOCProperty").isEmpty(); }));
+    EXPECT_EQ(m_system->getMotor()->getState(), ModuleState::DISCONNECTED);
+    EXPECT_EQ(text("lblSystemActiveProperty"), active);
+
+    // The bus goes: nothing stays on screen and nothing can be started.
+    m_system->forceSetCANInterface(nullptr);
+    ASSERT_TRUE(eventually([&] { return !startEnabled() && text("lblSystemActiveProperty").isEmpty(); }));
+    for (QLabel* label : m_page->liveDataLabelsList())
+        EXPECT_EQ(label->text(), QString()) << label->objectName().toStdString();
+    for (const char* b : {"btnStop", "btnSaveSnapshot"})
+        EXPECT_FALSE(m_view->findChild<QToolButton*>(QLatin1String(b))->isEnabled()) << b;
+
+    // The bike comes back: the subscriptions still hold, so new frames show again.
+    m_motor = &m_bike.add<test::quorra::SimulatedMotor>(test::quorra::SimulatedMotor::Options{});
+    m_system->forceSetCANInterface(m_bike.toolEnd());
+    ASSERT_TRUE(eventually([&] { return startEnabled() && m_system->getMotor()->isAppConnected(); }));
+    EXPECT_TRUE(eventually([&] {
+        sendMotorCharge(43);
+        sendDisplayActive();
+        return text("lblBatteryRSOCProperty") == QStringLiteral("43 %") && text("lblSystemActiveProperty") == active;
+    }));
 }
 
 // Unit labels come from the application's bundle.

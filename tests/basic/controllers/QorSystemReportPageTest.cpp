@@ -3,8 +3,8 @@
 // the tiles, the line telling why the event log is missing, file names, the suffix and its
 // overwrite question, failures on the console and in a pop-up, the success line), and
 // the module tiles fed by the modules' parameter reads (serial numbers, the IoT and gear-sensor
-// tiles by the motor's flags, the write-back of the gear-sensor flag), and a tile whose module
-// leaves the bus.
+// tiles by the motor's flags, the write-back of the gear-sensor flag), and the tiles of a module
+// that leaves the bus or of a bus that goes.
 #include "basic/BasicMainController.h"
 #include "basic/controllers/QorProductInformationDataController.h"
 
@@ -55,6 +55,7 @@
 #include <map>
 #include <thread>
 #include <variant>
+#include <vector>
 
 namespace gantrel::test {
 namespace {
@@ -664,24 +665,73 @@ TEST_F(QorSystemReportPageTest, WithTheBikeConnectedTheFirmwareNoticeShowsTheBik
     EXPECT_TRUE(eventually([&] { return !find<QLineEdit>("bundleVersionLbl")->text().isEmpty(); }));
 }
 
-TEST_F(QorSystemReportPageTest, AMotorThatLeavesTheBusNoLongerShowsItsStatusAsCurrent)
+TEST_F(QorSystemReportPageTest, AMotorThatLeavesTheBusShowsNothingOfItselfUntilItIsBack)
 {
     buildBike();
     auto& page = open(AuthRoles::BASIC);
-    auto* status = find<QLineEdit>("lblMotorStatus");
+    const char* identity[] = {"lblMotorType", "lblMotorFw", "lblMotorHw", "lblMotorSN"};
     const auto linkGlyph = [&] { return page.statusIcon(M::MOTOR)->property("glyph").toString(); };
-    ASSERT_TRUE(waitFor([&] { return status->text() == QStringLiteral("NORMAL"); }));
-    const QString firmware = find<QLineEdit>("lblMotorFw")->text();
+    const auto filled = [&] {
+        for (const char* name : identity)
+            if (find<QLineEdit>(name)->text().isEmpty())
+                return false;
+        return find<QLineEdit>("lblMotorStatus")->text() == QStringLiteral("NORMAL");
+    };
+    ASSERT_TRUE(waitFor(filled));
 
     ASSERT_TRUE(m_bike->remove(m_motor));
     m_motor = nullptr;
     ASSERT_TRUE(waitFor([&] { return linkGlyph() == QStringLiteral("LINK_OFF"); }));
-    EXPECT_EQ(status->text(), QStringLiteral("NA"));
-    EXPECT_EQ(find<QLineEdit>("lblMotorFw")->text(), firmware); // what the motor was stays readable
+    for (const char* name : identity)
+        EXPECT_EQ(find<QLineEdit>(name)->text(), QString()) << name;
+    EXPECT_EQ(find<QLineEdit>("lblMotorStatus")->text(), QStringLiteral("NA"));
+    // The display is still there: its tile keeps showing it.
+    EXPECT_FALSE(find<QLineEdit>("lblDisplayType")->text().isEmpty());
 
-    // The motor comes back with the same heart-beat: its status is shown again.
-    m_motor = &m_bike->add<test::quorra::SimulatedMotor>(test::quorra::SimulatedMotor::Options{});
-    EXPECT_TRUE(waitFor([&] { return status->text() == QStringLiteral("NORMAL") && linkGlyph() == QStringLiteral("LINK"); }));
+    // The motor comes back with the same heart-beat: its tile is filled again.
+    auto* motor = &m_bike->add<test::quorra::SimulatedMotor>(test::quorra::SimulatedMotor::Options{});
+    motor->setProductionData(QStringLiteral("1234567890123456"));
+    m_motor = motor;
+    EXPECT_TRUE(waitFor([&] { return filled() && linkGlyph() == QStringLiteral("LINK"); }));
+    EXPECT_EQ(find<QLineEdit>("lblMotorSN")->text(), QStringLiteral("1234567890123456"));
+}
+
+TEST_F(QorSystemReportPageTest, ADroppedBusEmptiesEveryTileAndTheReportUntilTheBikeIsBack)
+{
+    buildBike();
+    auto& page = open(AuthRoles::BASIC);
+    // The tiles of the simulated bike, each with the fields its module fills.
+    const std::pair<M, std::vector<const char*>> tiles[] = {
+        {M::MOTOR, {"lblMotorType", "lblMotorFw", "lblMotorHw", "lblMotorSN"}},
+        {M::DISPLAY, {"lblDisplayType", "lblDisplayFw", "lblDisplayHw"}}};
+    const char* statuses[] = {"lblMotorStatus", "lblDisplayStatus"};
+    const auto filled = [&] {
+        for (const auto& [module, fields] : tiles)
+            for (const char* name : fields)
+                if (find<QLineEdit>(name)->text().isEmpty())
+                    return false;
+        return find<QWidget>("exportSystemReportBtn")->isEnabled();
+    };
+    ASSERT_TRUE(waitFor(filled));
+
+    m_system->forceSetCANInterface(nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        return page.statusIcon(M::MOTOR)->property("glyph") == QStringLiteral("LINK_OFF")
+               && page.statusIcon(M::DISPLAY)->property("glyph") == QStringLiteral("LINK_OFF") && !m_system->isConnected()
+               && !find<QWidget>("exportSystemReportBtn")->isEnabled();
+    }));
+    for (const auto& [module, fields] : tiles)
+        for (const char* name : fields)
+            EXPECT_EQ(find<QLineEdit>(name)->text(), QString()) << name;
+    for (const char* name : statuses)
+        EXPECT_EQ(find<QLineEdit>(name)->text(), QStringLiteral("NA")) << name;
+    EXPECT_FALSE(find<QWidget>("exportSystemReportBtn")->isEnabled());
+    EXPECT_EQ(find<QStackedWidget>("bikeValuesStack")->currentWidget()->objectName(), QStringLiteral("bikeNotConnectedBlockStack"));
+
+    m_system->forceSetCANInterface(m_bike->toolEnd());
+    EXPECT_TRUE(waitFor(filled));
+    EXPECT_EQ(find<QLineEdit>("lblMotorSN")->text(), QStringLiteral("1234567890123456"));
+    EXPECT_EQ(find<QLineEdit>("lblMotorStatus")->text(), QStringLiteral("NORMAL"));
 }
 
 } // namespace

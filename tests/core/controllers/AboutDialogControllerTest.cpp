@@ -1,8 +1,10 @@
-// The about window: role texts, the hidden trigger, the caution language and the remote-support
-// panel driven by a fake client.
+// The about window: role texts, the hidden trigger, the caution language, the remote-support
+// panel driven by a fake client, and the panel where remote support is not set up.
 #include "core/controllers/AboutDialogController.h"
 
+#include "core/remote/RemoteCustomerAuthenticator.h"
 #include "support/utility/Eventually.h"
+#include "utility/Secrets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -151,18 +154,42 @@ TEST(AboutDialogControllerTest, EmptyNameStartsNothing)
     EXPECT_FALSE(w.controller->remoteSupportStarted());
 }
 
-TEST(AboutDialogControllerTest, WithoutRemoteSupportContinueShowsTheConnectionError)
+TEST(AboutDialogControllerTest, WithoutRemoteSupportThePanelSaysItIsNotSetUpAndWhy)
 {
     AboutDialogController::Context context;
     context.role = auth::AuthRoles::BASIC;
     context.version = QStringLiteral("2.29");
+    context.clientProblem = QStringLiteral("Remote support is not set up: The deployment setting \"remote.host\" is not set");
     AboutDialogController controller(context); // no client: remote support is not set up here
     std::unique_ptr<QWidget> root(controller.createView());
     controller.initializeRemoteClient();
+    ASSERT_TRUE(controller.isPanelOpen());
+    EXPECT_EQ(controller.visibleStep()->objectName(), "connectionErrorBox");
+    const QString shown = controller.visibleStep()->findChild<QLabel*>(QStringLiteral("l3"))->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Remote support is not set up on this installation."))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\"remote.host\""))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("connection"))) << shown.toStdString();
+    if (const QString dir = qEnvironmentVariable("GANTREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        root->show();
+        QCoreApplication::processEvents();
+        root->grab().save(dir + QStringLiteral("/about_remote_not_set_up.png"));
+    }
     controller.clientNameTextField()->setText(QStringLiteral("Anna"));
     controller.registerClientOnServerClick();
     EXPECT_EQ(controller.visibleStep()->objectName(), "connectionErrorBox");
     EXPECT_FALSE(controller.remoteSupportStarted());
+}
+
+TEST(AboutDialogControllerTest, TheApplicationContextKeepsWhyRemoteSupportIsNotSetUp)
+{
+    QTemporaryDir home;
+    gantrel::utility::Secrets::setFilePathForTesting(home.filePath(QStringLiteral("none.properties")));
+    remote::RemoteCustomerAuthenticator::setInstanceForTesting(nullptr);
+    const AboutDialogController::Context context = AboutDialogController::applicationContext();
+    gantrel::utility::Secrets::setFilePathForTesting(gantrel::utility::Secrets::defaultFilePath());
+    remote::RemoteCustomerAuthenticator::setInstanceForTesting(nullptr);
+    EXPECT_EQ(context.client, nullptr);
+    EXPECT_TRUE(context.clientProblem.contains(QStringLiteral("remote.host"))) << context.clientProblem.toStdString();
 }
 
 TEST(AboutDialogControllerTest, PanelFollowsTheClientStates)

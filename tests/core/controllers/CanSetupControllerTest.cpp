@@ -1,5 +1,6 @@
 // The main window's bus wiring: the CAN set-up dialog against a registry with stand-in
-// interfaces (what it shows, the refresh its consumers post, binding the Quorra system), the
+// interfaces (what it shows, the refresh its consumers post, binding the Quorra system, a refused
+// virtual interface with its reason, the TCP simulator in use under the vCAN notice), the
 // consumers only for the maker's roles, and the device-model root made once under racing calls.
 #include "core/controllers/CanSetupController.h"
 #include "core/controllers/MainController.h"
@@ -7,6 +8,8 @@
 #include "support/core/ShellFixture.h"
 
 #include "connectivity/CANManager.h"
+#include "connectivity/CanSetUpError.h"
+#include "support/utility/Eventually.h"
 #include "kovanta/KovantaSystem.h"
 #include "quorra/QorSystem.h"
 #include "core/ServiceGantrelApp.h"
@@ -25,6 +28,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 using gantrel::connectivity::CANManager;
@@ -79,7 +84,11 @@ protected:
             return {end, 28000 + m_port++};
         };
         deps.platform = gantrel::connectivity::usb::PlatformEnum::LINUX;
-        deps.initVirtualSocketCan = [](const std::string &, CanConfig) -> CANManager::InterfacePtr { return nullptr; };
+        deps.initVirtualSocketCan = [this, alive = m_alive](const std::string &name, CanConfig) -> CANManager::InterfacePtr {
+            if (*alive && m_vcanRefusal)
+                throw gantrel::connectivity::CanSetUpError(name, "Failed to initialize device " + name, *m_vcanRefusal);
+            return nullptr;
+        };
         deps.detectVirtualInterfaces = [this, alive = m_alive] {
             if (*alive && m_beforeScan)
                 m_beforeScan();
@@ -129,6 +138,7 @@ protected:
     std::function<void()> m_beforeCreate; // runs inside every simulator creation
     std::atomic<bool> m_failCreate{false}; // simulators cannot be started
     std::function<void()> m_beforeScan;   // runs inside every scan for virtual interfaces
+    std::optional<std::string> m_vcanRefusal; // why the system refuses a virtual interface
     CANManager *m_manager = nullptr;
     std::shared_ptr<QorSystem> m_system;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -302,6 +312,61 @@ TEST_F(CanSetupControllerTest, TheDialogTellsTheSimulatorsPortAndTheInterfaceASe
     m_setup->createQuorraTCPSimulatorCANInterface();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && status->text().contains("could not"); }, 2000));
     EXPECT_EQ(status->text(), "The TCP simulator for Quorra/Brenna could not be started");
+}
+
+TEST_F(CanSetupControllerTest, AVirtualInterfaceTheSystemRefusesIsToldWithTheSystemsReason)
+{
+    makeDialog();
+    m_setup->reloadCanDevices();
+    auto *status = m_box->findChild<QLabel *>(QStringLiteral("canSetUpStatus"));
+    struct Case
+    {
+        std::optional<std::string> refusal;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"RTNETLINK answers: Invalid argument",
+         "The virtual CAN interface vcan0 could not be created: Failed to initialize device vcan0: RTNETLINK answers: "
+         "Invalid argument"},
+        {std::nullopt, "The virtual CAN interface vcan0 could not be created: vcan0 could not be set up"},
+    };
+    for (const Case &c : cases) {
+        m_vcanRefusal = c.refusal;
+        status->clear();
+        click("createQuorraVCANInterface");
+        ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && !status->text().isEmpty(); }));
+        EXPECT_EQ(status->text(), QString::fromUtf8(c.told));
+        EXPECT_FALSE(status->isHidden());
+        EXPECT_EQ(front(m_setup->vCanPanes()), QStringLiteral("noAvailableVCANStack"));
+    }
+    if (const QString dir = qEnvironmentVariable("GANTREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        m_box->resize(700, 420);
+        m_box->show();
+        QCoreApplication::processEvents();
+        m_box->grab().save(dir + QStringLiteral("/can_setup_vcan_failed.png"));
+    }
+}
+
+TEST_F(CanSetupControllerTest, TheVirtualInterfaceNoticeSaysWhichTcpSimulatorIsInUse)
+{
+    makeDialog();
+    m_setup->setupCanConfigurationLogic();
+    m_setup->reloadCanDevices();
+    auto *note = m_box->findChild<QLabel *>(QStringLiteral("vCanInUseNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isHidden());
+
+    click("createQuorraTCPSimulatorCANInterface");
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && m_setup->quorraCanCombo()->count() == 1; }));
+    // There, but not bound: nothing is in use yet.
+    EXPECT_TRUE(note->isHidden());
+    m_setup->quorraCanCombo()->setCurrentIndex(0);
+    const QString name = m_setup->quorraCanCombo()->currentText();
+    click("setQuorraCan");
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && m_system->getCANIf() != nullptr; }));
+    EXPECT_EQ(front(m_setup->vCanPanes()), QStringLiteral("noAvailableVCANStack"));
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), "In use: " + name + " (TCP simulator). A virtual CAN interface is not needed for it.");
 }
 
 TEST_F(CanSetupControllerTest, CreatingAnInterfaceRunsOffTheUiThreadOneJobAtATime)

@@ -1,13 +1,14 @@
 // The Torvel unit's update window, loaded offscreen on a simulated unit: when START can be
 // pressed (source, file, bootloader box, connection, role), which pane each updater state
-// brings, the throttled bars, RETRY, the success follow-up, and the close guard during a real
-// run that waits for the bootloader.
+// brings, the throttled bars, RETRY, the success follow-up, the close guard during a real run
+// that waits for the bootloader, and the failure text when no web service is configured.
 #include "core/controllers/FirmwareUpdateController.h"
 
 #include "core/CoreViews.h"
 #include "core/controllers/ProgressBarListener.h"
 #include "core/controllers/ProgressThrottle.h"
 #include "support/core/TorvelUpdateFixture.h"
+#include "utility/Secrets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -365,6 +367,32 @@ TEST_F(FirmwareUpdateControllerTest, StopEndsTheRunAndAFailureShowsInTheWindowsL
     EXPECT_FALSE(ctl.closeRedirected());
     window->close();
     EXPECT_FALSE(windowOpen());
+}
+
+TEST_F(FirmwareUpdateControllerTest, AnUnconfiguredWebServiceIsNamedInPlaceOfAServerThatIsDown)
+{
+    QTemporaryDir home;
+    utility::Secrets::setFilePathForTesting(home.filePath(QStringLiteral("none.properties")));
+    struct Restore
+    {
+        ~Restore() { utility::Secrets::setFilePathForTesting(utility::Secrets::defaultFilePath()); }
+    } restore;
+    plugged->setRestartIntoBootloader(false);
+    ASSERT_TRUE(connectUnit());
+    makeUpdater(); // the address comes from the deployment file, which has none
+    open(AuthRoles::OEM);
+    click("onlineBox");
+    ASSERT_TRUE(eventually([&] { return startEnabled(); }));
+    QTest::mouseClick(control<QPushButton>("startBtn"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return pane() == QLatin1String("failContainer"); }));
+    const QString shown = control<QLabel>("error_contents")->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("not configured"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("webservice.baseUrl"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("server was unavailable"))) << shown.toStdString();
+    if (const QString dir = qEnvironmentVariable("GANTREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QCoreApplication::processEvents();
+        window->grab().save(dir + QStringLiteral("/torvel_update_unconfigured.png"));
+    }
 }
 
 } // namespace

@@ -345,11 +345,13 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, LocalCardFollowsBundleAndRole)
             EXPECT_EQ(control<QLabel>("flashingBundleLbl")->text(), QStringLiteral("Bundle Version 021"));
         }
     }
-    // After a bad file a good one is offered; the online card shows the download error (no
-    // service here) and can be checked again.
+    // After a bad file a good one is offered; the online card names the missing web-service
+    // setting (none is configured here) and can be checked again.
     auto& window = open(AuthRoles::DEALER);
     EXPECT_TRUE(red("onlineBundleTimeLbl"));
-    EXPECT_EQ(control<QLabel>("onlineBundleTimeLbl")->text(), text("qor_fw_bundle_upd.online_not_downloaded"));
+    const QString unconfigured = control<QLabel>("onlineBundleTimeLbl")->text();
+    EXPECT_TRUE(unconfigured.contains(QStringLiteral("\"webservice.baseUrl\""))) << unconfigured.toStdString();
+    EXPECT_TRUE(unconfigured.contains(QStringLiteral("not configured"))) << unconfigured.toStdString();
     EXPECT_FALSE(window.onlineCardOffered());
     EXPECT_TRUE(control<QPushButton>("onlineBundleRefreshBtn")->isVisibleTo(m_root));
     chooseLocal(window, garbage);
@@ -411,6 +413,19 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, LocalBundleFileIsReadOffTheUiThrea
             EXPECT_FALSE(errorShown());
         }
     }
+}
+
+// A configured web service that cannot be reached is a failed download: the card says to check
+// the connection.
+TEST_F(QorFirmwareBundleUpdateControllerTest, AnUnreachableServiceShowsTheDownloadError)
+{
+    QorFWUpdater::Settings s = updaterSettings();
+    s.webServiceBase = QUrl(QStringLiteral("https://127.0.0.1:9"));
+    s.timings.latestBundleTimeout = s.timings.bundleListTimeout = std::chrono::milliseconds(2000);
+    m_updater = makeUpdater(s);
+    open(AuthRoles::DEALER);
+    EXPECT_TRUE(red("onlineBundleTimeLbl"));
+    EXPECT_EQ(control<QLabel>("onlineBundleTimeLbl")->text(), text("qor_fw_bundle_upd.online_not_downloaded"));
 }
 
 // While another caller's run lasts the busy notice covers every container, START starts

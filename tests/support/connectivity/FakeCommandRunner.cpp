@@ -2,12 +2,14 @@
 
 namespace gantrel::test {
 
-void FakeCommandRunner::answer(const std::string& command, int exitCode, std::vector<std::string> lines)
+void FakeCommandRunner::answer(const std::string& command, int exitCode, std::vector<std::string> lines,
+                               std::vector<std::string> errorLines)
 {
     std::lock_guard lock(m_mutex);
     Result r;
     r.exitCode = exitCode;
     r.lines = std::move(lines);
+    r.errorLines = std::move(errorLines);
     m_answers[command] = std::move(r);
 }
 

@@ -19,8 +19,10 @@ public:
         std::string standardInput;
     };
 
-    // Scripts the answer to a command, e.g. answer("ip -det link show dev can0", 0, {"..."}).
-    void answer(const std::string& command, int exitCode, std::vector<std::string> lines = {});
+    // Scripts the answer to a command, e.g. answer("ip -det link show dev can0", 0, {"..."}),
+    // with what it writes to standard error.
+    void answer(const std::string& command, int exitCode, std::vector<std::string> lines = {},
+                std::vector<std::string> errorLines = {});
     // Scripts a command that cannot be started.
     void failToStart(const std::string& command, const std::string& message);
     // Answer to every command without a script (default: cannot be started).

@@ -195,6 +195,34 @@ QStringList KovantaWorkbenchFamily::report(core::controllers::MainController& ma
     return lines;
 }
 
+bool KovantaWorkbenchFamily::dropBike()
+{
+    if (!m_bike)
+        return false;
+    m_bike->stop();
+    m_bike.reset();
+    return true;
+}
+
+bool KovantaWorkbenchFamily::returnBike(QString& error)
+{
+    if (!m_server) {
+        error = QStringLiteral("the TCP CAN simulator is not running");
+        return false;
+    }
+    if (m_bike)
+        return true;
+    TcpKovantaBike::Options options;
+    options.faults = m_faults;
+    m_bike = std::make_unique<TcpKovantaBike>(m_server->port(), options);
+    if (!m_bike->start()) {
+        error = m_bike->error();
+        m_bike.reset();
+        return false;
+    }
+    return true;
+}
+
 void KovantaWorkbenchFamily::detach()
 {
     bindCableBootloader(false);

@@ -41,6 +41,8 @@ public:
     bool attach(core::controllers::MainController& main, QString& error) override;
     bool isSettled(core::controllers::MainController& main) const override;
     QStringList report(core::controllers::MainController& main) const override;
+    bool dropBike() override;
+    bool returnBike(QString& error) override;
     void detach() override;
 
 private:

@@ -148,6 +148,9 @@ bool QuorraWorkbenchFamily::isSettled(core::controllers::MainController& main) c
     for (const QString& name : m_bike->activeModules())
         if (const auto module = moduleOf(*system, name); module && !module->isAppConnected())
             return false;
+    // The overview shows the motor's serial once it is read; a silent motor has none to show.
+    if (!m_bike->activeModules().contains(QStringLiteral("motor")))
+        return !main.isAnimationRunning();
     const QLineEdit* serial = shownMotorSerial(main);
     return serial && !serial->text().isEmpty() && !main.isAnimationRunning();
 }
@@ -169,6 +172,35 @@ QStringList QuorraWorkbenchFamily::report(core::controllers::MainController& mai
     const QLineEdit* serial = shownMotorSerial(main);
     lines.append(QStringLiteral("serial ") + (serial ? serial->text() : QString()));
     return lines;
+}
+
+bool QuorraWorkbenchFamily::dropBike()
+{
+    if (!m_bike)
+        return false;
+    m_bike->stop();
+    m_bike.reset();
+    return true;
+}
+
+bool QuorraWorkbenchFamily::returnBike(QString& error)
+{
+    if (!m_server) {
+        error = QStringLiteral("the TCP CAN simulator is not running");
+        return false;
+    }
+    if (m_bike)
+        return true;
+    TcpQuorraBike::Options options;
+    options.faults = m_faults;
+    options.torqueSensorAccessCode = m_accessCode;
+    m_bike = std::make_unique<TcpQuorraBike>(m_server->port(), options);
+    if (!m_bike->start()) {
+        error = m_bike->error();
+        m_bike.reset();
+        return false;
+    }
+    return true;
 }
 
 void QuorraWorkbenchFamily::detach()

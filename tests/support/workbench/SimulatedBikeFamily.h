@@ -40,6 +40,14 @@ public:
     // The report's lines: each module's state as the program sees it, the page shown and what
     // the report reads from it.
     virtual QStringList report(core::controllers::MainController& main) const = 0;
+    // Takes the simulated bike off the bus as a dropped simulator connection does (the
+    // program's interface stays), and puts the same bike back. False where the family cannot.
+    virtual bool dropBike() { return false; }
+    virtual bool returnBike(QString& error)
+    {
+        error = QStringLiteral("this family's bike cannot be taken off the bus");
+        return false;
+    }
     // Stops the simulated bike (before the program's objects go).
     virtual void detach() = 0;
 };

@@ -6,7 +6,7 @@
 //   gantrel_workbench [--role ROLE] [--family quorra|brenna|kovanta] [--faults F1,F2,...]
 //                     [--screenshot DIR [--every-page]] [--language en|de|zh]
 //                     [--report-after-connect] [--timeout SECONDS] [--calibration-walk] [--update-windows]
-//                     [--untranslated]
+//                     [--untranslated] [--drop-walk]
 #include "basic/BasicEdition.h"
 #include "basic/controllers/KovantaLiveDataBox.h"
 #include "core/ServiceGantrelApp.h"
@@ -220,8 +220,13 @@ int main(int argc, char** argv)
                        "the settings, about and CAN set-up windows, and print each visible text that is the English text of "
                        "a bundle key with a different German text as \"untranslated <where>: <text>\"; "
                        "at the end \"compared <texts> watched <English texts>\", then quit."));
+    const QCommandLineOption dropWalkOption(
+        QStringLiteral("drop-walk"),
+        QStringLiteral("With --screenshot: then show each page of the side menu in turn (the live data started), save it "
+                       "with the bike there, after the bike's simulator connection was dropped, and once the bike is back, "
+                       "as DIR/workbench-<family>-<role>-<language>-<n>-connected|dropped|back.png, then quit."));
     parser.addOptions({roleOption, familyOption, faultsOption, shotOption, everyPageOption, languageOption, reportOption,
-                       timeoutOption, calibrationWalkOption, windowsOption, untranslatedOption});
+                       timeoutOption, calibrationWalkOption, windowsOption, untranslatedOption, dropWalkOption});
     parser.process(app);
 
     const auto role = roleNamed(parser.value(roleOption));
@@ -251,6 +256,9 @@ int main(int argc, char** argv)
     const bool everyPage = parser.isSet(everyPageOption) || untranslated;
     if (parser.isSet(everyPageOption) && shotDir.isEmpty())
         return fail(QStringLiteral("--every-page wants --screenshot DIR"), 2);
+    const bool dropWalk = parser.isSet(dropWalkOption);
+    if (dropWalk && shotDir.isEmpty())
+        return fail(QStringLiteral("--drop-walk wants --screenshot DIR"), 2);
     const bool updateWindows = parser.isSet(windowsOption);
     if (updateWindows && shotDir.isEmpty())
         return fail(QStringLiteral("--update-windows wants --screenshot DIR"), 2);
@@ -313,6 +321,70 @@ int main(int argc, char** argv)
         }
         if (parser.isSet(calibrationWalkOption) && !shotDir.isEmpty()) {
             (new gantrel::test::workbench::CalibrationWalk(shotDir, &app))->start();
+            return;
+        }
+        if (dropWalk) {
+            // Each page with the bike, without it (its simulator connection dropped) and with it
+            // back: one step a second, a page taking fifteen.
+            const int pages = static_cast<int>(main->getPages(main->role(), main->getLoadedSystem()).size());
+            const QString lang = language.isEmpty() ? QStringLiteral("en") : language;
+            auto* walk = new QTimer(&app);
+            walk->setInterval(1000);
+            auto tick = std::make_shared<int>(0);
+            QObject::connect(walk, &QTimer::timeout, &app, [=, &app, &status, &family]() mutable {
+                const auto controller = ServiceGantrelApp::getMainController();
+                QMainWindow* window = ServiceGantrelApp::getPrimaryStage();
+                if (!controller || !window)
+                    return;
+                const int page = *tick / 15;
+                const int step = *tick % 15;
+                ++*tick;
+                const auto save = [&](const char* phase) {
+                    const QString path = QDir(shotDir).filePath(QStringLiteral("workbench-%1-%2-%3-%4-%5.png")
+                                                                    .arg(familyName, roleName, lang)
+                                                                    .arg(page + 1)
+                                                                    .arg(QLatin1String(phase)));
+                    if (!window->grab().save(path)) {
+                        fail(QStringLiteral("the screenshot could not be saved: ") + path, 1);
+                        status = 1;
+                    }
+                };
+                if (page >= pages) {
+                    walk->stop();
+                    QApplication::quit();
+                    return;
+                }
+                QString problem;
+                switch (step) {
+                case 0: controller->loadPagesAndShow(page); break;
+                case 1: {
+                    const auto shown = controller->getPages(controller->role(), controller->getLoadedSystem());
+                    if (page < static_cast<int>(shown.size()) && shown[page]->loadedView())
+                        for (const char* name : {"btnStart"})
+                            if (auto* start = shown[page]->loadedView()->findChild<QAbstractButton*>(QLatin1String(name));
+                                start && start->isEnabled())
+                                start->click();
+                    break;
+                }
+                case 4: save("connected"); break;
+                case 5:
+                    if (!family->dropBike()) {
+                        fail(QStringLiteral("the bike could not be taken off the bus"), 1);
+                        status = 1;
+                    }
+                    break;
+                case 9: save("dropped"); break;
+                case 10:
+                    if (!family->returnBike(problem)) {
+                        fail(problem, 1);
+                        status = 1;
+                    }
+                    break;
+                case 14: save("back"); break;
+                default: break;
+                }
+            });
+            walk->start();
             return;
         }
         if (everyPage) {

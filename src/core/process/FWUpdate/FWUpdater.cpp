@@ -378,6 +378,13 @@ std::optional<QUrl> FWUpdater::webServiceBase() const
     return api->base();
 }
 
+std::optional<QString> FWUpdater::webServiceProblem() const
+{
+    if (webServiceBase())
+        return std::nullopt;
+    return Api::unconfiguredReason();
+}
+
 std::filesystem::path FWUpdater::cacheFile(int type) const
 {
     const auto folder = m_settings.cacheFolder ? m_settings.cacheFolder : utility::NativeUtils::createCacheFolder();

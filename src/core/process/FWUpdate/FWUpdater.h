@@ -132,6 +132,9 @@ public:
 
     State getState() const { return m_state.load(); }
     std::optional<FWUpdateError> getError() const;
+    // Why no online update can reach the web service (its address is not configured), or
+    // nullopt when one is configured.
+    std::optional<QString> webServiceProblem() const;
     double getFromVersion() const { return m_fromVersion.load(); }
     double getToVersion() const { return m_toVersion.load(); }
     // A run is going on (from an accepted start to the end of its worker).

@@ -1422,6 +1422,11 @@ void QorFWUpdater::fetchAllBundles()
     m_source.fetchAllBundles();
 }
 
+std::optional<QString> QorFWUpdater::webServiceProblem() const
+{
+    return m_source.webServiceProblem();
+}
+
 std::optional<std::filesystem::path> QorFWUpdater::checkCashedFW(const std::optional<QString>& hash) const
 {
     return m_source.checkCashedFW(hash);

@@ -189,6 +189,9 @@ public:
     void checkForFWUpdate();
     // Every published bundle whose manifest matches its digest into the release history.
     void fetchAllBundles();
+    // Why no online check can reach the web service (its address is not configured), or
+    // nullopt when one is configured.
+    std::optional<QString> webServiceProblem() const;
     // The cache file when it exists, is readable and its SHA-1 text equals the hash exactly.
     std::optional<std::filesystem::path> checkCashedFW(const std::optional<QString>& hash) const;
     std::optional<std::filesystem::path> checkCashedManifest(const std::optional<QString>& hash) const;

@@ -198,6 +198,13 @@ std::optional<QUrl> QorFirmwareBundleSource::webServiceBase() const
     return std::nullopt;
 }
 
+std::optional<QString> QorFirmwareBundleSource::webServiceProblem() const
+{
+    if (webServiceBase())
+        return std::nullopt;
+    return Api::unconfiguredReason();
+}
+
 void QorFirmwareBundleSource::fetchAllBundles()
 {
     quorra::FirmwareHistory::BundleList bundles;

@@ -98,6 +98,10 @@ public:
     static void setOnlineCheckStarter(std::function<void()> starter);
     static void startOnlineCheck();
 
+    // Why no online check can reach the web service (its address is not configured), or
+    // nullopt when one is configured.
+    std::optional<QString> webServiceProblem() const;
+
     // ---- cache ----------------------------------------------------------------------------------
     // The cache file when it exists, is readable and its SHA-1 text equals the hash exactly.
     std::optional<std::filesystem::path> checkCashedFW(const std::optional<QString>& hash) const;
