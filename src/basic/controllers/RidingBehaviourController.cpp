@@ -1060,14 +1060,15 @@ bool RidingBehaviourController::eventFilter(QObject* watched, QEvent* event)
             !(m_torvelNotCompatibleDialog && m_torvelNotCompatibleDialog->isOpen()))
             handleConnectionStatus();
     }
-    // The chart handles.
+    // The chart handles take mouse events only. Other events also come while a chart view is
+    // being destroyed (its children go first), when the view must not be touched.
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse)
+        return BaseController::eventFilter(watched, event);
     QChartView* views[2] = {m_powerChartView, m_rampUpChartView};
     for (int c = 0; c < 2; ++c) {
         if (!views[c] || watched != views[c]->viewport())
             continue;
-        auto* mouse = dynamic_cast<QMouseEvent*>(event);
-        if (!mouse)
-            return false;
         QChart* chart = views[c]->chart();
         const auto& handles = c == 0 ? m_supportHandles : m_rampUpHandles;
         auto toValue = [&](QPointF pos) {
