@@ -10,10 +10,14 @@
 //     the same client CA), and read back.
 //   service_echo: the same bare client against the Python service's session socket, so the
 //     service's own share of the gap shows apart from the client's.
-// The three alternate frame by frame, so load falls on each alike. Counters (medians per round
-// trip): project_us, floor_us, service_echo_us, ratio = project / floor, and
+//   bus_echo: the simulated bike's own share: a frame from the same bike end to another end of
+//     the loopback bus, which answers it under another id.
+// The four alternate frame by frame, so load falls on each alike. Counters (medians per round
+// trip): project_us, floor_us, service_echo_us, bus_echo_us, ratio = project / floor, and
 // client_over_service = project / service_echo (what the program's side adds over a bare client
-// against the same service).
+// against the same service), without_bus_over_floor = (project - bus_echo) / floor (the gap with
+// the simulated bike's own hand-overs taken out). Allocations per round trip (every thread) for
+// each path: project_allocs, floor_allocs, service_echo_allocs, bus_echo_allocs.
 // bench-links: gantrel_core gantrel_test_support_core
 #include "AllocationCounter.h"
 
@@ -67,6 +71,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr std::int32_t kRelayedId = 0x456;
+constexpr std::int32_t kBusEchoId = 0x457;   // heard by the bus echo only
+constexpr std::int32_t kBusAnswerId = 0x458; // its answer
 constexpr int kRoundTripsPerIteration = 200;
 
 QByteArray readFile(const QString& path)
@@ -142,6 +148,24 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::uint64_t m_count = 0;
+};
+
+// On a bus end of its own: every frame heard goes back on the bus under another id.
+class BusEcho : public gantrel::connectivity::CANMessageListener
+{
+public:
+    BusEcho(std::shared_ptr<gantrel::connectivity::CANif> end, std::int32_t answerId)
+        : m_end(std::move(end)), m_answerId(answerId)
+    {
+    }
+    void receiveCANMessage(const CANMessage& message) override
+    {
+        m_end->writeImpl(CANMessage(m_answerId, message.getData(), message.getTimestamp()));
+    }
+
+private:
+    std::shared_ptr<gantrel::connectivity::CANif> m_end;
+    std::int32_t m_answerId;
 };
 
 QSslConfiguration clientConfiguration()
@@ -303,9 +327,9 @@ public:
         w.deviceManager = &gantrel::connectivity::DeviceManager::getInstance();
         w.role = gantrel::core::auth::AuthRoles::VELKO_SERVICE;
         w.version = QStringLiteral("3.1.4");
-        RemoteCustomerAuthenticator::Timings t;
-        t.cycle = 100ms; // the session comes sooner; the round trip does not depend on it
-        m_client = RemoteCustomerAuthenticator::create(std::move(s), std::move(w), t);
+        // The shipped timings: the session poll (a new HTTPS connection per cycle) runs beside
+        // the round trips as it would in a session.
+        m_client = RemoteCustomerAuthenticator::create(std::move(s), std::move(w));
         m_client->start(QStringLiteral("Anna"), [](ClientState) {}, [](const auto&) {});
         if (!waitForState(ClientState::LOGGED_IN)) {
             m_error = "the client did not log in";
@@ -337,6 +361,10 @@ public:
         m_peer->set(QStringLiteral("echo"), true);
         m_bikeEnd = m_bike->newEnd();
         m_bikeEnd->addMessageListener(&m_heard, {kRelayedId});
+        m_bikeEnd->addMessageListener(&m_busHeard, {kBusAnswerId});
+        m_busEchoEnd = m_bike->newEnd();
+        m_busEcho = std::make_unique<BusEcho>(m_busEchoEnd, kBusAnswerId);
+        m_busEchoEnd->addMessageListener(m_busEcho.get(), {kBusEchoId});
         // The echo is on once a frame comes back.
         bool back = false;
         for (int attempt = 0; attempt < 50 && !back; ++attempt)
@@ -347,8 +375,12 @@ public:
 
     ~RelaySetup()
     {
-        if (m_bikeEnd)
+        if (m_busEchoEnd)
+            m_busEchoEnd->removeMessageListener(m_busEcho.get());
+        if (m_bikeEnd) {
             m_bikeEnd->removeMessageListener(&m_heard);
+            m_bikeEnd->removeMessageListener(&m_busHeard);
+        }
         if (m_client) {
             m_client->destroy();
             gantrel::test::eventually([&] { return !m_client->isRunning() && m_client.use_count() == 1; });
@@ -357,6 +389,7 @@ public:
         m_peer.reset();
         m_system.reset();
         m_bikeEnd.reset();
+        m_busEchoEnd.reset();
         m_bike.reset();
         m_manager.reset();
         gantrel::connectivity::DeviceManager::setInstance(nullptr);
@@ -375,6 +408,18 @@ public:
                                                static_cast<std::uint8_t>((m_sequence >> 7) & 0x7F)};
         m_bikeEnd->writeImpl(CANMessage(kRelayedId, data, m_sequence));
         return m_heard.waitBeyond(seen, limit);
+    }
+
+    // The simulated bike's own share: the frame to another end of the bus and back.
+    bool busRoundTrip(std::chrono::milliseconds limit = 10s)
+    {
+        const std::uint64_t seen = m_busHeard.count();
+        ++m_sequence;
+        const std::array<std::uint8_t, 8> data{0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
+                                               static_cast<std::uint8_t>(m_sequence & 0x7F),
+                                               static_cast<std::uint8_t>((m_sequence >> 7) & 0x7F)};
+        m_bikeEnd->writeImpl(CANMessage(kBusEchoId, data, m_sequence));
+        return m_busHeard.waitBeyond(seen, limit);
     }
 
     // The bytes the client puts on the socket for such a frame.
@@ -398,6 +443,9 @@ private:
     std::shared_ptr<RemoteCustomerAuthenticator> m_client;
     std::shared_ptr<gantrel::test::LoopbackCANif> m_bikeEnd;
     CountingListener m_heard;
+    CountingListener m_busHeard;
+    std::shared_ptr<gantrel::test::LoopbackCANif> m_busEchoEnd;
+    std::unique_ptr<BusEcho> m_busEcho;
     std::int64_t m_sequence = 0;
 };
 
@@ -410,12 +458,15 @@ double median(std::vector<double>& samples)
     return *mid;
 }
 
+// Times one round trip and counts the allocations made meanwhile (by every thread).
 template <class F>
-bool timed(std::vector<double>& samples, F&& step)
+bool timed(std::vector<double>& samples, std::uint64_t& allocations, F&& step)
 {
+    const std::uint64_t before = gantrel::bench::allocationCount();
     const auto start = Clock::now();
     const bool ok = step();
     samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    allocations += gantrel::bench::allocationCount() - before;
     return ok;
 }
 
@@ -448,34 +499,44 @@ void BM_RemoteRelayRoundTrip(benchmark::State& state)
     BareClient& serviceClient = g_rig->serviceClient;
     const QByteArray frame = RelaySetup::framedFrame();
     const auto total = static_cast<std::size_t>(state.max_iterations) * kRoundTripsPerIteration;
-    std::vector<double> projectSamples, floorSamples, serviceSamples;
+    std::vector<double> projectSamples, floorSamples, serviceSamples, busSamples;
     projectSamples.reserve(total);
     floorSamples.reserve(total);
     serviceSamples.reserve(total);
-    const std::uint64_t allocsBefore = gantrel::bench::allocationCount();
+    busSamples.reserve(total);
+    std::uint64_t projectAllocs = 0, floorAllocs = 0, serviceAllocs = 0, busAllocs = 0;
     for (auto _ : state) {
         for (int i = 0; i < kRoundTripsPerIteration; ++i) {
-            if (!timed(projectSamples, [&] { return relay.roundTrip(); })) {
+            if (!timed(projectSamples, projectAllocs, [&] { return relay.roundTrip(); })) {
                 state.SkipWithError("a frame did not come back through the relay");
                 return;
             }
-            if (!timed(floorSamples, [&] { return floorClient.roundTrip(frame); })
-                || !timed(serviceSamples, [&] { return serviceClient.roundTrip(frame); })) {
+            if (!timed(floorSamples, floorAllocs, [&] { return floorClient.roundTrip(frame); })
+                || !timed(serviceSamples, serviceAllocs, [&] { return serviceClient.roundTrip(frame); })
+                || !timed(busSamples, busAllocs, [&] { return relay.busRoundTrip(); })) {
                 state.SkipWithError("a bare echo did not come back");
                 return;
             }
         }
     }
-    const double allocs = static_cast<double>(gantrel::bench::allocationCount() - allocsBefore);
     const double projectUs = median(projectSamples);
     const double floorUs = median(floorSamples);
     const double serviceUs = median(serviceSamples);
     state.counters["project_us"] = projectUs;
     state.counters["floor_us"] = floorUs;
     state.counters["service_echo_us"] = serviceUs;
+    const double busUs = median(busSamples);
+    state.counters["bus_echo_us"] = busUs;
+    state.counters["without_bus_over_floor"] = (projectUs - busUs) / floorUs;
     state.counters["ratio"] = projectUs / floorUs;
     state.counters["client_over_service"] = projectUs / serviceUs;
-    state.counters["allocs_per_round_trip_all_three"] = allocs / static_cast<double>(projectSamples.size());
+    const auto perRoundTrip = [&](std::uint64_t allocations) {
+        return static_cast<double>(allocations) / static_cast<double>(projectSamples.size());
+    };
+    state.counters["project_allocs"] = perRoundTrip(projectAllocs);
+    state.counters["floor_allocs"] = perRoundTrip(floorAllocs);
+    state.counters["service_echo_allocs"] = perRoundTrip(serviceAllocs);
+    state.counters["bus_echo_allocs"] = perRoundTrip(busAllocs);
 }
 BENCHMARK(BM_RemoteRelayRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
