@@ -41,12 +41,14 @@ import argparse, http.server, json, socket, socketserver, ssl, sys, threading, t
 
 lock = threading.Lock()
 state = {"session": None, "next": 1, "drop_auth": False, "handshake": "OK {now}", "redirect": True,
-         "register_body": ""}
+         "register_body": "", "echo": False}
 supporter = {"conn": None}
 
 
 def emit(event):
     with lock:
+        if state["echo"]:
+            return
         sys.stdout.write(json.dumps(event) + "\n")
         sys.stdout.flush()
 
@@ -140,6 +142,17 @@ def unframe(buf, esc, data, out):
     return esc
 
 
+def frame(body):
+    out = bytearray(b"\xf0")
+    for b in body:
+        if 0xF0 <= b <= 0xF2:
+            out += bytes((0xF2, b ^ 0xFF))
+        else:
+            out.append(b)
+    out.append(0xF1)
+    return bytes(out)
+
+
 def serve_socket(listener, context):
     while True:
         raw, _ = listener.accept()
@@ -183,6 +196,9 @@ def session_socket(conn):
             continue
         bodies = []
         esc = unframe(buf, esc, data, bodies)
+        if state["echo"]:
+            conn.sendall(b"".join(frame(body) for body in bodies))
+            continue
         for body in bodies:
             emit({"ev": "frame", "hex": body.hex()})
     with lock:
