@@ -2,7 +2,9 @@
 
 #include "core/controllers/QorFirmwareUpdateOptions.h"
 #include "core/controllers/ResultIcons.h"
+#include "core/controllers/WindowPoster.h"
 #include "core/helpers/Utilities.h"
+#include "core/process/FWUpdate/FirmwareImageFile.h"
 #include "core/process/FWUpdate/QorFirmwareUpdateCaller.h"
 #include "utility/OutputConsole.h"
 
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QThreadPool>
 
 #include <cstdint>
 #include <limits>
@@ -78,13 +81,16 @@ private:
 
 QorFirmwareUpdateController::QorFirmwareUpdateController(std::shared_ptr<QorFWUpdater> updater)
     : m_updater(updater ? std::move(updater) : QorFWUpdater::getInstance()),
+      m_poster(std::make_shared<WindowPoster>(this)),
       m_caller(std::make_shared<Caller>(this))
 {
     m_fileDialog = [](helpers::CustomFileChooser& chooser, QWidget* owner) { return chooser.showOpenDialog(owner); };
+    m_runAsync = [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); };
 }
 
 QorFirmwareUpdateController::~QorFirmwareUpdateController()
 {
+    m_poster->detach();
     m_caller->detach();
 }
 
@@ -150,14 +156,15 @@ void QorFirmwareUpdateController::prepareView()
 }
 
 // The two bindings of the start panel: the downgrade box (unchecked whenever it is disabled) and
-// START (enabled while a module and a file are chosen, taking the focus when it turns on).
+// START (enabled while a module and a file are chosen and no image is being read, taking the
+// focus when it turns on).
 void QorFirmwareUpdateController::refreshControls()
 {
     const bool downgrade = QorFirmwareUpdateOptions::downgradeUsable(selectedModule(), selectedFirmwareType());
     m_downgradeCheck->setEnabled(downgrade);
     if (!downgrade)
         m_downgradeCheck->setChecked(false);
-    m_view.refreshStart(selectedModule().has_value() && m_chosenFile.has_value());
+    m_view.refreshStart(selectedModule().has_value() && m_chosenFile.has_value() && !m_readingFile);
 }
 
 std::optional<ModuleType> QorFirmwareUpdateController::selectedModule() const
@@ -208,12 +215,43 @@ void QorFirmwareUpdateController::start()
 {
     const auto module = selectedModule();
     const auto file = ModuleUpdatePanels::flashableFile(m_chosenFile);
-    if (!file || !module)
+    if (!file || !module || m_readingFile)
         return;
+    // The image is read off the UI thread; the run starts when its bytes are back here, with
+    // the choices of this click.
+    const StartChoice choice{*module, selectedFirmwareType(), m_downgradeCheck->isChecked()};
+    setReadingFile(true);
+    ChosenFileRead::start(m_runAsync, m_poster, QString::fromStdString(file->string()),
+                          process::FWUpdate::FirmwareImageFile::MAX_SIZE,
+                          [this, choice](ChosenFileRead::Result read) { fileRead(std::move(read), choice); });
+}
+
+void QorFirmwareUpdateController::fileRead(ChosenFileRead::Result read, StartChoice choice)
+{
+    setReadingFile(false);
+    // A window closed while its image was read starts nothing.
+    if (!viewRoot() || !viewRoot()->window()->isVisible())
+        return;
+    if (!read.bytes) {
+        ChosenFileRead::showFailure(m_view.panels, getBundle(), read.failure);
+        return;
+    }
     m_caller->updateProgress(0.0);
     m_view.showWaiting();
-    m_updater->start(m_caller, *file, *module, selectedFirmwareType(), std::numeric_limits<std::int64_t>::max(),
-                     m_downgradeCheck->isChecked());
+    m_updater->start(m_caller, *read.bytes, choice.module, choice.firmwareType,
+                     std::numeric_limits<std::int64_t>::max(), choice.downgrade);
+}
+
+void QorFirmwareUpdateController::setReadingFile(bool reading)
+{
+    m_readingFile = reading;
+    if (QWidget* root = viewRoot()) {
+        if (reading)
+            root->setCursor(Qt::BusyCursor);
+        else
+            root->unsetCursor();
+    }
+    refreshControls();
 }
 
 bool QorFirmwareUpdateController::ownsRun() const

@@ -6,9 +6,12 @@
 //
 // Threads: handlers run on the UI thread; the updater reports on its worker and transfer
 // threads to the window's caller object, which only posts to the UI thread (and drops the post
-// once the window is gone). STOP and CLOSE act only on a run this window started.
+// once the window is gone). START's image is read on the shared pool and its bytes come back
+// through the window's poster before the updater is started. STOP and CLOSE act only on a run
+// this window started.
 #include "core/ViewLoader.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/ChosenFileRead.h"
 #include "core/controllers/ModuleUpdatePanels.h"
 #include "core/controllers/ProgressThrottle.h"
 #include "core/helpers/CustomFileChooser.h"
@@ -29,6 +32,8 @@ namespace gantrel::core::process::FWUpdate { class QorFirmwareUpdateCaller; }
 
 namespace gantrel::core::controllers {
 
+class WindowPoster;
+
 class QorFirmwareUpdateController : public BaseController
 {
     Q_OBJECT
@@ -36,6 +41,8 @@ public:
     using State = process::FWUpdate::QorFWUpdater::State;
     // Shows the open dialog; none when the technician cancels. Throws when the dialog fails.
     using FileDialog = std::function<std::optional<QString>(helpers::CustomFileChooser& chooser, QWidget* owner)>;
+    // Runs a task off the UI thread.
+    using RunAsync = ChosenFileRead::RunAsync;
 
     static inline const QString VIEW = ViewLoader::VIEW_PREFIX + QStringLiteral("QorFirmwareUpdateView");
 
@@ -77,20 +84,36 @@ public:
     // The updater runs and this window started the run.
     bool ownsRun() const;
     QWidget* frontPanel() const;
+    // START's image is being read (off the UI thread); START is disabled meanwhile.
+    bool readingFile() const { return m_readingFile; }
 
     // Replaces the file dialog (tests).
     void setFileDialog(FileDialog dialog) { m_fileDialog = std::move(dialog); }
+    // Replaces the off-UI-thread runner of the image read (tests).
+    void setRunAsync(RunAsync run) { m_runAsync = std::move(run); }
 
 private:
     class Caller;
+    // What START chose, kept while its image is read.
+    struct StartChoice
+    {
+        quorra::ModuleType module;
+        quorra::FirmwareType firmwareType;
+        bool downgrade;
+    };
     void refreshControls();
     void setStopEnabled(bool enabled);
+    void fileRead(ChosenFileRead::Result read, StartChoice choice);
+    void setReadingFile(bool reading);
 
     std::shared_ptr<process::FWUpdate::QorFWUpdater> m_updater;
+    std::shared_ptr<WindowPoster> m_poster;
     std::shared_ptr<Caller> m_caller;
     std::optional<QString> m_chosenFile;
     FileDialog m_fileDialog;
+    RunAsync m_runAsync;
     bool m_prepared = false;
+    bool m_readingFile = false;
 
     ModuleUpdatePanels m_view;
     QPointer<QCheckBox> m_downgradeCheck;

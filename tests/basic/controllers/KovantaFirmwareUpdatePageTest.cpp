@@ -201,7 +201,8 @@ TEST_F(KovantaFirmwareUpdateMainWindowTest, ThePageOpensTheWindowWhoseRunReaches
     auto* start = window->findChild<QPushButton*>(QStringLiteral("startBtn"));
     ASSERT_TRUE(start->isEnabled());
     QTest::mouseClick(start, Qt::LeftButton);
-    EXPECT_EQ(panel(), QStringLiteral("waitBLContainer"));
+    // The image is read off the UI thread; the wait is shown once its bytes are back.
+    EXPECT_TRUE(eventually([&] { return panel() == QStringLiteral("waitBLContainer"); }));
     const auto updater = core::process::FWUpdate::KovantaFWUpdater::getInstance();
     ASSERT_TRUE(eventually([&] { return updater->isCatchingBootloader(); })) << "the program's updater tries the bike's VCU";
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("stopBtn")), Qt::LeftButton);

@@ -1,18 +1,21 @@
 // The KV1 single-module update window, loaded offscreen: its choices per role, the progress
-// filter, the state display, and runs of the real Kovanta updater, without a bike and against a
-// simulated VCU that never comes to its bootloader (STOP while waiting, a window that goes while
-// its run goes on), and a whole flash of a simulated drive unit.
+// filter, the state display, the image read off the UI thread and its cap, and runs of the real
+// Kovanta updater, without a bike and against a simulated VCU that never comes to its bootloader
+// (STOP while waiting, a window that goes while its run goes on), and a whole flash of a
+// simulated drive unit.
 #include "core/controllers/KovantaFirmwareUpdaterController.h"
 
 #include "../process/FWUpdate/KovantaUpdaterFixture.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
+#include "core/process/FWUpdate/FirmwareImageFile.h"
 #include "core/process/FWUpdate/KovantaFirmwareUpdateCaller.h"
 #include "core/process/ProcessContext.h"
 #include "kovanta/KovantaSystem.h"
 #include "kovanta/VCU.h"
 #include "support/kovanta/KovantaTestEnvironment.h"
 #include "support/kovanta/SimulatedKovantaBike.h"
+#include "support/core/ShownErrorPopUp.h"
 #include "support/kovanta/SimulatedKovantaComponent.h"
 #include "support/utility/Eventually.h"
 
@@ -25,13 +28,16 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include <functional>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace gantrel::core::controllers {
 namespace {
@@ -138,6 +144,19 @@ protected:
         std::thread worker(std::move(reports));
         worker.join();
     }
+    // The window's image reads wait in m_reads until the test runs them.
+    void holdBackReads(KovantaFirmwareUpdaterController& window)
+    {
+        window.setRunAsync([this](std::function<void()> task) { m_reads.push_back(std::move(task)); });
+    }
+    // Runs the read held back first on a thread of its own.
+    void runHeldBackRead()
+    {
+        ASSERT_FALSE(m_reads.empty());
+        auto read = std::move(m_reads.front());
+        m_reads.erase(m_reads.begin());
+        fromAnotherThread(std::move(read));
+    }
 
     test::kovanta::KovantaTestEnvironment m_env;
     test::kovanta::SimulatedKovantaBike m_bike;
@@ -147,6 +166,7 @@ protected:
     std::unique_ptr<KovantaFirmwareUpdaterController> m_window;
     std::unique_ptr<QWidget> m_root;
     QTemporaryDir m_files;
+    std::vector<std::function<void()>> m_reads;
 };
 
 TEST_F(KovantaFirmwareUpdaterControllerTest, TheSuperuserChoosesAmongTheNineModuleTypes)
@@ -191,9 +211,15 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, OtherRolesFlashTheHiddenPresetIntoA
         EXPECT_EQ(control<QLabel>("filePathLbl")->text(), QFileInfo(file).absoluteFilePath());
         ASSERT_TRUE(start->isEnabled());
         EXPECT_TRUE(start->hasFocus() || !QApplication::focusWindow());
+        QStringList shown;
+        auto* panels = control<QStackedWidget>("panels");
+        QObject::connect(panels, &QStackedWidget::currentChanged, [&] { shown << panel(); });
         start->click();
-        EXPECT_EQ(panel(), QStringLiteral("waitBLContainer"));
+        // The image is read off the UI thread; the wait is shown once its bytes are back.
+        ASSERT_TRUE(eventually([&] { return !window.readingFile(); }));
         ASSERT_TRUE(eventually([&] { return !m_updater->isBusy(); }));
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.front(), QStringLiteral("waitBLContainer"));
         EXPECT_EQ(m_updater->getSelectedDeviceTypes(), std::vector<DeviceType>{DeviceType::VCU_B});
         const auto bundle = m_updater->getFirmwareBundle();
         ASSERT_TRUE(bundle);
@@ -438,7 +464,7 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, StopWhileWaitingEndsExitedByUser)
     auto& window = open(AuthRoles::BASIC);
     window.setChosenFile(imageFile());
     control<QPushButton>("startBtn")->click();
-    EXPECT_EQ(panel(), QStringLiteral("waitBLContainer"));
+    EXPECT_TRUE(eventually([&] { return panel() == QStringLiteral("waitBLContainer"); }));
     ASSERT_TRUE(eventually([&] { return m_updater->isCatchingBootloader(); }));
     EXPECT_TRUE(window.ownsRun());
     control<QPushButton>("stopBtn")->click();
@@ -469,6 +495,8 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, StopAndCloseOfAnotherCallersRunChan
     auto& window = open(AuthRoles::VELKO_SUPERUSER);
     window.setChosenFile(imageFile());
     window.start();
+    // Once the image is back the refused start leaves the window waiting.
+    ASSERT_TRUE(eventually([&] { return !window.readingFile(); }));
     EXPECT_EQ(panel(), QStringLiteral("waitBLContainer"));
     EXPECT_FALSE(window.ownsRun());
     window.stop();
@@ -477,6 +505,90 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, StopAndCloseOfAnotherCallersRunChan
     EXPECT_FALSE(m_updater->isStopRequested());
     EXPECT_TRUE(m_updater->isCatchingBootloader());
     EXPECT_EQ(m_updater->getCaller(), other);
+}
+
+// START hands the image read to the pool and returns: while the read is held back the event
+// loop turns, START stays disabled (a new module choice does not enable it, a second START reads
+// nothing) and the updater has nothing. The bytes then start the run with the click's choice.
+TEST_F(KovantaFirmwareUpdaterControllerTest, StartReadsTheImageOffTheUiThread)
+{
+    auto& window = open(AuthRoles::VELKO_SUPERUSER);
+    holdBackReads(window);
+    const QByteArray image(3000, '\x5a');
+    window.setChosenFile(imageFile(image));
+    auto* modules = control<QComboBox>("moduleSelectionCombo");
+    modules->setCurrentIndex(modules->findText(QStringLiteral("DRIVE_UNIT_B")));
+    auto* start = control<QPushButton>("startBtn");
+    ASSERT_TRUE(start->isEnabled());
+    start->click();
+
+    ASSERT_EQ(m_reads.size(), 1u);
+    EXPECT_TRUE(window.readingFile());
+    EXPECT_FALSE(start->isEnabled());
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    EXPECT_TRUE(eventually([&] { return turned; }));
+    modules->setCurrentIndex(modules->findText(QStringLiteral("VCU_B")));
+    EXPECT_FALSE(start->isEnabled());
+    window.start();
+    EXPECT_EQ(m_reads.size(), 1u);
+    EXPECT_EQ(panel(), QStringLiteral("startContainer"));
+    EXPECT_FALSE(m_updater->isBusy());
+    EXPECT_FALSE(m_updater->getFirmwareBundle());
+
+    runHeldBackRead();
+    ASSERT_TRUE(eventually([&] { return !window.readingFile(); }));
+    ASSERT_TRUE(eventually([&] { return !m_updater->isBusy(); }));
+    EXPECT_EQ(m_updater->getSelectedDeviceTypes(), std::vector<DeviceType>{DeviceType::DRIVE_UNIT_B});
+    const auto bundle = m_updater->getFirmwareBundle();
+    ASSERT_TRUE(bundle);
+    const auto firmware = bundle->getModuleFirmware(DeviceType::DRIVE_UNIT_B);
+    ASSERT_TRUE(firmware && firmware->application);
+    EXPECT_EQ(firmware->application->data, image);
+    EXPECT_TRUE(m_reads.empty());
+}
+
+// An image one byte over the cap (a sparse file) is refused before anything is sent: an error
+// pop-up over the panels says why, the start panel stays with START usable, the updater never
+// starts.
+TEST_F(KovantaFirmwareUpdaterControllerTest, AnImageOverTheCapIsRefusedWithAPopUp)
+{
+    auto& window = open(AuthRoles::BASIC);
+    const QString path = m_files.filePath(QStringLiteral("huge.bin"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(process::FWUpdate::FirmwareImageFile::MAX_SIZE + 1));
+    }
+    window.setChosenFile(path);
+    control<QPushButton>("startBtn")->click();
+    helpers::popups::ErrorPopUp* error = nullptr;
+    ASSERT_TRUE(eventually([&] { return (error = test::shownErrorPopUp(control<QWidget>("panels"))) != nullptr; }));
+    EXPECT_TRUE(error->contentLabel()->text().contains(QStringLiteral("is larger than 16777216 bytes")))
+        << error->contentLabel()->text().toStdString();
+    EXPECT_FALSE(window.readingFile());
+    EXPECT_TRUE(control<QPushButton>("startBtn")->isEnabled());
+    EXPECT_EQ(panel(), QStringLiteral("startContainer"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_updater->isBusy());
+    EXPECT_FALSE(m_updater->getFirmwareBundle()) << "nothing was handed to the updater";
+    EXPECT_TRUE(m_env.logged(QStringLiteral("The firmware file could not be read: ")));
+}
+
+// A window closed while its image is read starts nothing when the bytes come back.
+TEST_F(KovantaFirmwareUpdaterControllerTest, AWindowClosedDuringTheReadStartsNothing)
+{
+    auto& window = open(AuthRoles::BASIC);
+    holdBackReads(window);
+    window.setChosenFile(imageFile());
+    control<QPushButton>("startBtn")->click();
+    ASSERT_EQ(m_reads.size(), 1u);
+    window.close();
+    runHeldBackRead();
+    ASSERT_TRUE(eventually([&] { return !window.readingFile(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_updater->isBusy());
+    EXPECT_FALSE(m_updater->getFirmwareBundle());
 }
 
 // The window goes while its run waits: the run's later reports (its end included) reach

@@ -1,6 +1,7 @@
 // The Quorra single-module update window, loaded offscreen: its choices per role and module, the
-// progress throttle, the state display, and runs of the real updater against a simulated motor
-// (a stop while it waits for the bootloader; a run that another caller owns).
+// progress throttle, the state display, the image read off the UI thread and its cap, and runs
+// of the real updater against a simulated motor (a stop while it waits for the bootloader; a run
+// that another caller owns).
 #include "core/controllers/QorFirmwareUpdateController.h"
 
 #include "../process/FWUpdate/FlashablePeer.h"
@@ -8,6 +9,7 @@
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
 #include "core/controllers/ProgressThrottle.h"
+#include "core/process/FWUpdate/FirmwareImageFile.h"
 #include "core/process/ProcessContext.h"
 #include "quorra/QorSystem.h"
 #include "quorra/QuorraKeys.h"
@@ -17,6 +19,7 @@
 #include "support/quorra/SimulatedQuorraBike.h"
 #include "support/quorra/TestKeyStore.h"
 
+#include "support/core/ShownErrorPopUp.h"
 #include "support/utility/Eventually.h"
 
 #include <QCheckBox>
@@ -27,10 +30,13 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace gantrel::core::controllers {
 
@@ -126,13 +132,26 @@ protected:
         m_peer = std::make_unique<FlashablePeer>(m_bike, p, [&motor, go2bl] { return int(motor.requestsFor(go2bl).size()); });
         ASSERT_TRUE(eventually([&] { return m_system->getMotor()->isAppConnected(); }));
     }
-    QString imageFile()
+    QString imageFile(const QByteArray& bytes = QByteArray(2048, '\x5a'))
     {
         const QString path = m_files.filePath(QStringLiteral("motor.bin"));
         QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(2048, '\x5a'));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
         return path;
+    }
+    // The window's image reads wait in m_reads until the test runs them.
+    void holdBackReads(QorFirmwareUpdateController& window)
+    {
+        window.setRunAsync([this](std::function<void()> task) { m_reads.push_back(std::move(task)); });
+    }
+    // Runs the read held back first on a thread of its own.
+    void runHeldBackRead()
+    {
+        ASSERT_FALSE(m_reads.empty());
+        auto read = std::move(m_reads.front());
+        m_reads.erase(m_reads.begin());
+        std::thread(std::move(read)).join();
     }
 
     gantrel::test::quorra::SimulatedQuorraBike m_bike;
@@ -143,6 +162,7 @@ protected:
     std::unique_ptr<QorFirmwareUpdateController> m_window;
     std::unique_ptr<QWidget> m_root;
     QTemporaryDir m_files;
+    std::vector<std::function<void()>> m_reads;
 };
 
 // Role x module x type: the type chooser (superuser only, never for the hubs), the downgrade box
@@ -297,6 +317,89 @@ TEST_F(QorFirmwareUpdateControllerTest, StatesChoosePanelAndStop)
     EXPECT_EQ(control<QProgressBar>("flashing")->value(), 0);
 }
 
+// START hands the image read to the pool and returns: while the read is held back the event
+// loop turns, START stays disabled (a new module choice does not enable it, a second START reads
+// nothing) and the updater has nothing. The bytes then start the run with the click's choices.
+TEST_F(QorFirmwareUpdateControllerTest, StartReadsTheImageOffTheUiThread)
+{
+    auto& window = open(AuthRoles::VELKO_SUPERUSER);
+    holdBackReads(window);
+    const QByteArray image(2048, '\x3c');
+    window.setChosenFile(imageFile(image));
+    selectModule(ModuleType::TORQUE_SENSOR);
+    auto* start = control<QPushButton>("startBtn");
+    ASSERT_TRUE(start->isEnabled());
+    start->click();
+
+    ASSERT_EQ(m_reads.size(), 1u);
+    EXPECT_TRUE(window.readingFile());
+    EXPECT_FALSE(start->isEnabled());
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    EXPECT_TRUE(eventually([&] { return turned; }));
+    selectModule(ModuleType::MOTOR_G4);
+    EXPECT_FALSE(start->isEnabled());
+    window.start();
+    EXPECT_EQ(m_reads.size(), 1u);
+    EXPECT_EQ(panel(), QStringLiteral("startContainer"));
+    EXPECT_FALSE(m_updater->isBusy());
+    EXPECT_FALSE(m_updater->getUpdateBundle());
+
+    runHeldBackRead();
+    ASSERT_TRUE(eventually([&] { return !window.readingFile(); }));
+    ASSERT_TRUE(waitIdle(*m_updater));
+    const auto bundle = m_updater->getUpdateBundle();
+    ASSERT_TRUE(bundle);
+    const auto* entry = bundle->getFirmware(ModuleType::TORQUE_SENSOR, FirmwareType::APP);
+    ASSERT_TRUE(entry && entry->getImage());
+    EXPECT_EQ(*entry->getImage(), image);
+    EXPECT_TRUE(m_reads.empty());
+}
+
+// An image one byte over the cap (a sparse file) is refused before anything is sent: an error
+// pop-up over the panels says why, the start panel stays with START usable, the updater never
+// starts.
+TEST_F(QorFirmwareUpdateControllerTest, AnImageOverTheCapIsRefusedWithAPopUp)
+{
+    auto& window = open(AuthRoles::VELKO_PRODUCTION);
+    const QString path = m_files.filePath(QStringLiteral("huge.bin"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(process::FWUpdate::FirmwareImageFile::MAX_SIZE + 1));
+    }
+    window.setChosenFile(path);
+    control<QPushButton>("startBtn")->click();
+    helpers::popups::ErrorPopUp* error = nullptr;
+    ASSERT_TRUE(eventually([&] { return (error = test::shownErrorPopUp(control<QWidget>("panels"))) != nullptr; }));
+    EXPECT_TRUE(error->contentLabel()->text().contains(QStringLiteral("is larger than 16777216 bytes")))
+        << error->contentLabel()->text().toStdString();
+    EXPECT_FALSE(window.readingFile());
+    EXPECT_TRUE(control<QPushButton>("startBtn")->isEnabled());
+    EXPECT_EQ(panel(), QStringLiteral("startContainer"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_updater->isBusy());
+    EXPECT_FALSE(m_updater->getUpdateBundle()) << "nothing was handed to the updater";
+    EXPECT_TRUE(m_console->lines().filter(QStringLiteral("The firmware file could not be read: ")).size() == 1)
+        << m_console->lines().join('\n').toStdString();
+}
+
+// A window closed while its image is read starts nothing when the bytes come back.
+TEST_F(QorFirmwareUpdateControllerTest, AWindowClosedDuringTheReadStartsNothing)
+{
+    auto& window = open(AuthRoles::VELKO_PRODUCTION);
+    holdBackReads(window);
+    window.setChosenFile(imageFile());
+    control<QPushButton>("startBtn")->click();
+    ASSERT_EQ(m_reads.size(), 1u);
+    window.close();
+    runHeldBackRead();
+    ASSERT_TRUE(eventually([&] { return !window.readingFile(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_updater->isBusy());
+    EXPECT_FALSE(m_updater->getUpdateBundle());
+}
+
 // The real updater against a motor that never comes to its bootloader: START shows the wait,
 // STOP ends the run as stopped by the user, and no report goes to the object store.
 TEST_F(QorFirmwareUpdateControllerTest, StopWhileWaitingEndsExitedByUser)
@@ -306,7 +409,7 @@ TEST_F(QorFirmwareUpdateControllerTest, StopWhileWaitingEndsExitedByUser)
     const QString file = imageFile();
     window.setChosenFile(file);
     control<QPushButton>("startBtn")->click();
-    EXPECT_EQ(panel(), QStringLiteral("waitBLContainer"));
+    EXPECT_TRUE(eventually([&] { return panel() == QStringLiteral("waitBLContainer"); }));
     ASSERT_TRUE(eventually([&] { return m_updater->getState() == State::WAITING_MOTOR_BOOTLOADER; }));
     ASSERT_TRUE(eventually([&] { return stopUsable(); }));
     EXPECT_TRUE(window.ownsRun());
@@ -333,6 +436,8 @@ TEST_F(QorFirmwareUpdateControllerTest, StopAndCloseOfANonOwnerChangeNothing)
     auto& window = open(AuthRoles::VELKO_SUPERUSER);
     window.setChosenFile(imageFile());
     window.start();
+    // Once the image is back the refused start leaves the window waiting.
+    ASSERT_TRUE(eventually([&] { return !window.readingFile(); }));
     EXPECT_EQ(panel(), QStringLiteral("waitBLContainer"));
     EXPECT_FALSE(window.ownsRun());
     window.stop();

@@ -29,10 +29,15 @@ QString FWUpdaterSupport::what(const std::exception& e)
     return message.isEmpty() ? QStringLiteral("null") : message;
 }
 
-void FWUpdaterSupport::printErrors(const std::vector<ProcessError>& errors)
+void FWUpdaterSupport::printErrors(const std::shared_ptr<utility::OutputConsole>& console,
+                                   const std::vector<ProcessError>& errors)
 {
-    for (const ProcessError& error : errors)
-        utility::OutputConsole::toStandardOutput(error.toString());
+    for (const ProcessError& error : errors) {
+        const QString text = error.toString();
+        if (console)
+            console->printError(text);
+        utility::OutputConsole::toStandardOutput(text);
+    }
 }
 
 } // namespace gantrel::core::process::FWUpdate

@@ -11,8 +11,11 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+namespace gantrel::utility { class OutputConsole; }
 
 namespace gantrel::core::process::FWUpdate {
 
@@ -41,8 +44,10 @@ public:
     static QString resultName(std::size_t ordinal);
     // The message of a caught exception; "null" when it has none.
     static QString what(const std::exception& e);
-    // Each error of a failed run on standard output, one line each.
-    static void printErrors(const std::vector<ProcessError>& errors);
+    // Each error of a failed run in its text form: an error line on the console (when there is
+    // one; the update windows name no error) and a line on standard output.
+    static void printErrors(const std::shared_ptr<utility::OutputConsole>& console,
+                            const std::vector<ProcessError>& errors);
 
     // Every role back to the result NA, all other entries dropped.
     template <typename Results, typename Roles>

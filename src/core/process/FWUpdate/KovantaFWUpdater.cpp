@@ -547,13 +547,7 @@ void KovantaFWUpdater::onSuccess()
 void KovantaFWUpdater::onFail()
 {
     setState(State::FINISHED_WITH_ERROR);
-    // Every stored error in its text form on the console (the window names none), and on
-    // standard output as before.
-    const std::vector<ProcessError> errors = getAllErrors();
-    if (const auto& console = getConsole())
-        for (const ProcessError& error : errors)
-            console->printError(error.toString());
-    FWUpdaterSupport::printErrors(errors);
+    FWUpdaterSupport::printErrors(getConsole(), getAllErrors());
     goToIdle();
 }
 

@@ -1232,7 +1232,7 @@ void QorFWUpdater::onSuccess()
 void QorFWUpdater::onFail()
 {
     setState(State::FINISHED_WITH_ERROR);
-    FWUpdaterSupport::printErrors(getAllErrors());
+    FWUpdaterSupport::printErrors(getConsole(), getAllErrors());
     goToIdle();
 }
 

@@ -122,6 +122,24 @@ TEST_F(QorFWUpdaterTest, StartKindsDecideSkippedStepsResultsAndEnd)
     }
 }
 
+// A failed run prints each stored error once as an error line on the on-screen console (the
+// window names none) and once on standard output.
+TEST_F(QorFWUpdaterTest, AFailedRunPrintsItsErrorsOnTheConsole)
+{
+    auto updater = makeUpdater();
+    auto caller = std::make_shared<RecordingCaller>();
+    // An empty image fails the motor's step before the module is touched.
+    ASSERT_TRUE(updater->start(caller, QByteArray(), quorra::ModuleType::MOTOR_G4, quorra::FirmwareType::APP,
+                               std::numeric_limits<std::int64_t>::max(), false));
+    ASSERT_TRUE(waitIdle(*updater));
+    ASSERT_EQ(caller->states(), (std::vector<State>{State::START, State::FINISHED_WITH_ERROR, State::IDLE}));
+    ASSERT_EQ(errorCodes(*updater), std::vector<QString>{"310038"});
+    const QString line = QStringLiteral("Error 310038: Flashing motor firmware failed");
+    EXPECT_EQ(m_console->lines().count(QStringLiteral("E ") + line), 1) << m_console->lines().join('\n').toStdString();
+    EXPECT_EQ(m_console->standardLines().count(QStringLiteral("1 ") + line), 1)
+        << m_console->standardLines().join('\n').toStdString();
+}
+
 TEST_F(QorFWUpdaterTest, SetStateAnnouncesOnlyChanges)
 {
     auto updater = makeUpdater();
