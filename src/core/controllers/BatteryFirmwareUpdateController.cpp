@@ -225,12 +225,7 @@ void BatteryFirmwareUpdateController::fileRead(ChosenFileRead::Result read)
 void BatteryFirmwareUpdateController::setReadingFile(bool reading)
 {
     m_readingFile = reading;
-    if (QWidget* root = viewRoot()) {
-        if (reading)
-            root->setCursor(Qt::BusyCursor);
-        else
-            root->unsetCursor();
-    }
+    ChosenFileRead::showReading(viewRoot(), reading);
     updateButtons();
 }
 

@@ -41,4 +41,14 @@ void ChosenFileRead::showFailure(QWidget* container, const helpers::BundlePtr& b
                                       text("button.ok", "OK"));
 }
 
+void ChosenFileRead::showReading(QWidget* root, bool reading)
+{
+    if (!root)
+        return;
+    if (reading)
+        root->setCursor(Qt::BusyCursor);
+    else
+        root->unsetCursor();
+}
+
 } // namespace gantrel::core::controllers

@@ -37,6 +37,8 @@ public:
                       qint64 maxSize, std::function<void(Result)> done);
     // UI thread: the pop-up over `container` and the console line of a refused file.
     static void showFailure(QWidget* container, const helpers::BundlePtr& bundle, const QString& failure);
+    // UI thread: the busy cursor over the window's root while its file is read.
+    static void showReading(QWidget* root, bool reading);
 };
 
 } // namespace gantrel::core::controllers

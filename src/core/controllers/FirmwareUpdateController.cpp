@@ -291,12 +291,7 @@ void FirmwareUpdateController::fileRead(ChosenFileRead::Result read, bool bootlo
 void FirmwareUpdateController::setReadingFile(bool reading)
 {
     m_readingFile = reading;
-    if (QWidget* root = viewRoot()) {
-        if (reading)
-            root->setCursor(Qt::BusyCursor);
-        else
-            root->unsetCursor();
-    }
+    ChosenFileRead::showReading(viewRoot(), reading);
     updateButtons();
 }
 

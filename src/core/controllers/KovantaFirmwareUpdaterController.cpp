@@ -226,12 +226,7 @@ void KovantaFirmwareUpdaterController::fileRead(ChosenFileRead::Result read, Dev
 void KovantaFirmwareUpdaterController::setReadingFile(bool reading)
 {
     m_readingFile = reading;
-    if (QWidget* root = viewRoot()) {
-        if (reading)
-            root->setCursor(Qt::BusyCursor);
-        else
-            root->unsetCursor();
-    }
+    ChosenFileRead::showReading(viewRoot(), reading);
     refreshStart();
 }
 

@@ -245,12 +245,7 @@ void QorFirmwareUpdateController::fileRead(ChosenFileRead::Result read, StartCho
 void QorFirmwareUpdateController::setReadingFile(bool reading)
 {
     m_readingFile = reading;
-    if (QWidget* root = viewRoot()) {
-        if (reading)
-            root->setCursor(Qt::BusyCursor);
-        else
-            root->unsetCursor();
-    }
+    ChosenFileRead::showReading(viewRoot(), reading);
     refreshControls();
 }
 

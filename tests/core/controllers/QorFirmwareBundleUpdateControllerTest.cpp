@@ -4,6 +4,7 @@
 // the result overview; and one whole-bike update from the online card (local HTTPS server).
 #include "core/controllers/QorFirmwareBundleUpdateController.h"
 #include "core/helpers/popups/ErrorPopUp.h"
+#include "support/core/ShownErrorPopUp.h"
 #include "core/helpers/ui/MaterialDialog.h"
 
 #include "../process/FWUpdate/FlashablePeer.h"
@@ -398,12 +399,7 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, LocalBundleFileIsReadOffTheUiThrea
         EXPECT_FALSE(window.localCardOffered());
         EXPECT_EQ(control<QLabel>("localBundleFilePathLbl")->text(), text("qor_fw_bundle_upd.local_not_valid"));
         helpers::popups::ErrorPopUp* error = nullptr;
-        const auto errorShown = [&] {
-            for (auto* dialog : m_root->findChildren<helpers::ui::MaterialDialog*>())
-                if (auto* popUp = dialog->findChild<helpers::popups::ErrorPopUp*>(); popUp && dialog->isVisible())
-                    error = popUp;
-            return error != nullptr;
-        };
+        const auto errorShown = [&] { return (error = gantrel::test::shownErrorPopUp(m_root)) != nullptr; };
         if (c.refused) {
             ASSERT_TRUE(eventually(errorShown));
             EXPECT_TRUE(error->contentLabel()->text().contains(QStringLiteral("is larger than 67108864 bytes")))

@@ -5,6 +5,7 @@
 #include "core/CoreViews.h"
 #include "core/controllers/BatteryFirmwareUpdateController.h"
 #include "core/controllers/FirmwareUpdateController.h"
+#include "support/core/ShownErrorPopUp.h"
 #include "core/helpers/popups/ErrorPopUp.h"
 #include "core/process/BatteryFWUpdate/BatteryFirmwareArchive.h"
 #include "core/process/FWUpdate/FirmwareImageFile.h"
@@ -86,15 +87,6 @@ protected:
         EXPECT_TRUE(f.resize(size));
         return path;
     }
-    // The error pop-up shown over the container, or null.
-    static ErrorPopUp* errorIn(QWidget* container)
-    {
-        for (auto* dialog : container->findChildren<helpers::ui::MaterialDialog*>())
-            if (auto* popUp = dialog->findChild<ErrorPopUp*>(); popUp && dialog->isVisible())
-                return popUp;
-        return nullptr;
-    }
-
     std::unique_ptr<FirmwareUpdateController> m_unit;
     std::unique_ptr<BatteryFirmwareUpdateController> m_battery;
     std::vector<std::function<void()>> m_tasks;
@@ -139,11 +131,11 @@ TEST_F(UpdateWindowFileReadTest, TheUnitWindowTakesAFileAtTheCapAndRefusesOneByt
         ASSERT_TRUE(runTasks(c.taken ? 2 : 1)); // the read, then (when taken) the start
         if (c.taken) {
             EXPECT_TRUE(eventually([&] { return pane() == QLatin1String("waitBLContainer"); }));
-            EXPECT_EQ(errorIn(stack), nullptr);
+            EXPECT_EQ(gantrel::test::shownErrorPopUp(stack), nullptr);
             updater->stop();
         } else {
             ErrorPopUp* error = nullptr;
-            ASSERT_TRUE(eventually([&] { return (error = errorIn(stack)) != nullptr; }));
+            ASSERT_TRUE(eventually([&] { return (error = gantrel::test::shownErrorPopUp(stack)) != nullptr; }));
             EXPECT_TRUE(error->contentLabel()->text().contains(QStringLiteral("The Firmware file could not be read.")));
             EXPECT_TRUE(error->contentLabel()->text().contains(QStringLiteral("is larger than 16777216 bytes")))
                 << error->contentLabel()->text().toStdString();
@@ -170,7 +162,7 @@ TEST_F(UpdateWindowFileReadTest, TheBatteryWindowRefusesAnArchiveOverTheCap)
     m_battery->start();
     auto* stack = window->findChild<QStackedWidget*>(QStringLiteral("batteryUpdateStack"));
     ErrorPopUp* error = nullptr;
-    ASSERT_TRUE(eventually([&] { return (error = errorIn(stack)) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return (error = gantrel::test::shownErrorPopUp(stack)) != nullptr; }));
     EXPECT_TRUE(error->contentLabel()->text().contains(QStringLiteral("is larger than 16777216 bytes")))
         << error->contentLabel()->text().toStdString();
     EXPECT_FALSE(m_battery->readingFile());

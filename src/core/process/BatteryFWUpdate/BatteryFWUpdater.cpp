@@ -8,6 +8,8 @@
 #include "utility/SecretsError.h"
 #include "utility/ThisThread.h"
 
+#include <optional>
+
 namespace gantrel::core::process::BatteryFWUpdate {
 
 namespace {
@@ -176,6 +178,7 @@ bool BatteryFWUpdater::start(const QByteArray& archive, Notifier notifier)
     setState(State::START);
     if (m_worker.joinable())
         m_worker.join();
+    ++m_runNumber;
     m_worker = utility::WorkerThread("BatteryFWUpdate", [this, torvel, archive, notifier] {
         struct Release
         {
@@ -224,15 +227,23 @@ void BatteryFWUpdater::cancel()
 
 void BatteryFWUpdater::interruptWithError(E row)
 {
+    std::optional<std::uint64_t> stopping; // the run to stop
     {
         std::lock_guard lock(m_runMutex);
         if (m_active.load() && m_worker.joinable()) {
             setError(row);
-            m_worker.requestStop();
+            stopping = m_runNumber;
         }
     }
-    m_changed.notify_all();
+    // EXITED_BY_USER comes before the worker is woken, so the state the worker ends its run
+    // with is always the last one (set after the stop, it could overwrite the run's end).
     setState(State::EXITED_BY_USER);
+    if (stopping) {
+        std::lock_guard lock(m_runMutex);
+        if (m_runNumber == *stopping && m_worker.joinable())
+            m_worker.requestStop();
+    }
+    m_changed.notify_all();
 }
 
 // ---- waits ------------------------------------------------------------------------------------

@@ -140,6 +140,7 @@ private:
 
     std::mutex m_runMutex; // worker, subscriptions
     utility::WorkerThread m_worker;
+    std::uint64_t m_runNumber = 0; // counts the starts, under m_runMutex
     std::shared_ptr<arvion::torvel::Torvel> m_subscribed;
     std::shared_ptr<utility::PropertyChangeListener> m_statusListener;
     std::shared_ptr<utility::PropertyChangeListener> m_liveDataListener;
