@@ -103,8 +103,11 @@ void RemoteSessionWalk::save(QWidget* widget, const QString& name)
 
 QWidget* RemoteSessionWalk::aboutWindow() const
 {
+    // The about window is a top-level window of its own, owned by the main window (whose
+    // children it is found among too).
+    QMainWindow* stage = core::ServiceGantrelApp::getPrimaryStage();
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && child<QLabel>(w, "velkoLogo"))
+        if (w != stage && w->isVisible() && child<QStackedWidget>(w, "remoteSessionStackPane"))
             return w;
     return nullptr;
 }
