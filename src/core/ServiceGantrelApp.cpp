@@ -22,6 +22,7 @@
 #include "core/helpers/http/HttpsOps.h"
 #include "core/helpers/http/WebApi.h"
 #include "core/helpers/popups/PopUpHost.h"
+#include "core/remote/RemoteCustomerAuthenticator.h"
 #include "core/settings/Settings.h"
 #include "utility/NativeUtils.h"
 #include "utility/OutputConsole.h"
@@ -339,6 +340,8 @@ int ServiceGantrelApp::start(std::shared_ptr<controllers::MainController> mainCo
         return 1;
     }
     const int status = QApplication::exec();
+    // Remote support ends before the devices it relays.
+    remote::RemoteCustomerAuthenticator::endInstance();
     if (auto main = getMainController()) {
         main->releasePageTable();
         main->shutdown();

@@ -1,8 +1,9 @@
 // The workbench program headless on a private Xvfb: started as a role, it brings the program's
 // main window up with the whole simulated Quorra bike, every simulated module reaches its
 // application, the product information page shows the bike's serial number (read from the
-// window), a screenshot is saved, and the program ends cleanly. A family without a simulated
-// bike is refused with a clear message.
+// window), a screenshot is saved, and the program ends cleanly; a remote-support session runs
+// from the program against the local test service. A family without a simulated bike is refused
+// with a clear message.
 #include "support/utility/PrivateXServer.h"
 
 #include <QDir>
@@ -61,6 +62,16 @@ protected:
         return {};
     }
 
+    // Every value of the key, in order.
+    static QStringList valuesOf(const WorkbenchRun& r, const QString& key)
+    {
+        QStringList values;
+        for (const QString& line : r.out)
+            if (line.startsWith(key + QLatin1Char(' ')))
+                values << line.mid(key.size() + 1);
+        return values;
+    }
+
     static void SetUpTestSuite() { s_x = new gantrel::test::PrivateXServer; }
     static void TearDownTestSuite()
     {
@@ -105,6 +116,39 @@ TEST_F(WorkbenchTest, ASilencedModuleStaysAwayAndTheRestConnects)
     EXPECT_EQ(valueOf(r, QStringLiteral("module battery")), QStringLiteral("SILENT"));
     EXPECT_EQ(valueOf(r, QStringLiteral("module motor")), QStringLiteral("APP_CONNECTED"));
     EXPECT_EQ(valueOf(r, QStringLiteral("serial")), QStringLiteral("1234567890123456"));
+}
+
+// A remote-support session run from the program itself: the workbench starts the local
+// remote-support test service and points the program's remote.* settings at it; the about
+// window's panel is opened, the request accepted and the chat answered through the widgets, and
+// the test service, as the supporter, reads the simulated torque sensor's serial number and
+// hardware revision through the session. Closing the window hands the bike back to the program.
+TEST_F(WorkbenchTest, ASupporterReadsTheBikeThroughASessionAcceptedInTheAboutWindow)
+{
+    QTemporaryDir shots;
+    ASSERT_TRUE(shots.isValid());
+    const WorkbenchRun r = run({QStringLiteral("--remote-session"), QStringLiteral("--screenshot"), shots.path()}, 240000);
+    ASSERT_FALSE(r.crashed) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.out.join('\n').toStdString() << "\n" << r.err.toStdString();
+    EXPECT_EQ(valuesOf(r, QStringLiteral("remote panel")), (QStringList{"enterNameStepBox", "chatBox"}));
+    EXPECT_FALSE(valueOf(r, QStringLiteral("remote user")).isEmpty());
+    EXPECT_EQ(valueOf(r, QStringLiteral("remote request from")), QStringLiteral("Eve"));
+    EXPECT_EQ(valueOf(r, QStringLiteral("remote relay")), QStringLiteral("ACTIVE"));
+    // Serial number 20230517 and hardware revision 3, little-endian, as the bike holds them; the
+    // program's own product page read the same serial number before the session.
+    EXPECT_EQ(valuesOf(r, QStringLiteral("remote read")), (QStringList{"09 75b13401", "04 03000000"}));
+    EXPECT_EQ(valueOf(r, QStringLiteral("remote page torque-sensor serial")), QStringLiteral("20230517"));
+    EXPECT_EQ(valueOf(r, QStringLiteral("remote supporter got")), QStringLiteral("Thanks, the bike is on the stand and switched on."));
+    const QStringList chat = valuesOf(r, QStringLiteral("remote chat"));
+    ASSERT_EQ(chat.size(), 2) << r.out.join('\n').toStdString();
+    EXPECT_TRUE(chat[0].contains(QStringLiteral(" : Eve >> Hello, this is Eve"))) << chat[0].toStdString();
+    EXPECT_TRUE(chat[1].contains(QStringLiteral(" : Anna >> Thanks, the bike is on the stand"))) << chat[1].toStdString();
+    EXPECT_EQ(valueOf(r, QStringLiteral("remote closed, relay")), QStringLiteral("OFF"));
+    for (const char* module : {"motor", "torquesensor", "display", "battery"})
+        EXPECT_EQ(valueOf(r, QStringLiteral("remote after module ") + QLatin1String(module)), QStringLiteral("APP_CONNECTED")) << module;
+    const QStringList sessionShots = QDir(shots.path()).entryList({QStringLiteral("workbench-quorra-basic-en-remote-*-session.png")});
+    ASSERT_EQ(sessionShots.size(), 1) << QDir(shots.path()).entryList().join(' ').toStdString();
+    EXPECT_FALSE(QImage(QDir(shots.path()).filePath(sessionShots.front())).isNull());
 }
 
 // The Brenna family: the simulated unit is plugged into the program's device scanner and the
@@ -193,6 +237,10 @@ TEST_F(WorkbenchTest, RefusesWhatItCannotPlay)
         {{QStringLiteral("--family"), QStringLiteral("kovanta"), QStringLiteral("--faults"), QStringLiteral("silent:motor")},
          2, "unknown fault \"silent:motor\""},
         {{QStringLiteral("--role"), QStringLiteral("PILOT")}, 2, "unknown role \"PILOT\""},
+        {{QStringLiteral("--family"), QStringLiteral("brenna"), QStringLiteral("--remote-session")}, 2,
+         "--remote-session relays the Quorra bike"},
+        {{QStringLiteral("--role"), QStringLiteral("VELKO_SERVICE"), QStringLiteral("--remote-session")}, 2,
+         "--remote-session wants the role BASIC or DEALER"},
         {{QStringLiteral("--faults"), QStringLiteral("silent:brakes")}, 2, "unknown fault \"silent:brakes\""},
         {{QStringLiteral("--family"), QStringLiteral("brenna"), QStringLiteral("--faults"), QStringLiteral("silent:motor")},
          2, "unknown Brenna fault \"silent:motor\""},

@@ -169,7 +169,13 @@ void AboutDialogController::initializeRemoteClient()
     QWidget* window = m_root->window();
     window->setWindowTitle(QStringLiteral("Remote Support Session"));
     m_root->adjustSize();
-    window->adjustSize();
+    // The window was fixed to the about box's size when it opened: fix it anew to what the panel
+    // needs, else the panel's steps are squeezed into the about box (texts cut, the chat's input
+    // line crushed).
+    if (window->minimumSize() == window->maximumSize())
+        window->setFixedSize(window->sizeHint().expandedTo(window->size()));
+    else
+        window->adjustSize();
     m_ui->clientNameTextField->setFocus(Qt::OtherFocusReason);
 }
 

@@ -132,6 +132,17 @@ std::shared_ptr<RemoteCustomerAuthenticator> RemoteCustomerAuthenticator::getIns
     return g_instance;
 }
 
+void RemoteCustomerAuthenticator::endInstance()
+{
+    std::shared_ptr<RemoteCustomerAuthenticator> instance;
+    {
+        std::lock_guard lock(g_instanceMutex);
+        instance = g_instance;
+    }
+    if (instance)
+        instance->destroy(); // forgets the instance itself, under the lock
+}
+
 void RemoteCustomerAuthenticator::setInstanceForTesting(std::shared_ptr<RemoteCustomerAuthenticator> instance)
 {
     std::lock_guard lock(g_instanceMutex);

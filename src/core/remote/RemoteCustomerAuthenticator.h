@@ -146,6 +146,10 @@ public:
     // deployment file and the application's Quorra system. RemoteServiceError when remote
     // support cannot be set up; nothing is stored or wired then.
     static std::shared_ptr<RemoteCustomerAuthenticator> getInstance();
+    // The application's end: the process-wide client, if one was built, is destroyed (its relays
+    // give the real interface and device back, its loop stops) while the managers it is wired
+    // to still exist; left to the program's static objects it would reach them after they went.
+    static void endInstance();
     // Tests: replaces the process-wide client (nullptr: the next getInstance builds one).
     static void setInstanceForTesting(std::shared_ptr<RemoteCustomerAuthenticator> instance);
     // Builds a client: checks the TLS material first (RemoteServiceError), then wires the relays.

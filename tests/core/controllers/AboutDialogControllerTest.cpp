@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -190,6 +191,27 @@ TEST(AboutDialogControllerTest, TheApplicationContextKeepsWhyRemoteSupportIsNotS
     remote::RemoteCustomerAuthenticator::setInstanceForTesting(nullptr);
     EXPECT_EQ(context.client, nullptr);
     EXPECT_TRUE(context.clientProblem.contains(QStringLiteral("remote.host"))) << context.clientProblem.toStdString();
+}
+
+// The window opens at the about box's size; the panel's steps need more (the caution text, the
+// chat with its input line), so opening the panel makes room for them.
+TEST(AboutDialogControllerTest, OpeningThePanelGivesTheWindowRoomForEveryStep)
+{
+    remote::RemoteCustomerAuthenticator::setInstanceForTesting(std::make_shared<FakeClient>());
+    const QPointer<QWidget> window = AboutDialogController::openWindow(nullptr);
+    remote::RemoteCustomerAuthenticator::setInstanceForTesting(nullptr);
+    ASSERT_NE(window, nullptr);
+    auto* controller = window->findChild<AboutDialogController*>();
+    ASSERT_NE(controller, nullptr);
+    const QSize aboutBox = window->size();
+    controller->initializeRemoteClient();
+    ASSERT_EQ(controller->visibleStep()->objectName(), "enterNameStepBox");
+    const QSize panel = controller->root()->sizeHint();
+    EXPECT_GE(window->width(), panel.width());
+    EXPECT_GE(window->height(), panel.height());
+    EXPECT_GT(window->height(), aboutBox.height());
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the window keeps a fixed size";
+    window->close(); // deletes itself
 }
 
 TEST(AboutDialogControllerTest, PanelFollowsTheClientStates)

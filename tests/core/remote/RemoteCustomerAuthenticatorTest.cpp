@@ -181,6 +181,29 @@ TEST_F(RemoteCustomerAuthenticatorTest, DestroyGivesTheInterfaceAndTheDeviceBack
     EXPECT_EQ(m_system->getCANIf(), m_bike->toolEnd());
 }
 
+// The application's end destroys the process-wide client, started or only built (the about
+// window builds it on opening), so it never outlives the devices and managers it is wired to.
+TEST_F(RemoteCustomerAuthenticatorTest, TheApplicationsEndGivesTheInterfaceAndTheDeviceBack)
+{
+    for (const bool started : {false, true}) {
+        makeClient(settings());
+        RemoteCustomerAuthenticator::setInstanceForTesting(m_client);
+        if (started) {
+            start();
+            ASSERT_TRUE(waitForState(ClientState::LOGGED_IN));
+        }
+        RemoteCustomerAuthenticator::endInstance();
+        EXPECT_EQ(m_system->getCANIf(), m_bike->toolEnd()) << started;
+        EXPECT_EQ(m_bootloader->getSerialDevice(), m_device) << started;
+        EXPECT_TRUE(eventually([&] { return !m_client->isRunning(); })) << started;
+        EXPECT_EQ(m_client->getState(), ClientState::IDLE) << started;
+        RemoteCustomerAuthenticator::endInstance(); // nothing left: nothing happens
+        EXPECT_EQ(m_system->getCANIf(), m_bike->toolEnd()) << started;
+        EXPECT_TRUE(eventually([&] { return m_client.use_count() == 1; })) << started;
+        m_client.reset();
+    }
+}
+
 TEST_F(RemoteCustomerAuthenticatorTest, AMissingOrUnusableSecretFailsClosedWithNothingWired)
 {
     QTemporaryDir dir;

@@ -100,7 +100,7 @@ bool QuorraWorkbenchFamily::prepare(const QStringList& faults, QString& error)
     for (char& c : password)
         c = static_cast<char>('a' + QRandomGenerator::global()->bounded(26));
     file.write(utility::Secrets::ARCHIVE_PASSWORD.toUtf8() + "=" + password + "\n");
-    QByteArray salt(16, '\0');
+    QByteArray salt(32, '\0');
     for (char& c : salt)
         c = static_cast<char>('a' + QRandomGenerator::global()->bounded(26));
     file.write(core::process::motorflashfix::LocalFlashReport::SALT_SECRET.toUtf8() + "=" + salt + "\n");

@@ -2,11 +2,13 @@
 // the chosen role, with a family's whole simulated bike attached over the TCP CAN simulator, so
 // every page can be tried and screenshotted without a bike. It brings its own made-up key
 // material and needs no deployment file. Test support: built with the tests, never shipped.
+// With --remote-session it also starts the local remote-support test service, points the
+// program's remote.* deployment settings at it and runs a session through the about window.
 //
 //   gantrel_workbench [--role ROLE] [--family quorra|brenna|kovanta] [--faults F1,F2,...]
 //                     [--screenshot DIR [--every-page]] [--language en|de|zh]
 //                     [--report-after-connect] [--timeout SECONDS] [--calibration-walk] [--update-windows]
-//                     [--untranslated] [--drop-walk]
+//                     [--untranslated] [--drop-walk] [--remote-session]
 #include "basic/BasicEdition.h"
 #include "basic/controllers/KovantaLiveDataBox.h"
 #include "core/ServiceGantrelApp.h"
@@ -18,9 +20,13 @@
 #include "core/helpers/Preferences.h"
 #include "core/settings/Settings.h"
 #include "support/workbench/CalibrationWalk.h"
+#include "support/workbench/RemoteSessionWalk.h"
 #include "support/workbench/SimulatedBikeFamilies.h"
 #include "support/workbench/UntranslatedTexts.h"
 #include "support/workbench/WorkbenchMainController.h"
+#include "support/workbench/WorkbenchSupporter.h"
+#include "quorra/torquesensor/TSParametersMS.h"
+#include "utility/Secrets.h"
 #include "utility/OutputConsole.h"
 
 #include <QAbstractButton>
@@ -30,6 +36,8 @@
 #include <QDialog>
 #include <QVBoxLayout>
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTcpServer>
@@ -171,6 +179,37 @@ bool shootUpdateWindows(const QString& dir, const QString& prefix)
     return saved;
 }
 
+// Adds settings to the run's private deployment file (never to the user's own), written whole
+// under a temporary name, and makes the program read it again.
+bool addDeploymentSettings(const QList<std::pair<QString, QString>>& settings, QString& error)
+{
+    auto& secrets = gantrel::utility::Secrets::instance();
+    const QString path = secrets.filePath();
+    if (path == gantrel::utility::Secrets::defaultFilePath()) {
+        error = QStringLiteral("the family brings no deployment file of its own for the remote-support settings");
+        return false;
+    }
+    QFile current(path);
+    if (!current.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("the deployment file could not be read: ") + current.errorString();
+        return false;
+    }
+    QByteArray text = current.readAll();
+    current.close();
+    if (!text.isEmpty() && !text.endsWith('\n'))
+        text.append('\n');
+    for (const auto& [key, value] : settings)
+        text.append(key.toUtf8() + '=' + value.toUtf8() + '\n');
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(text) != text.size() || !file.commit()) {
+        error = QStringLiteral("the deployment file could not be written: ") + file.errorString();
+        return false;
+    }
+    secrets.reload();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -225,8 +264,17 @@ int main(int argc, char** argv)
         QStringLiteral("With --screenshot: then show each page of the side menu in turn (the live data started), save it "
                        "with the bike there, after the bike's simulator connection was dropped, and once the bike is back, "
                        "as DIR/workbench-<family>-<role>-<language>-<n>-connected|dropped|back.png, then quit."));
+    const QCommandLineOption remoteSessionOption(
+        QStringLiteral("remote-session"),
+        QStringLiteral("With the Quorra family and the role BASIC or DEALER: start the local remote-support test service "
+                       "(certificates made for the run), point the remote.* deployment settings at it, then open the "
+                       "about window, open its remote-support panel, register, accept the test supporter's request, "
+                       "chat, let the supporter read the torque sensor's serial number and hardware revision through "
+                       "the session, close the window and quit; with --screenshot each step is saved as "
+                       "DIR/workbench-quorra-<role>-<language>-remote-<n>-<step>.png."));
     parser.addOptions({roleOption, familyOption, faultsOption, shotOption, everyPageOption, languageOption, reportOption,
-                       timeoutOption, calibrationWalkOption, windowsOption, untranslatedOption, dropWalkOption});
+                       timeoutOption, calibrationWalkOption, windowsOption, untranslatedOption, dropWalkOption,
+                       remoteSessionOption});
     parser.process(app);
 
     const auto role = roleNamed(parser.value(roleOption));
@@ -247,8 +295,22 @@ int main(int argc, char** argv)
     const int timeoutSeconds = parser.value(timeoutOption).toInt(&secondsOk);
     if (!secondsOk || timeoutSeconds <= 0)
         return fail(QStringLiteral("--timeout wants a number of seconds"), 2);
+    const bool remoteSession = parser.isSet(remoteSessionOption);
+    if (remoteSession && familyName != QLatin1String("quorra"))
+        return fail(QStringLiteral("--remote-session relays the Quorra bike: use --family quorra"), 2);
+    if (remoteSession && *role != AuthRoles::BASIC && *role != AuthRoles::DEALER)
+        return fail(QStringLiteral("--remote-session wants the role BASIC or DEALER (the about window opens its "
+                                   "remote-support panel for those only)"),
+                    2);
     QString error;
     if (!family->prepare(faults, error))
+        return fail(error, 1);
+    // The supporter reads the torque sensor's serial number and hardware revision.
+    using TsItem = gantrel::quorra::torquesensor::TSParametersMS::TSParCmdReq;
+    QByteArray readCodes;
+    readCodes.append(static_cast<char>(TsItem::SERIAL_NUMBER.id())).append(static_cast<char>(TsItem::HARDWARE_REVISION.id()));
+    gantrel::test::workbench::WorkbenchSupporter supporter(readCodes);
+    if (remoteSession && (!supporter.start(error) || !addDeploymentSettings(supporter.deploymentSettings(), error)))
         return fail(error, 1);
 
     const QString shotDir = parser.value(shotOption);
@@ -318,6 +380,23 @@ int main(int argc, char** argv)
             const QString path = QDir(shotDir).filePath(QStringLiteral("workbench-%1-%2.png").arg(familyName, roleName));
             if (!stage->grab().save(path))
                 fail(QStringLiteral("the screenshot could not be saved: ") + path, 1);
+        }
+        if (remoteSession) {
+            const QString prefix = QStringLiteral("workbench-%1-%2-%3")
+                                       .arg(familyName, roleName, language.isEmpty() ? QStringLiteral("en") : language);
+            (new gantrel::test::workbench::RemoteSessionWalk(
+                 supporter, shotDir, prefix,
+                 [&family] {
+                     const auto controller = ServiceGantrelApp::getMainController();
+                     return controller && family->isSettled(*controller);
+                 },
+                 [&family] {
+                     const auto controller = ServiceGantrelApp::getMainController();
+                     return controller ? family->report(*controller) : QStringList();
+                 },
+                 &app))
+                ->start();
+            return;
         }
         if (parser.isSet(calibrationWalkOption) && !shotDir.isEmpty()) {
             (new gantrel::test::workbench::CalibrationWalk(shotDir, &app))->start();
