@@ -23,6 +23,19 @@
 
 namespace gantrel::core {
 
+namespace {
+
+// The splash image as the splash shows it: 492 x 168 at most, smoothly scaled, premultiplied
+// as the window's raster pixmaps are. Reentrant: runs on any thread.
+QImage splashImage()
+{
+    return QImage(QStringLiteral(":/core/assets/images/velko_splash.png"))
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(492, 168, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
 // Serves the single-instance port on its own thread (objects live in that thread's loop).
 class MainPreloader::Listener : public QObject
 {
@@ -93,6 +106,8 @@ MainPreloader::MainPreloader(Options options) : m_options(options) {}
 
 MainPreloader::~MainPreloader()
 {
+    if (m_splashImage.valid())
+        m_splashImage.wait();
     if (m_thread) {
         m_thread->quit();
         m_thread->wait();
@@ -191,6 +206,12 @@ int MainPreloader::focusRequests() const
 
 void MainPreloader::setMainWindow(QMainWindow* window) { m_targets->mainWindow = window; }
 
+void MainPreloader::prefetchSplashImage()
+{
+    if (!m_splashImage.valid())
+        m_splashImage = std::async(std::launch::async, splashImage);
+}
+
 bool MainPreloader::init()
 {
     if (isAnotherInstanceRunning()) {
@@ -208,8 +229,7 @@ bool MainPreloader::init()
     auto* layout = new QVBoxLayout(splash);
     layout->setContentsMargins(20, 20, 20, 20);
     auto* image = new QLabel(splash);
-    image->setPixmap(QPixmap(QStringLiteral(":/core/assets/images/velko_splash.png"))
-                         .scaled(492, 168, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    image->setPixmap(QPixmap::fromImage(m_splashImage.valid() ? m_splashImage.get() : splashImage()));
     layout->addWidget(image);
     auto* rights = new QLabel(QStringLiteral("\u00A9 VELKO. All rights reserved."), splash);
     rights->setObjectName(QStringLiteral("rightsLabel"));

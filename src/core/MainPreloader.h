@@ -8,12 +8,14 @@
 // "VELKO" to every line that starts with "focus"; a reply containing "velko" in any case means
 // another copy runs. Silent peers time out on both sides.
 
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
 #include <QString>
 #include <QThread>
 
+#include <future>
 #include <memory>
 
 class QMainWindow;
@@ -44,6 +46,9 @@ public:
     MainPreloader(const MainPreloader&) = delete;
     MainPreloader& operator=(const MainPreloader&) = delete;
 
+    // Starts decoding the splash image on a worker thread, so that it overlaps the rest of the
+    // start-up; init then takes it from there (without this call init decodes it itself).
+    void prefetchSplashImage();
     // The probe, then the listener, then the splash content. Returns false when another copy
     // answered (the caller ends the process with status 0).
     bool init();
@@ -76,6 +81,7 @@ private:
     };
 
     Options m_options;
+    std::future<QImage> m_splashImage;
     QPointer<QWidget> m_splash;
     std::shared_ptr<Targets> m_targets = std::make_shared<Targets>();
     std::unique_ptr<QThread> m_thread;

@@ -324,8 +324,9 @@ void ServiceGantrelApp::prepare(std::shared_ptr<controllers::MainController> mai
 
 int ServiceGantrelApp::start(std::shared_ptr<controllers::MainController> mainController, const StartOptions& options)
 {
-    prepare(std::move(mainController));
     MainPreloader preloader(MainPreloader::Options{options.instancePort});
+    preloader.prefetchSplashImage(); // decoded while the assets and settings load
+    prepare(std::move(mainController));
     if (!preloader.init())
         return 0; // another copy runs and has been asked to take the focus
     preloader.start();

@@ -255,17 +255,20 @@ void MainController::onLayOut()
             if (self)
                 self->logout();
         };
+        // The CAN set-up fills its dialog once that is first opened.
+        hooks.fillConnectivitySetup = [self](QWidget* box, helpers::ui::MaterialDialog* dialog) {
+            if (!self)
+                return;
+            QPointer<helpers::ui::MaterialDialog> shown(dialog);
+            self->canSetup()->buildInto(box, [shown] {
+                if (shown)
+                    shown->close();
+            });
+        };
         m_dialogs = new MainWindowDialogs(m_rootStack, m_rootStack, std::move(hooks), m_rootStack);
     }
     if (m_dialogs) {
         m_dialogs->createDialoges();
-        if (QWidget* box = m_dialogs->body(QStringLiteral("connectivitySetupDialogBox"))) {
-            QPointer<helpers::ui::MaterialDialog> dialog = m_dialogs->connectivitySetupDialog();
-            canSetup()->buildInto(box, [dialog] {
-                if (dialog)
-                    dialog->close();
-            });
-        }
         connect(m_dialogs, &MainWindowDialogs::fwUpdateClicked, this, &MainController::fwUpdate, Qt::UniqueConnection);
         connect(m_dialogs, &MainWindowDialogs::skipFwUpdateClicked, this, &MainController::skipFwUpdate,
                 Qt::UniqueConnection);
@@ -916,9 +919,11 @@ CanSetupController* MainController::canSetup()
 
 void MainController::openCANSetup()
 {
+    // The dialog (and the CAN set-up's controls in it) first, then the interfaces it lists.
+    helpers::ui::MaterialDialog* dialog = m_dialogs ? m_dialogs->connectivitySetupDialog() : nullptr;
     reloadCanDevices();
-    if (m_dialogs && m_dialogs->connectivitySetupDialog())
-        m_dialogs->connectivitySetupDialog()->showDialog();
+    if (dialog)
+        dialog->showDialog();
 }
 
 // ---- Device-model roots -------------------------------------------------------------------

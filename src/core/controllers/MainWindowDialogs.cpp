@@ -177,33 +177,86 @@ void MainWindowDialogs::createDialoges()
         if (dialog != nullptr)
             dialog->deleteLater();
     }
-    m_onlineDialog = Utilities::createDialog(buildOnlineDialogBox(), false, 0);
-    m_onlineWarningDialog = Utilities::createDialog(buildOnlineWarningConfirmBox(), false, 0);
-    m_fwFlashFixDialog = Utilities::createDialogNoPadding(buildFlashFixDialogBox(), false);
-    m_sessionExpiredDialog = Utilities::createDialogNoPadding(buildSessionExpiredVbox(), false);
-    m_connectivitySetupDialog = Utilities::createDialogNoPadding(buildConnectivitySetupDialogBox(), false);
-    for (auto* dialog : {m_onlineDialog.data(), m_onlineWarningDialog.data(), m_fwFlashFixDialog.data(),
-                         m_sessionExpiredDialog.data(), m_connectivitySetupDialog.data()})
-        dialog->setDialogContainer(m_rootStack);
-    // The flash-fix dialog is enabled whenever it opens.
-    QPointer<MaterialDialog> flashFix = m_fwFlashFixDialog;
-    connect(m_fwFlashFixDialog, &MaterialDialog::opened, m_fwFlashFixDialog, [flashFix] {
-        if (flashFix)
-            flashFix->setEnabled(true);
-    });
-    // The virtual-interface section exists on Linux only.
-    if (utility::NativeUtils::platform().os != utility::NativeUtils::OS::LINUX) {
-        if (QWidget* vCan = m_connectivitySetupDialog->findChild<QWidget*>(QStringLiteral("vCANStack")))
-            delete vCan;
-    }
+    m_onlineDialog = nullptr;
+    m_onlineWarningDialog = nullptr;
+    m_fwFlashFixDialog = nullptr;
+    m_sessionExpiredDialog = nullptr;
+    m_connectivitySetupDialog = nullptr;
+    m_parentPane = nullptr;
+    // The first window shows none of the dialogs: each is built when first asked for.
+    m_laidOut = true;
     buildIndicator();
 }
 
-QWidget* MainWindowDialogs::flashFixWidget(const QString& objectName) const
+MaterialDialog* MainWindowDialogs::overRootStack(MaterialDialog* dialog) const
 {
-    if (!m_fwFlashFixDialog || !m_fwFlashFixDialog->content())
+    dialog->setDialogContainer(m_rootStack);
+    return dialog;
+}
+
+MaterialDialog* MainWindowDialogs::onlineDialog()
+{
+    if (!m_onlineDialog && m_laidOut)
+        m_onlineDialog = overRootStack(Utilities::createDialog(buildOnlineDialogBox(), false, 0));
+    return m_onlineDialog;
+}
+
+MaterialDialog* MainWindowDialogs::onlineWarningDialog()
+{
+    if (!m_onlineWarningDialog && m_laidOut)
+        m_onlineWarningDialog = overRootStack(Utilities::createDialog(buildOnlineWarningConfirmBox(), false, 0));
+    return m_onlineWarningDialog;
+}
+
+MaterialDialog* MainWindowDialogs::fwFlashFixDialog()
+{
+    if (!m_fwFlashFixDialog && m_laidOut) {
+        m_fwFlashFixDialog = overRootStack(Utilities::createDialogNoPadding(buildFlashFixDialogBox(), false));
+        // The flash-fix dialog is enabled whenever it opens.
+        QPointer<MaterialDialog> flashFix = m_fwFlashFixDialog;
+        connect(m_fwFlashFixDialog, &MaterialDialog::opened, m_fwFlashFixDialog, [flashFix] {
+            if (flashFix)
+                flashFix->setEnabled(true);
+        });
+    }
+    return m_fwFlashFixDialog;
+}
+
+MaterialDialog* MainWindowDialogs::sessionExpiredDialog()
+{
+    if (!m_sessionExpiredDialog && m_laidOut)
+        m_sessionExpiredDialog = overRootStack(Utilities::createDialogNoPadding(buildSessionExpiredVbox(), false));
+    return m_sessionExpiredDialog;
+}
+
+MaterialDialog* MainWindowDialogs::connectivitySetupDialog()
+{
+    if (!m_connectivitySetupDialog && m_laidOut) {
+        QWidget* box = buildConnectivitySetupDialogBox();
+        m_connectivitySetupDialog = overRootStack(Utilities::createDialogNoPadding(box, false));
+        // The virtual-interface section exists on Linux only.
+        if (utility::NativeUtils::platform().os != utility::NativeUtils::OS::LINUX) {
+            if (QWidget* vCan = box->findChild<QWidget*>(QStringLiteral("vCANStack")))
+                delete vCan;
+        }
+        if (m_hooks.fillConnectivitySetup)
+            m_hooks.fillConnectivitySetup(box, m_connectivitySetupDialog);
+    }
+    return m_connectivitySetupDialog;
+}
+
+QStackedWidget* MainWindowDialogs::parentPane()
+{
+    fwFlashFixDialog(); // the pane is part of the flash-fix dialog's body
+    return m_parentPane;
+}
+
+QWidget* MainWindowDialogs::flashFixWidget(const QString& objectName)
+{
+    MaterialDialog* dialog = fwFlashFixDialog();
+    if (!dialog || !dialog->content())
         return nullptr;
-    QWidget* box = m_fwFlashFixDialog->content();
+    QWidget* box = dialog->content();
     return box->objectName() == objectName ? box : box->findChild<QWidget*>(objectName);
 }
 
@@ -213,10 +266,10 @@ void MainWindowDialogs::bringToFront(QWidget* pane)
         stack->setCurrentWidget(pane);
 }
 
-QWidget* MainWindowDialogs::body(const QString& objectName) const
+QWidget* MainWindowDialogs::body(const QString& objectName)
 {
-    for (auto* dialog : {m_onlineDialog.data(), m_onlineWarningDialog.data(), m_fwFlashFixDialog.data(),
-                         m_sessionExpiredDialog.data(), m_connectivitySetupDialog.data()}) {
+    for (auto* dialog : {onlineDialog(), onlineWarningDialog(), fwFlashFixDialog(), sessionExpiredDialog(),
+                         connectivitySetupDialog()}) {
         if (dialog == nullptr)
             continue;
         if (dialog->content() && dialog->content()->objectName() == objectName)

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's own dialogs, notices and indicators: the two online-update dialogs, the
 // multi-panel flash-fix dialog, the session-expired dialog and the CAN set-up dialog (overlay
-// dialogs over the main window's root stack, rebuilt at every layout of the main view), the
+// dialogs over the main window's root stack, each built when first asked for after a layout of
+// the main view and built afresh after the next layout), the
 // rule whether a window-wide alert may be shown, the logout confirmation, the about window, the
 // contact links, the end of a session and the connection indicator. UI thread, except
 // canShowGlobalAlert.
@@ -34,6 +35,8 @@ public:
         std::function<void()> logout;           // the edition's logout
         std::function<void(int)> exitProcess;
         std::function<int()> openWindowCount;   // windows of the program now showing
+        // Fills the CAN set-up dialog's body once that dialog is built; `dialog` closes it.
+        std::function<void(QWidget* body, helpers::ui::MaterialDialog* dialog)> fillConnectivitySetup;
     };
     struct AlertConditions {
         auth::AuthRoles role = auth::AuthRoles::BASIC;
@@ -50,7 +53,8 @@ public:
     MainWindowDialogs(QWidget* rootStack, QWidget* mainView, Hooks hooks = {}, QObject* parent = nullptr);
     ~MainWindowDialogs() override;
 
-    // Builds the five dialogs over the root stack and prepares the connection indicator.
+    // Drops the dialogs of an earlier layout (each of the five is built over the root stack when
+    // first asked for) and prepares the connection indicator.
     void createDialoges();
 
     static bool canShowGlobalAlert(const AlertConditions& conditions);
@@ -73,15 +77,17 @@ public:
     static QString siteAddress();
     static QString dealerPortalAddress();
 
-    helpers::ui::MaterialDialog* onlineDialog() const { return m_onlineDialog; }
-    helpers::ui::MaterialDialog* onlineWarningDialog() const { return m_onlineWarningDialog; }
-    helpers::ui::MaterialDialog* fwFlashFixDialog() const { return m_fwFlashFixDialog; }
-    helpers::ui::MaterialDialog* sessionExpiredDialog() const { return m_sessionExpiredDialog; }
-    helpers::ui::MaterialDialog* connectivitySetupDialog() const { return m_connectivitySetupDialog; }
-    QStackedWidget* parentPane() const { return m_parentPane; }
-    QWidget* body(const QString& objectName) const;
+    // Each dialog is built when first asked for (null before the first createDialoges).
+    helpers::ui::MaterialDialog* onlineDialog();
+    helpers::ui::MaterialDialog* onlineWarningDialog();
+    helpers::ui::MaterialDialog* fwFlashFixDialog();
+    helpers::ui::MaterialDialog* sessionExpiredDialog();
+    helpers::ui::MaterialDialog* connectivitySetupDialog();
+    QStackedWidget* parentPane();
+    // A named widget in any of the five dialogs (all of them built).
+    QWidget* body(const QString& objectName);
     // A named control of the flash-fix dialog (panels, sub-panels, labels, indicators).
-    QWidget* flashFixWidget(const QString& objectName) const;
+    QWidget* flashFixWidget(const QString& objectName);
     // Brings a pane of one of the flash-fix dialog's inner stacks to the front; a widget that is
     // not such a pane changes nothing.
     static void bringToFront(QWidget* pane);
@@ -104,10 +110,13 @@ private:
     QWidget* buildSessionExpiredVbox();
     QWidget* buildConnectivitySetupDialogBox();
     void buildIndicator();
+    // Puts a built dialog over the root stack.
+    helpers::ui::MaterialDialog* overRootStack(helpers::ui::MaterialDialog* dialog) const;
 
     QPointer<QWidget> m_rootStack;
     QPointer<QWidget> m_mainView;
     Hooks m_hooks;
+    bool m_laidOut = false; // createDialoges has run: the dialogs may be built
     QPointer<helpers::ui::MaterialDialog> m_onlineDialog;
     QPointer<helpers::ui::MaterialDialog> m_onlineWarningDialog;
     QPointer<helpers::ui::MaterialDialog> m_fwFlashFixDialog;

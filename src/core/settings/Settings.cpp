@@ -90,7 +90,8 @@ void Settings::load(const QString& platform)
     } else {
         m_distanceUnits = n.getInt(UNITS, 0);
         n.putInt(DISTANCE_UNITS, *m_distanceUnits);
-        n.remove(UNITS);
+        if (n.contains(UNITS)) // each change is written out at once: none for a key not there
+            n.remove(UNITS);
     }
     m_distanceSystem = m_speedSystem = (m_distanceUnits == 1) ? UNIT_SYSTEM::IMPERIAL : UNIT_SYSTEM::METRIC;
     m_tempUnits = n.getInt(TEMP_UNITS, 0);

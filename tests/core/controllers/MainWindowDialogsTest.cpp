@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -120,6 +121,42 @@ TEST(MainWindowDialogsTest, DialogsOverTheRootStack)
     dialogs.onlineWarningDialog()->showDialog();
     dialogs.body(QStringLiteral("onlineWarningConfirmBox"))->findChild<QPushButton*>(QStringLiteral("skipFwUpdate1Button"))->click();
     EXPECT_FALSE(dialogs.onlineWarningDialog()->isOpen());
+}
+
+TEST(MainWindowDialogsTest, EachDialogIsBuiltWhenFirstAskedForAndAfreshAfterALayout)
+{
+    MainView view;
+    int fills = 0;
+    QWidget* filledBody = nullptr;
+    MainWindowDialogs::Hooks hooks;
+    hooks.fillConnectivitySetup = [&](QWidget* body, MaterialDialog* dialog) {
+        ++fills;
+        filledBody = body;
+        EXPECT_EQ(dialog->content(), body);
+    };
+    MainWindowDialogs dialogs(view.rootStack, &view.window, hooks);
+    EXPECT_EQ(dialogs.onlineDialog(), nullptr); // no layout yet
+    dialogs.createDialoges();
+    EXPECT_TRUE(view.rootStack->findChildren<MaterialDialog*>().isEmpty());
+    EXPECT_NE(dialogs.connectedLed(), nullptr); // the indicator is part of the first window
+
+    MaterialDialog* setup = dialogs.connectivitySetupDialog();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->parentWidget(), view.rootStack);
+    EXPECT_FALSE(setup->isVisible());
+    EXPECT_EQ(filledBody, setup->content());
+    EXPECT_EQ(dialogs.connectivitySetupDialog(), setup);
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(view.rootStack->findChildren<MaterialDialog*>().size(), 1); // the others wait
+
+    // The next layout drops the dialogs built so far; the next ask builds and fills a new one.
+    QPointer<MaterialDialog> old = setup;
+    dialogs.createDialoges();
+    ASSERT_TRUE(eventually([&] { return old.isNull(); }));
+    MaterialDialog* again = dialogs.connectivitySetupDialog();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(fills, 2);
+    EXPECT_EQ(filledBody, again->content());
 }
 
 TEST(MainWindowDialogsTest, ConnectionIndicator)

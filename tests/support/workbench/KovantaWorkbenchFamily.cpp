@@ -5,6 +5,7 @@
 #include "core/ServiceGantrelApp.h"
 #include "core/controllers/CanSetupController.h"
 #include "core/controllers/MainController.h"
+#include "core/controllers/MainWindowDialogs.h"
 #include "kovanta/Battery.h"
 #include "kovanta/ConnectorBracket.h"
 #include "kovanta/DriveUnit.h"
@@ -130,6 +131,8 @@ bool KovantaWorkbenchFamily::attach(core::controllers::MainController& main, QSt
     }
     // Bound the way a technician does it: the CAN set-up dialog's Kovanta row, then SET.
     m_system = main.existingKV1System();
+    if (auto* dialogs = main.dialogs())
+        dialogs->connectivitySetupDialog(); // built on first use, with the set-up's rows
     auto* setup = main.canSetup();
     setup->reloadCanDevices();
     QComboBox* row = setup->kovantaCanCombo();
