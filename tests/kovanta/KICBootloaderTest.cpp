@@ -347,7 +347,10 @@ TEST_F(KICBootloaderTest, ANackedCommandFailsWithoutSyncAndANackedPayloadSyncs)
         EXPECT_EQ(progress.finished, std::vector<bool>{false});
         EXPECT_TRUE(m_env.logged(c.line));
         EXPECT_TRUE(m_env.logged(QStringLiteral("Failed to write block at offset: 0")));
-        ASSERT_TRUE(eventually([&] { return m_peer->received().back() == QByteArray::fromHex("0000000000"); }));
+        ASSERT_TRUE(eventually([&] {
+            const auto seen = m_peer->received(); // the emulator's report may still be on its way
+            return !seen.empty() && seen.back() == QByteArray::fromHex("0000000000");
+        }));
         const auto received = m_peer->received();
         const auto syncs = std::count(received.begin(), received.end(), QByteArray::fromHex("7f"));
         EXPECT_EQ(syncs, c.syncFollows ? 2 : 1);
