@@ -215,7 +215,10 @@ TEST_F(MotorTest, WritingTheKickOverrunEnableMarksItChosenByHandOnce)
     EXPECT_TRUE(m_motor->writeParameters(set));
     ASSERT_TRUE(eventually([&] { return m_motor->getKickOverrunState() == KickOverrunState::MANUALLY_SELECTED; }));
     EXPECT_EQ(m_sim->module().value(69), std::vector<std::int64_t>{0x40});
-    ASSERT_TRUE(eventually([&] { return m_kickStates.values().back() == KickOverrunState::MANUALLY_SELECTED; }));
+    ASSERT_TRUE(eventually([&] {
+        const auto states = m_kickStates.values();
+        return !states.empty() && states.back() == KickOverrunState::MANUALLY_SELECTED;
+    }));
 
     // Already chosen by hand: the flag word is left alone.
     m_sim->clearRecords();
