@@ -35,7 +35,10 @@ SerialDevice::Timings fastOpen()
 USBTin::Timings fastAdapter()
 {
     USBTin::Timings t;
-    t.responseTimeout = 100ms;
+    // The product's answer wait: the peer answers every command, so the wait ends with the answer;
+    // a shorter one let a late answer under load pair with the next command (a BELL then went
+    // unseen behind that command's CR).
+    t.responseTimeout = 500ms;
     t.resetPause = 1ms;
     return t;
 }
