@@ -484,18 +484,20 @@ void RemoteCustomerAuthenticator::runCycle(const QString& name)
             sendHandshake();
         }
     }
+    // The relay mode is switched before the state is told, so whoever hears a state finds the
+    // relays already in its mode.
     if (!accepted) {
+        setRelayActive(false);
         setState(ClientState::WAITING_CLIENT_APPROVAL);
-        setRelayActive(false);
     } else if (m_socketReady.load() && m_hasSessionSocket.load() && session->redirected) {
-        setState(ClientState::IN_SESSION_SOCKET);
         setRelayActive(true);
+        setState(ClientState::IN_SESSION_SOCKET);
     } else if (!m_hasSessionSocket.load() && m_hasPendingSocket.load()) {
+        setRelayActive(false);
         setState(ClientState::WAITING_SOCKET_CREATION);
-        setRelayActive(false);
     } else {
-        setState(ClientState::IN_SESSION);
         setRelayActive(false);
+        setState(ClientState::IN_SESSION);
     }
 }
 

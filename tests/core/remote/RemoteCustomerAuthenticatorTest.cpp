@@ -73,6 +73,12 @@ TEST_F(RemoteCustomerAuthenticatorTest, AWholeSessionFromLoggingInToTheSessionSo
     EXPECT_EQ(m_client->getServerTimeOffset(), 1000);
     EXPECT_TRUE(m_client->parasiteCAN()->isRelayActive());
     EXPECT_TRUE(m_client->parasiteSerialDevice()->isRelayActive());
+    {
+        // Whoever hears IN_SESSION_SOCKET finds the relays already relaying.
+        std::lock_guard lock(m_mutex);
+        ASSERT_FALSE(m_relayOnAtSessionSocket.empty());
+        EXPECT_EQ(std::count(m_relayOnAtSessionSocket.begin(), m_relayOnAtSessionSocket.end(), false), 0);
+    }
 
     // The service ends the session: socket closed, relay mode off, LOGGED_IN.
     m_peer->setSession(QJsonValue::Null);

@@ -225,13 +225,17 @@ protected:
 
     void start()
     {
+        RemoteCustomerAuthenticator* client = m_client.get(); // the callbacks end with the client
         m_client->start(
             QStringLiteral("Anna"),
-            [this](ClientState state) {
+            [this, client](ClientState state) {
                 std::lock_guard lock(m_mutex);
                 if (m_states.empty() || m_states.back() != state)
                     m_states.push_back(state);
                 m_stateThreads.push_back(std::this_thread::get_id());
+                if (state == ClientState::IN_SESSION_SOCKET)
+                    m_relayOnAtSessionSocket.push_back(client->parasiteCAN()->isRelayActive()
+                                                       && client->parasiteSerialDevice()->isRelayActive());
             },
             [this](const ChatMessage& message) {
                 std::lock_guard lock(m_mutex);
@@ -293,6 +297,7 @@ protected:
     mutable std::mutex m_mutex;
     std::vector<ClientState> m_states;
     std::vector<std::thread::id> m_stateThreads;
+    std::vector<bool> m_relayOnAtSessionSocket; // per IN_SESSION_SOCKET heard: both relays already on
     std::vector<ChatMessage> m_chat;
 };
 
