@@ -34,6 +34,7 @@
 #include "quorra/display/NordicBootloader.h"
 #include "utility/OutputConsole.h"
 
+#include "support/connectivity/RecordingSerialDevice.h"
 #include "support/net/RemoteServicePeer.h"
 #include "support/net/TestPki.h"
 #include "support/quorra/CapturingConsole.h"
@@ -87,39 +88,6 @@ const gantrel::test::net::TestPki& pki()
     return made;
 }
 
-// The display bootloader's link: the client needs one to wire its serial relay; nothing uses it.
-class IdleSerialDevice : public gantrel::connectivity::SerialDevice
-{
-public:
-    gantrel::connectivity::USBDeviceType getDeviceType() const override
-    {
-        return gantrel::connectivity::USBDeviceType::QUORRA_HMI_BL;
-    }
-    bool isConnected() const override { return true; }
-    std::string getSerialNumber() const override { return "HMI-7"; }
-    using SerialDevice::writeBytes;
-    bool writeBytes(std::span<const std::uint8_t>) override { return true; }
-    void addObserver(gantrel::connectivity::SerialDeviceObserver* observer) override
-    {
-        std::lock_guard lock(m_mutex);
-        if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
-            m_observers.push_back(observer);
-    }
-    void removeObserver(gantrel::connectivity::SerialDeviceObserver* observer) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
-    }
-    std::vector<gantrel::connectivity::SerialDeviceObserver*> takeObservers() override
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_observers, {});
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<gantrel::connectivity::SerialDeviceObserver*> m_observers;
-};
 
 // Counts the frames of one id the bike end hears and lets the benchmark wait for the next.
 class CountingListener : public gantrel::connectivity::CANMessageListener
@@ -298,7 +266,8 @@ public:
         m_system = std::make_shared<gantrel::quorra::QorSystem>(
             gantrel::quorra::QorSystem::Options{false, m_manager.get(), {}, {}});
         m_system->forceSetCANInterface(m_bike->toolEnd());
-        m_device = std::make_shared<IdleSerialDevice>();
+        // The display bootloader's link: the client needs one to wire its serial relay; nothing uses it.
+        m_device = std::make_shared<gantrel::test::RecordingSerialDevice>();
         auto* bootloader = m_system->getDisplay()->getDfuBootloader();
         bootloader->setSerialDevice(m_device);
 
@@ -438,7 +407,7 @@ private:
     std::unique_ptr<gantrel::connectivity::CANManager> m_manager;
     std::unique_ptr<gantrel::test::quorra::SimulatedQuorraBike> m_bike;
     std::shared_ptr<gantrel::quorra::QorSystem> m_system;
-    std::shared_ptr<IdleSerialDevice> m_device;
+    std::shared_ptr<gantrel::test::RecordingSerialDevice> m_device;
     std::unique_ptr<gantrel::test::net::RemoteServicePeer> m_peer;
     std::shared_ptr<RemoteCustomerAuthenticator> m_client;
     std::shared_ptr<gantrel::test::LoopbackCANif> m_bikeEnd;
