@@ -433,9 +433,11 @@ TEST_F(FWUpdaterTest, BootloaderModeAsksForRestartUntilStoppedThenSendsNothing)
     EXPECT_EQ(errorRow(), FWUpdateError::E::INTERRUPTED);
     EXPECT_FALSE(plugged->bootloader());
     EXPECT_TRUE(notifier->results().empty());
-    // Once the updater's threads are joined, every request it made has been queued; the marker
-    // read behind them is answered only after them.
+    // Once the updater's threads are joined, every request it made is on its way to the unit (a
+    // loaded machine may still hold some); a marker read behind them is answered only after them,
+    // and a second marker shows that nothing followed.
     updater.reset();
+    (void)plugged->torvel()->readSystemInfoData().get();
     const auto requests = plugged->unit().receivedFrames(5, 1).size();
     (void)plugged->torvel()->readSystemInfoData().get();
     EXPECT_EQ(plugged->unit().receivedFrames(5, 1).size(), requests);
