@@ -2,8 +2,8 @@
 // chart's viewport to the chart painted again, against a floor of replacing the same number of
 // points in a bare line series of the same chart and painting it. Goal: within twice the floor.
 // bench-links: gantrel_basic
-#include "basic/controllers/RampUpCurves.h"
-#include "basic/controllers/RidingBehaviourController.h"
+#include "basic/controllers/brenna/RampUpCurves.h"
+#include "basic/controllers/brenna/RidingBehaviourController.h"
 
 #include <QApplication>
 #include <QChart>

@@ -6,7 +6,7 @@
 // page's benchmark ("painted" 0), and shown, so that each change also repaints the window
 // ("painted" 1: the toolkit's repaint of a 1200 x 800 window is then part of the change).
 // bench-links: gantrel_basic
-#include "basic/controllers/QorLogMemoryController.h"
+#include "basic/controllers/quorra/QorLogMemoryController.h"
 #include "core/ViewLoader.h"
 #include "core/helpers/filter_utility/MultiChoiceFilter.h"
 #include "core/helpers/filter_utility/NumberSignalFilter.h"

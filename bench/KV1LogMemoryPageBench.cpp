@@ -5,8 +5,8 @@
 // read by the system alone (the reader's own pacing). A filter change over 2,000 records (pass and list redraw), next
 // to the bare filter pass over the same records (goal: at most 3 times). Offscreen.
 // bench-links: gantrel_basic gantrel_test_support_core
-#include "basic/controllers/KV1LogMemoryController.h"
-#include "basic/controllers/KV1LogMemoryFiltering.h"
+#include "basic/controllers/kovanta/KV1LogMemoryController.h"
+#include "basic/controllers/kovanta/KV1LogMemoryFiltering.h"
 #include "core/ViewLoader.h"
 #include "core/helpers/filter_utility/MultiChoiceFilter.h"
 #include "core/helpers/filter_utility/NumberSignalFilter.h"

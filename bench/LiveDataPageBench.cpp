@@ -7,10 +7,10 @@
 // status frames at their cycles (252 frames a second), with the same two measures.
 // bench-links: gantrel_basic gantrel_test_support_core
 #include "arvion/torvel/Torvel.h"
-#include "basic/controllers/LiveDataController.h"
-#include "basic/controllers/KovantaLiveDataBox.h"
-#include "basic/controllers/KovantaLiveDataController.h"
-#include "basic/controllers/QorLiveDataController.h"
+#include "basic/controllers/brenna/LiveDataController.h"
+#include "basic/controllers/kovanta/KovantaLiveDataBox.h"
+#include "basic/controllers/kovanta/KovantaLiveDataController.h"
+#include "basic/controllers/quorra/QorLiveDataController.h"
 #include "connectivity/CANManager.h"
 #include "quorra/QorSystem.h"
 #include "quorra/battery/Battery.h"

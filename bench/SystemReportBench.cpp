@@ -4,9 +4,9 @@
 // times the Quorra report's time per page); both report their page count.
 // bench-links: gantrel_core
 #include "core/ServiceGantrelApp.h"
-#include "core/data/DiagnosisReportPDFFile.h"
-#include "core/data/DiagnosisReportSample.h"
-#include "core/data/QorDiagnosisReportPDFFile.h"
+#include "core/data/brenna/DiagnosisReportPDFFile.h"
+#include "core/data/brenna/DiagnosisReportSample.h"
+#include "core/data/quorra/QorDiagnosisReportPDFFile.h"
 #include "core/helpers/Preferences.h"
 
 #include <QApplication>

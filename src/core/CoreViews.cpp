@@ -1,12 +1,12 @@
 #include "core/CoreViews.h"
 
 #include "core/ViewLoader.h"
-#include "core/controllers/BatteryFirmwareUpdateController.h"
-#include "core/controllers/FirmwareUpdateController.h"
-#include "core/controllers/KovantaFirmwareUpdaterController.h"
-#include "core/controllers/QorFirmwareBundleUpdateController.h"
-#include "core/controllers/QorFirmwareUpdateController.h"
-#include "core/controllers/TorqueCalibrationController.h"
+#include "core/controllers/brenna/BatteryFirmwareUpdateController.h"
+#include "core/controllers/brenna/FirmwareUpdateController.h"
+#include "core/controllers/kovanta/KovantaFirmwareUpdaterController.h"
+#include "core/controllers/quorra/QorFirmwareBundleUpdateController.h"
+#include "core/controllers/quorra/QorFirmwareUpdateController.h"
+#include "core/controllers/brenna/TorqueCalibrationController.h"
 
 #include "assets/views/ui_Blank.h"
 #include "assets/views/ui_MainView.h"

@@ -1,8 +1,8 @@
 // The event-log page's two file formats, checked against Python's csv and json modules: the
 // CSV export (quoting, ASCII, LF, six telemetry columns) and the ".sfilter" filter files (key
 // order, number forms, strict reading and its error lines).
-#include "basic/controllers/QorLogCsv.h"
-#include "basic/controllers/QorLogFilterFile.h"
+#include "basic/controllers/quorra/QorLogCsv.h"
+#include "basic/controllers/quorra/QorLogFilterFile.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/helpers/filter_utility/BooleanSignalFilter.h"
 #include "core/helpers/filter_utility/MultiChoiceFilter.h"

@@ -1,6 +1,6 @@
 // The event-log page's list logic: event-code keys, event names, UTC dates, the editor's
 // range and date inputs, and the filter pass over hand-built records.
-#include "basic/controllers/QorLogFiltering.h"
+#include "basic/controllers/quorra/QorLogFiltering.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/helpers/filter_utility/BooleanSignalFilter.h"
 #include "core/helpers/filter_utility/MultiChoiceFilter.h"

@@ -2,7 +2,7 @@
 // reader either refuses them with its own error or files only the listed entries' bytes under
 // the two battery types.
 // fuzz-links: gantrel_core_process
-#include "core/process/BatteryFWUpdate/BatteryFirmwareArchive.h"
+#include "core/process/brenna/BatteryFWUpdate/BatteryFirmwareArchive.h"
 
 #include <QByteArray>
 #include <QHash>

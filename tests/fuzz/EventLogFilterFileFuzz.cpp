@@ -2,7 +2,7 @@
 // whatever it builds must write back to a file that reads to the same filters.
 // fuzz-links: gantrel_basic
 // fuzz-share: 4
-#include "basic/controllers/QorLogFilterFile.h"
+#include "basic/controllers/quorra/QorLogFilterFile.h"
 
 #include <QByteArray>
 

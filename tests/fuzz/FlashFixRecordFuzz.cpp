@@ -1,7 +1,7 @@
 // Sealed record-store values and status lines of any content: opened or refused, never read past
 // their end. The first byte chooses the decoder; a fixed key stands in for the installation's.
 // fuzz-links: gantrel_core_process
-#include "core/process/motorflashfix/LocalFlashReport.h"
+#include "core/process/quorra/motorflashfix/LocalFlashReport.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 // crash, and whatever it builds must write back to a file that reads to the same filters.
 // fuzz-links: gantrel_basic
 // fuzz-share: 4
-#include "basic/controllers/KV1LogMemoryFiltering.h"
+#include "basic/controllers/kovanta/KV1LogMemoryFiltering.h"
 
 #include <QByteArray>
 

@@ -2,7 +2,7 @@
 // (never throws), and every profile it returns holds all three modes within their bounds.
 // fuzz-links: gantrel_core_helpers
 // fuzz-share: 4
-#include "core/helpers/riding_behaviour/CustomizerXMLDataFile.h"
+#include "core/helpers/riding_behaviour/brenna/CustomizerXMLDataFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,8 +3,8 @@
 // A stored profile always holds all three modes.
 // fuzz-links: gantrel_core
 // fuzz-share: 4
-#include "core/data/NumberFormatError.h"
-#include "core/data/QuorraXMLDataFile.h"
+#include "core/data/quorra/NumberFormatError.h"
+#include "core/data/quorra/QuorraXMLDataFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

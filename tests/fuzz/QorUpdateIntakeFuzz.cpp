@@ -2,7 +2,7 @@
 // is written back for the cache as ASCII JSON that reads again, or refused; a package yields at
 // most its init packet and its image. Nothing throws.
 // fuzz-links: gantrel_core_process
-#include "core/process/FWUpdate/QorFWUpdater.h"
+#include "core/process/quorra/FWUpdate/QorFWUpdater.h"
 #include "quorra/ExactJsonReader.h"
 
 #include <QByteArray>

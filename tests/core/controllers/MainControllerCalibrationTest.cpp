@@ -4,8 +4,8 @@
 
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
-#include "core/controllers/QorTorqueCalibrationController.h"
-#include "core/controllers/TorqueCalibrationController.h"
+#include "core/controllers/quorra/QorTorqueCalibrationController.h"
+#include "core/controllers/brenna/TorqueCalibrationController.h"
 #include "core/helpers/ui/MaterialDialog.h"
 #include "support/core/ShellFixture.h"
 #include "support/quorra/CapturingConsole.h"

@@ -2,7 +2,7 @@
 // (%key texts in .ui files), the keys written as literals in the sources, the lower-cased
 // preset names the profiles look up, and every key of the English bundle.
 #include "core/helpers/MessageBundle.h"
-#include "core/helpers/riding_behaviour/CustomizationProfile.h"
+#include "core/helpers/riding_behaviour/brenna/CustomizationProfile.h"
 
 #include <gtest/gtest.h>
 

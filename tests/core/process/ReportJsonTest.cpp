@@ -1,11 +1,11 @@
 #include "ReportJsonChecker.h"
 
 #include "core/process/ProcessContext.h"
-#include "core/process/data/BreBikeReport.h"
+#include "core/process/brenna/data/BreBikeReport.h"
 #include "core/process/data/GantrelReport.h"
 #include "core/process/data/JsonValue.h"
-#include "core/process/data/QorBikeSource.h"
-#include "core/process/data/QorEventReport.h"
+#include "core/process/quorra/data/QorBikeSource.h"
+#include "core/process/quorra/data/QorEventReport.h"
 #include "utility/TextForms.h"
 
 #include <QRandomGenerator>

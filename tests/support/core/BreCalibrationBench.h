@@ -3,7 +3,7 @@
 // shortened waits: the process context hands the model, its live-data start and a recorded
 // heart-beat; reports go to a recording uploader, run at once on the process's thread.
 #include "core/process/ProcessContext.h"
-#include "core/process/brecalibration/TSCalibration.h"
+#include "core/process/brenna/brecalibration/TSCalibration.h"
 #include "support/arvion/CalibrationLiveData.h"
 #include "support/arvion/TorvelOnSimulatedUnit.h"
 #include "support/utility/Eventually.h"

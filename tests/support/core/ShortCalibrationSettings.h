@@ -1,7 +1,7 @@
 #pragma once
 // The torque-sensor calibration with its waits shortened for runs on the simulated bike; the
 // caller adjusts the few waits its case depends on.
-#include "core/process/qorcalibration/QorTSCalibration.h"
+#include "core/process/quorra/qorcalibration/QorTSCalibration.h"
 
 #include <chrono>
 

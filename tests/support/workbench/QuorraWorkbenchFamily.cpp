@@ -2,12 +2,12 @@
 
 #include "support/workbench/WorkbenchRegistry.h"
 
-#include "basic/controllers/QorProductInformationDataController.h"
+#include "basic/controllers/quorra/QorProductInformationDataController.h"
 #include "connectivity/CANManager.h"
 #include "connectivity/tcp/CANBroadcastServer.h"
 #include "core/Page.h"
 #include "core/controllers/MainController.h"
-#include "core/process/motorflashfix/LocalFlashReport.h"
+#include "core/process/quorra/motorflashfix/LocalFlashReport.h"
 #include "quorra/QorSystem.h"
 #include "quorra/battery/Battery.h"
 #include "quorra/display/Display.h"

@@ -10,11 +10,11 @@
 //                     [--report-after-connect] [--timeout SECONDS] [--calibration-walk] [--update-windows]
 //                     [--untranslated] [--drop-walk] [--remote-session]
 #include "basic/BasicEdition.h"
-#include "basic/controllers/KovantaLiveDataBox.h"
+#include "basic/controllers/kovanta/KovantaLiveDataBox.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/Page.h"
-#include "core/controllers/BatteryFirmwareUpdateController.h"
-#include "core/controllers/FirmwareUpdateController.h"
+#include "core/controllers/brenna/BatteryFirmwareUpdateController.h"
+#include "core/controllers/brenna/FirmwareUpdateController.h"
 #include "core/controllers/MainController.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/Preferences.h"

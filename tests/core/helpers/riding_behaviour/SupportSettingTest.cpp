@@ -1,5 +1,5 @@
-#include "core/helpers/riding_behaviour/QorSupportSetting.h"
-#include "core/helpers/riding_behaviour/SupportSetting.h"
+#include "core/helpers/riding_behaviour/quorra/QorSupportSetting.h"
+#include "core/helpers/riding_behaviour/brenna/SupportSetting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,1500 @@
+#include "basic/controllers/quorra/QorConfigurationDataController.h"
+
+#include "core/helpers/popups/ErrorPopUp.h"
+
+#include <QDir>
+
+#include <mutex>
+
+#include "basic/controllers/quorra/QorConfigurationFieldReactions.h"
+#include "basic/controllers/quorra/QorConfigurationForm.h"
+#include "basic/controllers/quorra/QorConfigurationImport.h"
+#include "basic/controllers/quorra/QorConfigurationRules.h"
+#include "core/helpers/CustomFileChooser.h"
+#include "quorra/display/parameters/DisplayParameters.h"
+
+#include "core/ControllerRegistry.h"
+#include "core/ServiceGantrelApp.h"
+#include "core/ViewLoader.h"
+#include "core/helpers/IconFont.h"
+#include "core/helpers/Utilities.h"
+#include "core/helpers/ui/MaterialDialog.h"
+#include "core/helpers/ui/MaterialIcon.h"
+#include "quorra/display/DisplayProperty.h"
+#include "quorra/display/parameters/DisplayParameter.h"
+#include "quorra/motor/GearHubType.h"
+#include "quorra/motor/Motor.h"
+#include "quorra/motor/MotorProperty.h"
+#include "quorra/motor/parameters/MotorParameter.h"
+#include "quorra/parameters/Parameters.h"
+#include "utility/OutputConsole.h"
+#include "utility/TextForms.h"
+
+#include "basic/controllers/quorra/QorConfigurationExtraEntries.h"
+#include "core/data/quorra/QuorraXMLDataFile.h"
+#include "quorra/battery/Battery.h"
+#include "quorra/battery/parameters/BatteryParameter.h"
+
+#include "assets/views/ui_QorConfigurationDataView.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QThread>
+
+#include <cmath>
+#include <exception>
+
+namespace gantrel::basic::controllers {
+
+using core::auth::AuthRoles;
+using quorra::ModuleState;
+using quorra::display::Display;
+using quorra::parameters::Parameters;
+using quorra::parameters::Value;
+using MP = quorra::motor::parameters::MotorParameter;
+using DP = quorra::display::parameters::DisplayParameter;
+using SupportSetting = core::helpers::riding_behaviour::QorSupportSetting;
+
+namespace {
+
+std::optional<std::int64_t> asInteger(const Value& v)
+{
+    return std::visit([](const auto& x) -> std::optional<std::int64_t> {
+        using X = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<X, bool>)
+            return std::nullopt;
+        else if constexpr (std::is_integral_v<X>)
+            return static_cast<std::int64_t>(x);
+        else if constexpr (std::is_floating_point_v<X>)
+            return static_cast<std::int64_t>(std::llround(x));
+        else
+            return std::nullopt;
+    }, v);
+}
+
+std::optional<double> asReal(const Value& v)
+{
+    return std::visit([](const auto& x) -> std::optional<double> {
+        using X = std::decay_t<decltype(x)>;
+        if constexpr (std::is_arithmetic_v<X> && !std::is_same_v<X, bool>)
+            return static_cast<double>(x);
+        else
+            return std::nullopt;
+    }, v);
+}
+
+std::optional<bool> asBool(const Value& v)
+{
+    if (const bool* b = std::get_if<bool>(&v))
+        return *b;
+    return std::nullopt;
+}
+
+template <class E>
+std::optional<E> asEnum(const Value& v)
+{
+    if (const auto* e = std::get_if<quorra::parameters::EnumValue>(&v))
+        return e->as<E>();
+    return std::nullopt;
+}
+
+Value readValue(const Parameters& set, const quorra::parameters::ReadableParameter& p)
+{
+    return Parameters::getReadValue(set, &p);
+}
+
+// The nine slider boxes in row order (max power, support factor, ramp-up), mode by mode.
+constexpr const char* kSliderNames[9] = {"auvelMaxPowerSlider",      "merrenMaxPowerSlider",      "braxoMaxPowerSlider",
+                                         "auvelSupportFactorSlider", "merrenSupportFactorSlider", "braxoSupportFactorSlider",
+                                         "auvelRampUpSlider",        "merrenRampUpSlider",        "braxoRampUpSlider"};
+constexpr const char* kSliderBoxes[9] = {"auvelMaxPowerBox",      "merrenMaxPowerBox",      "braxoMaxPowerBox",
+                                         "auvelSupportFactorBox", "merrenSupportFactorBox", "braxoSupportFactorBox",
+                                         "auvelRampUpBox",        "merrenRampUpBox",        "braxoRampUpBox"};
+// Slider ranges per row, as the support settings bound them.
+constexpr int kSliderRange[3][2] = {{60, 350}, {90, 420}, {0, 100}};
+
+void printError(const QString& text)
+{
+    if (auto console = utility::OutputConsole::instance())
+        console->printError(text);
+}
+
+} // namespace
+
+QLineEdit* QorConfigurationDataController::field(const char* name) const
+{
+    return control<QLineEdit>(name);
+}
+
+QCheckBox* QorConfigurationDataController::toggle(const char* name) const
+{
+    return control<QCheckBox>(name);
+}
+
+QorConfigurationDataController::Latch& QorConfigurationDataController::DISPLAY_APP_CONNECTIVITY_LOCK()
+{
+    static Latch latch;
+    return latch;
+}
+
+void QorConfigurationDataController::registerPage()
+{
+    core::ControllerRegistry::instance().registerFactory(CLASS_NAME, [] {
+        if (auto* loader = core::ServiceGantrelApp::getLoader(); loader && !loader->hasView(VIEW))
+            loader->registerView(VIEW, &QorConfigurationDataController::buildView);
+        return std::make_shared<QorConfigurationDataController>();
+    });
+}
+
+QWidget* QorConfigurationDataController::buildView()
+{
+    return core::ViewLoader::formView<Ui::QorConfigurationDataView>();
+}
+
+QorConfigurationDataController::QorConfigurationDataController()
+    : m_powerProfile(std::make_unique<Profile>(Profile::FACTORY_DEFAULT()))
+{
+}
+
+QorConfigurationDataController::~QorConfigurationDataController()
+{
+    for (quorra::QuorraModule* module : std::initializer_list<quorra::QuorraModule*>{m_motor.get(), m_display.get()})
+        if (module)
+            module->removeAllSubscribers(this);
+}
+
+void QorConfigurationDataController::bindView(QWidget* root)
+{
+    BaseController::bindView(root);
+    auto click = [this](const char* name, auto slot) {
+        if (auto* b = control<QPushButton>(name))
+            connect(b, &QPushButton::clicked, this, slot);
+    };
+    click("btnRefresh", [this] { btnReadClick(); });
+    // The refresh button shows its icon only (the view names the icon).
+    if (auto* refresh = control<QPushButton>("btnRefresh"); refresh && core::helpers::IconFont::isAvailable()) {
+        refresh->setText(core::helpers::IconFont::glyph(QStringLiteral("REFRESH")));
+        core::helpers::IconFont::apply(refresh, 22);
+    }
+    click("btnWrite", [this] { btnWriteClick(); });
+    click("btnSetTime", [this] { btnSetTimeClick(); });
+    click("btnSave", [this] { exportConfigurationFileClick(); });
+    click("btn_extra_config_input_accept", [this] { dialog_extra_config_input_accept(); });
+    click("btn_extra_config_input_skip", [this] { dialog_extra_config_input_skip(); });
+    click("btn_vallidationClose", [this] { if (m_validationDialog) m_validationDialog->close(); });
+    click("btn_kickOverrunPopupClose", [this] { if (m_dialogkickOverrunPopup) m_dialogkickOverrunPopup->close(); });
+    click("btn_pivraControlCheckResultClose", [this] { if (m_pivraControlCheckResultDialog) m_pivraControlCheckResultDialog->close(); });
+    click("btn_pivraControlWarningClose", [this] { btn_pivraControlCloseClick(); });
+    click("btn_pivraControlWarningSetAndClose", [this] { btn_pivraControlSetAndCloseClick(); });
+    click("btnPivraControlCheck", [this] { btnPivraControlCheckClick(); });
+    click("btnLoad", [this] { loadConfigurationFileClick(); });
+}
+
+void QorConfigurationDataController::onLoad()
+{
+    if (m_display)
+        m_display->registerSubscriber<quorra::HeartBeat>(
+            this, quorra::display::DisplayProperty::HEART_BEAT(),
+            [this](const quorra::HeartBeat& hb) { updateDisplayHeartBeat(hb); });
+}
+
+void QorConfigurationDataController::updateDisplayHeartBeat(const quorra::HeartBeat&)
+{
+    if (m_display && m_display->getState() == ModuleState::APP_CONNECTED)
+        DISPLAY_APP_CONNECTIVITY_LOCK().release(ModuleState::APP_CONNECTED);
+}
+
+void QorConfigurationDataController::onLayOut()
+{
+    if (m_prepared)
+        return;
+    prepareView();
+    m_prepared = true;
+    m_powerProfile = std::make_unique<Profile>(Profile::FACTORY_DEFAULT());
+    // The subscribers run on the delivering thread; they store the state and post view work.
+    // They start from the modules' states now, so that the first change is seen as one.
+    m_motorState = m_motor ? m_motor->getState() : ModuleState::DISCONNECTED;
+    m_displayState = displayModuleState();
+    if (m_motor)
+        m_motor->registerSubscriber<ModuleState>(this, quorra::motor::MotorProperty::CONNECTIVITY(),
+                                                 [this](const ModuleState& s) { updateMotorState(s); });
+    if (m_display)
+        m_display->registerSubscriber<ModuleState>(this, quorra::display::DisplayProperty::CONNECTIVITY(),
+                                                   [this](const ModuleState& s) { updateDisplayState(s); });
+    const bool motorPresent = m_motor && m_motor->getState() == ModuleState::APP_CONNECTED;
+    // A motor that is there is read at once: its part starts empty, export and import off until
+    // the read fills it.
+    if (motorPresent)
+        resetMotorView();
+    showMotorPresent(motorPresent);
+    if (!motorPresent)
+        showFactoryDefaultWithoutMotor();
+    readMotorConfiguration();
+    readRemoteConfiguration();
+}
+
+void QorConfigurationDataController::updateMotorState(ModuleState state)
+{
+    if (m_motorState.exchange(state) == state)
+        return;
+    QPointer<QorConfigurationDataController> self(this);
+    if (state == ModuleState::APP_CONNECTED) {
+        QMetaObject::invokeMethod(this, [self] {
+            if (!self)
+                return;
+            self->resetMotorView();
+            self->showMotorPresent(true);
+            self->readMotorConfiguration();
+        }, Qt::QueuedConnection);
+    } else {
+        // Nothing is written to a motor outside its application. The values on screen of a motor
+        // that is gone are cleared; they come back with its next read.
+        QMetaObject::invokeMethod(this, [self, gone = state == ModuleState::DISCONNECTED] {
+            if (!self)
+                return;
+            if (gone) {
+                self->resetMotorView();
+                self->showFactoryDefaultWithoutMotor();
+                // A file can still be imported, as on a page that never saw a motor.
+                if (auto* load = self->control<QPushButton>("btnLoad"))
+                    load->setEnabled(true);
+            }
+            self->showMotorPresent(false);
+        }, Qt::QueuedConnection);
+    }
+}
+
+void QorConfigurationDataController::showMotorPresent(bool present)
+{
+    if (auto* b = control<QPushButton>("btnWrite"))
+        b->setEnabled(present);
+}
+
+void QorConfigurationDataController::updateDisplayState(ModuleState state)
+{
+    if (m_displayState.exchange(state) == state)
+        return;
+    QPointer<QorConfigurationDataController> self(this);
+    if (state == ModuleState::APP_CONNECTED) {
+        QMetaObject::invokeMethod(this, [self] {
+            if (!self)
+                return;
+            self->resetRemoteView();
+            self->readRemoteConfiguration();
+        }, Qt::QueuedConnection);
+    } else if (state == ModuleState::DISCONNECTED) {
+        utility::OutputConsole::toStandardOutput(QStringLiteral("DISCONNECTED"));
+        QMetaObject::invokeMethod(this, [self] {
+            if (!self)
+                return;
+            self->resetRemoteView();
+            // The display's own values go with it.
+            for (const char* n : {"txtFldBleBondigKey", "txtFldANTDeviceID"})
+                if (auto* f = self->field(n))
+                    f->clear();
+        }, Qt::QueuedConnection);
+    }
+}
+
+ModuleState QorConfigurationDataController::displayModuleState() const
+{
+    return m_display ? m_display->getState() : ModuleState::DISCONNECTED;
+}
+
+// ---- view preparation ----
+
+void QorConfigurationDataController::prepareView()
+{
+    prepareDialogs();
+    setLayoutBasedOnRole();
+
+    try {
+        const QString speedUnit = QStringLiteral(" (") + getSpeedUnitsString() + QLatin1Char(')');
+        for (const char* name : {"lbl_max_bike_speed", "lbl_max_bike_speed1"})
+            if (auto* l = control<QLabel>(name))
+                l->setText(l->text() + speedUnit);
+    } catch (const core::controllers::MissingResourceError& e) {
+        printError(QString::fromUtf8(e.what()));
+    }
+    for (const char* name : {"lbl_wheel_circumference", "lbl_wheel_circumference_oem"})
+        if (auto* l = control<QLabel>(name))
+            l->setText(l->text() + QStringLiteral(" (mm)"));
+
+    if (auto* t = toggle("chkbxOverrunEnabled"))
+        connect(t, &QCheckBox::toggled, this, [this](bool on) { overrunChanged(on); });
+    if (auto* t = toggle("chkbxIoTEnabled"))
+        t->setChecked(false);
+    if (auto* t = toggle("chkbxGearSensorEnabled"))
+        t->setChecked(false);
+    fillCombos();
+    prepareRidingBehaviorView();
+    installChecksAndReactions();
+}
+
+void QorConfigurationDataController::prepareDialogs()
+{
+    auto* stack = control<QWidget>("config_advanced_stack");
+    auto make = [&](const char* boxName, bool overlayClose, bool keys) -> core::helpers::ui::MaterialDialog* {
+        auto* box = control<QWidget>(boxName);
+        if (!box || !stack)
+            return nullptr;
+        if (stack->layout())
+            stack->layout()->removeWidget(box);
+        box->setParent(nullptr);
+        box->show();
+        auto* dialog = core::helpers::Utilities::createDialogNoPadding(box, overlayClose);
+        dialog->setDialogContainer(stack);
+        if (keys) {
+            QPointer<core::helpers::ui::MaterialDialog> d(dialog);
+            dialog->setKeyFilter([d](QKeyEvent* e) {
+                if (e->type() != QEvent::KeyRelease)
+                    return false;
+                // Every released key stays in the dialog; Enter and Escape close it.
+                if (d && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape))
+                    d->close();
+                return true;
+            });
+        }
+        return dialog;
+    };
+    m_validationDialog = make("validationBox", true, true);
+    m_dialogExtraConfigInput = make("dialogExtraConfigInputBox", false, false);
+    m_controlTypeWarningDialog = make("controlTypeWarningBox", true, true);
+    m_pivraControlCheckResultDialog = make("pivraControlCheckResultBox", true, true);
+    m_dialogkickOverrunPopup = make("kickOverrunPopupBox", true, false);
+}
+
+void QorConfigurationDataController::fillCombos()
+{
+    if (auto* hub = control<QComboBox>("hubGearTypeComboBox")) {
+        hub->clear();
+        for (quorra::motor::GearHubType type : quorra::motor::GearHubTypes::values())
+            hub->addItem(quorra::motor::toString(type), static_cast<int>(type));
+        hub->setCurrentIndex(hub->findData(static_cast<int>(quorra::motor::GearHubType::NONE)));
+    }
+    if (auto* box = control<QWidget>("hubGearRatioBox"))
+        box->hide();
+    if (auto* ct = control<QComboBox>("remoteControlTypeComboBox")) {
+        ct->clear();
+        for (Display::ControlType type : {Display::ControlType::RING, Display::ControlType::MODE,
+                                          Display::ControlType::ROAD, Display::ControlType::ROAD_NEW})
+            ct->addItem(Display::ControlTypes::toString(type), static_cast<int>(type));
+        // Wide enough for the longest control name.
+        ct->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        connect(ct, &QComboBox::currentIndexChanged, this, [this](int) {
+            if (m_reactions)
+                m_reactions->controlTypeChanged();
+        });
+    }
+    if (auto* cm = control<QComboBox>("remoteControlLayoutComboBox")) {
+        cm->clear();
+        for (Display::ControlMapping m : {Display::ControlMapping::URBAN, Display::ControlMapping::FERROW})
+            cm->addItem(Display::ControlMappings::toString(m), static_cast<int>(m));
+    }
+}
+
+void QorConfigurationDataController::setLayoutBasedOnRole()
+{
+    const AuthRoles r = role();
+    const bool basic = r == AuthRoles::BASIC, dealer = r == AuthRoles::DEALER, oemProd = r == AuthRoles::OEM_PRODUCTION;
+
+    if (auto* installed = toggle("chkbxLightInstalled")) {
+        if (auto* on = toggle("chkbxLightsOn"))
+            on->setEnabled(installed->isChecked() && !oemProd);
+        connect(installed, &QCheckBox::toggled, this, [this](bool on) { lightInstalledChanged(on); });
+    }
+    auto hide = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (auto* w = control<QWidget>(n))
+                w->hide();
+    };
+    auto readOnly = [&](std::initializer_list<const char*> names, bool alsoDisable = false) {
+        QList<QLineEdit*> fields;
+        for (const char* n : names)
+            if (auto* f = field(n)) {
+                fields.append(f);
+                if (alsoDisable)
+                    f->setEnabled(false);
+            }
+        disableTextFields(fields);
+    };
+    auto disable = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (auto* w = control<QWidget>(n))
+                w->setEnabled(false);
+    };
+    auto* grid = control<QGridLayout>("configurationFieldsContainer");
+    auto removeRows = [&](std::initializer_list<const char*> boxes) {
+        for (const char* n : boxes)
+            if (auto* w = control<QWidget>(n)) {
+                removeFromUniformedVerticalGrid(grid, w);
+                w->hide();
+            }
+    };
+    const auto gearFields = {"txtFldChainring1", "txtFldChainring2", "txtFldCassette1", "txtFldCassette2",
+                             "txtFldHubGearRatio1", "txtFldHubGearRatio2"};
+
+    if (basic) {
+        hide({"btnSetTime", "btnSave", "btnLoad", "sep_topbar"});
+        readOnly({"txtFldWheelCircumferenceOEM", "txtFldWheelCircumference", "txtFldWheelCircumferenceMaxAdjustment",
+                  "txtFldBikeMaxSpeedOEM", "txtFldBikeMaxSpeed", "txtFldMaxMotorRPMNoSS", "txtFldBleBondigKey"});
+        disable({"chkbxIoTEnabled", "chkbxGearSensorEnabled", "chkbxDigitalLockEnabled", "chkbxLightInstalled",
+                 "chkbxBatteryModeEnabled", "remoteControlTypeComboBox"});
+        removeRows({"gearSensorEnabledBox", "digitalLockEnabledBox", "batteryModeEnabledBox", "maxMotorRPMNoSSBox"});
+    } else if (dealer) {
+        hide({"btnSave", "btnLoad", "sep_topbar"});
+        readOnly({"txtFldWheelCircumferenceOEM", "txtFldWheelCircumferenceMaxAdjustment", "txtFldBikeMaxSpeedOEM",
+                  "txtFldMaxMotorRPMNoSS"}, true);
+        readOnly({"txtFldBleBondigKey"});
+        disable({"chkbxIoTEnabled", "chkbxGearSensorEnabled", "chkbxDigitalLockEnabled", "chkbxBatteryModeEnabled"});
+        removeRows({"batteryModeEnabledBox", "maxMotorRPMNoSSBox"});
+    } else if (oemProd) {
+        hide({"btnSetTime", "btnWrite", "btnSave", "btnLoad", "sep_topbar", "btnPivraControlCheck", "profilesBox"});
+        readOnly({"txtFldWheelCircumferenceOEM", "txtFldWheelCircumference", "txtFldWheelCircumferenceMaxAdjustment",
+                  "txtFldBikeMaxSpeedOEM", "txtFldBikeMaxSpeed", "txtFldMaxMotorRPMNoSS", "txtFldBleBondigKey"});
+        for (const char* n : gearFields)
+            readOnly({n});
+        disable({"chkbxIoTEnabled", "chkbxGearSensorEnabled", "chkbxDigitalLockEnabled", "chkbxLightInstalled",
+                 "chkbxBatteryModeEnabled", "chkbxLightsOn", "chkbxOverrunEnabled", "remoteControlTypeComboBox",
+                 "remoteControlLayoutBox", "hubGearTypeComboBox"});
+        for (const char* n : kSliderBoxes)
+            disable({n});
+    } else if (r == AuthRoles::OEM || r == AuthRoles::VELKO_SERVICE) {
+        readOnly({"txtFldWheelCircumference", "txtFldBleBondigKey"});
+    }
+    // The gear-ratio rows' information tooltips, for every role that sees the rows.
+    struct Tip { const char* label; const char* key; const char* fallback; };
+    for (const Tip& tip : {
+             Tip{"chainringsTooltip", "qor_config.chainrings.tooltip",
+                 "Enter the size of all chainrings of the bike. If only one chainring is mounted, enter the number of "
+                 "teeth of this chainring. If a 2-speed crank is mounted enter the number of teeth of the large as "
+                 "well as the small chainring in the two input fields. The order of the input is not relevant."},
+             Tip{"cassetteTooltip", "qor_config.cassettes.tooltip",
+                 "Enter the number of teeth of the largest rear cog of the cassette in one field. Enter the number of "
+                 "teeth of the smallest rear cog in the other field. The order of the input is not relevant. If only "
+                 "one cog is mounted (single speed or hub gear), enter its number of teeth only."},
+             Tip{"hubGearTypeTooltip", "qor_config.hub_gear.tooltip",
+                 "Select the exact hub model from the list. The internal gear ratio of the hub is then shown. If your "
+                 "hub is not in the list, choose 'Other' and enter its gear ratio by hand."},
+             Tip{"hubGearRatioTooltip", "qor_config.hub_gear_ratio.tooltip",
+                 "If a hub gear is selected from the list, the minimum and maximum gear ratio of this selection is "
+                 "shown here. To manually enter a different minimum and/or maximum gear ratio, select 'Other' from "
+                 "the list of hub gears."}})
+        if (auto* l = control<QLabel>(tip.label)) {
+            l->setToolTip(core::helpers::Utilities::getLocalizedString(m_bundle, QLatin1String(tip.key),
+                                                                       QLatin1String(tip.fallback)));
+            // An information icon, as beside the riding-behaviour rows, not a bare question mark.
+            if (core::helpers::IconFont::isAvailable()) {
+                l->setText(core::helpers::IconFont::glyph(QStringLiteral("INFO_OUTLINE")));
+                core::helpers::IconFont::apply(l, 16, QStringLiteral("color: #5F6B75;"));
+            }
+        }
+}
+
+void QorConfigurationDataController::lightInstalledChanged(bool on)
+{
+    auto* lightsOn = toggle("chkbxLightsOn");
+    if (!lightsOn)
+        return;
+    if (on) {
+        lightsOn->setEnabled(role() != AuthRoles::OEM_PRODUCTION);
+    } else {
+        lightsOn->setEnabled(false);
+        lightsOn->setChecked(false);
+    }
+}
+
+void QorConfigurationDataController::overrunChanged(bool on)
+{
+    if (on && !m_isKickOverrunChangedDynamically && m_dialogkickOverrunPopup)
+        m_dialogkickOverrunPopup->showDialog();
+}
+
+void QorConfigurationDataController::prepareRidingBehaviorView()
+{
+    m_sliders.clear();
+    m_sliderLabels.clear();
+    for (int i = 0; i < 9; ++i) {
+        auto* slider = control<QSlider>(kSliderNames[i]);
+        QString labelName = QLatin1String(kSliderNames[i]);
+        labelName.replace(QLatin1String("Slider"), QLatin1String("Label"));
+        auto* label = m_viewRoot ? m_viewRoot->findChild<QLabel*>(labelName) : nullptr;
+        m_sliders.append(slider);
+        m_sliderLabels.append(label);
+        if (!slider)
+            continue;
+        slider->setRange(kSliderRange[i / 3][0], kSliderRange[i / 3][1]);
+        slider->setPageStep(1);
+        slider->setTickPosition(QSlider::NoTicks);
+        static constexpr const char* kModeClasses[] = {"auvel-slider", "merren-slider", "braxo-slider"};
+        slider->setProperty("styleClass", QLatin1String(kModeClasses[i % 3]));
+        connect(slider, &QSlider::valueChanged, this, [this, i](int value) { sliderChanged(i, value); });
+    }
+    // Each row title carries an information icon with the row's help.
+    for (const char* row : {"maxPower", "supportRelation", "rampUp"}) {
+        auto* title = control<QLabel>((QLatin1String(row) + QLatin1String("RowTitle")).toLatin1().constData());
+        if (!title || !title->parentWidget() || !title->parentWidget()->layout())
+            continue;
+        const QString iconName = QLatin1String(row) + QLatin1String("InfoIcon");
+        if (title->parentWidget()->findChild<QWidget*>(iconName))
+            continue;
+        auto* icon = new core::helpers::ui::MaterialIcon(QStringLiteral("INFO"), QColor(0x5F, 0x6B, 0x75), 16,
+                                                          title->parentWidget());
+        icon->setObjectName(iconName);
+        icon->setToolTip(title->toolTip());
+        auto* layout = static_cast<QBoxLayout*>(title->parentWidget()->layout());
+        layout->addWidget(icon);
+        layout->addStretch(1);
+    }
+    // The maker's presets and the user's stored profiles.
+    auto fill = [](QComboBox* combo, const std::vector<Profile>& profiles) {
+        const QSignalBlocker block(combo);
+        combo->clear();
+        for (std::size_t i = 0; i < profiles.size(); ++i)
+            combo->addItem(profiles[i].toString(), static_cast<int>(i));
+        combo->setCurrentIndex(-1);
+    };
+    m_defaultProfiles = Profile::getDefaultProfiles(role());
+    m_storedProfiles = Profile::loadSavedProfiles();
+    if (auto* combo = control<QComboBox>("velkoProfilesComboBox")) {
+        fill(combo, m_defaultProfiles);
+        connect(combo, &QComboBox::activated, this, [this, combo](int) {
+            const int i = combo->currentData().toInt();
+            profileChosen(i >= 0 && i < static_cast<int>(m_defaultProfiles.size()) ? &m_defaultProfiles[i] : nullptr);
+        });
+    }
+    if (auto* combo = control<QComboBox>("storedProfilesComboBox")) {
+        fill(combo, m_storedProfiles);
+        connect(combo, &QComboBox::activated, this, [this, combo](int) {
+            const int i = combo->currentData().toInt();
+            profileChosen(i >= 0 && i < static_cast<int>(m_storedProfiles.size()) ? &m_storedProfiles[i] : nullptr);
+        });
+    }
+    if (auto* combo = control<QComboBox>("storedProfilesComboBox")) {
+        // The stored list shows only while it has entries, whoever changes it.
+        auto follow = [combo] { combo->setVisible(combo->count() > 0); };
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(combo->model(), signal, combo, follow);
+        connect(combo->model(), &QAbstractItemModel::modelReset, combo, follow);
+        follow();
+    }
+    setMotorPowerSliders();
+}
+
+void QorConfigurationDataController::profileChosen(const Profile* chosen)
+{
+    // Compared by value: two different settings can share a hash.
+    if (!chosen || !chosen->getSettings() || chosen->getSettings() == m_powerProfile->getSettings())
+        return;
+    m_powerProfile = std::make_unique<Profile>(*chosen);
+    setMotorPowerSliders();
+    setSupportValuesUnknown(false);
+}
+
+void QorConfigurationDataController::setSupportValuesUnknown(bool unknown, bool noMotor)
+{
+    m_supportValuesUnknown = unknown;
+    if (auto* notice = control<QLabel>("supportValuesNotReadLabel")) {
+        // The notice names its cause: a read that gave no values, or no motor at all.
+        notice->setText(noMotor ? core::helpers::Utilities::getLocalizedString(
+                                      m_bundle, QStringLiteral("qor_config.support_values_no_motor"),
+                                      QStringLiteral("No motor answers: the sliders show the factory default until "
+                                                     "the motor's own values are read."))
+                                : core::helpers::Utilities::getLocalizedString(
+                                      m_bundle, QStringLiteral("qor_config.support_values_not_read"),
+                                      QStringLiteral("The support values could not be read from the motor. The sliders "
+                                                     "show the factory default; SET VALUES would write these over the "
+                                                     "bike's values.")));
+        notice->setVisible(unknown);
+    }
+}
+
+void QorConfigurationDataController::showFactoryDefaultWithoutMotor()
+{
+    m_powerProfile = std::make_unique<Profile>(Profile::FACTORY_DEFAULT());
+    setMotorPowerSliders();
+    setSupportValuesUnknown(true, true);
+}
+
+void QorConfigurationDataController::sliderChanged(int index, int value)
+{
+    if (QLabel* label = m_sliderLabels.value(index))
+        label->setText(QString::number(value) + (index / 3 == 2 ? QStringLiteral(" %") : QStringLiteral(" WATT")));
+    if (m_isSliderChangedDynamically)
+        return;
+    auto& settings = m_powerProfile->getSettings();
+    if (!settings)
+        return;
+    const auto mode = SupportSetting::kModes[index % 3];
+    auto it = settings->find(mode);
+    if (it == settings->end())
+        return;
+    switch (index / 3) {
+    case 0: it->second.setMaxPower(value); break;
+    case 1: it->second.setSupportFactor(value); break;
+    default: it->second.setRampUp(value); break;
+    }
+    manipulationConsequences();
+}
+
+void QorConfigurationDataController::setMotorPowerSliders()
+{
+    const auto& settings = m_powerProfile->getSettings();
+    if (!settings)
+        return;
+    m_isSliderChangedDynamically = true;
+    bool moved = false;
+    for (int i = 0; i < 9; ++i) {
+        auto it = settings->find(SupportSetting::kModes[i % 3]);
+        if (it == settings->end())
+            continue;
+        const int value = i / 3 == 0 ? it->second.getMaxPower()
+                        : i / 3 == 1 ? it->second.getSupportFactor()
+                                     : it->second.getRampUp();
+        if (QSlider* s = m_sliders.value(i)) {
+            moved = moved || s->value() != value;
+            s->setValue(value);
+        }
+    }
+    m_isSliderChangedDynamically = false;
+    // Moved sliders re-match the preset list once, over the complete new values.
+    if (moved)
+        manipulationConsequences();
+}
+
+// ---- resets ----
+
+void QorConfigurationDataController::resetMotorView()
+{
+    for (const char* n : {"txtFldWheelCircumferenceOEM", "txtFldWheelCircumference", "txtFldBikeMaxSpeedOEM",
+                          "txtFldBikeMaxSpeed", "txtFldWheelCircumferenceMaxAdjustment", "txtFldMaxMotorRPMNoSS"})
+        if (auto* f = field(n))
+            f->clear();
+    struct T { const char* name; bool on; };
+    m_isKickOverrunChangedDynamically = true;
+    for (const T& t : {T{"chkbxIoTEnabled", false}, T{"chkbxGearSensorEnabled", false}, T{"chkbxLightInstalled", false},
+                       T{"chkbxBatteryModeEnabled", true}, T{"chkbxDigitalLockEnabled", false},
+                       T{"chkbxOverrunEnabled", false}})
+        if (auto* c = toggle(t.name))
+            c->setChecked(t.on);
+    m_isKickOverrunChangedDynamically = false;
+    for (const char* n : {"txtFldChainring1", "txtFldChainring2", "txtFldCassette1", "txtFldCassette2"})
+        if (auto* f = field(n))
+            f->clear();
+    if (auto* hub = control<QComboBox>("hubGearTypeComboBox"))
+        hub->setCurrentIndex(0);
+    for (const char* n : {"txtFldHubGearRatio1", "txtFldHubGearRatio2"})
+        if (auto* f = field(n))
+            f->clear();
+    if (auto* c = toggle("chkbxLightsOn"))
+        c->setChecked(false);
+    for (const char* n : {"btnSave", "btnLoad"})
+        if (auto* b = control<QPushButton>(n))
+            b->setEnabled(false);
+}
+
+void QorConfigurationDataController::resetRemoteView()
+{
+    if (auto* b = control<QPushButton>("btnPivraControlCheck")) {
+        const auto type = m_display ? m_display->getType() : std::nullopt;
+        const ModuleState state = displayModuleState();
+        b->setEnabled(type != quorra::ModuleType::HARTH_HUB && state != ModuleState::DISCONNECTED);
+    }
+    if (auto* cm = control<QComboBox>("remoteControlLayoutComboBox"))
+        cm->setCurrentIndex(cm->findData(static_cast<int>(Display::ControlMapping::URBAN)));
+}
+
+// ---- reading ----
+
+void QorConfigurationDataController::btnReadClick()
+{
+    readMotorConfiguration();
+    readRemoteConfiguration();
+}
+
+QorConfigurationDataController::Reader QorConfigurationDataController::generateMotorParametersToRead() const
+{
+    Reader reader;
+    reader.add({&MP::WHEEL_CIRCUMFERENCE, &MP::WHEEL_CIRCUMFERENCE_OEM, &MP::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT,
+                &MP::BIKE_MAX_SPEED_OEM, &MP::BIKE_MAX_SPEED, &MP::ENABLE_DIGITAL_LOCK, &MP::ENABLE_IOT,
+                &MP::BATTERY_INSTALLED, &MP::LIGHT_INSTALLED, &MP::MAX_MOTOR_RPM_NO_SPEED_SENSOR, &MP::MAX_POWER_AUVEL,
+                &MP::MAX_POWER_MERREN, &MP::MAX_POWER_BRAXO, &MP::RAMP_UP_AUVEL, &MP::RAMP_UP_MERREN, &MP::RAMP_UP_BRAXO,
+                &MP::SUPPORT_RELATION_WATT_AUVEL, &MP::SUPPORT_RELATION_WATT_MERREN, &MP::SUPPORT_RELATION_WATT_BRAXO});
+    if (!m_motor || m_motor->getState() != ModuleState::APP_CONNECTED)
+        return reader;
+    const std::uint64_t version = m_motor->getRawFWVersion();
+    if (version >= GEAR_SET_VERSION)
+        reader.add({&MP::CHAIN_RING_MIN_GEAR, &MP::CHAIN_RING_MAX_GEAR, &MP::CASSETTE_MIN_GEAR, &MP::CASSETTE_MAX_GEAR,
+                    &MP::HUB_TYPE, &MP::HUB_MIN_GEAR_RATIO, &MP::HUB_MAX_GEAR_RATIO, &MP::BIKE_MIN_GEAR_RATIO,
+                    &MP::BIKE_MAX_GEAR_RATIO});
+    if (version >= LIGHT_DEFAULT_VERSION)
+        reader.add(MP::LIGHT_DEFAULT_ON);
+    if (version >= GEAR_SENSOR_VERSION)
+        reader.add(MP::ENABLE_GEAR_SENSOR);
+    if (version >= KICK_OVERRUN_VERSION)
+        reader.add(MP::ENABLE_OVERRUN);
+    return reader;
+}
+
+QorConfigurationDataController::Reader QorConfigurationDataController::generateDisplayParametersToRead() const
+{
+    Reader reader;
+    reader.add({&DP::CONTROL_TYPE, &DP::BLE_PASS_KEY});
+    if (m_display && m_display->getState() == ModuleState::APP_CONNECTED
+        && m_display->getRawFWVersion() >= DISPLAY_MAPPING_VERSION)
+        reader.add({&DP::CONTROL_MAPPING, &DP::ANT_DEVICE_ID});
+    return reader;
+}
+
+namespace {
+
+// Reads the set on the shared pool; a complete read goes to `done` on the page's thread,
+// anything else becomes the console line.
+template <class Done, class Failed>
+void startRead(const std::shared_ptr<quorra::QuorraModule>& module, Parameters set, const QString& errorText,
+               QPointer<QorConfigurationDataController> page, Done done, Failed failed)
+{
+    auto reportFailure = [page, failed] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [page, failed] {
+            if (page)
+                failed(*page);
+        }, Qt::QueuedConnection);
+    };
+    auto shared = std::make_shared<Parameters>(std::move(set));
+    // The module's own task threads: they end before the module does, so the raw pointer holds.
+    quorra::QuorraModule* raw = module.get();
+    const bool started = raw->runTask([raw, shared, errorText, page, done, reportFailure] {
+        bool ok = false;
+        QString error;
+        bool failedWithError = false;
+        try {
+            ok = raw->readParameters(*shared);
+        } catch (const std::exception& e) {
+            failedWithError = true;
+            error = QString::fromUtf8(e.what());
+            if (error.isEmpty())
+                error = QStringLiteral("null");
+        } catch (...) {
+            failedWithError = true;
+            error = QStringLiteral("null");
+        }
+        if (ok) {
+            // Posted to the application object: the page may be gone by now, which the
+            // guarded pointer tells on the UI thread.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [page, shared, done] {
+                if (page)
+                    done(*page, *shared);
+            }, Qt::QueuedConnection);
+            return;
+        }
+        printError(failedWithError ? errorText + QStringLiteral(": ") + error : errorText);
+        reportFailure();
+    });
+    if (!started) {
+        printError(errorText);
+        reportFailure();
+    }
+}
+
+} // namespace
+
+void QorConfigurationDataController::readMotorConfiguration()
+{
+    if (!m_motor || m_motor->getState() != ModuleState::APP_CONNECTED)
+        return;
+    ++m_readsPending;
+    startRead(m_motor, Parameters(generateMotorParametersToRead()), QStringLiteral("Error reading motor parameters"),
+              QPointer<QorConfigurationDataController>(this),
+              [](QorConfigurationDataController& page, const Parameters& set) {
+                  --page.m_readsPending;
+                  page.updateMotorParameters(*set.getReader());
+              },
+              [](QorConfigurationDataController& page) {
+                  --page.m_readsPending;
+                  page.setSupportValuesUnknown(true);
+              });
+}
+
+void QorConfigurationDataController::readRemoteConfiguration()
+{
+    if (!m_display || m_display->getState() != ModuleState::APP_CONNECTED)
+        return;
+    ++m_readsPending;
+    startRead(m_display, Parameters(generateDisplayParametersToRead()),
+              QStringLiteral("Error reading display parameters"), QPointer<QorConfigurationDataController>(this),
+              [](QorConfigurationDataController& page, const Parameters& set) {
+                  --page.m_readsPending;
+                  page.resetRemoteView();
+                  page.updateRemoteParameters(*set.getReader());
+              },
+              [](QorConfigurationDataController& page) { --page.m_readsPending; });
+}
+
+QString QorConfigurationDataController::speedText(double kmh) const
+{
+    const auto settings = getSettings();
+    if (!settings)
+        return utility::TextForms::doubleText(kmh);
+    return core::settings::Settings::numberText(settings->convertToUser(QVariant(kmh), core::settings::Settings::UNIT::KM_H));
+}
+
+void QorConfigurationDataController::updateMotorParameters(const Reader& reader)
+{
+    const Parameters set(reader);
+    auto setInt = [&](const auto& p, const char* name) {
+        if (auto v = asInteger(readValue(set, p)))
+            if (auto* f = field(name))
+                f->setText(QString::number(*v));
+    };
+    auto setSpeed = [&](const auto& p, const char* name) {
+        if (auto v = asReal(readValue(set, p)))
+            if (auto* f = field(name))
+                f->setText(speedText(*v));
+    };
+    auto setToggle = [&](const auto& p, const char* name) {
+        if (auto v = asBool(readValue(set, p)))
+            if (auto* c = toggle(name))
+                c->setChecked(*v);
+    };
+    auto setTeeth = [&](const auto& p, const char* name) {
+        if (auto v = asInteger(readValue(set, p)))
+            if (auto* f = field(name))
+                f->setText(*v < 1 ? QString() : QString::number(*v));
+    };
+    auto setRatio = [&](const auto& p, const char* name) {
+        if (auto v = asReal(readValue(set, p)))
+            if (auto* f = field(name))
+                f->setText(*v > 0 ? utility::TextForms::doubleText(*v) : QString());
+    };
+
+    setInt(MP::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT, "txtFldWheelCircumferenceMaxAdjustment");
+    setInt(MP::WHEEL_CIRCUMFERENCE_OEM, "txtFldWheelCircumferenceOEM");
+    setInt(MP::WHEEL_CIRCUMFERENCE, "txtFldWheelCircumference");
+    setSpeed(MP::BIKE_MAX_SPEED_OEM, "txtFldBikeMaxSpeedOEM");
+    setSpeed(MP::BIKE_MAX_SPEED, "txtFldBikeMaxSpeed");
+    setInt(MP::MAX_MOTOR_RPM_NO_SPEED_SENSOR, "txtFldMaxMotorRPMNoSS");
+    setToggle(MP::ENABLE_IOT, "chkbxIoTEnabled");
+    setToggle(MP::ENABLE_GEAR_SENSOR, "chkbxGearSensorEnabled");
+    setToggle(MP::LIGHT_INSTALLED, "chkbxLightInstalled");
+    setToggle(MP::BATTERY_INSTALLED, "chkbxBatteryModeEnabled");
+    setToggle(MP::ENABLE_DIGITAL_LOCK, "chkbxDigitalLockEnabled");
+    setToggle(MP::LIGHT_DEFAULT_ON, "chkbxLightsOn");
+    m_isKickOverrunChangedDynamically = true;
+    setToggle(MP::ENABLE_OVERRUN, "chkbxOverrunEnabled");
+    m_isKickOverrunChangedDynamically = false;
+    setTeeth(MP::CHAIN_RING_MAX_GEAR, "txtFldChainring1");
+    setTeeth(MP::CHAIN_RING_MIN_GEAR, "txtFldChainring2");
+    setTeeth(MP::CASSETTE_MAX_GEAR, "txtFldCassette1");
+    setTeeth(MP::CASSETTE_MIN_GEAR, "txtFldCassette2");
+    if (auto hub = asEnum<quorra::motor::GearHubType>(readValue(set, MP::HUB_TYPE)))
+        if (auto* combo = control<QComboBox>("hubGearTypeComboBox"))
+            combo->setCurrentIndex(combo->findData(static_cast<int>(*hub)));
+    setRatio(MP::HUB_MAX_GEAR_RATIO, "txtFldHubGearRatio1");
+    setRatio(MP::HUB_MIN_GEAR_RATIO, "txtFldHubGearRatio2");
+
+    // The profile takes the nine mode values only when all are there.
+    const quorra::parameters::ReadableParameter* modes[3][3] = {
+        {&MP::MAX_POWER_AUVEL, &MP::SUPPORT_RELATION_WATT_AUVEL, &MP::RAMP_UP_AUVEL},
+        {&MP::MAX_POWER_MERREN, &MP::SUPPORT_RELATION_WATT_MERREN, &MP::RAMP_UP_MERREN},
+        {&MP::MAX_POWER_BRAXO, &MP::SUPPORT_RELATION_WATT_BRAXO, &MP::RAMP_UP_BRAXO}};
+    std::int64_t values[3][3] = {};
+    bool all = true;
+    for (int m = 0; m < 3 && all; ++m)
+        for (int k = 0; k < 3 && all; ++k) {
+            const auto v = asInteger(Parameters::getReadValue(set, modes[m][k]));
+            all = v.has_value();
+            if (all)
+                values[m][k] = *v;
+        }
+    if (all) {
+        auto& settings = m_powerProfile->getSettings();
+        if (!settings)
+            settings.emplace();
+        for (int m = 0; m < 3; ++m) {
+            const auto mode = SupportSetting::kModes[m];
+            auto it = settings->find(mode);
+            if (it == settings->end())
+                it = settings->emplace(mode, SupportSetting(static_cast<std::int32_t>(values[m][0]),
+                                                            static_cast<std::int32_t>(values[m][1]),
+                                                            static_cast<std::int32_t>(values[m][2]))).first;
+            it->second.setMaxPower(static_cast<std::int32_t>(values[m][0]));
+            it->second.setSupportFactor(static_cast<std::int32_t>(values[m][1]));
+            it->second.setRampUp(static_cast<std::int32_t>(values[m][2]));
+        }
+        setMotorPowerSliders();
+    }
+    setSupportValuesUnknown(!all);
+    for (const char* n : {"btnSave", "btnLoad"})
+        if (auto* b = control<QPushButton>(n))
+            b->setEnabled(true);
+}
+
+void QorConfigurationDataController::updateRemoteParameters(const Reader& reader)
+{
+    const Parameters set(reader);
+    auto type = asEnum<Display::ControlType>(readValue(set, DP::CONTROL_TYPE));
+    if (type) {
+        if (*type == Display::ControlType::RING_DIGITAL)
+            type = Display::ControlType::RING;
+        if (auto* combo = control<QComboBox>("remoteControlTypeComboBox")) {
+            m_isControlTypeChangedDynamically = true;
+            combo->setCurrentIndex(combo->findData(static_cast<int>(*type)));
+            m_isControlTypeChangedDynamically = false;
+        }
+        // The combo may already have shown that type, so the layout box is set here as well.
+        if (auto* box = control<QWidget>("remoteControlLayoutBox"))
+            box->setVisible(*type != Display::ControlType::ROAD && *type != Display::ControlType::ROAD_NEW);
+        if (*type != Display::ControlType::ROAD && *type != Display::ControlType::ROAD_NEW)
+            if (auto mapping = asEnum<Display::ControlMapping>(readValue(set, DP::CONTROL_MAPPING)))
+                if (auto* combo = control<QComboBox>("remoteControlLayoutComboBox"))
+                    combo->setCurrentIndex(combo->findData(static_cast<int>(*mapping)));
+    }
+    if (auto v = asInteger(readValue(set, DP::BLE_PASS_KEY)))
+        if (auto* f = field("txtFldBleBondigKey"))
+            f->setText(QString::number(*v));
+    if (auto v = asInteger(readValue(set, DP::ANT_DEVICE_ID)))
+        if (auto* f = field("txtFldANTDeviceID"))
+            f->setText(QString::number(*v));
+}
+
+// ---- checks, import and tools ----
+
+void QorConfigurationDataController::installChecksAndReactions()
+{
+    m_form = std::make_unique<QorConfigurationForm>(*this);
+    m_form->initValidators();
+    auto* reactions = new QorConfigurationFieldReactions(
+        m_viewRoot, *m_form, m_bundle, m_isControlTypeChangedDynamically,
+        [this] { if (m_controlTypeWarningDialog) m_controlTypeWarningDialog->showDialog(); }, this);
+    m_reactions = reactions;
+    reactions->install();
+    reactions->onShown(control<QWidget>("velkoProfilesComboBox"), [this] { reloadStoredProfiles(); });
+    struct Tip { const char* label; const char* key; const char* fallback; };
+    for (const Tip& tip : {
+             Tip{"yesResultLabel", "qor_config.check_pivra_control_dialog.compatible_body",
+                 "The Glimra Hub is compatible with the Pivra Control."},
+             Tip{"noOldHWResultLabel", "qor_config.check_pivra_control_dialog.not_compatible_body",
+                 "The Glimra Hub is not compatible with the Pivra Control. Please change the Glimra Hub to a newer "
+                 "model to use the Pivra Control."},
+             Tip{"noOldFWResultLabel", "qor_config.check_pivra_control_dialog.old_fw_body",
+                 "The Glimra Hub is compatible with the Pivra Control. But you need to update the firmware of the "
+                 "system for the Pivra Control to work."}})
+        if (auto* l = control<QLabel>(tip.label))
+            l->setText(core::helpers::Utilities::getLocalizedString(m_bundle, QLatin1String(tip.key), QLatin1String(tip.fallback)));
+    if (auto* b = control<QPushButton>("btnPivraControlCheck"))
+        b->setToolTip(core::helpers::Utilities::getLocalizedString(
+            m_bundle, QStringLiteral("qor_config.pivra_control_compatibility_check.tooltip"),
+            QStringLiteral("Here you can check, if your system is compatible with the Velko Quorra Pivra Control. For "
+                           "more information about the Pivra Control, visit our website.")));
+}
+
+bool QorConfigurationDataController::validate(bool forExport)
+{
+    // The fields belong to the UI thread: a caller on another thread waits for the check there.
+    if (QThread::currentThread() != thread()) {
+        bool valid = false;
+        QMetaObject::invokeMethod(this, [this, forExport, &valid] { valid = validate(forExport); },
+                                  Qt::BlockingQueuedConnection);
+        return valid;
+    }
+    m_validationString.clear();
+    if (!m_form)
+        return true;
+    const std::uint64_t version = m_motor ? m_motor->getRawFWVersion() : 0;
+    return m_form->validate(forExport, version, m_validationString);
+}
+
+bool QorConfigurationDataController::validateControlConfig()
+{
+    if (QThread::currentThread() != thread()) {
+        bool valid = false;
+        QMetaObject::invokeMethod(this, [this, &valid] { valid = validateControlConfig(); }, Qt::BlockingQueuedConnection);
+        return valid;
+    }
+    auto* combo = control<QComboBox>("remoteControlTypeComboBox");
+    const auto chosen = combo && combo->currentIndex() >= 0 ? static_cast<Display::ControlType>(combo->currentData().toInt())
+                                                            : Display::ControlType::NA;
+    return QorConfigurationForm::controlCheck(chosen, m_display ? m_display->getType() : std::nullopt,
+                                              m_display ? m_display->getHWVersion() : 0,
+                                              m_display ? m_display->getRawFWVersion() : 0, m_validationString);
+}
+
+std::optional<core::helpers::QorGearRatio> QorConfigurationDataController::calculateGearRatios() const
+{
+    return m_form ? m_form->gearRatios() : std::nullopt;
+}
+
+void QorConfigurationDataController::loadConfigurationFileClick()
+{
+    // A cancelled chooser ends the import silently.
+    if (const auto chosen = chooseImportFile())
+        loadConfigurationFile(*chosen);
+}
+
+std::optional<QString> QorConfigurationDataController::chooseImportFile()
+{
+    core::helpers::CustomFileChooser chooser;
+    chooser.setTitle(core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.conf_file_chooser_title"),
+                                                                  QStringLiteral("Load Config File")));
+    chooser.getExtensionFilters().append({QStringLiteral("XML"), {QStringLiteral("*.xml")}});
+    chooser.setInitialDirectory();
+    return chooser.showOpenDialog(m_primaryStage ? static_cast<QWidget*>(m_primaryStage) : m_viewRoot.data());
+}
+
+bool QorConfigurationDataController::loadConfigurationFile(const QString& path)
+{
+    QorConfigurationImport::Hooks hooks;
+    hooks.adoptProfile = [this](const Profile& profile) { m_powerProfile = std::make_unique<Profile>(profile); };
+    hooks.showProfile = [this] {
+        manipulationConsequences();
+        setMotorPowerSliders();
+        setSupportValuesUnknown(false);
+    };
+    hooks.setOverrun = [this](bool on) {
+        m_isKickOverrunChangedDynamically = true;
+        if (auto* c = toggle("chkbxOverrunEnabled"))
+            c->setChecked(on);
+        m_isKickOverrunChangedDynamically = false;
+    };
+    return QorConfigurationImport(m_viewRoot, getSettings(), std::move(hooks)).importFile(path);
+}
+
+void QorConfigurationDataController::manipulationConsequences()
+{
+    auto* combo = control<QComboBox>("velkoProfilesComboBox");
+    if (!combo || !m_powerProfile)
+        return;
+    // Matched by value: different settings can share a hash.
+    const auto& settings = m_powerProfile->getSettings();
+    int match = -1;
+    for (int i = 0; i < combo->count() && match < 0; ++i) {
+        const int k = combo->itemData(i).toInt();
+        if (k >= 0 && k < static_cast<int>(m_defaultProfiles.size()) && m_defaultProfiles[k].getSettings() == settings)
+            match = i;
+    }
+    if (combo->currentIndex() != match)
+        combo->setCurrentIndex(match);
+}
+
+void QorConfigurationDataController::sliderMoved(int index, double value)
+{
+    if (QSlider* s = m_sliders.value(index))
+        s->setValue(static_cast<int>(QorConfigurationRules::roundHalfUp(value)));
+}
+
+void QorConfigurationDataController::reloadStoredProfiles()
+{
+    auto* combo = control<QComboBox>("storedProfilesComboBox");
+    if (!combo)
+        return;
+    const int current = combo->currentData().toInt();
+    // A null id stands for "none selected": stored profiles carry generated ids.
+    const QUuid selectedId = combo->currentIndex() >= 0 && current < static_cast<int>(m_storedProfiles.size())
+                                 ? m_storedProfiles[current].getId().value_or(QUuid())
+                                 : QUuid();
+    m_storedProfiles = Profile::loadSavedProfiles();
+    const QSignalBlocker block(combo);
+    combo->clear();
+    int reselect = -1;
+    for (std::size_t i = 0; i < m_storedProfiles.size(); ++i) {
+        combo->addItem(m_storedProfiles[i].toString(), static_cast<int>(i));
+        // The same stored profile is the one with the same id.
+        if (!selectedId.isNull() && m_storedProfiles[i].getId() == selectedId)
+            reselect = static_cast<int>(i);
+    }
+    combo->setCurrentIndex(reselect);
+}
+
+quorra::display::Display::ControlType QorConfigurationDataController::detectedControlType() const
+{
+    return m_reactions ? m_reactions->detectedControlType() : Display::ControlType::NA;
+}
+
+void QorConfigurationDataController::btnPivraControlCheckClick()
+{
+    const int hardware = m_display ? m_display->getHWVersion() : 0;
+    const auto firmware = static_cast<std::int64_t>(m_display ? m_display->getRawFWVersion() : 0);
+    const char* shown = hardware < QorConfigurationForm::PIVRA_MIN_HARDWARE_VERSION ? "noOldHWResultLabel"
+                      : !quorra::display::parameters::DisplayParameters::supportsPivraControlAndLayout(firmware)
+                          ? "noOldFWResultLabel"
+                          : "yesResultLabel";
+    for (const char* name : {"yesResultLabel", "noOldHWResultLabel", "noOldFWResultLabel"})
+        if (auto* l = control<QLabel>(name)) {
+            l->setVisible(qstrcmp(name, shown) == 0);
+            if (qstrcmp(name, shown) == 0)
+                l->raise();
+        }
+    if (m_pivraControlCheckResultDialog)
+        m_pivraControlCheckResultDialog->showDialog();
+}
+
+void QorConfigurationDataController::btn_pivraControlSetAndCloseClick()
+{
+    if (m_controlTypeWarningDialog)
+        m_controlTypeWarningDialog->close();
+    const Display::ControlType detected = detectedControlType();
+    if (detected != Display::ControlType::NA)
+        if (auto* combo = control<QComboBox>("remoteControlTypeComboBox")) {
+            m_isControlTypeChangedDynamically = true;
+            const Display::ControlType shown = detected == Display::ControlType::RING_DIGITAL ? Display::ControlType::RING : detected;
+            combo->setCurrentIndex(combo->findData(static_cast<int>(shown)));
+            m_isControlTypeChangedDynamically = false;
+        }
+    btn_pivraControlCloseClick();
+}
+
+void QorConfigurationDataController::btn_pivraControlCloseClick()
+{
+    if (m_controlTypeWarningDialog)
+        m_controlTypeWarningDialog->close();
+    if (m_reactions)
+        m_reactions->setDetectedControlType(Display::ControlType::NA);
+    if (auto* f = field("txtFldControlTypeSN"))
+        f->clear();
+}
+
+// ---- writing, clock and export ----
+
+namespace {
+
+// Runs a step of the page on the UI thread, unless the page is gone by then.
+void postToPage(const QPointer<QorConfigurationDataController>& page,
+                std::function<void(QorConfigurationDataController&)> step)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [page, step = std::move(step)] {
+        if (page)
+            step(*page);
+    }, Qt::QueuedConnection);
+}
+
+void printLine(const QString& text)
+{
+    if (auto console = utility::OutputConsole::instance())
+        console->printMessage(text);
+}
+
+// What one SET VALUES run ended with: its error lines and whether a module took new values.
+// Filled on the run's thread, taken once the run is over.
+struct WriteOutcome
+{
+    std::mutex mutex;
+    QStringList errors;
+    bool written = false;
+
+    void error(const QString& text)
+    {
+        std::lock_guard lock(mutex);
+        errors << text;
+    }
+    void wrote()
+    {
+        std::lock_guard lock(mutex);
+        written = true;
+    }
+    std::pair<QStringList, bool> take()
+    {
+        std::lock_guard lock(mutex);
+        std::pair<QStringList, bool> result{errors, written};
+        errors.clear();
+        written = false;
+        return result;
+    }
+};
+
+} // namespace
+
+QorConfigurationParameterSets::Inputs QorConfigurationDataController::configurationInputs() const
+{
+    QorConfigurationParameterSets::Inputs in;
+    in.role = role();
+    in.settings = getSettings();
+    auto text = [this](const char* n) { auto* f = field(n); return f ? f->text() : QString(); };
+    auto on = [this](const char* n) { auto* c = toggle(n); return c && c->isChecked(); };
+    in.wheelCircumference = text("txtFldWheelCircumference");
+    in.wheelCircumferenceOEM = text("txtFldWheelCircumferenceOEM");
+    in.wheelCircumferenceMaxAdjustment = text("txtFldWheelCircumferenceMaxAdjustment");
+    in.maxMotorRPMNoSS = text("txtFldMaxMotorRPMNoSS");
+    in.bikeMaxSpeed = text("txtFldBikeMaxSpeed");
+    in.bikeMaxSpeedOEM = text("txtFldBikeMaxSpeedOEM");
+    in.bleBondingKey = text("txtFldBleBondigKey");
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
+    in.bleBondingKeyValid = field("txtFldBleBondigKey") && validateTextFields({field("txtFldBleBondigKey")})
+                            && digits.match(in.bleBondingKey).hasMatch();
+    in.digitalLock = on("chkbxDigitalLockEnabled");
+    in.iot = on("chkbxIoTEnabled");
+    in.lightInstalled = on("chkbxLightInstalled");
+    in.batteryInstalled = on("chkbxBatteryModeEnabled");
+    in.gearSensor = on("chkbxGearSensorEnabled");
+    in.lightsOn = on("chkbxLightsOn");
+    in.overrun = on("chkbxOverrunEnabled");
+    if (m_powerProfile)
+        in.support = m_powerProfile->getSettings();
+    in.gearRatio = calculateGearRatios();
+    if (auto* c = control<QComboBox>("remoteControlTypeComboBox"); c && c->currentIndex() >= 0)
+        in.controlType = static_cast<Display::ControlType>(c->currentData().toInt());
+    if (auto* c = control<QComboBox>("remoteControlLayoutComboBox"); c && c->currentIndex() >= 0)
+        in.controlMapping = static_cast<Display::ControlMapping>(c->currentData().toInt());
+    return in;
+}
+
+Parameters QorConfigurationDataController::generateMotorParametersToWrite(bool allParameters) const
+{
+    return QorConfigurationParameterSets::motorWriteSet(configurationInputs(), m_motor ? m_motor->getRawFWVersion() : 0,
+                                                        allParameters);
+}
+
+Parameters QorConfigurationDataController::generateDisplayParametersToWrite(bool allParameters) const
+{
+    return QorConfigurationParameterSets::displayWriteSet(configurationInputs(),
+                                                          m_display ? m_display->getRawFWVersion() : 0, allParameters);
+}
+
+QorConfigurationWriteSequence& QorConfigurationDataController::writeSequence()
+{
+    if (m_writeSequence)
+        return *m_writeSequence;
+    const QPointer<QorConfigurationDataController> self(this);
+    // The validation dialog with the failing fields, then the device's values again.
+    auto invalid = [self](bool motor) {
+        return [self, motor](const QString& validation) {
+            postToPage(self, [validation, motor](QorConfigurationDataController& page) {
+                printError(QStringLiteral("Wrong field! Could not set values"));
+                if (auto* label = page.control<QLabel>("validationLabel"))
+                    label->setText(validation);
+                if (page.m_validationDialog)
+                    page.m_validationDialog->showDialog();
+                motor ? page.readMotorConfiguration() : page.readRemoteConfiguration();
+            });
+        };
+    };
+    QorConfigurationWriteSequence::Page steps;
+    auto outcome = std::make_shared<WriteOutcome>();
+    steps.error = [outcome](const QString& text) {
+        printError(text);
+        outcome->error(text);
+    };
+    steps.message = [](const QString& text) { printLine(text); };
+    steps.motorInvalid = invalid(true);
+    steps.displayInvalid = invalid(false);
+    steps.motorWritten = [self, outcome](const Parameters& after) {
+        outcome->wrote();
+        postToPage(self, [after](QorConfigurationDataController& page) { page.updateMotorParameters(*after.getReader()); });
+    };
+    steps.displayWritten = [self, outcome](const Parameters& after) {
+        outcome->wrote();
+        postToPage(self, [after](QorConfigurationDataController& page) { page.updateRemoteParameters(*after.getReader()); });
+    };
+    steps.finished = [self, outcome] {
+        postToPage(self, [result = outcome->take()](QorConfigurationDataController& page) {
+            if (page.m_viewRoot && !page.m_writeSequence->running())
+                page.m_viewRoot->unsetCursor();
+            page.showWriteOutcome(result.first, result.second);
+        });
+    };
+    m_writeSequence = std::make_unique<QorConfigurationWriteSequence>(DISPLAY_APP_CONNECTIVITY_LOCK(), std::move(steps));
+    return *m_writeSequence;
+}
+
+void QorConfigurationDataController::showWriteOutcome(const QStringList& errors, bool written)
+{
+    using core::helpers::Utilities;
+    if (!errors.isEmpty()) {
+        QWidget* host = control<QWidget>("config_advanced_stack");
+        core::helpers::popups::ErrorPopUp::show(
+            host ? host : m_viewRoot.data(),
+            Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.write_error.heading"),
+                                          QStringLiteral("VALUES NOT SET")),
+            errors.join(QLatin1Char('\n')),
+            Utilities::getLocalizedString(m_bundle, QStringLiteral("button.ok"), QStringLiteral("OK")));
+        return;
+    }
+    if (written)
+        printLine(QStringLiteral("The values were set on the bike"));
+}
+
+void QorConfigurationDataController::btnWriteClick()
+{
+    QorConfigurationWriteSequence& sequence = writeSequence();
+    if (sequence.running()) {
+        printLine(QStringLiteral("Write already in progress"));
+        return;
+    }
+    // Everything the run needs of the view is taken here, on the UI thread.
+    QorConfigurationWriteSequence::Request request;
+    request.motor = m_motor;
+    request.display = m_display;
+    request.inputs = configurationInputs();
+    request.motorFieldsValid = validate(false);
+    request.motorValidation = m_validationString;
+    request.controlValid = validateControlConfig();
+    request.controlValidation = m_validationString;
+    // The page shows that it is busy until the run is over; the button stays usable.
+    if (sequence.start(std::move(request)) && m_viewRoot)
+        m_viewRoot->setCursor(Qt::BusyCursor);
+}
+
+void QorConfigurationDataController::btnSetTimeClick()
+{
+    if (!m_battery || m_battery->getState() != ModuleState::APP_CONNECTED)
+        return;
+    try {
+        quorra::parameters::Writer writer;
+        writer.add(quorra::battery::parameters::BatteryParameter::BATTERY_DATE,
+                   Value{quorra::parameters::Date::fromDateTime(QDateTime::currentDateTimeUtc())});
+        auto set = std::make_shared<const Parameters>(std::move(writer));
+        // The module's own task thread, joined before the module goes.
+        quorra::QuorraModule* battery = m_battery.get();
+        battery->runTask([battery, set] { battery->writeParameters(*set); });
+    } catch (const std::exception& e) {
+        printError(QStringLiteral("Setting the clock failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void QorConfigurationDataController::exportConfigurationFileClick()
+{
+    if (validate(true)) {
+        if (m_dialogExtraConfigInput)
+            m_dialogExtraConfigInput->showDialog();
+        return;
+    }
+    if (auto* label = control<QLabel>("validationLabel"))
+        label->setText(m_validationString);
+    if (m_validationDialog)
+        m_validationDialog->showDialog();
+    printError(QStringLiteral("Wrong field! cannot export file"));
+}
+
+void QorConfigurationDataController::dialog_extra_config_input_accept()
+{
+    if (m_dialogExtraConfigInput)
+        m_dialogExtraConfigInput->close();
+    auto text = [this](const char* n) { auto* f = field(n); return f ? f->text() : QString(); };
+    auto on = [this](const char* n) { auto* c = toggle(n); return c && c->isChecked(); };
+    auto given = [&](const char* n) -> std::optional<QString> {
+        const QString t = text(n);
+        return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+    };
+    std::optional<QString> name1, value1, name2, value2;
+    if (on("chkbxExtraField1Enabled")) {
+        name1 = given("txtFld_extra_config_2");
+        value1 = given("txtFld_extra_config_2v");
+    }
+    if (on("chkbxExtraField2Enabled")) {
+        name2 = given("txtFld_extra_config_3");
+        value2 = given("txtFld_extra_config_3v");
+    }
+    std::optional<int> facility;
+    if (on("chkbxFacilityEnabled")) {
+        static const QRegularExpression number(QStringLiteral("^[+-]?\\d{1,9}$"));
+        const QString t = text("txtFld_extra_production_facility");
+        if (number.match(t).hasMatch())
+            facility = t.toInt();
+    }
+    std::optional<QString> iotMinVersion;
+    if (on("chkbxIotMinVersionEnabled"))
+        iotMinVersion = text("txtFld_extra_iot_min_version");
+    auto* source = control<QComboBox>("updateSourceComboBox");
+    saveConfigFile(source ? source->currentIndex() : 0, text("txtFld_extra_bike_name"), name1, value1, name2, value2,
+                   on("chkbxKeySNEnabled"), facility, iotMinVersion);
+}
+
+void QorConfigurationDataController::dialog_extra_config_input_skip()
+{
+    if (m_dialogExtraConfigInput)
+        m_dialogExtraConfigInput->close();
+    saveConfigFile(0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
+                   std::nullopt);
+}
+
+std::optional<QString> QorConfigurationDataController::chooseExportFile()
+{
+    core::helpers::CustomFileChooser chooser;
+    chooser.setInitialDirectory();
+    chooser.setTitle(core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.conf_file_export_title"),
+                                                                  QStringLiteral("Export Config File")));
+    chooser.getExtensionFilters().append(
+        core::helpers::CustomFileChooser::ExtensionFilter(QStringLiteral("XML"), {QStringLiteral("*.xml")}));
+    return chooser.showSaveDialog(getPrimaryStage());
+}
+
+void QorConfigurationDataController::saveConfigFile(int updateSource, const std::optional<QString>& bikeName,
+                                                    const std::optional<QString>& oemFieldName1,
+                                                    const std::optional<QString>& oemFieldValue1,
+                                                    const std::optional<QString>& oemFieldName2,
+                                                    const std::optional<QString>& oemFieldValue2, bool keySerialNumber,
+                                                    std::optional<int> productionFacility,
+                                                    const std::optional<QString>& iotMinVersion)
+{
+    auto both = [](const QString& line) {
+        printError(line);
+        utility::OutputConsole::toStandardError(line);
+    };
+    if (!calculateGearRatios()) {
+        both(QStringLiteral("Wrong gear ratio values"));
+        return;
+    }
+    auto on = [this](const char* n) { auto* c = toggle(n); return c && c->isChecked(); };
+    QorConfigurationExtraEntries::Inputs in;
+    in.updateSource = updateSource;
+    in.bikeName = bikeName;
+    in.oemFieldName1 = oemFieldName1;
+    in.oemFieldValue1 = oemFieldValue1;
+    in.oemFieldName2 = oemFieldName2;
+    in.oemFieldValue2 = oemFieldValue2;
+    in.keySerialNumber = keySerialNumber;
+    in.productionFacility = productionFacility;
+    in.iotMinVersion = iotMinVersion;
+    in.bikeNameFixed = on("chkbxBikeNameSetFix");
+    in.facilityFixed = on("chkbxFacilitySetFix");
+    in.field1Fixed = on("chkbxExtraField1SetFix");
+    in.field2Fixed = on("chkbxExtraField2SetFix");
+    const QMap<QString, QString> extra = QorConfigurationExtraEntries::of(in);
+
+    std::optional<QString> file;
+    try {
+        file = chooseExportFile();
+    } catch (const std::exception&) {
+        both(QStringLiteral("There was an exception opening the File Chooser"));
+        return;
+    }
+    if (!file)
+        return;
+    bool exported = false;
+    try {
+        const Parameters motor = generateMotorParametersToWrite(true);
+        const Parameters display = generateDisplayParametersToWrite(true);
+        // The file writer reports its outcome on the console itself.
+        exported = core::data::QuorraXMLDataFile(QFileInfo(*file).absoluteFilePath(),
+                                                 QorConfigurationParameterSets::fileValues(motor),
+                                                 QorConfigurationParameterSets::fileValues(display), extra)
+                       .exported();
+    } catch (const std::exception& e) {
+        printError(QStringLiteral("Something went wrong! Could not export file"));
+        utility::OutputConsole::toStandardError(QStringLiteral("Configuration export failed: ") + QString::fromUtf8(e.what()));
+    }
+    if (!exported) {
+        using core::helpers::Utilities;
+        QWidget* host = control<QWidget>("config_advanced_stack");
+        core::helpers::popups::ErrorPopUp::show(
+            host ? host : m_viewRoot.data(),
+            Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.export_error.heading"),
+                                          QStringLiteral("CONFIGURATION FILE NOT WRITTEN")),
+            Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.export_error.body"),
+                                          QStringLiteral("The configuration file could not be written to %1."))
+                .arg(QDir::toNativeSeparators(core::data::QuorraXMLDataFile::targetPath(QFileInfo(*file).absoluteFilePath()))),
+            Utilities::getLocalizedString(m_bundle, QStringLiteral("button.ok"), QStringLiteral("OK")));
+    }
+}
+
+} // namespace gantrel::basic::controllers

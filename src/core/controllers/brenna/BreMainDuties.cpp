@@ -1,0 +1,179 @@
+#include "core/controllers/brenna/BreMainDuties.h"
+
+#include "arvion/torvel/Torvel.h"
+#include "core/ServiceGantrelApp.h"
+#include "core/controllers/MainController.h"
+#include "core/settings/Settings.h"
+#include "utility/OutputConsole.h"
+#include "utility/ThisThread.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace gantrel::core::controllers {
+
+BreMainDuties::BreMainDuties(MainController& main) : m_main(main) {}
+
+BreMainDuties::~BreMainDuties() { shutdown(); }
+
+void BreMainDuties::shutdown()
+{
+    if (m_heartBeatExecutor.joinable()) {
+        m_heartBeatExecutor.requestStop();
+        m_heartBeatExecutor.join();
+    }
+}
+
+void BreMainDuties::bindView(QWidget* root)
+{
+    m_dialogOldFirmwareDetected = root->findChild<QWidget*>(QStringLiteral("dialogOldFirmwareDetected"));
+    m_lblOldFirmwareDetectedSoftwareVersion = root->findChild<QLabel*>(QStringLiteral("lblOldFirmwareDetectedSoftwareVersion"));
+}
+
+void BreMainDuties::handleFamilyLoaded()
+{
+    const auto role = m_main.role();
+    if (role == auth::AuthRoles::VELKO_SUPERUSER || role == auth::AuthRoles::OEM_PRODUCTION)
+        return;
+    const auto text = m_main.getTorvel()->softwareVersion();
+    if (!text)
+        return;
+    const auto v = MainController::softwareVersionNumber(*text);
+    if (!v)
+        return;
+    if (*v < MainController::TORVEL_MIN_SOFTWARE_VERSION) {
+        if (m_lblOldFirmwareDetectedSoftwareVersion)
+            m_lblOldFirmwareDetectedSoftwareVersion->setText(settings::Settings::numberText(*v));
+        if (m_dialogOldFirmwareDetected) {
+            m_dialogOldFirmwareDetected->show();
+            m_dialogOldFirmwareDetected->raise();
+        }
+        if (auto c = utility::OutputConsole::instance())
+            c->debugMessage(QStringLiteral("Outdated software version detected ") + settings::Settings::numberText(*v)
+                            + QStringLiteral(".Please update!"));
+    } else if (m_dialogOldFirmwareDetected && m_dialogOldFirmwareDetected->isVisible()) {
+        m_dialogOldFirmwareDetected->hide();
+    }
+}
+
+
+std::array<std::uint8_t, 3> BreMainDuties::heartBeatVersion(qint64 rawVersion, const QString& text)
+{
+    if (rawVersion != 0)
+        return {std::uint8_t((rawVersion >> 32) & 0xFF), std::uint8_t((rawVersion >> 24) & 0xFF),
+                std::uint8_t((rawVersion >> 16) & 0xFF)};
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("([1-9]\\d*)\\.(\\d+)(\\.(\\d+))?(?:-([a-zA-Z0-9]+))?")));
+    QString plain = text;
+    plain.remove(QLatin1Char('v'));
+    const auto match = pattern.match(plain);
+    if (!match.hasMatch())
+        return {0, 0, 0};
+    const auto byte = [&match](int group) { return std::uint8_t(match.captured(group).toULongLong() & 0xFF); };
+    return {byte(1), byte(2), match.hasCaptured(4) ? byte(4) : std::uint8_t(0)};
+}
+
+void BreMainDuties::setTorvelCommunicatorProvider(std::function<std::shared_ptr<TorvelUsbCommunicator>()> provider)
+{
+    std::lock_guard lock(m_heartBeatMutex);
+    m_torvelCommunicator = std::move(provider);
+}
+
+void BreMainDuties::setHeartBeatPeriod(std::chrono::milliseconds period)
+{
+    std::lock_guard lock(m_heartBeatMutex);
+    m_heartBeatPeriod = period;
+}
+
+bool BreMainDuties::isSendingBreHeartBeat() const
+{
+    std::lock_guard lock(m_heartBeatMutex);
+    return m_sendBreHeartBeat;
+}
+
+std::size_t BreMainDuties::heartBeatLoopsPending() const
+{
+    std::lock_guard lock(m_heartBeatMutex);
+    return m_heartBeatLoopsPending;
+}
+
+void BreMainDuties::startSendingBreHeartBeat()
+{
+    const auto version = heartBeatVersion(ServiceGantrelApp::getGantrelRawVersion(), ServiceGantrelApp::getGantrelVersion());
+    QByteArray payload(5, char(0));
+    payload[0] = char(version[0]);
+    payload[1] = char(version[1]);
+    payload[2] = char(version[2]);
+    payload[3] = char(static_cast<int>(m_main.role()));
+    std::lock_guard lock(m_heartBeatMutex);
+    // A new start number ends the loop running now at its next check.
+    const std::uint64_t generation = ++m_heartBeatGeneration;
+    m_sendBreHeartBeat = false;
+    if (!m_heartBeatExecutor.joinable())
+        m_heartBeatExecutor = utility::WorkerThread("BreHeartBeat", [this](std::stop_token token) {
+            runHeartBeatExecutor(token);
+        });
+    m_heartBeatQueue.push_back([this, generation, payload] { runHeartBeatLoop(generation, payload); });
+    ++m_heartBeatLoopsPending;
+    m_heartBeatWake.notify_all();
+}
+
+void BreMainDuties::stopSendingBreHeartBeat()
+{
+    std::lock_guard lock(m_heartBeatMutex);
+    ++m_heartBeatGeneration;
+    m_sendBreHeartBeat = false;
+    m_heartBeatWake.notify_all();
+}
+
+void BreMainDuties::runHeartBeatExecutor(std::stop_token token)
+{
+    while (true) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(m_heartBeatMutex);
+            if (!m_heartBeatWake.wait(lock, token, [this] { return !m_heartBeatQueue.empty(); }))
+                return;
+            task = std::move(m_heartBeatQueue.front());
+            m_heartBeatQueue.pop_front();
+        }
+        task();
+        std::lock_guard lock(m_heartBeatMutex);
+        --m_heartBeatLoopsPending;
+    }
+}
+
+void BreMainDuties::runHeartBeatLoop(std::uint64_t generation, QByteArray payload)
+{
+    std::unique_lock lock(m_heartBeatMutex);
+    if (generation != m_heartBeatGeneration)
+        return; // stopped or started again before this loop began
+    m_sendBreHeartBeat = true;
+    const std::stop_token token = utility::ThisThread::stopToken();
+    std::uint8_t counter = 0;
+    while (true) {
+        const auto communicator = m_torvelCommunicator ? m_torvelCommunicator() : nullptr;
+        const auto period = m_heartBeatPeriod;
+        lock.unlock();
+        payload[4] = char(counter);
+        try {
+            if (!communicator)
+                throw std::runtime_error("no USB communicator");
+            communicator->sendHeartBeat(payload);
+        } catch (const std::exception&) {
+            lock.lock();
+            break; // no unit to talk to: the loop ends silently
+        }
+        counter = std::uint8_t(counter + 1);
+        lock.lock();
+        if (m_heartBeatWake.wait_for(lock, token, period, [&] { return generation != m_heartBeatGeneration; }))
+            break;
+        if (token.stop_requested())
+            break;
+    }
+    if (generation == m_heartBeatGeneration)
+        m_sendBreHeartBeat = false;
+}
+
+} // namespace gantrel::core::controllers

@@ -1,0 +1,76 @@
+#pragma once
+// The main window's Brenna duties: the Torvel heart-beat while its torque calibration runs and
+// the notice of an outdated Torvel software. The main controller owns one and forwards its
+// Brenna operations to it; the heart-beat worker is joined when it goes.
+
+#include "core/controllers/brenna/TorvelUsbCommunicator.h"
+#include "utility/WorkerThread.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QLabel;
+class QWidget;
+
+namespace gantrel::core::controllers {
+
+class MainController;
+
+class BreMainDuties
+{
+public:
+    // `main` outlives this object (it owns it).
+    explicit BreMainDuties(MainController& main);
+    ~BreMainDuties();
+    BreMainDuties(const BreMainDuties&) = delete;
+    BreMainDuties& operator=(const BreMainDuties&) = delete;
+
+    // The outdated-software notice of the main view (bound at each load of the view).
+    void bindView(QWidget* root);
+    // After the Brenna family was loaded with its unit connected: shows the notice for a Torvel
+    // software below the lowest supported version, hides it otherwise (UI thread).
+    void handleFamilyLoaded();
+    // Ends the heart-beat and joins its worker (also done when this object goes).
+    void shutdown();
+
+    void startSendingBreHeartBeat();
+    void stopSendingBreHeartBeat();
+    bool isSendingBreHeartBeat() const;
+    // Heart-beat loops queued or running (tests: none left once every loop has ended).
+    std::size_t heartBeatLoopsPending() const;
+    static std::array<std::uint8_t, 3> heartBeatVersion(qint64 rawVersion, const QString& text);
+    void setTorvelCommunicatorProvider(std::function<std::shared_ptr<TorvelUsbCommunicator>()> provider);
+    void setHeartBeatPeriod(std::chrono::milliseconds period);
+
+private:
+    void runHeartBeatLoop(std::uint64_t generation, QByteArray payload);
+    void runHeartBeatExecutor(std::stop_token token);
+
+    MainController& m_main;
+    QPointer<QWidget> m_dialogOldFirmwareDetected;
+    QPointer<QLabel> m_lblOldFirmwareDetectedSoftwareVersion;
+
+    // The heart-beat loops run one after another on one worker; a loop goes on while the start
+    // number it was queued with is the latest (a start and a stop each advance it).
+    mutable std::mutex m_heartBeatMutex;
+    std::condition_variable_any m_heartBeatWake;
+    std::deque<std::function<void()>> m_heartBeatQueue;
+    std::size_t m_heartBeatLoopsPending = 0; // queued, or taken and not yet ended
+    std::uint64_t m_heartBeatGeneration = 0;
+    bool m_sendBreHeartBeat = false;
+    std::chrono::milliseconds m_heartBeatPeriod{500};
+    std::function<std::shared_ptr<TorvelUsbCommunicator>()> m_torvelCommunicator;
+    utility::WorkerThread m_heartBeatExecutor; // last: joined before the fields above go
+};
+
+} // namespace gantrel::core::controllers

@@ -1,0 +1,345 @@
+#include "core/controllers/quorra/QorFirmwareUpdateController.h"
+
+#include "core/controllers/quorra/QorFirmwareUpdateOptions.h"
+#include "core/controllers/ResultIcons.h"
+#include "core/controllers/WindowPoster.h"
+#include "core/helpers/Utilities.h"
+#include "core/process/FWUpdate/FirmwareImageFile.h"
+#include "core/process/quorra/FWUpdate/QorFirmwareUpdateCaller.h"
+#include "utility/OutputConsole.h"
+
+#include "assets/views/ui_QorFirmwareUpdateView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QThreadPool>
+
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+
+namespace gantrel::core::controllers {
+
+using process::FWUpdate::QorFWUpdater;
+using quorra::FirmwareType;
+using quorra::ModuleType;
+
+// What the updater knows as the window. It outlives the window when the updater still holds it;
+// every report is posted to the UI thread while the window exists and dropped afterwards.
+class QorFirmwareUpdateController::Caller : public process::FWUpdate::QorFirmwareUpdateCaller
+{
+public:
+    explicit Caller(QorFirmwareUpdateController* window) : m_window(window) {}
+
+    void detach()
+    {
+        std::lock_guard lock(m_mutex);
+        m_window = nullptr;
+    }
+
+    void handleDeviceProgress(quorra::DeviceRole, double fraction) override { updateProgress(fraction); }
+    void handleDeviceResult(quorra::DeviceRole, bool success) override { updateFinished(success); }
+    void handleFirmwareDownloadProgress(double fraction) override { updateProgress(fraction); }
+    void handleFirmwareDownloadResult(bool success) override { updateFinished(success); }
+    void handleUpdaterState(State state) override
+    {
+        post([state](QorFirmwareUpdateController& window) { window.handleUpdateState(state); });
+    }
+
+    // The progress listener of the bar `flashing`.
+    void updateProgress(double fraction)
+    {
+        std::lock_guard lock(m_throttleMutex);
+        if (!m_throttle.pass(fraction))
+            return;
+        post([fraction](QorFirmwareUpdateController& window) { window.m_view.setBar(fraction); });
+    }
+    void updateFinished(bool success)
+    {
+        utility::OutputConsole::toStandardOutput(success ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+
+private:
+    void post(std::function<void(QorFirmwareUpdateController&)> task)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_window == nullptr)
+            return;
+        QorFirmwareUpdateController* window = m_window;
+        QMetaObject::invokeMethod(
+            window, [window, task = std::move(task)] { task(*window); }, Qt::QueuedConnection);
+    }
+
+    std::mutex m_mutex;
+    QorFirmwareUpdateController* m_window;
+    std::mutex m_throttleMutex;
+    ProgressThrottle m_throttle;
+};
+
+QorFirmwareUpdateController::QorFirmwareUpdateController(std::shared_ptr<QorFWUpdater> updater)
+    : m_updater(updater ? std::move(updater) : QorFWUpdater::getInstance()),
+      m_poster(std::make_shared<WindowPoster>(this)),
+      m_caller(std::make_shared<Caller>(this))
+{
+    m_fileDialog = [](helpers::CustomFileChooser& chooser, QWidget* owner) { return chooser.showOpenDialog(owner); };
+    m_runAsync = [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); };
+}
+
+QorFirmwareUpdateController::~QorFirmwareUpdateController()
+{
+    m_poster->detach();
+    m_caller->detach();
+}
+
+QWidget* QorFirmwareUpdateController::buildView()
+{
+    return ViewLoader::formView<Ui::QorFirmwareUpdateView>();
+}
+
+void QorFirmwareUpdateController::bindView(QWidget* root)
+{
+    BaseController::bindView(root);
+    const auto bind = [root](auto& pointer, const char* name) {
+        using T = std::remove_pointer_t<decltype(pointer.data())>;
+        pointer = root->findChild<T*>(QString::fromLatin1(name));
+    };
+    m_view.bind(bind);
+    bind(m_downgradeCheck, "downgradeCheck");
+    bind(m_waitTextLbl, "waitTextLbl");
+    if (!m_view.panels || !m_view.startBtn || !m_view.stopBtn || !m_view.moduleCombo || !m_view.fwTypeCombo
+        || !m_view.flashing)
+        throw std::runtime_error("QorFirmwareUpdateView lacks its controls");
+
+    m_view.connect(this, {.start = [this] { start(); },
+                          .stop = [this] { stop(); },
+                          .back = [this] { back(); },
+                          .restart = [this] { restart(); },
+                          .close = [this] { close(); },
+                          .chooseFile = [this] { chooseFile(); }});
+    ResultIcons::apply(m_view.successIcon, m_view.failIcon, ResultIcons::Colour::FONT_DEFAULT);
+}
+
+void QorFirmwareUpdateController::prepareView()
+{
+    if (!m_prepared) {
+        m_prepared = true;
+        m_view.dropShadows();
+        QWidget* const typeStack = m_view.fwTypeComboStack;
+        if (role() != auth::AuthRoles::VELKO_SUPERUSER && typeStack->parentWidget() != nullptr
+            && typeStack->parentWidget() != m_view.startContainer)
+            typeStack->parentWidget()->hide();
+        else if (role() != auth::AuthRoles::VELKO_SUPERUSER)
+            typeStack->hide();
+
+        connect(m_view.moduleCombo, &QComboBox::currentIndexChanged, this, [this] {
+            m_view.fwTypeComboStack->setVisible(!QorFirmwareUpdateOptions::isHub(selectedModule()));
+            refreshControls();
+        });
+        connect(m_view.fwTypeCombo, &QComboBox::currentIndexChanged, this, [this] { refreshControls(); });
+        m_downgradeCheck->setChecked(false);
+        m_view.startBtn->setEnabled(false);
+        m_view.moduleCombo->clear();
+        for (ModuleType type : QorFirmwareUpdateOptions::moduleChoices())
+            m_view.moduleCombo->addItem(quorra::toString(type), static_cast<int>(type));
+        m_view.moduleCombo->setCurrentIndex(0);
+        m_view.fwTypeCombo->clear();
+        for (FirmwareType type : QorFirmwareUpdateOptions::firmwareTypeChoices())
+            m_view.fwTypeCombo->addItem(quorra::toString(type), static_cast<int>(type));
+        m_view.fwTypeCombo->setCurrentIndex(0);
+    }
+    refreshControls();
+    resetView();
+    m_view.showPanel(m_view.startContainer);
+}
+
+// The two bindings of the start panel: the downgrade box (unchecked whenever it is disabled) and
+// START (enabled while a module and a file are chosen and no image is being read, taking the
+// focus when it turns on).
+void QorFirmwareUpdateController::refreshControls()
+{
+    const bool downgrade = QorFirmwareUpdateOptions::downgradeUsable(selectedModule(), selectedFirmwareType());
+    m_downgradeCheck->setEnabled(downgrade);
+    if (!downgrade)
+        m_downgradeCheck->setChecked(false);
+    m_view.refreshStart(selectedModule().has_value() && m_chosenFile.has_value() && !m_readingFile);
+}
+
+std::optional<ModuleType> QorFirmwareUpdateController::selectedModule() const
+{
+    const auto data = ModuleUpdatePanels::chosenData(m_view.moduleCombo);
+    return data ? std::optional(static_cast<ModuleType>(*data)) : std::nullopt;
+}
+
+FirmwareType QorFirmwareUpdateController::selectedFirmwareType() const
+{
+    // A hidden chooser keeps the default.
+    const auto data = ModuleUpdatePanels::chosenData(m_view.fwTypeCombo);
+    if (!data || !m_view.fwTypeComboStack->isVisibleTo(m_view.startContainer))
+        return FirmwareType::APP;
+    return static_cast<FirmwareType>(*data);
+}
+
+void QorFirmwareUpdateController::setChosenFile(std::optional<QString> file)
+{
+    m_chosenFile = std::move(file);
+    m_view.showChosenFile(m_chosenFile);
+    if (m_prepared)
+        refreshControls();
+}
+
+void QorFirmwareUpdateController::chooseFile()
+{
+    const QString extension = QorFirmwareUpdateOptions::fileExtension(selectedModule());
+    helpers::CustomFileChooser chooser;
+    chooser.setTitle(helpers::Utilities::getLocalizedString(
+        getBundle(), QStringLiteral("firmware_update.dialog.select_software_binary"), QStringLiteral("Select Software Binary")));
+    chooser.getExtensionFilters().append(
+        helpers::CustomFileChooser::ExtensionFilter(extension.toUpper(), {QStringLiteral("*.") + extension}));
+    QWidget* owner = viewRoot() ? viewRoot()->window() : nullptr;
+    std::optional<QString> file;
+    try {
+        file = m_fileDialog(chooser, owner);
+    } catch (const std::exception&) {
+        utility::OutputConsole::toStandardOutput(QStringLiteral("There was an exception opening the File Chooser"));
+        chooser.setInitialDirectory();
+        file = m_fileDialog(chooser, owner);
+    }
+    if (file)
+        setChosenFile(file);
+}
+
+void QorFirmwareUpdateController::start()
+{
+    const auto module = selectedModule();
+    const auto file = ModuleUpdatePanels::flashableFile(m_chosenFile);
+    if (!file || !module || m_readingFile)
+        return;
+    // The image is read off the UI thread; the run starts when its bytes are back here, with
+    // the choices of this click.
+    const StartChoice choice{*module, selectedFirmwareType(), m_downgradeCheck->isChecked()};
+    setReadingFile(true);
+    ChosenFileRead::start(m_runAsync, m_poster, QString::fromStdString(file->string()),
+                          process::FWUpdate::FirmwareImageFile::MAX_SIZE,
+                          [this, choice](ChosenFileRead::Result read) { fileRead(std::move(read), choice); });
+}
+
+void QorFirmwareUpdateController::fileRead(ChosenFileRead::Result read, StartChoice choice)
+{
+    setReadingFile(false);
+    // A window closed while its image was read starts nothing.
+    if (!viewRoot() || !viewRoot()->window()->isVisible())
+        return;
+    if (!read.bytes) {
+        ChosenFileRead::showFailure(m_view.panels, getBundle(), read.failure);
+        return;
+    }
+    m_caller->updateProgress(0.0);
+    m_view.showWaiting();
+    m_updater->start(m_caller, *read.bytes, choice.module, choice.firmwareType,
+                     std::numeric_limits<std::int64_t>::max(), choice.downgrade);
+}
+
+void QorFirmwareUpdateController::setReadingFile(bool reading)
+{
+    m_readingFile = reading;
+    ChosenFileRead::showReading(viewRoot(), reading);
+    refreshControls();
+}
+
+bool QorFirmwareUpdateController::ownsRun() const
+{
+    return m_updater->isBusy() && m_updater->getCaller() == m_caller;
+}
+
+void QorFirmwareUpdateController::stop()
+{
+    // Another caller's run (the bundle window, the motor flash fix) is not ours to stop.
+    if (!ownsRun())
+        return;
+    m_updater->requestStop();
+    if (m_updater->isRunning())
+        m_updater->stopProcess();
+}
+
+void QorFirmwareUpdateController::close()
+{
+    cancel();
+    if (viewRoot() && viewRoot()->window())
+        viewRoot()->window()->close();
+}
+
+void QorFirmwareUpdateController::resetView()
+{
+    m_view.reset();
+}
+
+QWidget* QorFirmwareUpdateController::frontPanel() const
+{
+    return m_view.frontPanel();
+}
+
+void QorFirmwareUpdateController::setStopEnabled(bool enabled)
+{
+    // The shadow frame holds STOP once the view is prepared.
+    QWidget* frame = m_view.stopBtn->parentWidget();
+    if (frame != nullptr && frame != m_view.waitBLContainer)
+        frame->setEnabled(enabled);
+    else
+        m_view.stopBtn->setEnabled(enabled);
+}
+
+void QorFirmwareUpdateController::handleUpdateState(State state)
+{
+    switch (state) {
+    case State::WAITING_DISPLAY_BOOTLOADER:
+    case State::WAITING_MOTOR_BOOTLOADER:
+    case State::WAITING_TS_BOOTLOADER:
+    case State::WAITING_RE_BOOTLOADER:
+    case State::WAITING_BATTERY_BOOTLOADER:
+        m_waitTextLbl->setText(helpers::Utilities::getLocalizedString(
+            getBundle(), QStringLiteral("qor_fw_upd.waitingForBootloader"), QStringLiteral("Waiting for bootloader...")));
+        setStopEnabled(true);
+        m_view.showWaiting();
+        break;
+    case State::PERFORMING_PRE_DOWNGRADE_ACTIONS:
+        m_waitTextLbl->setText(QStringLiteral("Performing pre-downgrade procedure please wait..."));
+        setStopEnabled(false);
+        m_view.showPanel(m_view.waitBLContainer);
+        break;
+    case State::PERFORMING_POST_DOWNGRADE_ACTIONS:
+        m_waitTextLbl->setText(QStringLiteral("Performing post-downgrade procedure please wait..."));
+        setStopEnabled(false);
+        m_view.showPanel(m_view.waitBLContainer);
+        break;
+    case State::FLASHING_DISPLAY_FIRMWARE:
+    case State::FLASHING_MOTOR_FIRMWARE:
+    case State::FLASHING_TS_FIRMWARE:
+    case State::FLASHING_RE_FIRMWARE:
+    case State::FLASHING_BATTERY_FIRMWARE:
+        setStopEnabled(false);
+        m_view.showFlashing();
+        break;
+    case State::FINISHED_SUCCESSFULLY:
+        // A run that stored any error is shown as failed.
+        m_view.showFinished(m_updater->getAllErrors().empty());
+        break;
+    case State::FINISHED_WITH_ERROR:
+        m_view.showFailure();
+        break;
+    case State::EXITED_BY_USER:
+        m_view.showExitedByUser();
+        break;
+    default:
+        break;
+    }
+}
+
+std::shared_ptr<process::FWUpdate::QorFirmwareUpdateCaller> QorFirmwareUpdateController::caller() const
+{
+    return m_caller;
+}
+
+} // namespace gantrel::core::controllers

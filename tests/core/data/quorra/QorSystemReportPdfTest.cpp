@@ -1,0 +1,216 @@
+// Whole Quorra system reports read back with poppler and qpdf: page frame, embedded faces, a
+// logo on every page, block order, a long event log flowing over pages, and safe writing.
+#include "core/ServiceGantrelApp.h"
+#include "core/data/quorra/QorDiagnosisReportPDFFile.h"
+#include "support/core/ShellFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+using gantrel::core::ServiceGantrelApp;
+using gantrel::core::data::QorDiagnosisReportPDFFile;
+using gantrel::core::data::QorReportLogRecord;
+using gantrel::core::data::QorReportReadings;
+using gantrel::core::helpers::QorLiveData;
+using gantrel::core::settings::Settings;
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode;
+    QString out;
+};
+
+ToolRun run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return {-1, {}};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+QorReportReadings sampleReadings()
+{
+    QorReportReadings r;
+    r.motor.serialNumber = QStringLiteral("M123456789");
+    r.motor.deviceType = gantrel::quorra::ModuleType::MOTOR_G4;
+    r.motor.hwVersion = 3;
+    r.motor.bikeName = QStringLiteral("CITY ONE");
+    r.motor.maxWatt = {250, 350, 500};
+    r.motor.wheelCircumference = 2290;
+    r.motor.enIOT = true;
+    r.motor.enGearSensor = true;
+    r.display.serialNumber = QStringLiteral("D987654321");
+    r.battery.totalCapacityThroughput = 40;
+    r.torqueSensor.serialNumber = 4711;
+    return r;
+}
+
+std::vector<QorReportLogRecord> sampleLog(int count)
+{
+    std::vector<QorReportLogRecord> logs;
+    for (int i = 1; i <= count; ++i) {
+        QorReportLogRecord rec;
+        rec.codeText = i % 2 ? QStringLiteral("  2105") : QStringLiteral("  2301");
+        rec.severity = gantrel::quorra::EventSeverity::WARNING;
+        rec.moduleType = gantrel::quorra::ModuleType::MOTOR_G4;
+        rec.timeMs = 1766001540123LL + i * 1000LL;
+        rec.active = i % 3 == 0;
+        rec.fwVersion = QStringLiteral("FW%1").arg(i);
+        rec.hwVersion = 2;
+        rec.deviceStatus = gantrel::quorra::DeviceStatus::NORMAL;
+        rec.telemetry = {{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}, {"E", "5"}, {"Z", QStringLiteral("V%1").arg(i)}};
+        logs.push_back(rec);
+    }
+    return logs;
+}
+
+QorLiveData sampleLiveData()
+{
+    QorLiveData live;
+    live.setMotorStatus(QStringLiteral("NORMAL"));
+    live.setIotStatus(QStringLiteral("NORMAL"));
+    live.setTemperatureTs(QStringLiteral("25.0"));
+    live.setVoltagePower(QStringLiteral("48.2 V"));
+    return live;
+}
+
+} // namespace
+
+class QorSystemReportPdfTest : public gantrel::test::ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ServiceGantrelApp::getCoreBundle();
+        m_settings = std::make_shared<Settings>(QStringLiteral("x"));
+    }
+    std::shared_ptr<Settings> m_settings;
+};
+
+TEST_F(QorSystemReportPdfTest, FullReportWithALongEventLog)
+{
+    const QVariantMap extras{{"MotorOdometer", 1234.5}, {"BatteryType", "Vessa430S"}, {"FlashState", 1}};
+    QorDiagnosisReportPDFFile report(sampleReadings(), extras, sampleLog(500), m_settings);
+    const QString path = tempPath("report.pdf");
+    report.exportSystemReportPDF(path, QStringLiteral("Brake squeaks\nafter rain"), sampleLiveData());
+
+    const ToolRun info = run("pdfinfo", {path});
+    ASSERT_EQ(info.exitCode, 0);
+    EXPECT_TRUE(info.out.contains(QRegularExpression("Page size:\\s+595 x 842 pts \\(A4\\)")));
+    const int pages = QRegularExpression("Pages:\\s+(\\d+)").match(info.out).captured(1).toInt();
+    EXPECT_GE(pages, 5);
+
+    EXPECT_EQ(run("qpdf", {"--check", path}).exitCode, 0);
+    const QString boxes = run("pdfinfo", {"-box", "-f", "1", "-l", QString::number(pages), path}).out;
+    EXPECT_EQ(boxes.count(QRegularExpression("ArtBox:\\s+60\\.00\\s+20\\.00\\s+470\\.00\\s+820\\.00")), pages)
+        << boxes.toStdString();
+
+    // Both faces embedded, addressed through Identity-H.
+    const QStringList fonts = run("pdffonts", {path}).out.split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(fonts.size(), 2) << run("pdffonts", {path}).out.toStdString();
+    for (const QString& line : fonts) {
+        EXPECT_TRUE(line.contains("Identity-H")) << line.toStdString();
+        EXPECT_TRUE(line.contains(QRegularExpression("Identity-H\\s+yes"))) << line.toStdString();
+    }
+
+    // One logo per page.
+    const QStringList images = run("pdfimages", {"-list", path}).out.split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(images.size(), pages);
+    for (int p = 0; p < pages; ++p) {
+        const QStringList cols = images[p].split(' ', Qt::SkipEmptyParts);
+        EXPECT_EQ(cols[0].toInt(), p + 1);
+        EXPECT_EQ(cols[3], "250");
+        EXPECT_EQ(cols[4], "100");
+    }
+
+    const QString text = run("pdftotext", {"-layout", path, "-"}).out;
+    const QStringList order{"VELKO QUORRA SYSTEM REPORT", "Generated by BASIC", "COMMENT", "Brake squeaks after rain",
+                            "SYSTEM OVERVIEW", "SYSTEM CONFIGURATION", "RIDING BEHAVIOUR", "SYSTEM LIVE DATA", "EVENT LOG"};
+    qsizetype at = -1;
+    for (const QString& item : order) {
+        const qsizetype next = text.indexOf(item, at + 1);
+        EXPECT_GT(next, at) << item.toStdString();
+        at = std::max(at, next);
+    }
+    EXPECT_TRUE(text.contains("MISC"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("25.0 °C")));
+
+    // Every record row lies whole on one page: its firmware text and its last signal together.
+    const QStringList pageTexts = text.split('\f');
+    for (int i = 1; i <= 500; ++i) {
+        const QRegularExpression fw(QStringLiteral("\\bFW%1\\b").arg(i));
+        const QRegularExpression tele(QStringLiteral("\\bZ: V%1\\b").arg(i));
+        int seen = 0;
+        for (const QString& page : pageTexts) {
+            if (!page.contains(fw))
+                continue;
+            ++seen;
+            EXPECT_TRUE(page.contains(tele)) << "record " << i << " split over pages";
+        }
+        EXPECT_EQ(seen, 1) << i;
+    }
+}
+
+TEST_F(QorSystemReportPdfTest, BlankCommentAndNoLogLeaveTheirBlocksOut)
+{
+    QorDiagnosisReportPDFFile report(sampleReadings(), {}, std::nullopt, m_settings);
+    for (const std::optional<QString>& comment : {std::optional<QString>(), std::optional<QString>(" \n \t")}) {
+        const QString path = tempPath("plain.pdf");
+        report.exportSystemReportPDF(path, comment, QorLiveData());
+        const QString text = run("pdftotext", {"-layout", path, "-"}).out;
+        EXPECT_FALSE(text.contains("COMMENT"));
+        EXPECT_FALSE(text.contains("EVENT LOG"));
+        EXPECT_FALSE(text.contains("MISC"));
+        EXPECT_LT(text.indexOf("Generated by"), text.indexOf("SYSTEM OVERVIEW"));
+        EXPECT_TRUE(text.contains("SYSTEM LIVE DATA"));
+    }
+    const QString path = tempPath("empty-log.pdf");
+    QorDiagnosisReportPDFFile(sampleReadings(), {}, std::vector<QorReportLogRecord>{}, m_settings)
+        .exportSystemReportPDF(path, std::nullopt, QorLiveData());
+    const QString text = run("pdftotext", {"-layout", path, "-"}).out;
+    EXPECT_TRUE(text.contains("EVENT LOG"));
+    EXPECT_TRUE(text.contains("NO LOGS"));
+    EXPECT_FALSE(text.contains("SEVERITY"));
+}
+
+namespace {
+// A report whose live-data block cannot be built.
+class FailingReport : public QorDiagnosisReportPDFFile
+{
+public:
+    using QorDiagnosisReportPDFFile::QorDiagnosisReportPDFFile;
+    gantrel::core::helpers::pdf::Table generateLiveDataView() const override
+    {
+        throw std::runtime_error("live data unavailable");
+    }
+};
+} // namespace
+
+TEST_F(QorSystemReportPdfTest, AFailedBuildKeepsTheOldFileAndLeavesNoTemporaryFile)
+{
+    QDir dir(tempPath("out"));
+    ASSERT_TRUE(dir.mkpath("."));
+    const QString path = dir.filePath("report.pdf");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("previous report");
+    }
+    FailingReport report(sampleReadings(), {}, sampleLog(3), m_settings);
+    EXPECT_THROW(report.exportSystemReportPDF(path, QStringLiteral("x"), QorLiveData()), std::runtime_error);
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "previous report");
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
+
+    // A folder that does not exist is reported, nothing is created.
+    QorDiagnosisReportPDFFile ok(sampleReadings(), {}, std::nullopt, m_settings);
+    EXPECT_THROW(ok.exportSystemReportPDF(tempPath("missing/report.pdf"), std::nullopt, QorLiveData()), std::runtime_error);
+    EXPECT_FALSE(QDir(tempPath("missing")).exists());
+}
