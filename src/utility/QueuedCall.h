@@ -6,7 +6,10 @@
 // ThreadSanitizer, which cannot see that lock, so it would take the call's captures, written on
 // one thread and read on the other, for a race. The call object states the order itself: its
 // last construction step, inside Qt's slot object once the captures are in place, releases; its
-// call and its destruction (also when the context goes before the call runs) acquire first.
+// call and its destruction (also when the context goes before the call runs) acquire first, and
+// the call releases again when it ends: Qt drops its last reference to the slot object on
+// whichever thread lets go last, often the posting one, so the destruction there must come after
+// everything the call did.
 // Everything else stays checked: what either thread does outside the hand-over is not covered.
 // In builds without ThreadSanitizer this is a plain queued invokeMethod.
 #include <QMetaObject>
@@ -58,6 +61,11 @@ private:
         void operator()()
         {
             received();
+            struct Done
+            {
+                Ordered *self;
+                ~Done() { self->published(); }
+            } done{this};
             m_call();
         }
 
