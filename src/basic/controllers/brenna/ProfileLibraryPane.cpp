@@ -1,8 +1,6 @@
 #include "basic/controllers/brenna/ProfileLibraryPane.h"
 
 #include "basic/controllers/brenna/ProfileNames.h"
-#include "core/controllers/BaseController.h"
-#include "core/helpers/Utilities.h"
 #include "core/helpers/popups/Confirmation.h"
 #include "core/helpers/riding_behaviour/brenna/CustomizerXMLDataFile.h"
 #include "core/helpers/validators/ASCIISerialNumberValidator.h"
@@ -23,19 +21,6 @@ using core::helpers::riding_behaviour::SupportSetting;
 using core::helpers::ui::MaterialDialog;
 
 ProfileLibraryPane::ProfileLibraryPane(core::controllers::BaseController& page, Host& host) : m_page(page), m_host(host) {}
-
-template <class T>
-T* ProfileLibraryPane::control(const char* name) const
-{
-    QWidget* root = m_page.viewRoot();
-    return root ? root->findChild<T*>(QLatin1String(name)) : nullptr;
-}
-
-QString ProfileLibraryPane::text(const char* key, const char* fallback) const
-{
-    return core::helpers::Utilities::getLocalizedString(m_page.getBundle(), QString::fromLatin1(key),
-                                                        QString::fromUtf8(fallback));
-}
 
 // ---- the list and its bar ---------------------------------------------------------------------
 
@@ -152,16 +137,23 @@ void ProfileLibraryPane::updateBarVisibility()
     control<QWidget>("saveButtonParent")->setVisible(selected || editing);
 }
 
-void ProfileLibraryPane::showNormalView()
+bool ProfileLibraryPane::arrangeBar(const char* second)
 {
     auto* bar = control<QWidget>("buttonBar");
     auto* layout = bar ? qobject_cast<QBoxLayout*>(bar->layout()) : nullptr;
     if (!layout)
-        return;
+        return false;
     for (const char* name : {"saveButtonParent", "editButtonParent", "cancelButtonParent", "deleteButtonParent", "newButtonParent"})
         layout->removeWidget(control<QWidget>(name));
-    for (const char* name : {"saveButtonParent", "editButtonParent", "deleteButtonParent", "newButtonParent"})
+    for (const char* name : {"saveButtonParent", second, "deleteButtonParent", "newButtonParent"})
         layout->addWidget(control<QWidget>(name));
+    return true;
+}
+
+void ProfileLibraryPane::showNormalView()
+{
+    if (!arrangeBar("editButtonParent"))
+        return;
     control<QWidget>("cancelButtonParent")->hide();
     control<QWidget>("profileTextFieldParent")->hide();
     control<QWidget>("profilesComboBoxParent")->show();
@@ -178,14 +170,8 @@ void ProfileLibraryPane::showNormalView()
 
 void ProfileLibraryPane::showEditView()
 {
-    auto* bar = control<QWidget>("buttonBar");
-    auto* layout = bar ? qobject_cast<QBoxLayout*>(bar->layout()) : nullptr;
-    if (!layout)
+    if (!arrangeBar("cancelButtonParent"))
         return;
-    for (const char* name : {"saveButtonParent", "editButtonParent", "cancelButtonParent", "deleteButtonParent", "newButtonParent"})
-        layout->removeWidget(control<QWidget>(name));
-    for (const char* name : {"saveButtonParent", "cancelButtonParent", "deleteButtonParent", "newButtonParent"})
-        layout->addWidget(control<QWidget>(name));
     control<QWidget>("editButtonParent")->hide();
     control<QWidget>("cancelButtonParent")->show();
     control<QWidget>("profileTextFieldParent")->show();

@@ -2,6 +2,7 @@
 // The customizer page's library of stored profiles: the profile list and its bar (new, rename,
 // save, delete), the names a user gives, whether the selected profile differs from the working
 // values, and the exchange dialog that exports stored profiles to an XML file or imports them.
+#include "basic/controllers/brenna/PageControls.h"
 #include "core/helpers/riding_behaviour/brenna/CustomizationProfile.h"
 #include "core/helpers/ui/MaterialDialog.h"
 
@@ -19,10 +20,6 @@
 
 class QCheckBox;
 class QWidget;
-
-namespace gantrel::core::controllers {
-class BaseController;
-}
 
 namespace gantrel::basic::controllers {
 
@@ -92,9 +89,14 @@ public:
 
 private:
     template <class T>
-    T* control(const char* name) const;
-    QString text(const char* key, const char* fallback) const;
+    T* control(const char* name) const
+    {
+        return m_controls.control<T>(name);
+    }
+    QString text(const char* key, const char* fallback) const { return m_controls.text(key, fallback); }
 
+    // Puts the bar's buttons in their order, `second` after save; false when the view has no bar.
+    bool arrangeBar(const char* second);
     void showNormalView();
     void showEditView();
     void selectionChanged(int index);
@@ -108,6 +110,7 @@ private:
     void showExchangeChoice(bool exporting, const std::vector<const Profile*>& profiles);
 
     core::controllers::BaseController& m_page;
+    const PageControls m_controls{m_page};
     Host& m_host;
 
     std::vector<std::unique_ptr<Profile>> m_comboProfiles; // parallel to the combo's items

@@ -1,8 +1,6 @@
 #include "basic/controllers/brenna/RidingBehaviourCharts.h"
 
 #include "basic/controllers/brenna/RampUpCurves.h"
-#include "core/controllers/BaseController.h"
-#include "core/helpers/Utilities.h"
 
 #include <QBoxLayout>
 #include <QCategoryAxis>
@@ -77,21 +75,8 @@ QCategoryAxis* labelledAxis(double max, double step, double labelUntil, int deci
 } // namespace
 
 RidingBehaviourCharts::RidingBehaviourCharts(const core::controllers::BaseController& page, SliderLookup sliders)
-    : m_page(page), m_sliders(std::move(sliders))
+    : m_controls(page), m_sliders(std::move(sliders))
 {
-}
-
-template <class T>
-T* RidingBehaviourCharts::control(const char* name) const
-{
-    QWidget* root = m_page.viewRoot();
-    return root ? root->findChild<T*>(QLatin1String(name)) : nullptr;
-}
-
-QString RidingBehaviourCharts::text(const char* key, const char* fallback) const
-{
-    return core::helpers::Utilities::getLocalizedString(m_page.getBundle(), QString::fromLatin1(key),
-                                                        QString::fromUtf8(fallback));
 }
 
 void RidingBehaviourCharts::build()
@@ -234,9 +219,14 @@ void RidingBehaviourCharts::generateAndBindQuadricSeries(MODE mode)
     if (it == m_rampUp.rampUpTorqueMap().end())
         return;
     const RampUpCurves::Curve curve = RampUpCurves::rampUpCurve(p, it->second);
-    const QPointF end = curve.end();
+    showRampUpCurve(m, QList<QPointF>(curve.points.begin(), curve.points.end()));
+}
+
+void RidingBehaviourCharts::showRampUpCurve(std::size_t m, const QList<QPointF>& points)
+{
+    const QPointF end = points.back();
     m_rampUpEnds[m] = end;
-    m_rampUpSeries[m]->replace(QList<QPointF>(curve.points.begin(), curve.points.end()));
+    m_rampUpSeries[m]->replace(points);
     m_rampUpComplementSeries[m]->replace(QList<QPointF>{end, QPointF(RampUpCurves::kChartEndTime, end.y())});
     m_rampUpHandles[m]->replace(QList<QPointF>{end});
 }
@@ -292,10 +282,7 @@ void RidingBehaviourCharts::dragRampUpEnd(MODE mode, QPointF value)
     points.append(QPointF(0.0, RampUpCurves::kStartPower));
     points.append(QList<QPointF>(preview.inner.begin(), preview.inner.end()));
     points.append(preview.end);
-    m_rampUpEnds[m] = preview.end;
-    m_rampUpSeries[m]->replace(points);
-    m_rampUpComplementSeries[m]->replace(QList<QPointF>{preview.end, QPointF(RampUpCurves::kChartEndTime, preview.end.y())});
-    m_rampUpHandles[m]->replace(QList<QPointF>{preview.end});
+    showRampUpCurve(m, points);
 }
 
 void RidingBehaviourCharts::releaseRampUpEnd(MODE mode)

@@ -3,11 +3,13 @@
 // and the ramp-up chart, drawn from the page's sliders, with handles on the ADVANCED tab that
 // drag the sliders. The charts move between the EASY and ADVANCED tabs with the tab shown.
 #include "basic/controllers/DoubleSlider.h"
+#include "basic/controllers/brenna/PageControls.h"
 #include "basic/controllers/brenna/PresetMatching.h"
 #include "basic/controllers/brenna/RampUpTable.h"
 #include "core/helpers/riding_behaviour/brenna/SupportSetting.h"
 
 #include <QChartView>
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -19,10 +21,6 @@
 
 class QLineSeries;
 class QScatterSeries;
-
-namespace gantrel::core::controllers {
-class BaseController;
-}
 
 namespace gantrel::basic::controllers {
 
@@ -62,12 +60,17 @@ public:
 private:
     static std::size_t index(MODE mode) { return static_cast<std::size_t>(mode); }
     template <class T>
-    T* control(const char* name) const;
-    QString text(const char* key, const char* fallback) const;
+    T* control(const char* name) const
+    {
+        return m_controls.control<T>(name);
+    }
+    QString text(const char* key, const char* fallback) const { return m_controls.text(key, fallback); }
+    // Shows a mode's ramp-up curve (its last point the end) with its max-power line and handle.
+    void showRampUpCurve(std::size_t m, const QList<QPointF>& points);
     // The handles' press, drag and release on the charts' viewports.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    const core::controllers::BaseController& m_page;
+    const PageControls m_controls;
     const SliderLookup m_sliders;
     RampUpTable m_rampUp;
     std::array<QLineSeries*, 3> m_powerSeries{};
