@@ -37,7 +37,7 @@ public:
         virtual Profile& workingProfile() = 0;
         // A stored profile was chosen: the page shows its values.
         virtual void loadProfile(const Profile& profile) = 0;
-        // The edit ended: the page checks its presets and the save button again.
+        // A profile was chosen or an edit ended: the page checks its presets and save button again.
         virtual void profileStateChanged() = 0;
         // Where pop-ups over the page go.
         virtual QWidget* popUpParent() const = 0;
