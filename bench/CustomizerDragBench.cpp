@@ -32,9 +32,9 @@ struct Rig
         page.onLayOut();
         view->findChild<QTabWidget*>(QStringLiteral("tabPane"))->setCurrentIndex(1);
         QCoreApplication::processEvents();
-        chartView = page.rampUpChartView();
+        chartView = page.charts().rampUpChartView();
         chart = chartView->chart();
-        series = page.rampUpSeries(RidingBehaviourController::MODE::AUVEL);
+        series = page.charts().rampUpSeries(RidingBehaviourController::MODE::AUVEL);
     }
     QPointF at(QPointF value) const
     {

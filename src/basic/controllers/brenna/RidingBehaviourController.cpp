@@ -2,8 +2,6 @@
 
 #include "basic/controllers/DoubleSlider.h"
 #include "basic/controllers/brenna/MotorPowerCurve.h"
-#include "basic/controllers/brenna/ProfileNames.h"
-#include "basic/controllers/brenna/RampUpCurves.h"
 #include "core/ControllerRegistry.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
@@ -13,16 +11,11 @@
 #include "core/helpers/Utilities.h"
 #include "core/helpers/ValueFormatter.h"
 #include "core/helpers/popups/Confirmation.h"
-#include "core/helpers/popups/Confirmation.h"
 #include "core/helpers/popups/ErrorPopUp.h"
-#include "core/helpers/riding_behaviour/brenna/CustomizerXMLDataFile.h"
-#include "core/helpers/riding_behaviour/brenna/ProfileError.h"
-#include "core/helpers/riding_behaviour/XmlFileError.h"
 #include "core/helpers/ui/BubbleTooltip.h"
 #include "core/helpers/ui/MaterialDialog.h"
 #include "core/helpers/ui/MaterialDialogLayout.h"
 #include "core/helpers/ui/MaterialIcon.h"
-#include "core/helpers/validators/ASCIISerialNumberValidator.h"
 #include "arvion/torvel/Torvel.h"
 #include "utility/OutputConsole.h"
 
@@ -30,27 +23,17 @@
 #include "assets/views/ui_customizer_help_de.h"
 #include "assets/views/ui_customizer_help_en.h"
 
-#include <QBoxLayout>
 #include <QButtonGroup>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
-#include <QLineSeries>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScatterSeries>
 #include <QTabWidget>
 #include <QTimer>
 
-#include <algorithm>
 #include <condition_variable>
 #include <future>
 
@@ -59,10 +42,7 @@ namespace gantrel::basic::controllers {
 using core::helpers::Utilities;
 using core::helpers::ValueFormatter;
 using core::helpers::popups::Confirmation;
-using core::helpers::popups::Confirmation;
 using core::helpers::popups::ErrorPopUp;
-using core::helpers::riding_behaviour::CustomizerXMLDataFile;
-using core::helpers::riding_behaviour::ProfileError;
 using core::helpers::riding_behaviour::SupportSetting;
 using core::helpers::ui::MaterialDialog;
 
@@ -71,12 +51,7 @@ namespace {
 constexpr const char* kModeNames[3] = {"auvel", "merren", "braxo"};
 constexpr const char* kQuantityNames[3] = {"MaxPower", "SupportFactor", "RampUp"};
 constexpr const char* kPresetNames[3] = {"eco", "default", "performance"};
-const QColor kModeColours[3] = {QColor(0x16, 0xD0, 0x13), QColor(0x0A, 0x06, 0xC6), QColor(0xD9, 0x1C, 0xAA)};
-const QColor kKeyGrey(0x99, 0x99, 0x99);
 constexpr double kSliderRange[3][2] = {{60, 300}, {90, 420}, {0, 100}};
-constexpr double kPowerChartX = 550.0;
-constexpr double kChartY = 330.0;
-constexpr int kHandleReach = 14; // px around a handle that grab it
 
 std::size_t qi(PresetMatching::Quantity q) { return static_cast<std::size_t>(q); }
 
@@ -105,50 +80,6 @@ QSlider[styleClass="merren-slider"]::handle:horizontal { background: #0A06C6; wi
 QSlider[styleClass="braxo-slider"]::handle:horizontal { background: #D91CAA; width: 10px; height: 30px; margin: -14px 0; }
 QWidget#waiting_pane { background: rgba(100,100,100,0.4); }
 )";
-
-QPixmap keyLine(const QColor& colour, int length, double width, bool dashed, bool round)
-{
-    QPixmap pixmap(length, 12);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(colour, width);
-    pen.setCapStyle(round ? Qt::RoundCap : Qt::FlatCap);
-    if (dashed)
-        pen.setDashPattern({8.0 / width, 8.0 / width});
-    painter.setPen(pen);
-    painter.drawLine(QPointF(width, 6), QPointF(length - width, 6));
-    return pixmap;
-}
-
-QWidget* keyEntry(const QPixmap& line, const QString& caption)
-{
-    auto* box = new QWidget;
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
-    auto* picture = new QLabel;
-    picture->setPixmap(line);
-    auto* text = new QLabel(caption);
-    text->setProperty("styleClass", QStringLiteral("chart-axis-extra-label"));
-    layout->addWidget(picture);
-    layout->addWidget(text);
-    return box;
-}
-
-QCategoryAxis* labelledAxis(double max, double step, double labelUntil, int decimals)
-{
-    auto* axis = new QCategoryAxis;
-    axis->setRange(0.0, max);
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    axis->setGridLineVisible(false);
-    axis->setMinorGridLineVisible(false);
-    axis->setLineVisible(true);
-    axis->setStartValue(0.0);
-    for (double v = 0.0; v <= labelUntil + 1e-9; v += step)
-        axis->append(QString::number(v, 'f', decimals), v);
-    return axis;
-}
 
 // The header's and profile bar's glyphs in the Material Icons font (the shared glyph table
 // does not list them).
@@ -269,16 +200,16 @@ void RidingBehaviourController::bindView(QWidget* root)
     click("btnRefresh", [this] { btnReadClick(); });
     click("btnWrite", [this] { btnWriteClick(); });
     click("btnWriteDefaults", [this] { btnWriteDefaultsClick(); });
-    click("newButton", [this] { newProfile(); });
-    click("editButton", [this] { editProfileName(); });
-    click("saveButton", [this] { saveProfile(); });
-    click("deleteButton", [this] { deleteProfile(); });
-    click("cancelButton", [this] { cancelEdit(); });
-    click("exportButton", [this] { exportProfiles(); });
-    click("importButton", [this] { importProfiles(); });
-    click("exportButtonDialog", [this] { exportXMLProfiles(); });
-    click("importButtonDialog", [this] { importSelectedProfiles(); });
-    click("cancelButtonDialog", [this] { cancelImportExport(); });
+    click("newButton", [this] { m_library.newProfile(); });
+    click("editButton", [this] { m_library.editProfileName(); });
+    click("saveButton", [this] { m_library.saveProfile(); });
+    click("deleteButton", [this] { m_library.deleteProfile(); });
+    click("cancelButton", [this] { m_library.cancelEdit(); });
+    click("exportButton", [this] { m_library.exportProfiles(); });
+    click("importButton", [this] { m_library.importProfiles(); });
+    click("exportButtonDialog", [this] { m_library.exportXMLProfiles(); });
+    click("importButtonDialog", [this] { m_library.importSelectedProfiles(); });
+    click("cancelButtonDialog", [this] { m_library.cancelImportExport(); });
     if (auto* link = control<QLabel>("firmwareNotCompatibleLink"))
         connect(link, &QLabel::linkActivated, this, [this] { openVelkoWebsite(); });
     for (std::size_t m = 0; m < 3; ++m)
@@ -288,11 +219,10 @@ void RidingBehaviourController::bindView(QWidget* root)
                  QStringLiteral("Slider"))
                     .toLatin1()
                     .constData());
-    const char* groupNames[3] = {"MaxPower", "SupportFactor", "RampUp"};
     for (std::size_t q = 0; q < 3; ++q)
         for (std::size_t p = 0; p < 3; ++p)
             m_presetButtons[q][p] = control<QRadioButton>(
-                (QLatin1String(kPresetNames[p]) + QLatin1String(groupNames[q]) + QStringLiteral("But")).toLatin1().constData());
+                (QLatin1String(kPresetNames[p]) + QLatin1String(kQuantityNames[q]) + QStringLiteral("But")).toLatin1().constData());
     root->setStyleSheet(QString::fromLatin1(kPageStyle));
 }
 
@@ -346,19 +276,18 @@ void RidingBehaviourController::prepareView()
         refresh->setText(core::helpers::IconFont::glyph(QStringLiteral("REFRESH")));
         core::helpers::IconFont::apply(refresh, 25);
     }
-    m_rampUp.prepareRampUpMap();
     loadInitialProfile();
-    drawCharts();
-    prepareTootips();
+    m_charts.build();
+    prepareTooltips();
     createBinders();
     bindPresets();
-    prepareImportExportDialog();
+    m_library.prepareExchangeDialog(pageDialog(control<QWidget>("eximDialogContentsBox")));
     prepareTRVNotConnectedDialog();
     prepareTRVNotCompatibleDialog();
     loadHelpContent();
     handleConnectionStatus();
-    setSilders();
-    loadSavedProfiles();
+    setSliders();
+    m_library.loadSavedProfiles();
     handleConnectionStatus();
 }
 
@@ -412,7 +341,7 @@ void RidingBehaviourController::btnWriteClick()
         for (const auto& [mode, s] : *settings)
             alert = alert || (s.getMaxPower() > kAlertPower && s.getSupportFactor() < kAlertPower);
     auto write = [this] {
-        saveProfileFromView();
+        m_library.saveProfileFromView();
         applySettingsToTorvel(*m_loadedProfile);
     };
     if (!alert) {
@@ -431,8 +360,7 @@ void RidingBehaviourController::btnWriteDefaultsClick()
         text("customizer.confirm_back_to_default", "Do you really want to delete your setting and go back to default?"),
         text("customizer.continue_button", "Continue"),
         [this] {
-            if (auto* combo = control<QComboBox>("profilesComboBox"))
-                combo->setCurrentIndex(-1);
+            m_library.select(-1);
             applySettingsToTorvel(Profile::MODERATE());
         },
         text("customizer.cancel_button", "Cancel"), [] {});
@@ -473,18 +401,16 @@ void RidingBehaviourController::takeOverUnitValues(bool ask)
     if (!m_torvel || !Profile::validateRidingBehaviourData(&m_torvel->getRidingBehaviourData()))
         return;
     Profile unit(m_torvel->getRidingBehaviourData(), false);
-    auto* combo = control<QComboBox>("profilesComboBox");
-    Profile* selected = selectedProfile();
+    Profile* selected = m_library.selectedProfile();
     if (selected && selected->hasEqualvalues(unit)) {
         if (m_loadedProfile->hasEqualvalues(*selected))
             return;
-        m_loadedProfile = std::make_unique<Profile>(*selected);
-        setSilders();
+        loadProfile(*selected);
         return;
     }
-    for (int i = 0; i < comboCount(); ++i) {
-        if (m_comboProfiles[static_cast<std::size_t>(i)]->hasEqualvalues(unit)) {
-            combo->setCurrentIndex(i);
+    for (int i = 0; i < m_library.comboCount(); ++i) {
+        if (m_library.comboProfile(i)->hasEqualvalues(unit)) {
+            m_library.select(i);
             return;
         }
     }
@@ -493,7 +419,7 @@ void RidingBehaviourController::takeOverUnitValues(bool ask)
         return;
     }
     if (!ask) {
-        combo->setCurrentIndex(-1);
+        m_library.select(-1);
         takeUnitProfile(std::move(unit));
         return;
     }
@@ -501,8 +427,7 @@ void RidingBehaviourController::takeOverUnitValues(bool ask)
     Confirmation::show(stack(), text("customizer.popup_attention", "Attention!"),
                        text("customizer.popup_import_from_torvel", ""), text("customizer.continue_button", "Continue"),
                        [this, held] {
-                           if (auto* c = control<QComboBox>("profilesComboBox"))
-                               c->setCurrentIndex(-1);
+                           m_library.select(-1);
                            takeUnitProfile(Profile(*held));
                        },
                        text("customizer.cancel_button", "Cancel"), [] {});
@@ -511,7 +436,7 @@ void RidingBehaviourController::takeOverUnitValues(bool ask)
 void RidingBehaviourController::takeUnitProfile(Profile unitProfile)
 {
     m_loadedProfile = std::make_unique<Profile>(std::move(unitProfile));
-    setSilders();
+    setSliders();
 }
 
 void RidingBehaviourController::handleConnectionStatus()
@@ -598,19 +523,25 @@ void RidingBehaviourController::startWorker(std::string name, std::function<void
 
 void RidingBehaviourController::openVelkoWebsite() { openAddress(siteAddress()); }
 
-void RidingBehaviourController::prepareTRVNotConnectedDialog()
+MaterialDialog* RidingBehaviourController::pageDialog(QWidget* content)
 {
     auto* stack = this->stack();
-    auto* content = control<QWidget>("dialogTorvelNotConnected");
     if (!stack || !content)
-        return;
+        return nullptr;
     stack->layout()->removeWidget(content);
     auto* layout = new core::helpers::ui::MaterialDialogLayout;
     layout->clearOwnChildren();
     layout->addChild(content);
     content->show();
-    m_torvelNotConnectedDialog = new MaterialDialog(
-        dialogHost(), layout, m_animationEnabled.load() ? MaterialDialog::Transition::Center : MaterialDialog::Transition::None);
+    return new MaterialDialog(dialogHost(), layout,
+                              m_animationEnabled.load() ? MaterialDialog::Transition::Center : MaterialDialog::Transition::None);
+}
+
+void RidingBehaviourController::prepareTRVNotConnectedDialog()
+{
+    m_torvelNotConnectedDialog = pageDialog(control<QWidget>("dialogTorvelNotConnected"));
+    if (!m_torvelNotConnectedDialog)
+        return;
     if (auto* ok = control<QPushButton>("torvelNotConnectedBtn"))
         connect(ok, &QPushButton::clicked, this, [this] {
             if (m_torvelNotConnectedDialog)
@@ -620,22 +551,15 @@ void RidingBehaviourController::prepareTRVNotConnectedDialog()
 
 void RidingBehaviourController::prepareTRVNotCompatibleDialog()
 {
-    auto* stack = this->stack();
     auto* content = control<QWidget>("dialogFirmwareNotCombatible");
-    if (!stack || !content)
+    if (!stack() || !content)
         return;
     if (auto* link = control<QLabel>("firmwareNotCompatibleLink")) {
         const QString site = siteAddress();
         link->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(site.toHtmlEscaped(), site.toHtmlEscaped()));
         link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     }
-    stack->layout()->removeWidget(content);
-    auto* layout = new core::helpers::ui::MaterialDialogLayout;
-    layout->clearOwnChildren();
-    layout->addChild(content);
-    content->show();
-    m_torvelNotCompatibleDialog = new MaterialDialog(
-        dialogHost(), layout, m_animationEnabled.load() ? MaterialDialog::Transition::Center : MaterialDialog::Transition::None);
+    m_torvelNotCompatibleDialog = pageDialog(content);
     if (auto* ok = control<QPushButton>("firmwareNotCombatibleBtn"))
         connect(ok, &QPushButton::clicked, this, [this] {
             if (m_torvelNotCompatibleDialog)
@@ -714,22 +638,22 @@ void RidingBehaviourController::sliderChanged(MODE mode, Quantity quantity)
     switch (quantity) {
     case Quantity::MAX_POWER:
         s.setMaxPower(v);
-        updateSupportLines(mode);
-        generateAndBindQuadricSeries(mode);
+        m_charts.updateSupportLines(mode);
+        m_charts.generateAndBindQuadricSeries(mode);
         break;
     case Quantity::SUPPORT_FACTOR:
         s.setSupportFactor(v);
-        updateSupportLines(mode);
+        m_charts.updateSupportLines(mode);
         break;
     case Quantity::RAMP_UP:
         s.setRampUp(v);
-        generateAndBindQuadricSeries(mode);
+        m_charts.generateAndBindQuadricSeries(mode);
         break;
     }
     manipulationConsequences();
 }
 
-void RidingBehaviourController::setSilders()
+void RidingBehaviourController::setSliders()
 {
     const auto& settings = m_loadedProfile->getSupportSettings();
     if (!settings)
@@ -748,35 +672,10 @@ void RidingBehaviourController::setSilders()
     }
 }
 
-bool RidingBehaviourController::selectedModified() const
-{
-    const Profile* selected = selectedProfile();
-    if (!selected || !selected->getId())
-        return false;
-    const auto it = m_customProfiles.find(*selected->getId());
-    if (it == m_customProfiles.end())
-        return false;
-    // The hash only decides quickly that something changed; equal hashes still compare values.
-    if (it->second.first != m_loadedProfile->hashCode())
-        return true;
-    return !it->second.second->hasEqualvalues(*m_loadedProfile);
-}
-
 void RidingBehaviourController::manipulationConsequences()
 {
     checkPresets();
-    auto* comboParent = control<QWidget>("profilesComboBoxParent");
-    auto* save = control<QPushButton>("saveButton");
-    if (!comboParent || !save || comboParent->isHidden())
-        return;
-    const Profile* selected = selectedProfile();
-    if (!selected) {
-        save->setEnabled(false);
-        return;
-    }
-    if (!selected->getId() || !m_customProfiles.contains(*selected->getId()))
-        return;
-    save->setEnabled(selectedModified());
+    m_library.updateSaveButton();
 }
 
 void RidingBehaviourController::bindPresets()
@@ -829,225 +728,6 @@ void RidingBehaviourController::checkPresets()
     }
 }
 
-// ---- charts -----------------------------------------------------------------------------------
-
-void RidingBehaviourController::drawCharts()
-{
-    auto build = [this](const char* wrapperName, const char* viewName, double xMax, double xStep, double xLabelUntil,
-                        int xDecimals, const QString& xCaption, const QString& solidKey, const QString& dashedKey) {
-        auto* chart = new QChart;
-        chart->legend()->hide();
-        chart->setAnimationOptions(QChart::NoAnimation);
-        chart->setBackgroundRoundness(0);
-        chart->setMargins(QMargins(4, 4, 4, 4));
-        auto* x = labelledAxis(xMax, xStep, xLabelUntil, xDecimals);
-        x->setTitleText(xCaption);
-        auto* y = labelledAxis(kChartY, 50.0, 300.0, 0);
-        y->setTitleText(text("customizer.max_power_small", "Mechanical Motor Power (Watt)"));
-        // Small enough for the longest caption (German) along the 300-pixel chart.
-        QFont captionFont = x->titleFont();
-        captionFont.setPixelSize(11);
-        x->setTitleFont(captionFont);
-        y->setTitleFont(captionFont);
-        chart->addAxis(x, Qt::AlignBottom);
-        chart->addAxis(y, Qt::AlignLeft);
-        auto* view = new QChartView(chart);
-        view->setObjectName(QString::fromLatin1(viewName));
-        view->setRenderHint(QPainter::Antialiasing);
-        view->setMinimumSize(400, 300);
-        view->setMaximumSize(500, 300);
-        view->viewport()->installEventFilter(this);
-        auto* wrapper = control<QWidget>(wrapperName);
-        if (wrapper && wrapper->layout()) {
-            auto* keys = new QWidget;
-            auto* keyLayout = new QHBoxLayout(keys);
-            keyLayout->setContentsMargins(0, 0, 0, 0);
-            keyLayout->addStretch();
-            keyLayout->addWidget(keyEntry(keyLine(kKeyGrey, 40, 3, false, false), solidKey));
-            keyLayout->addWidget(keyEntry(keyLine(kKeyGrey, 40, 3, true, false), dashedKey));
-            auto* modes = new QWidget;
-            auto* modeLayout = new QHBoxLayout(modes);
-            modeLayout->setContentsMargins(0, 0, 0, 0);
-            modeLayout->addStretch();
-            const QString names[3] = {QStringLiteral("Auvel"), QStringLiteral("Merren"), QStringLiteral("Braxo")};
-            for (int m = 0; m < 3; ++m)
-                modeLayout->addWidget(keyEntry(keyLine(kModeColours[m], 25, 4, false, true), names[m]));
-            modeLayout->addStretch();
-            // Captions, chart and legend keep their heights; the wrapper never stretches them apart.
-            for (QWidget* part : {static_cast<QWidget*>(keys), static_cast<QWidget*>(view), modes})
-                part->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-            wrapper->setMaximumWidth(500);
-            wrapper->layout()->addWidget(keys);
-            wrapper->layout()->addWidget(view);
-            wrapper->layout()->addWidget(modes);
-        }
-        return view;
-    };
-    m_powerChartView = build("powerChartWrapper", "powerChart", kPowerChartX, 50.0, 400.0, 0,
-                             text("customizer.rider_power", "Rider Power (Watt)"),
-                             text("customizer.legend.support_relation", "Support Relation"),
-                             text("customizer.legend.max_power", "Max Power"));
-    m_rampUpChartView = build("rampUpChartWrapper", "rampUpChart", RampUpCurves::kChartEndTime, 0.5, 2.5, 1,
-                              text("customizer.time", "Time (s)"), text("customizer.legend.ramp_up", "Ramp-Up"),
-                              text("customizer.legend.max_power", "Max Power"));
-
-    auto addLine = [](QChart* chart, QXYSeries* series, const QColor& colour, bool dashed, const QString& name) {
-        series->setObjectName(name);
-        QPen pen(colour, 3);
-        if (dashed) {
-            pen.setDashPattern({8.0 / 3.0, 8.0 / 3.0});
-            pen.setCapStyle(Qt::FlatCap);
-        }
-        series->setPen(pen);
-        chart->addSeries(series);
-        for (QAbstractAxis* axis : chart->axes())
-            series->attachAxis(axis);
-    };
-    QChart* power = m_powerChartView->chart();
-    QChart* ramp = m_rampUpChartView->chart();
-    for (std::size_t m = 0; m < 3; ++m) {
-        const QString mode = QString::fromLatin1(kModeNames[m]);
-        m_powerSeries[m] = new QLineSeries(this);
-        m_supportFactorSeries[m] = new QLineSeries(this);
-        addLine(power, m_powerSeries[m], kModeColours[m], false, mode + QStringLiteral("PowerSeries"));
-        addLine(power, m_supportFactorSeries[m], kModeColours[m], true, mode + QStringLiteral("SupportFactorSeries"));
-    }
-    for (std::size_t m = 0; m < 3; ++m) {
-        const QString mode = QString::fromLatin1(kModeNames[m]);
-        m_rampUpSeries[m] = new QLineSeries(this);
-        m_rampUpComplementSeries[m] = new QLineSeries(this);
-        addLine(ramp, m_rampUpSeries[m], kModeColours[m], false, mode + QStringLiteral("RampUpSeries"));
-        addLine(ramp, m_rampUpComplementSeries[m], kModeColours[m], true, mode + QStringLiteral("RampUpComplementSeries"));
-    }
-    // The handles: one point each, above the lines, shown only on the ADVANCED tab.
-    auto addHandle = [](QChart* chart, const QColor& colour) {
-        auto* handle = new QScatterSeries;
-        handle->setMarkerSize(14);
-        handle->setColor(colour);
-        handle->setBorderColor(Qt::white);
-        chart->addSeries(handle);
-        for (QAbstractAxis* axis : chart->axes())
-            handle->attachAxis(axis);
-        handle->setVisible(false);
-        return handle;
-    };
-    for (std::size_t m = 0; m < 3; ++m) {
-        m_supportHandles[m] = addHandle(power, kModeColours[m]);
-        m_rampUpHandles[m] = addHandle(ramp, kModeColours[m]);
-    }
-    m_powerChartView->viewport()->setCursor(Qt::ArrowCursor);
-    for (const auto mode : SupportSetting::kModes) {
-        updateSupportLines(mode);
-        generateAndBindQuadricSeries(mode);
-    }
-    if (auto* tabs = control<QTabWidget>("tabPane"))
-        connect(tabs, &QTabWidget::currentChanged, this, [this](int i) { switchChartsTab(i); });
-}
-
-void RidingBehaviourController::updateSupportLines(MODE mode)
-{
-    const std::size_t m = index(mode);
-    if (!m_powerSeries[m])
-        return;
-    auto* mp = slider(mode, Quantity::MAX_POWER);
-    auto* sf = slider(mode, Quantity::SUPPORT_FACTOR);
-    const QPointF corner(sf ? sf->doubleValue() : 0.0, mp ? mp->doubleValue() : 0.0);
-    m_powerSeries[m]->replace(QList<QPointF>{QPointF(0, 0), corner});
-    m_supportFactorSeries[m]->replace(QList<QPointF>{corner, QPointF(kPowerChartX, corner.y())});
-    m_supportHandles[m]->replace(QList<QPointF>{corner});
-}
-
-void RidingBehaviourController::generateAndBindQuadricSeries(MODE mode)
-{
-    const std::size_t m = index(mode);
-    if (!m_rampUpSeries[m])
-        return;
-    auto* mp = slider(mode, Quantity::MAX_POWER);
-    auto* ru = slider(mode, Quantity::RAMP_UP);
-    const int p = RampUpCurves::sliderWhole(mp ? mp->doubleValue() : kSliderRange[0][0]);
-    const int r = std::clamp(RampUpCurves::sliderWhole(ru ? ru->doubleValue() : 0.0), 0, RampUpTable::kMaxRampUp);
-    const auto it = m_rampUp.rampUpTorqueMap().find(r);
-    if (it == m_rampUp.rampUpTorqueMap().end())
-        return;
-    const RampUpCurves::Curve curve = RampUpCurves::rampUpCurve(p, it->second);
-    const QPointF end = curve.end();
-    m_rampUpEnds[m] = end;
-    m_rampUpSeries[m]->replace(QList<QPointF>(curve.points.begin(), curve.points.end()));
-    m_rampUpComplementSeries[m]->replace(QList<QPointF>{end, QPointF(RampUpCurves::kChartEndTime, end.y())});
-    m_rampUpHandles[m]->replace(QList<QPointF>{end});
-}
-
-void RidingBehaviourController::switchChartsTab(int index)
-{
-    auto* tabs = control<QTabWidget>("tabPane");
-    const bool advanced = tabs && tabs->widget(index) == control<QWidget>("advancedTab");
-    auto move = [this](const char* wrapperName, const char* easyName, const char* advancedName, bool toAdvanced) {
-        auto* wrapper = control<QWidget>(wrapperName);
-        auto* from = control<QWidget>(toAdvanced ? easyName : advancedName);
-        auto* to = control<QWidget>(toAdvanced ? advancedName : easyName);
-        if (!wrapper || !from || !to || wrapper->parentWidget() != from)
-            return;
-        from->layout()->removeWidget(wrapper);
-        to->layout()->addWidget(wrapper);
-        wrapper->show();
-        // Both containers sit in shadow boxes, which size themselves from their content.
-        for (QWidget* changed : {from, to}) {
-            changed->layout()->activate();
-            changed->updateGeometry();
-            if (QWidget* box = changed->parentWidget())
-                box->updateGeometry();
-        }
-    };
-    move("powerChartWrapper", "powerChartContainer", "advancedPowerChartContainer", advanced);
-    move("rampUpChartWrapper", "rampUpChartContainer", "advancedRampUpChartContainer", advanced);
-    for (std::size_t m = 0; m < 3; ++m) {
-        if (m_supportHandles[m])
-            m_supportHandles[m]->setVisible(advanced);
-        if (m_rampUpHandles[m])
-            m_rampUpHandles[m]->setVisible(advanced);
-    }
-    if (!advanced)
-        m_dragging.reset();
-}
-
-void RidingBehaviourController::dragSupportCorner(MODE mode, QPointF value)
-{
-    const auto [factor, power] = RampUpCurves::supportCorner(value.x(), value.y());
-    if (auto* s = slider(mode, Quantity::SUPPORT_FACTOR))
-        s->setDoubleValue(factor);
-    if (auto* s = slider(mode, Quantity::MAX_POWER))
-        s->setDoubleValue(power);
-}
-
-void RidingBehaviourController::dragRampUpEnd(MODE mode, QPointF value)
-{
-    const std::size_t m = index(mode);
-    const RampUpCurves::Preview preview = RampUpCurves::dragPreview(value.x(), value.y());
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(preview.inner.size()) + 2);
-    points.append(QPointF(0.0, RampUpCurves::kStartPower));
-    points.append(QList<QPointF>(preview.inner.begin(), preview.inner.end()));
-    points.append(preview.end);
-    m_rampUpEnds[m] = preview.end;
-    m_rampUpSeries[m]->replace(points);
-    m_rampUpComplementSeries[m]->replace(QList<QPointF>{preview.end, QPointF(RampUpCurves::kChartEndTime, preview.end.y())});
-    m_rampUpHandles[m]->replace(QList<QPointF>{preview.end});
-}
-
-void RidingBehaviourController::releaseRampUpEnd(MODE mode)
-{
-    const RampUpTable::Point target = RampUpCurves::releaseTarget(m_rampUpEnds[index(mode)]);
-    if (const auto nearest = m_rampUp.getClosestRampUp(target)) {
-        if (const auto rampUp = m_rampUp.rampUpAt(*nearest)) {
-            if (auto* s = slider(mode, Quantity::MAX_POWER))
-                s->setDoubleValue(nearest->y);
-            if (auto* s = slider(mode, Quantity::RAMP_UP))
-                s->setDoubleValue(*rampUp);
-        }
-    }
-    generateAndBindQuadricSeries(mode);
-}
-
 bool RidingBehaviourController::eventFilter(QObject* watched, QEvent* event)
 {
     // The read/write box: a click there re-checks an old unit while no dialog says why.
@@ -1060,51 +740,12 @@ bool RidingBehaviourController::eventFilter(QObject* watched, QEvent* event)
             !(m_torvelNotCompatibleDialog && m_torvelNotCompatibleDialog->isOpen()))
             handleConnectionStatus();
     }
-    // The chart handles take mouse events only. Other events also come while a chart view is
-    // being destroyed (its children go first), when the view must not be touched.
-    auto* mouse = dynamic_cast<QMouseEvent*>(event);
-    if (!mouse)
-        return BaseController::eventFilter(watched, event);
-    QChartView* views[2] = {m_powerChartView, m_rampUpChartView};
-    for (int c = 0; c < 2; ++c) {
-        if (!views[c] || watched != views[c]->viewport())
-            continue;
-        QChart* chart = views[c]->chart();
-        const auto& handles = c == 0 ? m_supportHandles : m_rampUpHandles;
-        auto toValue = [&](QPointF pos) {
-            return chart->mapToValue(chart->mapFromScene(views[c]->mapToScene(pos.toPoint())), handles[0]);
-        };
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-            for (std::size_t m = 0; m < 3; ++m) {
-                if (!handles[m] || !handles[m]->isVisible() || handles[m]->count() == 0)
-                    continue;
-                const QPointF at = views[c]->mapFromScene(chart->mapToScene(chart->mapToPosition(handles[m]->at(0), handles[m])));
-                if (QLineF(at, mouse->position()).length() <= kHandleReach) {
-                    m_dragging = std::make_pair(c, SupportSetting::kModes[m]);
-                    return true;
-                }
-            }
-        } else if (event->type() == QEvent::MouseMove && m_dragging && m_dragging->first == c) {
-            if (c == 0)
-                dragSupportCorner(m_dragging->second, toValue(mouse->position()));
-            else
-                dragRampUpEnd(m_dragging->second, toValue(mouse->position()));
-            return true;
-        } else if (event->type() == QEvent::MouseButtonRelease && m_dragging && m_dragging->first == c) {
-            const MODE mode = m_dragging->second;
-            m_dragging.reset();
-            if (c == 1)
-                releaseRampUpEnd(mode);
-            return true;
-        }
-        return false;
-    }
     return BaseController::eventFilter(watched, event);
 }
 
 // ---- help and tooltips ------------------------------------------------------------------------
 
-void RidingBehaviourController::prepareTootips()
+void RidingBehaviourController::prepareTooltips()
 {
     const std::pair<const char*, const char*> rows[3] = {{"maxPowerTooltip", "customizer.max_power_advanced_hint"},
                                                          {"supportRelationTooltip", "customizer.support_relation_advanced_hint"},
@@ -1142,9 +783,15 @@ void RidingBehaviourController::loadHelpContent()
     }
 }
 
-// ---- stored profiles --------------------------------------------------------------------------
+// ---- the working profile ----------------------------------------------------------------------
 
 void RidingBehaviourController::loadInitialProfile() { m_loadedProfile = std::make_unique<Profile>(Profile::MODERATE()); }
+
+void RidingBehaviourController::loadProfile(const Profile& profile)
+{
+    m_loadedProfile = std::make_unique<Profile>(profile);
+    setSliders();
+}
 
 QWidget* RidingBehaviourController::stack() const
 {
@@ -1160,319 +807,16 @@ QWidget* RidingBehaviourController::dialogHost() const
     return control<QWidget>("pageBody");
 }
 
-RidingBehaviourController::Profile* RidingBehaviourController::comboProfile(int i) const
+void RidingBehaviourController::prepareXmlChooser(core::helpers::CustomFileChooser& chooser) const
 {
-    return i >= 0 && i < comboCount() ? m_comboProfiles[static_cast<std::size_t>(i)].get() : nullptr;
-}
-
-RidingBehaviourController::Profile* RidingBehaviourController::selectedProfile() const
-{
-    auto* combo = control<QComboBox>("profilesComboBox");
-    return combo ? comboProfile(combo->currentIndex()) : nullptr;
-}
-
-void RidingBehaviourController::rememberStored(const Profile& profile)
-{
-    if (!profile.getId())
-        return;
-    auto copy = std::make_unique<Profile>(profile);
-    m_customProfiles[*profile.getId()] = {profile.hashCode(), std::move(copy)};
-}
-
-void RidingBehaviourController::insertComboProfile(int at, std::unique_ptr<Profile> profile)
-{
-    auto* combo = control<QComboBox>("profilesComboBox");
-    const QString shown = profile->toString();
-    m_fillingCombo = true;
-    m_comboProfiles.insert(m_comboProfiles.begin() + at, std::move(profile));
-    combo->insertItem(at, shown);
-    m_fillingCombo = false;
-}
-
-void RidingBehaviourController::loadSavedProfiles()
-{
-    auto* combo = control<QComboBox>("profilesComboBox");
-    if (!combo)
-        return;
-    m_fillingCombo = true;
-    combo->clear();
-    m_comboProfiles.clear();
-    for (auto& p : Profile::loadSavedProfiles()) {
-        rememberStored(p);
-        combo->addItem(p.toString());
-        m_comboProfiles.push_back(std::make_unique<Profile>(std::move(p)));
-    }
-    combo->setCurrentIndex(-1);
-    m_fillingCombo = false;
-    connect(combo, &QComboBox::currentIndexChanged, this, [this](int i) { selectionChanged(i); });
-    if (auto* field = control<QLineEdit>("profileTextField"))
-        addValidator(field, new core::helpers::validators::ASCIISerialNumberValidator(20));
-    showNormalView();
-}
-
-void RidingBehaviourController::selectionChanged(int i)
-{
-    if (m_fillingCombo)
-        return;
-    auto* field = control<QLineEdit>("profileTextField");
-    if (Profile* p = comboProfile(i)) {
-        if (field)
-            field->setText(p->getName().value_or(QString()));
-        m_loadedProfile = std::make_unique<Profile>(*p);
-        setSilders();
-        manipulationConsequences();
-    } else if (field) {
-        field->clear();
-    }
-    updateBarVisibility();
-}
-
-void RidingBehaviourController::updateBarVisibility()
-{
-    const bool editing = !control<QWidget>("profileTextFieldParent")->isHidden();
-    const bool selected = selectedProfile() != nullptr;
-    control<QWidget>("editButtonParent")->setVisible(!editing && selected);
-    control<QWidget>("deleteButtonParent")->setVisible(!editing && selected);
-    control<QWidget>("newButtonParent")->setVisible(!editing);
-    control<QWidget>("saveButtonParent")->setVisible(selected || editing);
-}
-
-void RidingBehaviourController::showNormalView()
-{
-    auto* bar = control<QWidget>("buttonBar");
-    auto* layout = bar ? qobject_cast<QBoxLayout*>(bar->layout()) : nullptr;
-    if (!layout)
-        return;
-    for (const char* name : {"saveButtonParent", "editButtonParent", "cancelButtonParent", "deleteButtonParent", "newButtonParent"})
-        layout->removeWidget(control<QWidget>(name));
-    for (const char* name : {"saveButtonParent", "editButtonParent", "deleteButtonParent", "newButtonParent"})
-        layout->addWidget(control<QWidget>(name));
-    control<QWidget>("cancelButtonParent")->hide();
-    control<QWidget>("profileTextFieldParent")->hide();
-    control<QWidget>("profilesComboBoxParent")->show();
-    const Profile* selected = selectedProfile();
-    bool enabled = false;
-    if (selected && selected->getId()) {
-        const auto it = m_customProfiles.find(*selected->getId());
-        enabled = it == m_customProfiles.end() || it->second.first != selected->hashCode() ||
-                  !it->second.second->hasEqualvalues(*selected);
-    }
-    control<QPushButton>("saveButton")->setEnabled(enabled);
-    updateBarVisibility();
-}
-
-void RidingBehaviourController::showEditView()
-{
-    auto* bar = control<QWidget>("buttonBar");
-    auto* layout = bar ? qobject_cast<QBoxLayout*>(bar->layout()) : nullptr;
-    if (!layout)
-        return;
-    for (const char* name : {"saveButtonParent", "editButtonParent", "cancelButtonParent", "deleteButtonParent", "newButtonParent"})
-        layout->removeWidget(control<QWidget>(name));
-    for (const char* name : {"saveButtonParent", "cancelButtonParent", "deleteButtonParent", "newButtonParent"})
-        layout->addWidget(control<QWidget>(name));
-    control<QWidget>("editButtonParent")->hide();
-    control<QWidget>("cancelButtonParent")->show();
-    control<QWidget>("profileTextFieldParent")->show();
-    control<QWidget>("profilesComboBoxParent")->hide();
-    control<QPushButton>("saveButton")->setEnabled(true);
-    auto* field = control<QLineEdit>("profileTextField");
-    if (m_newProfile)
-        field->clear();
-    updateBarVisibility();
-    field->setFocus();
-    field->selectAll();
-}
-
-void RidingBehaviourController::newProfile()
-{
-    m_newProfile = true;
-    showEditView();
-}
-
-void RidingBehaviourController::editProfileName()
-{
-    m_newProfile = false;
-    showEditView();
-}
-
-void RidingBehaviourController::saveProfile()
-{
-    auto* field = control<QLineEdit>("profileTextField");
-    auto* combo = control<QComboBox>("profilesComboBox");
-    if (!field || !combo || !validateTextFields({field}))
-        return;
-    auto p = std::make_unique<Profile>(*m_loadedProfile);
-    const Profile* selected = selectedProfile();
-    if (!m_newProfile && selected)
-        p->setId(selected->getId());
-    p->setName(field->text());
-    try {
-        p->saveToDisk();
-    } catch (const std::exception& e) {
-        showError("customizer.store_error", "The profile could not be stored.", QString::fromStdString(e.what()));
-        return;
-    }
-    rememberStored(*p);
-    const int current = combo->currentIndex();
-    if (m_newProfile || current < 0) {
-        insertComboProfile(0, std::move(p));
-        if (combo->currentIndex() == 0)
-            selectionChanged(0);
-        else
-            combo->setCurrentIndex(0);
-    } else {
-        const QString shown = p->toString();
-        m_comboProfiles[static_cast<std::size_t>(current)] = std::move(p);
-        m_fillingCombo = true;
-        combo->setItemText(current, shown);
-        m_fillingCombo = false;
-        selectionChanged(current);
-    }
-    m_newProfile = false;
-    showNormalView();
-}
-
-void RidingBehaviourController::cancelEdit()
-{
-    if (auto* field = control<QLineEdit>("profileTextField")) {
-        const Profile* selected = selectedProfile();
-        field->setText(selected ? selected->getName().value_or(QString()) : QString());
-    }
-    m_newProfile = false;
-    showNormalView();
-    manipulationConsequences();
-}
-
-void RidingBehaviourController::deleteProfile()
-{
-    auto* combo = control<QComboBox>("profilesComboBox");
-    Profile* selected = selectedProfile();
-    if (!combo || !selected)
-        return;
-    try {
-        selected->deleteFromDisk();
-    } catch (const std::exception& e) {
-        showError("customizer.store_error", "The profile could not be deleted.", QString::fromStdString(e.what()));
-        return;
-    }
-    if (selected->getId())
-        m_customProfiles.erase(*selected->getId());
-    const int at = combo->currentIndex();
-    combo->setCurrentIndex(-1);
-    m_fillingCombo = true;
-    combo->removeItem(at);
-    m_comboProfiles.erase(m_comboProfiles.begin() + at);
-    m_fillingCombo = false;
-    showNormalView();
-}
-
-void RidingBehaviourController::saveProfileFromView()
-{
-    auto* combo = control<QComboBox>("profilesComboBox");
-    Profile* selected = selectedProfile();
-    if (!combo || !selected || selected->hasEqualvalues(*m_loadedProfile))
-        return;
-    // The stored object changes only once the store has taken the new values.
-    auto updated = std::make_unique<Profile>(*selected);
-    updated->setId(selected->getId());
-    auto& target = *updated->getSupportSettings();
-    for (const auto mode : SupportSetting::kModes) {
-        const SupportSetting& from = m_loadedProfile->getSupportSettings()->at(mode);
-        SupportSetting& to = target.at(mode);
-        to.setMaxPower(from.getMaxPower());
-        to.setRampUp(from.getRampUp());
-        to.setSupportFactor(from.getSupportFactor());
-    }
-    try {
-        updated->saveToDisk();
-    } catch (const std::exception& e) {
-        showError("customizer.store_error", "The profile could not be stored.", QString::fromStdString(e.what()));
-        return;
-    }
-    rememberStored(*updated);
-    m_comboProfiles[static_cast<std::size_t>(combo->currentIndex())] = std::move(updated);
-    control<QPushButton>("saveButton")->setEnabled(false);
-}
-
-// ---- import and export ------------------------------------------------------------------------
-
-QList<QCheckBox*> RidingBehaviourController::exchangeCheckBoxes() const
-{
-    auto* tiles = control<QWidget>("eximProfilesContaner");
-    return tiles ? tiles->findChildren<QCheckBox*>() : QList<QCheckBox*>{};
-}
-
-void RidingBehaviourController::prepareImportExportDialog()
-{
-    auto* stack = this->stack();
-    auto* content = control<QWidget>("eximDialogContentsBox");
-    if (!stack || !content)
-        return;
-    stack->layout()->removeWidget(content);
-    auto* layout = new core::helpers::ui::MaterialDialogLayout;
-    layout->clearOwnChildren();
-    layout->addChild(content);
-    content->show();
-    m_importExportDialog = new MaterialDialog(
-        dialogHost(), layout, m_animationEnabled.load() ? MaterialDialog::Transition::Center : MaterialDialog::Transition::None);
-    m_importExportDialog->setOverlayClose(true);
-    control<QPushButton>("exportButtonDialog")->setEnabled(false);
-    control<QPushButton>("importButtonDialog")->setEnabled(false);
-}
-
-namespace {
-
-void clearTiles(QWidget* tiles)
-{
-    for (QCheckBox* box : tiles->findChildren<QCheckBox*>())
-        delete box;
-}
-
-} // namespace
-
-void RidingBehaviourController::exportProfiles()
-{
-    if (m_comboProfiles.empty()) {
-        // An empty choice with a button that can never be pressed says nothing: say why.
-        Confirmation::show(stack(), text("customizer.popup_attention", "Attention!"),
-                           text("customizer.popup_nothing_to_export", "There is no stored profile to export."),
-                           text("button.ok", "OK"), nullptr);
-        return;
-    }
-    control<QWidget>("importButtonDialogContainer")->hide();
-    control<QWidget>("exportButtonDialogContainer")->show();
-    auto* tiles = control<QWidget>("eximProfilesContaner");
-    clearTiles(tiles);
-    m_profiles2Export.clear();
-    control<QLabel>("dialogHeaderLabel")->setText(text("customizer.popup_export_profile", ""));
-    auto* grid = static_cast<QGridLayout*>(tiles->layout());
-    auto* exportButton = control<QPushButton>("exportButtonDialog");
-    exportButton->setEnabled(false);
-    int n = 0;
-    for (const auto& p : m_comboProfiles) {
-        const Profile* profile = p.get();
-        auto* box = new QCheckBox(profile->getName().value_or(QString()));
-        box->setProperty("styleClass", QStringLiteral("MyCheckBox"));
-        box->setMinimumSize(100, 30);
-        connect(box, &QCheckBox::toggled, this, [this, profile, exportButton](bool on) {
-            std::erase(m_profiles2Export, profile);
-            if (on)
-                m_profiles2Export.push_back(profile);
-            exportButton->setEnabled(!m_profiles2Export.empty());
-        });
-        box->setChecked(true);
-        grid->addWidget(box, n / 3, n % 3);
-        ++n;
-    }
-    m_importExportDialog->showDialog();
+    chooser.setTitle(text("customizer.popup_select_file_location", "Select File Location"));
+    chooser.getExtensionFilters().append(core::helpers::CustomFileChooser::ExtensionFilter(QStringLiteral("XML"), {QStringLiteral("*.xml")}));
 }
 
 std::optional<QString> RidingBehaviourController::chooseExportFile(const QString& suggestedName)
 {
     core::helpers::CustomFileChooser chooser;
-    chooser.setTitle(text("customizer.popup_select_file_location", "Select File Location"));
-    chooser.getExtensionFilters().append(core::helpers::CustomFileChooser::ExtensionFilter(QStringLiteral("XML"), {QStringLiteral("*.xml")}));
+    prepareXmlChooser(chooser);
     if (!suggestedName.isEmpty())
         chooser.setInitialFileName(suggestedName);
     return chooser.showSaveDialog(m_primaryStage);
@@ -1481,114 +825,8 @@ std::optional<QString> RidingBehaviourController::chooseExportFile(const QString
 std::optional<QString> RidingBehaviourController::chooseImportFile()
 {
     core::helpers::CustomFileChooser chooser;
-    chooser.setTitle(text("customizer.popup_select_file_location", "Select File Location"));
-    chooser.getExtensionFilters().append(core::helpers::CustomFileChooser::ExtensionFilter(QStringLiteral("XML"), {QStringLiteral("*.xml")}));
+    prepareXmlChooser(chooser);
     return chooser.showOpenDialog(m_primaryStage);
-}
-
-void RidingBehaviourController::exportXMLProfiles()
-{
-    const QString suggested = m_profiles2Export.size() == 1
-                                  ? ProfileNames::suggestedExportFileName(m_profiles2Export.front()->getName().value_or(QString()))
-                                  : QString();
-    const std::optional<QString> file = chooseExportFile(suggested);
-    if (!file)
-        return;
-    std::vector<Profile> profiles;
-    profiles.reserve(m_profiles2Export.size());
-    for (const Profile* p : m_profiles2Export)
-        profiles.emplace_back(*p);
-    try {
-        CustomizerXMLDataFile::exportProfileList(profiles, *file);
-    } catch (const std::exception& e) {
-        // The dialog stays open with its ticks; an earlier file of that name is left as it was.
-        showError("customizer.export_error", "The profiles could not be exported.", QString::fromStdString(e.what()));
-        return;
-    }
-    m_importExportDialog->close();
-}
-
-void RidingBehaviourController::importProfiles()
-{
-    const std::optional<QString> file = chooseImportFile();
-    if (!file)
-        return;
-    std::vector<Profile> read = CustomizerXMLDataFile::importProfileList(*file, role());
-    control<QWidget>("exportButtonDialogContainer")->hide();
-    control<QWidget>("importButtonDialogContainer")->show();
-    auto* tiles = control<QWidget>("eximProfilesContaner");
-    clearTiles(tiles);
-    control<QLabel>("dialogHeaderLabel")->setText(text("customizer.popup_import_profile", ""));
-    m_profiles2Import.clear();
-    m_importCandidates.clear();
-    auto* importButton = control<QPushButton>("importButtonDialog");
-    importButton->setEnabled(false);
-    auto* grid = static_cast<QGridLayout*>(tiles->layout());
-    int n = 0;
-    for (auto& p : read) {
-        m_importCandidates.push_back(std::make_unique<Profile>(std::move(p)));
-        const Profile* profile = m_importCandidates.back().get();
-        auto* box = new QCheckBox(profile->getName().value_or(QString()));
-        box->setProperty("styleClass", QStringLiteral("MyCheckBox"));
-        box->setMinimumSize(100, 30);
-        connect(box, &QCheckBox::toggled, this, [this, profile, importButton](bool on) {
-            std::erase(m_profiles2Import, profile);
-            if (on)
-                m_profiles2Import.push_back(profile);
-            importButton->setEnabled(!m_profiles2Import.empty());
-        });
-        box->setChecked(true);
-        grid->addWidget(box, n / 3, n % 3);
-        ++n;
-    }
-    m_importExportDialog->showDialog();
-}
-
-void RidingBehaviourController::importSelectedProfiles()
-{
-    auto* combo = control<QComboBox>("profilesComboBox");
-    for (const Profile* source : m_profiles2Import) {
-        auto p = std::make_unique<Profile>(*source);
-        QStringList names;
-        for (const auto& e : m_comboProfiles)
-            names << e->getName().value_or(QString());
-        bool dropped = false;
-        for (const auto& e : m_comboProfiles) {
-            if (e->getName() != p->getName())
-                continue;
-            if (e->hasEqualvalues(*p)) {
-                dropped = true;
-                break;
-            }
-            p->setName(ProfileNames::findIncrementalName(names, e->getName().value_or(QString())));
-        }
-        if (dropped)
-            continue;
-        try {
-            p->saveToDisk();
-        } catch (const std::exception& e) {
-            showError("customizer.store_error", "The profile could not be stored.", QString::fromStdString(e.what()));
-            break;
-        }
-        rememberStored(*p);
-        insertComboProfile(0, std::move(p));
-        if (combo->currentIndex() == 0)
-            selectionChanged(0);
-        else
-            combo->setCurrentIndex(0);
-    }
-    m_profiles2Import.clear();
-    control<QPushButton>("importButtonDialog")->setEnabled(false);
-    m_importExportDialog->close();
-}
-
-void RidingBehaviourController::cancelImportExport()
-{
-    m_importExportDialog->close();
-    m_profiles2Import.clear();
-    m_profiles2Export.clear();
-    control<QPushButton>("importButtonDialog")->setEnabled(false);
-    control<QPushButton>("exportButtonDialog")->setEnabled(false);
 }
 
 } // namespace gantrel::basic::controllers

@@ -40,8 +40,8 @@ protected:
     QStringList comboNames() const
     {
         QStringList names;
-        for (int i = 0; i < m_page->comboCount(); ++i)
-            names << m_page->comboProfile(i)->getName().value_or(QString());
+        for (int i = 0; i < m_page->profileLibrary().comboCount(); ++i)
+            names << m_page->profileLibrary().comboProfile(i)->getName().value_or(QString());
         return names;
     }
     const SupportSetting& mode(MODE m) const { return m_page->loadedProfile().getSupportSettings()->at(m); }
@@ -79,9 +79,9 @@ TEST_F(RidingBehaviourEditingTest, SlidersRoundHalfUpIntoTheProfile)
     // The ramp-up curve follows the max power, a half counting as the next watt.
     slider(MODE::AUVEL, Q::MAX_POWER)->setDoubleValue(249.5);
     slider(MODE::AUVEL, Q::RAMP_UP)->setDoubleValue(50);
-    const auto* curve = m_page->rampUpSeries(MODE::AUVEL);
+    const auto* curve = m_page->charts().rampUpSeries(MODE::AUVEL);
     EXPECT_EQ(curve->at(curve->count() - 1), QPointF(1.06, 250));
-    EXPECT_EQ(m_page->rampUpComplementSeries(MODE::AUVEL)->at(1), QPointF(3.49, 250));
+    EXPECT_EQ(m_page->charts().rampUpComplementSeries(MODE::AUVEL)->at(1), QPointF(3.49, 250));
 }
 
 TEST_F(RidingBehaviourEditingTest, SaveFollowsTheValuesOfTheSelectedProfile)
@@ -101,7 +101,7 @@ TEST_F(RidingBehaviourEditingTest, SaveFollowsTheValuesOfTheSelectedProfile)
     slider(MODE::AUVEL, Q::RAMP_UP)->setDoubleValue(36);
     EXPECT_TRUE(saveEnabled());
     slider(MODE::AUVEL, Q::SUPPORT_FACTOR)->setDoubleValue(219);
-    ASSERT_EQ(m_page->loadedProfile().hashCode(), m_page->comboProfile(0)->hashCode());
+    ASSERT_EQ(m_page->loadedProfile().hashCode(), m_page->profileLibrary().comboProfile(0)->hashCode());
     EXPECT_TRUE(saveEnabled());
     slider(MODE::AUVEL, Q::SUPPORT_FACTOR)->setDoubleValue(250);
     slider(MODE::AUVEL, Q::RAMP_UP)->setDoubleValue(35);
@@ -148,12 +148,12 @@ TEST_F(RidingBehaviourEditingTest, DraggingTheRampUpHandleOffscreen)
     open();
     auto* tabs = find<QTabWidget>("tabPane");
     tabs->setCurrentWidget(find("advancedTab"));
-    EXPECT_EQ(m_page->rampUpChartView()->parentWidget(), find("rampUpChartWrapper"));
+    EXPECT_EQ(m_page->charts().rampUpChartView()->parentWidget(), find("rampUpChartWrapper"));
     EXPECT_EQ(find("rampUpChartWrapper")->parentWidget(), find("advancedRampUpChartContainer"));
     QCoreApplication::processEvents();
-    QChartView* view = m_page->rampUpChartView();
+    QChartView* view = m_page->charts().rampUpChartView();
     QChart* chart = view->chart();
-    auto* series = m_page->rampUpSeries(MODE::AUVEL);
+    auto* series = m_page->charts().rampUpSeries(MODE::AUVEL);
     auto at = [&](QPointF value) { return view->mapFromScene(chart->mapToScene(chart->mapToPosition(value, series))); };
     const QPoint handle = at(series->at(series->count() - 1));
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, handle);
@@ -174,16 +174,16 @@ TEST_F(RidingBehaviourEditingTest, DraggingTheRampUpHandleOffscreen)
 TEST_F(RidingBehaviourEditingTest, DraggingTheSupportCornerIsBoundedByTheSliders)
 {
     open();
-    m_page->dragSupportCorner(MODE::MERREN, QPointF(500, 100.4));
+    m_page->charts().dragSupportCorner(MODE::MERREN, QPointF(500, 100.4));
     EXPECT_EQ(mode(MODE::MERREN).getSupportFactor(), 420);
     EXPECT_EQ(mode(MODE::MERREN).getMaxPower(), 100);
-    EXPECT_EQ(m_page->powerSeries(MODE::MERREN)->at(1), QPointF(420, 100));
+    EXPECT_EQ(m_page->charts().powerSeries(MODE::MERREN)->at(1), QPointF(420, 100));
 }
 
 TEST_F(RidingBehaviourEditingTest, ProfileBarStates)
 {
     open();
-    EXPECT_EQ(m_page->comboCount(), 0);
+    EXPECT_EQ(m_page->profileLibrary().comboCount(), 0);
     EXPECT_FALSE(shown("editButtonParent"));
     EXPECT_FALSE(shown("deleteButtonParent"));
     EXPECT_FALSE(shown("saveButtonParent"));
@@ -202,7 +202,7 @@ TEST_F(RidingBehaviourEditingTest, ProfileBarStates)
     typeName(QString(20, QLatin1Char('b')));
     slider(MODE::AUVEL, Q::MAX_POWER)->setDoubleValue(111);
     click("saveButton");
-    ASSERT_EQ(m_page->comboCount(), 1);
+    ASSERT_EQ(m_page->profileLibrary().comboCount(), 1);
     EXPECT_EQ(selectedIndex(), 0);
     EXPECT_FALSE(saveEnabled());
     EXPECT_TRUE(shown("editButtonParent"));
@@ -212,7 +212,7 @@ TEST_F(RidingBehaviourEditingTest, ProfileBarStates)
     typeName(QStringLiteral("City"));
     click("saveButton");
     EXPECT_EQ(comboNames(), (QStringList{QStringLiteral("City"), QString(20, QLatin1Char('b'))}));
-    const QString cityId = *m_page->comboProfile(0)->getId();
+    const QString cityId = *m_page->profileLibrary().comboProfile(0)->getId();
 
     // EDIT then CANCEL: the old name is back, nothing stored.
     click("editButton");
@@ -225,14 +225,14 @@ TEST_F(RidingBehaviourEditingTest, ProfileBarStates)
     slider(MODE::BRAXO, Q::RAMP_UP)->setDoubleValue(99);
     click("saveButton");
     EXPECT_EQ(comboNames().first(), QStringLiteral("Town"));
-    EXPECT_EQ(*m_page->comboProfile(0)->getId(), cityId);
+    EXPECT_EQ(*m_page->profileLibrary().comboProfile(0)->getId(), cityId);
 
     // Reopened, the store gives both back.
     m_page.reset();
     delete m_view;
     m_view = nullptr;
     open();
-    EXPECT_EQ(m_page->comboCount(), 2);
+    EXPECT_EQ(m_page->profileLibrary().comboCount(), 2);
     const auto stored = CustomizationProfile::loadSavedProfiles();
     const auto town = std::find_if(stored.begin(), stored.end(), [&](const auto& p) { return p.getId() == cityId; });
     ASSERT_NE(town, stored.end());
@@ -243,7 +243,7 @@ TEST_F(RidingBehaviourEditingTest, ProfileBarStates)
     combo()->setCurrentIndex(0);
     const int braxo = mode(MODE::BRAXO).getRampUp();
     click("deleteButton");
-    EXPECT_EQ(m_page->comboCount(), 1);
+    EXPECT_EQ(m_page->profileLibrary().comboCount(), 1);
     EXPECT_EQ(selectedIndex(), -1);
     EXPECT_EQ(mode(MODE::BRAXO).getRampUp(), braxo);
     EXPECT_EQ(CustomizationProfile::loadSavedProfiles().size(), 1U);
@@ -277,8 +277,8 @@ TEST_F(RidingBehaviourEditingTest, ExportInTickOrderAndImportAgain)
     open();
     const QStringList order = comboNames();
     click("exportButton");
-    ASSERT_TRUE(eventually([&] { return m_page->importExportDialog()->isOpen(); }));
-    auto boxes = m_page->exchangeCheckBoxes();
+    ASSERT_TRUE(eventually([&] { return m_page->profileLibrary().importExportDialog()->isOpen(); }));
+    auto boxes = m_page->profileLibrary().exchangeCheckBoxes();
     ASSERT_EQ(boxes.size(), 3);
     // Untick and tick the first: it moves to the end.
     boxes[0]->setChecked(false);
@@ -288,7 +288,7 @@ TEST_F(RidingBehaviourEditingTest, ExportInTickOrderAndImportAgain)
     m_page->exportChoice = file;
     click("exportButtonDialog");
     EXPECT_TRUE(m_page->suggested.isEmpty());
-    ASSERT_TRUE(eventually([&] { return !m_page->importExportDialog()->isOpen(); }));
+    ASSERT_TRUE(eventually([&] { return !m_page->profileLibrary().importExportDialog()->isOpen(); }));
     ASSERT_TRUE(QFile::exists(file + QStringLiteral(".xml")));
     const auto lint = SpawnedProcess::run(QStringLiteral("/usr/bin/xmllint"), {QStringLiteral("--noout"), file + QStringLiteral(".xml")},
                                           std::chrono::seconds(30));
@@ -301,28 +301,28 @@ TEST_F(RidingBehaviourEditingTest, ExportInTickOrderAndImportAgain)
 
     // One ticked profile suggests its name, path separators made harmless.
     click("exportButton");
-    boxes = m_page->exchangeCheckBoxes();
+    boxes = m_page->profileLibrary().exchangeCheckBoxes();
     for (auto* b : boxes)
         b->setChecked(b->text() == QStringLiteral("C/D"));
     m_page->exportChoice.reset();
     click("exportButtonDialog");
     EXPECT_EQ(m_page->suggested, QStringLiteral("C_D.xml"));
-    EXPECT_TRUE(m_page->importExportDialog()->isOpen()); // cancelled chooser: still open
+    EXPECT_TRUE(m_page->profileLibrary().importExportDialog()->isOpen()); // cancelled chooser: still open
     // Unticking all disables EXPORT.
     boxes[0]->setChecked(false);
     for (auto* b : boxes)
         b->setChecked(false);
     EXPECT_FALSE(find<QPushButton>("exportButtonDialog")->isEnabled());
     click("cancelButtonDialog");
-    ASSERT_TRUE(eventually([&] { return !m_page->importExportDialog()->isOpen(); }));
+    ASSERT_TRUE(eventually([&] { return !m_page->profileLibrary().importExportDialog()->isOpen(); }));
 
     // Importing the file again into a page that has them all stores nothing new.
     m_page->importChoice = file + QStringLiteral(".xml");
     click("importButton");
-    ASSERT_TRUE(eventually([&] { return m_page->importExportDialog()->isOpen(); }));
-    EXPECT_EQ(m_page->exchangeCheckBoxes().size(), 3);
+    ASSERT_TRUE(eventually([&] { return m_page->profileLibrary().importExportDialog()->isOpen(); }));
+    EXPECT_EQ(m_page->profileLibrary().exchangeCheckBoxes().size(), 3);
     click("importButtonDialog");
-    EXPECT_EQ(m_page->comboCount(), 3);
+    EXPECT_EQ(m_page->profileLibrary().comboCount(), 3);
 }
 
 TEST_F(RidingBehaviourEditingTest, ExportWithoutStoredProfilesSaysThereIsNothingToExport)
@@ -330,7 +330,7 @@ TEST_F(RidingBehaviourEditingTest, ExportWithoutStoredProfilesSaysThereIsNothing
     open();
     click("exportButton");
     EXPECT_TRUE(eventually([&] { return popUpShows(QStringLiteral("no stored profile to export")); }));
-    EXPECT_FALSE(m_page->importExportDialog()->isOpen());
+    EXPECT_FALSE(m_page->profileLibrary().importExportDialog()->isOpen());
 }
 
 TEST_F(RidingBehaviourEditingTest, AFailedExportKeepsTheDialogAndTheOldFile)
@@ -348,7 +348,7 @@ TEST_F(RidingBehaviourEditingTest, AFailedExportKeepsTheDialogAndTheOldFile)
     m_page->exportChoice = target;
     click("exportButtonDialog");
     EXPECT_TRUE(eventually([&] { return popUpShows(QStringLiteral("could not be exported")); }));
-    EXPECT_TRUE(m_page->importExportDialog()->isOpen());
+    EXPECT_TRUE(m_page->profileLibrary().importExportDialog()->isOpen());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("old"));
 }
@@ -378,11 +378,11 @@ TEST_F(RidingBehaviourEditingTest, ImportNumbersClashingNames)
     open();
     m_page->importChoice = file;
     click("importButton");
-    ASSERT_TRUE(eventually([&] { return m_page->importExportDialog()->isOpen(); }));
+    ASSERT_TRUE(eventually([&] { return m_page->profileLibrary().importExportDialog()->isOpen(); }));
     click("importButtonDialog");
     const QStringList names = comboNames();
     EXPECT_EQ(names.mid(0, 3), (QStringList{QString(30, QLatin1Char('L')), QStringLiteral("Tour (3)"), QStringLiteral("Tour (2)")}));
-    EXPECT_EQ(m_page->comboCount(), 6);
+    EXPECT_EQ(m_page->profileLibrary().comboCount(), 6);
     EXPECT_EQ(selectedIndex(), 0);
     EXPECT_EQ(CustomizationProfile::loadSavedProfiles().size(), 6U);
 }

@@ -19,14 +19,14 @@ class RidingBehaviourPageTest : public RidingBehaviourPageFixture
 protected:
     int indexOf(const QString& name) const
     {
-        for (int i = 0; i < m_page->comboCount(); ++i)
-            if (m_page->comboProfile(i)->getName() == name)
+        for (int i = 0; i < m_page->profileLibrary().comboCount(); ++i)
+            if (m_page->profileLibrary().comboProfile(i)->getName() == name)
                 return i;
         return -1;
     }
     QString selectedName() const
     {
-        const auto* p = m_page->selectedProfile();
+        const auto* p = m_page->profileLibrary().selectedProfile();
         return p ? p->getName().value_or(QString()) : QStringLiteral("<none>");
     }
     // Clicks the read button and waits until the page has taken the answer.
