@@ -32,6 +32,39 @@ Steps noFirmware(const Input& in)
     return {{in.automatic ? Kind::LEAVE : Kind::REFUSE_NO_FIRMWARE}};
 }
 
+// The bootloader the module reported is older than the bundle's.
+bool olderBootloader(const Input& in)
+{
+    return in.bootloader && in.bootloaderVersion && *in.bootloaderVersion < in.bootloader->version;
+}
+
+// The course towards an application write of the motor and the modules written over CAN alone:
+// a running bootloader updater with no bootloader image is tested first; with all three images
+// the bootloader's version is read before the rest is chosen; without an application there is
+// nothing to write. True when the steps end there.
+bool beforeApplication(const Input& in, Steps& s)
+{
+    if (in.inUpdater && !in.bootloader)
+        s.push_back({Kind::TEST_BOOTLOADER});
+    if (in.bootloader && in.updater && in.app) {
+        s.push_back({Kind::READ_BOOTLOADER});
+        return true;
+    }
+    if (!in.app) {
+        s.push_back({Kind::SKIP});
+        return true;
+    }
+    return false;
+}
+
+// The application as the module's one image written.
+void writeApplication(Steps& s, double weight)
+{
+    s.push_back({Kind::ONGOING});
+    s.push_back(write(Kind::WRITE_APP, 0, weight));
+    s.push_back({Kind::PASS});
+}
+
 Steps motor(const Input& in)
 {
     if (!in.hasFirmware)
@@ -43,20 +76,19 @@ Steps motor(const Input& in)
     Steps s;
     if (in.bootloaderRead) {
         // All three images: an older bootloader is replaced through the updater first.
-        if (bl && in.bootloaderVersion && *in.bootloaderVersion < bl->version) {
-            const double total = sizeOf(app) + sizeOf(blu) + sizeOf(bl);
-            const double updater = sizeOf(blu) / total;
-            const double bootloader = sizeOf(bl) / total;
-            s.push_back({Kind::ONGOING});
-            if (confirm)
-                s.push_back({Kind::CONFIRM});
-            s.push_back(write(Kind::WRITE_UPDATER, 0, updater, false));
-            s.push_back(write(Kind::WRITE_BOOTLOADER, updater, bootloader, false, in.askBeforeBootloaderWrite));
-            s.push_back(write(Kind::WRITE_APP, updater + bootloader, sizeOf(app) / total));
-        } else {
-            s.push_back({Kind::ONGOING});
-            s.push_back(write(Kind::WRITE_APP, 0, sizeOf(app) / sizeOf(app)));
+        if (!olderBootloader(in)) {
+            writeApplication(s, sizeOf(app) / sizeOf(app));
+            return s;
         }
+        const double total = sizeOf(app) + sizeOf(blu) + sizeOf(bl);
+        const double updater = sizeOf(blu) / total;
+        const double bootloader = sizeOf(bl) / total;
+        s.push_back({Kind::ONGOING});
+        if (confirm)
+            s.push_back({Kind::CONFIRM});
+        s.push_back(write(Kind::WRITE_UPDATER, 0, updater, false));
+        s.push_back(write(Kind::WRITE_BOOTLOADER, updater, bootloader, false, in.askBeforeBootloaderWrite));
+        s.push_back(write(Kind::WRITE_APP, updater + bootloader, sizeOf(app) / total));
         s.push_back({Kind::PASS});
         return s;
     }
@@ -75,19 +107,8 @@ Steps motor(const Input& in)
         return {{Kind::ONGOING}, write(Kind::WRITE_UPDATER, 0, sizeOf(blu) / sizeOf(blu)), {Kind::PASS}};
     if (in.automatic && !(in.canBeUpdated || (!in.appConnected && app)))
         return {{Kind::LEAVE}};
-    if (in.inUpdater && !bl)
-        s.push_back({Kind::TEST_BOOTLOADER});
-    if (bl && blu && app) {
-        s.push_back({Kind::READ_BOOTLOADER});
-        return s;
-    }
-    if (!app) {
-        s.push_back({Kind::SKIP});
-        return s;
-    }
-    s.push_back({Kind::ONGOING});
-    s.push_back(write(Kind::WRITE_APP, 0, sizeOf(app) / sizeOf(app)));
-    s.push_back({Kind::PASS});
+    if (!beforeApplication(in, s))
+        writeApplication(s, sizeOf(app) / sizeOf(app));
     return s;
 }
 
@@ -103,7 +124,7 @@ Steps canModule(const Input& in)
     Steps s;
     double total = sizeOf(app);
     if (in.bootloaderRead) {
-        if (bl && in.bootloaderVersion && *in.bootloaderVersion < bl->version)
+        if (olderBootloader(in))
             total = sizeOf(app) + sizeOf(blu) + sizeOf(bl);
     } else {
         if (bl && !app && !blu) {
@@ -116,20 +137,10 @@ Steps canModule(const Input& in)
             return {{Kind::SKIP}};
         if (in.automatic && appIsCurrent(in))
             return {{Kind::LEAVE}};
-        if (in.inUpdater && !bl)
-            s.push_back({Kind::TEST_BOOTLOADER});
-        if (bl && blu && app) {
-            s.push_back({Kind::READ_BOOTLOADER});
+        if (beforeApplication(in, s))
             return s;
-        }
-        if (!app) {
-            s.push_back({Kind::SKIP});
-            return s;
-        }
     }
-    s.push_back({Kind::ONGOING});
-    s.push_back(write(Kind::WRITE_APP, 0, sizeOf(app) / total));
-    s.push_back({Kind::PASS});
+    writeApplication(s, sizeOf(app) / total);
     return s;
 }
 
