@@ -1,5 +1,6 @@
 #include "core/process/FWUpdate/FWUpdaterSupport.h"
 
+#include "core/process/ProcessContext.h"
 #include "utility/OutputConsole.h"
 
 #include <array>
@@ -37,6 +38,27 @@ void FWUpdaterSupport::printErrors(const std::shared_ptr<utility::OutputConsole>
         if (console)
             console->printError(text);
         utility::OutputConsole::toStandardOutput(text);
+    }
+}
+
+bool FWUpdaterSupport::sendReport(int processCode, const QString& reportId, const std::function<QString()>& collect,
+                                  const ProcessReportUpload::Uploader& uploader,
+                                  const ProcessReportUpload::RunAsync& runAsync,
+                                  const std::shared_ptr<utility::OutputConsole>& console)
+{
+    try {
+        ProcessReportUpload::Report report;
+        report.content = collect();
+        const ProcessContext::Providers context = ProcessContext::current();
+        const QString role = context.role ? auth::toString(context.role()) : QStringLiteral("null");
+        report.name = QStringLiteral("process_") + QString::number(processCode) + "/" + role + "/" + reportId
+                      + QStringLiteral(".json");
+        ProcessReportUpload::start(std::move(report), uploader, runAsync);
+        return true;
+    } catch (const std::exception& e) {
+        if (console)
+            console->printError(QStringLiteral("Error collecting report data: ") + what(e));
+        return false;
     }
 }
 

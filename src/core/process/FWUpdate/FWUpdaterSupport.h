@@ -1,16 +1,18 @@
 #pragma once
 // Pieces the family firmware updaters share: the texts of their enumeration constants, of the
-// module results and of caught exceptions, the error print of a failed run, the release of the
-// run flag at the end of goToIdle, and the bookkeeping of the per-module results map. The maps
-// stay in the updaters, guarded by their own locks; the callers hold those locks around these
-// calls.
+// module results and of caught exceptions, the end hooks of a run (end state, error print, way
+// back to idle), the upload of a run's report, the release of the run flag at the end of
+// goToIdle, and the bookkeeping of the per-module results map. The maps stay in the updaters,
+// guarded by their own locks; the callers hold those locks around these calls.
 #include "core/process/ProcessError.h"
+#include "core/process/ProcessReportUpload.h"
 
 #include <QString>
 
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,36 @@ public:
     // one; the update windows name no error) and a line on standard output.
     static void printErrors(const std::shared_ptr<utility::OutputConsole>& console,
                             const std::vector<ProcessError>& errors);
+
+    // How a run ended: which of the process's end hooks runs.
+    enum class RunEnd { SUCCEEDED, FAILED, INTERRUPTED };
+
+    // An updater's end hook: the end state it stands for is shown (FINISHED_SUCCESSFULLY,
+    // FINISHED_WITH_ERROR or EXITED_BY_USER of the updater's State), the errors of a failed run
+    // are printed (printErrors), then the updater goes back to idle.
+    template <typename State, typename Process, typename SetState, typename GoToIdle>
+    static void endRun(RunEnd end, const Process& process, const std::shared_ptr<utility::OutputConsole>& console,
+                       SetState&& setState, GoToIdle&& goToIdle)
+    {
+        switch (end) {
+        case RunEnd::SUCCEEDED: setState(State::FINISHED_SUCCESSFULLY); break;
+        case RunEnd::FAILED:
+            setState(State::FINISHED_WITH_ERROR);
+            printErrors(console, process.getAllErrors());
+            break;
+        case RunEnd::INTERRUPTED: setState(State::EXITED_BY_USER); break;
+        }
+        goToIdle();
+    }
+
+    // Sends a run's report away from the calling thread (ProcessReportUpload) as
+    // "process_<code>/<role>/<report id>.json", the role that of the signed-in user ("null"
+    // without one). `collect` completes the report and gives its text; when it throws nothing is
+    // sent, the console (when there is one) says why and false comes back, so that the caller
+    // drops what collect added.
+    static bool sendReport(int processCode, const QString& reportId, const std::function<QString()>& collect,
+                           const ProcessReportUpload::Uploader& uploader, const ProcessReportUpload::RunAsync& runAsync,
+                           const std::shared_ptr<utility::OutputConsole>& console);
 
     // Every role back to the result NA, all other entries dropped.
     template <typename Results, typename Roles>

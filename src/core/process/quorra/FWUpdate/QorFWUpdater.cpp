@@ -2,9 +2,8 @@
 
 #include "core/process/FWUpdate/FWUpdaterSupport.h"
 #include "core/process/quorra/FWUpdate/QorFirmwareUpdateCaller.h"
+#include "core/process/quorra/FWUpdate/QorFlashPlan.h"
 #include "core/process/FunctionStep.h"
-#include "core/process/ProcessContext.h"
-#include "core/process/ProcessReportUpload.h"
 #include "quorra/FirmwareHistory.h"
 #include "quorra/VersionUtil.h"
 #include "quorra/battery/Battery.h"
@@ -497,6 +496,31 @@ const CanModuleRow& canModuleRow(DeviceRole role)
     throw std::logic_error("Not a CAN-flashed module role");
 }
 
+std::optional<QorFlashPlan::Image> planImage(const std::optional<quorra::FirmwareBundle::FirmwareEntry>& entry)
+{
+    if (!entry)
+        return std::nullopt;
+    return QorFlashPlan::Image{entry->getVersion(), sizeOf(entry)};
+}
+
+// Takes the plan's steps in order until one ends the module step (`take` returns false); after a
+// READ_BOOTLOADER step the rest is chosen again with the version it read into the input.
+template <typename Take>
+void followPlan(QorFlashPlan::Input in, Take take)
+{
+    std::vector<QorFlashPlan::Step> plan = QorFlashPlan::steps(in);
+    for (std::size_t next = 0; next < plan.size();) {
+        const QorFlashPlan::Step step = plan[next++];
+        if (!take(step, in))
+            return;
+        if (step.kind == QorFlashPlan::Kind::READ_BOOTLOADER) {
+            in.bootloaderRead = true;
+            plan = QorFlashPlan::steps(in);
+            next = 0;
+        }
+    }
+}
+
 } // namespace
 
 // ---- helpers of the flash steps ----------------------------------------------------------------
@@ -562,6 +586,26 @@ bool QorFWUpdater::refuseEmptyImage(DeviceRole role)
         }
     }
     return false;
+}
+
+QorFlashPlan::Input QorFWUpdater::planInput(DeviceRole role, const quorra::FirmwareBundle::ModuleFirmware* firmware,
+                                            const quorra::QuorraModule& module) const
+{
+    QorFlashPlan::Input in;
+    in.role = role;
+    in.automatic = m_automatic.load();
+    in.askBeforeBootloaderWrite = m_askBeforeBootloaderWrite.load();
+    in.confirmationAsked = m_confirmationAsked.load();
+    in.hasFirmware = firmware != nullptr;
+    if (firmware) {
+        in.updater = planImage(firmware->getBlUpdaterEntry());
+        in.bootloader = planImage(firmware->getBlEntry());
+        in.app = planImage(firmware->getAppEntry());
+    }
+    in.appConnected = module.isAppConnected();
+    in.firmwareVersion = versionOf(module);
+    in.inUpdater = hasStatus(module, quorra::DeviceStatus::BL_UPDATER);
+    return in;
 }
 
 // ---- bootloader capture and downgrade actions ---------------------------------------------------
@@ -702,9 +746,49 @@ void QorFWUpdater::flashMotor()
     }
 }
 
+bool QorFWUpdater::confirmBootloaderWrite()
+{
+    m_confirmationAsked.store(true);
+    m_bootloaderWriteConfirmation.arm(); // an answer given right after the question is kept
+    setState(State::WAITING_FLASH_BL_CONFIRMATION);
+    const auto answer = m_bootloaderWriteConfirmation.awaitResultInterruptible(m_settings.timings.confirmationWait);
+    setState(State::FLASHING_MOTOR_FIRMWARE);
+    if (!answer.value_or(false))
+        return false;
+    checkBatteryHealth();
+    if (m_stopRequest.load())
+        return false;
+    setState(State::FLASHING_MOTOR_FIRMWARE);
+    return true;
+}
+
+bool QorFWUpdater::awaitMotorUpdater()
+{
+    quorra::motor::Motor& motor = *m_motor;
+    // Wait; restart, wait; wait; restart, wait, wait.
+    struct Wait
+    {
+        bool restartFirst;
+        bool readAfter;
+    };
+    constexpr std::array<Wait, 5> sequence{{{false, true}, {true, true}, {false, true}, {true, false}, {false, true}}};
+    bool running = hasStatus(motor, quorra::DeviceStatus::BL_UPDATER);
+    for (const Wait& w : sequence) {
+        if (running)
+            break;
+        if (w.restartFirst)
+            motor.restart(false);
+        awaitNext(m_motorHeartBeat, m_settings.timings.heartBeatWait);
+        if (w.readAfter)
+            running = hasStatus(motor, quorra::DeviceStatus::BL_UPDATER);
+    }
+    return running;
+}
+
 void QorFWUpdater::flashMotorSteps()
 {
     using quorra::DeviceStatus;
+    using Kind = QorFlashPlan::Kind;
     constexpr DeviceRole R = DeviceRole::MOTOR;
     if (refuseEmptyImage(R))
         return;
@@ -733,192 +817,150 @@ void QorFWUpdater::flashMotorSteps()
     const auto type = motor.getType();
     const quorra::FirmwareBundle::ModuleFirmware* firmware =
         bundle && type ? bundle->getModuleFirmware(*type) : nullptr;
-    if (!firmware) {
-        if (automatic)
-            return;
-        fail(R, E::BUNDLE_HAS_NO_FW_FOR_MOTOR_TYPE, FWUpdateResult::SKIPPED);
-        return;
-    }
-    const auto& app = firmware->getAppEntry();
-    const auto& bl = firmware->getBlEntry();
-    const auto& blu = firmware->getBlUpdaterEntry();
+    QorFlashPlan::Input in = planInput(R, firmware, motor);
+    in.canBeUpdated = automatic && bundle && motor.canBeUpdatedWith(*bundle);
 
-    bool writeUpdater = false, writeBootloader = false, writeApp = false, commitCheck = false;
-    double total = 0;
+    // The version the application is written over: the one before a downgrade's deletion, else
+    // the running one, else the one seen before the motor went into its bootloader.
+    const auto runningApp = [&](std::optional<std::int64_t> otherwise) {
+        return m_downgrade.load() && startVersion ? startVersion
+               : motor.isAppConnected()          ? std::optional<std::int64_t>(versionOf(motor))
+                                                 : otherwise;
+    };
+    bool bootloaderRead = false;
     std::optional<std::int64_t> bootloaderFrom;
     std::optional<std::int64_t> appFromEarlier;
-    if (bl && !app && !blu) {
-        if (!hasStatus(motor, DeviceStatus::BL_UPDATER)) {
-            motor.restart(false);
-            bool running = false;
-            for (int i = 0; i < 3 && !running; ++i) {
-                awaitNext(latch, wait);
-                running = hasStatus(motor, DeviceStatus::BL_UPDATER);
-            }
-            if (!running) {
-                fail(R, E::MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER);
-                return;
-            }
-        }
-        writeBootloader = true;
-        total = sizeOf(bl);
-    } else if (blu && !app && !bl) {
-        writeUpdater = true;
-        total = sizeOf(blu);
-    } else {
-        if (automatic && !(motor.canBeUpdatedWith(*bundle) || (!motor.isAppConnected() && app)))
-            return;
-        if (hasStatus(motor, DeviceStatus::BL_UPDATER) && !bl) {
-            if (!motor.testBootloader()) {
-                fail(R, E::BUNDLE_CANNOT_UPDATE_CORRUPTED_MOTOR_BOOTLOADER);
-                return;
-            }
-            motor.restart(true);
-            awaitNext(latch, wait);
-        }
-        writeApp = app.has_value();
-        appFromEarlier = m_downgrade.load() && startVersion ? startVersion
-                         : motor.isAppConnected()          ? std::optional<std::int64_t>(versionOf(motor))
-                                                           : std::nullopt;
-        total = sizeOf(app);
-        if (bl && blu && app) {
-            if (!catchBootloader(motor, latch, 0)) {
-                fail(R, E::MOTOR_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
-                return;
-            }
-            bootloaderFrom = versionOf(motor);
-            if (*bootloaderFrom < bl->getVersion()) {
-                writeUpdater = writeBootloader = true;
-                commitCheck = m_askBeforeBootloaderWrite.load();
-                total = sizeOf(app) + sizeOf(blu) + sizeOf(bl);
-            }
-        }
-    }
-    if (!writeUpdater && !writeBootloader && !writeApp) {
-        setResult(R, FWUpdateResult::SKIPPED);
-        return;
-    }
-    setResult(R, FWUpdateResult::ONGOING);
+    std::optional<std::int64_t> appFrom;
     // The technician said no or stopped: the motor goes back to its application.
     const auto stoppedByUser = [this, &motor] {
         motor.restart(false);
         fail(R, E::EXIT_BY_USER, FWUpdateResult::STOPPED);
     };
-
-    if (writeBootloader && m_askBeforeBootloaderWrite.load() && !m_confirmationAsked.load()) {
-        m_confirmationAsked.store(true);
-        m_bootloaderWriteConfirmation.arm(); // an answer given right after the question is kept
-        setState(State::WAITING_FLASH_BL_CONFIRMATION);
-        const auto answer = m_bootloaderWriteConfirmation.awaitResultInterruptible(m_settings.timings.confirmationWait);
-        setState(State::FLASHING_MOTOR_FIRMWARE);
-        if (!answer.value_or(false)) {
-            stoppedByUser();
-            return;
-        }
-        checkBatteryHealth();
-        if (m_stopRequest.load()) {
-            stoppedByUser();
-            return;
-        }
-        setState(State::FLASHING_MOTOR_FIRMWARE);
-    }
-
-    double offset = 0;
-    if (writeUpdater) {
-        if (!catchBootloader(motor, latch, 0)) {
-            fail(R, E::MOTOR_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
-            return;
-        }
-        setState(State::FLASHING_MOTOR_FIRMWARE);
-        utility::OutputConsole::toStandardOutput(QStringLiteral("flashing updater"));
-        const double weight = sizeOf(blu) / total;
-        ProgressRelay relay(*this, R, 0, weight, !writeBootloader && !writeApp);
-        const QByteArray image = imageOf(blu);
-        if (!motor.flashFirmware(bytesOf(image), &relay, false, {})) {
-            fail(R, E::FLASHING_MOTOR_BL_UPDATER_FAILED);
-            return;
-        }
-        offset = weight;
-        awaitNext(latch, wait);
-    }
-
-    if (writeBootloader) {
-        // The bootloader updater is awaited: wait; restart, wait; wait; restart, wait, wait.
-        struct Wait
-        {
-            bool restartFirst;
-            bool readAfter;
-        };
-        constexpr std::array<Wait, 5> sequence{{{false, true}, {true, true}, {false, true}, {true, false}, {false, true}}};
-        bool running = hasStatus(motor, DeviceStatus::BL_UPDATER);
-        for (const Wait& w : sequence) {
-            if (running)
-                break;
-            if (w.restartFirst)
-                motor.restart(false);
+    const auto caught = [&] {
+        if (catchBootloader(motor, latch, 0))
+            return true;
+        fail(R, E::MOTOR_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
+        return false;
+    };
+    const auto awaitUpdater = [&](int waits) {
+        bool running = false;
+        for (int i = 0; i < waits && !running; ++i) {
             awaitNext(latch, wait);
-            if (w.readAfter)
-                running = hasStatus(motor, DeviceStatus::BL_UPDATER);
+            running = hasStatus(motor, DeviceStatus::BL_UPDATER);
         }
-        if (!running) {
+        if (!running)
             fail(R, E::MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER);
-            return;
-        }
-        setState(State::FLASHING_MOTOR_FIRMWARE);
-        utility::OutputConsole::toStandardOutput(QStringLiteral("flashing bootloader"));
-        const double weight = sizeOf(bl) / total;
-        ProgressRelay relay(*this, R, offset, weight, !writeApp);
-        quorra::Bootloader::Confirmation commit;
-        if (commitCheck) {
-            commit = [this, &stoppedByUser] {
-                checkBatteryHealth();
-                if (!m_stopRequest.load())
-                    return true;
-                stoppedByUser();
+        return running;
+    };
+
+    followPlan(in, [&](const QorFlashPlan::Step& step, QorFlashPlan::Input& input) {
+        switch (step.kind) {
+        case Kind::LEAVE: return false;
+        case Kind::REFUSE_NO_FIRMWARE: fail(R, E::BUNDLE_HAS_NO_FW_FOR_MOTOR_TYPE, FWUpdateResult::SKIPPED); return false;
+        case Kind::SKIP: setResult(R, FWUpdateResult::SKIPPED); return true;
+        case Kind::START_UPDATER:
+            motor.restart(false);
+            return awaitUpdater(3);
+        case Kind::TEST_BOOTLOADER:
+            if (!motor.testBootloader()) {
+                fail(R, E::BUNDLE_CANNOT_UPDATE_CORRUPTED_MOTOR_BOOTLOADER);
                 return false;
-            };
+            }
+            motor.restart(true);
+            awaitNext(latch, wait);
+            return true;
+        case Kind::READ_BOOTLOADER:
+            appFromEarlier = runningApp(std::nullopt);
+            bootloaderRead = true;
+            if (!caught())
+                return false;
+            bootloaderFrom = versionOf(motor);
+            input.bootloaderVersion = bootloaderFrom;
+            return true;
+        case Kind::ONGOING:
+            if (!bootloaderRead)
+                appFromEarlier = runningApp(std::nullopt);
+            appFrom = appFromEarlier;
+            setResult(R, FWUpdateResult::ONGOING);
+            return true;
+        case Kind::CONFIRM:
+            if (confirmBootloaderWrite())
+                return true;
+            stoppedByUser();
+            return false;
+        case Kind::WRITE_UPDATER: {
+            if (!caught())
+                return false;
+            setState(State::FLASHING_MOTOR_FIRMWARE);
+            utility::OutputConsole::toStandardOutput(QStringLiteral("flashing updater"));
+            ProgressRelay relay(*this, R, step.offset, step.weight, step.last);
+            const QByteArray image = imageOf(firmware->getBlUpdaterEntry());
+            if (!motor.flashFirmware(bytesOf(image), &relay, false, {})) {
+                fail(R, E::FLASHING_MOTOR_BL_UPDATER_FAILED);
+                return false;
+            }
+            awaitNext(latch, wait);
+            return true;
         }
-        const QByteArray image = imageOf(bl);
-        const bool ok = motor.flashFirmware(bytesOf(image), &relay, true, commit);
-        addUpdateLog(*bl, bootloaderFrom, ok);
-        if (!ok) {
-            fail(R, E::FLASHING_MOTOR_BOOTLOADER_FAILED);
-            return;
+        case Kind::WRITE_BOOTLOADER: {
+            if (!awaitMotorUpdater()) {
+                fail(R, E::MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER);
+                return false;
+            }
+            setState(State::FLASHING_MOTOR_FIRMWARE);
+            utility::OutputConsole::toStandardOutput(QStringLiteral("flashing bootloader"));
+            ProgressRelay relay(*this, R, step.offset, step.weight, step.last);
+            quorra::Bootloader::Confirmation commit;
+            if (step.commitCheck) {
+                commit = [this, &stoppedByUser] {
+                    checkBatteryHealth();
+                    if (!m_stopRequest.load())
+                        return true;
+                    stoppedByUser();
+                    return false;
+                };
+            }
+            const auto& bl = firmware->getBlEntry();
+            const QByteArray image = imageOf(bl);
+            const bool ok = motor.flashFirmware(bytesOf(image), &relay, true, commit);
+            addUpdateLog(*bl, bootloaderFrom, ok);
+            if (!ok)
+                fail(R, E::FLASHING_MOTOR_BOOTLOADER_FAILED);
+            return ok;
         }
-        offset += weight;
-    }
-
-    std::optional<std::int64_t> appFrom = appFromEarlier;
-    if (writeApp) {
-        appFrom = m_downgrade.load() && startVersion ? startVersion
-                  : motor.isAppConnected()          ? std::optional<std::int64_t>(versionOf(motor))
-                                                    : appFromEarlier;
-        if (!catchBootloader(motor, latch, 0)) {
-            fail(R, E::MOTOR_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
-            return;
+        case Kind::WRITE_APP: {
+            appFrom = runningApp(appFromEarlier);
+            if (!caught())
+                return false;
+            setState(State::FLASHING_MOTOR_FIRMWARE);
+            ProgressRelay relay(*this, R, step.offset, step.weight, step.last);
+            const auto& app = firmware->getAppEntry();
+            const QByteArray image = imageOf(app);
+            // A write that failed and an application that did not come back fail alike.
+            if (!motor.flashFirmware(bytesOf(image), &relay, false, {}) || !awaitApplication(motor, latch, 4)) {
+                addUpdateLog(*app, appFrom, false);
+                fail(R, E::FLASHING_MOTOR_APP_FAILED);
+                return false;
+            }
+            addUpdateLog(*app, appFrom, true);
+            followUpTorqueSensor();
+            return true;
         }
-        setState(State::FLASHING_MOTOR_FIRMWARE);
-        ProgressRelay relay(*this, R, offset, sizeOf(app) / total);
-        const QByteArray image = imageOf(app);
-        // A write that failed and an application that did not come back fail alike.
-        if (!motor.flashFirmware(bytesOf(image), &relay, false, {}) || !awaitApplication(motor, latch, 4)) {
-            addUpdateLog(*app, appFrom, false);
-            fail(R, E::FLASHING_MOTOR_APP_FAILED);
-            return;
+        case Kind::PASS: {
+            setResult(R, FWUpdateResult::PASSED);
+            if (m_configDeleted.load()) {
+                handlePostDowngrade();
+                setState(State::FLASHING_MOTOR_FIRMWARE);
+            }
+            const auto& app = firmware->getAppEntry();
+            if (app && motor.isAppConnected()
+                && quorra::motor::parameters::MotorParameters::needsOverrunReset(appFrom, app->getVersion()))
+                motor.writeParameter(quorra::motor::parameters::MotorParam::EnableOverrun, {0});
+            return true;
         }
-        addUpdateLog(*app, appFrom, true);
-        followUpTorqueSensor();
-    }
-
-    setResult(R, FWUpdateResult::PASSED);
-    if (m_configDeleted.load()) {
-        handlePostDowngrade();
-        setState(State::FLASHING_MOTOR_FIRMWARE);
-    }
-
-    if (app && motor.isAppConnected()
-        && quorra::motor::parameters::MotorParameters::needsOverrunReset(appFrom, app->getVersion()))
-        motor.writeParameter(quorra::motor::parameters::MotorParam::EnableOverrun, {0});
+        default: return false; // not in a motor's plans
+        }
+    });
 }
 
 void QorFWUpdater::followUpTorqueSensor()
@@ -962,7 +1004,7 @@ void QorFWUpdater::flashRangeExtender() { flashCanModule(DeviceRole::RANGE_EXTEN
 
 void QorFWUpdater::flashCanModule(DeviceRole role)
 {
-    using quorra::DeviceStatus;
+    using Kind = QorFlashPlan::Kind;
     if (refuseEmptyImage(role))
         return;
     const CanModuleRow& row = canModuleRow(role);
@@ -992,97 +1034,93 @@ void QorFWUpdater::flashCanModule(DeviceRole role)
     const Bundle bundle = getUpdateBundle();
     const auto type = m.getType();
     const quorra::FirmwareBundle::ModuleFirmware* firmware = bundle && type ? bundle->getModuleFirmware(*type) : nullptr;
-    if (!firmware) {
-        if (automatic)
-            return;
-        fail(role, row.noFirmware, FWUpdateResult::SKIPPED);
-        return;
-    }
-    const auto& app = firmware->getAppEntry();
-    const auto& bl = firmware->getBlEntry();
-    const auto& blu = firmware->getBlUpdaterEntry();
-    if (bl && !app && !blu) {
-        if (hasStatus(m, DeviceStatus::BL_UPDATER)) {
-            setResult(role, FWUpdateResult::SKIPPED);
-            return;
-        }
-        awaitNext(latch, wait);
-        if (hasStatus(m, DeviceStatus::BL_UPDATER)) {
-            setResult(role, FWUpdateResult::SKIPPED);
-            return;
-        }
-        fail(role, row.updaterNeeded);
-        return;
-    }
-    if (blu && !app && !bl) {
-        setResult(role, FWUpdateResult::SKIPPED);
-        return;
-    }
-    if (automatic && m.isAppConnected() && app && app->getVersion() <= versionOf(m))
-        return;
-    if (hasStatus(m, DeviceStatus::BL_UPDATER) && !bl) {
-        if (!m.testBootloader()) {
-            fail(role, row.corruptedBootloader);
-            return;
-        }
-        restartModule(m, true);
-        awaitNext(latch, wait);
-    }
-    std::optional<std::int64_t> from = m.isAppConnected() ? std::optional<std::int64_t>(versionOf(m)) : std::nullopt;
-    double total = sizeOf(app);
-    if (bl && blu && app) {
-        if (!catchBootloader(m, latch, 0)) {
-            fail(role, row.notActivated, FWUpdateResult::STOPPED);
-            return;
-        }
-        if (versionOf(m) < bl->getVersion())
-            total = sizeOf(app) + sizeOf(blu) + sizeOf(bl);
-    }
-    if (!app) {
-        setResult(role, FWUpdateResult::SKIPPED);
-        return;
-    }
-    setResult(role, FWUpdateResult::ONGOING);
-    if (role == DeviceRole::BATTERY && m_motor && m_motor->isAppConnected()) {
-        m_motor->restart(true);
-        awaitNext(m_motorHeartBeat, m_settings.timings.motorToBootloaderWait);
-    }
-    if (m.isAppConnected())
-        from = versionOf(m);
-    if (!catchBootloader(m, latch, 0)) {
-        fail(role, row.notActivated, FWUpdateResult::STOPPED);
-        return;
-    }
-    setState(row.writing);
-    ProgressRelay relay(*this, role, 0, sizeOf(app) / total);
-    const QByteArray image = imageOf(app);
-    if (!m.flashFirmware(bytesOf(image), &relay, false, {})) {
-        addUpdateLog(*app, from, false);
-        fail(role, row.appFailed);
-        return;
-    }
-    bool back = false;
-    if (role == DeviceRole::BATTERY) {
+
+    // The version the application is written over: seen before the module went into its
+    // bootloader, or the running one when it still runs its application at the write.
+    const auto running = [&m] {
+        return m.isAppConnected() ? std::optional<std::int64_t>(versionOf(m)) : std::nullopt;
+    };
+    // The battery's motor is sent back to its application first; the battery has a time limit.
+    const auto batteryBack = [&] {
         if (m_motor && m_motor->isConnected() && !m_motor->isAppConnected())
             m_motor->restart(false);
         const auto start = std::chrono::steady_clock::now();
         for (;;) {
-            back = m.isAppConnected();
-            if (back || m_stopRequest.load()
+            if (m.isAppConnected())
+                return true;
+            if (m_stopRequest.load()
                 || std::chrono::steady_clock::now() - start >= m_settings.timings.batteryReturnLimit)
-                break;
+                return false;
             awaitNext(latch, wait);
         }
-    } else {
-        back = awaitApplication(m, latch, 4);
-    }
-    addUpdateLog(*app, from, back);
-    if (back) {
-        setResult(role, FWUpdateResult::PASSED);
-    } else {
-        fail(role, row.appFailed);
-    }
+    };
+    bool bootloaderRead = false;
+    std::optional<std::int64_t> from;
+    followPlan(planInput(role, firmware, m), [&](const QorFlashPlan::Step& step, QorFlashPlan::Input& input) {
+        switch (step.kind) {
+        case Kind::LEAVE: return false;
+        case Kind::REFUSE_NO_FIRMWARE: fail(role, row.noFirmware, FWUpdateResult::SKIPPED); return false;
+        case Kind::SKIP: setResult(role, FWUpdateResult::SKIPPED); return true;
+        case Kind::AWAIT_UPDATER:
+            awaitNext(latch, wait);
+            if (hasStatus(m, quorra::DeviceStatus::BL_UPDATER))
+                return true;
+            fail(role, row.updaterNeeded);
+            return false;
+        case Kind::TEST_BOOTLOADER:
+            if (!m.testBootloader()) {
+                fail(role, row.corruptedBootloader);
+                return false;
+            }
+            restartModule(m, true);
+            awaitNext(latch, wait);
+            return true;
+        case Kind::READ_BOOTLOADER:
+            from = running();
+            bootloaderRead = true;
+            if (!catchBootloader(m, latch, 0)) {
+                fail(role, row.notActivated, FWUpdateResult::STOPPED);
+                return false;
+            }
+            input.bootloaderVersion = versionOf(m);
+            return true;
+        case Kind::ONGOING:
+            if (!bootloaderRead)
+                from = running();
+            setResult(role, FWUpdateResult::ONGOING);
+            return true;
+        case Kind::WRITE_APP: {
+            if (role == DeviceRole::BATTERY && m_motor && m_motor->isAppConnected()) {
+                m_motor->restart(true);
+                awaitNext(m_motorHeartBeat, m_settings.timings.motorToBootloaderWait);
+            }
+            if (m.isAppConnected())
+                from = versionOf(m);
+            if (!catchBootloader(m, latch, 0)) {
+                fail(role, row.notActivated, FWUpdateResult::STOPPED);
+                return false;
+            }
+            setState(row.writing);
+            ProgressRelay relay(*this, role, step.offset, step.weight, step.last);
+            const auto& app = firmware->getAppEntry();
+            const QByteArray image = imageOf(app);
+            if (!m.flashFirmware(bytesOf(image), &relay, false, {})) {
+                addUpdateLog(*app, from, false);
+                fail(role, row.appFailed);
+                return false;
+            }
+            const bool back = role == DeviceRole::BATTERY ? batteryBack() : awaitApplication(m, latch, 4);
+            addUpdateLog(*app, from, back);
+            if (!back)
+                fail(role, row.appFailed);
+            return back;
+        }
+        case Kind::PASS: setResult(role, FWUpdateResult::PASSED); return true;
+        default: return false; // not in the plans of these modules
+        }
+    });
 }
+
 
 // ---- display -----------------------------------------------------------------------------------
 
@@ -1109,6 +1147,7 @@ bool QorFWUpdater::awaitDisplayBootloader(bool announce)
 
 void QorFWUpdater::flashDisplay()
 {
+    using Kind = QorFlashPlan::Kind;
     constexpr DeviceRole R = DeviceRole::DISPLAY;
     if (refuseEmptyImage(R))
         return;
@@ -1126,46 +1165,15 @@ void QorFWUpdater::flashDisplay()
     }
     quorra::display::Display& display = *m_display;
     const auto type = display.getType();
-    if (!type) {
-        fail(R, E::DISPLAY_TYPE_NOT_DETERMINED, FWUpdateResult::SKIPPED);
-        return;
-    }
     const std::optional<std::int64_t> from =
         display.isAppConnected() ? std::optional<std::int64_t>(versionOf(display)) : std::nullopt;
     const Bundle bundle = getUpdateBundle();
-    const quorra::FirmwareBundle::ModuleFirmware* firmware = bundle ? bundle->getModuleFirmware(*type) : nullptr;
-    if (!firmware) {
-        if (automatic)
-            return;
-        fail(R, E::BUNDLE_HAS_NO_FW_FOR_DISPLAY_TYPE, FWUpdateResult::SKIPPED);
-        return;
-    }
-    const auto& app = firmware->getAppEntry();
-    const auto& bl = firmware->getBlEntry();
-    if (automatic && display.isAppConnected() && app && app->getVersion() <= versionOf(display))
-        return;
-    setResult(R, FWUpdateResult::ONGOING);
-    if (!awaitDisplayBootloader(true)) {
-        fail(R, E::DISPLAY_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
-        return;
-    }
-    const auto firstReading = std::chrono::steady_clock::now();
-    auto version = display.getBootloaderFWVersion();
-    while ((!version || *version == 0) && std::chrono::steady_clock::now() - firstReading < t.displayVersionLimit) {
-        pause(t.displayVersionPoll);
-        version = display.getBootloaderFWVersion();
-    }
-    const std::optional<std::int64_t> v =
-        version ? std::optional<std::int64_t>(static_cast<std::int64_t>(*version)) : std::nullopt;
-    const bool writeBootloader = bl && v && *v >= 1 && *v < bl->getVersion();
-    const bool writeApp = app.has_value();
-    const double total = (writeBootloader ? sizeOf(bl) : 0) + (writeApp ? sizeOf(app) : 0);
-    if (!writeBootloader && !writeApp) {
-        setResult(R, FWUpdateResult::SKIPPED);
-        display.restart(false);
-        return;
-    }
-    setResult(R, FWUpdateResult::ONGOING);
+    const quorra::FirmwareBundle::ModuleFirmware* firmware =
+        bundle && type ? bundle->getModuleFirmware(*type) : nullptr;
+    QorFlashPlan::Input in = planInput(R, firmware, display);
+    in.typeKnown = type.has_value();
+
+    std::optional<std::int64_t> bootloaderFrom;
     const auto backAfterWrite = [&] { awaitNext(m_displayHeartBeat, t.displayReturnWait); };
     // A failed write: the error and result, then the display back to its application.
     const auto failWith = [&](E row) {
@@ -1173,73 +1181,86 @@ void QorFWUpdater::flashDisplay()
         display.restart(false);
         backAfterWrite();
     };
-    double offset = 0;
-    if (writeBootloader) {
+    // One package (.dat and .bin) written through the serial bootloader.
+    const auto write = [&](const QorFlashPlan::Step& step, const quorra::FirmwareBundle::FirmwareEntry& entry,
+                           std::optional<std::int64_t> over, E failed) {
         setState(State::FLASHING_DISPLAY_FIRMWARE);
-        const auto parts = parseZipFile(imageOf(bl));
+        const auto parts = parseZipFile(imageOf(entry));
         if (!parts.count(QStringLiteral("firmware")) || !parts.count(QStringLiteral("initPacket"))) {
-            addUpdateLog(*bl, v, false);
+            addUpdateLog(entry, over, false);
             failWith(E::BUNDLE_HAS_CORRUPTED_ENTRIES);
-            return;
+            return false;
         }
-        const double weight = sizeOf(bl) / total;
-        ProgressRelay relay(*this, R, 0, weight, !writeApp);
+        ProgressRelay relay(*this, R, step.offset, step.weight, step.last);
         const bool ok = display.flashFirmware(bytesOf(parts.at(QStringLiteral("firmware"))),
                                               bytesOf(parts.at(QStringLiteral("initPacket"))), relay);
-        addUpdateLog(*bl, v, ok);
-        if (!ok) {
-            failWith(E::FLASHING_DISPLAY_BOOTLOADER_FAILED);
-            return;
-        }
-        offset = weight;
-        backAfterWrite();
-        if (!writeApp) {
-            setResult(R, FWUpdateResult::PASSED);
-            return;
-        }
-    }
-    if (!awaitDisplayBootloader(false)) {
+        addUpdateLog(entry, over, ok);
+        if (!ok)
+            failWith(failed);
+        return ok;
+    };
+    const auto inBootloader = [&](bool announce) {
+        if (awaitDisplayBootloader(announce))
+            return true;
         fail(R, E::DISPLAY_BOOTLOADER_NOT_ACTIVATED, FWUpdateResult::STOPPED);
-        return;
-    }
-    setState(State::FLASHING_DISPLAY_FIRMWARE);
-    const auto parts = parseZipFile(imageOf(app));
-    if (!parts.count(QStringLiteral("firmware")) || !parts.count(QStringLiteral("initPacket"))) {
-        addUpdateLog(*app, from, false);
-        failWith(E::BUNDLE_HAS_CORRUPTED_ENTRIES);
-        return;
-    }
-    ProgressRelay relay(*this, R, offset, sizeOf(app) / total);
-    const bool ok = display.flashFirmware(bytesOf(parts.at(QStringLiteral("firmware"))),
-                                          bytesOf(parts.at(QStringLiteral("initPacket"))), relay);
-    addUpdateLog(*app, from, ok);
-    if (!ok) {
-        failWith(E::FLASHING_DISPLAY_APP_FAILED);
-        return;
-    }
-    setResult(R, FWUpdateResult::PASSED);
-    backAfterWrite();
+        return false;
+    };
+
+    followPlan(in, [&](const QorFlashPlan::Step& step, QorFlashPlan::Input& input) {
+        switch (step.kind) {
+        case Kind::LEAVE: return false;
+        case Kind::REFUSE_UNKNOWN_TYPE: fail(R, E::DISPLAY_TYPE_NOT_DETERMINED, FWUpdateResult::SKIPPED); return false;
+        case Kind::REFUSE_NO_FIRMWARE: fail(R, E::BUNDLE_HAS_NO_FW_FOR_DISPLAY_TYPE, FWUpdateResult::SKIPPED); return false;
+        case Kind::SKIP: setResult(R, FWUpdateResult::SKIPPED); return true;
+        case Kind::ONGOING: setResult(R, FWUpdateResult::ONGOING); return true;
+        case Kind::READ_BOOTLOADER: {
+            if (!inBootloader(true))
+                return false;
+            // Its bootloader may take a moment to report a version.
+            const auto firstReading = std::chrono::steady_clock::now();
+            auto version = display.getBootloaderFWVersion();
+            while ((!version || *version == 0) && std::chrono::steady_clock::now() - firstReading < t.displayVersionLimit) {
+                pause(t.displayVersionPoll);
+                version = display.getBootloaderFWVersion();
+            }
+            if (version)
+                bootloaderFrom = static_cast<std::int64_t>(*version);
+            input.bootloaderVersion = bootloaderFrom;
+            return true;
+        }
+        case Kind::WRITE_BOOTLOADER:
+            return write(step, *firmware->getBlEntry(), bootloaderFrom, E::FLASHING_DISPLAY_BOOTLOADER_FAILED);
+        case Kind::WRITE_APP:
+            return inBootloader(false) && write(step, *firmware->getAppEntry(), from, E::FLASHING_DISPLAY_APP_FAILED);
+        case Kind::AWAIT_RETURN: backAfterWrite(); return true;
+        case Kind::RESTART_APPLICATION: display.restart(false); return true;
+        case Kind::PASS: setResult(R, FWUpdateResult::PASSED); return true;
+        default: return false; // not in a display's plans
+        }
+    });
 }
 
 // ---- end of a run ------------------------------------------------------------------------------
 
 void QorFWUpdater::onSuccess()
 {
-    setState(State::FINISHED_SUCCESSFULLY);
-    goToIdle();
+    endRun(FWUpdaterSupport::RunEnd::SUCCEEDED);
 }
 
 void QorFWUpdater::onFail()
 {
-    setState(State::FINISHED_WITH_ERROR);
-    FWUpdaterSupport::printErrors(getConsole(), getAllErrors());
-    goToIdle();
+    endRun(FWUpdaterSupport::RunEnd::FAILED);
 }
 
 void QorFWUpdater::onInterrupted()
 {
-    setState(State::EXITED_BY_USER);
-    goToIdle();
+    endRun(FWUpdaterSupport::RunEnd::INTERRUPTED);
+}
+
+void QorFWUpdater::endRun(FWUpdaterSupport::RunEnd end)
+{
+    FWUpdaterSupport::endRun<State>(
+        end, *this, getConsole(), [this](State state) { setState(state); }, [this] { goToIdle(); });
 }
 
 void QorFWUpdater::goToIdle()
@@ -1257,22 +1278,15 @@ void QorFWUpdater::goToIdle()
 
     const auto caller = getCaller();
     if (caller && !caller->isCloudReporter()) {
-        try {
+        const auto collect = [&final] {
             final.bike = data::QorBikeReport::collectBikeData();
             final.header = data::GantrelReport();
-            const ProcessContext::Providers context = ProcessContext::current();
-            const QString role = context.role ? auth::toString(context.role()) : QStringLiteral("null");
-            const QString name = QStringLiteral("process_") + QString::number(REPORT_PROCESS_CODE) + "/" + role + "/"
-                                 + reportId + QStringLiteral(".json");
-            ProcessReportUpload::Report report;
-            report.name = name;
-            report.content = final.toJSONString();
-            ProcessReportUpload::start(std::move(report), m_settings.uploader, m_settings.runAsync);
-        } catch (const std::exception& e) {
+            return final.toJSONString();
+        };
+        if (!FWUpdaterSupport::sendReport(REPORT_PROCESS_CODE, reportId, collect, m_settings.uploader,
+                                          m_settings.runAsync, getConsole())) {
             final.bike.reset();
             final.header.reset();
-            if (const auto& console = getConsole())
-                console->printError(QStringLiteral("Error collecting report data: ") + FWUpdaterSupport::what(e));
         }
     }
     {

@@ -12,10 +12,12 @@
 // thread or a window's worker; the steps, the end hooks and goToIdle run on the process's
 // threads; checkForFWUpdate runs on its caller's thread, one check at a time; the report upload
 // runs on the shared pool. State, flags, bundles, caller and results are guarded or atomic.
+#include "core/process/FWUpdate/FWUpdaterSupport.h"
 #include "core/process/quorra/FWUpdate/QorFWUpdateError.h"
 #include "core/process/quorra/FWUpdate/QorFWUpdateLog.h"
 #include "core/process/quorra/FWUpdate/QorFWUpdateReport.h"
 #include "core/process/quorra/FWUpdate/QorFirmwareBundleSource.h"
+#include "core/process/quorra/FWUpdate/QorFlashPlan.h"
 #include "core/process/ProcessBase.h"
 #include "quorra/DeviceRole.h"
 #include "quorra/FirmwareBundle.h"
@@ -309,6 +311,10 @@ private:
     void flashCanModule(quorra::DeviceRole role);
     // The motor's restore after its configuration flash was deleted, when it is back.
     void restoreAfterDeletion();
+    // What the choice of images looks at: the run's flags, the module's images in the bundle
+    // (none without firmware for its type) and what the module reports now.
+    QorFlashPlan::Input planInput(quorra::DeviceRole role, const quorra::FirmwareBundle::ModuleFirmware* firmware,
+                                  const quorra::QuorraModule& module) const;
 
     bool startRun(RunSetup setup);
     void reset();
@@ -322,8 +328,15 @@ private:
     void setUpdateBundle(Bundle bundle);
 
     void goToAction();
+    // The end hooks' shared course (FWUpdaterSupport::endRun).
+    void endRun(FWUpdaterSupport::RunEnd end);
     void goToIdle();
     void flashMotorSteps();
+    // The technician's answer to the motor's bootloader write, then the battery check; false on
+    // a no, no answer or a stop.
+    bool confirmBootloaderWrite();
+    // Waits (restarting it twice) for the motor's bootloader updater; false when none runs.
+    bool awaitMotorUpdater();
     void followUpTorqueSensor();
     // The display's serial bootloader, awaited until it is connected or a stop is requested.
     bool awaitDisplayBootloader(bool announce);
