@@ -340,6 +340,16 @@ void Torvel::sendHandFreeConfirmationUserCalibrationProcess()
 
 // ---- writes --------------------------------------------------------------------------------
 
+bool Torvel::writeConfigurationData(const properties::ConfigurationValues& record)
+{
+    const auto configuration = TorvelWriteFrames::configuration(record);
+    if (!configuration)
+        return false;
+    (void)m_communicator->updateSendQueue(TorvelWriteFrames::configurationFrame(*configuration));
+    announce(QStringLiteral("Write Torvel Configuration"));
+    return true;
+}
+
 void Torvel::writeConfigurationData(std::int32_t shaftOffset, std::int32_t wheelDiameter, std::int32_t bikeMaxGearRatio,
                                     std::int32_t maxBikeSpeed, std::int32_t maxMotorRpmNoSs, bool remoteEnabled,
                                     std::int32_t defaultSupportLevel, bool logsEnabled, std::int32_t maxWattsLevel1,
@@ -348,37 +358,32 @@ void Torvel::writeConfigurationData(std::int32_t shaftOffset, std::int32_t wheel
                                     std::int32_t gearTempSensorOffset, std::int32_t powerBoardTempSensorOffset,
                                     bool v12ConnectorBoxEnabled, std::int32_t wheelLengthAdjustment)
 {
-    TorvelWriteFrames::Configuration c;
-    c.shaftOffset = shaftOffset;
-    // The unit's PID terms are always written as these fixed values.
-    c.pidP = 500;
-    c.pidI = 15;
-    c.pidD = 0;
-    c.wheelDiameter = wheelDiameter;
-    c.bikeMaxGearRatio = bikeMaxGearRatio;
-    c.maxBikeSpeed = maxBikeSpeed;
-    c.maxMotorRpmNoSs = maxMotorRpmNoSs;
-    c.remoteEnabled = remoteEnabled ? 1 : 0;
-    c.defaultSupportLevel = defaultSupportLevel;
-    c.logsEnabled = logsEnabled ? 1 : 0;
-    c.maxWattsLevel1 = maxWattsLevel1;
-    c.maxWattsLevel2 = maxWattsLevel2;
-    c.maxWattsLevel3 = maxWattsLevel3;
-    c.logsPeriod = logsPeriod;
-    c.batteryModeEnabled = batteryModeEnabled ? 1 : 0;
-    c.controlBoardTempSensorOffset = controlBoardTempSensorOffset;
-    c.gearTempSensorOffset = gearTempSensorOffset;
-    c.powerBoardTempSensorOffset = powerBoardTempSensorOffset;
-    c.v12ConnectorBoxEnabled = v12ConnectorBoxEnabled ? 1 : 0;
-    c.wheelLengthAdjustment = wheelLengthAdjustment;
-    (void)m_communicator->updateSendQueue(TorvelWriteFrames::configurationFrame(c));
-    announce(QStringLiteral("Write Torvel Configuration"));
+    properties::ConfigurationValues record;
+    record.shaftOffset = shaftOffset;
+    record.wheelDiameter = wheelDiameter;
+    record.bikeMaxGearRatio = bikeMaxGearRatio;
+    record.maxBikeSpeed = maxBikeSpeed;
+    record.maxMotorRpmNoSs = maxMotorRpmNoSs;
+    record.remoteEnabled = remoteEnabled;
+    record.defaultSupportLevel = defaultSupportLevel;
+    record.logsEnabled = logsEnabled;
+    record.maxWattsLevel1 = maxWattsLevel1;
+    record.maxWattsLevel2 = maxWattsLevel2;
+    record.maxWattsLevel3 = maxWattsLevel3;
+    record.logsPeriod = logsPeriod;
+    record.batteryModeEnabled = batteryModeEnabled;
+    record.controlBoardTempSensorOffset = controlBoardTempSensorOffset;
+    record.gearTempSensorOffset = gearTempSensorOffset;
+    record.powerBoardTempSensorOffset = powerBoardTempSensorOffset;
+    record.v12ConnectorBoxEnabled = v12ConnectorBoxEnabled;
+    record.wheelLengthAdjustment = wheelLengthAdjustment;
+    (void)writeConfigurationData(record);
 }
 
 void Torvel::writeRemoteConfigurationData(bool inverseDirection, std::int32_t touch, bool swipeEnabled,
                                           std::int32_t swipeTimeout, bool raw)
 {
-    (void)m_communicator->updateSendQueue(properties::ConfigurationData::encodeDataToWrite(
+    (void)m_communicator->updateSendQueue(TorvelWriteFrames::remoteConfigurationFrame(
         inverseDirection ? 1 : 0, touch, swipeEnabled ? 1 : 0, swipeTimeout, raw ? 1 : 0,
         m_status.getSoftwareVersion()));
     announce(QStringLiteral("Write Remote Configuration"));

@@ -200,7 +200,11 @@ public:
     void sendHandFreeConfirmationUserCalibrationProcess(); // [5,18]
 
     // --- writes ---------------------------------------------------------------------------
-    // [3,1]: the drive configuration; the PID terms are always 500, 15 and 0.
+    // [3,1]: the drive configuration of a configuration record; the PID terms are always 500, 15
+    // and 0 (TorvelWriteFrames::configuration). False, and nothing queued, when the record lacks
+    // one of the values the frame carries.
+    bool writeConfigurationData(const properties::ConfigurationValues& record);
+    // The same from the values one by one.
     void writeConfigurationData(std::int32_t shaftOffset, std::int32_t wheelDiameter, std::int32_t bikeMaxGearRatio,
                                 std::int32_t maxBikeSpeed, std::int32_t maxMotorRpmNoSs, bool remoteEnabled,
                                 std::int32_t defaultSupportLevel, bool logsEnabled, std::int32_t maxWattsLevel1,

@@ -1,6 +1,7 @@
 #include "arvion/torvel/properties/ConfigurationData.h"
 
 #include "arvion/ArvionModule.h"
+#include "arvion/torvel/TorvelWriteFrames.h"
 #include "arvion/torvel/properties/AnswerReader.h"
 
 #include <algorithm>
@@ -8,17 +9,13 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-namespace {
-// The nearest whole number of a single-precision value, halves going up.
-std::int32_t nearest(float v) { return static_cast<std::int32_t>(std::floor(v + 0.5f)); }
+std::int32_t ConfigurationData::nearest(float v) { return static_cast<std::int32_t>(std::floor(v + 0.5f)); }
 
-// A percentage as the unit takes it: at most 100, below 2 becomes 1.
-std::int32_t limitPercent(std::int32_t percent)
+std::int32_t ConfigurationData::limitPercent(std::int32_t percent)
 {
     percent = std::min(percent, 100);
     return percent < 2 ? 1 : percent;
 }
-} // namespace
 
 void ConfigurationData::decodeTouchSensitivity(ConfigurationValues& values, std::int32_t raw, std::int32_t percentage,
                                                double softwareVersion)
@@ -72,34 +69,7 @@ bool ConfigurationData::decode(std::span<const std::uint8_t> payload, double sof
 QByteArray ConfigurationData::encodeDataToWrite(int direction, int touch, int swipe, int swipeTimeout, int rawMode,
                                                 double softwareVersion)
 {
-    const int t = touch < 1 ? 0 : std::min(touch, 999);
-    int word = 0;
-    int percent = 0;
-    int marker = 0;
-    if (rawMode != 0) {
-        word = t;
-        marker = 0x5A;
-    } else if (ArvionModule::isAtLeast(softwareVersion, 2, 11)) {
-        word = 1100;
-        percent = limitPercent(nearest(static_cast<float>(t) / 10.0f));
-        marker = 0xA5;
-    } else {
-        const std::int32_t level = nearest(static_cast<float>(t) / 50.0f);
-        word = level >= 10 ? 360 - nearest(static_cast<float>((level - 10) * 21)) : 380 - nearest(static_cast<float>(level * 2));
-    }
-    const int dir = direction != 0 ? 1 : 0;
-    QByteArray frame(kRemoteWriteSize, '\0');
-    frame[0] = 3;
-    frame[1] = 4;
-    frame[2] = static_cast<char>(dir);
-    frame[3] = static_cast<char>(~dir & 0xFF);
-    frame[4] = static_cast<char>(word & 0xFF);
-    frame[5] = static_cast<char>((word >> 8) & 0xFF);
-    frame[6] = static_cast<char>(swipe != 0 ? 0x5A : 0xA5);
-    frame[7] = static_cast<char>(swipeTimeout & 0xFF);
-    frame[8] = static_cast<char>(percent);
-    frame[9] = static_cast<char>(marker);
-    return frame;
+    return TorvelWriteFrames::remoteConfigurationFrame(direction, touch, swipe, swipeTimeout, rawMode, softwareVersion);
 }
 
 RecordJson::Members ConfigurationData::jsonMembers() const

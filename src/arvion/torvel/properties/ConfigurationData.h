@@ -1,8 +1,9 @@
 #pragma once
 // The unit's drive configuration (answer [3,2]): shaft and torque offsets, PID constants,
 // wheel, speed and power limits, logging, remote and 12 V connector box switches and the touch
-// sensitivity. Also builds the remote-settings write frame [3,4].
+// sensitivity, and the touch arithmetic the remote-settings write frame [3,4] shares.
 
+#include "arvion/torvel/TorvelWriteFrames.h"
 #include "arvion/torvel/properties/LockedRecord.h"
 #include "arvion/torvel/properties/RecordJson.h"
 
@@ -48,7 +49,7 @@ class ConfigurationData : public LockedRecord<ConfigurationValues>
 {
 public:
     static constexpr std::size_t kPayloadSize = 40;
-    static constexpr int kRemoteWriteSize = 10;
+    static constexpr int kRemoteWriteSize = TorvelWriteFrames::kRemoteConfigurationSize;
 
     // Decodes one answer with the unit's software version; false (nothing stored) when short.
     bool decode(std::span<const std::uint8_t> payload, double softwareVersion);
@@ -58,10 +59,14 @@ public:
     static void decodeTouchSensitivity(ConfigurationValues& values, std::int32_t raw, std::int32_t percentage,
                                        double softwareVersion);
 
-    // The 10-byte remote-settings frame [3,4]. `touch` is the sensitivity in tenths of a percent
-    // (limited to 0..999); raw mode sends it as the raw threshold.
+    // The 10-byte remote-settings frame [3,4], as TorvelWriteFrames::remoteConfigurationFrame builds it.
     static QByteArray encodeDataToWrite(int direction, int touch, int swipe, int swipeTimeout, int rawMode,
                                         double softwareVersion);
+
+    // The unit's rounding: the nearest whole number of a single-precision value, halves going up.
+    static std::int32_t nearest(float v);
+    // A percentage as the unit takes it: at most 100, below 2 becomes 1.
+    static std::int32_t limitPercent(std::int32_t percent);
 
     // Every key, null values as null.
     RecordJson::Members jsonMembers() const;

@@ -641,13 +641,7 @@ std::optional<QByteArray> USBCommunicator::batteryHEX2Bytes(const QByteArray& fi
 std::future<bool> USBCommunicator::writeBatteryFWChunk(std::int32_t number,
                                                        std::span<const std::uint8_t, kBatteryChunkSize> chunk)
 {
-    QByteArray frame(static_cast<qsizetype>(kBatteryFrameSize), '\0');
-    frame[0] = 16;
-    frame[1] = 1;
-    frame[2] = static_cast<char>(number & 0xFF);
-    frame[3] = static_cast<char>((number >> 8) & 0xFF);
-    std::memcpy(frame.data() + 4, chunk.data(), kBatteryChunkSize);
-    return updateSendQueue(frame);
+    return updateSendQueue(TorvelWriteFrames::batteryChunkFrame(number, chunk));
 }
 
 void USBCommunicator::updateBatteryFirmwareUSB(const QByteArray& file,

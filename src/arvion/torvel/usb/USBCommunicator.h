@@ -8,6 +8,7 @@
 //
 // Every thread is owned and joined: stopThread ends the link and fails what is still queued,
 // the destructor also ends the routing threads and a battery transfer.
+#include "arvion/torvel/TorvelWriteFrames.h"
 #include "connectivity/XmodemObserver.h"
 #include "connectivity/xmodem/XmodemModel.h"
 #include "utility/FirmwareUpdaterNotifier.h"
@@ -58,9 +59,9 @@ public:
         connectivity::xmodem::XmodemModel::Timings link{};
     };
 
-    // Battery chunk frames: [16, 1, n low, n high] + 500 image bytes.
-    static constexpr std::size_t kBatteryChunkSize = 500;
-    static constexpr std::size_t kBatteryFrameSize = kBatteryChunkSize + 4;
+    // Battery chunk frames: [16, 1, n low, n high] + 500 image bytes (TorvelWriteFrames).
+    static constexpr std::size_t kBatteryChunkSize = TorvelWriteFrames::kBatteryChunkSize;
+    static constexpr std::size_t kBatteryFrameSize = TorvelWriteFrames::kBatteryChunkFrameSize;
     static constexpr std::size_t kHeartBeatSize = 7;
     // Messages waiting for a routing thread (copied out of the link's buffer).
     static constexpr std::size_t kDispatchSlots = 64;

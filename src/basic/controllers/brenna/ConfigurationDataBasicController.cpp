@@ -279,12 +279,14 @@ void ConfigurationDataBasicController::btnWriteClick()
     m_boxWasOff = !*v.v12ConnectorBoxEnabled;
     QAbstractButton* box = m_toggles.value(QStringLiteral("chkbxOkapiEnabled"));
     const bool boxOn = box && box->isChecked();
-    if (boxOn != *v.v12ConnectorBoxEnabled)
-        m_torvel->writeConfigurationData(*v.shaftOffset, *v.wheelDiameter, *v.bikeMaxGearRatio, *v.maxBikeSpeed,
-                                         *v.maxMotorRpmNoSs, *v.remoteEnabled, *v.defaultSupportLevel, *v.logsEnabled,
-                                         *v.maxWattsLevel1, *v.maxWattsLevel2, *v.maxWattsLevel3, *v.logsPeriod,
-                                         *v.batteryModeEnabled, *v.controlBoardTempSensorOffset, *v.gearTempSensorOffset,
-                                         *v.powerBoardTempSensorOffset, boxOn, fresh ? *v.wheelLengthAdjustment : 0);
+    if (boxOn != *v.v12ConnectorBoxEnabled) {
+        // The record as read, with the box as toggled; older software gets no wheel length adjustment.
+        auto record = v;
+        record.v12ConnectorBoxEnabled = boxOn;
+        if (!fresh)
+            record.wheelLengthAdjustment = 0;
+        (void)m_torvel->writeConfigurationData(record);
+    }
     // An untouched slider would rewrite an older unit's raw value as the raw value of its level.
     if (m_sliderMoved && m_slider)
         m_torvel->writeRemoteConfigurationData(*v.remoteDirection == 1, m_slider->value(), *v.remoteSwipeEnabled,
