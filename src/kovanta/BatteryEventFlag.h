@@ -1,5 +1,5 @@
 #pragma once
-// The live event flags the battery reports, by position (generated table; NA at position 0).
+// The live event flags the battery reports, by position (a hand-kept table; NA at position 0).
 #include "kovanta/EventFlagTable.h"
 
 namespace gantrel::kovanta {

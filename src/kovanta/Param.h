@@ -1,6 +1,6 @@
 #pragma once
 // A Kovanta parameter definition: name, value format, 16-bit id, value length and the access
-// rights the component grants. Implemented only by the rows of the generated definition
+// rights the component grants. Implemented only by the rows of the hand-kept definition
 // tables; definitions are process-wide constants, immutable and compared by identity.
 #include <cstdint>
 #include <string_view>

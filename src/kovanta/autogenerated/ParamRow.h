@@ -1,7 +1,7 @@
 #pragma once
-// One row of a generated Kovanta parameter-definition table: a definition with its ordinal in
-// the table and the four single-bit access operations besides the definition's own. Rows live
-// in their table for the life of the process and are compared by identity.
+// One row of a hand-kept Kovanta parameter-definition table: a definition with its ordinal in the
+// table and the four single-bit access operations besides the definition's own. Rows live in their
+// table for the life of the process and are compared by identity.
 #include "kovanta/AccessByte.h"
 #include "kovanta/Param.h"
 

@@ -35,6 +35,7 @@
 #include <cmath>
 #include <bitset>
 #include <string_view>
+#include <tuple>
 
 namespace gantrel::basic::controllers {
 
@@ -163,34 +164,33 @@ private:
 
 } // namespace
 
+// The eight holders, one per frame type the page shows, in the holder order (the order of
+// building and subscribing); a frame's type picks its holder when the code is compiled.
 struct KovantaLiveDataController::Holders
 {
-    FrameHolder<ka::DriveUnit_Status> driveUnitStatus{"DriveUnit_Status"};
-    FrameHolder<ka::Battery_Status> batteryStatus{"Battery_Status"};
-    FrameHolder<ka::VCU_Status> vcuStatus{"VCU_Status"};
-    FrameHolder<ka::VCU_GNSS> vcuGNSS{"VCU_GNSS"};
-    FrameHolder<ka::TorqueSensor_Status_auth> tsAuthStatus{"TorqueSensor_Status_auth"};
-    FrameHolder<ka::Remote_Status> remoteStatus{"Remote_Status"};
-    FrameHolder<ka::ConnectorBracket_Status> connectorBracketStatus{"ConnectorBracket_Status"};
-    FrameHolder<ka::IntegrationCable_Status> integrationCableStatus{"IntegrationCable_Status"};
+    std::tuple<FrameHolder<ka::DriveUnit_Status>, FrameHolder<ka::Battery_Status>, FrameHolder<ka::VCU_Status>,
+               FrameHolder<ka::VCU_GNSS>, FrameHolder<ka::TorqueSensor_Status_auth>, FrameHolder<ka::Remote_Status>,
+               FrameHolder<ka::ConnectorBracket_Status>, FrameHolder<ka::IntegrationCable_Status>>
+        all{"DriveUnit_Status", "Battery_Status", "VCU_Status", "VCU_GNSS", "TorqueSensor_Status_auth",
+            "Remote_Status", "ConnectorBracket_Status", "IntegrationCable_Status"};
 
-    // In the holder order (the order of building and subscribing).
+    template <typename Record>
+    FrameHolder<Record>& of()
+    {
+        return std::get<FrameHolder<Record>>(all);
+    }
+    // In the holder order.
     template <typename F>
     void forEach(F&& f)
     {
-        f(driveUnitStatus);
-        f(batteryStatus);
-        f(vcuStatus);
-        f(vcuGNSS);
-        f(tsAuthStatus);
-        f(remoteStatus);
-        f(connectorBracketStatus);
-        f(integrationCableStatus);
+        std::apply([&](auto&... holder) { (f(holder), ...); }, all);
     }
-    QList<KovantaLiveDataBox*> displayOrder() const
+    QList<KovantaLiveDataBox*> displayOrder()
     {
-        return {driveUnitStatus.box(), batteryStatus.box(), vcuStatus.box(), connectorBracketStatus.box(),
-                tsAuthStatus.box(), remoteStatus.box(), vcuGNSS.box(), integrationCableStatus.box()};
+        return {of<ka::DriveUnit_Status>().box(),        of<ka::Battery_Status>().box(),
+                of<ka::VCU_Status>().box(),              of<ka::ConnectorBracket_Status>().box(),
+                of<ka::TorqueSensor_Status_auth>().box(), of<ka::Remote_Status>().box(),
+                of<ka::VCU_GNSS>().box(),                of<ka::IntegrationCable_Status>().box()};
     }
 };
 
@@ -283,7 +283,7 @@ void KovantaLiveDataController::cableStateChanged(ModuleState state)
     post([this, state] {
         updateButtons();
         if (state == ModuleState::APP_CONNECTED)
-            m_holders->integrationCableStatus.set(std::nullopt);
+            m_holders->of<ka::IntegrationCable_Status>().set(std::nullopt);
     });
 }
 
@@ -339,12 +339,12 @@ void KovantaLiveDataController::resetView()
 
 namespace {
 
-// A consumer on the module's frame property, delivered on the page's (UI) thread.
-template <typename Record, typename Module, typename Page>
-void subscribe(Module* module, kovanta::Property<Record>& key, Page* page, void (Page::*poster)(const Record&))
+// A consumer on the module's frame property, delivered on the page's (UI) thread to the poster.
+template <typename Record, typename Module>
+void subscribe(Module* module, kovanta::Property<Record>& key, KovantaLiveDataController* page)
 {
     if (module)
-        module->template registerSubscriber<Record>(page, key, [page, poster](const Record& frame) { (page->*poster)(frame); },
+        module->template registerSubscriber<Record>(page, key, [page](const Record& frame) { page->updateFrame(frame); },
                                                     page);
 }
 
@@ -356,16 +356,15 @@ void KovantaLiveDataController::btnStartClick()
         m_btnStart->setEnabled(false);
     if (m_btnStop)
         m_btnStop->setEnabled(true);
-    using C = KovantaLiveDataController;
     // A second Start replaces each subscription of this page (no duplicates).
-    subscribe(m_driveUnit.get(), kovanta::DriveUnitProperty::STATUS(), this, &C::updateDriveUnitStatus);
-    subscribe(m_kv1Battery.get(), kovanta::BatteryProperty::STATUS(), this, &C::updateBatteryStatus);
-    subscribe(m_vcu.get(), kovanta::VCUProperty::STATUS(), this, &C::updateVCUStatus);
-    subscribe(m_vcu.get(), kovanta::VCUProperty::GNSS(), this, &C::updateVCUGNSSStatus);
-    subscribe(m_kv1TorqueSensor.get(), kovanta::TSProperty::STATUS_AUTH(), this, &C::updateTorqueSensorStatus);
-    subscribe(m_remote.get(), kovanta::RemoteProperty::STATUS(), this, &C::updateRemoteStatus);
-    subscribe(m_connectorBracket.get(), kovanta::ConnectorBracketProperty::STATUS(), this, &C::updateConnectorBracketStatus);
-    subscribe(m_integrationCable.get(), kovanta::IntegrationCableProperty::STATUS(), this, &C::updateIntegrationCableStatus);
+    subscribe(m_driveUnit.get(), kovanta::DriveUnitProperty::STATUS(), this);
+    subscribe(m_kv1Battery.get(), kovanta::BatteryProperty::STATUS(), this);
+    subscribe(m_vcu.get(), kovanta::VCUProperty::STATUS(), this);
+    subscribe(m_vcu.get(), kovanta::VCUProperty::GNSS(), this);
+    subscribe(m_kv1TorqueSensor.get(), kovanta::TSProperty::STATUS_AUTH(), this);
+    subscribe(m_remote.get(), kovanta::RemoteProperty::STATUS(), this);
+    subscribe(m_connectorBracket.get(), kovanta::ConnectorBracketProperty::STATUS(), this);
+    subscribe(m_integrationCable.get(), kovanta::IntegrationCableProperty::STATUS(), this);
 }
 
 void KovantaLiveDataController::btnStopClick()
@@ -381,71 +380,26 @@ void KovantaLiveDataController::btnStopClick()
             module->removeAllSubscribers(this);
 }
 
-// --- posters ----------------------------------------------------------------------------------
+// --- poster -----------------------------------------------------------------------------------
 
-void KovantaLiveDataController::updateDriveUnitStatus(const ka::DriveUnit_Status& frame)
+template <typename Record>
+void KovantaLiveDataController::updateFrame(const Record& frame)
 {
+    FrameHolder<Record>& holder = m_holders->of<Record>();
     if (onUiThread())
-        m_holders->driveUnitStatus.set(frame);
+        holder.set(frame);
     else
-        post([this, frame] { m_holders->driveUnitStatus.set(frame); });
+        post([&holder, frame] { holder.set(frame); });
 }
 
-void KovantaLiveDataController::updateBatteryStatus(const ka::Battery_Status& frame)
-{
-    if (onUiThread())
-        m_holders->batteryStatus.set(frame);
-    else
-        post([this, frame] { m_holders->batteryStatus.set(frame); });
-}
-
-void KovantaLiveDataController::updateVCUStatus(const ka::VCU_Status& frame)
-{
-    if (onUiThread())
-        m_holders->vcuStatus.set(frame);
-    else
-        post([this, frame] { m_holders->vcuStatus.set(frame); });
-}
-
-void KovantaLiveDataController::updateVCUGNSSStatus(const ka::VCU_GNSS& frame)
-{
-    if (onUiThread())
-        m_holders->vcuGNSS.set(frame);
-    else
-        post([this, frame] { m_holders->vcuGNSS.set(frame); });
-}
-
-void KovantaLiveDataController::updateTorqueSensorStatus(const ka::TorqueSensor_Status_auth& frame)
-{
-    if (onUiThread())
-        m_holders->tsAuthStatus.set(frame);
-    else
-        post([this, frame] { m_holders->tsAuthStatus.set(frame); });
-}
-
-void KovantaLiveDataController::updateRemoteStatus(const ka::Remote_Status& frame)
-{
-    if (onUiThread())
-        m_holders->remoteStatus.set(frame);
-    else
-        post([this, frame] { m_holders->remoteStatus.set(frame); });
-}
-
-void KovantaLiveDataController::updateConnectorBracketStatus(const ka::ConnectorBracket_Status& frame)
-{
-    if (onUiThread())
-        m_holders->connectorBracketStatus.set(frame);
-    else
-        post([this, frame] { m_holders->connectorBracketStatus.set(frame); });
-}
-
-void KovantaLiveDataController::updateIntegrationCableStatus(const ka::IntegrationCable_Status& frame)
-{
-    if (onUiThread())
-        m_holders->integrationCableStatus.set(frame);
-    else
-        post([this, frame] { m_holders->integrationCableStatus.set(frame); });
-}
+template void KovantaLiveDataController::updateFrame(const ka::DriveUnit_Status&);
+template void KovantaLiveDataController::updateFrame(const ka::Battery_Status&);
+template void KovantaLiveDataController::updateFrame(const ka::VCU_Status&);
+template void KovantaLiveDataController::updateFrame(const ka::VCU_GNSS&);
+template void KovantaLiveDataController::updateFrame(const ka::TorqueSensor_Status_auth&);
+template void KovantaLiveDataController::updateFrame(const ka::Remote_Status&);
+template void KovantaLiveDataController::updateFrame(const ka::ConnectorBracket_Status&);
+template void KovantaLiveDataController::updateFrame(const ka::IntegrationCable_Status&);
 
 // --- boxes ------------------------------------------------------------------------------------
 
