@@ -1,5 +1,6 @@
 #include "basic/BasicEdition.h"
 
+#include "basic/BasicFamilies.h"
 #include "basic/BasicMainController.h"
 #include "core/ServiceGantrelApp.h"
 
@@ -15,6 +16,7 @@ int BasicEdition::run(const Options& options)
     QApplication::setApplicationName(QStringLiteral("Gantrel"));
     QApplication::setOrganizationName(QStringLiteral("VELKO"));
 
+    BasicFamilies::install();
     ServiceGantrelApp::setup(core::GantrelVariant::BASIC, options.role);
     std::shared_ptr<BasicMainController> mainController =
         options.mainController ? options.mainController() : BasicMainController::getInstance();

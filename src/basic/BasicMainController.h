@@ -1,9 +1,10 @@
 #pragma once
-// The BASIC edition's main controller: owns the page table (per family, the ordered pages of
-// the side menu with the roles that may see them) and answers the edition's operations.
-// One instance per process.
+// The BASIC edition's main controller: owns the page table (per installed family, the ordered
+// pages of the side menu with the roles that may see them, from the family's rows) and answers
+// the edition's operations. One instance per process.
 
 #include "core/Page.h"
+#include "core/PageRow.h"
 #include "core/controllers/MainController.h"
 
 #include <memory>
@@ -26,14 +27,8 @@ public:
     BasicMainController();
 
     // One row of the page table.
-    struct PageRow
-    {
-        const char* controllerClass;
-        const char* titleKey;
-        const char* icon;
-        int flags;
-        QList<core::auth::AuthRoles> roles;
-    };
+    using PageRow = core::PageRow;
+    // The installed family's rows (none for a family that is not installed).
     static const QList<PageRow>& tableOf(ProductFamily family);
 
     void createPages();
@@ -46,11 +41,12 @@ public:
     void logout() override {}
     void updateFirmwareViaCAN() override {}
     void warnSessionExpired() override {}
-    void openBreTSCalibrationPage();
-    std::shared_ptr<core::Page> breTSCalibrationPage() const { return m_breTSCalibrationPage; }
+    // Shows the page of the row marked CALIBRATION (the page the calibration window returns to).
+    void openCalibrationPage();
+    std::shared_ptr<core::Page> calibrationPage() const { return m_calibrationPage; }
 
 private:
-    std::shared_ptr<core::Page> m_breTSCalibrationPage;
+    std::shared_ptr<core::Page> m_calibrationPage;
 };
 
 } // namespace gantrel::basic

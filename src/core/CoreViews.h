@@ -1,6 +1,6 @@
 #pragma once
-// Registers the views of the shell (MainView, Blank, SettingsView and the windows of later
-// subsystems, which show the blank view until theirs lands) with a view loader.
+// Registers the views of the shell (MainView, Blank, SettingsView) and those of the installed
+// families' windows with a view loader.
 
 namespace gantrel::core {
 

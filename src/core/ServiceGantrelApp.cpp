@@ -5,14 +5,8 @@
 #include "core/console/ConsolePanel.h"
 #include "core/console/FXOutputConsole.h"
 #include "core/controllers/BaseController.h"
-#include "core/controllers/brenna/BatteryFirmwareUpdateController.h"
-#include "core/controllers/brenna/FirmwareUpdateController.h"
-#include "core/controllers/kovanta/KovantaFirmwareUpdaterController.h"
 #include "core/controllers/MainController.h"
-#include "core/controllers/quorra/QorFirmwareBundleUpdateController.h"
-#include "core/controllers/quorra/QorFirmwareUpdateController.h"
 #include "core/controllers/SettingsController.h"
-#include "core/controllers/brenna/TorqueCalibrationController.h"
 #include "core/Page.h"
 #include "core/helpers/Action.h"
 #include "core/helpers/Preferences.h"
@@ -830,55 +824,12 @@ std::optional<QUrl> ServiceGantrelApp::getLatestGantrelPath() { std::lock_guard 
 
 // ---- Window openers --------------------------------------------------------------------------
 
-void ServiceGantrelApp::batteryUpdater()
+void ServiceGantrelApp::openWindow(const QString& viewName, const QString& title, const helpers::BundlePtr& bundle,
+                                   Qt::WindowModality modality, bool resizable, const QString& errorText,
+                                   const std::function<std::shared_ptr<controllers::BaseController>()>& make,
+                                   const std::function<void(controllers::BaseController&)>& afterShow)
 {
-    openWindow(QStringLiteral("BatteryFirmwareUpdateView"), QString(), getCoreBundle(), Qt::ApplicationModal, false,
-               QStringLiteral("Error opening battery firmware updater: "),
-               [] { return std::make_shared<controllers::BatteryFirmwareUpdateController>(QList<std::shared_ptr<helpers::Action>>{}); },
-               [](controllers::BaseController& c) { static_cast<controllers::BatteryFirmwareUpdateController&>(c).prepareView(); });
-}
-
-void ServiceGantrelApp::onlineFWUpdater(std::shared_ptr<helpers::Action> condition,
-                                        QList<std::shared_ptr<helpers::Action>> postUpdateActions)
-{
-    openWindow(QStringLiteral("FirmwareUpdateView"), QString(), getCoreBundle(), Qt::ApplicationModal, false,
-               QStringLiteral("Error opening online firmware updater: "),
-               [&] {
-                   auto c = std::make_shared<controllers::FirmwareUpdateController>(postUpdateActions);
-                   c->setOnSucessAction(condition);
-                   c->setPostUpdateActions(postUpdateActions);
-                   return c;
-               },
-               [](controllers::BaseController& c) { c.onLayOut(); });
-}
-
-void ServiceGantrelApp::kovantaFWUpdater()
-{
-    openWindow(QStringLiteral("KovantaFirmwareUpdaterView"), QStringLiteral("KV1 Firmware Update"), getCoreBundle(),
-               Qt::ApplicationModal, false, QStringLiteral("Error loading KV1 Firmware Updater"),
-               [] { return std::make_shared<controllers::KovantaFirmwareUpdaterController>(); },
-               [](controllers::BaseController& c) { static_cast<controllers::KovantaFirmwareUpdaterController&>(c).prepareView(); });
-}
-
-void ServiceGantrelApp::qorFWBundleUpdater(std::shared_ptr<quorra::FirmwareBundle> bundle)
-{
-    openWindow(QStringLiteral("QorFirmwareBundleUpdateView"), QStringLiteral("QUORRA Firmware Update"), getCoreBundle(),
-               Qt::ApplicationModal, false, QStringLiteral("Error opening QUORRA firmware bundle updater: "),
-               [] { return std::make_shared<controllers::QorFirmwareBundleUpdateController>(); },
-               [bundle](controllers::BaseController& c) {
-                   auto& window = static_cast<controllers::QorFirmwareBundleUpdateController&>(c);
-                   window.prepareView();
-                   if (bundle)
-                       window.setSelectedBundle(bundle);
-               });
-}
-
-void ServiceGantrelApp::qorFWUpdater()
-{
-    openWindow(QStringLiteral("QorFirmwareUpdateView"), QStringLiteral("QUORRA Firmware Update"), getCoreBundle(),
-               Qt::ApplicationModal, false, QStringLiteral("Error opening QUORRA firmware updater: "),
-               [] { return std::make_shared<controllers::QorFirmwareUpdateController>(); },
-               [](controllers::BaseController& c) { static_cast<controllers::QorFirmwareUpdateController&>(c).prepareView(); });
+    core::openWindow(viewName, title, bundle, modality, resizable, errorText, make, afterShow);
 }
 
 void ServiceGantrelApp::showSettings()
@@ -890,14 +841,6 @@ void ServiceGantrelApp::showSettings()
                false, QStringLiteral("Error opening settings: "),
                [] { return std::make_shared<controllers::SettingsController>(); },
                [](controllers::BaseController& c) { c.onLayOut(); });
-}
-
-void ServiceGantrelApp::openCalibrationProcess()
-{
-    openWindow(QStringLiteral("TorqueCalibrationView"), QString(), getCoreBundle(), Qt::WindowModal, false,
-               QStringLiteral("Error opening torque calibration process: "),
-               [] { return std::make_shared<controllers::TorqueCalibrationController>(); },
-               [](controllers::BaseController&) {});
 }
 
 void ServiceGantrelApp::openPopUp(std::shared_ptr<controllers::BaseController> controller, bool resizable,

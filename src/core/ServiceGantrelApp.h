@@ -27,7 +27,6 @@ class QIcon;
 class QMainWindow;
 class QWidget;
 
-namespace gantrel::quorra { class FirmwareBundle; }
 
 namespace gantrel::core {
 
@@ -132,14 +131,14 @@ public:
     static void runLatestVersionCheck();
 
     // ---- Window openers (UI thread) -------------------------------------------------------
-    static void batteryUpdater();
-    static void onlineFWUpdater(std::shared_ptr<helpers::Action> condition,
-                                QList<std::shared_ptr<helpers::Action>> postUpdateActions);
-    static void kovantaFWUpdater();
-    static void qorFWBundleUpdater(std::shared_ptr<quorra::FirmwareBundle> bundle);
-    static void qorFWUpdater();
+    // A window around the loaded view `viewName` (below the view prefix) over the main window,
+    // owning the controller `make` gives; `afterShow` runs once it is shown. A failure is logged
+    // with `errorText` and opens no window. The families' window openers use it.
+    static void openWindow(const QString& viewName, const QString& title, const helpers::BundlePtr& bundle,
+                           Qt::WindowModality modality, bool resizable, const QString& errorText,
+                           const std::function<std::shared_ptr<controllers::BaseController>()>& make,
+                           const std::function<void(controllers::BaseController&)>& afterShow);
     static void showSettings();
-    static void openCalibrationProcess();
     static void openPopUp(std::shared_ptr<controllers::BaseController> controller, bool resizable,
                           Qt::WindowModality modality);
 

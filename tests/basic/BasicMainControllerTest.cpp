@@ -87,7 +87,7 @@ TEST_F(BasicMainControllerTest, RowsCarryFlagsIconsAndTheBundle)
     EXPECT_EQ(BasicMainController::tableOf(ProductFamily::BRENNA).size(), 8);
     EXPECT_EQ(BasicMainController::tableOf(ProductFamily::KOVANTA).size(), 5);
     EXPECT_EQ(QString::fromLatin1(BasicMainController::tableOf(ProductFamily::KOVANTA)[1].titleKey), "LIVE DATA");
-    EXPECT_EQ(m_main->breTSCalibrationPage(), m_main->getPages(AuthRoles::BASIC, ProductFamily::BRENNA).last());
+    EXPECT_EQ(m_main->calibrationPage(), m_main->getPages(AuthRoles::BASIC, ProductFamily::BRENNA).last());
 }
 
 TEST_F(BasicMainControllerTest, ListsAreFreshAndReloadMakesNewPages)

@@ -2,6 +2,7 @@
 // loopback server: the newer-tool check and the online bundle check at Quorra family load.
 #include "core/ServiceGantrelApp.h"
 #include "core/controllers/MainController.h"
+#include "core/controllers/quorra/QorMainDuties.h"
 #include "core/helpers/http/HttpsOps.h"
 #include "support/core/ShellFixture.h"
 #include "support/quorra/CapturingConsole.h"
@@ -16,6 +17,7 @@
 
 using gantrel::core::ServiceGantrelApp;
 using gantrel::core::controllers::MainController;
+using gantrel::core::controllers::QorMainDuties;
 using gantrel::core::helpers::http::HttpsOps;
 using gantrel::test::net::NetPeer;
 using gantrel::test::net::TestPki;
@@ -112,13 +114,13 @@ TEST_F(ServerChecksTest, OnlineBundleCheckNeedsAManifestThatMatchesItsDigest)
         });
     };
     ASSERT_TRUE(publish(digest));
-    EXPECT_TRUE(MainController::onlineBundleReachable());
+    EXPECT_TRUE(QorMainDuties::onlineBundleReachable());
     ASSERT_TRUE(publish(QString(40, QLatin1Char('0'))));
-    EXPECT_FALSE(MainController::onlineBundleReachable());
+    EXPECT_FALSE(QorMainDuties::onlineBundleReachable());
     ASSERT_TRUE(m_server->setRoutes({{"/website_api/v2/firmware/latest/?format=json&type=2", QJsonObject{{"body", R"({"items":[]})"}}}}));
-    EXPECT_FALSE(MainController::onlineBundleReachable());
+    EXPECT_FALSE(QorMainDuties::onlineBundleReachable());
     deploy("other=1\n"); // no service configured
-    EXPECT_FALSE(MainController::onlineBundleReachable());
+    EXPECT_FALSE(QorMainDuties::onlineBundleReachable());
 }
 
 namespace {

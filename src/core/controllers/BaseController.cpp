@@ -1,13 +1,11 @@
 #include "core/controllers/BaseController.h"
 
-#include "arvion/torvel/Torvel.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/controllers/MainController.h"
 #include "core/helpers/VelkoColors.h"
 #include "core/helpers/ui/BubbleTooltip.h"
 #include "core/helpers/validators/ValidatorBase.h"
-#include "kovanta/KovantaSystem.h"
-#include "quorra/QorSystem.h"
+#include "utility/Observable.h"
 #include "utility/OutputConsole.h"
 
 #include <QAbstractButton>
@@ -69,23 +67,7 @@ void BaseController::initialize(const QString& location, const helpers::BundlePt
 {
     Q_UNUSED(location);
     if (auto main = ServiceGantrelApp::getMainController()) {
-        m_torvel = main->getTorvel();
-        m_qorSystem = main->getQorSystem();
-        m_motor = m_qorSystem->getMotor();
-        m_display = m_qorSystem->getDisplay();
-        m_battery = m_qorSystem->getBattery();
-        m_torqueSensor = m_qorSystem->getTorqueSensor();
-        m_iotDevice = m_qorSystem->getIoTDevice();
-        m_gearSensor = m_qorSystem->getGearSensor();
-        m_rangeExtender = m_qorSystem->getRangeExtender();
-        m_kv1System = main->getKV1System();
-        m_vcu = m_kv1System->getVCU();
-        m_driveUnit = m_kv1System->getDriveUnit();
-        m_kv1Battery = m_kv1System->getBattery();
-        m_kv1TorqueSensor = m_kv1System->getTorqueSensor();
-        m_connectorBracket = m_kv1System->getConnectorBracket();
-        m_remote = m_kv1System->getRemote();
-        m_integrationCable = m_kv1System->getIntegrationCable();
+        main->fillDeviceRefs(*this);
     }
     m_console = utility::OutputConsole::instance();
     std::atomic_store(&m_settings, ServiceGantrelApp::getSettings());

@@ -8,6 +8,7 @@
 // unloaded is never called again.
 
 #include "core/auth/AuthRoles.h"
+#include "core/controllers/DeviceRefs.h"
 #include "core/helpers/MessageBundle.h"
 #include "core/settings/Settings.h"
 #include "utility/Observer.h"
@@ -33,27 +34,6 @@ class QSlider;
 class QMainWindow;
 class QWidget;
 
-namespace gantrel::arvion::torvel { class Torvel; }
-namespace gantrel::quorra {
-class QorSystem;
-namespace motor { class Motor; }
-namespace torquesensor { class TorqueSensor; }
-namespace battery { class Battery; }
-namespace iot { class IoTDevice; }
-namespace display { class Display; }
-namespace gearsensor { class GearSensor; }
-namespace rangeextender { class RangeExtender; }
-} // namespace gantrel::quorra
-namespace gantrel::kovanta {
-class KovantaSystem;
-class DriveUnit;
-class Battery;
-class TorqueSensor;
-class VCU;
-class ConnectorBracket;
-class Remote;
-class IntegrationCable;
-} // namespace gantrel::kovanta
 namespace gantrel::utility { class OutputConsole; }
 
 namespace gantrel::core {
@@ -71,7 +51,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class BaseController : public QObject, public utility::Observer
+class BaseController : public QObject, public utility::Observer, protected DeviceRefs
 {
     Q_OBJECT
 public:
@@ -161,23 +141,7 @@ protected:
     std::shared_ptr<utility::OutputConsole> m_console;
     QPointer<QWidget> m_viewRoot;
 
-    std::shared_ptr<arvion::torvel::Torvel> m_torvel;
-    std::shared_ptr<quorra::QorSystem> m_qorSystem;
-    std::shared_ptr<quorra::motor::Motor> m_motor;
-    std::shared_ptr<quorra::display::Display> m_display;
-    std::shared_ptr<quorra::battery::Battery> m_battery;
-    std::shared_ptr<quorra::torquesensor::TorqueSensor> m_torqueSensor;
-    std::shared_ptr<quorra::iot::IoTDevice> m_iotDevice;
-    std::shared_ptr<quorra::gearsensor::GearSensor> m_gearSensor;
-    std::shared_ptr<quorra::rangeextender::RangeExtender> m_rangeExtender;
-    std::shared_ptr<kovanta::KovantaSystem> m_kv1System;
-    std::shared_ptr<kovanta::VCU> m_vcu;
-    std::shared_ptr<kovanta::DriveUnit> m_driveUnit;
-    std::shared_ptr<kovanta::Battery> m_kv1Battery;
-    std::shared_ptr<kovanta::TorqueSensor> m_kv1TorqueSensor;
-    std::shared_ptr<kovanta::ConnectorBracket> m_connectorBracket;
-    std::shared_ptr<kovanta::Remote> m_remote;
-    std::shared_ptr<kovanta::IntegrationCable> m_integrationCable;
+    // The device-model references (DeviceRefs, filled at initialize) are members too.
 
     std::atomic<bool> m_animationEnabled{true};
     settings::Settings::UNIT_SYSTEM m_distanceUnitSystem = settings::Settings::UNIT_SYSTEM::METRIC;

@@ -1,8 +1,6 @@
 #include "core/controllers/MainController.h"
 
-#include "arvion/torvel/Torvel.h"
-#include "arvion/torvel/TorvelManager.h"
-#include "connectivity/socketcan/NativeCanUtils.h"
+#include "core/Families.h"
 #include "core/Page.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/SideMenuHandle.h"
@@ -10,33 +8,10 @@
 #include "core/console/ConsolePanel.h"
 #include "core/console/FXOutputConsole.h"
 #include "core/controllers/MainWindowDialogs.h"
-#include "core/controllers/ProgressThrottle.h"
-#include "core/controllers/quorra/QorTorqueCalibrationController.h"
-#include "core/controllers/brenna/TorqueCalibrationController.h"
-#include "core/controllers/brenna/TorvelModelCommunicator.h"
 #include "core/helpers/IconFont.h"
 #include "core/helpers/Utilities.h"
-#include "core/helpers/http/WebApi.h"
 #include "core/helpers/ui/MaterialDialog.h"
-#include "core/helpers/riding_behaviour/brenna/LegacyPresetMigration.h"
-#include "core/process/brenna/FWUpdate/FWUpdater.h"
-#include "core/process/quorra/FWUpdate/QorFWUpdater.h"
 #include "core/process/ProcessContext.h"
-#include "core/process/quorra/motorflashfix/LocalFlashReport.h"
-#include "quorra/display/DisplayProperty.h"
-#include "quorra/motor/parameters/MotorParam.h"
-#include "core/process/quorra/data/QuorraModulesBikeSource.h"
-#include "core/process/brenna/data/TorvelModelRecordSource.h"
-#include "quorra/FirmwareBundle.h"
-#include "quorra/ModuleType.h"
-#include "quorra/battery/Battery.h"
-#include "quorra/display/Display.h"
-#include "quorra/motor/Motor.h"
-#include "quorra/torquesensor/TorqueSensor.h"
-#include "utility/ThisThread.h"
-#include "kovanta/KovantaSystem.h"
-#include "quorra/QorSystem.h"
-#include "utility/InterruptedError.h"
 #include "utility/OutputConsole.h"
 
 #include <QComboBox>
@@ -80,28 +55,17 @@ QString withGlyph(const QString& glyphName, const QString& text)
 } // namespace
 
 MainController::MainController()
-    : m_brenna(std::make_unique<BreMainDuties>(*this)), m_quorra(std::make_unique<QorMainDuties>(*this))
 {
-    // The Quorra firmware updater starts this window's online check at the end of every run.
-    process::FWUpdate::QorFWUpdater::setOnlineCheckStarter([this] { onlineUpdateCheck(); });
-    // A unit update crossing firmware 2.2 replaces an older preset the unit still holds; the
-    // profiles live with the helpers, which the updater's process code does not link.
-    process::FWUpdate::FWUpdater::setProfileMigration(
-        [](arvion::torvel::Torvel& unit) { helpers::riding_behaviour::LegacyPresetMigration::run(unit); });
+    m_contextAnchor = std::make_shared<ContextAnchor>();
+    m_contextAnchor->self = this;
+    for (const auto& family : Families::all())
+        if (auto duties = family->makeMainDuties(*this))
+            m_duties.push_back(std::move(duties));
     installProcessContext();
-    // The heart-beat goes over the Torvel model's USB link (absent once this controller goes).
-    setTorvelCommunicatorProvider([anchor = m_contextAnchor]() -> std::shared_ptr<TorvelUsbCommunicator> {
-        std::lock_guard lock(anchor->mutex);
-        if (!anchor->self)
-            return nullptr;
-        return std::make_shared<TorvelModelCommunicator>(anchor->self->getTorvel());
-    });
 }
 
 MainController::~MainController()
 {
-    process::FWUpdate::QorFWUpdater::setOnlineCheckStarter({});
-    process::FWUpdate::FWUpdater::setProfileMigration({});
     {
         // A provider copied by a process before this point answers "absent" from now on.
         std::lock_guard lock(m_contextAnchor->mutex);
@@ -109,71 +73,27 @@ MainController::~MainController()
     }
     process::ProcessContext::install({});
     // Their workers stop and are joined here, while the rest of this controller still exists.
-    m_quorra.reset();
-    m_brenna.reset();
+    while (!m_duties.empty())
+        m_duties.pop_back();
 }
 
 void MainController::installProcessContext()
 {
-    m_contextAnchor = std::make_shared<ContextAnchor>();
-    m_contextAnchor->self = this;
-    // Each provider asks this controller while it exists and gives nothing after.
-    const auto ask = [anchor = m_contextAnchor](auto fn) {
-        return [anchor, fn]() -> decltype(fn(std::declval<MainController&>())) {
-            std::lock_guard lock(anchor->mutex);
-            if (!anchor->self)
-                return {};
-            return fn(*anchor->self);
-        };
-    };
     process::ProcessContext::Providers p;
-    p.torvel = ask([](MainController& c) { return c.getTorvel(); });
-    p.qorSystem = ask([](MainController& c) { return c.getQorSystem(); });
-    p.kovantaSystem = ask([](MainController& c) { return c.getKV1System(); });
-    p.user = ask([](MainController& c) { return c.getUser(); });
-    p.qorBikeSource = ask([](MainController& c) -> std::shared_ptr<data::QorBikeSource> {
-        return data::QuorraModulesBikeSource::fromSystem(c.getQorSystem());
-    });
+    p.user = whileAlive([](MainController& c) { return c.getUser(); });
     p.rawVersion = [] { return ServiceGantrelApp::getGantrelRawVersion(); };
     p.version = [] { return ServiceGantrelApp::getGantrelVersion(); };
     p.role = [] { return ServiceGantrelApp::getRole(); };
     const auto recorded = [](QString text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
     p.systemLanguage = [recorded] { return recorded(ServiceGantrelApp::getSystemLanguage()); };
     p.systemCountry = [recorded] { return recorded(ServiceGantrelApp::getSystemCountry()); };
-    p.torvelRecordSource = ask([](MainController& c) -> std::shared_ptr<data::TorvelRecordSource> {
-        return data::TorvelModelRecordSource::fromTorvel(c.getTorvel());
-    });
     p.coreBundle = [] {
         return [bundle = ServiceGantrelApp::getCoreBundle()](const QString& key) -> std::optional<QString> {
             return bundle ? bundle->get(key) : std::nullopt;
         };
     };
-    // A start of the Torvel's live data for a process; an absent controller gives a failed start.
-    p.startTorvelLiveData = [anchor = m_contextAnchor](const QString& requester) -> std::future<bool> {
-        std::shared_ptr<arvion::torvel::Torvel> torvel;
-        {
-            std::lock_guard lock(anchor->mutex);
-            if (anchor->self)
-                torvel = anchor->self->getTorvel();
-        }
-        if (!torvel) {
-            std::promise<bool> failed;
-            failed.set_value(false);
-            return failed.get_future();
-        }
-        return torvel->startLiveData(requester);
-    };
-    // The Brenna calibration's heart-beat.
-    p.startBreHeartBeat = [anchor = m_contextAnchor] {
-        std::lock_guard lock(anchor->mutex);
-        if (anchor->self)
-            anchor->self->startSendingBreHeartBeat();
-    };
-    p.stopBreHeartBeat = [anchor = m_contextAnchor] {
-        std::lock_guard lock(anchor->mutex);
-        if (anchor->self)
-            anchor->self->stopSendingBreHeartBeat();
-    };
+    for (const auto& duties : m_duties)
+        duties->addProcessProviders(p);
     process::ProcessContext::install(std::move(p));
 }
 
@@ -204,7 +124,8 @@ void MainController::bindView(QWidget* root)
     m_btnAbout = root->findChild<QWidget*>(QStringLiteral("btnAbout"));
     m_systemViewLabel = root->findChild<QWidget*>(QStringLiteral("systemViewLabel"));
     m_btnLogout = root->findChild<QPushButton*>(QStringLiteral("btnLogout"));
-    m_brenna->bindView(root);
+    for (const auto& duties : m_duties)
+        duties->bindView(root);
     if (!m_pageContainer || !m_vboxSideMenuLabels || !m_systemFamilyCombo || !m_consoleContainer)
         throw ViewLoadError("MainView lacks pageContainer, vboxSideMenuLabels, systemFamilyCombo or consoleContainer");
     m_pageContainer->installEventFilter(this);
@@ -248,8 +169,11 @@ void MainController::onLayOut()
     if (m_rootStack && (!m_dialogs || m_dialogs->parent() != m_rootStack)) {
         QPointer<MainController> self(this);
         MainWindowDialogs::Hooks hooks;
-        hooks.updaterRunning = [] { return process::FWUpdate::QorFWUpdater::getInstance()->isRunning(); };
-        hooks.flashFixRunning = [self] { return self && self->m_quorra->isFlashFixRunning(); };
+        // A family's job (an updater run, a fix) keeps window-wide alerts away.
+        hooks.updaterRunning = [self] {
+            return self && std::any_of(self->m_duties.begin(), self->m_duties.end(),
+                                       [](const auto& duties) { return duties->blocksGlobalAlert(); });
+        };
         hooks.openUrl = [](const QString& url) { BaseController::open_url(url); };
         hooks.logout = [self] {
             if (self)
@@ -269,17 +193,11 @@ void MainController::onLayOut()
     }
     if (m_dialogs) {
         m_dialogs->createDialoges();
-        connect(m_dialogs, &MainWindowDialogs::fwUpdateClicked, this, &MainController::fwUpdate, Qt::UniqueConnection);
-        connect(m_dialogs, &MainWindowDialogs::skipFwUpdateClicked, this, &MainController::skipFwUpdate,
-                Qt::UniqueConnection);
-        connect(m_dialogs, &MainWindowDialogs::flashFixConsentClicked, this, &MainController::flashFixConsent,
-                Qt::UniqueConnection);
-        connect(m_dialogs, &MainWindowDialogs::flashFixNoConsentClicked, this, &MainController::flashFixNoConsent,
-                Qt::UniqueConnection);
-        connect(m_dialogs, &MainWindowDialogs::continueToBundleUpdateClicked, this,
-                &MainController::continueToBundleUpdate, Qt::UniqueConnection);
+        for (const auto& duties : m_duties)
+            duties->connectDialogs(*m_dialogs);
     }
-    m_quorra->onLayOut(role());
+    for (const auto& duties : m_duties)
+        duties->onLayOut(role());
     refreshFamilyItems();
     if (m_versionLabel) {
         const QString version = ServiceGantrelApp::getGantrelVersion();
@@ -300,51 +218,14 @@ void MainController::onLayOut()
             if (auto* node = console->getConsoleNode())
                 layout->addWidget(node);
     }
-    auto torvel = getTorvel();
     connect(m_systemFamilyCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (m_updatingCombo || index < 0)
             return;
         const auto family = static_cast<ProductFamily>(m_systemFamilyCombo->itemData(index).toInt());
         setCurrentlyLoadedProductFamily(family);
     });
-    QPointer<MainController> self(this);
-    auto post = [self](std::function<void(MainController&)> fn) {
-        QMetaObject::invokeMethod(
-            self.data(), [self, fn] { if (self) fn(*self); }, Qt::QueuedConnection);
-    };
-    std::weak_ptr<arvion::torvel::Torvel> weakTorvel = torvel;
-    observe(*torvel, [post, weakTorvel] {
-        const auto t = weakTorvel.lock();
-        const bool connected = t && t->isConnected();
-        post([connected](MainController& c) {
-            connected ? c.addConnectedSystem(ProductFamily::BRENNA) : c.removeConnectedSystem(ProductFamily::BRENNA);
-        });
-    });
-    if (torvel->isConnected())
-        addConnectedSystem(ProductFamily::BRENNA);
-    // The CAN systems report their connection from device threads; the chooser and the
-    // indicator change on the UI thread, one hop after the state is read there.
-    auto watchSystem = [this, post](const auto& system, ProductFamily family) {
-        std::weak_ptr weak = system;
-        observe(*system, [post, weak, family] {
-            post([weak, family](MainController& c) {
-                const auto s = weak.lock();
-                const bool connected = s && s->isConnected();
-                QPointer<MainController> again(&c);
-                QMetaObject::invokeMethod(
-                    &c,
-                    [again, connected, family] {
-                        if (again)
-                            connected ? again->addConnectedSystem(family) : again->removeConnectedSystem(family);
-                    },
-                    Qt::QueuedConnection);
-            });
-        });
-        if (system->isConnected())
-            addConnectedSystem(family);
-    };
-    watchSystem(getQorSystem(), ProductFamily::QUORRA);
-    watchSystem(getKV1System(), ProductFamily::KOVANTA);
+    for (const auto& duties : m_duties)
+        duties->watchSystem();
 }
 
 void MainController::refreshFamilyItems()
@@ -461,17 +342,16 @@ private:
 
 } // namespace
 
-template <class Controller>
-void MainController::openProcessWindow(const QString& titleKey, const QString& errorText)
+void MainController::openProcessWindow(const ProcessWindow& made, const QString& titleKey, const QString& errorText)
 {
     QWidget* window = nullptr;
     try {
-        auto controller = std::make_shared<Controller>();
+        std::shared_ptr<BaseController> controller = made.make();
         ViewLoader* loader = ServiceGantrelApp::getLoader();
         if (!loader)
             throw ViewLoadError("The view loader is not created yet");
-        if constexpr (requires { Controller::registerView(*loader); })
-            Controller::registerView(*loader);
+        if (made.registerView)
+            made.registerView(*loader);
         std::unique_ptr<QWidget> root(
             loader->load(controller->getViewResourcePath(), controller.get(), ServiceGantrelApp::getCoreBundle()));
         if (!root)
@@ -493,10 +373,10 @@ void MainController::openProcessWindow(const QString& titleKey, const QString& e
             window->move(owner->geometry().center() - window->rect().center());
         // The window keeps its controller for as long as it exists.
         connect(window, &QObject::destroyed, [controller]() mutable { controller.reset(); });
-        std::weak_ptr<Controller> weak = controller;
-        window->installEventFilter(new CloseRequestFilter(window, [weak] {
-            if (auto c = weak.lock())
-                c->close();
+        std::weak_ptr<BaseController> weak = controller;
+        window->installEventFilter(new CloseRequestFilter(window, [weak, close = made.close] {
+            if (auto c = weak.lock(); c && close)
+                close(*c);
         }));
         window->show();
         controller->onLayOut();
@@ -508,24 +388,11 @@ void MainController::openProcessWindow(const QString& titleKey, const QString& e
     }
 }
 
-void MainController::openCalibrationProcess()
-{
-    openProcessWindow<TorqueCalibrationController>(QStringLiteral("calibration.dialog.title"),
-                                                   QStringLiteral("Error opening Torque Calibration Process: "));
-}
-
-void MainController::openQorCalibrationProcess()
-{
-    openProcessWindow<QorTorqueCalibrationController>(QStringLiteral("qor_calibration.dialog.title"),
-                                                      QStringLiteral("Error opening Qor Torque Calibration Process: "));
-}
-
 void MainController::handlePostFamilyLoaded(ProductFamily family)
 {
-    if (family == ProductFamily::QUORRA)
-        m_quorra->onlineUpdateCheck();
-    else if (family == ProductFamily::BRENNA)
-        m_brenna->handleFamilyLoaded();
+    for (const auto& duties : m_duties)
+        if (duties->family() == family)
+            duties->handleFamilyLoaded();
 }
 
 // ---- Navigation -----------------------------------------------------------------------------
@@ -807,8 +674,8 @@ void MainController::releasePageTable()
 
 void MainController::shutdown()
 {
-    m_quorra->shutdown();
-    m_brenna->shutdown();
+    for (auto it = m_duties.rbegin(); it != m_duties.rend(); ++it)
+        (*it)->shutdown();
 }
 
 // ---- Priority block -----------------------------------------------------------------------
@@ -910,9 +777,8 @@ CanSetupController* MainController::canSetup()
     if (!m_canSetup)
     {
         m_canSetup = new CanSetupController([this] { return getQorSystem(); }, nullptr, this);
-        if (ServiceGantrelApp::isSystemSupported(ProductFamily::KOVANTA))
-            m_canSetup->setKovantaSystemSource(
-                [this](bool create) { return create ? getKV1System() : existingKV1System(); });
+        for (const auto& duties : m_duties)
+            duties->prepareCanSetup(*m_canSetup);
     }
     return m_canSetup;
 }
@@ -928,61 +794,23 @@ void MainController::openCANSetup()
 
 // ---- Device-model roots -------------------------------------------------------------------
 
-std::shared_ptr<arvion::torvel::Torvel> MainController::getTorvel()
-{
-    std::lock_guard lock(m_rootsMutex);
-    if (!m_torvelRoot)
-        m_torvelRoot = arvion::torvel::TorvelManager::getTorvel();
-    return m_torvelRoot;
-}
-
-std::shared_ptr<quorra::QorSystem> MainController::getQorSystem()
-{
-    std::lock_guard lock(m_rootsMutex);
-    if (!m_qorSystemRoot) {
-        // Process singletons keep this system until the program's static objects go; its end
-        // calls into the SocketCAN command runner, which must therefore be made before them.
-        connectivity::socketcan::NativeCanUtils::commandRunner();
-        m_qorSystemRoot = std::make_shared<quorra::QorSystem>(false);
-    }
-    return m_qorSystemRoot;
-}
+std::shared_ptr<arvion::torvel::Torvel> MainController::getTorvel() { return root<arvion::torvel::Torvel>(); }
+std::shared_ptr<quorra::QorSystem> MainController::getQorSystem() { return root<quorra::QorSystem>(); }
+std::shared_ptr<kovanta::KovantaSystem> MainController::getKV1System() { return root<kovanta::KovantaSystem>(); }
 
 void MainController::setQorSystemForTesting(std::shared_ptr<quorra::QorSystem> system)
 {
-    std::lock_guard lock(m_rootsMutex);
-    m_qorSystemRoot = std::move(system);
-}
-
-// The registration scans for interfaces and may run commands: on the shared pool, never on the
-// thread that asked for the system (often the UI thread).
-kovanta::KovantaSystem::Options MainController::kv1SystemOptions()
-{
-    kovanta::KovantaSystem::Options options;
-    options.registerInBackground = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
-    return options;
+    setRoot(std::move(system));
 }
 
 std::shared_ptr<kovanta::KovantaSystem> MainController::existingKV1System() const
 {
-    std::lock_guard lock(m_rootsMutex);
-    return m_kv1SystemRoot;
+    return existingRoot<kovanta::KovantaSystem>();
 }
 
 void MainController::setKV1SystemForTesting(std::shared_ptr<kovanta::KovantaSystem> system)
 {
-    std::lock_guard lock(m_rootsMutex);
-    m_kv1SystemRoot = std::move(system);
-}
-
-std::shared_ptr<kovanta::KovantaSystem> MainController::getKV1System()
-{
-    std::lock_guard lock(m_rootsMutex);
-    if (!m_kv1SystemRoot)
-        m_kv1SystemRoot = ServiceGantrelApp::isSystemSupported(ProductFamily::KOVANTA)
-                              ? kovanta::KovantaSystem::externalSystem(kv1SystemOptions())
-                              : std::make_shared<kovanta::KovantaSystem>();
-    return m_kv1SystemRoot;
+    setRoot(std::move(system));
 }
 
 } // namespace gantrel::core::controllers

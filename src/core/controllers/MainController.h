@@ -2,27 +2,18 @@
 // The main window's controller: binds the main view, chooses and remembers the drive-system
 // family, follows the connected systems, fills the side menu and switches pages with a slide,
 // and hands out the device-model roots (also to processes, through the process context). Each
-// family's duties live in a collaborator of their own that this controller owns and forwards
-// to: QorMainDuties (online firmware check, motor flash fix, kick overrun, installed bundle),
-// BreMainDuties (Torvel heart-beat, outdated-software notice) and CanSetupController (the CAN
-// set-up dialog). It opens the two calibration windows. The edition subclass supplies the page
-// table. UI thread, except where noted.
+// installed family's share of the window is a MainDuties object that this controller makes
+// from the family list (core::Families), owns and calls at each point of its life cycle; the
+// duties give it the family's device-model roots and process providers. It owns the CAN set-up
+// dialog's controller and opens process windows. The edition subclass supplies the page table.
+// UI thread, except where noted.
 
 #include "core/auth/User.h"
 #include "core/controllers/BaseController.h"
-#include "kovanta/KovantaSystem.h"
 #include "core/controllers/CanSetupController.h"
-#include "core/controllers/brenna/BreMainDuties.h"
+#include "core/controllers/MainDuties.h"
 #include "core/controllers/MainWindowDialogs.h"
-#include "core/controllers/quorra/QorMainDuties.h"
-#include "core/controllers/brenna/TorvelUsbCommunicator.h"
 #include "core/helpers/ProductFamily.h"
-#include "core/process/quorra/motorflashfix/QorMotorFlashFix.h"
-#include "quorra/display/Display.h"
-#include "quorra/motor/FlashState.h"
-#include "quorra/motor/MotorFlashStatus.h"
-#include "utility/ProgressNotifier.h"
-#include "utility/WorkerThread.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -30,18 +21,16 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QList>
+#include <QMetaObject>
 #include <QPointer>
 
-#include <array>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 class QComboBox;
@@ -54,9 +43,6 @@ class QWidget;
 namespace gantrel::core {
 class Page;
 }
-namespace gantrel::quorra {
-class FirmwareBundle;
-}
 
 namespace gantrel::core::controllers {
 
@@ -66,8 +52,6 @@ class MainController : public BaseController
 public:
     using ProductFamily = helpers::ProductFamily;
     using PageList = QList<std::shared_ptr<Page>>;
-
-    static constexpr double TORVEL_MIN_SOFTWARE_VERSION = 1.09;
 
     MainController();
     ~MainController() override;
@@ -101,104 +85,73 @@ public:
     // The first number in a software-version text ("V1.08b" -> 1.08), if any.
     static std::optional<double> softwareVersionNumber(const QString& text);
 
-    // ---- Online firmware check -------------------------------------------------------------
-    // Starts one check of the maker's newest Quorra bundle on a thread of its own and returns at
-    // once; any thread. Without a reachable, matching bundle it sends FIRMWARE_UPDATE_NOT_REACHABLE
-    // with true. The checks still running when the controller goes are stopped and joined.
-    void onlineUpdateCheck() { m_quorra->onlineUpdateCheck(); }
-    // The check's request on the calling thread: whether the service of the deployment settings
-    // publishes a Quorra bundle whose manifest matches its digest. Never throws, except
-    // utility::InterruptedError on a stop request.
-    static bool onlineBundleReachable() { return QorMainDuties::onlineBundleReachable(); }
-    // One online check on the calling thread: the Quorra firmware updater's online bundle
-    // (checked for when it has none); FIRMWARE_UPDATE_NOT_REACHABLE without a valid one; with a
-    // connected Quorra system FIRMWARE_UPDATE_AVAILABLE, and the invitation at most once in five
-    // minutes when an alert may show. A stop of the calling worker ends it without a notice.
-    void runOnlineCheck() { m_quorra->runOnlineCheck(); }
-    // The invitation's buttons: open the bundle update window with the online bundle, or warn.
-    void fwUpdate() { m_quorra->fwUpdate(); }
-    void skipFwUpdate() { m_quorra->skipFwUpdate(); }
-    void skipUpdate() { skipFwUpdate(); }
-    void skipFwUpdate1() { m_quorra->skipFwUpdate1(); }
-    // Asks the Quorra system to guess its installed bundle again.
-    void guessInstalledBundle() { m_quorra->guessInstalledBundle(); }
-    // Tests: the clock of the invitation interval (ms since the epoch) and the 2 s pauses.
-    void setOnlineCheckClockForTesting(std::function<qint64()> clock, std::chrono::milliseconds pause)
+    // ---- Families' duties ------------------------------------------------------------------
+    // The installed families' duties of type D (the first), or nullptr.
+    template <class D>
+    D* duty() const
     {
-        m_quorra->setOnlineCheckClockForTesting(std::move(clock), pause);
+        for (const auto& d : m_duties)
+            if (auto* found = dynamic_cast<D*>(d.get()))
+                return found;
+        return nullptr;
     }
-    bool isFirmwareUpdateNotifiedForSession() const { return m_quorra->isFirmwareUpdateNotifiedForSession(); }
-    // Tests: kick-overrun corrections started and not yet decided.
-    int kickOverrunCorrectionsPendingForTesting() const { return m_quorra->kickOverrunCorrectionsPending(); }
-    // Tests: online checks started and not yet ended.
-    int onlineChecksPendingForTesting() const { return m_quorra->onlineChecksPending(); }
-
-    // ---- Motor flash fix (roles BASIC and DEALER) ------------------------------------------
-    using FlashFix = QorMainDuties::FlashFix;
-    using FlashState = QorMainDuties::FlashState;
-    // Posts the dialog's reaction to a state of the fix to the UI thread; any thread.
-    void handleQorMotorFlashFixState(FlashFix::State state) { m_quorra->handleQorMotorFlashFixState(state); }
-    // The consent panel's CONTINUE and CANCEL, a result panel's CONTINUE and every CLOSE.
-    void flashFixConsent() { m_quorra->flashFixConsent(); }
-    void flashFixNoConsent() { m_quorra->flashFixNoConsent(); }
-    void continueToBundleUpdate() { m_quorra->continueToBundleUpdate(); }
-    void fixDialogClose() { m_quorra->fixDialogClose(); }
-    void openVelkoSupport() { m_quorra->openVelkoSupport(); }
-    // The flash-status handler: starts a run of the fix for a status that needs one (or has not
-    // been reported yet) unless a run is going on or another holder blocks the window.
-    // Publishing thread.
-    void handleFlashStatus(const quorra::motor::MotorFlashStatus& status) { m_quorra->handleFlashStatus(status); }
-    // The result panel of a run that ended: the panel, its variant and text pane, the heading
-    // and the dealer line, as the run's flash state and results decide (UI thread).
-    void showFlashFixResult(FlashState flashState, bool updateAttempted, bool furtherUpdate)
+    // Opens a process window (UI thread): the controller `make` gives, in a window-modal window
+    // over the main window titled by `titleKey`; the window's close request goes to `close`. A
+    // view that cannot be loaded writes `errorText` and the error as a debug error and opens no
+    // window.
+    struct ProcessWindow
     {
-        m_quorra->showFlashFixResult(flashState, updateAttempted, furtherUpdate);
-    }
-    // Kick overrun off, some seconds after motor and display are both in their application,
-    // for road-type controls (and ring-type controls in the urban layout) unless the user set
-    // kick overrun by hand. Any thread; the check and the write run on a worker of their own.
-    void correctKickOverrun() { m_quorra->correctKickOverrun(); }
-    static bool kickOverrunToBeDisabled(std::optional<quorra::display::Display::ControlType> type,
-                                        std::optional<quorra::display::Display::ControlMapping> mapping)
+        std::function<std::shared_ptr<BaseController>()> make;
+        std::function<void(ViewLoader&)> registerView; // may be empty
+        std::function<void(BaseController&)> close;
+    };
+    void openProcessWindow(const ProcessWindow& window, const QString& titleKey, const QString& errorText);
+    // Follows a device system's connection for `family` (from its device threads): the
+    // chooser and the indicator change on the UI thread, one hop after the state is read there.
+    template <class System>
+    void watchConnection(const std::shared_ptr<System>& system, ProductFamily family)
     {
-        return QorMainDuties::kickOverrunToBeDisabled(type, mapping);
+        QPointer<MainController> self(this);
+        std::weak_ptr<System> weak = system;
+        observe(*system, [self, weak, family] {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, weak, family] {
+                    if (!self)
+                        return;
+                    const auto s = weak.lock();
+                    const bool connected = s && s->isConnected();
+                    QMetaObject::invokeMethod(
+                        self.data(),
+                        [self, connected, family] {
+                            if (self)
+                                connected ? self->addConnectedSystem(family) : self->removeConnectedSystem(family);
+                        },
+                        Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        });
+        if (system->isConnected())
+            addConnectedSystem(family);
     }
-    // The notifier each run reports the motor update's progress to (made at the first layout).
-    std::shared_ptr<utility::ProgressNotifier> flashFixProgressNotifier() const { return m_quorra->flashFixProgressNotifier(); }
-    // What the supervision uses of the rest of the program; tests replace it before the layout.
-    using FlashFixHooks = QorMainDuties::FlashFixHooks;
-    void setFlashFixHooks(FlashFixHooks hooks) { m_quorra->setFlashFixHooks(std::move(hooks)); }
-
-    // ---- Calibration windows and the Torvel heart-beat ---------------------------------------
-    // Open the Brenna and the Quorra torque-calibration windows (UI thread): a new controller
-    // and a window-modal window over the main window each time; the window's close request goes
-    // to the controller's close(). A view that cannot be loaded writes a debug error and opens
-    // no window.
-    void openCalibrationProcess();
-    void openQorCalibrationProcess();
-    // (Re)starts the Torvel heart-beat (one frame every 500 ms on the heart-beat worker) and
-    // returns at once; a loop still running ends before its next frame. Any thread.
-    void startSendingBreHeartBeat() { m_brenna->startSendingBreHeartBeat(); }
-    // Ends the loop of the latest start, also one that has not begun yet. Any thread.
-    void stopSendingBreHeartBeat() { m_brenna->stopSendingBreHeartBeat(); }
-    bool isSendingBreHeartBeat() const { return m_brenna->isSendingBreHeartBeat(); }
-    // Tests: heart-beat loops queued or running.
-    std::size_t breHeartBeatLoopsPendingForTesting() const { return m_brenna->heartBeatLoopsPending(); }
-    // The heart-beat's version bytes: from the packed version (bits 32-39, 24-31, 16-23) when
-    // it is not 0, else from the version text with every "v" removed
-    // ("major.minor[.patch][-tag]"), else 0, 0, 0.
-    static std::array<std::uint8_t, 3> heartBeatVersion(qint64 rawVersion, const QString& text)
+    // A provider for processes that runs `fn` on this controller while it exists and gives
+    // nothing ({}) once it is gone; any thread.
+    template <class Fn>
+    auto whileAlive(Fn fn) const
     {
-        return BreMainDuties::heartBeatVersion(rawVersion, text);
+        using Result = decltype(fn(std::declval<MainController&>()));
+        return [anchor = m_contextAnchor, fn]() -> Result {
+            std::lock_guard lock(anchor->mutex);
+            if constexpr (std::is_void_v<Result>) {
+                if (anchor->self)
+                    fn(*anchor->self);
+            } else {
+                if (!anchor->self)
+                    return {};
+                return fn(*anchor->self);
+            }
+        };
     }
-    // The Torvel's USB link for the heart-beat: by default the unit model's (a loop ends at once
-    // while the unit is not connected); tests put their own in place.
-    void setTorvelCommunicatorProvider(std::function<std::shared_ptr<TorvelUsbCommunicator>()> provider)
-    {
-        m_brenna->setTorvelCommunicatorProvider(std::move(provider));
-    }
-    // Tests: a shorter heart-beat period.
-    void setHeartBeatPeriod(std::chrono::milliseconds period) { m_brenna->setHeartBeatPeriod(period); }
 
     // ---- Navigation ------------------------------------------------------------------------
     // Posts one task: refill the side menu and show the page at `index` (first page when out
@@ -225,16 +178,51 @@ public:
     void handleUserChange(const std::optional<auth::User>& user);
 
     // ---- Device-model roots (thread-safe, created once) ------------------------------------
+    // A family's duties give the factory of each root they own; root<T> makes it on first use.
+    template <class T>
+    void provideRoot(std::function<std::shared_ptr<T>()> make)
+    {
+        std::lock_guard lock(m_rootsMutex);
+        m_roots[rootKey<T>()].make = [make = std::move(make)]() -> std::shared_ptr<void> { return make(); };
+    }
+    template <class T>
+    std::shared_ptr<T> root()
+    {
+        std::lock_guard lock(m_rootsMutex);
+        Root& r = m_roots[rootKey<T>()];
+        if (!r.value && r.make)
+            r.value = r.make();
+        return std::static_pointer_cast<T>(r.value);
+    }
+    // The root made so far, or nullptr (never makes one).
+    template <class T>
+    std::shared_ptr<T> existingRoot() const
+    {
+        std::lock_guard lock(m_rootsMutex);
+        const auto it = m_roots.find(rootKey<T>());
+        return it == m_roots.end() ? nullptr : std::static_pointer_cast<T>(it->second.value);
+    }
+    // Tests: the root handed out from now on (nullptr: made again at the next use).
+    template <class T>
+    void setRoot(std::shared_ptr<T> value)
+    {
+        std::lock_guard lock(m_rootsMutex);
+        m_roots[rootKey<T>()].value = std::move(value);
+    }
+    // The families' roots as the pages and processes know them.
     std::shared_ptr<arvion::torvel::Torvel> getTorvel();
     std::shared_ptr<quorra::QorSystem> getQorSystem();
     std::shared_ptr<kovanta::KovantaSystem> getKV1System();
-    // Tests: the Quorra system that getQorSystem hands out from now on.
     void setQorSystemForTesting(std::shared_ptr<quorra::QorSystem> system);
-    // The Kovanta system made so far, or nullptr (never makes one).
     std::shared_ptr<kovanta::KovantaSystem> existingKV1System() const;
     void setKV1SystemForTesting(std::shared_ptr<kovanta::KovantaSystem> system);
-    // How getKV1System makes the system of a listed family.
-    static kovanta::KovantaSystem::Options kv1SystemOptions();
+
+    // Has each family's duties fill its share of a page controller's device references.
+    void fillDeviceRefs(DeviceRefs& refs) const
+    {
+        for (const auto& duties : m_duties)
+            duties->fillDeviceRefs(refs);
+    }
 
     // ---- CAN set-up dialog (the maker's own roles) ------------------------------------------
     CanSetupController* canSetup();
@@ -242,7 +230,6 @@ public:
     void openCANSetup();
     void closeCANSetup() { canSetup()->closeCANSetup(); }
     void reloadCanDevices() { canSetup()->reloadCanDevices(); }
-    void setQuorraCan() { canSetup()->setQuorraCan(); }
 
     // ---- Main view -------------------------------------------------------------------------
     QWidget* getRootStack() const { return m_rootStack; }
@@ -336,9 +323,6 @@ private:
 
     QPointer<CanSetupController> m_canSetup;
 
-    template <class Controller>
-    void openProcessWindow(const QString& titleKey, const QString& errorText);
-
     // What processes reach of this controller (ProcessContext), cut off when it goes.
     struct ContextAnchor
     {
@@ -349,14 +333,25 @@ private:
     void installProcessContext();
     mutable std::mutex m_userMutex; // m_user, read by process threads
 
+    // The device-model roots by type; a key is the address of a per-type tag, so the type
+    // need not be complete here.
+    template <class T>
+    static const void* rootKey()
+    {
+        static const char tag = 0;
+        return &tag;
+    }
+    struct Root
+    {
+        std::function<std::shared_ptr<void>()> make;
+        std::shared_ptr<void> value;
+    };
     mutable std::mutex m_rootsMutex;
-    std::shared_ptr<arvion::torvel::Torvel> m_torvelRoot;
-    std::shared_ptr<quorra::QorSystem> m_qorSystemRoot;
-    std::shared_ptr<kovanta::KovantaSystem> m_kv1SystemRoot;
+    std::unordered_map<const void*, Root> m_roots;
 
-    // The families' duties; their workers use the members above and go first.
-    std::unique_ptr<BreMainDuties> m_brenna;
-    std::unique_ptr<QorMainDuties> m_quorra;
+    // The families' duties, in the order of the family list; their workers use the members
+    // above and go first (in reverse order).
+    std::vector<std::unique_ptr<MainDuties>> m_duties;
 };
 
 } // namespace gantrel::core::controllers

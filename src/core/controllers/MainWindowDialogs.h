@@ -29,7 +29,7 @@ class MainWindowDialogs : public QObject
 public:
     // What the dialogs need of the rest of the program; every hook has a working default.
     struct Hooks {
-        std::function<bool()> updaterRunning;   // the Quorra firmware updater is running
+        std::function<bool()> updaterRunning;   // a family's updater (or other job) is running
         std::function<bool()> flashFixRunning;  // the motor flash fix is running
         std::function<void(const QString&)> openUrl;
         std::function<void()> logout;           // the edition's logout

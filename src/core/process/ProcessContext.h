@@ -35,7 +35,8 @@ public:
 
     struct Providers
     {
-        // MainController::getTorvel, getQorSystem, getKV1System (each creates on first use).
+        // The families' device-model roots (each made on first use), given by their main-window
+        // duties.
         std::function<std::shared_ptr<arvion::torvel::Torvel>()> torvel;
         std::function<std::shared_ptr<quorra::QorSystem>()> qorSystem;
         std::function<std::shared_ptr<kovanta::KovantaSystem>()> kovantaSystem;
@@ -60,7 +61,7 @@ public:
         // The core bundle of the user's language at the time of the call (errors keep the one
         // of their construction). Without it no key has a text.
         std::function<TextLookup()> coreBundle;
-        // MainController::startSendingBreHeartBeat and stopSendingBreHeartBeat: the tool's USB
+        // The Brenna duties' startSendingBreHeartBeat and stopSendingBreHeartBeat: the tool's USB
         // heart-beat to the Torvel unit during its user calibration. Without them nothing is sent.
         std::function<void()> startBreHeartBeat;
         std::function<void()> stopBreHeartBeat;

@@ -80,8 +80,8 @@ TEST_F(CalibrationWindowTest, BothWindowsOpenOverTheMainWindowAndCloseThroughThe
         const char* title;
     };
     const Case cases[] = {
-        {[&] { m_main->openQorCalibrationProcess(); }, "QUORRA Torque Sensor Calibration"},
-        {[&] { m_main->openCalibrationProcess(); }, "Torque Sensor Calibration"},
+        {[&] { m_main->quorra().openQorCalibrationProcess(); }, "QUORRA Torque Sensor Calibration"},
+        {[&] { m_main->brenna().openCalibrationProcess(); }, "Torque Sensor Calibration"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -103,8 +103,8 @@ TEST_F(CalibrationWindowTest, BothWindowsOpenOverTheMainWindowAndCloseThroughThe
 TEST_F(CalibrationWindowTest, BothWindowsOpenCentredOverTheMainWindow)
 {
     m_stage->setGeometry(300, 200, 1400, 900);
-    const std::function<void()> opens[] = {[&] { m_main->openQorCalibrationProcess(); },
-                                           [&] { m_main->openCalibrationProcess(); }};
+    const std::function<void()> opens[] = {[&] { m_main->quorra().openQorCalibrationProcess(); },
+                                           [&] { m_main->brenna().openCalibrationProcess(); }};
     for (const auto& open : opens) {
         open();
         QPointer<QWidget> window = openWindow();
@@ -119,7 +119,7 @@ TEST_F(CalibrationWindowTest, BothWindowsOpenCentredOverTheMainWindow)
 TEST_F(CalibrationWindowTest, ViewThatCannotBeBuiltOpensNoWindow)
 {
     ServiceGantrelApp::getLoader()->registerView(TorqueCalibrationController::VIEW, [] { return nullptr; });
-    m_main->openCalibrationProcess();
+    m_main->brenna().openCalibrationProcess();
     EXPECT_EQ(openWindow(), nullptr);
     EXPECT_TRUE(m_console->lines().contains(
         "E Debug>> Error opening Torque Calibration Process: View could not be built: core/assets/views/TorqueCalibrationView"))

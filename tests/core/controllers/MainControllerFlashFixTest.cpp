@@ -91,12 +91,12 @@ protected:
         m_main = std::make_shared<WindowMainController>();
         m_main->setSlideDuration(1);
         m_main->setQorSystemForTesting(m_system);
-        MainController::FlashFixHooks hooks;
+        QorMainDuties::FlashFixHooks hooks;
         hooks.flashFix = [fix = m_fix] { return fix; };
         hooks.answerConsent = [this](bool yes) { m_answers.push_back(yes); };
         hooks.loadRecords = [loads = m_recordLoads] { ++*loads; };
         hooks.kickOverrunDelay = 500ms;
-        m_main->setFlashFixHooks(hooks);
+        m_main->quorra().setFlashFixHooks(hooks);
         ServiceGantrelApp::prepare(m_main);
         m_stage = new QMainWindow;
         ServiceGantrelApp::windowStart(m_stage);
@@ -137,7 +137,7 @@ protected:
     }
     void state(FlashFix::State s)
     {
-        m_main->handleQorMotorFlashFixState(s);
+        m_main->quorra().handleQorMotorFlashFixState(s);
         QCoreApplication::processEvents();
     }
     std::size_t unreachable() const
@@ -167,7 +167,7 @@ TEST_F(FlashFixWindowTest, ProgressReachesTheBarInAboutAHundredSteps)
     ASSERT_NE(bar, nullptr);
     std::vector<int> shown;
     QObject::connect(bar, &QProgressBar::valueChanged, [&shown](int v) { shown.push_back(v); });
-    const auto notifier = m_main->flashFixProgressNotifier();
+    const auto notifier = m_main->quorra().flashFixProgressNotifier();
     ASSERT_NE(notifier, nullptr);
     for (const double p : {0.10, 0.105, 0.111, 0.5, 0.2, 0.995, 0.999, 1.0})
         notifier->updateProgress(p);
@@ -221,7 +221,7 @@ TEST_F(FlashFixWindowTest, ResultPanelFollowsFlashStateAndResults)
                      + (c.further ? " further" : ""));
         m_main->setRole(c.role);
         dialog()->showDialog();
-        m_main->showFlashFixResult(c.flash, c.updated, c.further);
+        m_main->quorra().showFlashFixResult(c.flash, c.updated, c.further);
         EXPECT_TRUE(dialog()->isOpen());
         EXPECT_EQ(frontOf(""), c.panel);
         if (*c.sub) {
@@ -314,14 +314,14 @@ TEST_F(FlashFixWindowTest, RunThatShowedNothingEndsWithOneOnlineCheck)
     EXPECT_FALSE(dialog()->isOpen());
     EXPECT_EQ(frontOf(""), before);
     // Once every online check started so far has ended on its own, the count is final.
-    ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->onlineChecksPendingForTesting() == 0; }));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->quorra().onlineChecksPending() == 0; }));
     EXPECT_EQ(unreachable(), 1u);
 }
 
 TEST_F(FlashFixWindowTest, FlashStateNaClosesTheDialogAndChecksOnline)
 {
     dialog()->showDialog();
-    m_main->showFlashFixResult(FlashState::NA, false, false);
+    m_main->quorra().showFlashFixResult(FlashState::NA, false, false);
     EXPECT_FALSE(dialog()->isOpen());
     EXPECT_TRUE(gantrel::test::eventuallyEquals([&] { return unreachable(); }, 1u));
 }
@@ -332,12 +332,12 @@ TEST_F(FlashFixWindowTest, StatusNeedingTheFixStartsNothingWhileAnotherHolderBlo
     ASSERT_TRUE(status.needsFixing());
     const int other = 0;
     ASSERT_TRUE(m_main->requestPriorityBlock(&other, false));
-    m_main->handleFlashStatus(status);
+    m_main->quorra().handleFlashStatus(status);
     EXPECT_FALSE(m_fix->isRunning());
     EXPECT_FALSE(m_fix->getCurrentSnapshot().has_value());
     m_main->releasePriorityBlock(&other);
     // Reported and in no need of the fix: nothing either.
-    m_main->handleFlashStatus(statusOf(FlashState::INTACT));
+    m_main->quorra().handleFlashStatus(statusOf(FlashState::INTACT));
     EXPECT_FALSE(m_fix->getCurrentSnapshot().has_value());
 }
 
@@ -357,7 +357,7 @@ TEST(KickOverrunRule, RoadControlsAndUrbanRingControls)
         {T::MODE, std::nullopt, false},      {T::NA, M::URBAN, false},         {std::nullopt, M::URBAN, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MainController::kickOverrunToBeDisabled(c.type, c.mapping), c.disable)
+        EXPECT_EQ(QorMainDuties::kickOverrunToBeDisabled(c.type, c.mapping), c.disable)
             << (c.type ? static_cast<int>(*c.type) : -1) << " " << (c.mapping ? static_cast<int>(*c.mapping) : -1);
 }
 
@@ -421,7 +421,7 @@ TEST_F(FlashFixWindowTest, KickOverrunIsSwitchedOffOnlyWhereTheControlAsksForIt)
                 10000));
             m_system->getMotor()->dispatchProperty(quorra::motor::MotorProperty::KICK_OVERRUN_STATUS(),
                                                    m_system->getMotor()->getKickOverrunState());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m_main->kickOverrunCorrectionsPendingForTesting() == 0; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_main->quorra().kickOverrunCorrectionsPending() == 0; }, 10000));
             EXPECT_EQ(writes(), 0);
         }
     }

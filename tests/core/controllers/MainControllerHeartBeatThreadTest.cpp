@@ -83,7 +83,7 @@ TEST(BreHeartBeatVersion, FromThePackedVersionElseFromTheText)
         {(qint64(1) << 32) | (qint64(9) << 24) | (qint64(3) << 16), "7.7.7", {1, 9, 3}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MainController::heartBeatVersion(c.raw, QString::fromLatin1(c.text)), c.bytes) << c.text;
+        EXPECT_EQ(BreMainDuties::heartBeatVersion(c.raw, QString::fromLatin1(c.text)), c.bytes) << c.text;
 }
 
 class BreHeartBeatTest : public gantrel::test::ShellFixture
@@ -93,8 +93,8 @@ protected:
     {
         ShellFixture::SetUp();
         m_main = std::make_unique<PlainMainController>();
-        m_main->setHeartBeatPeriod(1ms);
-        m_main->setTorvelCommunicatorProvider([link = m_link] { return link; });
+        m_main->brenna().setHeartBeatPeriod(1ms);
+        m_main->brenna().setTorvelCommunicatorProvider([link = m_link] { return link; });
     }
     void TearDown() override
     {
@@ -106,7 +106,7 @@ protected:
     // Waits until every heart-beat loop queued so far has ended.
     bool loopsEnded() const
     {
-        return gantrel::test::eventually([&] { return m_main->breHeartBeatLoopsPendingForTesting() == 0; });
+        return gantrel::test::eventually([&] { return m_main->brenna().heartBeatLoopsPending() == 0; });
     }
 
     std::unique_ptr<PlainMainController> m_main;
@@ -116,9 +116,9 @@ protected:
 TEST_F(BreHeartBeatTest, CounterRunsFromZeroAndWrapsAfter255)
 {
     m_main->setRole(AuthRoles::DEALER);
-    m_main->startSendingBreHeartBeat();
+    m_main->brenna().startSendingBreHeartBeat();
     ASSERT_TRUE(m_link->waitFor(258));
-    m_main->stopSendingBreHeartBeat();
+    m_main->brenna().stopSendingBreHeartBeat();
     const auto frames = m_link->frames();
     for (const QByteArray& frame : frames)
         ASSERT_EQ(frame.size(), 5);
@@ -132,13 +132,13 @@ TEST_F(BreHeartBeatTest, CounterRunsFromZeroAndWrapsAfter255)
 
 TEST_F(BreHeartBeatTest, StopEndsTheRunningLoopBeforeItsNextFrame)
 {
-    m_main->setHeartBeatPeriod(20ms);
-    m_main->startSendingBreHeartBeat();
+    m_main->brenna().setHeartBeatPeriod(20ms);
+    m_main->brenna().startSendingBreHeartBeat();
     ASSERT_TRUE(m_link->waitFor(3));
-    EXPECT_TRUE(m_main->isSendingBreHeartBeat());
-    m_main->stopSendingBreHeartBeat();
+    EXPECT_TRUE(m_main->brenna().isSendingBreHeartBeat());
+    m_main->brenna().stopSendingBreHeartBeat();
     const std::size_t atStop = m_link->frames().size();
-    EXPECT_FALSE(m_main->isSendingBreHeartBeat());
+    EXPECT_FALSE(m_main->brenna().isSendingBreHeartBeat());
     ASSERT_TRUE(loopsEnded());
     EXPECT_LE(m_link->frames().size(), atStop + 1); // at most a send already under way
 }
@@ -148,25 +148,25 @@ TEST_F(BreHeartBeatTest, StopBeforeTheNewLoopBeganStillEndsIt)
     // The first loop is held in its first send; a second start queues its loop behind it and a
     // stop follows before that loop began.
     m_link->holdFirstFrame();
-    m_main->startSendingBreHeartBeat();
+    m_main->brenna().startSendingBreHeartBeat();
     ASSERT_TRUE(m_link->waitFor(1));
-    m_main->startSendingBreHeartBeat();
-    m_main->stopSendingBreHeartBeat();
+    m_main->brenna().startSendingBreHeartBeat();
+    m_main->brenna().stopSendingBreHeartBeat();
     m_link->release();
     ASSERT_TRUE(loopsEnded()); // the held loop and the one queued behind it
     EXPECT_EQ(m_link->frames().size(), 1u);
-    EXPECT_FALSE(m_main->isSendingBreHeartBeat());
+    EXPECT_FALSE(m_main->brenna().isSendingBreHeartBeat());
 }
 
 TEST_F(BreHeartBeatTest, RestartBeginsANewLoopAtCounterZero)
 {
-    m_main->setHeartBeatPeriod(5ms);
-    m_main->startSendingBreHeartBeat();
+    m_main->brenna().setHeartBeatPeriod(5ms);
+    m_main->brenna().startSendingBreHeartBeat();
     ASSERT_TRUE(m_link->waitFor(4));
-    m_main->startSendingBreHeartBeat();
+    m_main->brenna().startSendingBreHeartBeat();
     const std::size_t before = m_link->frames().size();
     ASSERT_TRUE(m_link->waitFor(before + 3));
-    m_main->stopSendingBreHeartBeat();
+    m_main->brenna().stopSendingBreHeartBeat();
     const auto frames = m_link->frames();
     int restarts = 0;
     for (std::size_t i = 1; i < frames.size(); ++i)
@@ -176,33 +176,33 @@ TEST_F(BreHeartBeatTest, RestartBeginsANewLoopAtCounterZero)
 
 TEST_F(BreHeartBeatTest, WithoutAUsbLinkTheLoopEndsSilently)
 {
-    m_main->setTorvelCommunicatorProvider({});
-    m_main->startSendingBreHeartBeat();
+    m_main->brenna().setTorvelCommunicatorProvider({});
+    m_main->brenna().startSendingBreHeartBeat();
     ASSERT_TRUE(loopsEnded());
-    EXPECT_FALSE(m_main->isSendingBreHeartBeat());
+    EXPECT_FALSE(m_main->brenna().isSendingBreHeartBeat());
     EXPECT_TRUE(m_link->frames().empty());
 }
 
 TEST_F(BreHeartBeatTest, RacingStartsAndStopsLeaveOneLoopOrNone)
 {
-    m_main->setHeartBeatPeriod(1ms);
+    m_main->brenna().setHeartBeatPeriod(1ms);
     std::vector<std::thread> callers;
     for (int t = 0; t < 4; ++t)
         callers.emplace_back([this, t] {
             for (int i = 0; i < 50; ++i) {
                 if ((i + t) % 3 == 0)
-                    m_main->stopSendingBreHeartBeat();
+                    m_main->brenna().stopSendingBreHeartBeat();
                 else
-                    m_main->startSendingBreHeartBeat();
+                    m_main->brenna().startSendingBreHeartBeat();
                 std::this_thread::sleep_for(200us);
             }
         });
     for (auto& caller : callers)
         caller.join();
-    m_main->stopSendingBreHeartBeat();
+    m_main->brenna().stopSendingBreHeartBeat();
     // No loop is left running or queued: nothing sends any more.
     ASSERT_TRUE(loopsEnded());
-    EXPECT_FALSE(m_main->isSendingBreHeartBeat());
+    EXPECT_FALSE(m_main->brenna().isSendingBreHeartBeat());
     EXPECT_FALSE(m_link->overlapped());
 }
 

@@ -3,6 +3,8 @@
 // per family so that the live window has an active page.
 #include "core/Page.h"
 #include "core/controllers/MainController.h"
+#include "core/controllers/brenna/BreMainDuties.h"
+#include "core/controllers/quorra/QorMainDuties.h"
 
 #include <memory>
 
@@ -19,6 +21,9 @@ public:
     void updateFirmwareViaCAN() override {}
     void warnSessionExpired() override {}
     QString getPageTitle() const override { return {}; }
+    // The families' duties this window made (the suites run with every family installed).
+    QorMainDuties& quorra() const { return *duty<QorMainDuties>(); }
+    BreMainDuties& brenna() const { return *duty<BreMainDuties>(); }
 };
 
 class WindowMainController : public PlainMainController

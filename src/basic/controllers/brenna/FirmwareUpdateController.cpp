@@ -1,4 +1,5 @@
 #include "basic/controllers/brenna/FirmwareUpdateController.h"
+#include "core/controllers/brenna/BreWindows.h"
 
 #include "basic/BasicMainController.h"
 #include "basic/controllers/GuidePane.h"
@@ -69,10 +70,10 @@ void FirmwareUpdateController::registerViews(core::ViewLoader& loader)
 }
 
 FirmwareUpdateController::FirmwareUpdateController()
-    : m_openUnitUpdate([](ActionPtr followUp) { core::ServiceGantrelApp::onlineFWUpdater(std::move(followUp), {}); }),
-      m_openBatteryUpdate([] { core::ServiceGantrelApp::batteryUpdater(); }),
+    : m_openUnitUpdate([](ActionPtr followUp) { core::controllers::BreWindows::onlineFWUpdater(std::move(followUp), {}); }),
+      m_openBatteryUpdate([] { core::controllers::BreWindows::batteryUpdater(); }),
       m_openUrl([](const QString& url) { open_url(url); }),
-      m_openCalibration([] { BasicMainController::getInstance()->openBreTSCalibrationPage(); })
+      m_openCalibration([] { BasicMainController::getInstance()->openCalibrationPage(); })
 {
 }
 

@@ -7,6 +7,8 @@
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
 #include "core/controllers/MainController.h"
+#include "core/controllers/brenna/BreWindows.h"
+#include "core/controllers/brenna/BreMainDuties.h"
 #include "core/helpers/Utilities.h"
 #include "utility/OutputConsole.h"
 
@@ -41,9 +43,10 @@ void TSCalibrationController::registerViews(core::ViewLoader& loader)
 TSCalibrationController::TSCalibrationController()
     : m_opener([] {
           if (auto main = core::ServiceGantrelApp::getMainController())
-              main->openCalibrationProcess();
+              if (auto* brenna = main->duty<core::controllers::BreMainDuties>())
+                  brenna->openCalibrationProcess();
       }),
-      m_updaterOpener([] { core::ServiceGantrelApp::onlineFWUpdater(nullptr, {}); })
+      m_updaterOpener([] { core::controllers::BreWindows::onlineFWUpdater(nullptr, {}); })
 {
 }
 

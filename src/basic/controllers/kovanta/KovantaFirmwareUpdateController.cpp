@@ -1,4 +1,5 @@
 #include "basic/controllers/kovanta/KovantaFirmwareUpdateController.h"
+#include "core/controllers/kovanta/KovantaWindows.h"
 
 #include "core/ControllerRegistry.h"
 #include "core/ServiceGantrelApp.h"
@@ -29,7 +30,7 @@ void KovantaFirmwareUpdateController::registerViews(core::ViewLoader& loader)
 }
 
 KovantaFirmwareUpdateController::KovantaFirmwareUpdateController()
-    : m_open([] { core::ServiceGantrelApp::kovantaFWUpdater(); })
+    : m_open([] { core::controllers::KovantaWindows::kovantaFWUpdater(); })
 {
 }
 

@@ -1,4 +1,5 @@
 #include "basic/controllers/kovanta/KovantaProductInformationDataController.h"
+#include "core/controllers/quorra/QorWindows.h"
 
 #include "core/ControllerRegistry.h"
 #include "core/ServiceGantrelApp.h"
@@ -385,7 +386,7 @@ void KovantaProductInformationDataController::updateBatteryStatus(const kovanta:
 void KovantaProductInformationDataController::bundleUpdate()
 {
     const auto bundle = core::process::FWUpdate::QorFWUpdater::getInstance()->getOnlineBundle();
-    core::ServiceGantrelApp::qorFWBundleUpdater(std::const_pointer_cast<quorra::FirmwareBundle>(bundle));
+    core::controllers::QorWindows::qorFWBundleUpdater(std::const_pointer_cast<quorra::FirmwareBundle>(bundle));
 }
 
 } // namespace gantrel::basic::controllers

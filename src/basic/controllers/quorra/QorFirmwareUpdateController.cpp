@@ -1,4 +1,5 @@
 #include "basic/controllers/quorra/QorFirmwareUpdateController.h"
+#include "core/controllers/quorra/QorWindows.h"
 
 #include "basic/controllers/GuidePane.h"
 
@@ -38,8 +39,8 @@ void QorFirmwareUpdateController::registerViews(core::ViewLoader& loader)
 }
 
 QorFirmwareUpdateController::QorFirmwareUpdateController()
-    : m_openSingle([] { core::ServiceGantrelApp::qorFWUpdater(); }),
-      m_openBundle([] { core::ServiceGantrelApp::qorFWBundleUpdater(nullptr); })
+    : m_openSingle([] { core::controllers::QorWindows::qorFWUpdater(); }),
+      m_openBundle([] { core::controllers::QorWindows::qorFWBundleUpdater(nullptr); })
 {
 }
 

@@ -1,4 +1,5 @@
 #include "basic/controllers/quorra/QorProductInformationDataController.h"
+#include "core/controllers/quorra/QorWindows.h"
 
 #include "core/ControllerRegistry.h"
 #include "core/VertxManager.h"
@@ -900,7 +901,7 @@ void QorProductInformationDataController::removeOptionalTile(Module module)
 void QorProductInformationDataController::bundleUpdate()
 {
     auto bundle = core::process::FWUpdate::QorFWUpdater::getInstance()->getOnlineBundle();
-    core::ServiceGantrelApp::qorFWBundleUpdater(std::const_pointer_cast<quorra::FirmwareBundle>(bundle));
+    core::controllers::QorWindows::qorFWBundleUpdater(std::const_pointer_cast<quorra::FirmwareBundle>(bundle));
 }
 
 void QorProductInformationDataController::gantrelUpdate()

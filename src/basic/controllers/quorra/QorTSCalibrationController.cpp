@@ -6,6 +6,7 @@
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
 #include "core/controllers/MainController.h"
+#include "core/controllers/quorra/QorMainDuties.h"
 #include "core/helpers/IconFont.h"
 #include "core/helpers/Utilities.h"
 #include "quorra/QorSystem.h"
@@ -65,7 +66,8 @@ bool QorTSCalibrationController::calibrationAllowed(bool systemConnected, AuthRo
 QorTSCalibrationController::QorTSCalibrationController()
     : m_opener([] {
           if (auto main = core::ServiceGantrelApp::getMainController())
-              main->openQorCalibrationProcess();
+              if (auto* quorra = main->duty<core::controllers::QorMainDuties>())
+                  quorra->openQorCalibrationProcess();
       })
 {
 }

@@ -1,21 +1,100 @@
 #include "core/controllers/brenna/BreMainDuties.h"
 
 #include "arvion/torvel/Torvel.h"
+#include "arvion/torvel/TorvelManager.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/controllers/MainController.h"
+#include "core/controllers/brenna/TorqueCalibrationController.h"
+#include "core/controllers/brenna/TorvelModelCommunicator.h"
+#include "core/helpers/riding_behaviour/brenna/LegacyPresetMigration.h"
+#include "core/process/brenna/FWUpdate/FWUpdater.h"
+#include "core/process/brenna/data/TorvelModelRecordSource.h"
 #include "core/settings/Settings.h"
 #include "utility/OutputConsole.h"
 #include "utility/ThisThread.h"
 
 #include <QLabel>
+#include <QMetaObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <future>
+
 namespace gantrel::core::controllers {
 
-BreMainDuties::BreMainDuties(MainController& main) : m_main(main) {}
+BreMainDuties::BreMainDuties(MainController& main) : m_main(main)
+{
+    m_main.provideRoot<arvion::torvel::Torvel>([] { return arvion::torvel::TorvelManager::getTorvel(); });
+    // A unit update crossing firmware 2.2 replaces an older preset the unit still holds; the
+    // profiles live with the helpers, which the updater's process code does not link.
+    process::FWUpdate::FWUpdater::setProfileMigration(
+        [](arvion::torvel::Torvel& unit) { helpers::riding_behaviour::LegacyPresetMigration::run(unit); });
+    // The heart-beat goes over the Torvel model's USB link (absent once the controller goes).
+    setTorvelCommunicatorProvider(m_main.whileAlive([](MainController& c) -> std::shared_ptr<TorvelUsbCommunicator> {
+        return std::make_shared<TorvelModelCommunicator>(c.getTorvel());
+    }));
+}
 
-BreMainDuties::~BreMainDuties() { shutdown(); }
+BreMainDuties::~BreMainDuties()
+{
+    process::FWUpdate::FWUpdater::setProfileMigration({});
+    shutdown();
+}
+
+void BreMainDuties::watchSystem()
+{
+    auto torvel = m_main.getTorvel();
+    QPointer<MainController> main(&m_main);
+    std::weak_ptr<arvion::torvel::Torvel> weakTorvel = torvel;
+    m_main.observe(*torvel, [main, weakTorvel] {
+        const auto t = weakTorvel.lock();
+        const bool connected = t && t->isConnected();
+        QMetaObject::invokeMethod(
+            main.data(),
+            [main, connected] {
+                if (main)
+                    connected ? main->addConnectedSystem(helpers::ProductFamily::BRENNA)
+                              : main->removeConnectedSystem(helpers::ProductFamily::BRENNA);
+            },
+            Qt::QueuedConnection);
+    });
+    if (torvel->isConnected())
+        m_main.addConnectedSystem(helpers::ProductFamily::BRENNA);
+}
+
+void BreMainDuties::fillDeviceRefs(DeviceRefs& refs) { refs.m_torvel = m_main.getTorvel(); }
+
+void BreMainDuties::addProcessProviders(process::ProcessContext::Providers& p)
+{
+    p.torvel = m_main.whileAlive([](MainController& c) { return c.getTorvel(); });
+    p.torvelRecordSource = m_main.whileAlive([](MainController& c) -> std::shared_ptr<data::TorvelRecordSource> {
+        return data::TorvelModelRecordSource::fromTorvel(c.getTorvel());
+    });
+    // A start of the Torvel's live data for a process; an absent controller gives a failed start.
+    p.startTorvelLiveData = [torvelOf = p.torvel](const QString& requester) -> std::future<bool> {
+        const std::shared_ptr<arvion::torvel::Torvel> torvel = torvelOf();
+        if (!torvel) {
+            std::promise<bool> failed;
+            failed.set_value(false);
+            return failed.get_future();
+        }
+        return torvel->startLiveData(requester);
+    };
+    // The Brenna calibration's heart-beat (these duties live as long as the controller).
+    p.startBreHeartBeat = m_main.whileAlive([this](MainController&) { startSendingBreHeartBeat(); });
+    p.stopBreHeartBeat = m_main.whileAlive([this](MainController&) { stopSendingBreHeartBeat(); });
+}
+
+void BreMainDuties::openCalibrationProcess()
+{
+    MainController::ProcessWindow window;
+    window.make = [] { return std::make_shared<TorqueCalibrationController>(); };
+    window.registerView = [](ViewLoader& loader) { TorqueCalibrationController::registerView(loader); };
+    window.close = [](BaseController& c) { static_cast<TorqueCalibrationController&>(c).close(); };
+    m_main.openProcessWindow(window, QStringLiteral("calibration.dialog.title"),
+                             QStringLiteral("Error opening Torque Calibration Process: "));
+}
 
 void BreMainDuties::shutdown()
 {
@@ -42,7 +121,7 @@ void BreMainDuties::handleFamilyLoaded()
     const auto v = MainController::softwareVersionNumber(*text);
     if (!v)
         return;
-    if (*v < MainController::TORVEL_MIN_SOFTWARE_VERSION) {
+    if (*v < TORVEL_MIN_SOFTWARE_VERSION) {
         if (m_lblOldFirmwareDetectedSoftwareVersion)
             m_lblOldFirmwareDetectedSoftwareVersion->setText(settings::Settings::numberText(*v));
         if (m_dialogOldFirmwareDetected) {

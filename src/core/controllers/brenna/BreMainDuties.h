@@ -1,8 +1,10 @@
 #pragma once
-// The main window's Brenna duties: the Torvel heart-beat while its torque calibration runs and
-// the notice of an outdated Torvel software. The main controller owns one and forwards its
-// Brenna operations to it; the heart-beat worker is joined when it goes.
+// The main window's Brenna duties: the Torvel unit as device-model root and its connection, the
+// Torvel heart-beat while its torque calibration runs, the notice of an outdated Torvel software
+// and the torque-calibration window. The main controller owns one (made by the Brenna family);
+// the heart-beat worker is joined when it goes.
 
+#include "core/controllers/MainDuties.h"
 #include "core/controllers/brenna/TorvelUsbCommunicator.h"
 #include "utility/WorkerThread.h"
 
@@ -26,22 +28,35 @@ namespace gantrel::core::controllers {
 
 class MainController;
 
-class BreMainDuties
+class BreMainDuties : public MainDuties
 {
 public:
+    static constexpr double TORVEL_MIN_SOFTWARE_VERSION = 1.09;
+
     // `main` outlives this object (it owns it).
     explicit BreMainDuties(MainController& main);
-    ~BreMainDuties();
+    ~BreMainDuties() override;
     BreMainDuties(const BreMainDuties&) = delete;
     BreMainDuties& operator=(const BreMainDuties&) = delete;
 
+    helpers::ProductFamily family() const override { return helpers::ProductFamily::BRENNA; }
     // The outdated-software notice of the main view (bound at each load of the view).
-    void bindView(QWidget* root);
+    void bindView(QWidget* root) override;
+    // Follows the Torvel unit's connection.
+    void watchSystem() override;
     // After the Brenna family was loaded with its unit connected: shows the notice for a Torvel
     // software below the lowest supported version, hides it otherwise (UI thread).
-    void handleFamilyLoaded();
+    void handleFamilyLoaded() override;
+    // The Torvel unit for a page controller.
+    void fillDeviceRefs(DeviceRefs& refs) override;
+    // The Torvel unit, its records, its live-data start and the heart-beat for processes.
+    void addProcessProviders(process::ProcessContext::Providers& providers) override;
     // Ends the heart-beat and joins its worker (also done when this object goes).
-    void shutdown();
+    void shutdown() override;
+
+    // Opens the Brenna torque-calibration window over the main window (UI thread): a new
+    // controller each time; the window's close request goes to the controller's close().
+    void openCalibrationProcess();
 
     void startSendingBreHeartBeat();
     void stopSendingBreHeartBeat();

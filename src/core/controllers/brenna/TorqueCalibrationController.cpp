@@ -1,4 +1,5 @@
 #include "core/controllers/brenna/TorqueCalibrationController.h"
+#include "core/controllers/brenna/BreWindows.h"
 
 #include "arvion/ArvionModule.h"
 #include "arvion/torvel/Torvel.h"
@@ -298,7 +299,7 @@ void TorqueCalibrationController::updateSoftware()
         return;
     }
     QWidget* window = viewRoot() ? viewRoot()->window() : nullptr;
-    ServiceGantrelApp::onlineFWUpdater(nullptr, {std::make_shared<ShowWindowAgain>(window)});
+    BreWindows::onlineFWUpdater(nullptr, {std::make_shared<ShowWindowAgain>(window)});
 }
 
 // ---- screens ------------------------------------------------------------------------------------

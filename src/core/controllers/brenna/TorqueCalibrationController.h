@@ -6,7 +6,7 @@
 // calibration process it makes when its view loads. Which screen a process state brings to the
 // front is a table (screenFor).
 //
-// Opening: MainController::openCalibrationProcess (register the view, load VIEW with a new
+// Opening: BreMainDuties::openCalibrationProcess (register the view, load VIEW with a new
 // controller, a modal window, onLayOut); the window's close request goes to close(). Every
 // CANCEL and CLOSE and the title bar's close go through close(): the process is destroyed (its
 // run stopped, the unit's calibration cancelled, the live data stopped) and released off the UI
@@ -89,7 +89,7 @@ public:
     bool hasUserConsent() const { return m_userConsent; }
 
     // Tests: the process factory (set before the view loads) and the opener of the firmware
-    // updater (ServiceGantrelApp::onlineFWUpdater by default).
+    // updater (BreWindows::onlineFWUpdater by default).
     void setProcessFactory(ProcessFactory factory) { m_processFactory = std::move(factory); }
     void setUpdaterOpener(std::function<void()> opener) { m_updaterOpener = std::move(opener); }
 

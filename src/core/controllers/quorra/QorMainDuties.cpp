@@ -1,7 +1,12 @@
 #include "core/controllers/quorra/QorMainDuties.h"
 
+#include "connectivity/socketcan/NativeCanUtils.h"
 #include "core/ServiceGantrelApp.h"
+#include "core/ViewLoader.h"
 #include "core/controllers/MainController.h"
+#include "core/controllers/quorra/QorTorqueCalibrationController.h"
+#include "core/controllers/quorra/QorWindows.h"
+#include "core/process/quorra/data/QuorraModulesBikeSource.h"
 #include "core/controllers/MainWindowDialogs.h"
 #include "core/controllers/ProgressThrottle.h"
 #include "core/helpers/Utilities.h"
@@ -42,10 +47,19 @@ namespace gantrel::core::controllers {
 QorMainDuties::QorMainDuties(MainController& main) : m_main(main)
 {
     m_anchor->self = this;
+    m_main.provideRoot<quorra::QorSystem>([] {
+        // Process singletons keep this system until the program's static objects go; its end
+        // calls into the SocketCAN command runner, which must therefore be made before them.
+        connectivity::socketcan::NativeCanUtils::commandRunner();
+        return std::make_shared<quorra::QorSystem>(false);
+    });
+    // The Quorra firmware updater starts this window's online check at the end of every run.
+    process::FWUpdate::QorFWUpdater::setOnlineCheckStarter([this] { onlineUpdateCheck(); });
 }
 
 QorMainDuties::~QorMainDuties()
 {
+    process::FWUpdate::QorFWUpdater::setOnlineCheckStarter({});
     {
         // A progress report or an observation running now ends before this object goes.
         std::lock_guard lock(m_anchor->mutex);
@@ -88,6 +102,55 @@ void QorMainDuties::onLayOut(auth::AuthRoles role)
     if (role == auth::AuthRoles::BASIC || role == auth::AuthRoles::DEALER)
         installFlashFixSubscriptions();
     installBundleGuessSubscriptions();
+}
+
+void QorMainDuties::connectDialogs(MainWindowDialogs& dialogs)
+{
+    connect(&dialogs, &MainWindowDialogs::fwUpdateClicked, this, &QorMainDuties::fwUpdate, Qt::UniqueConnection);
+    connect(&dialogs, &MainWindowDialogs::skipFwUpdateClicked, this, &QorMainDuties::skipFwUpdate, Qt::UniqueConnection);
+    connect(&dialogs, &MainWindowDialogs::flashFixConsentClicked, this, &QorMainDuties::flashFixConsent,
+            Qt::UniqueConnection);
+    connect(&dialogs, &MainWindowDialogs::flashFixNoConsentClicked, this, &QorMainDuties::flashFixNoConsent,
+            Qt::UniqueConnection);
+    connect(&dialogs, &MainWindowDialogs::continueToBundleUpdateClicked, this, &QorMainDuties::continueToBundleUpdate,
+            Qt::UniqueConnection);
+}
+
+void QorMainDuties::watchSystem() { m_main.watchConnection(m_main.getQorSystem(), helpers::ProductFamily::QUORRA); }
+
+bool QorMainDuties::blocksGlobalAlert() const
+{
+    return process::FWUpdate::QorFWUpdater::getInstance()->isRunning() || isFlashFixRunning();
+}
+
+void QorMainDuties::fillDeviceRefs(DeviceRefs& refs)
+{
+    refs.m_qorSystem = m_main.getQorSystem();
+    refs.m_motor = refs.m_qorSystem->getMotor();
+    refs.m_display = refs.m_qorSystem->getDisplay();
+    refs.m_battery = refs.m_qorSystem->getBattery();
+    refs.m_torqueSensor = refs.m_qorSystem->getTorqueSensor();
+    refs.m_iotDevice = refs.m_qorSystem->getIoTDevice();
+    refs.m_gearSensor = refs.m_qorSystem->getGearSensor();
+    refs.m_rangeExtender = refs.m_qorSystem->getRangeExtender();
+}
+
+void QorMainDuties::addProcessProviders(process::ProcessContext::Providers& p)
+{
+    p.qorSystem = m_main.whileAlive([](MainController& c) { return c.getQorSystem(); });
+    p.qorBikeSource = m_main.whileAlive([](MainController& c) -> std::shared_ptr<data::QorBikeSource> {
+        return data::QuorraModulesBikeSource::fromSystem(c.getQorSystem());
+    });
+}
+
+void QorMainDuties::openQorCalibrationProcess()
+{
+    MainController::ProcessWindow window;
+    window.make = [] { return std::make_shared<QorTorqueCalibrationController>(); };
+    window.registerView = [](ViewLoader& loader) { QorTorqueCalibrationController::registerView(loader); };
+    window.close = [](BaseController& c) { static_cast<QorTorqueCalibrationController&>(c).close(); };
+    m_main.openProcessWindow(window, QStringLiteral("qor_calibration.dialog.title"),
+                             QStringLiteral("Error opening Qor Torque Calibration Process: "));
 }
 
 void QorMainDuties::installBundleGuessSubscriptions()
@@ -293,7 +356,7 @@ void QorMainDuties::fwUpdate()
             m_main.dialogs()->onlineDialog()->close();
     }
     const auto bundle = process::FWUpdate::QorFWUpdater::getInstance()->getOnlineBundle();
-    ServiceGantrelApp::qorFWBundleUpdater(std::const_pointer_cast<quorra::FirmwareBundle>(bundle));
+    QorWindows::qorFWBundleUpdater(std::const_pointer_cast<quorra::FirmwareBundle>(bundle));
 }
 
 void QorMainDuties::skipFwUpdate()
@@ -644,7 +707,7 @@ void QorMainDuties::continueToBundleUpdate()
     const auto fix = flashFix();
     const auto bundle = fix ? fix->getFurtherUpdateBundle() : nullptr;
     fixDialogClose();
-    ServiceGantrelApp::qorFWBundleUpdater(std::const_pointer_cast<quorra::FirmwareBundle>(bundle));
+    QorWindows::qorFWBundleUpdater(std::const_pointer_cast<quorra::FirmwareBundle>(bundle));
 }
 
 void QorMainDuties::fixDialogClose()

@@ -1,10 +1,12 @@
 #pragma once
-// The main window's Quorra duties: the online firmware check and its invitation, the motor
-// flash-fix supervision in its dialog, the kick-overrun correction and the guess of the installed
-// bundle. The main controller owns one and forwards its Quorra operations to it; the workers
-// started here are stopped and joined when it goes.
+// The main window's Quorra duties: the Quorra system as device-model root and its connection,
+// the online firmware check and its invitation, the motor flash-fix supervision in its dialog,
+// the kick-overrun correction, the guess of the installed bundle and the Quorra torque-calibration
+// window. The main controller owns one (made by the Quorra family); the workers started here are
+// stopped and joined when it goes.
 
 #include "core/auth/AuthRoles.h"
+#include "core/controllers/MainDuties.h"
 #include "core/process/quorra/motorflashfix/QorMotorFlashFix.h"
 #include "quorra/display/Display.h"
 #include "quorra/motor/FlashState.h"
@@ -34,7 +36,7 @@ namespace gantrel::core::controllers {
 
 class MainController;
 
-class QorMainDuties : public QObject
+class QorMainDuties : public QObject, public MainDuties
 {
     Q_OBJECT
 public:
@@ -54,13 +56,30 @@ public:
     explicit QorMainDuties(MainController& main);
     ~QorMainDuties() override;
 
+    helpers::ProductFamily family() const override { return helpers::ProductFamily::QUORRA; }
     // The Quorra share of the main view's layout: for BASIC and DEALER the flash-fix records
     // and subscriptions; for every role the installed-bundle guess, run again whenever the
     // display, the battery, the motor or the torque sensor publishes its connectivity.
-    void onLayOut(auth::AuthRoles role);
+    void onLayOut(auth::AuthRoles role) override;
+    // The online invitation's and the flash-fix dialog's buttons.
+    void connectDialogs(MainWindowDialogs& dialogs) override;
+    // Follows the Quorra system's connection.
+    void watchSystem() override;
+    // The family loaded with its system connected: an online check.
+    void handleFamilyLoaded() override { onlineUpdateCheck(); }
+    // The Quorra firmware updater or the flash fix is running.
+    bool blocksGlobalAlert() const override;
+    // The Quorra system and its modules for a page controller.
+    void fillDeviceRefs(DeviceRefs& refs) override;
+    // The Quorra system and the bike report's view of it for processes.
+    void addProcessProviders(process::ProcessContext::Providers& providers) override;
     // At the program's end: ends a run of the flash fix this window started for good, drops
     // the subscriptions on the modules and stops and joins the workers.
-    void shutdown();
+    void shutdown() override;
+
+    // Opens the Quorra torque-calibration window over the main window (UI thread): a new
+    // controller each time; the window's close request goes to the controller's close().
+    void openQorCalibrationProcess();
 
     // ---- Online firmware check -------------------------------------------------------------
     void onlineUpdateCheck();

@@ -150,7 +150,7 @@ TEST_F(TSCalibrationPageTest, EditionRegistersThePage)
     auto main = std::make_shared<basic::BasicMainController>();
     const auto page = core::ControllerRegistry::instance().create(TSCalibrationController::CLASS_NAME);
     EXPECT_NE(std::dynamic_pointer_cast<TSCalibrationController>(page), nullptr);
-    EXPECT_EQ(main->breTSCalibrationPage()->controllerClass(), TSCalibrationController::CLASS_NAME);
+    EXPECT_EQ(main->calibrationPage()->controllerClass(), TSCalibrationController::CLASS_NAME);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "core/CoreViews.h"
 #include "core/controllers/ProgressBarListener.h"
+#include "core/controllers/brenna/BreWindows.h"
 #include "core/controllers/ProgressThrottle.h"
 #include "support/core/TorvelUpdateFixture.h"
 #include "utility/Secrets.h"
@@ -412,7 +413,7 @@ TEST_F(FirmwareUpdateControllerTest, ProgramOpenersShowBothWindows)
         return nullptr;
     };
     int runs = 0;
-    ServiceGantrelApp::onlineFWUpdater(std::make_shared<FollowUp>(true, runs), {});
+    BreWindows::onlineFWUpdater(std::make_shared<FollowUp>(true, runs), {});
     ASSERT_EQ(runs, 0);
     QDialog* unit = openDialogWith("fwUpdateStack");
     ASSERT_NE(unit, nullptr);
@@ -423,7 +424,7 @@ TEST_F(FirmwareUpdateControllerTest, ProgramOpenersShowBothWindows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(openDialogWith("fwUpdateStack"), nullptr);
 
-    ServiceGantrelApp::batteryUpdater();
+    BreWindows::batteryUpdater();
     QDialog* battery = openDialogWith("batteryUpdateStack");
     ASSERT_NE(battery, nullptr);
     EXPECT_EQ(battery->windowModality(), Qt::ApplicationModal);

@@ -110,10 +110,10 @@ TEST_F(MainControllerTorvelTest, BikeBlockHoldsExactlyTheAnsweredRecords)
 TEST_F(MainControllerTorvelTest, HeartBeatReachesTheUnitAsFrames)
 {
     connect();
-    main->setHeartBeatPeriod(5ms);
-    main->startSendingBreHeartBeat();
+    main->brenna().setHeartBeatPeriod(5ms);
+    main->brenna().startSendingBreHeartBeat();
     ASSERT_TRUE(plugged->unit().waitForFrames(6, 7, 3));
-    main->stopSendingBreHeartBeat();
+    main->brenna().stopSendingBreHeartBeat();
     const auto frames = plugged->unit().receivedFrames(6, 7);
     const auto version = BreMainDuties::heartBeatVersion(ServiceGantrelApp::getGantrelRawVersion(),
                                                          ServiceGantrelApp::getGantrelVersion());
@@ -131,9 +131,9 @@ TEST_F(MainControllerTorvelTest, HeartBeatReachesTheUnitAsFrames)
 TEST_F(MainControllerTorvelTest, HeartBeatEndsWhileTheUnitIsNotConnected)
 {
     main = std::make_unique<test::PlainMainController>();
-    main->setHeartBeatPeriod(5ms);
-    main->startSendingBreHeartBeat();
-    EXPECT_TRUE(eventually([&] { return !main->isSendingBreHeartBeat(); }));
+    main->brenna().setHeartBeatPeriod(5ms);
+    main->brenna().startSendingBreHeartBeat();
+    EXPECT_TRUE(eventually([&] { return !main->brenna().isSendingBreHeartBeat(); }));
     EXPECT_TRUE(plugged->unit().receivedFrames(6, 7).empty());
 }
 

@@ -126,7 +126,7 @@ TEST_F(MainControllerOnlineCheckTest, BundleThatCannotBeUsedIsNotReachable)
     publish(R"({"version":1,"content":{"version":"1","entries":[]}})");
     ASSERT_NE(QorFWUpdater::getInstance()->getOnlineBundle(), nullptr);
     PlainMainController controller;
-    controller.runOnlineCheck();
+    controller.quorra().runOnlineCheck();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_notices->received.empty(); }, 5000));
     EXPECT_EQ(m_notices->received,
               (std::vector<std::pair<NotificationType, bool>>{{NotificationType::FIRMWARE_UPDATE_NOT_REACHABLE, true}}));
@@ -139,9 +139,9 @@ TEST_F(MainControllerOnlineCheckTest, BikeWithoutModulesGetsNoNotice)
     ASSERT_NE(bundle, nullptr);
     ASSERT_TRUE(bundle->isValid());
     PlainMainController controller;
-    controller.runOnlineCheck(); // runs on this thread: what it tells is told when it returns
+    controller.quorra().runOnlineCheck(); // runs on this thread: what it tells is told when it returns
     EXPECT_TRUE(m_notices->received.empty());
-    EXPECT_FALSE(controller.isFirmwareUpdateNotifiedForSession());
+    EXPECT_FALSE(controller.quorra().isFirmwareUpdateNotifiedForSession());
 }
 
 // ---- In the live window, on the simulated bike -------------------------------------------
@@ -199,11 +199,11 @@ protected:
         m_system = std::make_shared<QorSystem>(options);
         m_system->forceSetCANInterface(m_bike.toolEnd());
         m_main->setQorSystemForTesting(m_system);
-        m_main->setOnlineCheckClockForTesting([this] { return m_now; }, 300ms);
+        m_main->quorra().setOnlineCheckClockForTesting([this] { return m_now; }, 300ms);
     }
     void TearDown() override
     {
-        m_main->setOnlineCheckClockForTesting({}, 2000ms);
+        m_main->quorra().setOnlineCheckClockForTesting({}, 2000ms);
         m_bike.clear();
         m_system->forceSetCANInterface(nullptr);
         m_main->setQorSystemForTesting(nullptr);
@@ -222,7 +222,7 @@ protected:
     {
         m_now = now;
         m_notices->received.clear();
-        m_main->runOnlineCheck();
+        m_main->quorra().runOnlineCheck();
         QCoreApplication::processEvents();
         auto* invitation = m_main->dialogs()->onlineDialog();
         const bool shown = invitation->isOpen();

@@ -1,0 +1,50 @@
+#pragma once
+// A family's share of the main window, made by the family (Family::makeMainDuties) and owned by
+// the main controller, which calls these hooks at the points of its life cycle: binding the view,
+// laying it out (where a family also starts to follow its system's connection), the family being
+// loaded, the program's end. Device-model roots and process providers are given to the
+// controller by the duties' constructor or addProcessProviders. UI thread, except where noted.
+
+#include "core/auth/AuthRoles.h"
+#include "core/controllers/DeviceRefs.h"
+#include "core/helpers/ProductFamily.h"
+#include "core/process/ProcessContext.h"
+
+class QWidget;
+
+namespace gantrel::core::controllers {
+
+class CanSetupController;
+class MainWindowDialogs;
+
+class MainDuties
+{
+public:
+    virtual ~MainDuties() = default;
+
+    virtual helpers::ProductFamily family() const = 0;
+    // The family's controls of the main view (at each load of the view).
+    virtual void bindView(QWidget* root) { (void)root; }
+    // At each layout of the main view, after its dialogs were made.
+    virtual void onLayOut(auth::AuthRoles role) { (void)role; }
+    // The dialogs' buttons that belong to the family (at each layout).
+    virtual void connectDialogs(MainWindowDialogs& dialogs) { (void)dialogs; }
+    // At the end of each layout: follow the family's system and report its connection to the
+    // main controller (addConnectedSystem / removeConnectedSystem, on the UI thread).
+    virtual void watchSystem() {}
+    // After the family was loaded with its system connected.
+    virtual void handleFamilyLoaded() {}
+    // Whether a job of the family keeps window-wide alerts away now (any thread).
+    virtual bool blocksGlobalAlert() const { return false; }
+    // The family's share of what processes read of the application (once, at construction of
+    // the main controller; providers must answer nothing once the controller is gone).
+    virtual void addProcessProviders(process::ProcessContext::Providers& providers) { (void)providers; }
+    // The family's share of the references a page controller reads (at its initialize).
+    virtual void fillDeviceRefs(DeviceRefs& refs) { (void)refs; }
+    // The CAN set-up controller, once it is made.
+    virtual void prepareCanSetup(CanSetupController& setup) { (void)setup; }
+    // At the program's end: drop subscriptions on the device models, stop and join workers.
+    virtual void shutdown() {}
+};
+
+} // namespace gantrel::core::controllers

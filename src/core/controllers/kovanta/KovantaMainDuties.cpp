@@ -1,0 +1,59 @@
+#include "core/controllers/kovanta/KovantaMainDuties.h"
+
+#include "core/ServiceGantrelApp.h"
+#include "core/controllers/CanSetupController.h"
+#include "core/controllers/MainController.h"
+
+#include <QThreadPool>
+
+namespace gantrel::core::controllers {
+
+KovantaMainDuties::KovantaMainDuties(MainController& main) : m_main(main)
+{
+    m_main.provideRoot<kovanta::KovantaSystem>([] {
+        return ServiceGantrelApp::isSystemSupported(helpers::ProductFamily::KOVANTA)
+                   ? kovanta::KovantaSystem::externalSystem(kv1SystemOptions())
+                   : std::make_shared<kovanta::KovantaSystem>();
+    });
+}
+
+// The registration scans for interfaces and may run commands: on the shared pool, never on the
+// thread that asked for the system (often the UI thread).
+kovanta::KovantaSystem::Options KovantaMainDuties::kv1SystemOptions()
+{
+    kovanta::KovantaSystem::Options options;
+    options.registerInBackground = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+    return options;
+}
+
+void KovantaMainDuties::watchSystem()
+{
+    m_main.watchConnection(m_main.getKV1System(), helpers::ProductFamily::KOVANTA);
+}
+
+void KovantaMainDuties::fillDeviceRefs(DeviceRefs& refs)
+{
+    refs.m_kv1System = m_main.getKV1System();
+    refs.m_vcu = refs.m_kv1System->getVCU();
+    refs.m_driveUnit = refs.m_kv1System->getDriveUnit();
+    refs.m_kv1Battery = refs.m_kv1System->getBattery();
+    refs.m_kv1TorqueSensor = refs.m_kv1System->getTorqueSensor();
+    refs.m_connectorBracket = refs.m_kv1System->getConnectorBracket();
+    refs.m_remote = refs.m_kv1System->getRemote();
+    refs.m_integrationCable = refs.m_kv1System->getIntegrationCable();
+}
+
+void KovantaMainDuties::addProcessProviders(process::ProcessContext::Providers& p)
+{
+    p.kovantaSystem = m_main.whileAlive([](MainController& c) { return c.getKV1System(); });
+}
+
+void KovantaMainDuties::prepareCanSetup(CanSetupController& setup)
+{
+    if (!ServiceGantrelApp::isSystemSupported(helpers::ProductFamily::KOVANTA))
+        return;
+    MainController* main = &m_main;
+    setup.setKovantaSystemSource([main](bool create) { return create ? main->getKV1System() : main->existingKV1System(); });
+}
+
+} // namespace gantrel::core::controllers
