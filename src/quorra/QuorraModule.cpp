@@ -1,7 +1,6 @@
 #include "quorra/QuorraModule.h"
 
 #include "connectivity/CANif.h"
-#include "connectivity/ModuleConsole.h"
 #include "quorra/FirmwareBundle.h"
 #include "quorra/VersionUtil.h"
 #include "quorra/display/NordicBootloader.h"
@@ -76,13 +75,12 @@ QuorraModule::CanWiring QuorraModule::wiringOf(DeviceRole role)
 }
 
 QuorraModule::QuorraModule(Key, DeviceRole role, Property<ModuleState> &stateKey, Property<HeartBeat> &heartBeatKey)
-    : m_role(role)
+    : ModuleCore("Quorra-" + toString(role).toStdString(), toString(role))
+    , m_role(role)
     , m_wiring(wiringOf(role))
     , m_connectivityProperty(stateKey)
     , m_heartBeatProperty(heartBeatKey)
     , m_heartBeatCanID(heartBeatKey.getCanId().value_or(CANID::NOT_QUORRA))
-    , m_tasks("Quorra-" + toString(role).toStdString(),
-              [this](const char *what) { reportHookFailure("background task", what); })
 {
     if (!heartBeatKey.getCanId())
         throw InvalidArgumentError("the heart-beat key of a Quorra module needs its CAN id");
@@ -102,51 +100,6 @@ QuorraModule::QuorraModule(Key, DeviceRole role, Property<ModuleState> &stateKey
 QuorraModule::~QuorraModule()
 {
     shutDown(); // normally done already by create()'s deleter, while the whole module lived
-}
-
-void QuorraModule::shutDown()
-{
-    // One call at a time does the work, and every step of it is safe to repeat: a call made
-    // while another is under way waits for it, so that its caller (create()'s deleter) never
-    // goes on while the first still joins the module's threads, and a later call joins what an
-    // earlier one on the module's own thread had to leave. A call from one of the module's own
-    // threads, which the call under way may be joining, does not wait: it returns at once.
-    std::unique_lock once(m_shutDownMutex, std::defer_lock);
-    if (!m_tasks.onOwnThread())
-        once.lock();
-    else if (!once.try_lock())
-        return;
-    {
-        std::lock_guard bind(m_bindMutex);
-        m_shutDown = true;
-        std::shared_ptr<CANif> canIf;
-        {
-            std::lock_guard lock(m_ifMutex);
-            canIf = std::move(m_canIf);
-            m_canIf.reset();
-        }
-        if (canIf)
-            bindListeners(canIf, false);
-        m_bootloader->setCAN(nullptr);
-    }
-    m_tasks.shutDown();
-    // Last: a task still finishing above may have published.
-    m_properties.close();
-}
-
-void QuorraModule::setClock(Clock clock)
-{
-    m_clock = std::move(clock);
-}
-
-std::int64_t QuorraModule::now() const
-{
-    return m_clock ? m_clock() : CANMessage::currentTimeMillis();
-}
-
-bool QuorraModule::runTask(std::function<void()> task)
-{
-    return m_tasks.runTask(std::move(task));
 }
 
 // --- accessors ------------------------------------------------------------------------------
@@ -187,21 +140,10 @@ void QuorraModule::setSerialNumber(std::optional<QString> serialNumber)
     m_serialNumber = std::move(serialNumber);
 }
 
-std::shared_ptr<CANif> QuorraModule::getCaNif() const
-{
-    std::lock_guard lock(m_ifMutex);
-    return m_canIf;
-}
-
 bool QuorraModule::isConnected() const
 {
     const ModuleState s = getState();
     return s == ModuleState::APP_CONNECTED || s == ModuleState::BL_CONNECTED || s == ModuleState::TEST_CONNECTED;
-}
-
-QString QuorraModule::roleText() const
-{
-    return toString(m_role);
 }
 
 // --- heart-beats and state ------------------------------------------------------------------
@@ -229,7 +171,7 @@ void QuorraModule::handleHeartBeatFrame(const CANMessage &message)
 
 void QuorraModule::handleHeartBeat(const HeartBeat &heartBeat)
 {
-    m_tracker.heardAt(now());
+    tracker().heardAt(now());
     std::uint64_t rawFW = heartBeat.fwVersion();
     ModuleType type = heartBeat.moduleType();
     // Torque sensors of the first series announce 0xF900: they run version 2.4.0.
@@ -239,7 +181,7 @@ void QuorraModule::handleHeartBeat(const HeartBeat &heartBeat)
     }
     m_hwVersion.store(heartBeat.hwVersion());
     m_rawFWVersion.store(rawFW);
-    m_tracker.setModes(heartBeat.bootloaderMode(), heartBeat.deviceStatus() == DeviceStatus::FCT_TEST_MODE);
+    tracker().setModes(heartBeat.bootloaderMode(), heartBeat.deviceStatus() == DeviceStatus::FCT_TEST_MODE);
     {
         std::lock_guard lock(m_dataMutex);
         m_deviceStatus = heartBeat.deviceStatus();
@@ -262,44 +204,31 @@ bool QuorraModule::updateConnected()
         // bootloader bit is not taken); otherwise it is connected, in bootloader mode, exactly
         // when its DFU client is.
         const std::int64_t t = now();
-        const std::int64_t heard = m_tracker.lastMessageTime();
+        const std::int64_t heard = tracker().lastMessageTime();
         const bool heardOnCan = heard != 0 && heard != m_dfuHeardAt.load() && t - heard < m_timings.connectionWindowMs;
-        const bool fct = m_tracker.fctTestMode();
-        m_tracker.setModes(false, fct);
+        const bool fct = tracker().fctTestMode();
+        tracker().setModes(false, fct);
         if (!(interfaceConnected && heardOnCan)) {
             const bool dfu = m_dfuBootloader->isConnected();
-            m_tracker.setModes(dfu, fct);
+            tracker().setModes(dfu, fct);
             if (dfu) {
                 m_dfuHeardAt.store(t);
-                m_tracker.heardAt(t);
+                tracker().heardAt(t);
                 // The probe may learn the hardware type after the version that made the client
                 // connected: take it over once it is known.
                 if (getState() == ModuleState::BL_CONNECTED && !getType()
                     && m_dfuBootloader->getModuleType() != ModuleType::NA)
-                    m_tasks.post([this] { takeOverDfuInfo(); });
+                    tasks().post([this] { takeOverDfuInfo(); });
             }
             interfaceConnected = dfu;
         }
     }
-    return m_tracker.evaluate(interfaceConnected, now(), m_timings.connectionWindowMs,
-                              [this](const connectivity::ConnectionTracker::Change &change) {
-                                  m_tasks.post([this, change] { runTransition(change.oldState, change.newState); });
-                              });
+    return evaluateState(interfaceConnected, m_timings.connectionWindowMs);
 }
 
-bool QuorraModule::waitUntilQuiet(std::chrono::milliseconds timeout)
-{
-    return m_tasks.waitUntilIdle(timeout);
-}
-
-void QuorraModule::reportHookFailure(const char *hook, const char *what)
-{
-    logError(roleText() + QStringLiteral(": ") + QString::fromLatin1(hook) + QStringLiteral(" failed: ")
-             + (what ? QString::fromUtf8(what) : QStringLiteral("null")));
-}
-
-// Runs on the serial executor, one change at a time, in the order the changes were claimed.
-void QuorraModule::runTransition(ModuleState oldState, ModuleState newState)
+// Before the log line of a change: the display's identity from its DFU client, and on entering
+// the application the versions and serial number to forget and the listening to renew.
+void QuorraModule::enterState(ModuleState oldState, ModuleState newState)
 {
     if (newState == ModuleState::BL_CONNECTED && m_dfuBootloader)
         takeOverDfuInfo();
@@ -313,24 +242,12 @@ void QuorraModule::runTransition(ModuleState oldState, ModuleState newState)
         }
         refreshSubscribers();
     }
+}
 
-    const bool connected = newState != ModuleState::DISCONNECTED;
-    const QString mode = newState == ModuleState::APP_CONNECTED    ? QStringLiteral("normal")
-                         : newState == ModuleState::TEST_CONNECTED ? QStringLiteral("test")
-                                                                   : QStringLiteral("bootloader");
-    logInfo(roleText() + QStringLiteral(" is now ")
-            + (connected ? QStringLiteral("connected in ") + mode + QStringLiteral(" mode.")
-                         : QStringLiteral("disconnected")));
-
-    // A failing hook is reported; the remaining actions of the change still run.
-    try {
-        handleStateChange(oldState, newState);
-    } catch (const std::exception &e) {
-        reportHookFailure("handleStateChange", e.what());
-    } catch (...) {
-        reportHookFailure("handleStateChange", nullptr);
-    }
-
+// After the hook: the answer listeners follow the state, the state is published, and on
+// entering the application its essential parameters are read.
+void QuorraModule::announceState(ModuleState, ModuleState newState)
+{
     moveAnswerListeners(getCaNif(), newState);
     dispatchProperty(m_connectivityProperty, newState);
 
@@ -381,7 +298,7 @@ void QuorraModule::moveAnswerListeners(const std::shared_ptr<CANif> &canIf, Modu
 // The listeners that follow the binding: the heart-beat listener and the request engine's
 // answer listener (on every answer id the role has). Unbinding also takes the module itself
 // off every list of the interface.
-void QuorraModule::bindListeners(const std::shared_ptr<CANif> &canIf, bool bind)
+void QuorraModule::bindListeners(const std::shared_ptr<CANif> &canIf)
 {
     const std::int32_t heartBeatId[] = {QorCANMessage::idOf(m_heartBeatCanID)};
     std::array<std::int32_t, 3> answerIds{};
@@ -392,44 +309,21 @@ void QuorraModule::bindListeners(const std::shared_ptr<CANif> &canIf, bool bind)
     }
     if (m_wiring.respTest)
         answerIds[n++] = QorCANMessage::idOf(*m_wiring.respTest);
-    const std::span<const std::int32_t> answers(answerIds.data(), n);
-    if (bind) {
-        canIf->addMessageListener(&m_heartBeatListener, heartBeatId);
-        if (n > 0)
-            canIf->addMessageListener(&m_engine.answerListener(), answers);
-        return;
-    }
+    canIf->addMessageListener(&m_heartBeatListener, heartBeatId);
+    if (n > 0)
+        canIf->addMessageListener(&m_engine.answerListener(), std::span<const std::int32_t>(answerIds.data(), n));
+}
+
+void QuorraModule::unbindListeners(const std::shared_ptr<CANif> &canIf)
+{
     canIf->removeMessageListener(this, {});
     canIf->removeMessageListener(&m_heartBeatListener, {});
     canIf->removeMessageListener(&m_engine.answerListener(), {});
 }
 
-void QuorraModule::setCANIf(std::shared_ptr<CANif> canIf)
+void QuorraModule::bindBootloader(const std::shared_ptr<CANif> &canIf)
 {
-    std::lock_guard bind(m_bindMutex);
-    if (m_shutDown)
-        return;
-    const auto old = getCaNif();
-    if (old == canIf)
-        return;
-    if (old) {
-        // The pointer goes first, as in shutDown(), so that a listener added late sees it gone.
-        {
-            std::lock_guard lock(m_ifMutex);
-            m_canIf.reset();
-        }
-        bindListeners(old, false);
-        m_tracker.forget();
-    }
-    updateConnected();
-    {
-        std::lock_guard lock(m_ifMutex);
-        m_canIf = canIf;
-    }
-    if (canIf)
-        bindListeners(canIf, true);
     m_bootloader->setCAN(canIf);
-    updateConnected();
 }
 
 void QuorraModule::listenOn(const std::shared_ptr<CANif> &canIf, std::span<const std::int32_t> ids)
@@ -472,8 +366,7 @@ void QuorraModule::removeSubscribers(const void *owner, std::initializer_list<co
 
 void QuorraModule::removeAllSubscribers(const void *owner)
 {
-    for (auto &unsubscribe : m_subscribers.takeAll(owner))
-        unsubscribe();
+    removeAllOf(m_subscribers, owner);
 }
 
 void QuorraModule::refreshSubscribers()
@@ -486,11 +379,6 @@ void QuorraModule::refreshSubscribers()
     }
 }
 
-void QuorraModule::logDispatchError(const char *what)
-{
-    debugError(QStringLiteral("Error dispatching property: ") + (what ? QString::fromUtf8(what) : QStringLiteral("null")));
-}
-
 // --- frames ---------------------------------------------------------------------------------
 
 void QuorraModule::receiveCANMessage(const CANMessage &message)
@@ -498,7 +386,7 @@ void QuorraModule::receiveCANMessage(const CANMessage &message)
     const QorCANMessage qor(message);
     if (!qor.valid())
         return;
-    m_tracker.heardAt(now());
+    tracker().heardAt(now());
     const CANID entry = qor.canId();
     // Answers are taken by the request engine's own listener; here they only count as heard.
     if (hasParameterIds() && (entry == m_wiring.resp || entry == m_wiring.respAuth))
@@ -673,33 +561,6 @@ bool QuorraModule::executeFCTParameters(const Parameters *parameters)
 {
     (void)parameters;
     return false;
-}
-
-// --- console lines --------------------------------------------------------------------------
-
-void QuorraModule::debugError(const QString &text)
-{
-    connectivity::ModuleConsole::debugError(text);
-}
-
-void QuorraModule::debugInfo(const QString &text)
-{
-    connectivity::ModuleConsole::debugInfo(text);
-}
-
-void QuorraModule::debugWarning(const QString &text)
-{
-    connectivity::ModuleConsole::debugWarning(text);
-}
-
-void QuorraModule::logError(const QString &text)
-{
-    connectivity::ModuleConsole::logError(text);
-}
-
-void QuorraModule::logInfo(const QString &text)
-{
-    connectivity::ModuleConsole::logInfo(text);
 }
 
 // --- bootloader -----------------------------------------------------------------------------

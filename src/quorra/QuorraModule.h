@@ -5,11 +5,12 @@
 // the live-value keys with their subscribers, and the parameter request protocol (batch and
 // single reads, writes, executes, and the motor's factory-test requests).
 //
-// The base is composed of one part per job: a ConnectionTracker (state and when the module was
-// last heard), a SubscriberRegistry (who subscribed to which key), ModuleProperties (the
-// subscribers and last values under each key, the module's own), one RequestEngine for plain,
-// authenticated and factory-test requests, and a ModuleTaskRunner (the module's serial executor
-// and its background tasks).
+// The base stands on the module core the device families share (connectivity::ModuleCore: the
+// binding, the shut-down, the ConnectionTracker and the skeleton of a state change, the
+// ModuleProperties with the subscribers and last values under each key, and the
+// ModuleTaskRunner with the serial executor and background tasks) and fills in its hooks. Its
+// own parts are a SubscriberRegistry (who subscribed to which key) and one RequestEngine for
+// plain, authenticated and factory-test requests.
 //
 // How a module class is built on the base:
 // - Derive from QuorraModule; the constructor takes a QuorraModule::Key as its first argument
@@ -40,14 +41,13 @@
 // run requests (reads block: never on the UI thread or a dispatcher thread). A state change is
 // claimed by exactly one caller and its actions run on the serial executor; waitUntilQuiet()
 // waits until every change claimed so far has run.
-#include "connectivity/CANMessageListener.h"
+#include "connectivity/ModuleCore.h"
+#include "connectivity/ModuleFactory.h"
 #include "quorra/Bootloader.h"
-#include "connectivity/ConnectionTracker.h"
 #include "quorra/DeviceRole.h"
 #include "quorra/DeviceStatus.h"
 #include "quorra/HeartBeat.h"
 #include "quorra/ModuleState.h"
-#include "utility/ModuleTaskRunner.h"
 #include "quorra/ModuleType.h"
 #include "quorra/ModulePropertySubscriber.h"
 #include "quorra/Property.h"
@@ -59,7 +59,6 @@
 #include "quorra/parameters/Parameters.h"
 #include "quorra/parameters/PieceValues.h"
 #include "utility/GatedDelivery.h"
-#include "utility/ModuleProperties.h"
 #include "utility/PropertySlot.h"
 #include "utility/SubscriberRegistry.h"
 #include "utility/SubscriptionGate.h"
@@ -100,29 +99,10 @@ template <typename T>
 using PropertySlot = utility::PropertySlot<T, ModulePropertySubscriber<T>>;
 using utility::SubscriptionGate;
 
-class QuorraModule : public connectivity::CANMessageListener
+class QuorraModule : public connectivity::ModuleCore, public connectivity::ModuleFactory<QuorraModule>
 {
 public:
     using CANID = QorCANMessage::CANID;
-    using Clock = std::function<std::int64_t()>; // wall-clock ms since the epoch
-
-    // The pass that only create() hands out: a module's constructor takes it, so every module
-    // is owned by a shared_ptr that shuts it down before destroying it.
-    class Key
-    {
-        friend class QuorraModule;
-        Key() = default;
-    };
-
-    template <typename Module, typename... Args>
-    static std::shared_ptr<Module> create(Args &&...args)
-    {
-        static_assert(std::is_base_of_v<QuorraModule, Module>);
-        return std::shared_ptr<Module>(new Module(Key{}, std::forward<Args>(args)...), [](Module *module) {
-            module->shutDown();
-            delete module;
-        });
-    }
 
     // Timing constants of the connection window and the request protocol.
     struct Timings
@@ -155,7 +135,6 @@ public:
 
     // --- identity and heart-beat data -------------------------------------------------------
     DeviceRole getRole() const { return m_role; }
-    ModuleState getState() const { return m_tracker.state(); }
     std::optional<ModuleType> getType() const;
     std::optional<DeviceStatus> getDeviceStatus() const;
     int getHWVersion() const { return m_hwVersion.load(); }
@@ -166,17 +145,15 @@ public:
     // version known from the heart-beats.
     virtual std::optional<std::uint64_t> getBootloaderFWVersion() const;
     std::optional<QString> getSerialNumber() const;
-    std::int64_t getLastMessageTime() const { return m_tracker.lastMessageTime(); }
-    std::shared_ptr<connectivity::CANif> getCaNif() const;
+    std::int64_t getLastMessageTime() const { return tracker().lastMessageTime(); }
+    std::shared_ptr<connectivity::CANif> getCaNif() const { return getCANIf(); }
     const CanWiring &getWiring() const { return m_wiring; }
     // Whether the role has parameter ids at all; a module without them sends no request.
     bool hasParameterIds() const { return m_wiring.req != CANID::NOT_QUORRA; }
 
     bool isConnected() const;
-    bool isAppConnected() const { return getState() == ModuleState::APP_CONNECTED; }
     bool inBootloaderMode() const { return getState() == ModuleState::BL_CONNECTED; }
     bool isTestConnected() const { return getState() == ModuleState::TEST_CONNECTED; }
-    bool isBootloaderMode() const { return m_tracker.bootloaderMode(); }
 
     // --- bootloader -------------------------------------------------------------------------
     // The module's bootloader client (for the display its serial DFU client), kept for life.
@@ -205,12 +182,7 @@ public:
     virtual void handleHeartBeat(const HeartBeat &heartBeat);
     // Re-evaluates the connection state; a change is claimed here and its actions are queued on
     // the serial executor. Returns whether the module counts as connected.
-    bool updateConnected();
-    // Waits until every state change claimed so far has run its actions; false on time-out
-    // (and at once on the serial executor itself).
-    bool waitUntilQuiet(std::chrono::milliseconds timeout = std::chrono::seconds(5));
-    // Binds the module to an interface, or detaches it (nullptr).
-    void setCANIf(std::shared_ptr<connectivity::CANif> canIf);
+    bool updateConnected() override;
     void startListeningTo(const PropertyBase &key);
     void stopListeningTo(const PropertyBase &key);
 
@@ -233,7 +205,7 @@ public:
     void refreshSubscribers();
     // This module's subscribers under the key, and the last value it published there while it
     // had subscribers (nothing after shutDown()).
-    std::size_t subscriberCount(const PropertyBase &key) const { return m_properties.subscriberCount(&key); }
+    std::size_t subscriberCount(const PropertyBase &key) const { return properties().subscriberCount(&key); }
     bool hasSubscribers(const PropertyBase &key) const { return subscriberCount(key) > 0; }
     template <typename T>
     std::optional<T> getLastValue(const Property<T> &key) const;
@@ -273,31 +245,13 @@ public:
     // The frame entry for the module's answer ids and key frames.
     void receiveCANMessage(const connectivity::CANMessage &message) override;
 
-    // Runs a task on a background thread of the module (the shared asynchronous pool of the
-    // module); false once the module is shut down. The task must not outlive the module's
-    // objects it uses: shutDown() interrupts and joins it.
-    bool runTask(std::function<void()> task);
-    // Background tasks started by runTask() and not yet ended (tests wait for none).
-    std::size_t backgroundTasksRunning() const { return m_tasks.tasksRunning(); }
+    // The module core provides setCANIf, waitUntilQuiet, runTask (a task must not outlive the
+    // module's objects it uses), the console lines and shutDown (create()'s deleter calls it;
+    // after it no hook or subscriber is called by the module and no subscription is taken).
 
-    // --- console lines ----------------------------------------------------------------------
-    static void debugError(const QString &text);
-    static void debugInfo(const QString &text);
-    static void debugWarning(const QString &text);
-    static void logError(const QString &text);
-    static void logInfo(const QString &text);
-
-    // Detaches the module from its interface, drops queued state changes, interrupts its
-    // background tasks and joins its threads, then drops every subscription and value (waiting
-    // for deliveries still running); after it no hook or subscriber is called by the module and
-    // new subscriptions are not taken. create()'s deleter calls it. Another call waits for one
-    // under way and then finds nothing left to do (one from the module's own thread returns at once).
-    void shutDown();
-
-    // Tests: shorter timings and an injected clock (set before the module is used).
+    // Tests: shorter timings (set before the module is used).
     void setTimings(const Timings &timings) { m_timings = timings; }
     const Timings &timings() const { return m_timings; }
-    void setClock(Clock clock);
 
 protected:
     QuorraModule(Key key, DeviceRole role, Property<ModuleState> &stateKey, Property<HeartBeat> &heartBeatKey);
@@ -313,13 +267,12 @@ protected:
     // Hooks of the subclasses.
     virtual void handleParameters(parameters::Parameters &parameters) = 0;
     virtual void handleQorCANMessage(const QorCANMessage &message) = 0;
-    virtual void handleStateChange(ModuleState oldState, ModuleState newState) = 0;
+    void handleStateChange(ModuleState oldState, ModuleState newState) override = 0;
     virtual void readEssentialParameters() = 0;
     // Pieces whose single read gives up after the first unanswered try (the IoT module's).
     virtual bool readOnceOnly(const parameters::Param &) const { return false; }
 
     void setSerialNumber(std::optional<QString> serialNumber);
-    std::int64_t now() const;
 
 private:
     friend class RequestEngine;
@@ -359,19 +312,21 @@ private:
         const std::shared_ptr<SubscriptionGate> m_gate;
     };
 
+    // The module core's hooks.
+    void bindListeners(const std::shared_ptr<connectivity::CANif> &canIf) override;
+    void unbindListeners(const std::shared_ptr<connectivity::CANif> &canIf) override;
+    void bindBootloader(const std::shared_ptr<connectivity::CANif> &canIf) override;
+    void enterState(ModuleState oldState, ModuleState newState) override;
+    void announceState(ModuleState oldState, ModuleState newState) override;
+
     void handleHeartBeatFrame(const connectivity::CANMessage &message);
     void takeOverDfuInfo();
-    void runTransition(ModuleState oldState, ModuleState newState);
     void moveAnswerListeners(const std::shared_ptr<connectivity::CANif> &canIf, ModuleState state);
     // Adds the module to the ids' lists of canIf unless canIf is no longer its interface.
     void listenOn(const std::shared_ptr<connectivity::CANif> &canIf, std::span<const std::int32_t> ids);
-    void bindListeners(const std::shared_ptr<connectivity::CANif> &canIf, bool bind);
-    void logDispatchError(const char *what);
-    void reportHookFailure(const char *hook, const char *what);
 
     CANID requestEntry(const parameters::Param &piece, bool write, bool execute) const;
     bool isErrorAnswer(std::uint32_t id, bool flag) const;
-    QString roleText() const;
 
     const DeviceRole m_role;
     const CanWiring m_wiring;
@@ -380,9 +335,7 @@ private:
     const CANID m_heartBeatCanID;
     HeartBeatListener m_heartBeatListener{*this};
     Timings m_timings;
-    Clock m_clock;
 
-    connectivity::ConnectionTracker m_tracker;
     std::atomic<int> m_hwVersion{0};
     std::atomic<std::uint64_t> m_rawFWVersion{0};
 
@@ -393,21 +346,13 @@ private:
     std::optional<std::uint64_t> m_rawBlFWVersion;
     std::optional<QString> m_serialNumber;
 
-    mutable std::mutex m_ifMutex; // the bound interface pointer
-    std::shared_ptr<connectivity::CANif> m_canIf;
-    std::recursive_mutex m_shutDownMutex; // one shutDown at a time (see shutDown)
-    std::mutex m_bindMutex; // serialises setCANIf and shutDown
-    bool m_shutDown = false; // under m_bindMutex
-
     std::unique_ptr<Bootloader> m_bootloader;
     display::NordicBootloader *m_dfuBootloader = nullptr; // the same object, for the display
     // The time the DFU client last counted as hearing the display (not a CAN frame).
     std::atomic<std::int64_t> m_dfuHeardAt{-1};
 
     utility::SubscriberRegistry<PropertyBase> m_subscribers;
-    utility::ModuleProperties m_properties;
     RequestEngine m_engine{*this};
-    utility::ModuleTaskRunner m_tasks; // last: its threads end before the parts they use
 };
 
 // --- templates --------------------------------------------------------------------------------
@@ -423,31 +368,17 @@ void QuorraModule::registerSubscriber(const void *owner, Property<T> &key, std::
     auto gate = std::make_shared<SubscriptionGate>();
     auto wrapper = std::make_shared<ConsumerSubscriber<T>>(std::move(consumer), context, gate);
     // The context's link to the gate lasts as long as the subscription, not the context's life.
-    const QMetaObject::Connection closing =
-        context != nullptr ? utility::GatedDelivery::closeWith(context, gate) : QMetaObject::Connection();
-    const auto slot = m_properties.slotFor<PropertySlot<T>>(&key); // nullptr once shut down: nothing is taken
-    bool added = false;
-    // The owner's entry and the key's subscription are made together, so that a concurrent
-    // removal for the owner takes both or neither.
-    auto previous = m_subscribers.replace(
-        owner, key,
-        [this, &key, raw = wrapper.get(), closing] {
-            QObject::disconnect(closing);
-            removePropertySubscriber<T>(raw, key);
-        },
-        [&] { added = slot && slot->addSubscriber(wrapper, gate) != nullptr; });
-    if (previous)
-        previous();
+    const QMetaObject::Connection closing = closingLink(context, gate);
+    const auto slot = properties().slotFor<PropertySlot<T>>(&key); // nullptr once shut down: nothing is taken
+    const bool added = replaceSubscription(
+        m_subscribers, owner, key, closing, [this, &key, raw = wrapper.get()] { removePropertySubscriber<T>(raw, key); },
+        [&] { return slot && slot->addSubscriber(wrapper, gate) != nullptr; });
     if (!added)
         return;
     startListeningTo(key);
     if (isAppConnected()) {
         if (const std::optional<T> last = slot->getLastValue(); last && gate->enter()) {
-            struct Leave
-            {
-                SubscriptionGate &g;
-                ~Leave() { g.leave(); }
-            } leave{*gate};
+            const SubscriptionGate::Inside inside(*gate);
             wrapper->handle(*last);
         }
     }
@@ -459,7 +390,7 @@ void QuorraModule::registerPropertySubscriber(const std::shared_ptr<ModuleProper
 {
     if (!subscriber)
         throw InvalidArgumentError("registerPropertySubscriber: no subscriber");
-    const auto slot = m_properties.slotFor<PropertySlot<T>>(&key);
+    const auto slot = properties().slotFor<PropertySlot<T>>(&key);
     if (!slot)
         return; // shut down
     m_subscribers.rememberKey(key);
@@ -467,11 +398,7 @@ void QuorraModule::registerPropertySubscriber(const std::shared_ptr<ModuleProper
     const auto gate = slot->addSubscriber(subscriber);
     if (gate && isAppConnected()) {
         if (const std::optional<T> last = slot->getLastValue(); last && gate->enter()) {
-            struct Leave
-            {
-                SubscriptionGate &g;
-                ~Leave() { g.leave(); }
-            } leave{*gate};
+            const SubscriptionGate::Inside inside(*gate);
             subscriber->handle(*last);
         }
     }
@@ -480,43 +407,28 @@ void QuorraModule::registerPropertySubscriber(const std::shared_ptr<ModuleProper
 template <typename T>
 void QuorraModule::removePropertySubscriber(const ModulePropertySubscriber<T> *subscriber, Property<T> &key)
 {
-    const auto slot = m_properties.find<PropertySlot<T>>(&key);
-    if (!slot)
-        return;
-    slot->removeSubscriber(subscriber);
-    if (slot->subscriberCount() == 0)
+    if (dropSubscriber<PropertySlot<T>>(&key, subscriber))
         stopListeningTo(key);
 }
 
 template <typename T>
 std::optional<T> QuorraModule::getLastValue(const Property<T> &key) const
 {
-    const auto slot = m_properties.find<PropertySlot<T>>(&key);
+    const auto slot = properties().find<PropertySlot<T>>(&key);
     return slot ? slot->getLastValue() : std::nullopt;
 }
 
 template <typename T>
 void QuorraModule::dispatchProperty(Property<T> &key, const T &value)
 {
-    const auto slot = m_properties.find<PropertySlot<T>>(&key);
+    const auto slot = properties().find<PropertySlot<T>>(&key);
     if (!slot)
         return; // nobody ever subscribed here
     const auto subscribers = slot->snapshot();
     if (subscribers->empty())
         return;
     slot->setLastValue(value);
-    for (const auto &entry : *subscribers) {
-        if (!entry.gate->enter())
-            continue; // removed since the snapshot was taken
-        try {
-            entry.subscriber->handle(value);
-        } catch (const std::exception &e) {
-            logDispatchError(e.what());
-        } catch (...) {
-            logDispatchError(nullptr);
-        }
-        entry.gate->leave();
-    }
+    deliverToAll(*subscribers, [&value](ModulePropertySubscriber<T> &subscriber) { subscriber.handle(value); });
 }
 
 } // namespace gantrel::quorra
