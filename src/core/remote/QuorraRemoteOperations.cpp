@@ -1,6 +1,7 @@
 #include "core/remote/QuorraRemoteOperations.h"
 
 #include "connectivity/remote/ParasiteCAN.h"
+#include "core/VertxManager.h"
 #include "core/remote/RemoteSessionSocket.h"
 #include "core/remote/Util.h"
 #include "quorra/QorCANMessage.h"
@@ -53,6 +54,8 @@ void QuorraRemoteOperations::queue(const QByteArray& payload)
             ++m_taken;
             startRunner = !m_runnerActive;
             m_runnerActive = true;
+            if (startRunner)
+                m_runnerHold = m_context.holdOwner();
         }
     }
     if (refused) {
@@ -62,7 +65,7 @@ void QuorraRemoteOperations::queue(const QByteArray& payload)
     // One pool worker takes the operations in turn, so the supporter's queue never holds more of
     // the pool (which also runs the session loop) than that.
     if (startRunner)
-        m_context.startRunner();
+        VertxManager::getVertx()->start([this] { runQueued(); });
 }
 
 void QuorraRemoteOperations::refuse(bool tellTechnician)
@@ -79,6 +82,7 @@ void QuorraRemoteOperations::refuse(bool tellTechnician)
 
 void QuorraRemoteOperations::runQueued()
 {
+    std::shared_ptr<const void> hold; // goes last, after the lock: it may end the owner and these operations
     while (true) {
         QByteArray payload;
         {
@@ -88,6 +92,7 @@ void QuorraRemoteOperations::runQueued()
                 m_taken = 0;
                 m_runnerActive = false;
                 m_refusalTold = false;
+                hold = std::move(m_runnerHold);
                 return;
             }
             payload = std::move(m_waiting.front());

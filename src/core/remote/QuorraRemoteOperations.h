@@ -5,8 +5,8 @@
 // run in turn by one pool task. The one operation there is reads torque-sensor parameters through
 // the CAN relay and answers the supporter on the session socket.
 //
-// Threads: queue comes from the socket's thread, runQueued runs on the pool, deliver comes from
-// the CAN relay's threads.
+// Threads: queue comes from the socket's thread, the queue runs on the networking instance's
+// pool, deliver comes from the CAN relay's threads.
 #include "connectivity/CANMessage.h"
 
 #include <QByteArray>
@@ -58,15 +58,15 @@ public:
     };
 
     // What the operations run in: the CAN relay and its owner (the bus is written as the owner),
-    // the session socket for the answers, whether the session still runs, and how a pool task
-    // that calls runQueued is started (it keeps whoever owns these operations alive).
+    // the session socket for the answers, whether the session still runs, and a reference to
+    // whoever owns these operations, held while a run is under way.
     struct Context
     {
         std::shared_ptr<connectivity::remote::ParasiteCAN> relay;
         const connectivity::remote::RelayOwner* owner = nullptr;
         std::shared_ptr<RemoteSessionSocket> socket;
         std::function<bool()> running;
-        std::function<void()> startRunner;
+        std::function<std::shared_ptr<const void>()> holdOwner;
     };
 
     QuorraRemoteOperations(Context context, Timings timings);
@@ -74,8 +74,6 @@ public:
     // On the socket's thread: takes an operation (its code and arguments) into the queue, or
     // refuses it when MAX_REMOTE_OPERATIONS are taken already.
     void queue(const QByteArray& payload);
-    // On the pool: runs the queued operations in turn until none is left or the session ends.
-    void runQueued();
     // One operation's code and arguments.
     void handle(const QByteArray& payload);
     void readMSParameters(std::span<const std::uint8_t> codes);
@@ -84,6 +82,8 @@ public:
     void deliver(const connectivity::CANMessage& message);
 
 private:
+    // On the pool: runs the queued operations in turn until none is left or the session ends.
+    void runQueued();
     void refuse(bool tellTechnician);
 
     const Context m_context;
@@ -98,6 +98,10 @@ private:
     std::deque<QByteArray> m_waiting;
     std::size_t m_taken = 0;     // waiting and running, at most MAX_REMOTE_OPERATIONS
     bool m_runnerActive = false; // a pool task takes the queue
+    // The owner, kept alive by the pool task's run. Held here rather than in the task, whose
+    // hand-over inside the pool is ordered by locks that ThreadSanitizer does not see: the task
+    // carries a bare pointer, and the run's first step takes m_mutex.
+    std::shared_ptr<const void> m_runnerHold;
     bool m_refusalTold = false;  // the technician heard of the current run of refusals
 };
 

@@ -189,11 +189,7 @@ void RemoteCustomerAuthenticator::wire()
     m_operations = std::make_unique<QuorraRemoteOperations>(
         QuorraRemoteOperations::Context{
             m_parasiteCAN, this, m_socket, [this] { return m_running.load(); },
-            [this] {
-                // The pool task keeps the client, and so its operations, alive.
-                auto self = shared_from_this();
-                VertxManager::getVertx()->start([self] { self->m_operations->runQueued(); });
-            }},
+            [this] { return std::shared_ptr<const void>(shared_from_this()); }},
         QuorraRemoteOperations::Timings{m_timings.parameterWait, m_timings.parameterPasses});
     m_socket->setReceiver([weak = weak_from_this()](std::span<const std::uint8_t> bytes) {
         if (auto client = weak.lock())
