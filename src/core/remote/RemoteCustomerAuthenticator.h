@@ -14,14 +14,19 @@
 // The client's TLS material, the service's host and the registration challenge come from the
 // deployment file (utility::Secrets); a missing or unusable item makes getInstance fail with a
 // RemoteServiceError before anything is wired, and the secrets are never logged.
+//
+// This class wires the relays into the Quorra system and runs the session loop; the service's
+// API calls are RemoteRegistration's, the session socket is RemoteSessionSocket's, and the
+// supporter's remote operations are QuorraRemoteOperations'.
 #include "connectivity/CANInterfaceConsumer.h"
 #include "connectivity/SerialDeviceConsumer.h"
 #include "connectivity/remote/RelayOwner.h"
 #include "core/auth/AuthRoles.h"
-#include "core/helpers/http/HttpClient.h"
 #include "core/remote/ChatMessage.h"
 #include "core/remote/ClientState.h"
-#include "core/remote/FrameReader.h"
+#include "core/remote/QuorraRemoteOperations.h"
+#include "core/remote/RemoteRegistration.h"
+#include "core/remote/RemoteSessionSocket.h"
 #include "core/remote/RemoteUser.h"
 #include "core/remote/Session.h"
 
@@ -32,20 +37,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
-
-class QSslSocket;
 
 namespace gantrel::utility {
 class Secrets;
-template <typename T>
-class OneTimeCountDownLatch;
 } // namespace gantrel::utility
 
 namespace gantrel::connectivity {
@@ -88,19 +86,14 @@ public:
     static constexpr quint16 DEFAULT_API_PORT = 8444;
     static constexpr quint16 DEFAULT_SOCKET_PORT = 8044;
     static constexpr qsizetype CHALLENGE_LENGTH = 12;
-    // Largest answer body of the service taken (a user or a session is a few hundred bytes).
-    static constexpr qint64 MAX_ANSWER_SIZE = 64 * 1024;
-    // Largest answer of a torque-sensor parameter read sent to the peer.
-    static constexpr std::size_t MAX_OPERATION_ANSWER = 1024;
-    // Remote operations taken at once (the one running and those waiting); more are refused,
-    // with a chat answer to the supporter and a console line for the technician. A supporter's
-    // tool asks for one parameter read and waits for its answer (up to a few seconds); room for
-    // a few more covers repeated clicks, and each waiting one keeps its frame (2 KiB at most).
-    static constexpr std::size_t MAX_REMOTE_OPERATIONS = 4;
-    static constexpr std::int32_t TS_COMMAND_REQUEST_ID = 0x302;
-    static constexpr std::int32_t TS_COMMAND_RESPONSE_ID = 0x312;
-    static constexpr std::uint8_t TS_READ_PARAMETER = 0x31;
-    static constexpr std::uint8_t TS_STATE_OK = 0x80;
+    // The bounds and codes of the parts (see there).
+    static constexpr qint64 MAX_ANSWER_SIZE = RemoteRegistration::MAX_ANSWER_SIZE;
+    static constexpr std::size_t MAX_OPERATION_ANSWER = QuorraRemoteOperations::MAX_OPERATION_ANSWER;
+    static constexpr std::size_t MAX_REMOTE_OPERATIONS = QuorraRemoteOperations::MAX_REMOTE_OPERATIONS;
+    static constexpr std::int32_t TS_COMMAND_REQUEST_ID = QuorraRemoteOperations::TS_COMMAND_REQUEST_ID;
+    static constexpr std::int32_t TS_COMMAND_RESPONSE_ID = QuorraRemoteOperations::TS_COMMAND_RESPONSE_ID;
+    static constexpr std::uint8_t TS_READ_PARAMETER = QuorraRemoteOperations::TS_READ_PARAMETER;
+    static constexpr std::uint8_t TS_STATE_OK = QuorraRemoteOperations::TS_STATE_OK;
 
     struct Timings
     {
@@ -175,7 +168,7 @@ public:
     std::optional<RemoteUser> getRemoteUser() const { return getRegisteredUser(); }
     virtual bool isRunning() const;
     ClientState getState() const { return m_state.load(); }
-    std::int64_t getServerTimeOffset() const { return m_serverTimeOffset.load(); }
+    std::int64_t getServerTimeOffset() const { return m_socket->serverTimeOffset(); }
 
     // Consumers.
     void handleConnected(const std::shared_ptr<connectivity::CANif>& interface) override;
@@ -219,8 +212,8 @@ protected:
     ChatListener m_chatListener;
 
 private:
-    struct Tls;
-    RemoteCustomerAuthenticator(Settings settings, Wiring wiring, Timings timings, std::unique_ptr<Tls> tls);
+    RemoteCustomerAuthenticator(Settings settings, Wiring wiring, Timings timings,
+                                std::shared_ptr<const helpers::http::TlsContext> webTrust, QSslConfiguration socketOptions);
     void wire();
 
     void runLoop(const QString& name);
@@ -228,29 +221,18 @@ private:
     bool pause(std::chrono::milliseconds duration); // false when stopped
     void registerClient(const QString& name);
     void checkSession();
-    std::optional<helpers::http::HttpClient::Answer> performHttpRequestSync(helpers::http::HttpClient::Request request);
-    helpers::http::HttpClient::Request request(const QByteArray& method, const QString& path) const;
-    void sendWithoutWaiting(helpers::http::HttpClient::Request request);
-    void initiateSocket();
+    void dropRegistration(); // the service no longer knows the client
     void sendHandshake();
     void resetSession();
-    void closeSockets();
     void setRelayActive(bool active);
     bool isAcceptedSession(const Session& session) const;
-    bool socketUsable() const { return m_hasSessionSocket.load() && m_socketReady.load(); }
-    std::int64_t now() const;
-    void debugError(const QString& text) const;
-    void debugMessage(const QString& text) const;
-    void debugWarning(const QString& text) const;
-
-    // On the socket's thread.
-    void adoptPendingSocket(QSslSocket* socket, const QByteArray& chunk);
-    void handleSocketClosed(QSslSocket* socket);
 
     const Settings m_settings;
     Wiring m_wiring;
     const Timings m_timings;
-    std::unique_ptr<Tls> m_tls;
+    const RemoteRegistration m_registration;
+    const std::shared_ptr<RemoteSessionSocket> m_socket;
+    std::unique_ptr<QuorraRemoteOperations> m_operations; // made by wire()
     bool m_wired = false;
     std::atomic<bool> m_destroyed{false};
 
@@ -264,29 +246,6 @@ private:
     std::mutex m_loopMutex; // held by the session loop for its whole run
     std::optional<std::pair<QString, QString>> m_accepted; // session id and supporter id; under m_mutex
     bool m_registrationDropped = false;                    // in this cycle; loop thread only
-
-    // Socket state: the sockets themselves only on the event-loop thread, their presence
-    // published for the other threads.
-    QSslSocket* m_sessionSocket = nullptr;
-    QSslSocket* m_pendingSocket = nullptr;
-    std::atomic<bool> m_hasSessionSocket{false};
-    std::atomic<bool> m_hasPendingSocket{false};
-    std::atomic<bool> m_socketReady{false};
-    std::atomic<std::int64_t> m_serverTimeOffset{0};
-    FrameReader m_reader; // event-loop thread only
-
-    // Waits for torque-sensor answers, by CAN id.
-    using Latch = utility::OneTimeCountDownLatch<QByteArray>;
-    std::mutex m_latchMutex;
-    std::map<std::int32_t, std::vector<std::shared_ptr<Latch>>> m_interestingIds;
-    // The supporter's remote operations, run in turn by one pool task.
-    void runRemoteOperations();
-    void refuseRemoteOperation(bool tellTechnician);
-    std::mutex m_remoteOperationMutex;
-    std::deque<QByteArray> m_remoteOperations;  // waiting
-    std::size_t m_remoteOperationsTaken = 0;    // waiting and running, at most MAX_REMOTE_OPERATIONS
-    bool m_remoteOperationRunning = false;      // a pool task takes the queue
-    bool m_remoteOperationRefusalTold = false;  // the technician heard of the current run of refusals
 };
 
 } // namespace gantrel::core::remote
