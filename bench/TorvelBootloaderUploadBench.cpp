@@ -2,7 +2,8 @@
 // A 256 KiB firmware upload into the simulated Torvel HID bootloader, next to a floor measured
 // in the same iteration: the same number of report round trips (the start request, one 37-byte
 // packet and its answer per block, the EOT and its answer) over the scripted HID device through
-// the same UsbHidModel, with no protocol work. Goal on record: within 1.25x of the floor.
+// the same UsbHidModel, with no protocol work. Goal: within 1.25x of the floor (the counter
+// `ratio`).
 //
 // A second benchmark runs the upload against a bootloader that answers from a fixed buffer, so
 // that its allocation count is the updater's own: flashing must not allocate per packet.
@@ -159,6 +160,7 @@ void BM_TorvelBootloaderUpload256K(benchmark::State& state)
     state.counters["upload_ms"] = benchmark::Counter(uploadSeconds / n * 1e3);
     state.counters["floor_ms"] = benchmark::Counter(floorTotal / n * 1e3);
     state.counters["x_floor"] = benchmark::Counter(uploadSeconds / floorTotal);
+    state.counters["ratio"] = benchmark::Counter(uploadSeconds / floorTotal);
 }
 
 // Answers every packet with its ACK and the EOT with ACK from a fixed buffer, allocating nothing.

@@ -2,7 +2,8 @@
 // The unit's answer decoders on their hot paths: a stream of live-data answers decoded into the
 // live-data record (allocations per answer must stay 0), and a burst of 1000 fault answers
 // decoded into the fault memory, each next to a floor measured in the same run that copies the
-// same bytes into a record under its lock. Goal: within 2x of the floor.
+// same bytes into a record under its lock. Goal: within 2x of the floor (the counter `ratio`
+// of the side-by-side benchmarks).
 #include "AllocationCounter.h"
 
 #include "arvion/torvel/properties/FaultMemory.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -129,6 +131,75 @@ void BM_FaultBurstCopyFloor(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kBurst));
 }
 BENCHMARK(BM_FaultBurstCopyFloor)->Unit(benchmark::kMicrosecond);
+
+// Decode and floor side by side in one run: each iteration times one pass of the decoder over
+// the frames and one pass of the copy floor over the same bytes; `ratio` is decoder over floor.
+// range(0): listeners of the record.
+void BM_LiveDataDecodeRatio(benchmark::State &state)
+{
+    const auto frames = liveFrames();
+    props::LiveData record;
+    int changes = 0;
+    const auto listener = gantrel::utility::PropertyChangeListener::fromFunction([&](const auto &) { ++changes; });
+    if (state.range(0) > 0)
+        record.addPropertyChangeListener(listener);
+    CopyFloor<props::LiveData::kPayloadSize> floor;
+    double decodeSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto &frame : frames)
+            benchmark::DoNotOptimize(record.decode(frame, 2.21));
+        const auto middle = std::chrono::steady_clock::now();
+        for (const auto &frame : frames) {
+            floor.store(frame);
+            benchmark::DoNotOptimize(floor.bytes.data());
+        }
+        const auto end = std::chrono::steady_clock::now();
+        decodeSeconds += std::chrono::duration<double>(middle - start).count();
+        floorSeconds += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    const double answers = static_cast<double>(state.iterations()) * static_cast<double>(frames.size());
+    state.counters["ns_per_answer"] = benchmark::Counter(decodeSeconds / answers * 1e9);
+    state.counters["floor_ns_per_answer"] = benchmark::Counter(floorSeconds / answers * 1e9);
+    state.counters["ratio"] = benchmark::Counter(decodeSeconds / floorSeconds);
+    state.SetItemsProcessed(static_cast<std::int64_t>(answers));
+}
+BENCHMARK(BM_LiveDataDecodeRatio)->Arg(0)->Arg(1)->UseManualTime();
+
+// The 1000-fault burst and its floor side by side, as above.
+void BM_FaultBurstRatio(benchmark::State &state)
+{
+    const auto answers = faultAnswers();
+    props::FaultMemory memory;
+    std::mutex mutex;
+    std::vector<std::array<std::uint8_t, props::FaultMemory::kWidePayloadSize>> stored(kBurst);
+    double burstSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        memory.reset();
+        for (const auto &a : answers)
+            benchmark::DoNotOptimize(memory.decode(a, 2.21));
+        const auto middle = std::chrono::steady_clock::now();
+        for (std::size_t n = 0; n < answers.size(); ++n) {
+            std::lock_guard lock(mutex);
+            std::memcpy(stored[n].data(), answers[n].data(), answers[n].size());
+        }
+        benchmark::DoNotOptimize(stored.data());
+        const auto end = std::chrono::steady_clock::now();
+        burstSeconds += std::chrono::duration<double>(middle - start).count();
+        floorSeconds += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["burst_us"] = benchmark::Counter(burstSeconds / n * 1e6);
+    state.counters["floor_us"] = benchmark::Counter(floorSeconds / n * 1e6);
+    state.counters["ratio"] = benchmark::Counter(burstSeconds / floorSeconds);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kBurst));
+}
+BENCHMARK(BM_FaultBurstRatio)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace
 
