@@ -27,7 +27,8 @@ void Observable::fireChanged()
 {
     static const QVariant before(false);
     static const QVariant after(true);
-    m_changes.firePropertyChange(CHANGED, before, after);
+    // false to true always differs: no equality test, and no event when nobody listens.
+    m_changes.fireKnownChange(CHANGED, before, after);
 }
 
 } // namespace gantrel::utility

@@ -60,37 +60,48 @@ void PropertyChangeSupport::firePropertyChange(const QString& propertyName, cons
 {
     if (sameValue(oldValue, newValue))
         return;
-    firePropertyChange(PropertyChangeEvent(m_source, m_sourceType, propertyName, oldValue, newValue));
+    fireKnownChange(propertyName, oldValue, newValue);
 }
 
 void PropertyChangeSupport::firePropertyChange(const PropertyChangeEvent& event)
 {
     if (sameValue(event.getOldValue(), event.getNewValue()))
         return;
+    Targets targets;
+    collect(event.getPropertyName(), targets);
+    deliver(targets, event);
+}
 
-    // The live listeners, copied under the lock: the first few in place, so that firing for a
-    // handful of listeners (the usual case, once per decoded frame) allocates nothing.
-    constexpr std::size_t kInlineTargets = 4;
-    std::array<std::shared_ptr<PropertyChangeListener>, kInlineTargets> firstTargets;
-    std::vector<std::shared_ptr<PropertyChangeListener>> moreTargets;
-    std::size_t count = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        std::erase_if(m_entries, [](const Entry& e) { return e.listener.expired(); });
-        for (const Entry& e : m_entries) {
-            if (e.propertyName && *e.propertyName != event.getPropertyName())
-                continue;
-            if (auto live = e.listener.lock()) {
-                if (count < kInlineTargets)
-                    firstTargets[count] = std::move(live);
-                else
-                    moreTargets.push_back(std::move(live));
-                ++count;
-            }
+void PropertyChangeSupport::fireKnownChange(const QString& propertyName, const QVariant& oldValue,
+                                            const QVariant& newValue)
+{
+    Targets targets;
+    collect(propertyName, targets);
+    if (targets.count == 0)
+        return;
+    deliver(targets, PropertyChangeEvent(m_source, m_sourceType, propertyName, oldValue, newValue));
+}
+
+void PropertyChangeSupport::collect(const QString& propertyName, Targets& targets) const
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_entries, [](const Entry& e) { return e.listener.expired(); });
+    for (const Entry& e : m_entries) {
+        if (e.propertyName && *e.propertyName != propertyName)
+            continue;
+        if (auto live = e.listener.lock()) {
+            if (targets.count < Targets::kInline)
+                targets.first[targets.count] = std::move(live);
+            else
+                targets.more.push_back(std::move(live));
+            ++targets.count;
         }
     }
+}
 
-    const auto deliver = [&event](const std::shared_ptr<PropertyChangeListener>& listener) {
+void PropertyChangeSupport::deliver(const Targets& targets, const PropertyChangeEvent& event)
+{
+    const auto deliverOne = [&event](const std::shared_ptr<PropertyChangeListener>& listener) {
         try {
             listener->propertyChange(event);
         } catch (const std::exception& ex) {
@@ -102,10 +113,10 @@ void PropertyChangeSupport::firePropertyChange(const PropertyChangeEvent& event)
                 console->debugError(QStringLiteral("Listener of \"%1\" failed").arg(event.getPropertyName()));
         }
     };
-    for (std::size_t i = 0; i < std::min(count, kInlineTargets); ++i)
-        deliver(firstTargets[i]);
-    for (const auto& listener : moreTargets)
-        deliver(listener);
+    for (std::size_t i = 0; i < std::min(targets.count, Targets::kInline); ++i)
+        deliverOne(targets.first[i]);
+    for (const auto& listener : targets.more)
+        deliverOne(listener);
 }
 
 bool PropertyChangeSupport::hasListeners(const QString& propertyName) const

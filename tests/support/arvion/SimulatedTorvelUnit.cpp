@@ -246,9 +246,11 @@ void SimulatedTorvelUnit::startTransferIfIdle()
 
 void SimulatedTorvelUnit::queueBlock()
 {
-    const auto size = static_cast<qsizetype>(Link::kBlockSize);
-    const QByteArray data = m_sending.mid(static_cast<qsizetype>(m_block) * size, size);
-    queueReport(XmodemPackets::packet(static_cast<std::uint8_t>(m_block + 1), data));
+    const std::size_t from = m_block * Link::kBlockSize;
+    const auto length = static_cast<std::size_t>(m_sending.size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(m_sending.constData());
+    queueReport(XmodemPackets::packet(static_cast<std::uint8_t>(m_block + 1), bytes + std::min(from, length),
+                                      from < length ? std::min(Link::kBlockSize, length - from) : 0));
 }
 
 void SimulatedTorvelUnit::onWrite(const QByteArray& report)

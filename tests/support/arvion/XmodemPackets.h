@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -16,14 +18,26 @@ class XmodemPackets
 public:
     using Link = connectivity::xmodem::XmodemModel;
 
-    static QByteArray one(std::uint8_t control) { return QByteArray(1, static_cast<char>(control)); }
+    // A one-byte report; made once per byte value, so handing one out allocates nothing.
+    static QByteArray one(std::uint8_t control)
+    {
+        static const std::array<QByteArray, 256> reports = [] {
+            std::array<QByteArray, 256> all;
+            for (int i = 0; i < 256; ++i)
+                all[static_cast<std::size_t>(i)] = QByteArray(1, static_cast<char>(i));
+            return all;
+        }();
+        return reports[control];
+    }
 
     static int crcOf(const QByteArray& data)
     {
-        return connectivity::xmodem::ChecksumCalculator::crcCalc(
-            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.constData()),
-                                          static_cast<std::size_t>(data.size())),
-            static_cast<int>(data.size()));
+        return crcOf(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size()));
+    }
+    static int crcOf(const std::uint8_t* data, std::size_t size)
+    {
+        return connectivity::xmodem::ChecksumCalculator::crcCalc(std::span<const std::uint8_t>(data, size),
+                                                                 static_cast<int>(size));
     }
 
     // A block packet: SOH, number, its complement, 32 data bytes (padded with 0xFF), CRC high
@@ -31,14 +45,22 @@ public:
     static QByteArray packet(std::uint8_t number, const QByteArray& data, bool badComplement = false,
                              bool badCrc = false)
     {
-        QByteArray p;
-        p.append(static_cast<char>(Link::SOH));
-        p.append(static_cast<char>(number));
-        p.append(static_cast<char>(badComplement ? 0x00 : 0xFF - number));
-        p.append(data.leftJustified(static_cast<qsizetype>(Link::kBlockSize), '\xFF', true));
-        const int crc = crcOf(p.mid(3, static_cast<qsizetype>(Link::kBlockSize))) ^ (badCrc ? 1 : 0);
-        p.append(static_cast<char>(crc >> 8));
-        p.append(static_cast<char>(crc & 0xFF));
+        return packet(number, reinterpret_cast<const std::uint8_t*>(data.constData()),
+                      static_cast<std::size_t>(data.size()), badComplement, badCrc);
+    }
+    // The same from the first `size` bytes at `data` (at most 32 are taken).
+    static QByteArray packet(std::uint8_t number, const std::uint8_t* data, std::size_t size,
+                             bool badComplement = false, bool badCrc = false)
+    {
+        QByteArray p(static_cast<qsizetype>(Link::kPacketSize), '\xFF');
+        auto* bytes = reinterpret_cast<std::uint8_t*>(p.data());
+        bytes[0] = Link::SOH;
+        bytes[1] = number;
+        bytes[2] = badComplement ? 0x00 : static_cast<std::uint8_t>(0xFF - number);
+        std::copy_n(data, std::min(size, Link::kBlockSize), bytes + 3);
+        const int crc = crcOf(bytes + 3, Link::kBlockSize) ^ (badCrc ? 1 : 0);
+        bytes[35] = static_cast<std::uint8_t>(crc >> 8);
+        bytes[36] = static_cast<std::uint8_t>(crc & 0xFF);
         return p;
     }
 
@@ -47,10 +69,10 @@ public:
     {
         if (p.size() < static_cast<qsizetype>(Link::kPacketSize))
             return false;
-        const auto at = [&](int i) { return static_cast<std::uint8_t>(p.at(i)); };
-        if (at(0) != Link::SOH || at(1) != number || static_cast<std::uint8_t>(at(1) + at(2)) != 0xFF)
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(p.constData());
+        if (bytes[0] != Link::SOH || bytes[1] != number || static_cast<std::uint8_t>(bytes[1] + bytes[2]) != 0xFF)
             return false;
-        return crcOf(p.mid(3, static_cast<qsizetype>(Link::kBlockSize))) == (at(35) << 8 | at(36));
+        return crcOf(bytes + 3, Link::kBlockSize) == (bytes[35] << 8 | bytes[36]);
     }
 };
 

@@ -68,16 +68,30 @@ bool FaultMemory::decodeNumberOfFaults(std::span<const std::uint8_t> payload)
 
 void FaultMemory::addFault(const Fault& fault)
 {
-    std::vector<std::shared_ptr<FaultSubscriber>> subscribers;
+    std::shared_ptr<const Subscribers> subscribers;
     {
         std::lock_guard lock(m_mutex);
-        m_faults.insert_or_assign(fault.faultNumber, fault);
+        fileLocked(fault);
         m_numberOfFaults.store(fault.faultCount);
         subscribers = m_subscribers;
     }
-    for (const auto& s : subscribers)
+    for (const auto& s : *subscribers)
         s->faultReceived(fault);
     fireChanged();
+}
+
+void FaultMemory::fileLocked(const Fault& fault)
+{
+    if (m_faults.empty() || m_faults.back().faultNumber < fault.faultNumber) {
+        m_faults.push_back(fault);
+        return;
+    }
+    const auto at = std::lower_bound(m_faults.begin(), m_faults.end(), fault.faultNumber,
+                                     [](const Fault& f, std::int32_t number) { return f.faultNumber < number; });
+    if (at != m_faults.end() && at->faultNumber == fault.faultNumber)
+        *at = fault;
+    else
+        m_faults.insert(at, fault);
 }
 
 void FaultMemory::clearFaults()
@@ -101,7 +115,7 @@ QList<Fault> FaultMemory::getFaultMemory() const
     std::lock_guard lock(m_mutex);
     QList<Fault> out;
     out.reserve(static_cast<qsizetype>(m_faults.size()));
-    for (const auto& [number, fault] : m_faults)
+    for (const Fault& fault : m_faults)
         out.append(fault);
     return out;
 }
@@ -115,14 +129,19 @@ void FaultMemory::setNumberOfFaults(std::int32_t count)
 void FaultMemory::addSubscriber(const std::shared_ptr<FaultSubscriber>& subscriber)
 {
     std::lock_guard lock(m_mutex);
-    if (std::find(m_subscribers.begin(), m_subscribers.end(), subscriber) == m_subscribers.end())
-        m_subscribers.push_back(subscriber);
+    if (std::find(m_subscribers->begin(), m_subscribers->end(), subscriber) != m_subscribers->end())
+        return;
+    auto next = std::make_shared<Subscribers>(*m_subscribers);
+    next->push_back(subscriber);
+    m_subscribers = std::move(next);
 }
 
 void FaultMemory::removeSubscriber(const FaultSubscriber* subscriber)
 {
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_subscribers, [subscriber](const auto& s) { return s.get() == subscriber; });
+    auto next = std::make_shared<Subscribers>(*m_subscribers);
+    std::erase_if(*next, [subscriber](const auto& s) { return s.get() == subscriber; });
+    m_subscribers = std::move(next);
 }
 
 } // namespace gantrel::arvion::torvel::properties

@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,9 +52,16 @@ public:
     void removeSubscriber(const FaultSubscriber* subscriber);
 
 private:
+    using Subscribers = std::vector<std::shared_ptr<FaultSubscriber>>;
+    // Under m_mutex: files the fault in number order.
+    void fileLocked(const Fault& fault);
+
     mutable std::mutex m_mutex;
-    std::map<std::int32_t, Fault> m_faults;
-    std::vector<std::shared_ptr<FaultSubscriber>> m_subscribers;
+    // By fault number, ascending. Emptying keeps the capacity, so a read-out that follows
+    // another files its faults without allocating; faults arrive mostly in number order.
+    std::vector<Fault> m_faults;
+    // Copy-on-write: a decoder takes the list under the lock without copying it.
+    std::shared_ptr<const Subscribers> m_subscribers = std::make_shared<const Subscribers>();
     std::atomic<std::int32_t> m_numberOfFaults{0};
 };
 

@@ -85,12 +85,9 @@ bool USBCommunicator::MultiResponseLock::lock()
         const auto deadline = std::min(m_lastActivity + m_timeout, limitEnd);
         if (Clock::now() >= deadline)
             break;
-        // Wakes on every counted answer (which moves the deadline) and on a changed count.
-        const auto seen = m_lastActivity;
-        const std::int32_t expected = m_expected.load();
-        m_changed.wait_until(guard, token, deadline, [&] {
-            return m_received.load() >= m_expected.load() || m_lastActivity != seen || m_expected.load() != expected;
-        });
+        // Woken only when the wait is complete: an answer that only renews the time-out moves
+        // the deadline, which the next turn of this loop reads when the old one has passed.
+        m_changed.wait_until(guard, token, deadline, [&] { return m_received.load() >= m_expected.load(); });
         if (token.stop_requested())
             return false;
     }
@@ -104,30 +101,33 @@ bool USBCommunicator::MultiResponseLock::lock()
 
 void USBCommunicator::MultiResponseLock::release()
 {
+    bool complete = false;
     {
         std::lock_guard guard(m_mutex);
         m_lastActivity = Clock::now();
-        m_received.fetch_add(1);
+        complete = m_received.fetch_add(1) + 1 >= m_expected.load();
     }
-    m_changed.notify_all();
+    if (complete)
+        m_changed.notify_all();
 }
 
 void USBCommunicator::MultiResponseLock::setExpected(std::int32_t expected)
 {
+    bool complete = false;
     {
         std::lock_guard guard(m_mutex);
         m_expected.store(expected);
+        complete = m_received.load() >= expected;
     }
-    m_changed.notify_all();
+    if (complete)
+        m_changed.notify_all();
 }
 
 void USBCommunicator::MultiResponseLock::raiseExpected()
 {
-    {
-        std::lock_guard guard(m_mutex);
-        m_expected.fetch_add(1);
-    }
-    m_changed.notify_all();
+    // A higher count never completes the wait: nobody to wake.
+    std::lock_guard guard(m_mutex);
+    m_expected.fetch_add(1);
 }
 
 // ---- construction and lifecycle --------------------------------------------------------------
@@ -383,20 +383,33 @@ void USBCommunicator::dispatch(std::span<const std::uint8_t> message)
     slot.key = slot.length >= 2 ? (std::uint32_t{slot.bytes[0]} << 8) | slot.bytes[1] : 0xFFFFFFFFu;
     m_ready[m_readyCount] = index;
     ++m_readyCount;
+    // A message of a key being routed waits for the thread routing it, which takes it next.
+    const bool routable = !busyLocked(slot.key);
     lock.unlock();
-    m_dispatchReady.notify_one();
+    if (routable)
+        m_dispatchReady.notify_one();
+}
+
+bool USBCommunicator::busyLocked(std::uint32_t key) const
+{
+    const auto end = m_busyKeys.begin() + static_cast<std::ptrdiff_t>(m_busyCount);
+    return std::find(m_busyKeys.begin(), end, key) != end;
+}
+
+bool USBCommunicator::routableLocked() const
+{
+    for (std::size_t i = 0; i < m_readyCount; ++i)
+        if (!busyLocked(m_slots[m_ready[i]].key))
+            return true;
+    return false;
 }
 
 std::size_t USBCommunicator::takeReadyLocked()
 {
-    const auto busy = [this](std::uint32_t key) {
-        return std::find(m_busyKeys.begin(), m_busyKeys.begin() + static_cast<std::ptrdiff_t>(m_busyCount), key)
-               != m_busyKeys.begin() + static_cast<std::ptrdiff_t>(m_busyCount);
-    };
     // The first ready message of a key not being routed is the oldest of its key.
     for (std::size_t i = 0; i < m_readyCount; ++i) {
         const std::size_t index = m_ready[i];
-        if (busy(m_slots[index].key))
+        if (busyLocked(m_slots[index].key))
             continue;
         std::copy(m_ready.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                   m_ready.begin() + static_cast<std::ptrdiff_t>(m_readyCount), m_ready.begin() + static_cast<std::ptrdiff_t>(i));
@@ -409,39 +422,36 @@ std::size_t USBCommunicator::takeReadyLocked()
 
 void USBCommunicator::dispatchLoop(std::stop_token token)
 {
+    std::unique_lock lock(m_dispatchMutex);
     while (true) {
         std::size_t index = kNoSlot;
-        {
-            std::unique_lock lock(m_dispatchMutex);
-            m_dispatchReady.wait(lock, token, [this, &index] {
-                index = takeReadyLocked();
-                return index != kNoSlot || m_dispatchStopping;
-            });
-            if (index == kNoSlot)
-                return; // stopping, nothing left this thread may route
-        }
+        m_dispatchReady.wait(lock, token, [this, &index] {
+            index = takeReadyLocked();
+            return index != kNoSlot || m_dispatchStopping;
+        });
+        if (index == kNoSlot)
+            return; // stopping, nothing left this thread may route
+        // Each thread wakes at most one other, and only for a message it may take: a burst of
+        // one key is routed by one thread without waking the others.
+        if (routableLocked())
+            m_dispatchReady.notify_one();
+        lock.unlock();
         const Slot& slot = m_slots[index];
         try {
             route(std::span<const std::uint8_t>(slot.bytes.data(), slot.length));
         } catch (const std::exception& e) {
             diagnostic(QStringLiteral("dispatch(): %1").arg(QString::fromLocal8Bit(e.what())));
         }
-        bool waiting = false;
-        {
-            std::lock_guard lock(m_dispatchMutex);
-            const auto end = m_busyKeys.begin() + static_cast<std::ptrdiff_t>(m_busyCount);
-            const auto it = std::find(m_busyKeys.begin(), end, slot.key);
-            if (it != end) {
-                *it = *(end - 1);
-                --m_busyCount;
-            }
-            m_freeSlots.push_back(index);
-            waiting = m_readyCount > 0;
+        lock.lock();
+        const auto end = m_busyKeys.begin() + static_cast<std::ptrdiff_t>(m_busyCount);
+        const auto it = std::find(m_busyKeys.begin(), end, slot.key);
+        if (it != end) {
+            *it = *(end - 1);
+            --m_busyCount;
         }
+        m_freeSlots.push_back(index);
         m_slotFree.notify_one();
-        // A message of the key just routed may be waiting for it.
-        if (waiting)
-            m_dispatchReady.notify_all();
+        // The next turn takes the next message of the key just routed, if one waits.
     }
 }
 

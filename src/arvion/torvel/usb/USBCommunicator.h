@@ -232,6 +232,9 @@ private:
     // routing, so the parts of one answer (fault memory, battery error memory, logs) fill their
     // record in the order the unit sent them.
     std::size_t takeReadyLocked();
+    bool busyLocked(std::uint32_t key) const;
+    // Whether a ready message's key is not being routed (a thread may take it).
+    bool routableLocked() const;
     std::mutex m_dispatchMutex;
     std::condition_variable_any m_dispatchReady;
     std::condition_variable_any m_slotFree;
