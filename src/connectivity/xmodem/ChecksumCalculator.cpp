@@ -7,21 +7,30 @@ namespace gantrel::connectivity::xmodem {
 
 namespace {
 
-// CRC-16/XMODEM (polynomial 0x1021, start 0, not reflected), one table step per byte: every
-// block of the link and of a firmware upload goes through here.
-constexpr std::array<std::uint16_t, 256> makeTable()
+// CRC-16/XMODEM (polynomial 0x1021, start 0, not reflected) four bytes a step: every block of
+// the link and of a firmware upload goes through here. kTables[k][b] is the register after
+// byte b followed by k zero bytes; the CRC is linear, so the four lookups of a step are
+// independent of each other and the register goes into the step's first two bytes.
+using Tables = std::array<std::array<std::uint16_t, 256>, 4>;
+
+constexpr Tables makeTables()
 {
-    std::array<std::uint16_t, 256> table{};
+    Tables t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i << 8;
         for (int bit = 0; bit < 8; ++bit)
             c = (c & 0x8000u) ? (c << 1) ^ 0x1021u : c << 1;
-        table[i] = static_cast<std::uint16_t>(c);
+        t[0][i] = static_cast<std::uint16_t>(c);
     }
-    return table;
+    for (std::size_t k = 1; k < t.size(); ++k)
+        for (std::size_t i = 0; i < 256; ++i) {
+            const std::uint16_t prev = t[k - 1][i];
+            t[k][i] = static_cast<std::uint16_t>((prev << 8) ^ t[0][prev >> 8]);
+        }
+    return t;
 }
 
-constexpr std::array<std::uint16_t, 256> kTable = makeTable();
+constexpr Tables kTables = makeTables();
 
 } // namespace
 
@@ -30,9 +39,14 @@ int ChecksumCalculator::crcCalc(std::span<const std::uint8_t> data, int length) 
     if (length < 1)
         return 0;
     const std::size_t n = std::min(data.size(), static_cast<std::size_t>(length));
+    const std::uint8_t* p = data.data();
     std::uint16_t crc = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        crc = static_cast<std::uint16_t>((crc << 8) ^ kTable[((crc >> 8) ^ data[i]) & 0xFFu]);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        crc = static_cast<std::uint16_t>(kTables[3][(crc >> 8) ^ p[i]] ^ kTables[2][(crc & 0xFFu) ^ p[i + 1]]
+                                         ^ kTables[1][p[i + 2]] ^ kTables[0][p[i + 3]]);
+    for (; i < n; ++i)
+        crc = static_cast<std::uint16_t>((crc << 8) ^ kTables[0][((crc >> 8) ^ p[i]) & 0xFFu]);
     return crc;
 }
 
