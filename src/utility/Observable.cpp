@@ -27,8 +27,7 @@ void Observable::fireChanged()
 {
     static const QVariant before(false);
     static const QVariant after(true);
-    // false to true always differs: no equality test, and no event when nobody listens.
-    m_changes.fireKnownChange(CHANGED, before, after);
+    m_changes.firePropertyChange(CHANGED, before, after);
 }
 
 } // namespace gantrel::utility

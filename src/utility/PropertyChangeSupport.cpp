@@ -8,6 +8,59 @@
 
 namespace gantrel::utility {
 
+namespace {
+
+// The live listeners of one property, copied under the lock: the first few in place, so that
+// firing for a handful of listeners (the usual case, once per decoded frame) allocates nothing.
+struct Targets
+{
+    static constexpr std::size_t kInline = 4;
+    std::array<std::shared_ptr<PropertyChangeListener>, kInline> first;
+    std::vector<std::shared_ptr<PropertyChangeListener>> more;
+    std::size_t count = 0;
+};
+
+template <typename Entries>
+void collectInto(std::mutex& mutex, Entries& entries, const QString& propertyName, Targets& targets)
+{
+    std::lock_guard lock(mutex);
+    std::erase_if(entries, [](const auto& e) { return e.listener.expired(); });
+    for (const auto& e : entries) {
+        if (e.propertyName && *e.propertyName != propertyName)
+            continue;
+        if (auto live = e.listener.lock()) {
+            if (targets.count < Targets::kInline)
+                targets.first[targets.count] = std::move(live);
+            else
+                targets.more.push_back(std::move(live));
+            ++targets.count;
+        }
+    }
+}
+
+void deliver(const Targets& targets, const PropertyChangeEvent& event)
+{
+    const auto deliverOne = [&event](const std::shared_ptr<PropertyChangeListener>& listener) {
+        try {
+            listener->propertyChange(event);
+        } catch (const std::exception& ex) {
+            if (auto console = OutputConsole::instance())
+                console->debugError(QStringLiteral("Listener of \"%1\" failed: %2")
+                                        .arg(event.getPropertyName(), QString::fromUtf8(ex.what())));
+        } catch (...) {
+            if (auto console = OutputConsole::instance())
+                console->debugError(QStringLiteral("Listener of \"%1\" failed").arg(event.getPropertyName()));
+        }
+    };
+    for (std::size_t i = 0; i < std::min(targets.count, Targets::kInline); ++i)
+        deliverOne(targets.first[i]);
+    for (const auto& listener : targets.more)
+        deliverOne(listener);
+}
+
+} // namespace
+
+
 void PropertyChangeSupport::addPropertyChangeListener(const std::shared_ptr<PropertyChangeListener>& listener)
 {
     if (!listener)
@@ -52,15 +105,23 @@ bool PropertyChangeSupport::sameValue(const QVariant& a, const QVariant& b)
 {
     if (!a.isValid() || !b.isValid())
         return false;
-    return a.metaType() == b.metaType() && a == b;
+    if (a.metaType() != b.metaType())
+        return false;
+    // "changed" fires false to true once per decoded answer: booleans are compared in place.
+    if (a.metaType().id() == QMetaType::Bool)
+        return *static_cast<const bool*>(a.constData()) == *static_cast<const bool*>(b.constData());
+    return a == b;
 }
 
 void PropertyChangeSupport::firePropertyChange(const QString& propertyName, const QVariant& oldValue,
                                                const QVariant& newValue)
 {
-    if (sameValue(oldValue, newValue))
+    // The listeners first: firing to nobody builds no event and compares nothing.
+    Targets targets;
+    collectInto(m_mutex, m_entries, propertyName, targets);
+    if (targets.count == 0 || sameValue(oldValue, newValue))
         return;
-    fireKnownChange(propertyName, oldValue, newValue);
+    deliver(targets, PropertyChangeEvent(m_source, m_sourceType, propertyName, oldValue, newValue));
 }
 
 void PropertyChangeSupport::firePropertyChange(const PropertyChangeEvent& event)
@@ -68,55 +129,8 @@ void PropertyChangeSupport::firePropertyChange(const PropertyChangeEvent& event)
     if (sameValue(event.getOldValue(), event.getNewValue()))
         return;
     Targets targets;
-    collect(event.getPropertyName(), targets);
+    collectInto(m_mutex, m_entries, event.getPropertyName(), targets);
     deliver(targets, event);
-}
-
-void PropertyChangeSupport::fireKnownChange(const QString& propertyName, const QVariant& oldValue,
-                                            const QVariant& newValue)
-{
-    Targets targets;
-    collect(propertyName, targets);
-    if (targets.count == 0)
-        return;
-    deliver(targets, PropertyChangeEvent(m_source, m_sourceType, propertyName, oldValue, newValue));
-}
-
-void PropertyChangeSupport::collect(const QString& propertyName, Targets& targets) const
-{
-    std::lock_guard lock(m_mutex);
-    std::erase_if(m_entries, [](const Entry& e) { return e.listener.expired(); });
-    for (const Entry& e : m_entries) {
-        if (e.propertyName && *e.propertyName != propertyName)
-            continue;
-        if (auto live = e.listener.lock()) {
-            if (targets.count < Targets::kInline)
-                targets.first[targets.count] = std::move(live);
-            else
-                targets.more.push_back(std::move(live));
-            ++targets.count;
-        }
-    }
-}
-
-void PropertyChangeSupport::deliver(const Targets& targets, const PropertyChangeEvent& event)
-{
-    const auto deliverOne = [&event](const std::shared_ptr<PropertyChangeListener>& listener) {
-        try {
-            listener->propertyChange(event);
-        } catch (const std::exception& ex) {
-            if (auto console = OutputConsole::instance())
-                console->debugError(QStringLiteral("Listener of \"%1\" failed: %2")
-                                        .arg(event.getPropertyName(), QString::fromUtf8(ex.what())));
-        } catch (...) {
-            if (auto console = OutputConsole::instance())
-                console->debugError(QStringLiteral("Listener of \"%1\" failed").arg(event.getPropertyName()));
-        }
-    };
-    for (std::size_t i = 0; i < std::min(targets.count, Targets::kInline); ++i)
-        deliverOne(targets.first[i]);
-    for (const auto& listener : targets.more)
-        deliverOne(listener);
 }
 
 bool PropertyChangeSupport::hasListeners(const QString& propertyName) const

@@ -10,7 +10,6 @@
 #include "utility/PropertyChangeEvent.h"
 #include "utility/PropertyChangeListener.h"
 
-#include <array>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,9 +43,6 @@ public:
     void firePropertyChange(const QString& propertyName, const QVariant& oldValue, const QVariant& newValue);
     // Fires the event as it stands (same equality rule).
     void firePropertyChange(const PropertyChangeEvent& event);
-    // Fires with values the caller knows to differ (no equality test); the event is built only
-    // when a listener receives it, so firing to nobody costs the lock and nothing else.
-    void fireKnownChange(const QString& propertyName, const QVariant& oldValue, const QVariant& newValue);
 
     // Whether any live listener would receive a notice of that property.
     bool hasListeners(const QString& propertyName) const;
@@ -65,19 +61,6 @@ private:
     };
 
     void remove(const std::optional<QString>& propertyName, const PropertyChangeListener* listener);
-
-    // The live listeners of one property, copied under the lock: the first few in place, so
-    // that firing for a handful of listeners (the usual case, once per decoded frame) allocates
-    // nothing.
-    struct Targets
-    {
-        static constexpr std::size_t kInline = 4;
-        std::array<std::shared_ptr<PropertyChangeListener>, kInline> first;
-        std::vector<std::shared_ptr<PropertyChangeListener>> more;
-        std::size_t count = 0;
-    };
-    void collect(const QString& propertyName, Targets& targets) const;
-    static void deliver(const Targets& targets, const PropertyChangeEvent& event);
 
     const void* m_source = nullptr;
     const std::type_info* m_sourceType = nullptr;
