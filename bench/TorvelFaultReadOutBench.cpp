@@ -4,11 +4,10 @@
 // measured in the same iteration: the same number of report round trips (one written report
 // and one read report each) over the scripted HID device through a UsbHidModel, with no
 // protocol work. Goal: within 2x of the floor (the counter `ratio`).
+#include "HidRoundTripFloor.h"
 #include "arvion/torvel/Torvel.h"
 #include "arvion/torvel/TorvelFrames.h"
-#include "connectivity/UsbHidModel.h"
 #include "support/arvion/TorvelOnSimulatedUnit.h"
-#include "support/connectivity/ScriptedHidDevice.h"
 #include "utility/OutputConsole.h"
 #include "utility/PropertyChangeListener.h"
 
@@ -20,15 +19,12 @@
 #include <memory>
 #include <mutex>
 
-using gantrel::connectivity::UsbHidModel;
-using gantrel::test::ScriptedHidDevice;
 using gantrel::test::arvion::SimulatedTorvelUnit;
 using gantrel::test::arvion::TorvelOnSimulatedUnit;
 
 namespace {
 
 constexpr int kFaults = 1000;
-constexpr int kReportLength = 38;
 
 class QuietConsole : public gantrel::utility::OutputConsole
 {
@@ -49,25 +45,6 @@ std::vector<SimulatedTorvelUnit::Reply> faultReplies()
     for (const auto& payload : torveltest::buildFrames(commands))
         replies.push_back(SimulatedTorvelUnit::answer(7, 1, torveltest::toArray(payload)));
     return replies;
-}
-
-// The floor: `roundTrips` written and read reports over the scripted device, nothing else.
-double floorSeconds(std::size_t roundTrips)
-{
-    auto device = std::make_shared<ScriptedHidDevice>();
-    const QByteArray answer(kReportLength - 1, '\x06');
-    device->setResponder([&](const QByteArray&) { device->queueReport(answer); });
-    UsbHidModel model;
-    model.setReportLength(kReportLength);
-    model.deviceConnect(device);
-    std::array<std::uint8_t, kReportLength - 1> report{};
-    std::array<std::uint8_t, UsbHidModel::kReadBufferSize> in{};
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < roundTrips; ++i) {
-        model.deviceWrite(std::span<const std::uint8_t>(report));
-        benchmark::DoNotOptimize(model.deviceRead(in));
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_TorvelFaultReadOut1000(benchmark::State& state)
@@ -112,7 +89,7 @@ void BM_TorvelFaultReadOut1000(benchmark::State& state)
         const std::size_t roundTrips = unit.writtenReports().size() - writesBefore;
         readOutTotal += seconds;
         roundTripsTotal += static_cast<double>(roundTrips);
-        floorTotal += floorSeconds(roundTrips);
+        floorTotal += gantrel::bench::hidRoundTripSeconds(roundTrips);
         state.SetIterationTime(seconds);
     }
     if (!ok)

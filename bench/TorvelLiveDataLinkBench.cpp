@@ -4,11 +4,10 @@
 // number of report round trips (one written report and one read report each) over the scripted
 // HID device through a UsbHidModel, with no protocol work. The unit streams with no pause
 // between answers, so the figure is the link's own cost per answer. Goal: within 2x of the floor.
+#include "HidRoundTripFloor.h"
 #include "arvion/torvel/Torvel.h"
 #include "arvion/torvel/properties/LiveData.h"
-#include "connectivity/UsbHidModel.h"
 #include "support/arvion/SimulatedTorvelUnit.h"
-#include "support/connectivity/ScriptedHidDevice.h"
 #include "utility/OutputConsole.h"
 #include "utility/PropertyChangeListener.h"
 
@@ -21,14 +20,11 @@
 #include <mutex>
 
 using gantrel::arvion::torvel::Torvel;
-using gantrel::connectivity::UsbHidModel;
-using gantrel::test::ScriptedHidDevice;
 using gantrel::test::arvion::SimulatedTorvelUnit;
 
 namespace {
 
 constexpr int kAnswers = 1000;
-constexpr int kReportLength = 38;
 
 class QuietConsole : public gantrel::utility::OutputConsole
 {
@@ -38,25 +34,6 @@ public:
     void printMessage(const QString&) override {}
     void printWarning(const QString&) override {}
 };
-
-// The floor: `roundTrips` written and read reports over the scripted device, nothing else.
-double floorSeconds(std::size_t roundTrips)
-{
-    auto device = std::make_shared<ScriptedHidDevice>();
-    const QByteArray answer(kReportLength - 1, '\x06');
-    device->setResponder([&](const QByteArray&) { device->queueReport(answer); });
-    UsbHidModel model;
-    model.setReportLength(kReportLength);
-    model.deviceConnect(device);
-    std::array<std::uint8_t, kReportLength - 1> report{};
-    std::array<std::uint8_t, UsbHidModel::kReadBufferSize> in{};
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < roundTrips; ++i) {
-        model.deviceWrite(std::span<const std::uint8_t>(report));
-        benchmark::DoNotOptimize(model.deviceRead(in));
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_TorvelLiveDataOverLink(benchmark::State& state)
 {
@@ -116,7 +93,7 @@ void BM_TorvelLiveDataOverLink(benchmark::State& state)
         const std::size_t roundTrips = writesAtLast - writesAtFirst;
         streamTotal += seconds;
         roundTripsTotal += static_cast<double>(roundTrips);
-        floorTotal += floorSeconds(roundTrips);
+        floorTotal += gantrel::bench::hidRoundTripSeconds(roundTrips);
         state.SetIterationTime(seconds);
     }
     if (!ok)
