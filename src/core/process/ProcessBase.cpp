@@ -440,10 +440,14 @@ bool ProcessBase::startLiveData()
     if (!context.startTorvelLiveData)
         return false;
     std::future<bool> answer;
-    try {
-        answer = context.startTorvelLiveData(QString::fromLatin1(typeid(*this).name()));
-    } catch (const std::exception&) {
-        return false;
+    {
+        std::lock_guard lock(m_liveDataStartMutex);
+        utility::ThisThread::throwIfInterrupted();
+        try {
+            answer = context.startTorvelLiveData(QString::fromLatin1(typeid(*this).name()));
+        } catch (const std::exception&) {
+            return false;
+        }
     }
     if (!answer.valid())
         return false;

@@ -110,9 +110,17 @@ public:
     void printMessage(const QString& text, bool isError, int channels);
 
     // Asks the Torvel unit to start its live data and waits for its answer; false when the
-    // request fails or no unit model offers it. A stop of the waiting step throws
-    // utility::InterruptedError.
+    // request fails or no unit model offers it. A stop of the calling step throws
+    // utility::InterruptedError, before the request goes out when the stop came first.
     bool startLiveData();
+    // Runs stop (the end of the unit's live data) while no step can send a start: a step that
+    // was stopped before it sends none, so a stop sent after interrupting the run stays last.
+    template <class F>
+    void endLiveDataAfterStarts(F &&stop)
+    {
+        std::lock_guard lock(m_liveDataStartMutex);
+        stop();
+    }
 
     // The observer's reaction: runs the action observe() registered for the source, if any.
     void update(utility::Observable& source) override;
@@ -190,6 +198,7 @@ private:
     std::atomic<ProcessStep*> m_currentStep{nullptr};
 
     std::mutex m_startMutex;   // one whole start at a time
+    std::mutex m_liveDataStartMutex; // a step's check of its stop and its live-data start, as one
     std::recursive_mutex m_processMutex; // stopProcess; re-entrant, so a listener of its "changed" may stop again
     mutable std::mutex m_storeMutex; // compound operations on the error store and the skip set
     ErrorStore m_errors;

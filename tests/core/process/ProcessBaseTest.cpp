@@ -4,10 +4,14 @@
 #include "core/process/ProcessContext.h"
 #include "kovanta/KovantaSystem.h"
 #include "support/quorra/CapturingConsole.h"
+#include "utility/ThisThread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 
 using namespace gantrel::core::test;
 using namespace gantrel::core::process;
@@ -286,6 +290,37 @@ TEST(ProcessBaseTest, LiveDataStartWaitsForTheUnitsAnswer)
     liveProcess->stopProcess();
     ASSERT_TRUE(liveProcess->waitForRuns(1));
     EXPECT_EQ(liveProcess->hooks(), std::vector<QString>{"interrupted"});
+    ProcessContext::resetForTesting();
+}
+
+TEST(ProcessBaseTest, AStepStoppedBeforeItsLiveDataStartSendsNone)
+{
+    // The window's close stops the run and then ends the unit's live data: a step that gets to
+    // its start only after the stop must not turn the live data on again behind that end.
+    ProcessContext::resetForTesting();
+    std::atomic<int> starts{0};
+    ProcessContext::Providers providers;
+    providers.startTorvelLiveData = [&starts](const QString&) {
+        ++starts;
+        std::promise<bool> answered;
+        answered.set_value(true);
+        return answered.get_future();
+    };
+    ProcessContext::install(providers);
+    StepScript late = step(1, "A");
+    late.action = [](ProcessBase& p) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!gantrel::utility::ThisThread::isInterrupted() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        p.startLiveData();
+    };
+    auto process = ProcessBase::create<ScriptedProcess>(std::vector<StepScript>{late}, true);
+    ASSERT_TRUE(process->startProcess(false));
+    ASSERT_TRUE(eventually([&] { return process->getSteps()[0]->getStatus() == Status::ONGOING; }));
+    process->stopProcess();
+    ASSERT_TRUE(process->waitForRuns(1));
+    EXPECT_EQ(starts.load(), 0);
+    EXPECT_EQ(process->hooks(), std::vector<QString>{"interrupted"});
     ProcessContext::resetForTesting();
 }
 

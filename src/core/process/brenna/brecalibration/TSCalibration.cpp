@@ -150,7 +150,8 @@ void TSCalibration::onDestroy()
     m_destroyed.store(true);
     ProcessBase::stopProcess();
     cancelOnUnit();
-    stopLiveDataOnUnit();
+    // After the stop: a step that had not sent its live-data start yet sends none now.
+    endLiveDataAfterStarts([this] { stopLiveDataOnUnit(); });
     auto& instance = current();
     std::shared_ptr<TSCalibration> self = std::atomic_load(&instance);
     if (self.get() == this)

@@ -4,7 +4,7 @@
 // case, to the S3 stand-in).
 #include "support/core/BreCalibrationBench.h"
 
-#include "core/process/qorcalibration/PythonJsonCheck.h"
+#include "core/process/PythonJsonCheck.h"
 #include "core/helpers/ProcessLogUploader.h"
 #include "core/helpers/http/HttpsOps.h"
 #include "core/process/brenna/brecalibration/BreCalibrationReport.h"

@@ -2,7 +2,7 @@
 #include "core/process/quorra/motorflashfix/QorMotorFlashFixError.h"
 #include "core/process/quorra/motorflashfix/Report.h"
 
-#include "core/process/qorcalibration/PythonJsonCheck.h"
+#include "core/process/PythonJsonCheck.h"
 
 #include <gtest/gtest.h>
 

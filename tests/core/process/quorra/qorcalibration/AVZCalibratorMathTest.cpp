@@ -2,7 +2,7 @@
 // through struct, rounding to 0.00001 with floor(x*1e5+0.5)).
 #include "core/process/quorra/qorcalibration/AVZCalibrator.h"
 
-#include "core/process/qorcalibration/PythonOracle.h"
+#include "core/process/PythonOracle.h"
 
 #include <gtest/gtest.h>
 

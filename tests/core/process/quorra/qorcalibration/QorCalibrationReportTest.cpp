@@ -4,7 +4,7 @@
 #include "core/process/quorra/qorcalibration/QorTSCalibrationError.h"
 #include "quorra/torquesensor/RSN.h"
 
-#include "core/process/qorcalibration/PythonJsonCheck.h"
+#include "core/process/PythonJsonCheck.h"
 
 #include <gtest/gtest.h>
 
