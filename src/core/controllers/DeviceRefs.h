@@ -3,29 +3,9 @@
 // modules. A controller's initialize has the installed families' main-window duties fill them
 // (MainDuties::fillDeviceRefs); page controllers use them as their own members.
 
-#include <memory>
+#include "core/process/DeviceModelTypes.h"
 
-namespace gantrel::arvion::torvel { class Torvel; }
-namespace gantrel::quorra {
-class QorSystem;
-namespace motor { class Motor; }
-namespace torquesensor { class TorqueSensor; }
-namespace battery { class Battery; }
-namespace iot { class IoTDevice; }
-namespace display { class Display; }
-namespace gearsensor { class GearSensor; }
-namespace rangeextender { class RangeExtender; }
-} // namespace gantrel::quorra
-namespace gantrel::kovanta {
-class KovantaSystem;
-class DriveUnit;
-class Battery;
-class TorqueSensor;
-class VCU;
-class ConnectorBracket;
-class Remote;
-class IntegrationCable;
-} // namespace gantrel::kovanta
+#include <memory>
 
 namespace gantrel::core::controllers {
 

@@ -19,6 +19,7 @@
 // Locks, always in this order: the start lock or the process lock, then the error store's,
 // then the thread handles'.
 #include "core/helpers/MessageBundle.h"
+#include "core/process/DeviceModelTypes.h"
 #include "core/process/LOG_LEVEL.h"
 #include "core/process/ProcessError.h"
 #include "core/process/ProcessStep.h"
@@ -40,28 +41,6 @@
 #include <set>
 #include <thread>
 #include <vector>
-
-namespace gantrel::arvion::torvel { class Torvel; }
-namespace gantrel::quorra {
-class QorSystem;
-namespace motor { class Motor; }
-namespace torquesensor { class TorqueSensor; }
-namespace battery { class Battery; }
-namespace iot { class IoTDevice; }
-namespace display { class Display; }
-namespace gearsensor { class GearSensor; }
-namespace rangeextender { class RangeExtender; }
-} // namespace gantrel::quorra
-namespace gantrel::kovanta {
-class KovantaSystem;
-class DriveUnit;
-class Battery;
-class TorqueSensor;
-class VCU;
-class ConnectorBracket;
-class Remote;
-class IntegrationCable;
-} // namespace gantrel::kovanta
 
 namespace gantrel::core::process {
 

@@ -1,0 +1,25 @@
+#pragma once
+// Forward declarations of the device-model types that the process base and the page controllers'
+// device references hold by pointer: the families' roots and their modules.
+
+namespace gantrel::arvion::torvel { class Torvel; }
+namespace gantrel::quorra {
+class QorSystem;
+namespace motor { class Motor; }
+namespace torquesensor { class TorqueSensor; }
+namespace battery { class Battery; }
+namespace iot { class IoTDevice; }
+namespace display { class Display; }
+namespace gearsensor { class GearSensor; }
+namespace rangeextender { class RangeExtender; }
+} // namespace gantrel::quorra
+namespace gantrel::kovanta {
+class KovantaSystem;
+class DriveUnit;
+class Battery;
+class TorqueSensor;
+class VCU;
+class ConnectorBracket;
+class Remote;
+class IntegrationCable;
+} // namespace gantrel::kovanta
