@@ -189,7 +189,8 @@ bool RemoteSessionSocket::write(const QByteArray& frame)
 
 bool RemoteSessionSocket::writeBytes(std::span<const std::uint8_t> bytes)
 {
-    if (!isUsable() || VertxManager::getVertx()->onContext())
+    VertxManager* vertx = VertxManager::getVertx();
+    if (!isUsable() || vertx->onContext() || !vertx->context().running())
         return false;
     PendingWrite entry;
     entry.bytes = bytes;
@@ -204,7 +205,7 @@ bool RemoteSessionSocket::writeBytes(std::span<const std::uint8_t> bytes)
         // The call captures only this pointer (no allocation); the hold keeps the object alive
         // until it has run.
         m_drainHold = shared_from_this();
-        if (!VertxManager::getVertx()->runOnContext([this] { drainOutbox(); })) {
+        if (!vertx->runOnContext([this] { drainOutbox(); })) {
             m_drainHold.reset();
             m_outboxHead = m_outboxTail = nullptr; // nothing else can be waiting: no call was queued
             return false;
