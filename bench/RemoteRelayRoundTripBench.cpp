@@ -19,8 +19,9 @@
 // the simulated bike's own hand-overs taken out), client_us = project - bus_echo - service_echo
 // (the program's own share: the hand-over to the socket's thread and its work on the socket)
 // and stand_ins_over_floor = (bus_echo + service_echo) / floor (what the two stand-ins alone put
-// on the path, the least ratio the project path can show). Allocations per round trip (every thread) for
-// each path: project_allocs, floor_allocs, service_echo_allocs, bus_echo_allocs.
+// on the path, the least ratio the project path can show). Allocations per round trip (every
+// thread, operator new) for each path: project_allocs, floor_allocs, service_echo_allocs,
+// bus_echo_allocs.
 // bench-links: gantrel_core gantrel_test_support_core
 #include "AllocationCounter.h"
 
