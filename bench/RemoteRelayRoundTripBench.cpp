@@ -16,8 +16,12 @@
 // trip): project_us, floor_us, service_echo_us, bus_echo_us, ratio = project / floor, and
 // client_over_service = project / service_echo (what the program's side adds over a bare client
 // against the same service), without_bus_over_floor = (project - bus_echo) / floor (the gap with
-// the simulated bike's own hand-overs taken out). Allocations per round trip (every thread) for
-// each path: project_allocs, floor_allocs, service_echo_allocs, bus_echo_allocs.
+// the simulated bike's own hand-overs taken out), client_us = project - bus_echo - service_echo
+// (the program's own share: the hand-over to the socket's thread and its work on the socket)
+// and stand_ins_over_floor = (bus_echo + service_echo) / floor (what the two stand-ins alone put
+// on the path, the least ratio the project path can show). Allocations per round trip (every
+// thread, operator new) for each path: project_allocs, floor_allocs, service_echo_allocs,
+// bus_echo_allocs.
 // bench-links: gantrel_core gantrel_test_support_core
 #include "AllocationCounter.h"
 
@@ -499,6 +503,8 @@ void BM_RemoteRelayRoundTrip(benchmark::State& state)
     state.counters["without_bus_over_floor"] = (projectUs - busUs) / floorUs;
     state.counters["ratio"] = projectUs / floorUs;
     state.counters["client_over_service"] = projectUs / serviceUs;
+    state.counters["client_us"] = projectUs - busUs - serviceUs;
+    state.counters["stand_ins_over_floor"] = (busUs + serviceUs) / floorUs;
     const auto perRoundTrip = [&](std::uint64_t allocations) {
         return static_cast<double>(allocations) / static_cast<double>(projectSamples.size());
     };

@@ -172,6 +172,15 @@ void EventLoopThread::handleWake()
     }
     for (auto& task : tasks)
         task();
+    // Give the queue its storage back (a task may have queued more meanwhile, or a nested loop
+    // run here may have taken it): posting then allocates only for captures too large to be
+    // stored in the call itself.
+    tasks.clear();
+    {
+        std::lock_guard lock(m_taskMutex);
+        if (m_tasks.empty() && m_tasks.capacity() < tasks.capacity())
+            m_tasks.swap(tasks);
+    }
     if (quit) {
         quitLoop();
         return;

@@ -76,12 +76,13 @@ void RemoteSessionSocket::open()
                 auto s = weak.lock();
                 if (!s)
                     return;
+                if (socket == s->m_sessionSocket) {
+                    s->readSessionData(socket);
+                    return;
+                }
                 const QByteArray chunk = socket->readAll();
                 if (socket == s->m_pendingSocket)
                     s->adoptPendingSocket(socket, chunk);
-                else if (socket == s->m_sessionSocket && s->m_receiver)
-                    s->m_receiver({reinterpret_cast<const std::uint8_t*>(chunk.constData()),
-                                   static_cast<std::size_t>(chunk.size())});
             });
             QObject::connect(socket, &QSslSocket::disconnected, socket, [weak, socket] {
                 if (auto s = weak.lock())
@@ -168,24 +169,86 @@ void RemoteSessionSocket::close()
         done->awaitResult(m_options.writeWait);
 }
 
+void RemoteSessionSocket::readSessionData(QSslSocket* socket)
+{
+    // Read into the reused buffer as long as data are there and the socket is still the
+    // session's; the receiver sees the same bytes in the same order as from one read.
+    while (socket == m_sessionSocket) {
+        const qint64 n = socket->read(m_readBuffer.data(), static_cast<qint64>(m_readBuffer.size()));
+        if (n <= 0)
+            return;
+        if (m_receiver)
+            m_receiver({reinterpret_cast<const std::uint8_t*>(m_readBuffer.data()), static_cast<std::size_t>(n)});
+    }
+}
+
 bool RemoteSessionSocket::write(const QByteArray& frame)
 {
-    if (!isUsable() || VertxManager::getVertx()->onContext())
+    return writeBytes({reinterpret_cast<const std::uint8_t*>(frame.constData()), static_cast<std::size_t>(frame.size())});
+}
+
+bool RemoteSessionSocket::writeBytes(std::span<const std::uint8_t> bytes)
+{
+    VertxManager* vertx = VertxManager::getVertx();
+    if (!isUsable() || vertx->onContext() || !vertx->context().running())
         return false;
-    auto done = std::make_shared<utility::OneTimeCountDownLatch<bool>>();
-    auto self = shared_from_this();
-    if (!VertxManager::getVertx()->runOnContext([self, done, frame] {
-            QSslSocket* socket = self->m_sessionSocket;
-            if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
-                done->release(false);
-                return;
-            }
-            const bool whole = socket->write(frame) == frame.size();
-            socket->flush();
-            done->release(whole);
-        }))
-        return false;
-    return done->awaitResult(m_options.writeWait).value_or(false);
+    PendingWrite entry;
+    entry.bytes = bytes;
+    std::unique_lock lock(m_outboxMutex);
+    if (m_outboxTail)
+        m_outboxTail->next = &entry;
+    else
+        m_outboxHead = &entry;
+    m_outboxTail = &entry;
+    if (!m_drainHold) {
+        // The first frame of a batch queues the call that empties the outbox; later ones join it.
+        // The call captures only this pointer (no allocation); the hold keeps the object alive
+        // until it has run.
+        m_drainHold = shared_from_this();
+        if (!vertx->runOnContext([this] { drainOutbox(); })) {
+            m_drainHold.reset();
+            m_outboxHead = m_outboxTail = nullptr; // nothing else can be waiting: no call was queued
+            return false;
+        }
+    }
+    if (m_outboxDone.wait_for(lock, m_options.writeWait, [&] { return entry.done; }))
+        return entry.written;
+    // Timed out: take the entry out of the outbox before its buffer goes.
+    PendingWrite* previous = nullptr;
+    for (PendingWrite* e = m_outboxHead; e; previous = e, e = e->next) {
+        if (e != &entry)
+            continue;
+        (previous ? previous->next : m_outboxHead) = e->next;
+        if (m_outboxTail == e)
+            m_outboxTail = previous;
+        break;
+    }
+    return false;
+}
+
+void RemoteSessionSocket::drainOutbox()
+{
+    QSslSocket* socket = m_sessionSocket;
+    const bool connected = socket && socket->state() == QAbstractSocket::ConnectedState;
+    bool wrote = false;
+    std::shared_ptr<RemoteSessionSocket> hold;
+    {
+        std::lock_guard lock(m_outboxMutex);
+        for (PendingWrite* e = m_outboxHead; e; e = e->next) {
+            const auto size = static_cast<qint64>(e->bytes.size());
+            e->written =
+                connected && socket->write(reinterpret_cast<const char*>(e->bytes.data()), size) == size;
+            e->done = true;
+            wrote = wrote || connected;
+        }
+        m_outboxHead = m_outboxTail = nullptr;
+        hold = std::move(m_drainHold);
+    }
+    // The bytes go out before the writers wake, so that none of them takes the processor first.
+    if (wrote)
+        socket->flush();
+    m_outboxDone.notify_all();
+    // hold goes last: it may release this object.
 }
 
 void RemoteSessionSocket::send(const QByteArray& frame)
@@ -202,16 +265,22 @@ bool RemoteSessionSocket::relay(const connectivity::CANMessage& message)
 {
     if (!isUsable())
         return false;
-    std::array<std::uint8_t, Util::MAX_CAN_FRAME> frame{};
+    std::array<std::uint8_t, Util::MAX_CAN_FRAME> frame;
     const std::size_t n = Util::encodeCanMessage(message, frame);
-    return write(QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(n)));
+    return writeBytes({frame.data(), n});
 }
 
 bool RemoteSessionSocket::relay(std::span<const std::uint8_t> bytes)
 {
     if (!isUsable())
         return false;
-    return write(Util::encodeRawMessage(bytes));
+    // Chunks of the usual size are framed on the stack; a longer one gets a buffer of its own.
+    constexpr std::size_t kStackChunk = 512;
+    if (bytes.size() > kStackChunk)
+        return write(Util::encodeRawMessage(bytes));
+    std::array<std::uint8_t, Util::rawFrameCapacity(kStackChunk)> frame;
+    const std::size_t n = Util::encodeRawMessage(bytes, frame);
+    return n > 0 && writeBytes({frame.data(), n});
 }
 
 } // namespace gantrel::core::remote

@@ -9,6 +9,11 @@
 // arrive and are read into frames; open, sendHandshake, close and write come from other threads
 // and wait for that thread (never from it, but close and send); whether a socket is there is
 // published for every thread.
+//
+// Frames written from other threads wait in an outbox of the writers' own buffers (a list of
+// entries on the writers' stacks), which one queued call of the event-loop thread empties onto
+// the session socket: a frame costs no allocation, and frames of several writers that meet there
+// go out in one flush.
 #include "connectivity/CANMessage.h"
 #include "core/remote/FrameReader.h"
 
@@ -17,11 +22,14 @@
 #include <QSslConfiguration>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 
 class QSslCertificate;
@@ -91,7 +99,22 @@ public:
     std::int64_t serviceTime() const { return now() + m_serverTimeOffset.load(); }
 
 private:
+    // A frame waiting in the outbox, on its writer's stack.
+    struct PendingWrite
+    {
+        std::span<const std::uint8_t> bytes;
+        PendingWrite* next = nullptr;
+        bool done = false;
+        bool written = false;
+    };
+
     std::int64_t now() const;
+    // Writes the bytes on the session socket from another thread and waits up to writeWait.
+    bool writeBytes(std::span<const std::uint8_t> bytes);
+    // On the socket's thread: every frame in the outbox onto the session socket.
+    void drainOutbox();
+    // Reads the session socket's data in pieces of m_readBuffer and hands them to the receiver.
+    void readSessionData(QSslSocket* socket);
     void reportOversize() const;
     // On the socket's thread.
     void adoptPendingSocket(QSslSocket* socket, const QByteArray& chunk);
@@ -109,6 +132,14 @@ private:
     std::atomic<bool> m_socketReady{false};
     std::atomic<std::int64_t> m_serverTimeOffset{0};
     FrameReader m_reader; // event-loop thread only
+    std::array<char, 4096> m_readBuffer{}; // event-loop thread only
+
+    std::mutex m_outboxMutex;
+    std::condition_variable m_outboxDone;
+    PendingWrite* m_outboxHead = nullptr;
+    PendingWrite* m_outboxTail = nullptr;
+    // Set while a call that empties the outbox is queued: keeps this object alive for it.
+    std::shared_ptr<RemoteSessionSocket> m_drainHold;
 };
 
 } // namespace gantrel::core::remote

@@ -113,13 +113,25 @@ QByteArray Util::encodeChatMessage(const QString& text, std::int64_t time)
     return frameOf(body);
 }
 
+std::size_t Util::encodeRawMessage(std::span<const std::uint8_t> bytes, std::span<std::uint8_t> out) noexcept
+{
+    if (out.size() < rawFrameCapacity(bytes.size()))
+        return 0;
+    // The type byte is below the delimiters and travels as it is.
+    out[0] = START;
+    out[1] = static_cast<std::uint8_t>(FRAME_TYPE::RAW_MESSAGE);
+    const std::size_t n = escapeInto(bytes, out.subspan(2));
+    out[n + 2] = END;
+    return n + 3;
+}
+
 QByteArray Util::encodeRawMessage(std::span<const std::uint8_t> bytes)
 {
-    std::vector<std::uint8_t> body(1 + bytes.size());
-    body[0] = static_cast<std::uint8_t>(FRAME_TYPE::RAW_MESSAGE);
-    if (!bytes.empty())
-        std::memcpy(&body[1], bytes.data(), bytes.size());
-    return frameOf(body);
+    QByteArray frame(static_cast<qsizetype>(rawFrameCapacity(bytes.size())), Qt::Uninitialized);
+    const std::size_t n =
+        encodeRawMessage(bytes, {reinterpret_cast<std::uint8_t*>(frame.data()), static_cast<std::size_t>(frame.size())});
+    frame.truncate(static_cast<qsizetype>(n));
+    return frame;
 }
 
 QByteArray Util::encodeRemoteOperation(connectivity::remote::RemoteOperation operation,

@@ -60,6 +60,11 @@ public:
     // The CAN_MESSAGE frame into out (at least MAX_CAN_FRAME bytes); its length, 0 when out is
     // too small. Allocates nothing.
     static std::size_t encodeCanMessage(const connectivity::CANMessage& message, std::span<std::uint8_t> out) noexcept;
+    // Room for the RAW_MESSAGE frame of a chunk of that many bytes.
+    static constexpr std::size_t rawFrameCapacity(std::size_t chunk) noexcept { return 2 * (1 + chunk) + 2; }
+    // The RAW_MESSAGE frame into out (at least rawFrameCapacity of the chunk); its length, 0 when
+    // out is too small. Allocates nothing.
+    static std::size_t encodeRawMessage(std::span<const std::uint8_t> bytes, std::span<std::uint8_t> out) noexcept;
 
     // The escaped form of a body; empty for an empty body. Sized once, at twice the body.
     static QByteArray escape(std::span<const std::uint8_t> body);

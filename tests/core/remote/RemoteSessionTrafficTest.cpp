@@ -72,6 +72,19 @@ TEST_F(RemoteSessionTrafficTest, TheBootloaderLinkIsTheSupportersInRelayMode)
     EXPECT_EQ(nextFrame(), "05c0ffee");
 }
 
+TEST_F(RemoteSessionTrafficTest, SerialChunksOfEverySizeReachTheSupporterWhole)
+{
+    reachSession();
+    // Sizes on both sides of the relay's buffer on the stack; delimiters and the escape inside.
+    for (const int size : {1, 512, 513, 1500}) {
+        QByteArray chunk(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            chunk[i] = static_cast<char>(0xEE + i % 6);
+        m_device->receive(chunk);
+        EXPECT_EQ(nextFrame(), QStringLiteral("05") + QString::fromLatin1(chunk.toHex())) << size;
+    }
+}
+
 TEST_F(RemoteSessionTrafficTest, ChatGoesBothWaysAndOwnLinesShowAfterAGoodWriteOnly)
 {
     m_peer->set(QStringLiteral("handshake"), QString::number(kNow + 1000).prepend(QStringLiteral("OK ")));

@@ -135,6 +135,20 @@ TEST(RelayFrameUtilTest, EncodersMatchTheIndependentCodec)
     EXPECT_EQ(readAll(bytesOf(Util::encodeCanMessage(can))), std::vector<Bytes>{hex("0112030100000000000000aa")});
 }
 
+TEST(RelayFrameUtilTest, TheRawEncoderIntoABufferNeedsRoomForEveryByteEscaped)
+{
+    const Bytes chunk(100, 0xF1);
+    Bytes out(Util::rawFrameCapacity(chunk.size()));
+    ASSERT_EQ(Util::encodeRawMessage(chunk, out), 2 * chunk.size() + 3);
+    EXPECT_EQ(readAll(out), std::vector<Bytes>{[&] {
+                  Bytes body{0x05};
+                  body.insert(body.end(), chunk.begin(), chunk.end());
+                  return body;
+              }()});
+    out.pop_back();
+    EXPECT_EQ(Util::encodeRawMessage(chunk, out), 0u);
+}
+
 TEST(RelayFrameUtilTest, ParsersReadTheFieldsAndRefuseShortOrForeignBodies)
 {
     const auto can = Util::parseCanMessage(hex("0112030100000000000000aa"));
