@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <openssl/crypto.h>
+
 namespace gantrel::core {
 
 VertxManager* VertxManager::getVertx()
@@ -35,7 +37,15 @@ VertxManager::~VertxManager()
 
 void VertxManager::start(std::function<void()> task)
 {
-    m_pool.start(std::move(task));
+    m_pool.start([task = std::move(task)] {
+        task();
+        // The task's HTTPS calls left OpenSSL state on this thread (its random generators, its
+        // error queue), which OpenSSL frees when the thread exits. The pool's wait for its threads
+        // returns before an ending thread gets that far, so at the program's end OpenSSL could be
+        // cleaned up first: the state then leaked, or its release raced the clean-up. It is given
+        // back after each task instead; the next task's calls make it anew.
+        OPENSSL_thread_stop();
+    });
 }
 
 } // namespace gantrel::core
