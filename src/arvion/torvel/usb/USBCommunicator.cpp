@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace gantrel::arvion::torvel::usb {
 
@@ -44,7 +45,8 @@ inline void cpuRelax() noexcept
 }
 
 // Polls `done` for at most `limit` without sleeping; whether it held. The clock is read every
-// few looks only.
+// few looks only, and the processor is offered to other threads now and then, so that on a
+// busy machine the poll does not keep the thread it waits for from running.
 template <typename Done>
 bool pollFor(std::chrono::microseconds limit, Done&& done)
 {
@@ -53,8 +55,11 @@ bool pollFor(std::chrono::microseconds limit, Done&& done)
         if (done())
             return true;
         cpuRelax();
-        if (look % 32 == 0 && Clock::now() >= end)
-            return done();
+        if (look % 32 == 0) {
+            if (Clock::now() >= end)
+                return done();
+            std::this_thread::yield();
+        }
     }
 }
 
