@@ -275,9 +275,11 @@ void SimulatedTorvelUnit::onWrite(const QByteArray& report)
                 m_expectedBlock = 1;
                 queueReport(XmodemPackets::one(Link::ACK_SOT));
             } else if (m_state == LinkState::Receiving && control == Link::SOH) {
-                const QByteArray packet = report.mid(1, static_cast<qsizetype>(Link::kPacketSize));
+                // A view of the packet behind the report id: no copy per block.
+                const QByteArray packet = QByteArray::fromRawData(
+                    report.constData() + 1, std::min(report.size() - 1, static_cast<qsizetype>(Link::kPacketSize)));
                 if (XmodemPackets::isGood(packet, m_expectedBlock)) {
-                    m_incoming.append(packet.mid(3, static_cast<qsizetype>(Link::kBlockSize)));
+                    m_incoming.append(packet.constData() + 3, static_cast<qsizetype>(Link::kBlockSize));
                     ++m_expectedBlock;
                     queueReport(XmodemPackets::one(Link::ACK));
                 } else {
