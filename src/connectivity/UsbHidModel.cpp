@@ -52,11 +52,16 @@ std::shared_ptr<HidDevice> UsbHidModel::device() const
 
 std::size_t UsbHidModel::deviceRead(std::span<std::uint8_t> buffer)
 {
+    return deviceRead(buffer, m_readTimeout.load());
+}
+
+std::size_t UsbHidModel::deviceRead(std::span<std::uint8_t> buffer, int timeoutMs)
+{
     const auto current = device();
     if (!current)
         throw UsbHidIOError(kReadError);
     const std::size_t length = std::min(buffer.size(), kReadBufferSize);
-    const int n = current->read(buffer.first(length), m_readTimeout.load());
+    const int n = current->read(buffer.first(length), timeoutMs);
     if (n < 0)
         throw UsbHidIOError(kReadError);
     return static_cast<std::size_t>(n);

@@ -43,6 +43,8 @@ public:
     // The same into `buffer` (at least kReadBufferSize bytes): the count read, 0 on time-out.
     // Does not allocate.
     std::size_t deviceRead(std::span<std::uint8_t> buffer);
+    // The same, waiting at most `timeoutMs` (0: only a look at what has arrived).
+    std::size_t deviceRead(std::span<std::uint8_t> buffer, int timeoutMs);
 
     // Writes one report of report-length bytes: 0x00, the data, zero padding. False, with
     // nothing written, when the data do not fit (more than report length - 1 bytes), no device

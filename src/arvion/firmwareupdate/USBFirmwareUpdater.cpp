@@ -148,13 +148,19 @@ bool USBFirmwareUpdater::xModemSend()
         int errors = 0;
         if (!writePacket())
             return fail(writeFailure());
-        auto lastSend = Clock::now();
-        timeoutTimerStart(lastSend);
+        // The answer is mostly there at once: the first read after the send only looks, and the
+        // send time (which starts the resend timer and the watchdog) is taken when that look
+        // finds no answer to this block, a moment after the send; an answered look needs no
+        // clock.
+        Clock::time_point lastSend{};
+        bool timerStarted = false;
+        bool firstLook = true;
         bool acked = false;
         while (!acked) {
             if (stopRequested())
                 return fail(QStringLiteral("xModemSend(): Transmission interrupted!"));
-            length = readAnswer();
+            length = firstLook ? readAnswer(0) : readAnswer();
+            firstLook = false;
             const bool startRequest = length > 0 && m_answer[0] == NCG;
             if (startRequest)
                 OutputConsole::toStandardOutput(QStringLiteral("Clearing input buffer..."));
@@ -184,7 +190,13 @@ bool USBFirmwareUpdater::xModemSend()
                     return fail(writeFailure());
                 lastSend = Clock::now();
                 timeoutTimerStart(lastSend);
+                timerStarted = true;
                 continue;
+            }
+            if (!timerStarted) {
+                lastSend = Clock::now();
+                timeoutTimerStart(lastSend);
+                timerStarted = true;
             }
             // Nothing for this block (a start request included, so that a bootloader that only
             // asks to start cannot hold the upload): a quiet resend after a silence, bounded by
@@ -256,8 +268,13 @@ bool USBFirmwareUpdater::timedOut() const
 
 std::size_t USBFirmwareUpdater::readAnswer()
 {
+    return readAnswer(m_hid.getReadTimeout());
+}
+
+std::size_t USBFirmwareUpdater::readAnswer(int timeoutMs)
+{
     try {
-        return m_hid.deviceRead(m_answer);
+        return m_hid.deviceRead(m_answer, timeoutMs);
     } catch (const connectivity::UsbHidIOError&) {
         // A failed read counts as no answer.
         (void)utility::ThisThread::sleepFor(m_timings.readErrorPause);

@@ -107,6 +107,8 @@ private:
     bool stopRequested() const noexcept;
     // One bootloader answer into m_answer: its length, 0 on a time-out or a failed read.
     std::size_t readAnswer();
+    // The same with this wait (0: a look at what has arrived).
+    std::size_t readAnswer(int timeoutMs);
     void buildPacket(std::size_t offset, std::uint8_t number);
     bool writePacket();
     bool writeEot();

@@ -7,11 +7,12 @@ namespace gantrel::connectivity::xmodem {
 
 namespace {
 
-// CRC-16/XMODEM (polynomial 0x1021, start 0, not reflected) four bytes a step: every block of
-// the link and of a firmware upload goes through here. kTables[k][b] is the register after
-// byte b followed by k zero bytes; the CRC is linear, so the four lookups of a step are
-// independent of each other and the register goes into the step's first two bytes.
-using Tables = std::array<std::array<std::uint16_t, 256>, 4>;
+// CRC-16/XMODEM (polynomial 0x1021, start 0, not reflected) sixteen bytes a step, then four,
+// then one: every block of the link and of a firmware upload (32 bytes, two steps) goes through
+// here. kTables[k][b] is the register after byte b followed by k zero bytes; the CRC is linear,
+// so the lookups of a step are independent of each other and the register goes into the step's
+// first two bytes.
+using Tables = std::array<std::array<std::uint16_t, 256>, 16>;
 
 constexpr Tables makeTables()
 {
@@ -42,6 +43,13 @@ int ChecksumCalculator::crcCalc(std::span<const std::uint8_t> data, int length) 
     const std::uint8_t* p = data.data();
     std::uint16_t crc = 0;
     std::size_t i = 0;
+    const auto& t = kTables;
+    for (; i + 16 <= n; i += 16)
+        crc = static_cast<std::uint16_t>(
+            t[15][(crc >> 8) ^ p[i]] ^ t[14][(crc & 0xFFu) ^ p[i + 1]] ^ t[13][p[i + 2]] ^ t[12][p[i + 3]]
+            ^ t[11][p[i + 4]] ^ t[10][p[i + 5]] ^ t[9][p[i + 6]] ^ t[8][p[i + 7]] ^ t[7][p[i + 8]]
+            ^ t[6][p[i + 9]] ^ t[5][p[i + 10]] ^ t[4][p[i + 11]] ^ t[3][p[i + 12]] ^ t[2][p[i + 13]]
+            ^ t[1][p[i + 14]] ^ t[0][p[i + 15]]);
     for (; i + 4 <= n; i += 4)
         crc = static_cast<std::uint16_t>(kTables[3][(crc >> 8) ^ p[i]] ^ kTables[2][(crc & 0xFFu) ^ p[i + 1]]
                                          ^ kTables[1][p[i + 2]] ^ kTables[0][p[i + 3]]);

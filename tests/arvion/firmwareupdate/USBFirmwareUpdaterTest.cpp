@@ -15,6 +15,9 @@
 #include <QStringList>
 
 #include <mutex>
+#include <span>
+#include <utility>
+#include <vector>
 
 using gantrel::arvion::firmwareupdate::USBFirmwareUpdater;
 using gantrel::connectivity::UsbHidModel;
@@ -309,6 +312,59 @@ TEST_F(USBFirmwareUpdaterTest, WithoutAnOpenDeviceNothingIsSentAndTheUploadFails
     EXPECT_EQ(listener->finished(), std::vector<bool>{false});
     EXPECT_EQ(console->errors(), QStringList{"Cannot Connect to Device"});
     EXPECT_EQ(boot->writeCount(), 0u);
+}
+
+// The bootloader behind a device that records each read's wait and can hold the answer back
+// from the first read after a chosen packet (an answer that is not there yet).
+class ReadRecordingDevice : public gantrel::connectivity::HidDevice
+{
+public:
+    ReadRecordingDevice(std::shared_ptr<SimulatedTorvelBootloader> inner, std::size_t lateBlock)
+        : HidDevice(inner->info()), m_inner(std::move(inner)), m_lateBlock(lateBlock)
+    {
+    }
+    bool open() override { return m_inner->open(); }
+    void close() override { m_inner->close(); }
+    bool isOpen() const override { return m_inner->isOpen(); }
+    int write(std::span<const std::uint8_t> report) override
+    {
+        if (report.size() > 1 && report[1] == USBFirmwareUpdater::SOH && ++m_packets == m_lateBlock)
+            m_holdBack = true;
+        return m_inner->write(report);
+    }
+    int read(std::span<std::uint8_t> buffer, int timeoutMs) override
+    {
+        m_waits.push_back(timeoutMs);
+        if (std::exchange(m_holdBack, false))
+            return 0;
+        return m_inner->read(buffer, timeoutMs);
+    }
+    const std::vector<int>& waits() const { return m_waits; }
+
+private:
+    std::shared_ptr<SimulatedTorvelBootloader> m_inner;
+    std::size_t m_lateBlock;
+    std::size_t m_packets = 0;
+    bool m_holdBack = false;
+    std::vector<int> m_waits;
+};
+
+// The first read after each packet only looks (no wait): an answer already there is taken at
+// once. A look that finds none is followed by reads with the read time-out, and the upload goes
+// on as before.
+TEST_F(USBFirmwareUpdaterTest, TheFirstReadAfterAPacketOnlyLooks)
+{
+    const auto device = std::make_shared<ReadRecordingDevice>(boot, 2);
+    ASSERT_TRUE(hid.deviceConnect(device));
+    const QByteArray image = imageOf(3 * 32);
+    USBFirmwareUpdater updater(hid, image, listener, kFast);
+    updater.run();
+    EXPECT_EQ(listener->finished(), std::vector<bool>{true});
+    EXPECT_EQ(boot->image(), image);
+    // The start request, then per block: block 1 looked, block 2 looked in vain and read, block 3
+    // looked; then the EOT's answer.
+    EXPECT_EQ(device->waits(), (std::vector<int>{20, 0, 0, 20, 0, 20}));
+    EXPECT_EQ(boot->packetCount(), 3u);
 }
 
 // A write the device refuses ends the upload at once, naming the device, rather than waiting

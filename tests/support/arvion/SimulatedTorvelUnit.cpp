@@ -217,15 +217,19 @@ bool SimulatedTorvelUnit::open()
 
 int SimulatedTorvelUnit::read(std::span<std::uint8_t> buffer, int timeoutMs)
 {
-    startTransferIfIdle();
-    return ScriptedHidDevice::read(buffer, timeoutMs);
+    // Input is queued only here and by the link's own writes, so an idle unit with nothing to
+    // send has nothing to wait for: the read is empty at once instead of after its time-out.
+    const bool nothingToCome = startTransferIfIdle();
+    return ScriptedHidDevice::read(buffer, nothingToCome ? 0 : timeoutMs);
 }
 
-void SimulatedTorvelUnit::startTransferIfIdle()
+bool SimulatedTorvelUnit::startTransferIfIdle()
 {
     std::lock_guard lock(m_unitMutex);
     if (m_state != LinkState::Idle || pendingReports() > 0)
-        return;
+        return false;
+    if (m_outgoing.empty() && !(m_streaming && !m_liveData.empty()))
+        return true;
     const auto now = Clock::now();
     if (m_streaming && !m_liveData.empty() && now >= m_nextLive) {
         const QByteArray& payload = m_liveData[std::min(m_liveIndex, m_liveData.size() - 1)];
@@ -236,12 +240,13 @@ void SimulatedTorvelUnit::startTransferIfIdle()
     }
     const auto due = std::find_if(m_outgoing.begin(), m_outgoing.end(), [&](const Pending& p) { return p.due <= now; });
     if (due == m_outgoing.end())
-        return;
+        return false;
     m_sending = due->message;
     m_outgoing.erase(due);
     m_block = 0;
     m_state = LinkState::SendStart;
     queueReport(XmodemPackets::one(Link::SOT));
+    return false;
 }
 
 void SimulatedTorvelUnit::queueBlock()
@@ -270,9 +275,11 @@ void SimulatedTorvelUnit::onWrite(const QByteArray& report)
                 m_expectedBlock = 1;
                 queueReport(XmodemPackets::one(Link::ACK_SOT));
             } else if (m_state == LinkState::Receiving && control == Link::SOH) {
-                const QByteArray packet = report.mid(1, static_cast<qsizetype>(Link::kPacketSize));
+                // A view of the packet behind the report id: no copy per block.
+                const QByteArray packet = QByteArray::fromRawData(
+                    report.constData() + 1, std::min(report.size() - 1, static_cast<qsizetype>(Link::kPacketSize)));
                 if (XmodemPackets::isGood(packet, m_expectedBlock)) {
-                    m_incoming.append(packet.mid(3, static_cast<qsizetype>(Link::kBlockSize)));
+                    m_incoming.append(packet.constData() + 3, static_cast<qsizetype>(Link::kBlockSize));
                     ++m_expectedBlock;
                     queueReport(XmodemPackets::one(Link::ACK));
                 } else {

@@ -136,7 +136,9 @@ private:
     // Under the unit's lock: records the frame and queues its answers; hands out the restart
     // hook to run when the frame is [5,1].
     void answerRequest(const QByteArray& frame, std::function<void()>& restart);
-    void startTransferIfIdle();
+    // Starts the next due answer when the link is idle; true when the unit is idle with nothing
+    // queued, due later or streamed (no input can come before the next read).
+    bool startTransferIfIdle();
     void queueBlock();
     void enqueue(const Reply& reply, std::chrono::steady_clock::time_point now);
 

@@ -73,10 +73,13 @@ void FaultMemory::addFault(const Fault& fault)
         std::lock_guard lock(m_mutex);
         fileLocked(fault);
         m_numberOfFaults.store(fault.faultCount);
-        subscribers = m_subscribers;
+        // A burst without subscribers shares no list (no reference count per fault).
+        if (!m_subscribers->empty())
+            subscribers = m_subscribers;
     }
-    for (const auto& s : *subscribers)
-        s->faultReceived(fault);
+    if (subscribers)
+        for (const auto& s : *subscribers)
+            s->faultReceived(fault);
     fireChanged();
 }
 

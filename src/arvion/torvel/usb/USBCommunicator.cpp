@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace gantrel::arvion::torvel::usb {
 
@@ -31,6 +32,35 @@ bool diagnosticsShown()
 {
     const auto console = utility::OutputConsole::instance();
     return console && console->isDebug();
+}
+
+// One look of a polling loop: tells the core that this thread only waits.
+inline void cpuRelax() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Polls `done` for at most `limit` without sleeping; whether it held. The clock is read every
+// few looks only, and the processor is offered to other threads now and then, so that on a
+// busy machine the poll does not keep the thread it waits for from running.
+template <typename Done>
+bool pollFor(std::chrono::microseconds limit, Done&& done)
+{
+    const auto end = Clock::now() + limit;
+    for (unsigned look = 1;; ++look) {
+        if (done())
+            return true;
+        cpuRelax();
+        if (look % 32 == 0) {
+            if (Clock::now() >= end)
+                return done();
+            std::this_thread::yield();
+        }
+    }
 }
 
 std::future<bool> ready(bool value)
@@ -77,6 +107,12 @@ bool USBCommunicator::MultiResponseLock::lock()
         ~Ending() { wait.end(); }
     } ending{*this};
     const std::stop_token token = utility::ThisThread::stopToken();
+    // An answer that comes within a short poll is taken without sleeping and without a wake-up.
+    if (pollFor(kHandOverSpin, [this, &token] {
+            return m_received.load() >= m_expected.load() || token.stop_requested();
+        })
+        && m_received.load() >= m_expected.load())
+        return true;
     // Answers renew the time-out, never this end; a limit of milliseconds::max() sets none.
     const auto limitEnd =
         m_limit == std::chrono::milliseconds::max() ? Clock::time_point::max() : m_created + m_limit;
@@ -87,7 +123,9 @@ bool USBCommunicator::MultiResponseLock::lock()
             break;
         // Woken only when the wait is complete: an answer that only renews the time-out moves
         // the deadline, which the next turn of this loop reads when the old one has passed.
+        m_parked = true;
         m_changed.wait_until(guard, token, deadline, [&] { return m_received.load() >= m_expected.load(); });
+        m_parked = false;
         if (token.stop_requested())
             return false;
     }
@@ -101,25 +139,26 @@ bool USBCommunicator::MultiResponseLock::lock()
 
 void USBCommunicator::MultiResponseLock::release()
 {
-    bool complete = false;
+    bool wake = false;
     {
         std::lock_guard guard(m_mutex);
         m_lastActivity = Clock::now();
-        complete = m_received.fetch_add(1) + 1 >= m_expected.load();
+        // Only a wait that sleeps needs waking; a polling one sees the count itself.
+        wake = m_received.fetch_add(1) + 1 >= m_expected.load() && m_parked;
     }
-    if (complete)
+    if (wake)
         m_changed.notify_all();
 }
 
 void USBCommunicator::MultiResponseLock::setExpected(std::int32_t expected)
 {
-    bool complete = false;
+    bool wake = false;
     {
         std::lock_guard guard(m_mutex);
         m_expected.store(expected);
-        complete = m_received.load() >= expected;
+        wake = m_received.load() >= expected && m_parked;
     }
-    if (complete)
+    if (wake)
         m_changed.notify_all();
 }
 
@@ -372,7 +411,11 @@ void USBCommunicator::dispatch(std::span<const std::uint8_t> message)
 {
     const std::stop_token token = utility::ThisThread::stopToken();
     std::unique_lock lock(m_dispatchMutex);
-    m_slotFree.wait(lock, token, [this] { return !m_freeSlots.empty() || m_dispatchStopping; });
+    if (m_freeSlots.empty() && !m_dispatchStopping) {
+        ++m_slotWaiters;
+        m_slotFree.wait(lock, token, [this] { return !m_freeSlots.empty() || m_dispatchStopping; });
+        --m_slotWaiters;
+    }
     if (m_freeSlots.empty())
         return; // stopping
     const std::size_t index = m_freeSlots.back();
@@ -383,10 +426,12 @@ void USBCommunicator::dispatch(std::span<const std::uint8_t> message)
     slot.key = slot.length >= 2 ? (std::uint32_t{slot.bytes[0]} << 8) | slot.bytes[1] : 0xFFFFFFFFu;
     m_ready[m_readyCount] = index;
     ++m_readyCount;
-    // A message of a key being routed waits for the thread routing it, which takes it next.
-    const bool routable = !busyLocked(slot.key);
+    // A message of a key being routed waits for the thread routing it, which takes it next; a
+    // polling thread sees the arrival itself; otherwise one sleeping thread is woken.
+    const bool wake = !busyLocked(slot.key) && !m_spinning && m_parked > 0;
+    m_arrivals.fetch_add(1);
     lock.unlock();
-    if (routable)
+    if (wake)
         m_dispatchReady.notify_one();
 }
 
@@ -424,16 +469,34 @@ void USBCommunicator::dispatchLoop(std::stop_token token)
 {
     std::unique_lock lock(m_dispatchMutex);
     while (true) {
-        std::size_t index = kNoSlot;
-        m_dispatchReady.wait(lock, token, [this, &index] {
+        std::size_t index = takeReadyLocked();
+        if (index == kNoSlot && !m_dispatchStopping && !m_spinning) {
+            // One idle thread polls for the next arrival before it sleeps, so that an answer
+            // following closely is handed over without a wake-up. Any arrival ends the poll:
+            // one this thread may not take (its key is being routed) lets it sleep at once.
+            m_spinning = true;
+            const std::uint32_t seen = m_arrivals.load();
+            lock.unlock();
+            (void)pollFor(kHandOverSpin, [this, seen, &token] {
+                return m_arrivals.load() != seen || token.stop_requested();
+            });
+            lock.lock();
+            m_spinning = false;
             index = takeReadyLocked();
-            return index != kNoSlot || m_dispatchStopping;
-        });
+        }
+        if (index == kNoSlot) {
+            ++m_parked;
+            m_dispatchReady.wait(lock, token, [this, &index] {
+                index = takeReadyLocked();
+                return index != kNoSlot || m_dispatchStopping;
+            });
+            --m_parked;
+        }
         if (index == kNoSlot)
             return; // stopping, nothing left this thread may route
         // Each thread wakes at most one other, and only for a message it may take: a burst of
         // one key is routed by one thread without waking the others.
-        if (routableLocked())
+        if (m_parked > 0 && !m_spinning && routableLocked())
             m_dispatchReady.notify_one();
         lock.unlock();
         const Slot& slot = m_slots[index];
@@ -450,7 +513,8 @@ void USBCommunicator::dispatchLoop(std::stop_token token)
             --m_busyCount;
         }
         m_freeSlots.push_back(index);
-        m_slotFree.notify_one();
+        if (m_slotWaiters > 0)
+            m_slotFree.notify_one();
         // The next turn takes the next message of the key just routed, if one waits.
     }
 }

@@ -118,7 +118,13 @@ public:
         std::mutex m_mutex;
         std::condition_variable_any m_changed;
         std::chrono::steady_clock::time_point m_lastActivity; // under m_mutex
+        bool m_parked = false;                                // under m_mutex: lock sleeps in m_changed
     };
+
+    // How long an idle thread of the link polls for the next hand-over before it sleeps: an
+    // answer that comes within it costs no wake-up (one routing thread at a time, and the send
+    // thread's answer wait, poll so).
+    static constexpr std::chrono::microseconds kHandOverSpin{50};
 
     explicit USBCommunicator(Torvel& torvel);
     USBCommunicator(Torvel& torvel, Timings timings);
@@ -246,6 +252,13 @@ private:
     std::array<std::uint32_t, kDispatchSlots> m_busyKeys{};
     std::size_t m_busyCount = 0;
     bool m_dispatchStopping = false;
+    // Idle routing threads: at most one polls m_arrivals for kHandOverSpin before it sleeps; only
+    // sleeping threads need a notification, and the receiver waits for a slot only when all are
+    // taken.
+    bool m_spinning = false;
+    int m_parked = 0;
+    int m_slotWaiters = 0;
+    std::atomic<std::uint32_t> m_arrivals{0};
     std::vector<utility::WorkerThread> m_dispatchThreads;
 
     // Live-data requesters.
