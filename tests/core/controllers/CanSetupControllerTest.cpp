@@ -172,6 +172,9 @@ TEST_F(CanSetupControllerTest, NewInterfacesRefreshTheDialogThroughTheConsumers)
     EXPECT_EQ(front(m_setup->tcpCanPanes()), QStringLiteral("availableTCPCANStack"));
     EXPECT_EQ(m_setup->quorraCanCombo()->count(), 0);
 
+    // The consumer's refresh may come before the creation's job has ended, and the dialog
+    // ignores clicks until it has.
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning(); }));
     click("createQuorraTCPSimulatorCANInterface");
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_setup->quorraCanCombo()->count() == 1; }, 2000));
     EXPECT_EQ(m_setup->quorraCanCombo()->currentIndex(), -1); // the system is bound to nothing
