@@ -14,6 +14,7 @@
 // Threads: the CAN manager's reporting threads, the UI thread's background runners and the
 // check thread call in; binding runs one at a time under a mutex, and "changed" fires outside
 // it (on the check thread).
+#include "connectivity/BoundCanUser.h"
 #include "connectivity/CANInterfaceConsumer.h"
 #include "connectivity/CANMessageListener.h"
 #include "kovanta/eventlog/LogReader.h"
@@ -47,7 +48,8 @@ class IntegrationCable;
 
 class KovantaSystem : public utility::Observable,
                       public connectivity::CANInterfaceConsumer,
-                      public connectivity::CANMessageListener
+                      public connectivity::CANMessageListener,
+                      public connectivity::BoundCanUser
 {
 public:
     struct Options
@@ -87,8 +89,8 @@ public:
     void handleDisconnected(const std::shared_ptr<connectivity::CANif> &interface) override;
     // Binds the system and every module (nullptr: unbinds); the interface already bound, or one
     // that cannot run KOVANTA, changes nothing.
-    void forceSetCANInterface(const std::shared_ptr<connectivity::CANif> &interface);
-    std::shared_ptr<connectivity::CANif> getCANIf() const;
+    void forceSetCANInterface(const std::shared_ptr<connectivity::CANif> &interface) override;
+    std::shared_ptr<connectivity::CANif> getCANIf() const override;
     // The challenge frames.
     void receiveCANMessage(const connectivity::CANMessage &message) override;
 

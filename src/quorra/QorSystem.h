@@ -11,6 +11,7 @@
 // Threads: the timer thread, the CAN manager's reporting threads, the UI thread and workers
 // may all call in; the bound interface, the time stamps and the flag are atomic, binding runs
 // one at a time.
+#include "connectivity/BoundCanUser.h"
 #include "connectivity/CANInterfaceConsumer.h"
 #include "connectivity/CANMessageListener.h"
 #include "quorra/FirmwareHistory.h"
@@ -43,7 +44,7 @@ namespace rangeextender { class RangeExtender; }
 
 class QuorraModule;
 
-class QorSystem : public utility::Observable, public connectivity::CANInterfaceConsumer
+class QorSystem : public utility::Observable, public connectivity::CANInterfaceConsumer, public connectivity::BoundCanUser
 {
 public:
     // Receives the name of the firmware bundle the bike seems to carry ("" with nothing connected).
@@ -85,8 +86,8 @@ public:
     // Binds every module and the challenge listener to the interface (nullptr: none); refuses
     // an interface that does not support QUORRA_BRENNA; the interface already bound changes
     // nothing.
-    void forceSetCANInterface(const std::shared_ptr<connectivity::CANif> &interface);
-    std::shared_ptr<connectivity::CANif> getCANIf() const;
+    void forceSetCANInterface(const std::shared_ptr<connectivity::CANif> &interface) override;
+    std::shared_ptr<connectivity::CANif> getCANIf() const override;
 
     // --- timer work -------------------------------------------------------------------------
     // Refreshes every module's connection state and the connected flag; returns the flag.

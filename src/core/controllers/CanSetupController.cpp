@@ -1,11 +1,10 @@
 #include "core/controllers/CanSetupController.h"
 
+#include "connectivity/BoundCanUser.h"
 #include "connectivity/CANInterfaceType.h"
 #include "connectivity/CANManager.h"
 #include "connectivity/CANif.h"
 #include "core/helpers/Utilities.h"
-#include "kovanta/KovantaSystem.h"
-#include "quorra/QorSystem.h"
 #include "utility/OutputConsole.h"
 
 #include <QComboBox>
@@ -88,10 +87,10 @@ void CanSetupController::BusConsumer::postRefresh()
         Qt::QueuedConnection);
 }
 
-CanSetupController::CanSetupController(QorSystemSource qorSystem, connectivity::CANManager *manager, QObject *parent,
+CanSetupController::CanSetupController(QuorraSystemSource quorraSystem, connectivity::CANManager *manager, QObject *parent,
                                        BackgroundRunner runInBackground)
     : QObject(parent)
-    , m_qorSystem(std::move(qorSystem))
+    , m_quorraSystem(std::move(quorraSystem))
     , m_manager(manager)
     , m_runInBackground(std::move(runInBackground))
 {
@@ -309,7 +308,7 @@ void CanSetupController::reloadCanDevices()
     m_quorraItems = quorra;
     for (const auto &interface : m_quorraItems)
         m_quorraCanCombo->addItem(QString::fromStdString(interface->toString()));
-    const auto system = m_qorSystem ? m_qorSystem() : nullptr;
+    const auto system = m_quorraSystem ? m_quorraSystem() : nullptr;
     const auto bound = system ? system->getCANIf() : nullptr;
     const auto it = std::find(m_quorraItems.begin(), m_quorraItems.end(), bound);
     m_quorraCanCombo->setCurrentIndex(bound && it != m_quorraItems.end() ? int(it - m_quorraItems.begin()) : -1);
@@ -337,6 +336,12 @@ void CanSetupController::reloadCanDevices()
                 .arg(inUse.join(QStringLiteral(", "))));
         m_vCanInUseNote->setVisible(!inUse.isEmpty());
     }
+}
+
+void CanSetupController::setQuorraSystemSource(QuorraSystemSource source)
+{
+    m_quorraSystem = std::move(source);
+    reloadCanDevices();
 }
 
 void CanSetupController::setKovantaSystemSource(KovantaSystemSource source)
@@ -382,7 +387,7 @@ void CanSetupController::setQuorraCan()
         return;
     }
     const auto interface = m_quorraItems[static_cast<std::size_t>(index)];
-    const auto system = m_qorSystem ? m_qorSystem() : nullptr;
+    const auto system = m_quorraSystem ? m_quorraSystem() : nullptr;
     auto *registry = &manager();
     const QString name = QString::fromStdString(interface->toString());
     const QString bound = text("bound", "The Quorra system is now bound to %1").arg(name);

@@ -1,9 +1,10 @@
 #pragma once
 // The main window's CAN set-up dialog for the maker's own roles: which CAN interfaces exist,
-// binding the Quorra system to one of them (and the Kovanta system, when the edition lists
-// that family), and creating a virtual SocketCAN or TCP simulator
-// interface for either bus configuration. Two CAN-interface consumers (one per bus
-// configuration) keep the dialog current; they only post a refresh and never bind anything.
+// binding the system of each bus configuration to one of them (the Quorra/Brenna bus row's and
+// the Kovanta bus row's, each given by its family's main-window duties), and creating a virtual
+// SocketCAN or TCP simulator interface for either bus configuration. Two CAN-interface
+// consumers (one per bus configuration) keep the dialog current; they only post a refresh and
+// never bind anything.
 //
 // UI thread, except the consumers' callbacks, which arrive on the registry's threads and only
 // post the refresh. Binding, switching a bus configuration and creating interfaces run system
@@ -27,17 +28,10 @@ class QStackedWidget;
 class QWidget;
 
 namespace gantrel::connectivity {
+class BoundCanUser;
 class CANManager;
 class CANif;
 }
-
-namespace gantrel::quorra {
-class QorSystem;
-}
-namespace gantrel::kovanta {
-class KovantaSystem;
-}
-
 
 namespace gantrel::core::controllers {
 
@@ -45,15 +39,17 @@ class CanSetupController : public QObject
 {
     Q_OBJECT
 public:
-    using QorSystemSource = std::function<std::shared_ptr<quorra::QorSystem>()>;
-    // The Kovanta system: made on first use when `create` is set (off the UI thread, since its
-    // registration scans for interfaces), else the one made already or nullptr.
-    using KovantaSystemSource = std::function<std::shared_ptr<kovanta::KovantaSystem>(bool create)>;
+    // The Quorra/Brenna bus row's system, taken on the UI thread (made on first use).
+    using QuorraSystemSource = std::function<std::shared_ptr<connectivity::BoundCanUser>()>;
+    // The Kovanta bus row's system: made on first use when `create` is set (off the UI thread,
+    // since its registration scans for interfaces), else the one made already or nullptr.
+    using KovantaSystemSource = std::function<std::shared_ptr<connectivity::BoundCanUser>(bool create)>;
     // Runs a job off the UI thread (empty: the shared pool).
     using BackgroundRunner = std::function<void(std::function<void()>)>;
 
+    // quorraSystem: the Quorra/Brenna bus row's system (empty: none until setQuorraSystemSource);
     // manager: the registry (nullptr: the process-wide one).
-    CanSetupController(QorSystemSource qorSystem, connectivity::CANManager *manager = nullptr, QObject *parent = nullptr,
+    CanSetupController(QuorraSystemSource quorraSystem, connectivity::CANManager *manager = nullptr, QObject *parent = nullptr,
                        BackgroundRunner runInBackground = {});
     ~CanSetupController() override;
 
@@ -67,6 +63,8 @@ public:
     void buildInto(QWidget *box, std::function<void()> close);
 
     void reloadCanDevices();
+    // The Quorra/Brenna bus row's system; without one SET on that row binds nothing.
+    void setQuorraSystemSource(QuorraSystemSource source);
     void setQuorraCan();
     // With a source (the edition lists the Kovanta family) the Kovanta row offers the
     // interfaces that can run the Kovanta bus and SET binds the Kovanta system; without one the
@@ -134,7 +132,7 @@ private:
     void createTcpSimulator(connectivity::CanConfig config, const QString& family);
     void createVirtualCan(connectivity::CanConfig config);
 
-    const QorSystemSource m_qorSystem;
+    QuorraSystemSource m_quorraSystem; // UI thread
     KovantaSystemSource m_kovantaSystem; // UI thread
     connectivity::CANManager *const m_manager;
     const std::shared_ptr<OwnerSlot> m_ownerSlot = std::make_shared<OwnerSlot>();

@@ -776,7 +776,7 @@ CanSetupController* MainController::canSetup()
 {
     if (!m_canSetup)
     {
-        m_canSetup = new CanSetupController([this] { return getQorSystem(); }, nullptr, this);
+        m_canSetup = new CanSetupController({}, nullptr, this);
         for (const auto& duties : m_duties)
             duties->prepareCanSetup(*m_canSetup);
     }

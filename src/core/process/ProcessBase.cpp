@@ -1,9 +1,6 @@
 #include "core/process/ProcessBase.h"
 
-#include "arvion/torvel/Torvel.h"
 #include "core/process/ProcessContext.h"
-#include "kovanta/KovantaSystem.h"
-#include "quorra/QorSystem.h"
 #include "utility/InterruptedError.h"
 #include "utility/ThisThread.h"
 
@@ -32,26 +29,8 @@ ProcessBase::ProcessBase(helpers::BundlePtr bundle)
         m_torvel = context.torvel();
     if (context.qorSystem)
         m_qorSystem = context.qorSystem();
-    if (m_qorSystem) {
-        m_display = m_qorSystem->getDisplay();
-        m_motor = m_qorSystem->getMotor();
-        m_battery = m_qorSystem->getBattery();
-        m_torqueSensor = m_qorSystem->getTorqueSensor();
-        m_rangeExtender = m_qorSystem->getRangeExtender();
-        m_iotDevice = m_qorSystem->getIoTDevice();
-        m_gearSensor = m_qorSystem->getGearSensor();
-    }
     if (context.kovantaSystem)
         m_kovantaSystem = context.kovantaSystem();
-    if (m_kovantaSystem) {
-        m_kvVcu = m_kovantaSystem->getVCU();
-        m_kvDriveUnit = m_kovantaSystem->getDriveUnit();
-        m_kvBattery = m_kovantaSystem->getBattery();
-        m_kvTorqueSensor = m_kovantaSystem->getTorqueSensor();
-        m_kvConnectorBracket = m_kovantaSystem->getConnectorBracket();
-        m_kvRemote = m_kovantaSystem->getRemote();
-        m_kvIntegrationCable = m_kovantaSystem->getIntegrationCable();
-    }
 }
 
 ProcessBase::~ProcessBase()

@@ -140,22 +140,6 @@ protected:
     void setQuiet(bool quiet) { m_quiet.store(quiet); }
     const std::shared_ptr<utility::OutputConsole>& getConsole() const { return m_console; }
 
-    // The models' modules as copied at construction.
-    std::shared_ptr<quorra::display::Display> m_display;
-    std::shared_ptr<quorra::motor::Motor> m_motor;
-    std::shared_ptr<quorra::battery::Battery> m_battery;
-    std::shared_ptr<quorra::torquesensor::TorqueSensor> m_torqueSensor;
-    std::shared_ptr<quorra::rangeextender::RangeExtender> m_rangeExtender;
-    std::shared_ptr<quorra::iot::IoTDevice> m_iotDevice;
-    std::shared_ptr<quorra::gearsensor::GearSensor> m_gearSensor;
-    std::shared_ptr<kovanta::VCU> m_kvVcu;
-    std::shared_ptr<kovanta::DriveUnit> m_kvDriveUnit;
-    std::shared_ptr<kovanta::Battery> m_kvBattery;
-    std::shared_ptr<kovanta::TorqueSensor> m_kvTorqueSensor;
-    std::shared_ptr<kovanta::ConnectorBracket> m_kvConnectorBracket;
-    std::shared_ptr<kovanta::Remote> m_kvRemote;
-    std::shared_ptr<kovanta::IntegrationCable> m_kvIntegrationCable;
-
 private:
     using ErrorStore = utility::ConcurrentBiKeyHashMap<QString, std::int32_t, ProcessError>;
 

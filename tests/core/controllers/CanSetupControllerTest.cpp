@@ -1,7 +1,8 @@
 // The main window's bus wiring: the CAN set-up dialog against a registry with stand-in
 // interfaces (what it shows, the refresh its consumers post, binding the Quorra system, a refused
 // virtual interface with its reason, the TCP simulator in use under the vCAN notice), the
-// consumers only for the maker's roles, and the device-model root made once under racing calls.
+// consumers only for the maker's roles, the main controller's dialog binding its own Quorra
+// system, and the device-model root made once under racing calls.
 #include "core/controllers/CanSetupController.h"
 #include "core/controllers/MainController.h"
 #include "support/connectivity/LoopbackCANif.h"
@@ -171,6 +172,9 @@ TEST_F(CanSetupControllerTest, NewInterfacesRefreshTheDialogThroughTheConsumers)
     EXPECT_EQ(front(m_setup->tcpCanPanes()), QStringLiteral("availableTCPCANStack"));
     EXPECT_EQ(m_setup->quorraCanCombo()->count(), 0);
 
+    // The consumer's refresh may come before the creation's job has ended, and the dialog
+    // ignores clicks until it has.
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning(); }));
     click("createQuorraTCPSimulatorCANInterface");
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_setup->quorraCanCombo()->count() == 1; }, 2000));
     EXPECT_EQ(m_setup->quorraCanCombo()->currentIndex(), -1); // the system is bound to nothing
@@ -421,6 +425,25 @@ TEST_F(CanSetupControllerTest, OnlyTheMakersRolesRegisterTheConsumers)
         controller.handleUserChange(user);
         EXPECT_EQ(controller.canSetup()->consumersRegistered(), registers) << static_cast<int>(role);
     }
+}
+
+TEST_F(CanSetupControllerTest, TheMainWindowsDialogBindsTheMainControllersQuorraSystem)
+{
+    // The main controller's dialog takes its Quorra/Brenna row's system from the family's duties.
+    PlainMainController controller;
+    const auto system = std::make_shared<QorSystem>(QorSystem::Options{false, m_manager, {}, {}});
+    controller.setQorSystemForTesting(system);
+    CanSetupController *setup = controller.canSetup();
+    QWidget box;
+    new QVBoxLayout(&box);
+    setup->buildInto(&box, [] {});
+    setup->createQuorraTCPSimulatorCANInterface();
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !setup->setUpRunning() && setup->quorraCanCombo()->count() == 1; }));
+    setup->quorraCanCombo()->setCurrentIndex(0);
+    setup->setQuorraCan();
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !setup->setUpRunning() && system->getCANIf() != nullptr; }));
+    EXPECT_EQ(system->getCANIf(), m_manager->getAllInterfaces().front());
+    EXPECT_EQ(setup->quorraCanCombo()->currentIndex(), 0);
 }
 
 TEST_F(CanSetupControllerTest, RacingCallsMakeOneQuorraSystem)

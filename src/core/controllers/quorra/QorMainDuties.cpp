@@ -3,6 +3,7 @@
 #include "connectivity/socketcan/NativeCanUtils.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
+#include "core/controllers/CanSetupController.h"
 #include "core/controllers/MainController.h"
 #include "core/controllers/quorra/QorTorqueCalibrationController.h"
 #include "core/controllers/quorra/QorWindows.h"
@@ -141,6 +142,12 @@ void QorMainDuties::addProcessProviders(process::ProcessContext::Providers& p)
     p.qorBikeSource = m_main.whileAlive([](MainController& c) -> std::shared_ptr<data::QorBikeSource> {
         return data::QuorraModulesBikeSource::fromSystem(c.getQorSystem());
     });
+}
+
+void QorMainDuties::prepareCanSetup(CanSetupController& setup)
+{
+    MainController* main = &m_main;
+    setup.setQuorraSystemSource([main] { return main->getQorSystem(); });
 }
 
 void QorMainDuties::openQorCalibrationProcess()

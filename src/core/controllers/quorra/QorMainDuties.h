@@ -73,6 +73,8 @@ public:
     void fillDeviceRefs(DeviceRefs& refs) override;
     // The Quorra system and the bike report's view of it for processes.
     void addProcessProviders(process::ProcessContext::Providers& providers) override;
+    // The Quorra system as the system of the CAN set-up dialog's Quorra/Brenna bus row.
+    void prepareCanSetup(CanSetupController& setup) override;
     // At the program's end: ends a run of the flash fix this window started for good, drops
     // the subscriptions on the modules and stops and joins the workers.
     void shutdown() override;

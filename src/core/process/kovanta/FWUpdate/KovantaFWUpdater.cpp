@@ -177,7 +177,7 @@ std::shared_ptr<KovantaFWUpdater> KovantaFWUpdater::getInstance()
 
 KovantaFWUpdater::KovantaFWUpdater() : KovantaFWUpdater(Settings()) {}
 
-KovantaFWUpdater::KovantaFWUpdater(Settings settings) : ProcessBase(nullptr), m_settings(std::move(settings))
+KovantaFWUpdater::KovantaFWUpdater(Settings settings) : KovantaProcessBase(nullptr), m_settings(std::move(settings))
 {
     reset();
 }

@@ -16,7 +16,7 @@
 // and logs are atomic or guarded.
 #include "core/process/kovanta/FWUpdate/KovantaFWUpdateError.h"
 #include "core/process/kovanta/FWUpdate/KovantaFWUpdateReport.h"
-#include "core/process/ProcessBase.h"
+#include "core/process/kovanta/KovantaProcessBase.h"
 #include "kovanta/DeviceRole.h"
 #include "kovanta/FirmwareBundle.h"
 #include "kovanta/HeartBeat.h"
@@ -45,7 +45,7 @@ namespace gantrel::core::process::FWUpdate {
 
 class KovantaFirmwareUpdateCaller;
 
-class KovantaFWUpdater : public ProcessBase
+class KovantaFWUpdater : public KovantaProcessBase
 {
 public:
     // Declaration order is the ordinal; each pair in the order waiting, flashing.

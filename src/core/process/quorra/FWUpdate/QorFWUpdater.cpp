@@ -136,7 +136,7 @@ QorFirmwareBundleSource::Settings sourceSettings(const QorFWUpdater::Settings& s
 } // namespace
 
 QorFWUpdater::QorFWUpdater(Settings settings)
-    : ProcessBase(nullptr),
+    : QorProcessBase(nullptr),
       m_settings(std::move(settings)),
       m_source(sourceSettings(m_settings, [this](const QString& line, LOG_LEVEL level) { log(line, level); }))
 {

@@ -18,7 +18,7 @@
 #include "core/process/quorra/FWUpdate/QorFWUpdateReport.h"
 #include "core/process/quorra/FWUpdate/QorFirmwareBundleSource.h"
 #include "core/process/quorra/FWUpdate/QorFlashPlan.h"
-#include "core/process/ProcessBase.h"
+#include "core/process/quorra/QorProcessBase.h"
 #include "quorra/DeviceRole.h"
 #include "quorra/FirmwareBundle.h"
 #include "quorra/FirmwareType.h"
@@ -52,7 +52,7 @@ namespace gantrel::core::process::FWUpdate {
 
 class QorFirmwareUpdateCaller;
 
-class QorFWUpdater : public ProcessBase
+class QorFWUpdater : public QorProcessBase
 {
 public:
     // Declaration order is the ordinal.

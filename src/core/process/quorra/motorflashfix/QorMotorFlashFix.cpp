@@ -175,7 +175,7 @@ std::shared_ptr<QorMotorFlashFix> QorMotorFlashFix::replaceInstance(Settings set
     return made;
 }
 
-QorMotorFlashFix::QorMotorFlashFix(Settings settings) : ProcessBase(nullptr), m_settings(std::move(settings))
+QorMotorFlashFix::QorMotorFlashFix(Settings settings) : QorProcessBase(nullptr), m_settings(std::move(settings))
 {
     try {
         m_fixBundle = m_settings.fixBundle

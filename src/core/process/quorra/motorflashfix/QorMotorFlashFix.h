@@ -22,7 +22,7 @@
 #include "core/process/quorra/FWUpdate/QorFWUpdateReport.h"
 #include "core/process/quorra/FWUpdate/QorFWUpdater.h"
 #include "core/process/quorra/FWUpdate/QorFirmwareUpdateCaller.h"
-#include "core/process/ProcessBase.h"
+#include "core/process/quorra/QorProcessBase.h"
 #include "core/process/quorra/data/QorBikeReport.h"
 #include "core/process/quorra/motorflashfix/QorMotorFlashFixError.h"
 #include "quorra/FirmwareBundle.h"
@@ -41,7 +41,7 @@
 
 namespace gantrel::core::process::motorflashfix {
 
-class QorMotorFlashFix : public ProcessBase, public FWUpdate::QorFirmwareUpdateCaller
+class QorMotorFlashFix : public QorProcessBase, public FWUpdate::QorFirmwareUpdateCaller
 {
 public:
     // Declaration order is the ordinal.

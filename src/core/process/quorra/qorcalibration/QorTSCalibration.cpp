@@ -127,7 +127,7 @@ std::shared_ptr<QorTSCalibration> QorTSCalibration::getInstance() { return std::
 void QorTSCalibration::answerHandsOff(bool yes) { waits().handsOff.release(yes); }
 
 QorTSCalibration::QorTSCalibration(Settings settings)
-    : ProcessBase(nullptr), m_settings(std::move(settings)), m_cadenceSubscriber(std::make_shared<CadenceSubscriber>())
+    : QorProcessBase(nullptr), m_settings(std::move(settings)), m_cadenceSubscriber(std::make_shared<CadenceSubscriber>())
 {
 }
 

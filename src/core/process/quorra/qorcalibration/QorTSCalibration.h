@@ -12,7 +12,7 @@
 // Threads: the steps run on the process's worker thread; bus records release the wait points on
 // the dispatcher threads, the hands-off answer comes from the UI thread; "changed" is fired on
 // the worker. A stop ends every wait and pause at once.
-#include "core/process/ProcessBase.h"
+#include "core/process/quorra/QorProcessBase.h"
 #include "core/process/quorra/qorcalibration/AVZCalibrator.h"
 #include "core/process/quorra/qorcalibration/CalibrationLog.h"
 #include "core/process/quorra/qorcalibration/QorCalibrationReport.h"
@@ -30,7 +30,7 @@ namespace gantrel::quorra::torquesensor { class TorqueCadence; }
 
 namespace gantrel::core::process::qorcalibration {
 
-class QorTSCalibration : public ProcessBase
+class QorTSCalibration : public QorProcessBase
 {
 public:
     enum class State { IDLE, CHECKING_PRE_REQUISITES, WAITING_MANUAL_PEDALING, WAITING_HANDS_OFF, RUNNING, FINISHED };

@@ -1,0 +1,20 @@
+#include "core/process/kovanta/KovantaProcessBase.h"
+
+#include "kovanta/KovantaSystem.h"
+
+namespace gantrel::core::process {
+
+KovantaProcessBase::KovantaProcessBase(helpers::BundlePtr bundle) : ProcessBase(std::move(bundle))
+{
+    if (const auto& system = getKovantaSystem()) {
+        m_kvVcu = system->getVCU();
+        m_kvDriveUnit = system->getDriveUnit();
+        m_kvBattery = system->getBattery();
+        m_kvTorqueSensor = system->getTorqueSensor();
+        m_kvConnectorBracket = system->getConnectorBracket();
+        m_kvRemote = system->getRemote();
+        m_kvIntegrationCable = system->getIntegrationCable();
+    }
+}
+
+} // namespace gantrel::core::process

@@ -1,0 +1,20 @@
+#include "core/process/quorra/QorProcessBase.h"
+
+#include "quorra/QorSystem.h"
+
+namespace gantrel::core::process {
+
+QorProcessBase::QorProcessBase(helpers::BundlePtr bundle) : ProcessBase(std::move(bundle))
+{
+    if (const auto& system = getQorSystem()) {
+        m_display = system->getDisplay();
+        m_motor = system->getMotor();
+        m_battery = system->getBattery();
+        m_torqueSensor = system->getTorqueSensor();
+        m_rangeExtender = system->getRangeExtender();
+        m_iotDevice = system->getIoTDevice();
+        m_gearSensor = system->getGearSensor();
+    }
+}
+
+} // namespace gantrel::core::process
