@@ -1,6 +1,5 @@
 #include "basic/controllers/KV1LogMemoryRowDelegate.h"
 
-#include "basic/controllers/KV1LogMemoryRowModel.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -18,7 +17,7 @@ void KV1LogMemoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
 
-    const QStringList cells = index.data(KV1LogMemoryRowModel::CellsRole).toStringList();
+    const QStringList cells = index.data(CellsRole).toStringList();
     painter->save();
     painter->setFont(m_font);
     painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText

@@ -3,7 +3,7 @@
 #include "assets/views/ui_KV1LogMemoryView.h"
 #include "basic/controllers/FlowLayout.h"
 #include "basic/controllers/KV1LogMemoryRowDelegate.h"
-#include "basic/controllers/KV1LogMemoryRowModel.h"
+#include "basic/controllers/kovanta/KV1LogMemoryRowModel.h"
 #include "basic/controllers/LogPageTools.h"
 #include "core/ControllerRegistry.h"
 #include "core/ViewLoader.h"

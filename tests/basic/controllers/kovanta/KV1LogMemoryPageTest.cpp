@@ -4,7 +4,7 @@
 // failures on the console), composing, adding, removing and loading filters, and the page
 // going away in the middle of a read.
 #include "basic/controllers/kovanta/KV1LogMemoryController.h"
-#include "basic/controllers/KV1LogMemoryRowModel.h"
+#include "basic/controllers/kovanta/KV1LogMemoryRowModel.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
 #include "core/helpers/ProductFamily.h"
