@@ -263,6 +263,8 @@ bool MainPreloader::handleApplicationNotification(Notification notification)
         utility::OutputConsole::error(QStringLiteral("Closing the splash window failed"));
         return false;
     }
+    // Closed for good: its image, its style and its window go now, not at the program's end.
+    m_splash->deleteLater();
     return true;
 }
 

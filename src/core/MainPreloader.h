@@ -54,7 +54,8 @@ public:
     bool init();
     // Shows the splash window (UI thread).
     void start();
-    // Closes the splash on BEFORE_START; false when that failed (the caller exits non-zero).
+    // Closes the splash on BEFORE_START and lets it go (deleted from the event loop); false when
+    // closing failed (the caller exits non-zero).
     bool handleApplicationNotification(Notification notification);
 
     bool isAnotherInstanceRunning() const;

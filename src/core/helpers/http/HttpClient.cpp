@@ -1,15 +1,13 @@
 #include "core/helpers/http/HttpClient.h"
 
+#include "core/helpers/http/CurlLibrary.h"
 #include "core/helpers/http/HttpsError.h"
 #include "utility/InterruptedError.h"
 #include "utility/ThisThread.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <string>
 
 namespace gantrel::core::helpers::http {
@@ -21,19 +19,14 @@ std::string bodyTooLarge(qint64 maxBodySize)
     return "The answer is larger than the " + std::to_string(maxBodySize) + " bytes allowed";
 }
 
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct HeaderList
 {
+    const CurlLibrary& curl;
     curl_slist* list = nullptr;
-    ~HeaderList() { curl_slist_free_all(list); }
+    ~HeaderList() { curl.slistFreeAll(list); }
     void add(const QByteArray& line)
     {
-        if (curl_slist* next = curl_slist_append(list, line.constData()))
+        if (curl_slist* next = curl.slistAppend(list, line.constData()))
             list = next;
         else
             throw std::bad_alloc();
@@ -63,6 +56,7 @@ std::optional<QByteArray> HttpClient::Answer::header(const QByteArray& lowerCase
 // State shared with libcurl's callbacks during one send().
 struct HttpClient::Transfer
 {
+    const CurlLibrary* lib = nullptr;
     CURL* curl = nullptr;
     Answer* answer = nullptr;
     const HeadCheck* headCheck = nullptr;
@@ -83,10 +77,10 @@ struct HttpClient::Transfer
             return true;
         headChecked = true;
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        lib->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         answer->status = status;
         curl_off_t length = -1;
-        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        lib->easyGetinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (headCheck && *headCheck) {
             try {
                 (*headCheck)(status, static_cast<qint64>(length));
@@ -169,8 +163,7 @@ HttpClient::HttpClient(std::shared_ptr<const TlsContext> context, std::optional<
 {
     if (!m_context)
         throw HttpsError("HTTPS client without a TLS context");
-    initCurlOnce();
-    m_curl = curl_easy_init();
+    m_curl = CurlLibrary::instance().easyInit();
     if (!m_curl)
         throw HttpsError("Could not create the HTTPS client");
 }
@@ -178,7 +171,7 @@ HttpClient::HttpClient(std::shared_ptr<const TlsContext> context, std::optional<
 HttpClient::~HttpClient()
 {
     if (m_curl)
-        curl_easy_cleanup(static_cast<CURL*>(m_curl));
+        CurlLibrary::instance().easyCleanup(static_cast<CURL*>(m_curl));
 }
 
 HttpClient::HttpClient(HttpClient&& other) noexcept
@@ -191,7 +184,7 @@ HttpClient& HttpClient::operator=(HttpClient&& other) noexcept
 {
     if (this != &other) {
         if (m_curl)
-            curl_easy_cleanup(static_cast<CURL*>(m_curl));
+            CurlLibrary::instance().easyCleanup(static_cast<CURL*>(m_curl));
         m_context = std::move(other.m_context);
         m_connectTimeout = other.m_connectTimeout;
         m_curl = other.m_curl;
@@ -205,11 +198,13 @@ HttpClient::Answer HttpClient::send(const Request& request, const HeadCheck& hea
     if (!m_curl)
         throw HttpsError("HTTPS client was moved from");
     utility::ThisThread::throwIfInterrupted();
+    const CurlLibrary& lib = CurlLibrary::instance();
     CURL* curl = static_cast<CURL*>(m_curl);
-    curl_easy_reset(curl); // keeps the open connections
+    lib.easyReset(curl); // keeps the open connections
 
     Answer answer;
     Transfer transfer;
+    transfer.lib = &lib;
     transfer.curl = curl;
     transfer.answer = &answer;
     transfer.headCheck = &headCheck;
@@ -223,87 +218,87 @@ HttpClient::Answer HttpClient::send(const Request& request, const HeadCheck& hea
     trust.len = static_cast<size_t>(m_context->pemBundle().size());
     trust.flags = CURL_BLOB_COPY;
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    lib.easySetopt(curl, CURLOPT_URL, url.constData());
+    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    lib.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib.easySetopt(curl, CURLOPT_PROXY, "");
+    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
     // Trust exactly the context's authorities: no built-in bundle or folder besides them.
-    curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &trust);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib.easySetopt(curl, CURLOPT_CAINFO, nullptr);
+    lib.easySetopt(curl, CURLOPT_CAPATH, nullptr);
+    lib.easySetopt(curl, CURLOPT_CAINFO_BLOB, &trust);
+    lib.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     const long maxVersion = m_context->tls13Only() ? static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3) : 0L;
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_3) | maxVersion);
+    lib.easySetopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_3) | maxVersion);
     curl_blob clientBlob{};
     if (const auto& client = m_context->clientCertificate()) {
         clientBlob.data = const_cast<char*>(client->pkcs12.constData());
         clientBlob.len = static_cast<size_t>(client->pkcs12.size());
         clientBlob.flags = CURL_BLOB_COPY;
-        curl_easy_setopt(curl, CURLOPT_SSLCERT_BLOB, &clientBlob);
-        curl_easy_setopt(curl, CURLOPT_SSLCERTTYPE, "P12");
-        curl_easy_setopt(curl, CURLOPT_KEYPASSWD, client->password.constData());
+        lib.easySetopt(curl, CURLOPT_SSLCERT_BLOB, &clientBlob);
+        lib.easySetopt(curl, CURLOPT_SSLCERTTYPE, "P12");
+        lib.easySetopt(curl, CURLOPT_KEYPASSWD, client->password.constData());
     }
     if (request.freshConnection) {
-        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+        lib.easySetopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        lib.easySetopt(curl, CURLOPT_FORBID_REUSE, 1L);
     }
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, PIECE_SIZE);
+    lib.easySetopt(curl, CURLOPT_BUFFERSIZE, PIECE_SIZE);
     if (m_connectTimeout)
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeout->count()));
+        lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeout->count()));
     if (request.timeout.count() > 0)
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+        lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    lib.easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib.easySetopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    lib.easySetopt(curl, CURLOPT_HEADERDATA, &transfer);
+    lib.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    lib.easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
-    HeaderList headers;
+    HeaderList headers{lib};
     for (const QByteArray& line : request.headers)
         headers.add(line);
 
     // An announced length above the cap is refused before any body byte is read. A HEAD's length
     // describes a body it does not send, so it is left to the caller.
     if (request.method != "HEAD")
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBodySize));
+        lib.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBodySize));
     if (request.method == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        lib.easySetopt(curl, CURLOPT_NOBODY, 1L);
     } else if (request.method == "PUT") {
         static const QByteArray empty;
         transfer.upload = request.body ? &*request.body : &empty;
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Transfer::onUpload);
-        curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
-        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(transfer.upload->size()));
+        lib.easySetopt(curl, CURLOPT_UPLOAD, 1L);
+        lib.easySetopt(curl, CURLOPT_READFUNCTION, &Transfer::onUpload);
+        lib.easySetopt(curl, CURLOPT_READDATA, &transfer);
+        lib.easySetopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(transfer.upload->size()));
         headers.add("Expect:"); // small bodies: no "100 Continue" round trip
     } else if (request.method == "POST") {
         static const QByteArray empty;
         const QByteArray& body = request.body ? *request.body : empty;
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.constData());
+        lib.easySetopt(curl, CURLOPT_POST, 1L);
+        lib.easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        lib.easySetopt(curl, CURLOPT_COPYPOSTFIELDS, body.constData());
         headers.add("Expect:");
     } else if (request.method != "GET") {
         throw HttpsError("Unsupported HTTP method " + request.method.toStdString());
     }
     if (request.signing) {
-        curl_easy_setopt(curl, CURLOPT_AWS_SIGV4, request.signing->provider.constData());
-        curl_easy_setopt(curl, CURLOPT_USERNAME, request.signing->accessKeyId.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, request.signing->secretAccessKey.constData());
+        lib.easySetopt(curl, CURLOPT_AWS_SIGV4, request.signing->provider.constData());
+        lib.easySetopt(curl, CURLOPT_USERNAME, request.signing->accessKeyId.constData());
+        lib.easySetopt(curl, CURLOPT_PASSWORD, request.signing->secretAccessKey.constData());
     }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+    lib.easySetopt(curl, CURLOPT_HTTPHEADER, headers.list);
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = lib.easyPerform(curl);
     // Credentials are not left in the handle for the next request.
-    curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
-    curl_easy_setopt(curl, CURLOPT_KEYPASSWD, nullptr);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    lib.easySetopt(curl, CURLOPT_USERNAME, nullptr);
+    lib.easySetopt(curl, CURLOPT_PASSWORD, nullptr);
+    lib.easySetopt(curl, CURLOPT_KEYPASSWD, nullptr);
+    lib.easySetopt(curl, CURLOPT_ERRORBUFFER, nullptr);
 
     if (transfer.failure)
         std::rethrow_exception(transfer.failure);
@@ -318,7 +313,7 @@ HttpClient::Answer HttpClient::send(const Request& request, const HeadCheck& hea
         throw HttpsError(bodyTooLarge(transfer.maxBodySize));
     }
     if (code != CURLE_OK) {
-        std::string message = curl_easy_strerror(code);
+        std::string message = lib.easyStrerror(code);
         if (errorText[0] != '\0')
             message += std::string(": ") + errorText;
         throw HttpsError(message);
@@ -328,10 +323,10 @@ HttpClient::Answer HttpClient::send(const Request& request, const HeadCheck& hea
         std::rethrow_exception(transfer.failure);
 
     char* type = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+    if (lib.easyGetinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         answer.contentType = QByteArray(type);
     curl_off_t length = -1;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+    if (lib.easyGetinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
         answer.contentLength = static_cast<qint64>(length);
     return answer;
 }
