@@ -5,7 +5,11 @@
 // time beside the protocol's floor, the time the frames the flash must put on the bus take at
 // that bit rate (standard 11-bit frames without stuff bits: 47 + 8 x data bytes bits each,
 // inter-frame space included), how far above the floor it is, and the allocations per data
-// frame. Goal on record: within 5 % of the floor.
+// frame. The paced bus carries each frame to the other end itself once its bits are over, and
+// says where the time above the floor went: the bus idle between the tool's own frames, before
+// the tool's step after an answer and before the bootloader's answers, with the median of each
+// (typical_over_floor_percent: every gap at its median, the run without its few long stalls).
+// Goal on record: within 5 % of the floor.
 #include "AllocationCounter.h"
 #include "PacedBus.h"
 

@@ -6,7 +6,11 @@
 // beside the floor: the time of the frames the flash must put on the bus (17 data frames, the
 // block start and the block finish with their answers per block; the cancel, start address,
 // copy, test and boot with theirs once), how far above it the flash is, and the allocations per
-// data frame. Goal on record: at most 1.3 x the floor, no allocation per chunk.
+// data frame. The paced bus carries each frame to the other end itself once its bits are over,
+// and says where the time above the floor went: the bus idle between the tool's own frames,
+// before the tool's step after an answer and before the bootloader's answers, with the median of
+// each (typical_over_floor_percent: every gap at its median, the run without its few long
+// stalls). Goal on record: at most 1.05 x the floor, no allocation per chunk.
 #include "AllocationCounter.h"
 #include "PacedBus.h"
 
