@@ -5,7 +5,11 @@
 // time beside the protocol's floor, the time the frames the flash must put on the bus take at
 // that bit rate (standard 11-bit frames without stuff bits: 47 + 8 x data bytes bits each,
 // inter-frame space included), how far above the floor it is, and the allocations per data
-// frame. Goal on record: within 5 % of the floor.
+// frame. The paced bus carries each frame to the other end itself once its bits are over, and
+// says where the time above the floor went: the bus idle between the tool's own frames, before
+// the tool's step after an answer and before the bootloader's answers, with the median of each
+// (typical_over_floor_percent: every gap at its median, the run without its few long stalls).
+// Goal on record: within 5 % of the floor.
 #include "AllocationCounter.h"
 #include "PacedBus.h"
 
@@ -26,12 +30,10 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <random>
 
 using namespace gantrel;
 using namespace gantrel::quorra;
-using gantrel::connectivity::CANMessage;
 using gantrel::test::LoopbackBus;
 using gantrel::test::LoopbackCANif;
 using gantrel::test::quorra::CapturingConsole;
@@ -84,18 +86,14 @@ void BM_CanBootloaderFlash256K(benchmark::State &state)
     QuorraKeys::install(benchKeys());
     Challenge::global().resetForTesting([] { return std::int64_t{1'700'000'000'000}; });
 
-    PacedBus pace(bitRate);
     auto bus = LoopbackBus::create();
+    PacedBus pace(bitRate, bus);
     auto tool = std::make_shared<LoopbackCANif>(bus);
     LoopbackCANif::Options single;
     single.dispatcherThreads = 1;
     auto end = std::make_shared<LoopbackCANif>(bus, single);
-    const auto paced = [&pace](const CANMessage &frame) {
-        pace.occupy(frame);
-        return LoopbackCANif::WriteOutcome::Deliver;
-    };
-    tool->setWriteFilter(paced);
-    end->setWriteFilter(paced);
+    tool->setWriteFilter(pace.filterFor(tool.get()));
+    end->setWriteFilter(pace.filterFor(end.get()));
 
     QByteArray image(static_cast<qsizetype>(kImageBytes), Qt::Uninitialized);
     std::mt19937 gen(1);
@@ -110,6 +108,7 @@ void BM_CanBootloaderFlash256K(benchmark::State &state)
     std::uint64_t allocations = 0;
     for (auto _ : state) {
         SimulatedBootloader sim(end);
+        pace.startRun();
         const auto before = gantrel::bench::allocationCount();
         const auto start = std::chrono::steady_clock::now();
         ok = client.flashFirmware(bytes, ModuleType::MOTOR_G4, nullptr, false, {}) && ok;
@@ -129,6 +128,7 @@ void BM_CanBootloaderFlash256K(benchmark::State &state)
     state.counters["floor_s"] = benchmark::Counter(floor);
     state.counters["over_floor_percent"] = benchmark::Counter((wall / floor - 1.0) * 100.0);
     state.counters["ratio_wall_over_floor"] = benchmark::Counter(wall / floor);
+    pace.addCounters(state, iterations, tool.get(), end.get(), floor);
     state.counters["allocs_per_data_frame"] = benchmark::Counter(static_cast<double>(allocations) / iterations / dataFrames);
     Challenge::global().resetForTesting();
     QuorraKeys::resetForTesting();

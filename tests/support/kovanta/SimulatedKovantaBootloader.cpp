@@ -207,10 +207,13 @@ void SimulatedKovantaBootloader::receiveCANMessage(const connectivity::CANMessag
                     missing[n++] = static_cast<std::uint8_t>(i);
             }
             if (n == 0) {
-                QByteArray block(static_cast<qsizetype>(std::min<std::uint32_t>(argument, 17 * 63)), '\xFF');
-                for (qsizetype i = 0; i < block.size(); ++i)
-                    block[i] = static_cast<char>(m_blockChunks[static_cast<std::size_t>(i / 63)][static_cast<std::size_t>(i % 63)]);
-                m_flash[m_blockAddress] = block;
+                QByteArray block(static_cast<qsizetype>(std::min<std::uint32_t>(argument, 17 * 63)), Qt::Uninitialized);
+                char *to = block.data();
+                for (qsizetype at = 0; at < block.size(); at += 63) {
+                    const auto &chunk = m_blockChunks[static_cast<std::size_t>(at / 63)];
+                    std::copy_n(chunk.begin(), std::min<qsizetype>(63, block.size() - at), to + at);
+                }
+                m_flash[m_blockAddress] = std::move(block);
                 ++m_completeBlocks;
             }
             reply = missing;

@@ -132,6 +132,7 @@ void SimulatedBootloader::handleCommand(std::span<const std::uint8_t> payload, b
             missing = *m_fixedRepeat;
         else if (found == 0 && m_blockAddress) {
             std::vector<std::uint8_t> bytes;
+            bytes.reserve(argument * 7);
             for (std::uint32_t c = 0; c < argument; ++c) {
                 const auto &chunk = m_chunks[c];
                 bytes.insert(bytes.end(), chunk.begin(), chunk.end());
