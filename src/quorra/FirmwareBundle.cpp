@@ -1,6 +1,6 @@
 #include "quorra/FirmwareBundle.h"
 
-#include "quorra/ExactJsonReader.h"
+#include "utility/ExactJsonReader.h"
 #include "quorra/FirmwareResourceError.h"
 #include "quorra/QuorraError.h"
 #include "quorra/QuorraKeys.h"
@@ -102,7 +102,7 @@ QString asciiText(const QByteArray &bytes)
 
 QCborMap parseIndex(const QString &text)
 {
-    const auto doc = ExactJsonReader::parse(text);
+    const auto doc = ::gantrel::utility::ExactJsonReader::parse(text);
     if (!doc)
         throw LoadError("the index is not JSON");
     return requireMap(*doc, "the index");

@@ -2,7 +2,7 @@
 // deciphered archive (enciphered here under a fixed key, then opened as a bundle file); 1: the
 // rest is a JSON index read as a manifest. Either loads or leaves an empty bundle, never more.
 // fuzz-links: gantrel_quorra
-#include "quorra/ExactJsonReader.h"
+#include "utility/ExactJsonReader.h"
 #include "quorra/FirmwareBundle.h"
 
 #include <QCborMap>
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(FirmwareBundle(encipher(data + 1, size - 1), fixedKey(), limits));
     } else if (data[0] == 1) {
         const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
-        const auto value = gantrel::quorra::ExactJsonReader::parse(text);
+        const auto value = gantrel::utility::ExactJsonReader::parse(text);
         if (value && value->isMap())
             check(FirmwareBundle(value->toMap().toJsonObject(), QStringLiteral("/fuzz")));
     }

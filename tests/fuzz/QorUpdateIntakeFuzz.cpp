@@ -3,7 +3,7 @@
 // most its init packet and its image. Nothing throws.
 // fuzz-links: gantrel_core_process
 #include "core/process/quorra/FWUpdate/QorFWUpdater.h"
-#include "quorra/ExactJsonReader.h"
+#include "utility/ExactJsonReader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const char c : *text)
         if (static_cast<unsigned char>(c) >= 0x80)
             __builtin_trap();
-    if (!gantrel::quorra::ExactJsonReader::parse(QString::fromLatin1(*text)))
+    if (!gantrel::utility::ExactJsonReader::parse(QString::fromLatin1(*text)))
         __builtin_trap();
     return 0;
 }

@@ -4,7 +4,7 @@
 #include "core/helpers/filter_utility/BooleanSignalFilter.h"
 #include "core/helpers/filter_utility/MultiChoiceFilter.h"
 #include "core/helpers/filter_utility/NumberSignalFilter.h"
-#include "quorra/ExactJsonReader.h"
+#include "utility/ExactJsonReader.h"
 #include "utility/JsonWriter.h"
 
 #include <QCborArray>
@@ -133,7 +133,7 @@ LogFilterFile::LoadResult LogFilterFile::read(const QByteArray& bytes, const Bui
     for (char c : bytes)
         text.append(static_cast<unsigned char>(c) < 0x80 ? QChar(QLatin1Char(c)) : QChar(QChar::ReplacementCharacter));
     try {
-        const std::optional<QCborValue> doc = quorra::ExactJsonReader::parse(text);
+        const std::optional<QCborValue> doc = utility::ExactJsonReader::parse(text);
         if (!doc)
             throw Failure{QStringLiteral("the file is not valid JSON")};
         if (!doc->isArray())

@@ -4,7 +4,7 @@
 // says how a record answers each name; the pass itself knows no record type.
 #include "core/helpers/filter_utility/SignalFilter.h"
 #include "core/helpers/filter_utility/SignalValue.h"
-#include "quorra/parameters/OrderedMap.h"
+#include "utility/OrderedMap.h"
 
 #include <QList>
 #include <QString>
@@ -20,7 +20,7 @@ class LogFilters
 public:
     using FilterPtr = std::shared_ptr<const core::helpers::filter_utility::SignalFilter>;
     // Filter name -> filter, in insertion order; a page never changes one in place.
-    using FilterMap = quorra::parameters::OrderedMap<QString, FilterPtr>;
+    using FilterMap = utility::OrderedMap<QString, FilterPtr>;
     using Value = core::helpers::filter_utility::SignalValue;
 
     LogFilters() = delete;

@@ -4,7 +4,7 @@
 // six-digit global code under which pages show a set flag.
 #include "quorra/ErrorFlagRow.h"
 #include "quorra/ModuleType.h"
-#include "quorra/parameters/OrderedMap.h"
+#include "utility/OrderedMap.h"
 
 #include <QString>
 
@@ -53,7 +53,7 @@ public:
 };
 
 // Set flags by global code, in ascending id order.
-using BatteryErrorMap = ::gantrel::quorra::parameters::OrderedMap<QString, BatteryErrorFlags>;
+using BatteryErrorMap = ::gantrel::utility::OrderedMap<QString, BatteryErrorFlags>;
 
 class BatteryErrorFlagTable
 {

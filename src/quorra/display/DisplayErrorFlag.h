@@ -5,7 +5,7 @@
 // NotUsed rows are fillers of severity NA; their numbers are not ids.
 #include "quorra/EventFlag.h"
 #include "quorra/ModuleType.h"
-#include "quorra/parameters/OrderedMap.h"
+#include "utility/OrderedMap.h"
 
 #include <QString>
 
@@ -109,7 +109,7 @@ private:
 };
 
 // Set flags by global code, in ascending id order.
-using DisplayErrorMap = ::gantrel::quorra::parameters::OrderedMap<QString, DisplayErrorFlag>;
+using DisplayErrorMap = ::gantrel::utility::OrderedMap<QString, DisplayErrorFlag>;
 
 class DisplayErrorFlagTable
 {

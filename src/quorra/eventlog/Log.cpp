@@ -84,17 +84,17 @@ QString Log::getDeviceFwVersionString() const
     return VersionUtil::parseVersion(m_event.getDeviceType(), FirmwareType::APP, packed);
 }
 
-parameters::OrderedMap<QString, SignalValue> Log::getTelemetry() const
+::gantrel::utility::OrderedMap<QString, SignalValue> Log::getTelemetry() const
 {
-    parameters::OrderedMap<QString, SignalValue> out;
+    ::gantrel::utility::OrderedMap<QString, SignalValue> out;
     for (const Slot &slot : telemetrySlots())
         out.put(slot.signal->getName(), slot.signal->parseValue(slot.bytes));
     return out;
 }
 
-parameters::OrderedMap<QString, QString> Log::getTelemetryFormatted() const
+::gantrel::utility::OrderedMap<QString, QString> Log::getTelemetryFormatted() const
 {
-    parameters::OrderedMap<QString, QString> out;
+    ::gantrel::utility::OrderedMap<QString, QString> out;
     for (const Slot &slot : telemetrySlots())
         out.put(slot.signal->getName(), slot.signal->format(slot.bytes));
     return out;

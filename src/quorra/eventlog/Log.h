@@ -14,7 +14,7 @@
 #include "quorra/Event.h"
 #include "quorra/eventlog/LogVersion.h"
 #include "quorra/eventlog/Signal.h"
-#include "quorra/parameters/OrderedMap.h"
+#include "utility/OrderedMap.h"
 
 #include <QString>
 
@@ -53,8 +53,8 @@ public:
 
     // Signal name -> decoded value (getTelemetry) or display text (getTelemetryFormatted), in
     // slot order; a new map on every call.
-    parameters::OrderedMap<QString, SignalValue> getTelemetry() const;
-    parameters::OrderedMap<QString, QString> getTelemetryFormatted() const;
+    ::gantrel::utility::OrderedMap<QString, SignalValue> getTelemetry() const;
+    ::gantrel::utility::OrderedMap<QString, QString> getTelemetryFormatted() const;
 
     // The slots read, in order: the signal and a copy of its two bytes.
     struct Slot

@@ -1,6 +1,6 @@
 #pragma once
 // The parameters to read in one batch, each with its result map (empty until answered).
-#include "quorra/parameters/OrderedMap.h"
+#include "utility/OrderedMap.h"
 #include "quorra/parameters/PieceMap.h"
 #include "quorra/parameters/ReadableParameter.h"
 
@@ -13,7 +13,7 @@ namespace gantrel::quorra::parameters {
 class Reader
 {
 public:
-    using Map = OrderedMap<const ReadableParameter *, PieceMap>;
+    using Map = ::gantrel::utility::OrderedMap<const ReadableParameter *, PieceMap>;
 
     // Adds parameters in order; one already present keeps its place and its results are emptied.
     // Raises InvalidArgumentError "No parameter supplied to be read" when none is given.

@@ -1,6 +1,6 @@
 #pragma once
 // The parameters to write in one batch, each with the pieces made from its value.
-#include "quorra/parameters/OrderedMap.h"
+#include "utility/OrderedMap.h"
 #include "quorra/parameters/PieceMap.h"
 #include "quorra/parameters/Value.h"
 #include "quorra/parameters/WritableParameter.h"
@@ -12,7 +12,7 @@ namespace gantrel::quorra::parameters {
 class Writer
 {
 public:
-    using Map = OrderedMap<const WritableParameter *, PieceMap>;
+    using Map = ::gantrel::utility::OrderedMap<const WritableParameter *, PieceMap>;
 
     // Asks the parameter for its pieces (which may refuse the value with an error, leaving the
     // Writer unchanged); a parameter already present keeps its place and gets the new pieces.

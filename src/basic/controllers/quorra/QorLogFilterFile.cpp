@@ -3,7 +3,7 @@
 #include "core/helpers/filter_utility/BooleanSignalFilter.h"
 #include "core/helpers/filter_utility/MultiChoiceFilter.h"
 #include "core/helpers/filter_utility/NumberSignalFilter.h"
-#include "quorra/ExactJsonReader.h"
+#include "utility/ExactJsonReader.h"
 #include "quorra/eventlog/EnumSignal.h"
 #include "quorra/eventlog/FlagsSignal.h"
 

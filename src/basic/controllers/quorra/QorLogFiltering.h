@@ -15,7 +15,7 @@
 #include "quorra/ModuleType.h"
 #include "quorra/eventlog/Log.h"
 #include "quorra/eventlog/Signal.h"
-#include "quorra/parameters/OrderedMap.h"
+#include "utility/OrderedMap.h"
 
 #include <QList>
 #include <QString>
@@ -31,7 +31,7 @@ class QorLogFiltering
 public:
     using FilterPtr = LogFilters::FilterPtr;
     using FilterMap = LogFilters::FilterMap;
-    using SignalMap = quorra::parameters::OrderedMap<QString, const quorra::eventlog::Signal*>;
+    using SignalMap = utility::OrderedMap<QString, const quorra::eventlog::Signal*>;
     using Value = core::helpers::filter_utility::SignalValue;
 
     QorLogFiltering() = delete;

@@ -10,7 +10,7 @@
 // ("ROAD", ...), "ControlMapping" as its constant name ("FERROW", "URBAN", "NA").
 
 #include "core/helpers/riding_behaviour/quorra/QorCustomizationProfile.h"
-#include "quorra/parameters/OrderedMap.h"
+#include "utility/OrderedMap.h"
 #include "quorra/parameters/Value.h"
 
 #include <QDomElement>
@@ -30,7 +30,7 @@ public:
     using Profile = std::shared_ptr<const helpers::riding_behaviour::QorCustomizationProfile>;
     // Nothing (the element was absent), an integer, a real, a boolean, a text or the profile.
     using Value = std::variant<std::monostate, std::int64_t, double, bool, QString, Profile>;
-    using Values = quorra::parameters::OrderedMap<QString, Value>;
+    using Values = utility::OrderedMap<QString, Value>;
     using WriterValues = QHash<QString, quorra::parameters::Value>;
 
     // Import: reads the file. Both maps are empty when the file cannot be read, is not

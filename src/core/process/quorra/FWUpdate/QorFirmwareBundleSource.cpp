@@ -5,7 +5,7 @@
 #include "core/process/FWUpdate/FirmwareCacheFile.h"
 #include "core/process/FWUpdate/FirmwareImageFile.h"
 #include "core/process/quorra/FWUpdate/QorFWUpdateError.h"
-#include "quorra/ExactJsonReader.h"
+#include "utility/ExactJsonReader.h"
 #include "quorra/FirmwareHistory.h"
 #include "utility/CheckedFileWriter.h"
 #include "utility/InterruptedError.h"
@@ -328,7 +328,7 @@ QorFirmwareBundleSource::Bundle QorFirmwareBundleSource::downloadBundle(const qu
 
 std::optional<QByteArray> QorFirmwareBundleSource::manifestCacheText(const QString& manifestText)
 {
-    const auto value = quorra::ExactJsonReader::parse(manifestText);
+    const auto value = utility::ExactJsonReader::parse(manifestText);
     if (!value || !value->isMap())
         return std::nullopt;
     utility::JsonWriter writer;

@@ -1,4 +1,4 @@
-#include "quorra/ExactJsonReader.h"
+#include "utility/ExactJsonReader.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace gantrel::quorra {
+namespace gantrel::utility {
 
 namespace {
 
@@ -256,4 +256,4 @@ std::optional<QCborValue> ExactJsonReader::parse(QStringView text)
     return Parser(text).document();
 }
 
-} // namespace gantrel::quorra
+} // namespace gantrel::utility

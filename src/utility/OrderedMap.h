@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace gantrel::quorra::parameters {
+namespace gantrel::utility {
 
 template <typename K, typename V>
 class OrderedMap
@@ -55,4 +55,4 @@ private:
     std::vector<Entry> m_entries;
 };
 
-} // namespace gantrel::quorra::parameters
+} // namespace gantrel::utility

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace gantrel::quorra {
+namespace gantrel::utility {
 
 class ExactJsonReader
 {
@@ -20,4 +20,4 @@ public:
     static std::optional<QCborValue> parse(QStringView text);
 };
 
-} // namespace gantrel::quorra
+} // namespace gantrel::utility
