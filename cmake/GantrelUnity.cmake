@@ -5,9 +5,10 @@ option(GANTREL_UNITY "Compile the component libraries as unity batches" ON)
 set(GANTREL_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a component library")
 
 # Sources (below src/) that compile alone: a name local to the file (anonymous namespace, static
-# function, file-scope using) clashes with one of another source of the same library, or follows
-# one. Listed against every other source of the library, not only those of today's batch, so
-# adding a file does not break a batch.
+# function, file-scope using or alias) clashes with one of another source of the same library, or
+# a clash before it derails it. Found with all sources of each library in one batch (GCC and
+# clang), so a new file that shifts the batches breaks none. A new clash shows as an error in a
+# Unity/unity_<n>_cxx.cxx; its file goes here (or its local name gets more specific).
 set(GANTREL_UNITY_SKIP
   basic/controllers/brenna/RidingBehaviourController.cpp
   basic/controllers/kovanta/KovantaLiveDataController.cpp
