@@ -6,7 +6,8 @@ set(GANTREL_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a compon
 
 # Sources (below src/) that compile alone: a name local to the file (anonymous namespace, static
 # function, file-scope using or alias) clashes with one of another source of the same library, or
-# a clash before it derails it. Found with all sources of each library in one batch (GCC and
+# a clash before it derails it; or a file-local function shares its name, with other parameters,
+# with one of another source, which a batch would make one overload set (le32, iconStyle). Found with all sources of each library in one batch (GCC and
 # clang), so a new file that shifts the batches breaks none. A new clash shows as an error in a
 # Unity/unity_<n>_cxx.cxx; its file goes here (or its local name gets more specific).
 set(GANTREL_UNITY_SKIP
@@ -21,6 +22,7 @@ set(GANTREL_UNITY_SKIP
   basic/controllers/quorra/QorProductInformationDataController.cpp
   basic/controllers/quorra/QorSystemReportCollection.cpp
   connectivity/DeviceManager.cpp
+  core/controllers/quorra/QorTorqueCalibrationController.cpp
   core/data/quorra/QorDiagnosisReportPDFFile.cpp
   core/data/quorra/QorReportStyle.cpp
   core/data/quorra/QorSystemReportRows.cpp
@@ -54,6 +56,7 @@ set(GANTREL_UNITY_SKIP
   kovanta/eventlog/LogInfo.cpp
   kovanta/nxp/CANID.cpp
   kovanta/nxp/MotorCommand.cpp
+  quorra/Challenge.cpp
   quorra/ModuleType.cpp
   quorra/QorCANMessage.cpp
   quorra/eventlog/DoubleSignal.cpp
