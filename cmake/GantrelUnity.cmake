@@ -74,7 +74,8 @@ set(GANTREL_UNITY_SKIP
   quorra/parameters/impl/UnsignedDoubleParameter.cpp
   quorra/parameters/impl/UnsignedIntegerParameter.cpp
   quorra/parameters/impl/UnsignedLongParameter.cpp
-  quorra/torquesensor/TorqueSensor.cpp)
+  quorra/torquesensor/TorqueSensor.cpp
+)
 
 # gantrel_unity(<target>): unity batches for a library whose sources all sit below src/.
 function(gantrel_unity target)
