@@ -2,6 +2,7 @@
 # made of every source below its folder (minus the folders of nested components).
 
 include(GantrelFuzz)
+include(GantrelUnity)
 
 # gantrel_add_library(<target> DIR <dir> [EXCLUDE <subdir>...] [ONLY <subdir>...] LINK <items>...)
 function(gantrel_add_library target)
@@ -31,6 +32,7 @@ function(gantrel_add_library target)
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  gantrel_unity(${target})
   set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS "${dir}")
   target_link_libraries(${target} PUBLIC ${ARG_LINK})
   # The libraries share two precompiled headers, one for those that link Qt Widgets and one for
@@ -85,8 +87,6 @@ function(gantrel_add_tests component)
       list(APPEND other_tests "${test_src}")
     endif()
   endforeach()
-  # Each has a precompiled header of its own: sharing one would make either depend on the other,
-  # and the ThreadSanitizer build builds the thread suites only.
   if(other_tests)
     _gantrel_test_executable(test_${component} "${component}" ${other_tests} LINK ${ARG_LINK})
   endif()
@@ -104,7 +104,7 @@ function(_gantrel_test_executable exe label)
   target_compile_definitions(${exe} PRIVATE
     GANTREL_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests"
     GANTREL_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-  gantrel_precompile_headers(${exe} TESTS)
+  gantrel_test_precompile_headers(${exe})
   add_dependencies(gantrel_all_tests ${exe})
   # gtest_discover_tests flattens list-valued properties, so each property gets one value.
   gtest_discover_tests(${exe}
