@@ -12,7 +12,7 @@
 #include "core/helpers/Preferences.h"
 #include "core/helpers/ProcessLogUploader.h"
 #include "core/helpers/Utilities.h"
-#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/brenna/ValueFormatter.h"
 #include "core/helpers/http/HttpsOps.h"
 #include "core/helpers/http/WebApi.h"
 #include "core/helpers/popups/PopUpHost.h"

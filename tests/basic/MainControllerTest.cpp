@@ -5,7 +5,7 @@
 #include "core/Page.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/controllers/MainWindowDialogs.h"
-#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/brenna/ValueFormatter.h"
 #include "core/helpers/popups/PopUp.h"
 #include "core/helpers/popups/PopUpHost.h"
 #include "core/settings/Settings.h"

@@ -1,7 +1,7 @@
 #include "basic/controllers/brenna/BrennaPageTexts.h"
 
 #include "core/helpers/Utilities.h"
-#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/brenna/ValueFormatter.h"
 
 #include <algorithm>
 #include <cmath>

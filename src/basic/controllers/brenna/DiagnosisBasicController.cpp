@@ -10,7 +10,7 @@
 #include "core/data/brenna/TorvelCSVDataFile.h"
 #include "core/helpers/CustomFileChooser.h"
 #include "core/helpers/Utilities.h"
-#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/brenna/ValueFormatter.h"
 #include "core/helpers/popups/ErrorPopUp.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
 #include "core/helpers/Utilities.h"
-#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/brenna/ValueFormatter.h"
 
 #include "assets/views/ui_ProductInformationDataView.h"
 

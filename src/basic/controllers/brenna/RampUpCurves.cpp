@@ -1,7 +1,7 @@
 #include "basic/controllers/brenna/RampUpCurves.h"
 
 #include "basic/controllers/brenna/MotorPowerCurve.h"
-#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/brenna/ValueFormatter.h"
 
 #include <algorithm>
 #include <cmath>

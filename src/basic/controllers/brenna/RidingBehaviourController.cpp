@@ -9,7 +9,7 @@
 #include "core/helpers/CustomFileChooser.h"
 #include "core/helpers/IconFont.h"
 #include "core/helpers/Utilities.h"
-#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/brenna/ValueFormatter.h"
 #include "core/helpers/popups/Confirmation.h"
 #include "core/helpers/popups/ErrorPopUp.h"
 #include "core/helpers/ui/BubbleTooltip.h"

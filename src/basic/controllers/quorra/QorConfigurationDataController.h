@@ -4,7 +4,7 @@
 // support modes in sliders over the page's working profile. Reads run on the shared pool; module
 // subscribers only store the state and post view work to the page.
 #include "core/controllers/BaseController.h"
-#include "core/helpers/QorGearRatio.h"
+#include "core/helpers/quorra/QorGearRatio.h"
 #include "basic/controllers/quorra/QorConfigurationParameterSets.h"
 #include "basic/controllers/quorra/QorConfigurationWriteSequence.h"
 #include "core/helpers/riding_behaviour/quorra/QorCustomizationProfile.h"

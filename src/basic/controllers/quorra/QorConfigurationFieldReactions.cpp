@@ -1,7 +1,7 @@
 #include "basic/controllers/quorra/QorConfigurationFieldReactions.h"
 
 #include "basic/controllers/quorra/QorConfigurationForm.h"
-#include "core/helpers/ControlTypeDetector.h"
+#include "core/helpers/quorra/ControlTypeDetector.h"
 #include "core/helpers/Utilities.h"
 #include "utility/TextForms.h"
 

@@ -4,7 +4,7 @@
 // chosen remote control against the display and builds the gear-ratio set. Works on the page's
 // view on the UI thread.
 #include "core/auth/AuthRoles.h"
-#include "core/helpers/QorGearRatio.h"
+#include "core/helpers/quorra/QorGearRatio.h"
 #include "quorra/ModuleType.h"
 #include "quorra/display/Display.h"
 

@@ -5,7 +5,7 @@
 // changed between the reads around a write, and the values handed to the configuration file.
 #include "core/auth/AuthRoles.h"
 #include "core/data/quorra/QuorraXMLDataFile.h"
-#include "core/helpers/QorGearRatio.h"
+#include "core/helpers/quorra/QorGearRatio.h"
 #include "core/helpers/riding_behaviour/quorra/QorCustomizationProfile.h"
 #include "core/process/quorra/data/QorEventReport.h"
 #include "core/settings/Settings.h"

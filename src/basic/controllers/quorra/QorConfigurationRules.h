@@ -1,7 +1,7 @@
 #pragma once
 // The input rules of the Quorra configuration page as plain functions over field texts, so the
 // page's validators, its form check and the import share one definition of each rule.
-#include "core/helpers/QorGearRatio.h"
+#include "core/helpers/quorra/QorGearRatio.h"
 #include "quorra/motor/GearHubType.h"
 
 #include <QString>

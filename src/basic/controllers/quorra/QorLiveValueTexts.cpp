@@ -2,7 +2,7 @@
 
 #include "core/helpers/Utilities.h"
 
-#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/brenna/ValueFormatter.h"
 #include "utility/TextForms.h"
 
 #include <QDateTime>

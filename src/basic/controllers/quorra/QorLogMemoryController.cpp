@@ -9,7 +9,7 @@
 #include "basic/controllers/quorra/QorLogMemoryRowModel.h"
 #include "core/ControllerRegistry.h"
 #include "core/ViewLoader.h"
-#include "core/helpers/QorLogFilter.h"
+#include "core/helpers/quorra/QorLogFilter.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/popups/ErrorPopUp.h"
 #include "core/helpers/ui/AutoCompleteComboBoxListener.h"

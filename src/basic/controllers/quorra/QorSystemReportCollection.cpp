@@ -4,7 +4,7 @@
 #include "core/data/quorra/QorDiagnosisReportPDFFile.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/helpers/Utilities.h"
-#include "core/helpers/QorLogFilter.h"
+#include "core/helpers/quorra/QorLogFilter.h"
 #include "core/settings/Settings.h"
 #include "quorra/Event.h"
 #include "quorra/FirmwareType.h"

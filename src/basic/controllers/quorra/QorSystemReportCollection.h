@@ -15,7 +15,7 @@
 #include "core/auth/AuthRoles.h"
 #include "core/data/quorra/QorReportLogRecord.h"
 #include "core/data/quorra/QorReportReadings.h"
-#include "core/helpers/QorLiveData.h"
+#include "core/helpers/quorra/QorLiveData.h"
 #include "quorra/ModuleState.h"
 #include "quorra/battery/Battery.h"
 #include "quorra/battery/BatteryCellType.h"

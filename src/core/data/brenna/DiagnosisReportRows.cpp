@@ -2,7 +2,7 @@
 
 #include "core/data/brenna/DiagnosisReportError.h"
 #include "core/data/quorra/QorSystemReportRows.h"
-#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/brenna/ValueFormatter.h"
 #include "core/helpers/riding_behaviour/brenna/CustomizationProfile.h"
 
 #include <QLocale>

@@ -2,7 +2,7 @@
 
 #include "core/ServiceGantrelApp.h"
 #include "core/data/brenna/DiagnosisReportError.h"
-#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/brenna/ValueFormatter.h"
 #include "utility/CheckedFileWriter.h"
 #include "utility/CsvField.h"
 #include "utility/OutputConsole.h"

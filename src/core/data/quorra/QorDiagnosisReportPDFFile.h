@@ -5,7 +5,7 @@
 #include "core/data/quorra/QorReportExtras.h"
 #include "core/data/quorra/QorReportLogRecord.h"
 #include "core/data/quorra/QorReportReadings.h"
-#include "core/helpers/QorLiveData.h"
+#include "core/helpers/quorra/QorLiveData.h"
 #include "core/helpers/pdf/Table.h"
 #include "core/settings/Settings.h"
 

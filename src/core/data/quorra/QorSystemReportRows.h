@@ -7,7 +7,7 @@
 #include "core/data/quorra/QorReportLogRecord.h"
 #include "core/data/quorra/QorReportReadings.h"
 #include "core/helpers/MessageBundle.h"
-#include "core/helpers/QorLiveData.h"
+#include "core/helpers/quorra/QorLiveData.h"
 #include "core/settings/Settings.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "arvion/torvel/Torvel.h"
 #include "arvion/torvel/properties/RidingBehaviourData.h"
 #include "core/helpers/Utilities.h"
-#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/brenna/ValueFormatter.h"
 #include "core/helpers/riding_behaviour/brenna/ProfileError.h"
 #include "core/helpers/riding_behaviour/SettingHash.h"
 #include "core/helpers/riding_behaviour/StoredProfileText.h"

@@ -1,6 +1,6 @@
 #include "core/helpers/riding_behaviour/brenna/CustomizerXMLDataFile.h"
 
-#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/brenna/ValueFormatter.h"
 #include "core/helpers/riding_behaviour/brenna/ProfileError.h"
 #include "core/helpers/riding_behaviour/StoredProfileText.h"
 #include "core/helpers/riding_behaviour/XmlDocumentReader.h"

@@ -1,4 +1,4 @@
-#include "core/helpers/QorLogFilter.h"
+#include "core/helpers/quorra/QorLogFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // First-generation value and fault texts: the formatter's tables, and the decimal texts checked
 // against Python's Decimal (half-even rounding) and repr (shortest text) over random values.
-#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/brenna/ValueFormatter.h"
 
 #include "core/helpers/Utilities.h"
 

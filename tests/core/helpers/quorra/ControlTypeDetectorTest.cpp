@@ -1,4 +1,4 @@
-#include "core/helpers/ControlTypeDetector.h"
+#include "core/helpers/quorra/ControlTypeDetector.h"
 
 #include <gtest/gtest.h>
 

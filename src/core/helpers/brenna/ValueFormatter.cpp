@@ -1,4 +1,4 @@
-#include "core/helpers/ValueFormatter.h"
+#include "core/helpers/brenna/ValueFormatter.h"
 
 #include "core/helpers/Utilities.h"
 #include "utility/TextForms.h"

@@ -1,4 +1,4 @@
-#include "core/helpers/QorLiveData.h"
+#include "core/helpers/quorra/QorLiveData.h"
 
 #include <utility>
 

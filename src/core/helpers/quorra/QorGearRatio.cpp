@@ -1,4 +1,4 @@
-#include "core/helpers/QorGearRatio.h"
+#include "core/helpers/quorra/QorGearRatio.h"
 
 #include "utility/TextForms.h"
 

@@ -1,4 +1,4 @@
-#include "core/helpers/QorReport.h"
+#include "core/helpers/quorra/QorReport.h"
 
 #include <gtest/gtest.h>
 
