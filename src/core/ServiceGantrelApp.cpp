@@ -12,7 +12,6 @@
 #include "core/helpers/Preferences.h"
 #include "core/helpers/ProcessLogUploader.h"
 #include "core/helpers/Utilities.h"
-#include "core/helpers/brenna/ValueFormatter.h"
 #include "core/helpers/http/HttpsOps.h"
 #include "core/helpers/http/WebApi.h"
 #include "core/helpers/popups/PopUpHost.h"
@@ -158,7 +157,7 @@ void classInit()
             const auto main = ServiceGantrelApp::getMainController();
             return main ? main->getRootStack() : nullptr;
         });
-        helpers::ValueFormatter::setRoleSource([] { return ServiceGantrelApp::getRole(); });
+        helpers::Utilities::setRoleSource([] { return ServiceGantrelApp::getRole(); });
     });
 }
 

@@ -11,6 +11,7 @@ struct Sources
     std::mutex mutex;
     Utilities::BundleSource mainWindow;
     Utilities::BundleSource core;
+    Utilities::RoleSource role;
 };
 
 Sources& sources()
@@ -71,6 +72,28 @@ void Utilities::setBundleSources(BundleSource mainWindowBundle, BundleSource cor
     std::lock_guard lock(sources().mutex);
     sources().mainWindow = std::move(mainWindowBundle);
     sources().core = std::move(coreBundle);
+}
+
+void Utilities::setRoleSource(RoleSource source)
+{
+    std::lock_guard lock(sources().mutex);
+    sources().role = std::move(source);
+}
+
+auth::AuthRoles Utilities::currentRole()
+{
+    RoleSource source;
+    {
+        std::lock_guard lock(sources().mutex);
+        source = sources().role;
+    }
+    if (!source)
+        return auth::AuthRoles::BASIC;
+    try {
+        return source();
+    } catch (...) {
+        return auth::AuthRoles::BASIC;
+    }
 }
 
 } // namespace gantrel::core::helpers

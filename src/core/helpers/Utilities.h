@@ -1,6 +1,7 @@
 #pragma once
 // Static helpers shared by every page and window.
 
+#include "core/auth/AuthRoles.h"
 #include "core/helpers/MessageBundle.h"
 #include "core/helpers/ui/ConcatListBinding.h"
 #include "core/helpers/ui/FixListBinding.h"
@@ -44,6 +45,11 @@ public:
     // returns nullptr or throws counts as "no bundle".
     using BundleSource = std::function<BundlePtr()>;
     static void setBundleSources(BundleSource mainWindowBundle, BundleSource coreBundle);
+    // Where texts that depend on the user's role read it; installed by the application hub at
+    // start like the bundles. Without a source, or when it throws, the role is BASIC.
+    using RoleSource = std::function<auth::AuthRoles()>;
+    static void setRoleSource(RoleSource source);
+    static auth::AuthRoles currentRole();
 
     // ---- Dialogs, shadows, tooltip, random texts, archive password ------------------------
     // UI thread only: createDialog*, dropShadow, dropNewShadow, makeBubble.

@@ -135,18 +135,6 @@ QString text(const QString& key)
     return Utilities::getLocalizedString(key, QString());
 }
 
-struct RoleHolder
-{
-    std::mutex mutex;
-    ValueFormatter::RoleSource source;
-};
-
-RoleHolder& roleHolder()
-{
-    static RoleHolder holder;
-    return holder;
-}
-
 } // namespace
 
 // ---- rounding ------------------------------------------------------------------------------
@@ -467,26 +455,8 @@ QString ValueFormatter::getAdviseForError(std::int32_t source)
     return body + closing;
 }
 
-void ValueFormatter::setRoleSource(RoleSource source)
-{
-    std::lock_guard lock(roleHolder().mutex);
-    roleHolder().source = std::move(source);
-}
+void ValueFormatter::setRoleSource(RoleSource source) { Utilities::setRoleSource(std::move(source)); }
 
-auth::AuthRoles ValueFormatter::currentRole()
-{
-    RoleSource source;
-    {
-        std::lock_guard lock(roleHolder().mutex);
-        source = roleHolder().source;
-    }
-    if (!source)
-        return auth::AuthRoles::BASIC;
-    try {
-        return source();
-    } catch (...) {
-        return auth::AuthRoles::BASIC;
-    }
-}
+auth::AuthRoles ValueFormatter::currentRole() { return Utilities::currentRole(); }
 
 } // namespace gantrel::core::helpers

@@ -69,8 +69,8 @@ public:
     // The bundle key of a fault code ("diagnosis.fault_meaning.unkwnown" for codes without one).
     static QString faultMeaningKey(std::int32_t faultCode);
 
-    // Where the advice reads the role the application runs under; the application hub installs
-    // it at start (this library sits below the hub). Without a source the role is BASIC.
+    // The role the advice depends on: the one Utilities::currentRole reads (set here or there
+    // alike; the application hub installs it at start). Without a source the role is BASIC.
     using RoleSource = std::function<auth::AuthRoles()>;
     static void setRoleSource(RoleSource source);
     static auth::AuthRoles currentRole();
