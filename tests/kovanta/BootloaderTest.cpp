@@ -106,7 +106,12 @@ TEST_F(BootloaderTest, FinishAnswersListMissingChunks)
 
 TEST_F(BootloaderTest, ABlockStartRefusedSixTimesEnablesWriteAfterEach)
 {
-    make(DeviceRole::TS);
+    // A write enable is sent again whenever its answer takes longer than one try's wait; the
+    // simulated bootloader answers at once, so a try as long as the whole limit leaves only the
+    // bus's scheduling delay to wait for and makes it one write enable per refusal.
+    auto timings = fast();
+    timings.writeEnableWait = timings.writeEnableLimit = 5s;
+    make(DeviceRole::TS, timings);
     m_simulated->setRefuseBlockStartsAlways(true);
     EXPECT_FALSE(m_client->startBlock(0x6800));
     EXPECT_EQ(m_simulated->count(Req::BlockAddress), 6);
