@@ -88,8 +88,9 @@ struct BikeSetup
     enum class HardwareId { BEFORE, DURING, NONE } hardwareId = HardwareId::NONE;
     // The motor is the flashable peer (its heart-beats and bootloader).
     bool flashable = false;
-    // Shorter parameter waits of the tool's modules (set while the system's timer already runs,
-    // so not for the thread suites).
+    // Shorter single-read waits of the tool's modules (set while the system's timer already runs,
+    // so not for the thread suites). The batch wait stays as shipped: the motor's flash status
+    // comes from one batch read on connecting, which a loaded machine must not time out.
     bool shortModuleWaits = true;
     bool torqueSensor = true;
 };
@@ -167,7 +168,6 @@ protected:
             if (!setup.shortModuleWaits)
                 break;
             quorra::QuorraModule::Timings t = module->timings();
-            t.batchWaitPerRequestMs = 20;
             t.singleReadTimeoutMs = 100;
             module->setTimings(t);
         }
@@ -215,7 +215,9 @@ protected:
                    && (!setup.torqueSensor || m_system->getTorqueSensor()->isAppConnected())
                    && m_system->getDisplay()->isAppConnected() && m_system->getMotor()->getMotorFlashStatus()
                    && m_system->getMotor()->getMotorFlashStatus()->fwVersion() == setup.fwVersion;
-        }));
+        })) << "motor " << m_system->getMotor()->isAppConnected() << ", sensor "
+            << m_system->getTorqueSensor()->isAppConnected() << ", display " << m_system->getDisplay()->isAppConnected()
+            << ", flash status " << m_system->getMotor()->getMotorFlashStatus().has_value();
         if (!setup.torqueSensor)
             return;
         if (setup.hardwareId == BikeSetup::HardwareId::BEFORE) {
