@@ -714,6 +714,8 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, OverviewShowsOnlyTheLastRun)
     // The stopped run restarted the motor: the next run starts once its application is back, so
     // that the run knows the version it updates from.
     ASSERT_TRUE(eventually([&] { return m_system->getMotor()->isAppConnected(); }));
+    // The stopped run's restart requests reach the motor before it starts obeying them.
+    ASSERT_TRUE(m_bike.bus()->waitUntilDelivered());
     motor.setEntersBootloader(true);
     QTest::mouseClick(control<QWidget>("localBundleBox"), Qt::LeftButton);
     ASSERT_EQ(front(window), QStringLiteral("selectionBox"));

@@ -90,7 +90,13 @@ public:
         return m_bootloader->flashFrom(quorra::ModuleTypes::getBlFlashAddress(m_options.type)).left(size);
     }
     void setSilent(bool silent) { m_silent.store(silent); }
-    void setEntersBootloader(bool enters) { m_entersBootloader.store(enters); }
+    // Requests recorded before the call are judged by the setting they were made under.
+    void setEntersBootloader(bool enters)
+    {
+        std::lock_guard lock(m_requestMutex);
+        takeRequests();
+        m_entersBootloader = enters;
+    }
 
 private:
     using Req = quorra::Bootloader::BL_CmdReq;
@@ -110,13 +116,23 @@ private:
         m_heartBeatEnd->writeImpl(connectivity::CANMessage(quorra::QorCANMessage::idOf(m_options.heartBeatId), payload));
     }
 
-    void follow()
+    // Under m_requestMutex: new restart-to-bootloader requests move a running application
+    // into its bootloader when the peer enters it.
+    void takeRequests()
     {
         const int requests = m_bootloaderRequests ? m_bootloaderRequests() : 0;
         if (requests > m_seenRequests) {
             m_seenRequests = requests;
-            if (m_mode.load() == Mode::APP && m_entersBootloader.load() && m_options.entersBootloader)
+            if (m_mode.load() == Mode::APP && m_entersBootloader && m_options.entersBootloader)
                 m_mode.store(Mode::BOOTLOADER);
+        }
+    }
+
+    void follow()
+    {
+        {
+            std::lock_guard lock(m_requestMutex);
+            takeRequests();
         }
         const auto commands = m_bootloader->commands();
         for (std::size_t i = m_seenCommands; i < commands.size(); ++i) {
@@ -187,9 +203,10 @@ private:
     std::atomic<std::uint32_t> m_bootloaderVersion;
     std::atomic<Mode> m_mode;
     std::atomic<bool> m_silent{false};
-    std::atomic<bool> m_entersBootloader{true};
+    std::mutex m_requestMutex;
+    bool m_entersBootloader = true;  // under m_requestMutex
+    int m_seenRequests = 0;          // under m_requestMutex
     // The follower thread's own.
-    int m_seenRequests = 0;
     std::size_t m_seenCommands = 0;
     int m_flashedBlocks = 0;
     bool m_bootloaderWritten = false;
