@@ -275,7 +275,10 @@ TEST_F(QorLogMemoryControllerTest, ReconnectionClearsAndEraseReadsAgain)
 
     const int reads = m_log->requestCount(1);
     m_page->eraseConfirmed();
-    EXPECT_TRUE(m_page->isReading());
+    // The read starts at once, but a small log may be read entirely before this thread runs
+    // again: running now, or already asked the display for its log.
+    const bool reading = m_page->isReading();
+    EXPECT_TRUE(reading || m_log->requestCount(1) > reads);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_page->isReading(); }, 10000));
     m_page->waitForRead();
     QCoreApplication::processEvents();
