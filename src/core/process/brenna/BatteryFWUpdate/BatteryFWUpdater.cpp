@@ -142,10 +142,16 @@ void BatteryFWUpdater::subscribe(const std::shared_ptr<Torvel>& torvel)
     Torvel* model = torvel.get();
     m_statusListener =
         utility::PropertyChangeListener::fromFunction([this, model](const auto&) { onStatus(*model); });
-    m_liveDataListener = utility::PropertyChangeListener::fromFunction([this](const auto&) {
+    // Runs on the thread that decoded the report, right after it: the state read here is that
+    // report's, so a state the unit reports only briefly is recorded even when the worker looks
+    // later.
+    m_liveDataListener = utility::PropertyChangeListener::fromFunction([this, model](const auto&) {
+        const auto state = model->getLiveData().snapshot().torvelInternalState;
         {
             std::lock_guard lock(m_mutex);
             ++m_liveDataCount;
+            if (state)
+                m_lastReportOf[static_cast<std::size_t>(*state)] = m_liveDataCount;
         }
         m_changed.notify_all();
     });
@@ -260,26 +266,17 @@ bool BatteryFWUpdater::pause(std::chrono::milliseconds duration)
     return utility::ThisThread::sleepFor(duration);
 }
 
-bool BatteryFWUpdater::awaitInternalState(Torvel& torvel, ArvionModule::InternalState state,
-                                          std::chrono::milliseconds limit, bool& reached)
+bool BatteryFWUpdater::awaitInternalState(ArvionModule::InternalState state, std::chrono::milliseconds limit,
+                                          std::uint64_t& since, bool& reached)
 {
     const auto token = utility::ThisThread::stopToken();
     const auto deadline = Clock::now() + limit;
-    reached = false;
-    while (true) {
-        if (torvel.getLiveData().snapshot().torvelInternalState == state) {
-            reached = true;
-            return true;
-        }
-        if (Clock::now() > deadline)
-            return true;
-        std::unique_lock lock(m_mutex);
-        const std::uint64_t seen = m_liveDataCount;
-        m_changed.wait_until(lock, token, deadline + std::chrono::milliseconds(1),
-                             [&] { return m_liveDataCount != seen; });
-        if (token.stop_requested())
-            return false;
-    }
+    const auto slot = static_cast<std::size_t>(state);
+    std::unique_lock lock(m_mutex);
+    reached = m_changed.wait_until(lock, token, deadline, [&] { return m_lastReportOf[slot] > since; });
+    if (reached)
+        since = m_lastReportOf[slot];
+    return !token.stop_requested();
 }
 
 // ---- the run ----------------------------------------------------------------------------------
@@ -375,16 +372,22 @@ void BatteryFWUpdater::runProcess(Torvel& torvel, const QByteArray& archive, con
     setState(State::FLASHING_FIRMWARE);
     if (!torvel.getStatus().isBrainUSBConnected() || torvel.getSystemInfoData().snapshot().batteryVersion != type)
         return setError(E::TRV_COMMUNICATION_ERROR);
+    // Only reports of this live-data session count: the device update, then operational after it.
+    std::uint64_t since = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        since = m_liveDataCount;
+    }
     if (utility::ThisThread::isInterrupted() || !answered(torvel.startLiveData(*this)))
         return setError(E::TRV_COMMUNICATION_ERROR);
     if (utility::ThisThread::isInterrupted() || !answered(torvel.writeStartBatteryFWUpdate()))
         return setError(E::TRV_COMMUNICATION_ERROR);
     bool reached = false;
-    if (!awaitInternalState(torvel, ArvionModule::InternalState::DEVICE_UPDATE, timings.deviceUpdateWait, reached))
+    if (!awaitInternalState(ArvionModule::InternalState::DEVICE_UPDATE, timings.deviceUpdateWait, since, reached))
         return setError(E::CANCELLED_BY_USER);
     if (!reached)
         return setError(E::ERROR_FLASHING_FIRMWARE);
-    if (!awaitInternalState(torvel, ArvionModule::InternalState::OPERATIONAL, timings.operationalWait, reached))
+    if (!awaitInternalState(ArvionModule::InternalState::OPERATIONAL, timings.operationalWait, since, reached))
         return setError(E::CANCELLED_BY_USER);
     if (!reached)
         return setError(E::TRV_COMMUNICATION_ERROR);

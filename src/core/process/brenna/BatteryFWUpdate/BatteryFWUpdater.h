@@ -21,6 +21,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -115,9 +116,11 @@ private:
     bool awaitConfirmation(const std::uint64_t& counter, std::uint64_t seen);
     // Sleeps; false when stopped.
     bool pause(std::chrono::milliseconds duration);
-    // Waits for the unit's internal state; false when stopped, nullopt-free result in `reached`.
-    bool awaitInternalState(arvion::torvel::Torvel& torvel, arvion::ArvionModule::InternalState state,
-                            std::chrono::milliseconds limit, bool& reached);
+    // Waits until a live-data report after report number `since` carries the internal state;
+    // `reached` tells whether one did within `limit`, and `since` becomes that report's number.
+    // False when stopped.
+    bool awaitInternalState(arvion::ArvionModule::InternalState state, std::chrono::milliseconds limit,
+                            std::uint64_t& since, bool& reached);
     void interruptWithError(E row);
     void setError(E row);
     bool hasError() const;
@@ -135,7 +138,10 @@ private:
     std::optional<BatteryFWUpdateError> m_error;
     std::uint64_t m_connectConfirmations = 0;
     std::uint64_t m_noDisconnectConfirmations = 0;
-    std::uint64_t m_liveDataCount = 0;
+    std::uint64_t m_liveDataCount = 0; // live-data reports so far
+    // Per internal state, the number of the last report that carried it (0: none yet).
+    std::array<std::uint64_t, static_cast<std::size_t>(arvion::ArvionModule::InternalState::DEVICE_UPDATE) + 1>
+        m_lastReportOf{};
     std::optional<bool> m_transferResult;
 
     std::mutex m_runMutex; // worker, subscriptions

@@ -209,6 +209,27 @@ INSTANTIATE_TEST_SUITE_P(
                 {0xDD}, false, E::TRV_COMMUNICATION_ERROR, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The battery reports its update once, and operational after it, before the unit's answer to the
+// flashing request comes: the worker looks only after that answer, and the run still succeeds.
+TEST_F(BatteryFWUpdaterTest, AnUpdateReportedBeforeTheRequestsAnswerStillCounts)
+{
+    using Unit = gantrel::test::arvion::SimulatedTorvelUnit;
+    TorvelOnSimulatedUnit& link = connectUnit(2.21);
+    link.unit().setAnswer(6, 1, frame("sysinfo minor=21 major=2 battery_variant=1 detected=2"));
+    link.unit().setAnswers(16, 2, {Unit::answer(16, 2, QByteArray(1, '\x01'), 300ms)});
+    link.unit().setLiveData({frame("live state=255")});
+    link.unit().setLiveDataOnRequest(16, 2, {frame("live state=221"), frame("live state=255")});
+    const QByteArray archive =
+        archiveOf({{"manifest", manifestOf("1.0", {{"fw250.hex", 5}})}, {"fw250.hex", kHex250}}, kPassword);
+    make(link, [] { return kPassword; });
+    ASSERT_TRUE(updater->start(archive, notifier));
+    ASSERT_TRUE(eventually([&] { return updater->getState() == State::USER_ACTION_NO_DISCONNECT_250; }));
+    updater->confirmNoDisconnect();
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(errorRow(), std::nullopt);
+    EXPECT_EQ(updater->getState(), State::FINISHED_SUCCESSFULLY);
+}
+
 TEST_F(BatteryFWUpdaterTest, NoBatteryAnswerAsksTheBootloaderSixTimes)
 {
     TorvelOnSimulatedUnit& link = connectUnit(2.21);

@@ -140,8 +140,13 @@ protected:
         settings.profileMigration = [this](gantrel::arvion::torvel::Torvel&) { ++migrations; };
         updater = std::make_shared<FWUpdater>(settings);
         changes = gantrel::utility::PropertyChangeListener::fromFunction([this](const auto&) {
-            std::lock_guard lock(uploadMutex);
-            states.push_back(updater->getState());
+            const State state = updater->getState();
+            {
+                std::lock_guard lock(uploadMutex);
+                states.push_back(state);
+            }
+            if (onState)
+                onState(state);
         });
         updater->addPropertyChangeListener(changes);
     }
@@ -189,6 +194,7 @@ protected:
     std::mutex uploadMutex;
     std::vector<Upload> uploads;
     std::vector<State> states;
+    std::function<void(State)> onState; // set before the run; called on the updater's threads
     std::atomic<int> migrations{0};
 };
 
@@ -250,6 +256,8 @@ struct AfterFlashCase
 {
     const char* name;
     std::vector<int> liveStates;          // empty: live data is not answered
+    // Once the updater shows `seen`, the unit turns to these states (none: it keeps its own).
+    std::vector<int> afterSeen;
     int newSerial;                        // the serial the unit answers after coming back
     std::chrono::milliseconds settleLimit;
     std::optional<FWUpdateError::E> error;
@@ -269,6 +277,11 @@ TEST_P(FWUpdaterAfterFlashTest, EndsAsTheUnitBehaves)
     timings.settleLimit = c.settleLimit;
     make(timings);
     liveStates(c.liveStates);
+    if (!c.afterSeen.empty())
+        onState = [this, &c](State state) {
+            if (state == c.seen)
+                liveStates(c.afterSeen);
+        };
     int actions = 0;
     // The model holds the serial it read before; the unit answers the new one from now on.
     plugged->unit().setAnswer(1, 2, frame(QStringLiteral("production serial=%1").arg(c.newSerial)));
@@ -296,16 +309,16 @@ TEST_P(FWUpdaterAfterFlashTest, EndsAsTheUnitBehaves)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FWUpdaterAfterFlashTest,
     ::testing::Values(
-        AfterFlashCase{"operational", {0xFF}, 4711, 10000ms, std::nullopt, std::nullopt, true},
-        AfterFlashCase{"startHeldEndsEarly", {0x00}, 4711, 10000ms, std::nullopt, std::nullopt, true},
-        AfterFlashCase{"criticalErrorEndsAtOnce", {0xEE}, 4711, 10000ms, std::nullopt, std::nullopt, true},
-        AfterFlashCase{"internalUpdateThenOperational", {0xDD, 0xDD, 0xDD, 0xFF}, 4711, 10000ms, std::nullopt,
+        AfterFlashCase{"operational", {0xFF}, {}, 4711, 10000ms, std::nullopt, std::nullopt, true},
+        AfterFlashCase{"startHeldEndsEarly", {0x00}, {}, 4711, 10000ms, std::nullopt, std::nullopt, true},
+        AfterFlashCase{"criticalErrorEndsAtOnce", {0xEE}, {}, 4711, 10000ms, std::nullopt, std::nullopt, true},
+        AfterFlashCase{"internalUpdateThenOperational", {0xDD}, {0xFF}, 4711, 10000ms, std::nullopt,
                        State::UPDATING_INTERNALLY, true},
-        AfterFlashCase{"calibrationNeverSettles", {0x11}, 4711, 400ms, FWUpdateError::E::OPERATIONAL_STATE_TIMEOUT,
+        AfterFlashCase{"calibrationNeverSettles", {0x11}, {}, 4711, 400ms, FWUpdateError::E::OPERATIONAL_STATE_TIMEOUT,
                        State::MOTOR_CALIBRATION, false},
-        AfterFlashCase{"anotherUnitCameBack", {0xFF}, 999, 10000ms, FWUpdateError::E::DIFFERENT_TORVEL_DETECTED,
+        AfterFlashCase{"anotherUnitCameBack", {0xFF}, {}, 999, 10000ms, FWUpdateError::E::DIFFERENT_TORVEL_DETECTED,
                        std::nullopt, false},
-        AfterFlashCase{"noLiveData", {}, 4711, 10000ms, FWUpdateError::E::INTERRUPTED, std::nullopt, true}),
+        AfterFlashCase{"noLiveData", {}, {}, 4711, 10000ms, FWUpdateError::E::INTERRUPTED, std::nullopt, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FWUpdaterTest, ProfileMigrationOnlyWhenPassingTwoPointTwo)
