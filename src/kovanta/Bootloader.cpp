@@ -131,7 +131,27 @@ QByteArray Bootloader::sendCommand(BL_CmdReq command, bool useFixedChallenge, st
         m_pendingAnswers[code].push_back(waiter);
     }
     send(message, useFixedChallenge);
-    return waiter->awaitResult(timeout).value_or(QByteArray());
+    auto answer = waiter->awaitResult(timeout);
+    if (!answer) {
+        // Unanswered: the waiter leaves the list, so retries against a silent bootloader do not
+        // pile up waiters until an answer of that command comes.
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_pendingAnswers.find(code); it != m_pendingAnswers.end()) {
+            std::erase(it->second, waiter);
+            if (it->second.empty())
+                m_pendingAnswers.erase(it);
+        }
+    }
+    return std::move(answer).value_or(QByteArray());
+}
+
+std::size_t Bootloader::pendingAnswersForTesting() const
+{
+    std::lock_guard lock(m_mutex);
+    std::size_t count = 0;
+    for (const auto &[code, waiters] : m_pendingAnswers)
+        count += waiters.size();
+    return count;
 }
 
 QByteArray Bootloader::identify()

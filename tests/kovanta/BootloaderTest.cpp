@@ -130,8 +130,10 @@ TEST_F(BootloaderTest, CancelIsRepeatedUntilItsLimit)
     EXPECT_FALSE(m_client->cancelPreviousFlash());
     EXPECT_GE(m_simulated->count(Req::Cancel), 2);
     EXPECT_TRUE(logged(QStringLiteral("KV1 Bootloader: Cancel command timed out (120ms)")));
+    EXPECT_EQ(m_client->pendingAnswersForTesting(), 0u) << "unanswered tries leave no waiter behind";
     m_simulated->setSilent(false);
     EXPECT_TRUE(m_client->cancelPreviousFlash());
+    EXPECT_EQ(m_client->pendingAnswersForTesting(), 0u);
 }
 
 TEST_F(BootloaderTest, FlashesImagesOfEverySize)
