@@ -9,6 +9,7 @@
 
 #include <QCborArray>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace gantrel::basic::controllers {
@@ -56,7 +57,8 @@ std::int64_t LogFilterFile::Element::wholeNumber(const char* key) const
 double LogFilterFile::Element::realNumber(const char* key) const
 {
     const QCborValue v = member(key);
-    if (!v.isDouble())
+    // A number beyond the range of a double reads as infinite, which no filter file can hold.
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
         throw Failure{QStringLiteral("%1 is not a real number").arg(QLatin1String(key))};
     return v.toDouble();
 }
