@@ -26,4 +26,16 @@ PropertyChangeListener::fromFunction(std::function<void(const PropertyChangeEven
     return std::make_shared<FunctionListener>(std::move(fn));
 }
 
+std::shared_ptr<PropertyChangeListener>
+PropertyChangeListener::throughGate(std::shared_ptr<SubscriptionGate> gate,
+                                    std::function<void(const PropertyChangeEvent&)> fn)
+{
+    return fromFunction([gate = std::move(gate), fn = std::move(fn)](const PropertyChangeEvent& event) {
+        if (!gate->enter())
+            return;
+        const SubscriptionGate::Inside inside(*gate);
+        fn(event);
+    });
+}
+
 } // namespace gantrel::utility

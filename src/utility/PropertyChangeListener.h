@@ -2,6 +2,7 @@
 // Receiver of property-change events (see PropertyChangeSupport for how it is registered).
 
 #include "utility/PropertyChangeEvent.h"
+#include "utility/SubscriptionGate.h"
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,11 @@ public:
     // the notices: the lists hold listeners weakly.
     static std::shared_ptr<PropertyChangeListener>
     fromFunction(std::function<void(const PropertyChangeEvent&)> fn);
+    // A listener that runs fn only while the gate is open. Removing a listener does not wait
+    // for a call already under way on another thread; an owner that closes the gate before it
+    // goes waits for such a call, and is never called afterwards.
+    static std::shared_ptr<PropertyChangeListener>
+    throughGate(std::shared_ptr<SubscriptionGate> gate, std::function<void(const PropertyChangeEvent&)> fn);
 };
 
 } // namespace gantrel::utility

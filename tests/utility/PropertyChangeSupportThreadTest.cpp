@@ -1,9 +1,13 @@
 #include "utility/Observable.h"
 #include "utility/Observer.h"
+#include "utility/PropertyChangeListener.h"
+#include "utility/SubscriptionGate.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -66,4 +70,45 @@ TEST(PropertyChangeSupportThreadTest, FiringRacesWithRegistrationAndDestruction)
         threads[i].join();
 
     EXPECT_GE(total.load(), 3 * 2000); // the permanent observer saw every fire
+}
+
+// An owner whose listener runs through a gate goes while a notice is under way on another
+// thread: closing the gate waits for that call to end, and nothing is called afterwards.
+TEST(PropertyChangeSupportThreadTest, ClosingTheGateWaitsForTheCallUnderWay)
+{
+    Model model;
+    auto gate = std::make_shared<SubscriptionGate>();
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> calls{0};
+    auto owned = std::make_unique<std::atomic<int>>(0); // what the owner's listener touches
+    auto listener = PropertyChangeListener::throughGate(gate, [&, target = owned.get()](const PropertyChangeEvent&) {
+        calls.fetch_add(1);
+        inside = true;
+        while (!release.load())
+            std::this_thread::yield();
+        target->fetch_add(1); // a dangling owner shows here under ASan
+    });
+    model.addPropertyChangeListener(listener);
+    std::thread firing([&] { model.fireChanged(); });
+    while (!inside.load())
+        std::this_thread::yield();
+
+    model.removePropertyChangeListener(listener.get()); // does not wait for the call under way
+    std::atomic<bool> closed{false};
+    std::thread closing([&] {
+        gate->close();
+        closed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(closed.load()) << "close returned while the call was still inside";
+    release = true;
+    closing.join();
+    firing.join();
+    EXPECT_TRUE(closed.load());
+    owned.reset();
+
+    model.addPropertyChangeListener(listener);
+    model.fireChanged();
+    EXPECT_EQ(calls.load(), 1) << "a closed gate lets no call through";
 }

@@ -92,11 +92,16 @@ BatteryFWUpdater::~BatteryFWUpdater()
     m_changed.notify_all();
     if (m_worker.joinable())
         m_worker.join();
-    std::lock_guard lock(m_runMutex);
-    if (m_subscribed) {
-        m_subscribed->getStatus().removePropertyChangeListener(m_statusListener.get());
-        m_subscribed->getLiveData().removePropertyChangeListener(m_liveDataListener.get());
+    {
+        std::lock_guard lock(m_runMutex);
+        if (m_subscribed) {
+            m_subscribed->getStatus().removePropertyChangeListener(m_statusListener.get());
+            m_subscribed->getLiveData().removePropertyChangeListener(m_liveDataListener.get());
+        }
     }
+    // A notice the unit's threads were delivering when the listeners went ends before this does
+    // (outside the run lock, which a status notice takes).
+    m_deliveries->close();
 }
 
 std::shared_ptr<Torvel> BatteryFWUpdater::unit() const
@@ -140,12 +145,12 @@ void BatteryFWUpdater::subscribe(const std::shared_ptr<Torvel>& torvel)
         m_subscribed->getLiveData().removePropertyChangeListener(m_liveDataListener.get());
     }
     Torvel* model = torvel.get();
-    m_statusListener =
-        utility::PropertyChangeListener::fromFunction([this, model](const auto&) { onStatus(*model); });
+    m_statusListener = utility::PropertyChangeListener::throughGate(m_deliveries,
+                                                                    [this, model](const auto&) { onStatus(*model); });
     // Runs on the thread that decoded the report, right after it: the state read here is that
     // report's, so a state the unit reports only briefly is recorded even when the worker looks
     // later.
-    m_liveDataListener = utility::PropertyChangeListener::fromFunction([this, model](const auto&) {
+    m_liveDataListener = utility::PropertyChangeListener::throughGate(m_deliveries, [this, model](const auto&) {
         const auto state = model->getLiveData().snapshot().torvelInternalState;
         {
             std::lock_guard lock(m_mutex);

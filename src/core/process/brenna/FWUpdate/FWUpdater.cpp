@@ -144,13 +144,18 @@ FWUpdater::~FWUpdater()
     }
     if (m_worker.joinable())
         m_worker.join();
-    std::lock_guard lock(m_runMutex);
-    if (m_flashing.joinable())
-        m_flashing.join();
-    if (m_subscribed) {
-        m_subscribed->getStatus().removePropertyChangeListener(m_statusListener.get());
-        m_subscribed->getLiveData().removePropertyChangeListener(m_liveDataListener.get());
+    {
+        std::lock_guard lock(m_runMutex);
+        if (m_flashing.joinable())
+            m_flashing.join();
+        if (m_subscribed) {
+            m_subscribed->getStatus().removePropertyChangeListener(m_statusListener.get());
+            m_subscribed->getLiveData().removePropertyChangeListener(m_liveDataListener.get());
+        }
     }
+    // A notice the unit's threads were delivering when the listeners went ends before this does
+    // (outside the run lock, which a notice may take).
+    m_deliveries->close();
 }
 
 int FWUpdater::firmwareType(int variantOrdinal)
@@ -227,9 +232,10 @@ void FWUpdater::subscribe(const std::shared_ptr<Torvel>& torvel)
         m_subscribed->getLiveData().removePropertyChangeListener(m_liveDataListener.get());
     }
     Torvel* model = torvel.get();
-    m_statusListener =
-        utility::PropertyChangeListener::fromFunction([this, model](const auto&) { onStatus(*model); });
-    m_liveDataListener = utility::PropertyChangeListener::fromFunction([this](const auto&) { onLiveData(); });
+    m_statusListener = utility::PropertyChangeListener::throughGate(m_deliveries,
+                                                                    [this, model](const auto&) { onStatus(*model); });
+    m_liveDataListener =
+        utility::PropertyChangeListener::throughGate(m_deliveries, [this](const auto&) { onLiveData(); });
     torvel->getStatus().addPropertyChangeListener(m_statusListener);
     torvel->getLiveData().addPropertyChangeListener(m_liveDataListener);
     m_subscribed = torvel;

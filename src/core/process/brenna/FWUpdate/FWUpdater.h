@@ -18,6 +18,7 @@
 #include "core/process/brenna/FWUpdate/FWUpdateError.h"
 #include "utility/FirmwareUpdaterNotifier.h"
 #include "utility/Observable.h"
+#include "utility/SubscriptionGate.h"
 #include "utility/WorkerThread.h"
 
 #include <QByteArray>
@@ -214,6 +215,8 @@ private:
     std::shared_ptr<arvion::torvel::Torvel> m_subscribed;
     std::shared_ptr<utility::PropertyChangeListener> m_statusListener;
     std::shared_ptr<utility::PropertyChangeListener> m_liveDataListener;
+    // Shut by the destructor: no notice runs into a going updater.
+    std::shared_ptr<utility::SubscriptionGate> m_deliveries = std::make_shared<utility::SubscriptionGate>();
 };
 
 } // namespace gantrel::core::process::FWUpdate
