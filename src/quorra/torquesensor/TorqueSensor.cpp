@@ -455,7 +455,8 @@ bool TorqueSensor::readParameters(TSParametersMS &set)
     return readParametersGuarded(set, guard);
 }
 
-bool TorqueSensor::readParametersGuarded(TSParametersMS &set, const IdentityGuard &guard)
+bool TorqueSensor::readParametersGuarded(TSParametersMS &set, const IdentityGuard &guard,
+                                         const std::function<void(const TSParametersMS &)> &beforeDispatch)
 {
     try {
         bool success = true;
@@ -497,8 +498,11 @@ bool TorqueSensor::readParametersGuarded(TSParametersMS &set, const IdentityGuar
             if (field == Field::serialNumber)
                 setSerialNumber(QString::number(values->front()));
         }
-        if (success)
+        if (success) {
+            if (beforeDispatch)
+                beforeDispatch(set);
             dispatchProperty(TSProperty::PARAMETERS_MS(), set);
+        }
         return success;
     } catch (const std::exception &) {
         return false;
@@ -675,15 +679,17 @@ void TorqueSensor::readEssentialParameters()
                                      .hardwareID()
                                      .productionDate()
                                      .build();
-            if (!isAppConnected() || !readParametersGuarded(set, guard)) {
+            // The BTC status is stored before the set goes out, so that whoever the set reaches
+            // (the product information page reads the status then) sees the status it gives.
+            const auto storeBtcStatus = [&](const TSParametersMS &read) {
+                const auto inhibit = read.getDtcInhibit();
+                const auto first = read.getDtcLutValue0();
+                const auto second = read.getDtcLutValue21();
+                if (inhibit && first && second)
+                    storeIdentity(guard, BTCStatus::btcStatus(*inhibit, *first, *second), false);
+            };
+            if (!isAppConnected() || !readParametersGuarded(set, guard, storeBtcStatus))
                 storeIdentity(guard, BTCStatus::NA, true);
-                return;
-            }
-            const auto inhibit = set.getDtcInhibit();
-            const auto first = set.getDtcLutValue0();
-            const auto second = set.getDtcLutValue21();
-            if (inhibit && first && second)
-                storeIdentity(guard, BTCStatus::btcStatus(*inhibit, *first, *second), false);
             return;
         }
         using parameters::TSParameter;

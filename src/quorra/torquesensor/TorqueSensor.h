@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -175,7 +176,9 @@ private:
     void handleTorqueCadence(const QorCANMessage &message);
     std::int64_t scaled(std::int64_t timeoutMs) const;
     std::optional<std::array<std::uint8_t, 4>> accessCode() const;
-    bool readParametersGuarded(TSParametersMS &set, const IdentityGuard &guard);
+    // `beforeDispatch` runs on a read that succeeded, before the set is dispatched.
+    bool readParametersGuarded(TSParametersMS &set, const IdentityGuard &guard,
+                               const std::function<void(const TSParametersMS &)> &beforeDispatch = {});
     bool mayStore(const IdentityGuard &guard) const; // with m_identityMutex held
     void storeIdentity(const IdentityGuard &guard, std::optional<BTCStatus> btc, bool clearHardwareID,
                        std::optional<QString> hardwareID = std::nullopt);

@@ -140,8 +140,24 @@ TEST_F(TorqueSensorModuleTest, EssentialReadOfATorqueSensorDerivesTheBtcStatus)
     m_sensor = gantrel::quorra::QuorraModule::create<TorqueSensor>();
     m_sensor->setTimings(kFast);
     m_sensor->setCommandTimings(kCommandTimings);
+    // What a subscriber of the read set (the product information page) finds when the set comes.
+    std::mutex mutex;
+    std::vector<TorqueSensor::BTCStatus> withTheSet;
+    m_sensor->registerSubscriber<TSParametersMS>(this, TSProperty::PARAMETERS_MS(), [&](const TSParametersMS &) {
+        const auto status = m_sensor->getBtcStatus();
+        std::lock_guard lock(mutex);
+        withTheSet.push_back(status);
+    });
     m_sensor->setCANIf(m_bike->toolEnd());
     ASSERT_TRUE(eventually([&] { return m_sensor->getBtcStatus() == TorqueSensor::BTCStatus::ON; }));
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(mutex);
+        return !withTheSet.empty();
+    }));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(withTheSet.front(), TorqueSensor::BTCStatus::ON) << "the status is stored before the set goes out";
+    }
     EXPECT_EQ(m_sensor->getHardwareID(), QStringLiteral("21A12345"));
     EXPECT_EQ(m_sensor->getSerialNumber(), QStringLiteral("1234567"));
     // Seven items, the hardware id as two.
