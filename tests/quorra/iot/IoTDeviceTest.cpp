@@ -124,7 +124,8 @@ TEST_F(IoTDeviceTest, EveryHeartBeatInApplicationModeReadsTheCharge)
     ASSERT_TRUE(eventually([&] {
         return logged(QStringLiteral("Error reading Iot Device param IOTSoc")) || m_parameters.size() == 13;
     }));
-    EXPECT_GE(m_sim->readsOf(kSoc), 12);
+    // The heart-beat's request may reach the module only after the read took that earlier answer.
+    EXPECT_TRUE(eventually([&] { return m_sim->readsOf(kSoc) >= 12; }));
     EXPECT_EQ(m_module->getSoc(), 55);
 }
 

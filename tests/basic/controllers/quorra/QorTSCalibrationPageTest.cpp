@@ -115,11 +115,13 @@ protected:
     void plugIn(const char* firmware)
     {
         m_bike = std::make_unique<quorra::SimulatedQuorraBike>();
-        m_system->forceSetCANInterface(m_bike->toolEnd());
         quorra::SimulatedMotor::Options mo;
         mo.fwVersion = static_cast<std::uint32_t>(motorVersion(firmware));
         mo.heartBeatPeriod = std::chrono::milliseconds(30);
+        // The motor holds its production data before the tool reaches the bus: the first read
+        // of a motor that answered "invalid parameter" is never made again.
         m_bike->add<quorra::SimulatedMotor>(mo).setProductionData(QStringLiteral("1234567890123456"));
+        m_system->forceSetCANInterface(m_bike->toolEnd());
         ASSERT_TRUE(eventually([&] {
             const auto status = m_system->getMotor()->getMotorFlashStatus();
             return m_system->isConnected() && status && status->fwVersion() == motorVersion(firmware);

@@ -151,7 +151,6 @@ protected:
             t.singleReadTimeoutMs = 100;
             module->setTimings(t);
         }
-        m_system->forceSetCANInterface(m_bike->toolEnd());
         process::ProcessContext::Providers providers;
         providers.qorSystem = [system = m_system] { return system; };
         process::ProcessContext::install(providers);
@@ -170,6 +169,9 @@ protected:
         SimulatedBattery::Options b;
         b.heartBeatPeriod = milliseconds(30);
         m_battery = &m_bike->add<SimulatedBattery>(b);
+        // On the bus only once every module holds its data: a motor read before its production
+        // data are set answers "invalid parameter", and that first read is not made again.
+        m_system->forceSetCANInterface(m_bike->toolEnd());
         ASSERT_TRUE(eventually([&] {
             return m_system->getMotor()->isAppConnected() && m_system->getTorqueSensor()->isAppConnected()
                    && m_system->getDisplay()->isAppConnected() && m_system->getBattery()->isAppConnected();

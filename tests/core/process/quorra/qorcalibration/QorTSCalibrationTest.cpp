@@ -134,7 +134,6 @@ protected:
             t.singleReadTimeoutMs = 100;
             module->setTimings(t);
         }
-        m_system->forceSetCANInterface(m_bike->toolEnd());
         ProcessContext::Providers providers;
         providers.qorSystem = [system = m_system] { return system; };
         ProcessContext::install(providers);
@@ -159,6 +158,9 @@ protected:
             b.heartBeatPeriod = milliseconds(30);
             m_energy = &m_bike->add<SimulatedBattery>(b);
         }
+        // On the bus only once every module holds its data: a motor read before its production
+        // data are set answers "invalid parameter", and that first read is not made again.
+        m_system->forceSetCANInterface(m_bike->toolEnd());
         const auto ready = [&] {
             quorra::QuorraModule* energy = script.rangeExtenderOnly
                                                ? static_cast<quorra::QuorraModule*>(m_system->getRangeExtender().get())
