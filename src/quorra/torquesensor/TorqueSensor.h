@@ -33,9 +33,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
