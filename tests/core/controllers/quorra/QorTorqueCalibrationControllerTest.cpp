@@ -37,7 +37,6 @@
 #include <QTest>
 #include <QRegularExpression>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +96,23 @@ struct BikeScript
     int stateOfCharge = 80;
     double cadence = 30.0;      // by hand, before the ramp
     double finalCadence = 62.0; // with the motor at 2700 rpm
+};
+
+// Calls back with each watched widget that changes its place in the stack (raise and lower send
+// it); the window lowers a screen before it raises it, so only a raise to the front is a change.
+class StackWatch : public QObject
+{
+public:
+    explicit StackWatch(std::function<void(QObject*)> onChange) : m_onChange(std::move(onChange)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            m_onChange(watched);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*)> m_onChange;
 };
 
 class QorTorqueCalibrationControllerTest : public testing::Test
@@ -295,14 +311,15 @@ TEST_F(QorTorqueCalibrationControllerTest, AWholeCalibrationWalksThroughTheScree
     buildBike();
     Window& window = open();
     EXPECT_EQ(front(), QStringLiteral("startProcessBox"));
-    // The screens in the order they came to the front, each once.
+    // The screens in the order they came to the front, each once, recorded as each is raised.
     QStringList seen{front()};
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (front() != seen.back())
+    StackWatch watch([&](QObject* raised) {
+        if (raised == window.frontContainer() && front() != seen.back())
             seen << front();
     });
-    watch.start(2);
+    for (QObject* child : box("startProcessBox")->parent()->children())
+        if (auto* w = qobject_cast<QWidget*>(child))
+            w->installEventFilter(&watch);
     startScript();
     stroke(Qt::Key_Return);
     EXPECT_EQ(front(), QStringLiteral("waitOperationalBox"));
@@ -312,13 +329,12 @@ TEST_F(QorTorqueCalibrationControllerTest, AWholeCalibrationWalksThroughTheScree
     stroke(Qt::Key_Enter);
     ASSERT_TRUE(eventually([&] { return finished(); }, milliseconds(20000)));
     ASSERT_TRUE(eventually([&] { return front() == QLatin1String("reportBox"); }));
-    watch.stop();
-    // The wait above may see the last screen before the watch's next tick does.
-    if (front() != seen.back())
-        seen << front();
     EXPECT_EQ(seen, (QStringList{"startProcessBox", "waitOperationalBox", "handPedalBox", "handsOffBox", "inProgressBox",
                                  "reportBox"}));
-    EXPECT_TRUE(window.process()->getAllErrors().empty());
+    QStringList errors;
+    for (const auto& error : window.process()->getAllErrors())
+        errors << error.getGlobalCode() + QLatin1Char(' ') + error.getMessage();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1String("; ")).toStdString();
     EXPECT_EQ(label("resultTest")->text(), QStringLiteral("FINISHED SUCCESSFULLY"));
     EXPECT_TRUE(box("errorsBox")->isHidden());
     EXPECT_TRUE(box("retryBtn")->isHidden());
