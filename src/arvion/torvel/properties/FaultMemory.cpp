@@ -12,40 +12,59 @@ std::size_t FaultMemory::payloadSize(double softwareVersion)
     return ArvionModule::isAtLeast(softwareVersion, 2, 21) ? kWidePayloadSize : kPayloadSize;
 }
 
+namespace {
+
+// The fault of a layout that holds N bytes: the narrow one, or the wide one with the high bytes
+// of number and count.
+template <std::size_t N>
+Fault faultOf(const AnswerReader::Fitted<N>& r)
+{
+    Fault f;
+    f.type = r.template u8<0>();
+    f.temperaturePowerBoard = r.template s8<1>();
+    f.temperatureChip = r.template s8<2>();
+    f.temperatureGearbox = r.template s8<3>();
+    f.voltagePower = r.template u16<4>();
+    f.voltageLogic = r.template u16<6>();
+    f.batterySoc = r.template u8<8>();
+    f.bottomBracketDetected = r.template u8<9>();
+    f.speedSensorDetected = r.template u8<10>();
+    f.totalKm = r.template u16<11>();
+    f.torquePedals = r.template s16<13>();
+    f.cadencePedals = r.template u16<15>();
+    f.wheelTicks = r.template u8<17>();
+    f.wheelAccumulatedPeriod = r.template u16<18>();
+    f.bikeSpeed = r.template u16<20>();
+    f.supportLevel = r.template u8<22>();
+    f.motorSetTorque = r.template u16<23>();
+    f.motorSetMaxSpeed = r.template u16<25>();
+    f.motorPowerFactor = r.template u8<27>();
+    f.motorRealTorque = r.template s16<28>();
+    f.motorCurrent = r.template u16<30>();
+    f.motorRpm = r.template s16<32>();
+    f.date = r.template u32<34>();
+    f.time = r.template u32<38>();
+    f.faultCount = r.template u8<42>();
+    f.faultNumber = r.template u8<43>();
+    if constexpr (N >= FaultMemory::kWidePayloadSize) {
+        f.faultCount += 256 * r.template u8<45>();
+        f.faultNumber += 256 * r.template u8<44>();
+    }
+    return f;
+}
+
+} // namespace
+
 std::optional<Fault> FaultMemory::decodeFault(std::span<const std::uint8_t> payload, double softwareVersion)
 {
     const AnswerReader r(payload);
-    const bool wide = ArvionModule::isAtLeast(softwareVersion, 2, 21);
-    if (!r.fits(wide ? kWidePayloadSize : kPayloadSize))
-        return std::nullopt;
-    Fault f;
-    f.type = r.u8(0);
-    f.temperaturePowerBoard = r.s8(1);
-    f.temperatureChip = r.s8(2);
-    f.temperatureGearbox = r.s8(3);
-    f.voltagePower = r.u16(4);
-    f.voltageLogic = r.u16(6);
-    f.batterySoc = r.u8(8);
-    f.bottomBracketDetected = r.u8(9);
-    f.speedSensorDetected = r.u8(10);
-    f.totalKm = r.u16(11);
-    f.torquePedals = r.s16(13);
-    f.cadencePedals = r.u16(15);
-    f.wheelTicks = r.u8(17);
-    f.wheelAccumulatedPeriod = r.u16(18);
-    f.bikeSpeed = r.u16(20);
-    f.supportLevel = r.u8(22);
-    f.motorSetTorque = r.u16(23);
-    f.motorSetMaxSpeed = r.u16(25);
-    f.motorPowerFactor = r.u8(27);
-    f.motorRealTorque = r.s16(28);
-    f.motorCurrent = r.u16(30);
-    f.motorRpm = r.s16(32);
-    f.date = r.u32(34);
-    f.time = r.u32(38);
-    f.faultCount = r.u8(42) + (wide ? 256 * r.u8(45) : 0);
-    f.faultNumber = r.u8(43) + (wide ? 256 * r.u8(44) : 0);
-    return f;
+    if (ArvionModule::isAtLeast(softwareVersion, 2, 21)) {
+        if (const auto wide = r.fitted<kWidePayloadSize>())
+            return faultOf(*wide);
+    } else if (const auto narrow = r.fitted<kPayloadSize>()) {
+        return faultOf(*narrow);
+    }
+    return std::nullopt;
 }
 
 bool FaultMemory::decode(std::span<const std::uint8_t> payload, double softwareVersion)
@@ -72,7 +91,8 @@ void FaultMemory::addFault(const Fault& fault)
     {
         std::lock_guard lock(m_mutex);
         fileLocked(fault);
-        m_numberOfFaults.store(fault.faultCount);
+        // Release: a reader that sees the count sees the fault filed with it.
+        m_numberOfFaults.store(fault.faultCount, std::memory_order_release);
         // A burst without subscribers shares no list (no reference count per fault).
         if (!m_subscribers->empty())
             subscribers = m_subscribers;
