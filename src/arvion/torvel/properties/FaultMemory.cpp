@@ -4,6 +4,7 @@
 #include "arvion/torvel/properties/AnswerReader.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace gantrel::arvion::torvel::properties {
 
@@ -14,43 +15,43 @@ std::size_t FaultMemory::payloadSize(double softwareVersion)
 
 namespace {
 
-// The fault of a layout that holds N bytes: the narrow one, or the wide one with the high bytes
-// of number and count.
+// Whether the version sends the wide layout. A read-out keeps one version, so each decoding
+// thread remembers its last answer rather than rounding the version again per fault.
+bool sendsWideLayout(double softwareVersion)
+{
+    thread_local double lastVersion = std::numeric_limits<double>::quiet_NaN();
+    thread_local bool lastWide = false;
+    if (!(softwareVersion == lastVersion)) {
+        lastWide = ArvionModule::isAtLeast(softwareVersion, 2, 21);
+        lastVersion = softwareVersion;
+    }
+    return lastWide;
+}
+
+// The fault of a layout that holds N bytes (the narrow one, or the wide one with the high bytes
+// of number and count), handed to make(...) as its values in the order of Fault's members, so
+// that the fault can be built where it is kept: no decoded fault is copied or cleared first.
+template <std::size_t N, typename Make>
+decltype(auto) decodeWith(const AnswerReader::Fitted<N>& r, const Make& make)
+{
+    std::int32_t count = r.template u8<42>();
+    std::int32_t number = r.template u8<43>();
+    if constexpr (N >= FaultMemory::kWidePayloadSize) {
+        count += 256 * r.template u8<45>();
+        number += 256 * r.template u8<44>();
+    }
+    return make(number, count, r.template u8<0>(), r.template s8<1>(), r.template s8<2>(), r.template s8<3>(),
+                r.template u16<4>(), r.template u16<6>(), r.template u8<8>(), r.template u8<9>(), r.template u8<10>(),
+                r.template u16<11>(), r.template s16<13>(), r.template u16<15>(), r.template u8<17>(),
+                r.template u16<18>(), r.template u16<20>(), r.template u8<22>(), r.template u16<23>(),
+                r.template u16<25>(), r.template u8<27>(), r.template s16<28>(), r.template u16<30>(),
+                r.template s16<32>(), r.template u32<34>(), r.template u32<38>());
+}
+
 template <std::size_t N>
 Fault faultOf(const AnswerReader::Fitted<N>& r)
 {
-    Fault f;
-    f.type = r.template u8<0>();
-    f.temperaturePowerBoard = r.template s8<1>();
-    f.temperatureChip = r.template s8<2>();
-    f.temperatureGearbox = r.template s8<3>();
-    f.voltagePower = r.template u16<4>();
-    f.voltageLogic = r.template u16<6>();
-    f.batterySoc = r.template u8<8>();
-    f.bottomBracketDetected = r.template u8<9>();
-    f.speedSensorDetected = r.template u8<10>();
-    f.totalKm = r.template u16<11>();
-    f.torquePedals = r.template s16<13>();
-    f.cadencePedals = r.template u16<15>();
-    f.wheelTicks = r.template u8<17>();
-    f.wheelAccumulatedPeriod = r.template u16<18>();
-    f.bikeSpeed = r.template u16<20>();
-    f.supportLevel = r.template u8<22>();
-    f.motorSetTorque = r.template u16<23>();
-    f.motorSetMaxSpeed = r.template u16<25>();
-    f.motorPowerFactor = r.template u8<27>();
-    f.motorRealTorque = r.template s16<28>();
-    f.motorCurrent = r.template u16<30>();
-    f.motorRpm = r.template s16<32>();
-    f.date = r.template u32<34>();
-    f.time = r.template u32<38>();
-    f.faultCount = r.template u8<42>();
-    f.faultNumber = r.template u8<43>();
-    if constexpr (N >= FaultMemory::kWidePayloadSize) {
-        f.faultCount += 256 * r.template u8<45>();
-        f.faultNumber += 256 * r.template u8<44>();
-    }
-    return f;
+    return decodeWith(r, [](auto... values) { return Fault(values...); });
 }
 
 } // namespace
@@ -58,7 +59,7 @@ Fault faultOf(const AnswerReader::Fitted<N>& r)
 std::optional<Fault> FaultMemory::decodeFault(std::span<const std::uint8_t> payload, double softwareVersion)
 {
     const AnswerReader r(payload);
-    if (ArvionModule::isAtLeast(softwareVersion, 2, 21)) {
+    if (sendsWideLayout(softwareVersion)) {
         if (const auto wide = r.fitted<kWidePayloadSize>())
             return faultOf(*wide);
     } else if (const auto narrow = r.fitted<kPayloadSize>()) {
@@ -69,10 +70,28 @@ std::optional<Fault> FaultMemory::decodeFault(std::span<const std::uint8_t> payl
 
 bool FaultMemory::decode(std::span<const std::uint8_t> payload, double softwareVersion)
 {
-    const auto fault = decodeFault(payload, softwareVersion);
-    if (!fault)
-        return false;
-    addFault(*fault);
+    const AnswerReader r(payload);
+    if (sendsWideLayout(softwareVersion)) {
+        const auto wide = r.fitted<kWidePayloadSize>();
+        if (!wide)
+            return false;
+        if (m_anySubscriber.load(std::memory_order_acquire))
+            addFault(faultOf(*wide));
+        else
+            fileDecoded([&](std::vector<Fault>& into) -> Fault& {
+                return decodeWith(*wide, [&](auto... values) -> Fault& { return into.emplace_back(values...); });
+            });
+    } else {
+        const auto narrow = r.fitted<kPayloadSize>();
+        if (!narrow)
+            return false;
+        if (m_anySubscriber.load(std::memory_order_acquire))
+            addFault(faultOf(*narrow));
+        else
+            fileDecoded([&](std::vector<Fault>& into) -> Fault& {
+                return decodeWith(*narrow, [&](auto... values) -> Fault& { return into.emplace_back(values...); });
+            });
+    }
     return true;
 }
 
@@ -90,7 +109,11 @@ void FaultMemory::addFault(const Fault& fault)
     std::shared_ptr<const Subscribers> subscribers;
     {
         std::lock_guard lock(m_mutex);
-        fileLocked(fault);
+        // Faults arrive mostly in number order: those go to the end at once.
+        if (m_faults.empty() || m_faults.back().faultNumber < fault.faultNumber)
+            m_faults.push_back(fault);
+        else
+            fileLocked(fault);
         // Release: a reader that sees the count sees the fault filed with it.
         m_numberOfFaults.store(fault.faultCount, std::memory_order_release);
         // A burst without subscribers shares no list (no reference count per fault).
@@ -100,6 +123,26 @@ void FaultMemory::addFault(const Fault& fault)
     if (subscribers)
         for (const auto& s : *subscribers)
             s->faultReceived(fault);
+    fireChanged();
+}
+
+template <typename Append>
+void FaultMemory::fileDecoded(const Append& append)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        // Decoded in place at the end, where a fault in number order stays; one out of order is
+        // taken out again and filed by number.
+        const Fault& fault = append(m_faults);
+        const std::int32_t count = fault.faultCount;
+        if (m_faults.size() > 1 && !(m_faults[m_faults.size() - 2].faultNumber < fault.faultNumber)) {
+            const Fault late = fault;
+            m_faults.pop_back();
+            fileLocked(late);
+        }
+        // Release: a reader that sees the count sees the fault filed with it.
+        m_numberOfFaults.store(count, std::memory_order_release);
+    }
     fireChanged();
 }
 
@@ -157,6 +200,7 @@ void FaultMemory::addSubscriber(const std::shared_ptr<FaultSubscriber>& subscrib
     auto next = std::make_shared<Subscribers>(*m_subscribers);
     next->push_back(subscriber);
     m_subscribers = std::move(next);
+    m_anySubscriber.store(true, std::memory_order_release);
 }
 
 void FaultMemory::removeSubscriber(const FaultSubscriber* subscriber)
@@ -165,6 +209,7 @@ void FaultMemory::removeSubscriber(const FaultSubscriber* subscriber)
     auto next = std::make_shared<Subscribers>(*m_subscribers);
     std::erase_if(*next, [subscriber](const auto& s) { return s.get() == subscriber; });
     m_subscribers = std::move(next);
+    m_anySubscriber.store(!m_subscribers->empty(), std::memory_order_release);
 }
 
 } // namespace gantrel::arvion::torvel::properties
