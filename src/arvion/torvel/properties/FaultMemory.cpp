@@ -70,29 +70,23 @@ std::optional<Fault> FaultMemory::decodeFault(std::span<const std::uint8_t> payl
 
 bool FaultMemory::decode(std::span<const std::uint8_t> payload, double softwareVersion)
 {
+    const auto file = [this](const auto& layout) {
+        if (m_anySubscriber.load(std::memory_order_acquire)) {
+            addFault(faultOf(layout));
+        } else {
+            fileDecoded([&](std::vector<Fault>& into) -> Fault& {
+                return decodeWith(layout, [&](auto... values) -> Fault& { return into.emplace_back(values...); });
+            });
+        }
+        return true;
+    };
     const AnswerReader r(payload);
     if (sendsWideLayout(softwareVersion)) {
         const auto wide = r.fitted<kWidePayloadSize>();
-        if (!wide)
-            return false;
-        if (m_anySubscriber.load(std::memory_order_acquire))
-            addFault(faultOf(*wide));
-        else
-            fileDecoded([&](std::vector<Fault>& into) -> Fault& {
-                return decodeWith(*wide, [&](auto... values) -> Fault& { return into.emplace_back(values...); });
-            });
-    } else {
-        const auto narrow = r.fitted<kPayloadSize>();
-        if (!narrow)
-            return false;
-        if (m_anySubscriber.load(std::memory_order_acquire))
-            addFault(faultOf(*narrow));
-        else
-            fileDecoded([&](std::vector<Fault>& into) -> Fault& {
-                return decodeWith(*narrow, [&](auto... values) -> Fault& { return into.emplace_back(values...); });
-            });
+        return wide && file(*wide);
     }
-    return true;
+    const auto narrow = r.fitted<kPayloadSize>();
+    return narrow && file(*narrow);
 }
 
 bool FaultMemory::decodeNumberOfFaults(std::span<const std::uint8_t> payload)
