@@ -22,6 +22,8 @@ public:
     class Fitted
     {
     public:
+        static constexpr std::size_t kSize = N;
+
         explicit Fitted(std::span<const std::uint8_t, N> bytes) noexcept : m_bytes(bytes.data()) {}
 
         template <std::size_t At>

@@ -29,29 +29,34 @@ bool sendsWideLayout(double softwareVersion)
 }
 
 // The fault of a layout that holds N bytes (the narrow one, or the wide one with the high bytes
-// of number and count), handed to make(...) as its values in the order of Fault's members, so
-// that the fault can be built where it is kept: no decoded fault is copied or cleared first.
-template <std::size_t N, typename Make>
-decltype(auto) decodeWith(const AnswerReader::Fitted<N>& r, const Make& make)
-{
-    std::int32_t count = r.template u8<42>();
-    std::int32_t number = r.template u8<43>();
-    if constexpr (N >= FaultMemory::kWidePayloadSize) {
-        count += 256 * r.template u8<45>();
-        number += 256 * r.template u8<44>();
+// of number and count), decoded as it is converted to a Fault: emplace_back(DecodedFault{...})
+// builds it in its place, so no decoded fault is copied or cleared first.
+template <std::size_t N>
+struct DecodedFault {
+    const AnswerReader::Fitted<N>& r;
+
+    operator Fault() const
+    {
+        std::int32_t count = r.template u8<42>();
+        std::int32_t number = r.template u8<43>();
+        if constexpr (N >= FaultMemory::kWidePayloadSize) {
+            count += 256 * r.template u8<45>();
+            number += 256 * r.template u8<44>();
+        }
+        // In the order of Fault's members.
+        return Fault{number, count, r.template u8<0>(), r.template s8<1>(), r.template s8<2>(), r.template s8<3>(),
+                     r.template u16<4>(), r.template u16<6>(), r.template u8<8>(), r.template u8<9>(),
+                     r.template u8<10>(), r.template u16<11>(), r.template s16<13>(), r.template u16<15>(),
+                     r.template u8<17>(), r.template u16<18>(), r.template u16<20>(), r.template u8<22>(),
+                     r.template u16<23>(), r.template u16<25>(), r.template u8<27>(), r.template s16<28>(),
+                     r.template u16<30>(), r.template s16<32>(), r.template u32<34>(), r.template u32<38>()};
     }
-    return make(number, count, r.template u8<0>(), r.template s8<1>(), r.template s8<2>(), r.template s8<3>(),
-                r.template u16<4>(), r.template u16<6>(), r.template u8<8>(), r.template u8<9>(), r.template u8<10>(),
-                r.template u16<11>(), r.template s16<13>(), r.template u16<15>(), r.template u8<17>(),
-                r.template u16<18>(), r.template u16<20>(), r.template u8<22>(), r.template u16<23>(),
-                r.template u16<25>(), r.template u8<27>(), r.template s16<28>(), r.template u16<30>(),
-                r.template s16<32>(), r.template u32<34>(), r.template u32<38>());
-}
+};
 
 template <std::size_t N>
 Fault faultOf(const AnswerReader::Fitted<N>& r)
 {
-    return decodeWith(r, [](auto... values) { return Fault(values...); });
+    return DecodedFault<N>{r};
 }
 
 } // namespace
@@ -75,7 +80,7 @@ bool FaultMemory::decode(std::span<const std::uint8_t> payload, double softwareV
             addFault(faultOf(layout));
         } else {
             fileDecoded([&](std::vector<Fault>& into) -> Fault& {
-                return decodeWith(layout, [&](auto... values) -> Fault& { return into.emplace_back(values...); });
+                return into.emplace_back(DecodedFault<std::decay_t<decltype(layout)>::kSize>{layout});
             });
         }
         return true;
