@@ -4,7 +4,6 @@
 #include "arvion/torvel/properties/AnswerReader.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace gantrel::arvion::torvel::properties {
 
@@ -15,17 +14,14 @@ std::size_t FaultMemory::payloadSize(double softwareVersion)
 
 namespace {
 
-// Whether the version sends the wide layout. A read-out keeps one version, so each decoding
-// thread remembers its last answer rather than rounding the version again per fault.
+// Whether the version sends the wide layout: ArvionModule::isAtLeast(version, 2, 21), without
+// its rounding call for the versions a unit reports. Between 1 and 10^6 the version code is
+// lround(version * 100), which reaches 221 exactly from 220.5 on; anything else is asked there.
 bool sendsWideLayout(double softwareVersion)
 {
-    thread_local double lastVersion = std::numeric_limits<double>::quiet_NaN();
-    thread_local bool lastWide = false;
-    if (!(softwareVersion == lastVersion)) {
-        lastWide = ArvionModule::isAtLeast(softwareVersion, 2, 21);
-        lastVersion = softwareVersion;
-    }
-    return lastWide;
+    if (softwareVersion >= 1.0 && softwareVersion < 1e6)
+        return softwareVersion * 100.0 >= 220.5;
+    return ArvionModule::isAtLeast(softwareVersion, 2, 21);
 }
 
 // The fault of a layout that holds N bytes (the narrow one, or the wide one with the high bytes

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 
 using gantrel::arvion::ArvionModule;
 namespace props = gantrel::arvion::torvel::properties;
@@ -159,6 +160,24 @@ TEST(FaultMemoryRecord, FilingIsTheSameWithAndWithoutSubscribers)
         EXPECT_EQ(memories[m].getNumberOfFaults(), 11) << m;
     }
     EXPECT_EQ(subscriber->numbers, (std::vector{300, 300, 2, 301, 301, 2, 0, 0, 301, 302, 302}));
+}
+
+// The layout a decoder expects follows the version exactly as payloadSize says, near the
+// boundary and for versions no unit reports.
+TEST(FaultMemoryRecord, DecodersExpectTheLayoutOfPayloadSize)
+{
+    const auto wide = torveltest::buildFrame(QStringLiteral("fault 2.21 number=7 count=9"));
+    const auto narrow = torveltest::prefix(wide, props::FaultMemory::kPayloadSize);
+    const double versions[] = {2.2,    2.204999, 2.205, 2.2050001, 2.21,  2.215, 3.0,    1.0, 0.99,
+                               -2.21,  0.0,      1e6,   1e7,       1e300, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()};
+    for (const double v : versions) {
+        const bool wideLayout = props::FaultMemory::payloadSize(v) == props::FaultMemory::kWidePayloadSize;
+        props::FaultMemory memory;
+        EXPECT_EQ(memory.decode(narrow, v), !wideLayout) << v;
+        EXPECT_TRUE(memory.decode(wide, v)) << v;
+        EXPECT_EQ(props::FaultMemory::decodeFault(narrow, v).has_value(), !wideLayout) << v;
+    }
 }
 
 TEST(FaultMemoryRecord, CountAnswer)
