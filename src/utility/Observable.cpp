@@ -23,11 +23,4 @@ void Observable::removePropertyChangeListener(const QString& propertyName, const
     m_changes.removePropertyChangeListener(propertyName, listener);
 }
 
-void Observable::fireChanged()
-{
-    static const QVariant before(false);
-    static const QVariant after(true);
-    m_changes.firePropertyChange(CHANGED, before, after);
-}
-
 } // namespace gantrel::utility

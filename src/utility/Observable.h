@@ -20,8 +20,13 @@ public:
     void removePropertyChangeListener(const PropertyChangeListener* listener);
     void removePropertyChangeListener(const QString& propertyName, const PropertyChangeListener* listener);
 
-    // Fires "changed" from false to true: every listener runs at once, on this thread.
-    void fireChanged();
+    // Fires "changed" from false to true: every listener runs at once, on this thread. Without
+    // any listener registered it costs one load.
+    void fireChanged()
+    {
+        if (m_changes.hasRegistrations())
+            m_changes.fireDistinct(m_changed);
+    }
 
 protected:
     Observable() = default;
@@ -37,6 +42,8 @@ protected:
 
 private:
     PropertyChangeSupport m_changes{this};
+    // The one "changed" notice of this object, built once rather than per fire.
+    const PropertyChangeEvent m_changed{this, QStringLiteral("changed"), QVariant(false), QVariant(true)};
 };
 
 } // namespace gantrel::utility

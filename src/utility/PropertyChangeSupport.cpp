@@ -3,8 +3,8 @@
 #include "utility/OutputConsole.h"
 
 #include <algorithm>
-#include <array>
 #include <exception>
+#include <new>
 
 namespace gantrel::utility {
 
@@ -12,29 +12,73 @@ namespace {
 
 // The live listeners of one property, copied under the lock: the first few in place, so that
 // firing for a handful of listeners (the usual case, once per decoded frame) allocates nothing.
-struct Targets
+// The places are raw storage, so that an empty set costs no clearing and no destruction.
+class Targets
 {
+public:
+    using Listener = std::shared_ptr<PropertyChangeListener>;
     static constexpr std::size_t kInline = 4;
-    std::array<std::shared_ptr<PropertyChangeListener>, kInline> first;
-    std::vector<std::shared_ptr<PropertyChangeListener>> more;
-    std::size_t count = 0;
+
+    Targets() = default;
+    Targets(const Targets&) = delete;
+    Targets& operator=(const Targets&) = delete;
+    ~Targets()
+    {
+        for (std::size_t i = 0; i < std::min(m_count, kInline); ++i)
+            slot(i)->~Listener();
+    }
+
+    void add(Listener&& listener)
+    {
+        if (m_count < kInline)
+            new (m_first + m_count * sizeof(Listener)) Listener(std::move(listener));
+        else
+            m_more.push_back(std::move(listener));
+        ++m_count;
+    }
+    std::size_t size() const { return m_count; }
+    template <typename Call>
+    void forEach(const Call& call) const
+    {
+        for (std::size_t i = 0; i < std::min(m_count, kInline); ++i)
+            call(*slot(i));
+        for (const Listener& listener : m_more)
+            call(listener);
+    }
+
+private:
+    Listener* slot(std::size_t i) const
+    {
+        return std::launder(reinterpret_cast<Listener*>(const_cast<unsigned char*>(m_first) + i * sizeof(Listener)));
+    }
+
+    alignas(Listener) unsigned char m_first[kInline * sizeof(Listener)];
+    std::size_t m_count = 0;
+    std::vector<Listener> m_more;
 };
 
+// One pass under the lock: drops the destroyed listeners, keeping the order of the others, and
+// takes a reference to each live one of the property.
 template <typename Entries>
-void collectInto(std::mutex& mutex, Entries& entries, const QString& propertyName, Targets& targets)
+void collectInto(std::mutex& mutex, Entries& entries, std::atomic<std::size_t>& registrations,
+                 const QString& propertyName, Targets& targets)
 {
     std::lock_guard lock(mutex);
-    std::erase_if(entries, [](const auto& e) { return e.listener.expired(); });
-    for (const auto& e : entries) {
+    auto kept = entries.begin();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->listener.expired())
+            continue;
+        if (kept != it)
+            *kept = std::move(*it);
+        const auto& e = *kept++;
         if (e.propertyName && *e.propertyName != propertyName)
             continue;
-        if (auto live = e.listener.lock()) {
-            if (targets.count < Targets::kInline)
-                targets.first[targets.count] = std::move(live);
-            else
-                targets.more.push_back(std::move(live));
-            ++targets.count;
-        }
+        if (auto live = e.listener.lock())
+            targets.add(std::move(live));
+    }
+    if (kept != entries.end()) {
+        entries.erase(kept, entries.end());
+        registrations.store(entries.size(), std::memory_order_release);
     }
 }
 
@@ -52,10 +96,7 @@ void deliver(const Targets& targets, const PropertyChangeEvent& event)
                 console->debugError(QStringLiteral("Listener of \"%1\" failed").arg(event.getPropertyName()));
         }
     };
-    for (std::size_t i = 0; i < std::min(targets.count, Targets::kInline); ++i)
-        deliverOne(targets.first[i]);
-    for (const auto& listener : targets.more)
-        deliverOne(listener);
+    targets.forEach(deliverOne);
 }
 
 } // namespace
@@ -67,6 +108,7 @@ void PropertyChangeSupport::addPropertyChangeListener(const std::shared_ptr<Prop
         return;
     std::lock_guard lock(m_mutex);
     m_entries.push_back(Entry{listener, listener.get(), std::nullopt});
+    m_registrations.store(m_entries.size(), std::memory_order_release);
 }
 
 void PropertyChangeSupport::addPropertyChangeListener(const QString& propertyName,
@@ -76,6 +118,7 @@ void PropertyChangeSupport::addPropertyChangeListener(const QString& propertyNam
         return;
     std::lock_guard lock(m_mutex);
     m_entries.push_back(Entry{listener, listener.get(), propertyName});
+    m_registrations.store(m_entries.size(), std::memory_order_release);
 }
 
 void PropertyChangeSupport::removePropertyChangeListener(const PropertyChangeListener* listener)
@@ -97,8 +140,10 @@ void PropertyChangeSupport::remove(const std::optional<QString>& propertyName, c
     auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
         return e.identity == listener && e.propertyName == propertyName;
     });
-    if (it != m_entries.end())
+    if (it != m_entries.end()) {
         m_entries.erase(it);
+        m_registrations.store(m_entries.size(), std::memory_order_release);
+    }
 }
 
 bool PropertyChangeSupport::sameValue(const QVariant& a, const QVariant& b)
@@ -117,19 +162,28 @@ void PropertyChangeSupport::firePropertyChange(const QString& propertyName, cons
                                                const QVariant& newValue)
 {
     // The listeners first: firing to nobody builds no event and compares nothing.
+    if (m_registrations.load(std::memory_order_acquire) == 0)
+        return;
     Targets targets;
-    collectInto(m_mutex, m_entries, propertyName, targets);
-    if (targets.count == 0 || sameValue(oldValue, newValue))
+    collectInto(m_mutex, m_entries, m_registrations, propertyName, targets);
+    if (targets.size() == 0 || sameValue(oldValue, newValue))
         return;
     deliver(targets, PropertyChangeEvent(m_source, m_sourceType, propertyName, oldValue, newValue));
 }
 
 void PropertyChangeSupport::firePropertyChange(const PropertyChangeEvent& event)
 {
-    if (sameValue(event.getOldValue(), event.getNewValue()))
+    if (m_registrations.load(std::memory_order_acquire) == 0 || sameValue(event.getOldValue(), event.getNewValue()))
         return;
     Targets targets;
-    collectInto(m_mutex, m_entries, event.getPropertyName(), targets);
+    collectInto(m_mutex, m_entries, m_registrations, event.getPropertyName(), targets);
+    deliver(targets, event);
+}
+
+void PropertyChangeSupport::fireDistinct(const PropertyChangeEvent& event)
+{
+    Targets targets;
+    collectInto(m_mutex, m_entries, m_registrations, event.getPropertyName(), targets);
     deliver(targets, event);
 }
 
@@ -145,6 +199,7 @@ std::size_t PropertyChangeSupport::listenerCount() const
 {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_entries, [](const Entry& e) { return e.listener.expired(); });
+    m_registrations.store(m_entries.size(), std::memory_order_release);
     return m_entries.size();
 }
 

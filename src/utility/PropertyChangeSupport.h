@@ -10,6 +10,7 @@
 #include "utility/PropertyChangeEvent.h"
 #include "utility/PropertyChangeListener.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,14 @@ public:
     static bool sameValue(const QVariant& a, const QVariant& b);
 
 private:
+    friend class Observable;
+
+    // For an owner that fires one prebuilt event whose values differ (Observable's "changed"):
+    // whether anything is registered at all, checked inline before the call, and the fire
+    // itself, which skips comparing the values.
+    bool hasRegistrations() const noexcept { return m_registrations.load(std::memory_order_acquire) != 0; }
+    void fireDistinct(const PropertyChangeEvent& event);
+
     struct Entry
     {
         std::weak_ptr<PropertyChangeListener> listener;
@@ -66,6 +75,10 @@ private:
     const std::type_info* m_sourceType = nullptr;
     mutable std::mutex m_mutex;
     mutable std::vector<Entry> m_entries;
+    // The size of m_entries, stored under the lock whenever it changes: a fire that finds it 0
+    // has nobody to call (a registration made before the fire is counted by then) and takes no
+    // lock at all.
+    mutable std::atomic<std::size_t> m_registrations{0};
 };
 
 } // namespace gantrel::utility

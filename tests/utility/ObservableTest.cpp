@@ -152,3 +152,47 @@ TEST(PropertyChangeSupportTest, ListenerMayChangeTheListDuringAFire)
     support.firePropertyChange("x", 2, 3);
     EXPECT_EQ(log, (QStringList{"first", "second"}));
 }
+
+// Whatever the list went through (destroyed listeners dropped by a fire, removals, a listener
+// registered from inside a call), a registration made before a fire is called by it, with the
+// one "changed" notice of the object.
+TEST(ObservableTest, EveryRegistrationMadeBeforeAFireIsCalledByIt)
+{
+    Model model;
+    QStringList log;
+    const auto recorder = [&](const char *name) {
+        return PropertyChangeListener::fromFunction([&log, &model, name](const PropertyChangeEvent &e) {
+            EXPECT_EQ(e.getPropertyName(), Observable::CHANGED);
+            EXPECT_EQ(e.getOldValue(), QVariant(false));
+            EXPECT_EQ(e.getNewValue(), QVariant(true));
+            EXPECT_EQ(e.sourceAs<Observable>(), &model);
+            log << QString::fromLatin1(name);
+        });
+    };
+    model.fireChanged(); // nobody registered
+
+    auto first = recorder("first");
+    model.addPropertyChangeListener(first);
+    first.reset();
+    model.fireChanged(); // drops the destroyed one: the list is empty again
+    EXPECT_EQ(model.listeners(), 0u);
+
+    const auto second = recorder("second");
+    model.addPropertyChangeListener(second);
+    model.fireChanged();
+    model.removePropertyChangeListener(second.get());
+    model.fireChanged();
+
+    const auto level = recorder("level");
+    model.addPropertyChangeListener("level", level); // another property: not called
+    std::shared_ptr<PropertyChangeListener> late = recorder("late");
+    const auto adding = PropertyChangeListener::fromFunction([&](const PropertyChangeEvent &) {
+        log << "adding";
+        model.addPropertyChangeListener(late);
+    });
+    model.addPropertyChangeListener(adding);
+    model.fireChanged(); // "late" registered during this fire: called by the next
+    model.removePropertyChangeListener(adding.get());
+    model.fireChanged();
+    EXPECT_EQ(log, (QStringList{"second", "adding", "late"}));
+}

@@ -12,49 +12,82 @@ std::size_t FaultMemory::payloadSize(double softwareVersion)
     return ArvionModule::isAtLeast(softwareVersion, 2, 21) ? kWidePayloadSize : kPayloadSize;
 }
 
+namespace {
+
+// Whether the version sends the wide layout: ArvionModule::isAtLeast(version, 2, 21), without
+// its rounding call for the versions a unit reports. Between 1 and 10^6 the version code is
+// lround(version * 100), which reaches 221 exactly from 220.5 on; anything else is asked there.
+bool sendsWideLayout(double softwareVersion)
+{
+    if (softwareVersion >= 1.0 && softwareVersion < 1e6)
+        return softwareVersion * 100.0 >= 220.5;
+    return ArvionModule::isAtLeast(softwareVersion, 2, 21);
+}
+
+// The fault of a layout that holds N bytes (the narrow one, or the wide one with the high bytes
+// of number and count), decoded as it is converted to a Fault: emplace_back(DecodedFault{...})
+// builds it in its place, so no decoded fault is copied or cleared first.
+template <std::size_t N>
+struct DecodedFault {
+    const AnswerReader::Fitted<N>& r;
+
+    operator Fault() const
+    {
+        std::int32_t count = r.template u8<42>();
+        std::int32_t number = r.template u8<43>();
+        if constexpr (N >= FaultMemory::kWidePayloadSize) {
+            count += 256 * r.template u8<45>();
+            number += 256 * r.template u8<44>();
+        }
+        // In the order of Fault's members.
+        return Fault{number, count, r.template u8<0>(), r.template s8<1>(), r.template s8<2>(), r.template s8<3>(),
+                     r.template u16<4>(), r.template u16<6>(), r.template u8<8>(), r.template u8<9>(),
+                     r.template u8<10>(), r.template u16<11>(), r.template s16<13>(), r.template u16<15>(),
+                     r.template u8<17>(), r.template u16<18>(), r.template u16<20>(), r.template u8<22>(),
+                     r.template u16<23>(), r.template u16<25>(), r.template u8<27>(), r.template s16<28>(),
+                     r.template u16<30>(), r.template s16<32>(), r.template u32<34>(), r.template u32<38>()};
+    }
+};
+
+template <std::size_t N>
+Fault faultOf(const AnswerReader::Fitted<N>& r)
+{
+    return DecodedFault<N>{r};
+}
+
+} // namespace
+
 std::optional<Fault> FaultMemory::decodeFault(std::span<const std::uint8_t> payload, double softwareVersion)
 {
     const AnswerReader r(payload);
-    const bool wide = ArvionModule::isAtLeast(softwareVersion, 2, 21);
-    if (!r.fits(wide ? kWidePayloadSize : kPayloadSize))
-        return std::nullopt;
-    Fault f;
-    f.type = r.u8(0);
-    f.temperaturePowerBoard = r.s8(1);
-    f.temperatureChip = r.s8(2);
-    f.temperatureGearbox = r.s8(3);
-    f.voltagePower = r.u16(4);
-    f.voltageLogic = r.u16(6);
-    f.batterySoc = r.u8(8);
-    f.bottomBracketDetected = r.u8(9);
-    f.speedSensorDetected = r.u8(10);
-    f.totalKm = r.u16(11);
-    f.torquePedals = r.s16(13);
-    f.cadencePedals = r.u16(15);
-    f.wheelTicks = r.u8(17);
-    f.wheelAccumulatedPeriod = r.u16(18);
-    f.bikeSpeed = r.u16(20);
-    f.supportLevel = r.u8(22);
-    f.motorSetTorque = r.u16(23);
-    f.motorSetMaxSpeed = r.u16(25);
-    f.motorPowerFactor = r.u8(27);
-    f.motorRealTorque = r.s16(28);
-    f.motorCurrent = r.u16(30);
-    f.motorRpm = r.s16(32);
-    f.date = r.u32(34);
-    f.time = r.u32(38);
-    f.faultCount = r.u8(42) + (wide ? 256 * r.u8(45) : 0);
-    f.faultNumber = r.u8(43) + (wide ? 256 * r.u8(44) : 0);
-    return f;
+    if (sendsWideLayout(softwareVersion)) {
+        if (const auto wide = r.fitted<kWidePayloadSize>())
+            return faultOf(*wide);
+    } else if (const auto narrow = r.fitted<kPayloadSize>()) {
+        return faultOf(*narrow);
+    }
+    return std::nullopt;
 }
 
 bool FaultMemory::decode(std::span<const std::uint8_t> payload, double softwareVersion)
 {
-    const auto fault = decodeFault(payload, softwareVersion);
-    if (!fault)
-        return false;
-    addFault(*fault);
-    return true;
+    const auto file = [this](const auto& layout) {
+        if (m_anySubscriber.load(std::memory_order_acquire)) {
+            addFault(faultOf(layout));
+        } else {
+            fileDecoded([&](std::vector<Fault>& into) -> Fault& {
+                return into.emplace_back(DecodedFault<std::decay_t<decltype(layout)>::kSize>{layout});
+            });
+        }
+        return true;
+    };
+    const AnswerReader r(payload);
+    if (sendsWideLayout(softwareVersion)) {
+        const auto wide = r.fitted<kWidePayloadSize>();
+        return wide && file(*wide);
+    }
+    const auto narrow = r.fitted<kPayloadSize>();
+    return narrow && file(*narrow);
 }
 
 bool FaultMemory::decodeNumberOfFaults(std::span<const std::uint8_t> payload)
@@ -71,8 +104,13 @@ void FaultMemory::addFault(const Fault& fault)
     std::shared_ptr<const Subscribers> subscribers;
     {
         std::lock_guard lock(m_mutex);
-        fileLocked(fault);
-        m_numberOfFaults.store(fault.faultCount);
+        // Faults arrive mostly in number order: those go to the end at once.
+        if (m_faults.empty() || m_faults.back().faultNumber < fault.faultNumber)
+            m_faults.push_back(fault);
+        else
+            fileLocked(fault);
+        // Release: a reader that sees the count sees the fault filed with it.
+        m_numberOfFaults.store(fault.faultCount, std::memory_order_release);
         // A burst without subscribers shares no list (no reference count per fault).
         if (!m_subscribers->empty())
             subscribers = m_subscribers;
@@ -80,6 +118,26 @@ void FaultMemory::addFault(const Fault& fault)
     if (subscribers)
         for (const auto& s : *subscribers)
             s->faultReceived(fault);
+    fireChanged();
+}
+
+template <typename Append>
+void FaultMemory::fileDecoded(const Append& append)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        // Decoded in place at the end, where a fault in number order stays; one out of order is
+        // taken out again and filed by number.
+        const Fault& fault = append(m_faults);
+        const std::int32_t count = fault.faultCount;
+        if (m_faults.size() > 1 && !(m_faults[m_faults.size() - 2].faultNumber < fault.faultNumber)) {
+            const Fault late = fault;
+            m_faults.pop_back();
+            fileLocked(late);
+        }
+        // Release: a reader that sees the count sees the fault filed with it.
+        m_numberOfFaults.store(count, std::memory_order_release);
+    }
     fireChanged();
 }
 
@@ -137,6 +195,7 @@ void FaultMemory::addSubscriber(const std::shared_ptr<FaultSubscriber>& subscrib
     auto next = std::make_shared<Subscribers>(*m_subscribers);
     next->push_back(subscriber);
     m_subscribers = std::move(next);
+    m_anySubscriber.store(true, std::memory_order_release);
 }
 
 void FaultMemory::removeSubscriber(const FaultSubscriber* subscriber)
@@ -145,6 +204,7 @@ void FaultMemory::removeSubscriber(const FaultSubscriber* subscriber)
     auto next = std::make_shared<Subscribers>(*m_subscribers);
     std::erase_if(*next, [subscriber](const auto& s) { return s.get() == subscriber; });
     m_subscribers = std::move(next);
+    m_anySubscriber.store(!m_subscribers->empty(), std::memory_order_release);
 }
 
 } // namespace gantrel::arvion::torvel::properties

@@ -55,6 +55,10 @@ private:
     using Subscribers = std::vector<std::shared_ptr<FaultSubscriber>>;
     // Under m_mutex: files the fault in number order.
     void fileLocked(const Fault& fault);
+    // addFault, without subscribers, for a fault that append(m_faults) decodes onto the end under
+    // the lock.
+    template <typename Append>
+    void fileDecoded(const Append& append);
 
     mutable std::mutex m_mutex;
     // By fault number, ascending. Emptying keeps the capacity, so a read-out that follows
@@ -62,6 +66,10 @@ private:
     std::vector<Fault> m_faults;
     // Copy-on-write: a decoder takes the list under the lock without copying it.
     std::shared_ptr<const Subscribers> m_subscribers = std::make_shared<const Subscribers>();
+    // Whether m_subscribers holds any, stored under the lock: a decoder that finds none (a
+    // subscriber added before the decode is seen) files its fault in place, with no copy of it
+    // to tell anyone.
+    std::atomic<bool> m_anySubscriber{false};
     std::atomic<std::int32_t> m_numberOfFaults{0};
 };
 

@@ -9,6 +9,7 @@
 #include "arvion/torvel/properties/RecordJson.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -59,6 +60,18 @@ public:
     // The keys of the values that are set (at most 54).
     RecordJson::Members jsonMembers() const;
     QString toJson() const { return RecordJson::toText(jsonMembers()); }
+
+private:
+    // What the last decode left in the values: nothing known, or every value it writes present,
+    // the detection values absent (Basic) or present too (Detailed).
+    enum class Shape : std::uint8_t { Unknown, Basic, Detailed };
+
+    // Under the lock: the version of the last frame and whether it sends the detection bits.
+    double m_detailedFor = std::numeric_limits<double>::quiet_NaN();
+    bool m_detailed = false;
+    // Under the lock: the shape of the last decode and the replacements() it was made after.
+    Shape m_shape = Shape::Unknown;
+    std::uint64_t m_shapeOf = 0;
 };
 
 } // namespace gantrel::arvion::torvel::properties

@@ -5,6 +5,7 @@
 
 #include "utility/Observable.h"
 
+#include <cstdint>
 #include <mutex>
 #include <utility>
 
@@ -29,6 +30,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_values = values;
+            ++m_replacements;
         }
         fireChanged();
     }
@@ -38,6 +40,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_values = Values{};
+        ++m_replacements;
     }
 
 protected:
@@ -52,8 +55,15 @@ protected:
         fireChanged();
     }
 
+    // Under the lock: how often store or reset replaced the values, so that a decoder that
+    // knows what its last refill left can tell whether it still stands.
+    std::uint64_t replacements() const { return m_replacements; }
+
     mutable std::mutex m_mutex;
     Values m_values{};
+
+private:
+    std::uint64_t m_replacements = 0;
 };
 
 } // namespace gantrel::arvion::torvel::properties

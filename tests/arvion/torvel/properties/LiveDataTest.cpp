@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
+
 using gantrel::arvion::ArvionModule;
 using gantrel::arvion::torvel::properties::LiveData;
 using State = ArvionModule::InternalState;
@@ -170,4 +172,43 @@ TEST(LiveDataRecord, SnapshotInsideTheListenerSeesTheRefillThatFiredIt)
     EXPECT_EQ(seen->userCalibrationSubState, SubState::OFFSET_CHECKING);
     EXPECT_EQ(seen->calibrationErrors, (std::vector{CalError::BIKE_INCLINATION_TOO_MUCH}));
     EXPECT_EQ(json, data.toJson());
+}
+
+// Whatever replaced the values in between (emptying, a stored set, a frame of the other
+// layout), the next frame sets every value of its layout again.
+TEST(LiveDataRecord, AFrameAfterTheValuesWereReplacedSetsEveryValueAgain)
+{
+    const auto p = torveltest::buildFrame(QStringLiteral("live state=0x22 sub_state=2 errors1=1 torque=-31 detected=1"));
+    struct Case {
+        const char *name;
+        std::function<void(LiveData &)> replace;
+    };
+    const std::vector<Case> cases = {
+        {"reset", [](LiveData &d) { d.reset(); }},
+        {"init", [](LiveData &d) { d.init(); }},
+        {"store of an empty set", [](LiveData &d) { d.store(LiveData::Values{}); }},
+        {"store of a partial set", [](LiveData &d) {
+             LiveData::Values v;
+             v.torqueUser = 5;
+             d.store(v);
+         }},
+        {"frame of older software", [&](LiveData &d) { ASSERT_TRUE(d.decode(p, 2.01)); }},
+    };
+    for (const Case &c : cases) {
+        LiveData data;
+        ASSERT_TRUE(data.decode(p, 2.02)) << c.name;
+        ASSERT_TRUE(data.decode(p, 2.02)) << c.name;
+        c.replace(data);
+        ASSERT_TRUE(data.decode(p, 2.02)) << c.name;
+        const auto v = data.snapshot();
+        EXPECT_EQ(parsed(data.toJson()).size(), 54) << c.name;
+        EXPECT_EQ(v.torqueUser, -31) << c.name;
+        EXPECT_EQ(v.remoteDetected, true) << c.name;
+        EXPECT_EQ(v.batteryDetected, false) << c.name;
+        EXPECT_EQ(v.userCalibrationSubState, SubState::WAIT_CONFIRM_MOTOR_RUN) << c.name;
+        EXPECT_EQ(v.calibrationErrors, std::vector{CalError::BB_NOT_DETECTED}) << c.name;
+        // And a frame of older software after it leaves the detection values out again.
+        ASSERT_TRUE(data.decode(p, 2.01)) << c.name;
+        EXPECT_EQ(parsed(data.toJson()).size(), 42) << c.name;
+    }
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
+
 using gantrel::arvion::ArvionModule;
 namespace props = gantrel::arvion::torvel::properties;
 using Flag = props::BMSError::Flag;
@@ -108,6 +111,73 @@ TEST(FaultMemoryRecord, LaterFaultReplacesAndCountFollows)
     memory.clearFaults();
     EXPECT_TRUE(memory.getFaultMemory().isEmpty());
     EXPECT_EQ(memory.getNumberOfFaults(), 6);
+}
+
+// Faults out of number order, a number sent again, both layouts: the memory files them alike
+// whether subscribers are told (always, never, or only of some answers).
+TEST(FaultMemoryRecord, FilingIsTheSameWithAndWithoutSubscribers)
+{
+    struct Answer {
+        QString command;
+        double version;
+    };
+    const std::vector<Answer> answers = {
+        {QStringLiteral("fault 2.21 number=300 count=9 type=1"), 2.21},
+        {QStringLiteral("fault 2.21 number=2 count=9 type=2"), 2.21},
+        {QStringLiteral("fault 2.21 number=301 count=9 type=3"), 2.21},
+        {QStringLiteral("fault 2.21 number=2 count=9 type=4"), 2.21},
+        {QStringLiteral("fault 2.20 number=0 count=8 type=5"), 2.2},
+        {QStringLiteral("fault 2.21 number=301 count=10 type=6"), 2.21},
+        {QStringLiteral("fault 2.21 number=302 count=11 type=7"), 2.21},
+    };
+    QStringList commands;
+    for (const Answer &a : answers)
+        commands << a.command;
+    const auto p = torveltest::buildFrames(commands);
+
+    const auto subscriber = std::make_shared<CollectingFaults>();
+    std::array<props::FaultMemory, 3> memories; // never, always, every second answer told
+    memories[1].addSubscriber(subscriber);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        if (i % 2 == 0)
+            memories[2].addSubscriber(subscriber);
+        for (auto &memory : memories)
+            EXPECT_EQ(changesOf(memory, [&] { ASSERT_TRUE(memory.decode(p[i], answers[i].version)); }), 1) << i;
+        memories[2].removeSubscriber(subscriber.get());
+    }
+    const auto faults = memories[0].getFaultMemory();
+    std::vector<int> numbers;
+    std::vector<int> types;
+    for (const auto &f : faults) {
+        numbers.push_back(f.faultNumber);
+        types.push_back(f.type);
+    }
+    EXPECT_EQ(numbers, (std::vector{0, 2, 300, 301, 302}));
+    EXPECT_EQ(types, (std::vector{5, 4, 1, 6, 7}));
+    EXPECT_EQ(memories[0].getNumberOfFaults(), 11);
+    for (std::size_t m = 1; m < memories.size(); ++m) {
+        EXPECT_EQ(memories[m].getFaultMemory(), faults) << m;
+        EXPECT_EQ(memories[m].getNumberOfFaults(), 11) << m;
+    }
+    EXPECT_EQ(subscriber->numbers, (std::vector{300, 300, 2, 301, 301, 2, 0, 0, 301, 302, 302}));
+}
+
+// The layout a decoder expects follows the version exactly as payloadSize says, near the
+// boundary and for versions no unit reports.
+TEST(FaultMemoryRecord, DecodersExpectTheLayoutOfPayloadSize)
+{
+    const auto wide = torveltest::buildFrame(QStringLiteral("fault 2.21 number=7 count=9"));
+    const auto narrow = torveltest::prefix(wide, props::FaultMemory::kPayloadSize);
+    const double versions[] = {2.2,    2.204999, 2.205, 2.2050001, 2.21,  2.215, 3.0,    1.0, 0.99,
+                               -2.21,  0.0,      1e6,   1e7,       1e300, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()};
+    for (const double v : versions) {
+        const bool wideLayout = props::FaultMemory::payloadSize(v) == props::FaultMemory::kWidePayloadSize;
+        props::FaultMemory memory;
+        EXPECT_EQ(memory.decode(narrow, v), !wideLayout) << v;
+        EXPECT_TRUE(memory.decode(wide, v)) << v;
+        EXPECT_EQ(props::FaultMemory::decodeFault(narrow, v).has_value(), !wideLayout) << v;
+    }
 }
 
 TEST(FaultMemoryRecord, CountAnswer)
