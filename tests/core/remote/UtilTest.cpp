@@ -140,11 +140,10 @@ TEST(RelayFrameUtilTest, TheRawEncoderIntoABufferNeedsRoomForEveryByteEscaped)
     const Bytes chunk(100, 0xF1);
     Bytes out(Util::rawFrameCapacity(chunk.size()));
     ASSERT_EQ(Util::encodeRawMessage(chunk, out), 2 * chunk.size() + 3);
-    EXPECT_EQ(readAll(out), std::vector<Bytes>{[&] {
-                  Bytes body{0x05};
-                  body.insert(body.end(), chunk.begin(), chunk.end());
-                  return body;
-              }()});
+    // The body: the raw type, then the chunk.
+    Bytes body(chunk.size() + 1, 0xF1);
+    body[0] = 0x05;
+    EXPECT_EQ(readAll(out), std::vector<Bytes>{body});
     out.pop_back();
     EXPECT_EQ(Util::encodeRawMessage(chunk, out), 0u);
 }
