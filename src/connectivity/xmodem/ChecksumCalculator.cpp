@@ -78,18 +78,19 @@ constexpr std::uint64_t xPowerModP(unsigned e)
     return r;
 }
 
-// floor(x^80 / P) without its x^64 term (the Barrett constant).
+// floor(x^80 / P) without its x^64 term (the Barrett constant), by long division: `window`
+// holds the dividend's terms from x^degree down to x^(degree - 16).
 constexpr std::uint64_t barrettConstant()
 {
-    // Long division of x^80 by P, keeping the quotient's terms below x^64.
-    unsigned __int128 rest = static_cast<unsigned __int128>(1) << 80;
+    std::uint32_t window = 0x10000u;
     std::uint64_t quotient = 0;
     for (int degree = 80; degree >= 16; --degree) {
-        if ((rest >> degree) & 1u) {
-            rest ^= static_cast<unsigned __int128>(0x11021u) << (degree - 16);
-            if (degree - 16 < 64)
+        if (window & 0x10000u) {
+            window ^= 0x11021u;
+            if (degree < 80)
                 quotient |= std::uint64_t{1} << (degree - 16);
         }
+        window <<= 1;
     }
     return quotient;
 }
