@@ -146,7 +146,7 @@ __attribute__((target("pclmul,ssse3"))) std::uint16_t carrylessSteps(const std::
             _mm_xor_si128(_mm_clmulepi64_si128(a, second, 0x00), _mm_clmulepi64_si128(a, second, 0x11)));
         i += 16;
     }
-    return tableSteps(crc, p, i, n);
+    return i == n ? crc : tableSteps(crc, p, i, n);
 }
 
 bool hasCarrylessMultiply() noexcept
