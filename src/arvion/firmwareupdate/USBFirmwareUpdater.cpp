@@ -293,7 +293,7 @@ void USBFirmwareUpdater::buildPacket(std::size_t offset, std::uint8_t number)
     const auto data = m_packet.begin() + 3;
     if (count == kBlockSize) {
         // Every block but the last: a copy of fixed size, done in place.
-        std::memcpy(&*data, image + offset, kBlockSize);
+        std::memcpy(m_packet.data() + 3, image + offset, kBlockSize);
     } else {
         std::copy_n(image + offset, count, data);
         std::fill(data + static_cast<std::ptrdiff_t>(count), data + kBlockSize, std::uint8_t{0xFF});
