@@ -10,7 +10,9 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <random>
 #include <thread>
+#include <vector>
 
 using gantrel::connectivity::UsbHidModel;
 using gantrel::connectivity::xmodem::ChecksumCalculator;
@@ -148,6 +150,54 @@ TEST(ChecksumCalculatorTest, CheckValues)
     EXPECT_EQ(ChecksumCalculator::crcCalc({}, 0), 0);
     const std::uint8_t two[] = {0x31, 0x32};
     EXPECT_EQ(ChecksumCalculator::crcCalc(two, 1), crcOf(QByteArray("1")));
+}
+
+// Bit by bit, as the polynomial is defined: the reference for the stepped forms.
+int bitwiseCrc(const std::uint8_t* data, std::size_t size)
+{
+    std::uint16_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc = static_cast<std::uint16_t>(crc ^ (data[i] << 8));
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<std::uint16_t>((crc & 0x8000u) ? (crc << 1) ^ 0x1021u : crc << 1);
+    }
+    return crc;
+}
+
+// Every length up to a few steps of each width, at every alignment, and long runs: the
+// carry-less and the table forms agree with the bitwise CRC, and `length` cuts the span short.
+TEST(ChecksumCalculatorTest, MatchesTheBitwiseCrcAtEveryLengthAndAlignment)
+{
+    std::mt19937 gen(11);
+    std::vector<std::uint8_t> bytes(4096 + 16);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(gen());
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 130; ++n)
+        lengths.push_back(n);
+    for (const std::size_t n : {255u, 256u, 257u, 1000u, 4096u})
+        lengths.push_back(n);
+    for (const std::size_t n : lengths) {
+        for (std::size_t offset = 0; offset < 16; ++offset) {
+            const std::span<const std::uint8_t> data(bytes.data() + offset, n);
+            const int expected = bitwiseCrc(data.data(), n);
+            const int length = static_cast<int>(n);
+            ASSERT_EQ(ChecksumCalculator::crcCalc(data, length), expected) << n << " at " << offset;
+            ASSERT_EQ(ChecksumCalculator::crcCalcWithTables(data, length), expected) << n << " at " << offset;
+            const std::span<const std::uint8_t> longer(bytes.data() + offset, n + 16);
+            ASSERT_EQ(ChecksumCalculator::crcCalc(longer, length), expected) << n << " at " << offset;
+            ASSERT_EQ(ChecksumCalculator::crcCalcWithTables(longer, length), expected) << n << " at " << offset;
+        }
+    }
+    // Blocks of all ones and all zeros reach the reduction's extremes.
+    for (const std::uint8_t fill : {std::uint8_t{0xFF}, std::uint8_t{0x00}, std::uint8_t{0x80}}) {
+        const std::vector<std::uint8_t> block(96, fill);
+        for (const int n : {16, 32, 48, 96}) {
+            EXPECT_EQ(ChecksumCalculator::crcCalc(block, n), bitwiseCrc(block.data(), static_cast<std::size_t>(n)));
+            EXPECT_EQ(ChecksumCalculator::crcCalcWithTables(block, n),
+                      bitwiseCrc(block.data(), static_cast<std::size_t>(n)));
+        }
+    }
 }
 
 TEST_F(XmodemModelTest, SendsBlocksPaddedWithFFAndAnExtraBlockAfterAWholeMultiple)

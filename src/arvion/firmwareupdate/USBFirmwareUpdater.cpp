@@ -6,6 +6,7 @@
 #include "utility/ThisThread.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -290,8 +291,13 @@ void USBFirmwareUpdater::buildPacket(std::size_t offset, std::uint8_t number)
     const auto* image = reinterpret_cast<const std::uint8_t*>(m_firmware.constData());
     const std::size_t count = std::min(kBlockSize, static_cast<std::size_t>(m_firmware.size()) - offset);
     const auto data = m_packet.begin() + 3;
-    std::copy_n(image + offset, count, data);
-    std::fill(data + static_cast<std::ptrdiff_t>(count), data + kBlockSize, std::uint8_t{0xFF});
+    if (count == kBlockSize) {
+        // Every block but the last: a copy of fixed size, done in place.
+        std::memcpy(m_packet.data() + 3, image + offset, kBlockSize);
+    } else {
+        std::copy_n(image + offset, count, data);
+        std::fill(data + static_cast<std::ptrdiff_t>(count), data + kBlockSize, std::uint8_t{0xFF});
+    }
     const int crc = connectivity::xmodem::ChecksumCalculator::crcCalc(
         std::span<const std::uint8_t>(m_packet.data() + 3, kBlockSize), static_cast<int>(kBlockSize));
     m_packet[3 + kBlockSize] = static_cast<std::uint8_t>(crc >> 8);

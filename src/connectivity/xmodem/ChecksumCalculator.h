@@ -10,8 +10,11 @@ class ChecksumCalculator
 public:
     ChecksumCalculator() = delete;
 
-    // Over the first `length` bytes (at most the array); 0 for a length below 1.
+    // Over the first `length` bytes (at most the array); 0 for a length below 1. Uses the
+    // processor's carry-less multiplication where it has one, tables otherwise.
     static int crcCalc(std::span<const std::uint8_t> data, int length) noexcept;
+    // The same from tables alone, as on a processor without carry-less multiplication.
+    static int crcCalcWithTables(std::span<const std::uint8_t> data, int length) noexcept;
 };
 
 } // namespace gantrel::connectivity::xmodem

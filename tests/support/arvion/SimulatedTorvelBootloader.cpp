@@ -31,6 +31,7 @@ SimulatedTorvelBootloader::SimulatedTorvelBootloader(std::string path)
             m_answers.emplace_back(reply, 3);
         }
     }
+    m_image.reserve(kApplicationSize);
     m_port.setResponder([this](const QByteArray& report) { handleReport(report); });
 }
 
@@ -99,7 +100,7 @@ void SimulatedTorvelBootloader::unplugFrom(FakeUsbBus& bus) const
 QByteArray SimulatedTorvelBootloader::image() const
 {
     std::lock_guard lock(m_mutex);
-    return m_image;
+    return QByteArray(m_image.data(), static_cast<qsizetype>(m_image.size()));
 }
 
 bool SimulatedTorvelBootloader::finished() const
@@ -220,7 +221,8 @@ void SimulatedTorvelBootloader::handleReport(const QByteArray& report)
         m_port.queueReport(QByteArray(1, static_cast<char>(NAK)));
         return;
     }
-    if (m_checksImage && !isStartableImage(m_image)) {
+    if (m_checksImage
+        && !isStartableImage(QByteArray::fromRawData(m_image.data(), static_cast<qsizetype>(m_image.size())))) {
         // Not an application this controller can start: refused, and the bootloader waits for
         // another image.
         ++m_refused;
@@ -290,7 +292,8 @@ void SimulatedTorvelBootloader::handlePacket(const char* packet)
             return;
         }
     }
-    m_image.append(reinterpret_cast<const char*>(data), kBlock);
+    const auto* block = reinterpret_cast<const char*>(data);
+    m_image.insert(m_image.end(), block, block + kBlock);
     ++m_accepted;
     m_expected = static_cast<std::uint8_t>(m_expected + 1); // 255 wraps to 0
     answer(ACK, number);

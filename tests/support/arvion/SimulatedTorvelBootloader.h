@@ -116,7 +116,9 @@ private:
     ScriptedHidDevice m_port;
     mutable std::mutex m_mutex;
     Faults m_faults;
-    QByteArray m_image;
+    // The application flash as received: room for a whole application is taken once, so that
+    // accepting a block only copies its bytes.
+    std::vector<char> m_image;
     std::vector<QByteArray> m_packets;
     bool m_keepPackets = true;
     std::size_t m_packetCount = 0;
