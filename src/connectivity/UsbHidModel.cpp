@@ -83,17 +83,20 @@ bool UsbHidModel::deviceWrite(std::span<const std::uint8_t> data)
     const auto current = device();
     if (!current || !current->isOpen())
         return false;
-    std::array<std::uint8_t, kStackReport> stackReport{};
+    // Left uninitialised: every byte of the report is written below (id, data, zero padding),
+    // so a write does not clear the whole buffer first.
+    std::array<std::uint8_t, kStackReport> stackReport;
     std::vector<std::uint8_t> heapReport;
     std::span<std::uint8_t> report;
     if (static_cast<std::size_t>(reportLength) <= stackReport.size()) {
         report = std::span<std::uint8_t>(stackReport.data(), static_cast<std::size_t>(reportLength));
     } else {
-        heapReport.assign(static_cast<std::size_t>(reportLength), 0);
+        heapReport.resize(static_cast<std::size_t>(reportLength));
         report = heapReport;
     }
     report[0] = 0x00;
-    std::copy(data.begin(), data.end(), report.begin() + 1);
+    const auto padding = std::copy(data.begin(), data.end(), report.begin() + 1);
+    std::fill(padding, report.end(), std::uint8_t{0});
     return current->write(report) >= 0;
 }
 

@@ -49,6 +49,11 @@ TEST_F(UsbHidModelTest, WritesFixedLengthReportsAndRefusesWhatDoesNotFit)
     EXPECT_FALSE(model.deviceWrite(QByteArray(38, '\x11'))); // would lose its last byte
     EXPECT_EQ(device->writtenReports().size(), 2u);
 
+    // A short report after a full one is padded with zeros, not with what the last one left.
+    EXPECT_TRUE(model.deviceWrite(QByteArray("\x01\x02\x03\x04\x05", 5)));
+    ASSERT_EQ(device->writtenReports().size(), 3u);
+    EXPECT_EQ(device->writtenReports().back(), expected);
+
     model.setReportLength(0);
     EXPECT_FALSE(model.deviceWrite(QByteArray("\x01", 1)));
 }
