@@ -175,9 +175,7 @@ void PropertyChangeSupport::firePropertyChange(const PropertyChangeEvent& event)
 {
     if (m_registrations.load(std::memory_order_acquire) == 0 || sameValue(event.getOldValue(), event.getNewValue()))
         return;
-    Targets targets;
-    collectInto(m_mutex, m_entries, m_registrations, event.getPropertyName(), targets);
-    deliver(targets, event);
+    fireDistinct(event);
 }
 
 void PropertyChangeSupport::fireDistinct(const PropertyChangeEvent& event)

@@ -55,23 +55,36 @@ Fault faultOf(const AnswerReader::Fitted<N>& r)
     return DecodedFault<N>{r};
 }
 
+// Runs use(layout) on the payload's layout for the version; false (nothing run) when the payload
+// is shorter than that layout.
+template <typename Use>
+bool withLayout(std::span<const std::uint8_t> payload, double softwareVersion, const Use& use)
+{
+    const AnswerReader r(payload);
+    if (sendsWideLayout(softwareVersion)) {
+        const auto wide = r.fitted<FaultMemory::kWidePayloadSize>();
+        if (wide)
+            use(*wide);
+        return wide.has_value();
+    }
+    const auto narrow = r.fitted<FaultMemory::kPayloadSize>();
+    if (narrow)
+        use(*narrow);
+    return narrow.has_value();
+}
+
 } // namespace
 
 std::optional<Fault> FaultMemory::decodeFault(std::span<const std::uint8_t> payload, double softwareVersion)
 {
-    const AnswerReader r(payload);
-    if (sendsWideLayout(softwareVersion)) {
-        if (const auto wide = r.fitted<kWidePayloadSize>())
-            return faultOf(*wide);
-    } else if (const auto narrow = r.fitted<kPayloadSize>()) {
-        return faultOf(*narrow);
-    }
-    return std::nullopt;
+    std::optional<Fault> fault;
+    withLayout(payload, softwareVersion, [&](const auto& layout) { fault = faultOf(layout); });
+    return fault;
 }
 
 bool FaultMemory::decode(std::span<const std::uint8_t> payload, double softwareVersion)
 {
-    const auto file = [this](const auto& layout) {
+    return withLayout(payload, softwareVersion, [this](const auto& layout) {
         if (m_anySubscriber.load(std::memory_order_acquire)) {
             addFault(faultOf(layout));
         } else {
@@ -79,15 +92,7 @@ bool FaultMemory::decode(std::span<const std::uint8_t> payload, double softwareV
                 return into.emplace_back(DecodedFault<std::decay_t<decltype(layout)>::kSize>{layout});
             });
         }
-        return true;
-    };
-    const AnswerReader r(payload);
-    if (sendsWideLayout(softwareVersion)) {
-        const auto wide = r.fitted<kWidePayloadSize>();
-        return wide && file(*wide);
-    }
-    const auto narrow = r.fitted<kPayloadSize>();
-    return narrow && file(*narrow);
+    });
 }
 
 bool FaultMemory::decodeNumberOfFaults(std::span<const std::uint8_t> payload)
@@ -104,11 +109,7 @@ void FaultMemory::addFault(const Fault& fault)
     std::shared_ptr<const Subscribers> subscribers;
     {
         std::lock_guard lock(m_mutex);
-        // Faults arrive mostly in number order: those go to the end at once.
-        if (m_faults.empty() || m_faults.back().faultNumber < fault.faultNumber)
-            m_faults.push_back(fault);
-        else
-            fileLocked(fault);
+        fileLocked(fault);
         // Release: a reader that sees the count sees the fault filed with it.
         m_numberOfFaults.store(fault.faultCount, std::memory_order_release);
         // A burst without subscribers shares no list (no reference count per fault).
