@@ -99,10 +99,12 @@ TEST_F(IoTDeviceTest, EveryHeartBeatInApplicationModeReadsTheCharge)
     buildIoT();
     ASSERT_TRUE(eventually([&] { return m_parameters.size() == 2; }));
     m_sim->setSoc(55);
-    for (int i = 0; i < 10; ++i)
+    // One read, and one published set, per heart-beat. Each heart-beat waits for the set of the
+    // one before: reads that overlap may all take the same answer, so one request can serve two.
+    for (std::size_t i = 0; i < 10; ++i) {
         m_sim->sendHeartBeat();
-    // One read, and one published set, per heart-beat.
-    ASSERT_TRUE(eventually([&] { return m_parameters.size() == 12; }));
+        ASSERT_TRUE(eventually([&] { return m_parameters.size() == 3 + i; })) << i;
+    }
     settle();
     EXPECT_EQ(m_parameters.size(), 12u);
     EXPECT_GE(m_sim->readsOf(kSoc), 11);

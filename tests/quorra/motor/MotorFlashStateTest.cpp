@@ -111,8 +111,12 @@ TEST(MotorFlashStatusTest, TextForm)
 class MotorFlagWordTest : public MotorFixture
 {
 protected:
-    void buildWith(std::int32_t var1, std::int32_t var2)
+    // timings: the fixture's short answer waits suit the tests of unanswered words; a test of a
+    // word that is answered takes the shipped ones, so that a loaded machine cannot make a read
+    // miss its wait.
+    void buildWith(std::int32_t var1, std::int32_t var2, gantrel::quorra::QuorraModule::Timings timings = kFast)
     {
+        m_timings = timings;
         build({}, true);
         m_sim->setTyped(gantrel::quorra::motor::parameters::MotorParameter::GANTREL_VAR_1, std::int32_t{var1});
         m_sim->setTyped(gantrel::quorra::motor::parameters::MotorParameter::GANTREL_VAR_2, std::int32_t{var2});
@@ -124,11 +128,14 @@ protected:
         ASSERT_TRUE(m_motor->readParameters(words));
     }
     std::vector<std::int64_t> simWord(std::uint32_t id) { return m_sim->module().value(id).value_or(std::vector<std::int64_t>{}); }
+    void beforeBinding() override { m_motor->setTimings(m_timings); }
+
+    gantrel::quorra::QuorraModule::Timings m_timings = kFast;
 };
 
 TEST_F(MotorFlagWordTest, WritingTheFlashStateKeepsBitsFourToSevenAndClearsTheHighByte)
 {
-    buildWith(0x0000, 0x0123);
+    buildWith(0x0000, 0x0123, gantrel::quorra::QuorraModule::Timings{});
     EXPECT_EQ(m_motor->getFlashState(), FlashState::INTACT_DISABLED);
     EXPECT_TRUE(m_motor->writeFlashState(FlashState::ERASED_LEGALIZED));
     EXPECT_EQ(simWord(75), std::vector<std::int64_t>{0x0026});
@@ -153,6 +160,8 @@ TEST_F(MotorFlagWordTest, AFlagWordThatNeverReadsBackEndsUnknown)
     m_sim->module().keepValue(69); // reads back 0x00C0 whatever is written
     m_sim->clearRecords();
     m_motor->writeGantrelFlag(GantrelFlag::FLASH_REPORTED, false);
+    // Every request is recorded by the simulated motor before it is counted.
+    settle();
     std::size_t writes = 0;
     for (const auto &r : m_sim->requestsFor(69))
         writes += r.write ? 1 : 0;
