@@ -2,6 +2,7 @@
 
 #include "connectivity/UsbHidIOError.h"
 #include "connectivity/xmodem/ChecksumCalculator.h"
+#include "utility/BoundedPoll.h"
 #include "utility/InterruptedError.h"
 #include "utility/OutputConsole.h"
 
@@ -61,6 +62,7 @@ void XmodemModel::writeData(std::span<const std::uint8_t> data)
     {
         std::lock_guard lock(m_queueMutex);
         m_queue.emplace_back(data.begin(), data.end());
+        m_queued.store(m_queue.size());
     }
     m_wake.release(true);
 }
@@ -101,14 +103,25 @@ void XmodemModel::xModemCommunicator()
 {
     out("Xmodem: START");
     try {
+        bool busy = false; // the last turn moved a transfer
         while (m_state.load() == State::RUNNING) {
             // A unit that has just sent a transfer often has the next one ready (a fault
             // memory, a log read-out): read again at once instead of idling between them.
             const bool received = xModemRead();
-            if (queuedTransfers() > 0)
+            if (queuedTransfers() > 0) {
                 xModemWrite();
-            else if (!received)
-                (void)m_wake.awaitResultInterruptible(m_timings.idleWait);
+                busy = true;
+            } else if (received) {
+                busy = true;
+            } else {
+                // Only the first idle turn after a busy one polls: an idle link costs no time.
+                const bool queued = busy && utility::BoundedPoll::until(kHandOverPoll, [this] {
+                    return m_queued.load() > 0 || m_state.load() != State::RUNNING;
+                });
+                busy = false;
+                if (!queued)
+                    (void)m_wake.awaitResultInterruptible(m_timings.idleWait);
+            }
         }
     } catch (const UsbHidIOError&) {
         setStopped();
@@ -250,6 +263,7 @@ bool XmodemModel::xModemWrite()
             return false;
         data = std::move(m_queue.front());
         m_queue.pop_front();
+        m_queued.store(m_queue.size());
     }
 
     // Start handshake.

@@ -45,6 +45,9 @@ public:
     static constexpr std::size_t kPacketSize = 37;
     static constexpr std::size_t kBlockSize = 32;
     static constexpr std::size_t kReceiveCapacity = 1024;
+    // After a busy turn the link polls this long for a queued transfer before it idles: the next
+    // request usually follows the last answer closely and then goes out without a wake-up.
+    static constexpr std::chrono::microseconds kHandOverPoll{50};
 
     struct Timings
     {
@@ -86,6 +89,7 @@ private:
     const Timings m_timings;
     mutable std::mutex m_queueMutex;
     std::deque<std::vector<std::uint8_t>> m_queue;
+    std::atomic<std::size_t> m_queued{0}; // m_queue's size, for the idle poll
     std::array<std::uint8_t, kReceiveCapacity> m_receive{};
     std::size_t m_position = 0;
     std::array<std::uint8_t, UsbHidModel::kReadBufferSize> m_report{};

@@ -81,10 +81,45 @@ void SimulatedTorvelUnit::setKeepsRidingBehaviour(bool keeps)
     m_keepsRidingBehaviour = keeps;
 }
 
+SimulatedTorvelUnit::MessagePtr SimulatedTorvelUnit::makeMessage(const QByteArray& bytes)
+{
+    auto message = std::make_shared<Message>();
+    message->bytes = bytes;
+    const auto length = static_cast<std::size_t>(bytes.size());
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const std::size_t blocks = std::max<std::size_t>(1, (length + Link::kBlockSize - 1) / Link::kBlockSize);
+    message->packets.reserve(blocks);
+    for (std::size_t block = 0; block < blocks; ++block) {
+        const std::size_t from = block * Link::kBlockSize;
+        message->packets.push_back(XmodemPackets::packet(static_cast<std::uint8_t>(block + 1), data + std::min(from, length),
+                                                         from < length ? std::min(Link::kBlockSize, length - from) : 0));
+    }
+    return message;
+}
+
+std::vector<SimulatedTorvelUnit::Prepared> SimulatedTorvelUnit::prepare(const std::vector<Reply>& replies)
+{
+    std::vector<Prepared> prepared;
+    prepared.reserve(replies.size());
+    for (const Reply& r : replies)
+        prepared.push_back(Prepared{r.drop ? nullptr : makeMessage(r.message()), r.delay});
+    return prepared;
+}
+
+std::vector<SimulatedTorvelUnit::MessagePtr> SimulatedTorvelUnit::liveMessages(const std::vector<QByteArray>& payloads)
+{
+    std::vector<MessagePtr> messages;
+    messages.reserve(payloads.size());
+    for (const QByteArray& payload : payloads)
+        messages.push_back(makeMessage(answer(4, 1, payload).message()));
+    return messages;
+}
+
 void SimulatedTorvelUnit::setAnswers(std::uint8_t group, std::uint8_t item, std::vector<Reply> replies)
 {
+    auto prepared = prepare(replies);
     std::lock_guard lock(m_unitMutex);
-    m_answers[keyOf(group, item)] = std::move(replies);
+    m_answers[keyOf(group, item)] = std::move(prepared);
 }
 
 void SimulatedTorvelUnit::setAnswer(std::uint8_t group, std::uint8_t item, const QByteArray& payload)
@@ -112,15 +147,17 @@ void SimulatedTorvelUnit::setRequestHandler(RequestHandler handler)
 
 void SimulatedTorvelUnit::setLiveData(std::vector<QByteArray> payloads)
 {
+    auto messages = liveMessages(payloads);
     std::lock_guard lock(m_unitMutex);
-    m_liveData = std::move(payloads);
+    m_liveData = std::move(messages);
     m_liveIndex = 0;
 }
 
 void SimulatedTorvelUnit::setLiveDataOnRequest(std::uint8_t group, std::uint8_t item, std::vector<QByteArray> payloads)
 {
+    auto messages = liveMessages(payloads);
     std::lock_guard lock(m_unitMutex);
-    m_liveDataOnRequest[keyOf(group, item)] = std::move(payloads);
+    m_liveDataOnRequest[keyOf(group, item)] = std::move(messages);
 }
 
 bool SimulatedTorvelUnit::isStreaming() const
@@ -145,7 +182,14 @@ void SimulatedTorvelUnit::enqueue(const Reply& reply, Clock::time_point now)
 {
     if (reply.drop)
         return;
-    m_outgoing.push_back(Pending{reply.message(), now + reply.delay});
+    m_outgoing.push_back(Pending{makeMessage(reply.message()), now + reply.delay});
+}
+
+void SimulatedTorvelUnit::enqueue(const Prepared& reply, Clock::time_point now)
+{
+    if (!reply.message)
+        return; // dropped
+    m_outgoing.push_back(Pending{reply.message, now + reply.delay});
 }
 
 // ---- what was received ----------------------------------------------------------------------
@@ -208,7 +252,7 @@ bool SimulatedTorvelUnit::open()
     std::lock_guard lock(m_unitMutex);
     m_state = LinkState::Idle;
     m_incoming.clear();
-    m_sending.clear();
+    m_sending.reset();
     m_block = 0;
     clearInput();
     m_unitChanged.notify_all();
@@ -219,7 +263,9 @@ int SimulatedTorvelUnit::read(std::span<std::uint8_t> buffer, int timeoutMs)
 {
     // Input is queued only here and by the link's own writes, so an idle unit with nothing to
     // send has nothing to wait for: the read is empty at once instead of after its time-out.
-    const bool nothingToCome = startTransferIfIdle();
+    // While a transfer is in flight its next report is queued by the link's own writes: there is
+    // nothing to start, and the lock is not needed to see that.
+    const bool nothingToCome = m_state.load(std::memory_order_relaxed) == LinkState::Idle && startTransferIfIdle();
     return ScriptedHidDevice::read(buffer, nothingToCome ? 0 : timeoutMs);
 }
 
@@ -232,10 +278,10 @@ bool SimulatedTorvelUnit::startTransferIfIdle()
         return true;
     const auto now = Clock::now();
     if (m_streaming && !m_liveData.empty() && now >= m_nextLive) {
-        const QByteArray& payload = m_liveData[std::min(m_liveIndex, m_liveData.size() - 1)];
+        const MessagePtr& message = m_liveData[std::min(m_liveIndex, m_liveData.size() - 1)];
         if (m_liveIndex + 1 < m_liveData.size())
             ++m_liveIndex;
-        enqueue(answer(4, 1, payload), now);
+        m_outgoing.push_back(Pending{message, now});
         m_nextLive = now + m_timings.livePeriod;
     }
     const auto due = std::find_if(m_outgoing.begin(), m_outgoing.end(), [&](const Pending& p) { return p.due <= now; });
@@ -251,11 +297,8 @@ bool SimulatedTorvelUnit::startTransferIfIdle()
 
 void SimulatedTorvelUnit::queueBlock()
 {
-    const std::size_t from = m_block * Link::kBlockSize;
-    const auto length = static_cast<std::size_t>(m_sending.size());
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(m_sending.constData());
-    queueReport(XmodemPackets::packet(static_cast<std::uint8_t>(m_block + 1), bytes + std::min(from, length),
-                                      from < length ? std::min(Link::kBlockSize, length - from) : 0));
+    // The transfer ends after the block that holds the last byte, so m_block names a packet.
+    queueReport(m_sending->packets[m_block]);
 }
 
 void SimulatedTorvelUnit::onWrite(const QByteArray& report)
@@ -266,7 +309,7 @@ void SimulatedTorvelUnit::onWrite(const QByteArray& report)
     QByteArray request;
     {
         std::lock_guard lock(m_unitMutex);
-        switch (m_state) {
+        switch (m_state.load()) {
         case LinkState::Idle:
         case LinkState::Receiving:
             if (control == Link::SOT) {
@@ -306,7 +349,7 @@ void SimulatedTorvelUnit::onWrite(const QByteArray& report)
         case LinkState::Sending:
             if (control == Link::ACK) {
                 ++m_block;
-                if (m_block * Link::kBlockSize >= static_cast<std::size_t>(m_sending.size())) {
+                if (m_block * Link::kBlockSize >= static_cast<std::size_t>(m_sending->bytes.size())) {
                     m_state = LinkState::SendEnd;
                     queueReport(XmodemPackets::one(Link::EOT));
                 } else {
@@ -390,7 +433,7 @@ void SimulatedTorvelUnit::answerRequest(const QByteArray& frame, std::function<v
     case 3 << 8 | 5:
         // The write's body has the layout of the read's answer.
         if (m_keepsRidingBehaviour && frame.size() >= 2 + 18)
-            m_answers[keyOf(3, 6)] = {answer(3, 6, frame.mid(2, 18))};
+            m_answers[keyOf(3, 6)] = prepare({answer(3, 6, frame.mid(2, 18))});
         break;
     case 16 << 8 | 1:
         if (m_ackChunks && frame.size() >= 4)
@@ -401,7 +444,7 @@ void SimulatedTorvelUnit::answerRequest(const QByteArray& frame, std::function<v
     }
     const auto it = m_answers.find(keyOf(group, item));
     if (it != m_answers.end())
-        for (const Reply& r : it->second)
+        for (const Prepared& r : it->second)
             enqueue(r, now);
 }
 

@@ -18,12 +18,14 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -125,11 +127,29 @@ public:
 
 private:
     enum class LinkState { Idle, Receiving, SendStart, Sending, SendEnd };
+    // A message to send with its block packets, built once: queueing a block or the whole message
+    // again copies no bytes.
+    struct Message
+    {
+        QByteArray bytes;
+        std::vector<QByteArray> packets; // at least one (an empty message sends one padding block)
+    };
+    using MessagePtr = std::shared_ptr<const Message>;
+    static MessagePtr makeMessage(const QByteArray& bytes);
     struct Pending
     {
-        QByteArray message;
+        MessagePtr message;
         std::chrono::steady_clock::time_point due;
     };
+    // A reply as set, ready to send (none when it is dropped).
+    struct Prepared
+    {
+        MessagePtr message;
+        std::chrono::milliseconds delay{0};
+    };
+    static std::vector<Prepared> prepare(const std::vector<Reply>& replies);
+    // Live-data messages ([4,1] + payload) built once from their payloads.
+    static std::vector<MessagePtr> liveMessages(const std::vector<QByteArray>& payloads);
 
     void onWrite(const QByteArray& report);
     void handleRequest(const QByteArray& frame);
@@ -141,24 +161,26 @@ private:
     bool startTransferIfIdle();
     void queueBlock();
     void enqueue(const Reply& reply, std::chrono::steady_clock::time_point now);
+    void enqueue(const Prepared& reply, std::chrono::steady_clock::time_point now);
 
     const Timings m_timings;
     mutable std::mutex m_unitMutex;
     std::condition_variable m_unitChanged;
-    LinkState m_state = LinkState::Idle;
+    // Written under m_unitMutex; read without it only by read()'s check for a transfer in flight.
+    std::atomic<LinkState> m_state{LinkState::Idle};
     // Receiving.
     QByteArray m_incoming;
     std::uint8_t m_expectedBlock = 1;
     // Sending.
     std::deque<Pending> m_outgoing;
-    QByteArray m_sending;
+    MessagePtr m_sending;
     std::size_t m_block = 0; // index of the block in flight
     std::size_t m_sent = 0;
     // Behaviour.
-    std::map<int, std::vector<Reply>> m_answers;
+    std::map<int, std::vector<Prepared>> m_answers;
     RequestHandler m_handler;
-    std::vector<QByteArray> m_liveData;
-    std::map<int, std::vector<QByteArray>> m_liveDataOnRequest;
+    std::vector<MessagePtr> m_liveData;
+    std::map<int, std::vector<MessagePtr>> m_liveDataOnRequest;
     std::size_t m_liveIndex = 0;
     bool m_streaming = false;
     std::chrono::steady_clock::time_point m_nextLive{};

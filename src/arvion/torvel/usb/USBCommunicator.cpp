@@ -3,6 +3,7 @@
 #include "arvion/torvel/Torvel.h"
 #include "arvion/torvel/properties/AnswerReader.h"
 #include "connectivity/Hex.h"
+#include "utility/BoundedPoll.h"
 #include "utility/OutputConsole.h"
 #include "utility/ThisThread.h"
 
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace gantrel::arvion::torvel::usb {
 
@@ -32,35 +32,6 @@ bool diagnosticsShown()
 {
     const auto console = utility::OutputConsole::instance();
     return console && console->isDebug();
-}
-
-// One look of a polling loop: tells the core that this thread only waits.
-inline void cpuRelax() noexcept
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-// Polls `done` for at most `limit` without sleeping; whether it held. The clock is read every
-// few looks only, and the processor is offered to other threads now and then, so that on a
-// busy machine the poll does not keep the thread it waits for from running.
-template <typename Done>
-bool pollFor(std::chrono::microseconds limit, Done&& done)
-{
-    const auto end = Clock::now() + limit;
-    for (unsigned look = 1;; ++look) {
-        if (done())
-            return true;
-        cpuRelax();
-        if (look % 32 == 0) {
-            if (Clock::now() >= end)
-                return done();
-            std::this_thread::yield();
-        }
-    }
 }
 
 std::future<bool> ready(bool value)
@@ -108,7 +79,7 @@ bool USBCommunicator::MultiResponseLock::lock()
     } ending{*this};
     const std::stop_token token = utility::ThisThread::stopToken();
     // An answer that comes within a short poll is taken without sleeping and without a wake-up.
-    if (pollFor(kHandOverSpin, [this, &token] {
+    if (utility::BoundedPoll::until(kHandOverSpin, [this, &token] {
             return m_received.load() >= m_expected.load() || token.stop_requested();
         })
         && m_received.load() >= m_expected.load())
@@ -429,8 +400,10 @@ void USBCommunicator::dispatch(std::span<const std::uint8_t> message)
     // A message of a key being routed waits for the thread routing it, which takes it next; a
     // polling thread sees the arrival itself; otherwise one sleeping thread is woken.
     const bool wake = !busyLocked(slot.key) && !m_spinning && m_parked > 0;
-    m_arrivals.fetch_add(1);
     lock.unlock();
+    // Announced once the lock is free: a polling thread that sees it takes the lock without
+    // finding it held (and without sleeping on it).
+    m_arrivals.fetch_add(1);
     if (wake)
         m_dispatchReady.notify_one();
 }
@@ -477,7 +450,7 @@ void USBCommunicator::dispatchLoop(std::stop_token token)
             m_spinning = true;
             const std::uint32_t seen = m_arrivals.load();
             lock.unlock();
-            (void)pollFor(kHandOverSpin, [this, seen, &token] {
+            (void)utility::BoundedPoll::until(kHandOverSpin, [this, seen, &token] {
                 return m_arrivals.load() != seen || token.stop_requested();
             });
             lock.lock();
