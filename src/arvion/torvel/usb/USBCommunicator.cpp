@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace gantrel::arvion::torvel::usb {
@@ -153,9 +154,6 @@ USBCommunicator::USBCommunicator(Torvel& torvel, Timings timings)
     , m_xmodem(torvel.getBrainHidModel(), *this, timings.link)
     , m_slots(kDispatchSlots)
 {
-    m_freeSlots.reserve(kDispatchSlots);
-    for (std::size_t i = 0; i < kDispatchSlots; ++i)
-        m_freeSlots.push_back(kDispatchSlots - 1 - i);
     m_dispatchThreads.reserve(kDispatchThreads);
     for (int i = 0; i < kDispatchThreads; ++i)
         m_dispatchThreads.emplace_back("TorvelDispatch" + std::to_string(i),
@@ -382,20 +380,21 @@ void USBCommunicator::dispatch(std::span<const std::uint8_t> message)
 {
     const std::stop_token token = utility::ThisThread::stopToken();
     std::unique_lock lock(m_dispatchMutex);
-    if (m_freeSlots.empty() && !m_dispatchStopping) {
+    if (m_freeSlots == 0 && !m_dispatchStopping) {
         ++m_slotWaiters;
-        m_slotFree.wait(lock, token, [this] { return !m_freeSlots.empty() || m_dispatchStopping; });
+        m_slotFree.wait(lock, token, [this] { return m_freeSlots != 0 || m_dispatchStopping; });
         --m_slotWaiters;
     }
-    if (m_freeSlots.empty())
+    if (m_freeSlots == 0)
         return; // stopping
-    const std::size_t index = m_freeSlots.back();
-    m_freeSlots.pop_back();
+    const auto index = static_cast<std::size_t>(std::countr_zero(m_freeSlots));
+    m_freeSlots &= m_freeSlots - 1;
     Slot& slot = m_slots[index];
-    slot.length = std::min(message.size(), slot.bytes.size());
-    std::copy_n(message.begin(), slot.length, slot.bytes.begin());
-    slot.key = slot.length >= 2 ? (std::uint32_t{slot.bytes[0]} << 8) | slot.bytes[1] : 0xFFFFFFFFu;
-    m_ready[m_readyCount] = index;
+    const std::size_t length = std::min(message.size(), slot.bytes.size());
+    slot.length = static_cast<std::uint32_t>(length);
+    std::copy_n(message.begin(), length, slot.bytes.begin());
+    slot.key = length >= 2 ? (std::uint32_t{slot.bytes[0]} << 8) | slot.bytes[1] : 0xFFFFFFFFu;
+    m_ready[m_readyCount] = static_cast<std::uint8_t>(index);
     ++m_readyCount;
     // A message of a key being routed waits for the thread routing it, which takes it next; a
     // polling thread sees the arrival itself; otherwise one sleeping thread is woken.
@@ -485,7 +484,7 @@ void USBCommunicator::dispatchLoop(std::stop_token token)
             *it = *(end - 1);
             --m_busyCount;
         }
-        m_freeSlots.push_back(index);
+        m_freeSlots |= std::uint64_t{1} << index;
         if (m_slotWaiters > 0)
             m_slotFree.notify_one();
         // The next turn takes the next message of the key just routed, if one waits.

@@ -193,11 +193,13 @@ private:
         QByteArray frame;
         std::promise<bool> result;
     };
-    struct Slot
+    // A message waiting for a routing thread. Its key and length come first, so that they and
+    // the start of the message share one cache line.
+    struct alignas(64) Slot
     {
-        std::array<std::uint8_t, connectivity::xmodem::XmodemModel::kReceiveCapacity> bytes{};
-        std::size_t length = 0;
         std::uint32_t key = 0; // [group, item] of the message: one key is routed in arrival order
+        std::uint32_t length = 0;
+        std::array<std::uint8_t, connectivity::xmodem::XmodemModel::kReceiveCapacity> bytes{};
     };
 
     void stopLocked();
@@ -233,32 +235,40 @@ private:
     mutable std::mutex m_locksMutex;
     std::map<std::uint32_t, std::shared_ptr<MultiResponseLock>> m_responseLocks;
 
-    // Routing: fixed slots, free list and the ready slot indices in arrival order (no allocation
-    // per message). A routing thread takes the oldest message whose key no other thread is
-    // routing, so the parts of one answer (fault memory, battery error memory, logs) fill their
-    // record in the order the unit sent them.
+    // Routing: fixed slots, a free-slot mask and the ready slot indices in arrival order (no
+    // allocation per message). A routing thread takes the oldest message whose key no other
+    // thread is routing, so the parts of one answer (fault memory, battery error memory, logs)
+    // fill their record in the order the unit sent them.
+    //
+    // Every hand-over moves the routing state between the receiving thread and a routing thread,
+    // so it is packed into few cache lines: the lock, the free slots, the keys being routed and
+    // the counts share the first; the ready list is the second; the arrival count that an idle
+    // thread polls, with the sleepers' counts, the third.
     std::size_t takeReadyLocked();
     bool busyLocked(std::uint32_t key) const;
     // Whether a ready message's key is not being routed (a thread may take it).
     bool routableLocked() const;
-    std::mutex m_dispatchMutex;
-    std::condition_variable_any m_dispatchReady;
-    std::condition_variable_any m_slotFree;
-    std::vector<Slot> m_slots;
-    std::vector<std::size_t> m_freeSlots;
-    std::array<std::size_t, kDispatchSlots> m_ready{};
-    std::size_t m_readyCount = 0;
-    static constexpr std::size_t kNoSlot = kDispatchSlots;
-    std::array<std::uint32_t, kDispatchSlots> m_busyKeys{};
-    std::size_t m_busyCount = 0;
+    static_assert(kDispatchSlots <= 64, "the free slots are one 64-bit mask");
+    static constexpr std::uint64_t kAllSlotsFree =
+        kDispatchSlots == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << kDispatchSlots) - 1;
+    alignas(64) std::mutex m_dispatchMutex;
+    std::uint64_t m_freeSlots = kAllSlotsFree; // bit i: slot i is free
+    std::array<std::uint32_t, kDispatchThreads> m_busyKeys{}; // at most one per routing thread
+    std::uint8_t m_busyCount = 0;
+    std::uint8_t m_readyCount = 0;
     bool m_dispatchStopping = false;
     // Idle routing threads: at most one polls m_arrivals for kHandOverSpin before it sleeps; only
     // sleeping threads need a notification, and the receiver waits for a slot only when all are
     // taken.
     bool m_spinning = false;
+    alignas(64) std::array<std::uint8_t, kDispatchSlots> m_ready{};
+    alignas(64) std::atomic<std::uint32_t> m_arrivals{0};
     int m_parked = 0;
     int m_slotWaiters = 0;
-    std::atomic<std::uint32_t> m_arrivals{0};
+    static constexpr std::size_t kNoSlot = kDispatchSlots;
+    std::condition_variable_any m_dispatchReady;
+    std::condition_variable_any m_slotFree;
+    std::vector<Slot> m_slots;
     std::vector<utility::WorkerThread> m_dispatchThreads;
 
     // Live-data requesters.
