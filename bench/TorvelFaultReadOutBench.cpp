@@ -4,6 +4,9 @@
 // measured in the same iteration: the same number of report round trips (one written report
 // and one read report each) over the scripted HID device through a UsbHidModel, with no
 // protocol work. Goal: within 2x of the floor (the counter `ratio`).
+// `line_round_trip_ns`: a cache line to another processor and back, measured after each
+// iteration; each answer's hand-over to a routing thread moves a few such lines.
+#include "CacheLineRoundTrip.h"
 #include "HidRoundTripFloor.h"
 #include "arvion/torvel/Torvel.h"
 #include "arvion/torvel/TorvelFrames.h"
@@ -56,6 +59,7 @@ void BM_TorvelFaultReadOut1000(benchmark::State& state)
     double readOutTotal = 0;
     double floorTotal = 0;
     double roundTripsTotal = 0;
+    double lineTotal = 0;
     bool ok = true;
     for (auto _ : state) {
         TorvelOnSimulatedUnit link(2.21);
@@ -90,6 +94,7 @@ void BM_TorvelFaultReadOut1000(benchmark::State& state)
         readOutTotal += seconds;
         roundTripsTotal += static_cast<double>(roundTrips);
         floorTotal += gantrel::bench::hidRoundTripSeconds(roundTrips);
+        lineTotal += gantrel::bench::cacheLineRoundTripNs();
         state.SetIterationTime(seconds);
     }
     if (!ok)
@@ -100,6 +105,9 @@ void BM_TorvelFaultReadOut1000(benchmark::State& state)
     state.counters["round_trips"] = benchmark::Counter(roundTripsTotal / n);
     state.counters["x_floor"] = benchmark::Counter(readOutTotal / floorTotal);
     state.counters["ratio"] = benchmark::Counter(readOutTotal / floorTotal);
+    // A cache line to another processor and back, measured after each iteration (the machine's
+    // own share of every hand-over between the link's threads).
+    state.counters["line_round_trip_ns"] = benchmark::Counter(lineTotal / n);
 }
 
 } // namespace

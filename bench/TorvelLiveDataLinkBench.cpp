@@ -4,6 +4,9 @@
 // number of report round trips (one written report and one read report each) over the scripted
 // HID device through a UsbHidModel, with no protocol work. The unit streams with no pause
 // between answers, so the figure is the link's own cost per answer. Goal: within 2x of the floor.
+// `line_round_trip_ns`: a cache line to another processor and back, measured after each
+// iteration; each answer's hand-over to a routing thread moves a few such lines.
+#include "CacheLineRoundTrip.h"
 #include "HidRoundTripFloor.h"
 #include "arvion/torvel/Torvel.h"
 #include "arvion/torvel/properties/LiveData.h"
@@ -44,6 +47,7 @@ void BM_TorvelLiveDataOverLink(benchmark::State& state)
     double streamTotal = 0;
     double floorTotal = 0;
     double roundTripsTotal = 0;
+    double lineTotal = 0;
     bool ok = true;
     for (auto _ : state) {
         SimulatedTorvelUnit::Timings unitTimings;
@@ -94,6 +98,7 @@ void BM_TorvelLiveDataOverLink(benchmark::State& state)
         streamTotal += seconds;
         roundTripsTotal += static_cast<double>(roundTrips);
         floorTotal += gantrel::bench::hidRoundTripSeconds(roundTrips);
+        lineTotal += gantrel::bench::cacheLineRoundTripNs();
         state.SetIterationTime(seconds);
     }
     if (!ok)
@@ -103,6 +108,9 @@ void BM_TorvelLiveDataOverLink(benchmark::State& state)
     state.counters["floor_us_per_answer"] = benchmark::Counter(floorTotal / n / kAnswers * 1e6);
     state.counters["round_trips_per_answer"] = benchmark::Counter(roundTripsTotal / n / kAnswers);
     state.counters["ratio"] = benchmark::Counter(streamTotal / floorTotal);
+    // A cache line to another processor and back, measured after each iteration (the machine's
+    // own share of every hand-over between the link's threads).
+    state.counters["line_round_trip_ns"] = benchmark::Counter(lineTotal / n);
 }
 
 } // namespace
