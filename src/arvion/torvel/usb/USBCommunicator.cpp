@@ -218,6 +218,7 @@ void USBCommunicator::failQueued()
     {
         std::lock_guard lock(m_sendMutex);
         left.swap(m_sendQueue);
+        m_queuedRequests.store(0);
     }
     for (auto& task : left)
         task->result.set_value(false);
@@ -237,6 +238,7 @@ std::future<bool> USBCommunicator::updateSendQueue(const QByteArray& frame)
         if (!m_running.load())
             return ready(false);
         m_sendQueue.push_back(std::move(task));
+        m_queuedRequests.store(m_sendQueue.size());
     }
     m_sendReady.notify_one();
     return result;
@@ -244,7 +246,14 @@ std::future<bool> USBCommunicator::updateSendQueue(const QByteArray& frame)
 
 void USBCommunicator::sendLoop(std::stop_token token)
 {
+    bool sent = false;
     while (true) {
+        // After a request the caller often queues the next one at once (a read of the fault
+        // count, then of the faults): it is taken without a wake-up if it comes within a short poll.
+        if (sent)
+            (void)utility::BoundedPoll::until(kHandOverSpin, [this, &token] {
+                return m_queuedRequests.load() > 0 || token.stop_requested();
+            });
         std::shared_ptr<SendTask> task;
         {
             std::unique_lock lock(m_sendMutex);
@@ -253,7 +262,9 @@ void USBCommunicator::sendLoop(std::stop_token token)
                 return; // stopThread fails what is left
             task = std::move(m_sendQueue.front());
             m_sendQueue.pop_front();
+            m_queuedRequests.store(m_sendQueue.size());
         }
+        sent = true;
         bool result = false;
         try {
             result = send(task->frame);

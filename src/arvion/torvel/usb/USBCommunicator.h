@@ -230,6 +230,7 @@ private:
     std::mutex m_sendMutex;
     std::condition_variable_any m_sendReady;
     std::deque<std::shared_ptr<SendTask>> m_sendQueue;
+    std::atomic<std::size_t> m_queuedRequests{0}; // m_sendQueue's size, for the send thread's poll
 
     // Latest wait per key.
     mutable std::mutex m_locksMutex;
