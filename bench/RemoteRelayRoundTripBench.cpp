@@ -19,7 +19,12 @@
 // The project path hands the frame over six times (the bike end's write to the relay's
 // dispatcher, to the session socket's thread, to the service, back to that thread, to the bike
 // end's dispatcher, to the listener), the floor twice (to the echo's thread and back).
-// The five alternate frame by frame, so load falls on each alike. Counters (medians per round
+// The five alternate frame by frame (project, handover, floor, service_echo, bus_echo), so load
+// falls on each alike; a path's figure depends on how recently the processors it wakes ran, so
+// the ring goes right after the project path, which, like the service and bus echoes, still
+// follows the path it followed before the ring came in. A frame
+// through the relay and through the bus echo goes before the timing, so every thread on those
+// paths has started. Counters (medians per round
 // trip): project_us, floor_us, service_echo_us, bus_echo_us, handover_us, ratio = project / floor,
 // bus_echo_over_handover = bus_echo / handover (what the simulated bike adds to its hand-overs),
 // without_extra_handovers_over_floor = (project - 4/3 handover) / floor (the ratio left if the four
@@ -427,12 +432,15 @@ public:
         m_busEchoEnd = m_bike->newEnd();
         m_busEcho = std::make_unique<BusEcho>(m_busEchoEnd, kBusAnswerId);
         m_busEchoEnd->addMessageListener(m_busEcho.get(), {kBusEchoId});
-        // The echo is on once a frame comes back.
+        // The echo is on once a frame comes back; the bus echo answers once before the timing,
+        // so that its ends' dispatcher threads have started.
         bool back = false;
         for (int attempt = 0; attempt < 50 && !back; ++attempt)
             back = roundTrip(200ms);
         if (!back)
             m_error = "no frame came back through the relay";
+        else if (!busRoundTrip())
+            m_error = "the bus echo did not answer";
     }
 
     ~RelaySetup()
@@ -576,10 +584,10 @@ void BM_RemoteRelayRoundTrip(benchmark::State& state)
                 state.SkipWithError("a frame did not come back through the relay");
                 return;
             }
-            if (!timed(floorSamples, floorAllocs, [&] { return floorClient.roundTrip(frame); })
+            if (!timed(handOverSamples, handOverAllocs, [&] { return ring.roundTrip(); })
+                || !timed(floorSamples, floorAllocs, [&] { return floorClient.roundTrip(frame); })
                 || !timed(serviceSamples, serviceAllocs, [&] { return serviceClient.roundTrip(frame); })
-                || !timed(busSamples, busAllocs, [&] { return relay.busRoundTrip(); })
-                || !timed(handOverSamples, handOverAllocs, [&] { return ring.roundTrip(); })) {
+                || !timed(busSamples, busAllocs, [&] { return relay.busRoundTrip(); })) {
                 state.SkipWithError("a bare echo did not come back");
                 return;
             }
