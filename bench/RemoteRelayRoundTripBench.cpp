@@ -12,8 +12,23 @@
 //     service's own share of the gap shows apart from the client's.
 //   bus_echo: the simulated bike's own share: a frame from the same bike end to another end of
 //     the loopback bus, which answers it under another id.
-// The four alternate frame by frame, so load falls on each alike. Counters (medians per round
-// trip): project_us, floor_us, service_echo_us, bus_echo_us, ratio = project / floor, and
+//   handover: the machine's price of the bus echo's three thread hand-overs alone: the
+//     benchmark's thread wakes a thread, that one a second, the second the benchmark's thread,
+//     each sleeping on a condition variable as the bus ends' dispatchers and listeners do, with
+//     nothing else done on the way.
+// The project path hands the frame over six times (the bike end's write to the relay's
+// dispatcher, to the session socket's thread, to the service, back to that thread, to the bike
+// end's dispatcher, to the listener), the floor twice (to the echo's thread and back).
+// The five alternate frame by frame (project, handover, floor, service_echo, bus_echo), so load
+// falls on each alike; a path's figure depends on how recently the processors it wakes ran, so
+// the ring goes right after the project path, which, like the service and bus echoes, still
+// follows the path it followed before the ring came in. A frame
+// through the relay and through the bus echo goes before the timing, so every thread on those
+// paths has started. Counters (medians per round
+// trip): project_us, floor_us, service_echo_us, bus_echo_us, handover_us, ratio = project / floor,
+// bus_echo_over_handover = bus_echo / handover (what the simulated bike adds to its hand-overs),
+// without_extra_handovers_over_floor = (project - 4/3 handover) / floor (the ratio left if the four
+// hand-overs the project path has beyond the floor's two cost nothing), and
 // client_over_service = project / service_echo (what the program's side adds over a bare client
 // against the same service), without_bus_over_floor = (project - bus_echo) / floor (the gap with
 // the simulated bike's own hand-overs taken out), client_us = project - bus_echo - service_echo
@@ -21,7 +36,7 @@
 // and stand_ins_over_floor = (bus_echo + service_echo) / floor (what the two stand-ins alone put
 // on the path, the least ratio the project path can show). Allocations per round trip (every
 // thread, operator new) for each path: project_allocs, floor_allocs, service_echo_allocs,
-// bus_echo_allocs.
+// bus_echo_allocs, handover_allocs.
 // bench-links: gantrel_core gantrel_test_support_core
 #include "AllocationCounter.h"
 
@@ -64,6 +79,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -236,6 +252,84 @@ private:
     quint16 m_port = 0;
 };
 
+// Three threads that hand a token round: the benchmark's thread wakes the first, the first the
+// second, the second the benchmark's thread again, each one sleeping on a condition variable of
+// its own until its turn.
+class HandOverRing
+{
+public:
+    HandOverRing()
+    {
+        for (std::size_t i = 1; i < m_stations.size(); ++i)
+            m_threads.emplace_back([this, i] { run(i); });
+    }
+    ~HandOverRing()
+    {
+        for (Station& station : m_stations) {
+            {
+                std::lock_guard lock(station.mutex);
+                station.stop = true;
+            }
+            station.wake.notify_all();
+        }
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    HandOverRing(const HandOverRing&) = delete;
+    HandOverRing& operator=(const HandOverRing&) = delete;
+
+    bool roundTrip(std::chrono::milliseconds limit = 10s)
+    {
+        Station& back = m_stations[0];
+        std::uint64_t seen = 0;
+        {
+            std::lock_guard lock(back.mutex);
+            seen = back.count;
+        }
+        pass(m_stations[1]);
+        std::unique_lock lock(back.mutex);
+        return back.wake.wait_for(lock, limit, [&] { return back.count > seen; });
+    }
+
+private:
+    struct Station
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::uint64_t count = 0;
+        bool stop = false;
+    };
+
+    static void pass(Station& station)
+    {
+        {
+            std::lock_guard lock(station.mutex);
+            ++station.count;
+        }
+        station.wake.notify_one();
+    }
+
+    void run(std::size_t index)
+    {
+        Station& mine = m_stations[index];
+        Station& next = m_stations[(index + 1) % m_stations.size()];
+        std::uint64_t seen = 0;
+        while (true) {
+            {
+                std::unique_lock lock(mine.mutex);
+                mine.wake.wait(lock, [&] { return mine.count > seen || mine.stop; });
+                if (mine.stop)
+                    return;
+                seen = mine.count;
+            }
+            pass(next);
+        }
+    }
+
+    std::array<Station, 3> m_stations; // [0]: the benchmark's thread
+    std::vector<std::thread> m_threads;
+};
+
 QJsonObject sessionJson(const QString& clientId)
 {
     return QJsonObject{{"id", "s1"},
@@ -338,12 +432,15 @@ public:
         m_busEchoEnd = m_bike->newEnd();
         m_busEcho = std::make_unique<BusEcho>(m_busEchoEnd, kBusAnswerId);
         m_busEchoEnd->addMessageListener(m_busEcho.get(), {kBusEchoId});
-        // The echo is on once a frame comes back.
+        // The echo is on once a frame comes back; the bus echo answers once before the timing,
+        // so that its ends' dispatcher threads have started.
         bool back = false;
         for (int attempt = 0; attempt < 50 && !back; ++attempt)
             back = roundTrip(200ms);
         if (!back)
             m_error = "no frame came back through the relay";
+        else if (!busRoundTrip())
+            m_error = "the bus echo did not answer";
     }
 
     ~RelaySetup()
@@ -450,6 +547,7 @@ struct Rig
     EchoServer echo;
     BareClient floorClient;
     BareClient serviceClient;
+    HandOverRing ring;
     bool connected = !relay.error() && echo.port() != 0 && floorClient.connect(echo.port())
                      && serviceClient.connect(relay.servicePort(), "hello bench\n");
 };
@@ -470,21 +568,24 @@ void BM_RemoteRelayRoundTrip(benchmark::State& state)
     }
     BareClient& floorClient = g_rig->floorClient;
     BareClient& serviceClient = g_rig->serviceClient;
+    HandOverRing& ring = g_rig->ring;
     const QByteArray frame = RelaySetup::framedFrame();
     const auto total = static_cast<std::size_t>(state.max_iterations) * kRoundTripsPerIteration;
-    std::vector<double> projectSamples, floorSamples, serviceSamples, busSamples;
+    std::vector<double> projectSamples, floorSamples, serviceSamples, busSamples, handOverSamples;
     projectSamples.reserve(total);
     floorSamples.reserve(total);
     serviceSamples.reserve(total);
     busSamples.reserve(total);
-    std::uint64_t projectAllocs = 0, floorAllocs = 0, serviceAllocs = 0, busAllocs = 0;
+    handOverSamples.reserve(total);
+    std::uint64_t projectAllocs = 0, floorAllocs = 0, serviceAllocs = 0, busAllocs = 0, handOverAllocs = 0;
     for (auto _ : state) {
         for (int i = 0; i < kRoundTripsPerIteration; ++i) {
             if (!timed(projectSamples, projectAllocs, [&] { return relay.roundTrip(); })) {
                 state.SkipWithError("a frame did not come back through the relay");
                 return;
             }
-            if (!timed(floorSamples, floorAllocs, [&] { return floorClient.roundTrip(frame); })
+            if (!timed(handOverSamples, handOverAllocs, [&] { return ring.roundTrip(); })
+                || !timed(floorSamples, floorAllocs, [&] { return floorClient.roundTrip(frame); })
                 || !timed(serviceSamples, serviceAllocs, [&] { return serviceClient.roundTrip(frame); })
                 || !timed(busSamples, busAllocs, [&] { return relay.busRoundTrip(); })) {
                 state.SkipWithError("a bare echo did not come back");
@@ -500,6 +601,10 @@ void BM_RemoteRelayRoundTrip(benchmark::State& state)
     state.counters["service_echo_us"] = serviceUs;
     const double busUs = median(busSamples);
     state.counters["bus_echo_us"] = busUs;
+    const double handOverUs = median(handOverSamples);
+    state.counters["handover_us"] = handOverUs;
+    state.counters["bus_echo_over_handover"] = busUs / handOverUs;
+    state.counters["without_extra_handovers_over_floor"] = (projectUs - handOverUs * 4.0 / 3.0) / floorUs;
     state.counters["without_bus_over_floor"] = (projectUs - busUs) / floorUs;
     state.counters["ratio"] = projectUs / floorUs;
     state.counters["client_over_service"] = projectUs / serviceUs;
@@ -512,6 +617,7 @@ void BM_RemoteRelayRoundTrip(benchmark::State& state)
     state.counters["floor_allocs"] = perRoundTrip(floorAllocs);
     state.counters["service_echo_allocs"] = perRoundTrip(serviceAllocs);
     state.counters["bus_echo_allocs"] = perRoundTrip(busAllocs);
+    state.counters["handover_allocs"] = perRoundTrip(handOverAllocs);
 }
 BENCHMARK(BM_RemoteRelayRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
