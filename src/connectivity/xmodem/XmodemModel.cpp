@@ -75,8 +75,7 @@ void XmodemModel::writeData(const QByteArray& data)
 
 std::size_t XmodemModel::queuedTransfers() const
 {
-    std::lock_guard lock(m_queueMutex);
-    return m_queue.size();
+    return m_queued.load();
 }
 
 void XmodemModel::stopThread()
@@ -116,7 +115,7 @@ void XmodemModel::xModemCommunicator()
             } else {
                 // Only the first idle turn after a busy one polls: an idle link costs no time.
                 const bool queued = busy && utility::BoundedPoll::until(kHandOverPoll, [this] {
-                    return m_queued.load() > 0 || m_state.load() != State::RUNNING;
+                    return queuedTransfers() > 0 || m_state.load() != State::RUNNING;
                 });
                 busy = false;
                 if (!queued)

@@ -89,7 +89,7 @@ private:
     const Timings m_timings;
     mutable std::mutex m_queueMutex;
     std::deque<std::vector<std::uint8_t>> m_queue;
-    std::atomic<std::size_t> m_queued{0}; // m_queue's size, for the idle poll
+    std::atomic<std::size_t> m_queued{0}; // m_queue's size, written under m_queueMutex, read without it
     std::array<std::uint8_t, kReceiveCapacity> m_receive{};
     std::size_t m_position = 0;
     std::array<std::uint8_t, UsbHidModel::kReadBufferSize> m_report{};
