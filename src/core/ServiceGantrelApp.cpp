@@ -27,12 +27,14 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImage>
 #include <QJsonDocument>
 #include <QLibraryInfo>
 #include <QJsonObject>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
@@ -43,6 +45,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <future>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -93,6 +96,9 @@ struct Hub
     int pendingIndex = 0;
     bool hasScene = false;
     bool assetsLoaded = false;
+    // The faces the style sheets name, registered on a worker at start, and then the window
+    // icon's picture, read there (see startAssetLoads); the icon is made from it on first use.
+    std::shared_future<QImage> assetLoad;
     QIcon icon;
     QStringList styles;
     std::shared_ptr<settings::Settings> settings;
@@ -132,6 +138,48 @@ void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& me
     if (type == QtDebugMsg)
         return; // root level INFO
     utility::OutputConsole::toStandardError(message + QLatin1Char(' '));
+}
+
+// Registers the faces the style sheets name, then reads the window icon's picture. The first
+// registration makes fontconfig scan the system's fonts, several milliseconds at start;
+// QFontDatabase is thread-safe, so this runs on a worker while the rest of the start goes on.
+QImage loadAssetsOnWorker()
+{
+    for (const char* file : {"/usr/share/fonts/opentype/bebas-neue/BebasNeue-Regular.otf",
+                             "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Bold.otf",
+                             "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Book.otf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    return QImage(QStringLiteral(":/core/assets/icons/multiresolution_regular_new.png"));
+}
+
+// Waits for the work startAssetLoads started. Runs as a post routine too, so the worker is done
+// before the application object it uses goes.
+void waitForAssetLoads()
+{
+    std::shared_future<QImage> load;
+    {
+        std::lock_guard lock(hub().mutex);
+        load = hub().assetLoad;
+    }
+    if (load.valid())
+        load.wait();
+}
+
+// Starts loadAssetsOnWorker once there is a GUI application; later calls do nothing. Without a
+// thread to be had it runs on the first thread that waits for it.
+void startAssetLoads()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    std::lock_guard lock(hub().mutex);
+    if (hub().assetLoad.valid())
+        return;
+    try {
+        hub().assetLoad = std::async(std::launch::async, loadAssetsOnWorker).share();
+    } catch (const std::system_error&) {
+        hub().assetLoad = std::async(std::launch::deferred, loadAssetsOnWorker).share();
+    }
+    qAddPostRoutine(waitForAssetLoads);
 }
 
 // Class initialisation: platform logging (records as bare message, a blank and a line end).
@@ -288,6 +336,7 @@ void openWindow(const QString& viewName, const QString& title, const helpers::Bu
 void ServiceGantrelApp::setup(GantrelVariant edition, auth::AuthRoles role)
 {
     classInit();
+    startAssetLoads(); // while the edition's controller and the settings load
     {
         std::lock_guard lock(hub().mutex);
         if (hub().edition)
@@ -496,13 +545,7 @@ void ServiceGantrelApp::loadAssets()
     if (hub().assetsLoaded)
         return;
     hub().assetsLoaded = true;
-    if (QCoreApplication::instance() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        hub().icon = QIcon(QStringLiteral(":/core/assets/icons/multiresolution_regular_new.png"));
-    for (const char* file : {"/usr/share/fonts/opentype/bebas-neue/BebasNeue-Regular.otf",
-                             "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Bold.otf",
-                             "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Book.otf"})
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    startAssetLoads();
     hub().styles = {colourised(readText(QStringLiteral(":/core/assets/stylesheet/fonts.qss"))),
                     colourised(readText(QStringLiteral(":/core/assets/stylesheet/main.qss")))};
 }
@@ -522,8 +565,22 @@ ViewLoader* ServiceGantrelApp::getLoader()
         hub().loader = std::make_unique<ViewLoader>();
     return hub().loader.get();
 }
-QIcon ServiceGantrelApp::getStageIcon() { std::lock_guard lock(hub().mutex); return hub().icon; }
-QStringList ServiceGantrelApp::getStyles() { loadAssets(); std::lock_guard lock(hub().mutex); return hub().styles; }
+QIcon ServiceGantrelApp::getStageIcon()
+{
+    std::lock_guard lock(hub().mutex);
+    // Pixmaps are made on the UI thread only.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (hub().icon.isNull() && hub().assetLoad.valid() && app && QThread::currentThread() == app->thread())
+        hub().icon = QIcon(QPixmap::fromImage(hub().assetLoad.get()));
+    return hub().icon;
+}
+QStringList ServiceGantrelApp::getStyles()
+{
+    loadAssets();
+    waitForAssetLoads(); // the style sheets name the faces loaded there
+    std::lock_guard lock(hub().mutex);
+    return hub().styles;
+}
 std::shared_ptr<settings::Settings> ServiceGantrelApp::getSettings() { std::lock_guard lock(hub().mutex); return hub().settings; }
 auth::AuthRoles ServiceGantrelApp::getRole() { return hub().role.load(); }
 std::optional<auth::User> ServiceGantrelApp::getUser()

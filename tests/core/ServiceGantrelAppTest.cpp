@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontDatabase>
+#include <QIcon>
 #include <QThread>
 #include <QTest>
 
@@ -126,6 +128,21 @@ TEST_F(ServiceGantrelAppTest, SavingTheLastFamilyWritesOnlyChanges)
     EXPECT_EQ(node.get("SYS_TYPE"), "QUORRA");
     ServiceGantrelApp::saveLastSeenSystem(ProductFamily::SARNEL);
     EXPECT_EQ(node.get("SYS_TYPE"), "BRENNA");
+}
+
+// The faces and the window icon's picture load on workers from setup on; the styles come once
+// the faces they name are there, and the icon is the shipped picture.
+TEST_F(ServiceGantrelAppTest, StylesComeWithTheirFacesAndTheIconIsTheShippedPicture)
+{
+    ServiceGantrelApp::setup(GantrelVariant::BASIC, AuthRoles::BASIC);
+    const QString styles = ServiceGantrelApp::getStyles().join(QLatin1Char('\n'));
+    EXPECT_TRUE(styles.contains(QLatin1String("\"Bebas Neue\"")));
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Bebas Neue")));
+    const QIcon icon = ServiceGantrelApp::getStageIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(256, 256)});
+    EXPECT_EQ(icon.pixmap(QSize(256, 256)).toImage().pixel(128, 128),
+              QImage(QStringLiteral(":/core/assets/icons/multiresolution_regular_new.png")).pixel(128, 128));
 }
 
 namespace {
