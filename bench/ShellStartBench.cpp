@@ -122,11 +122,15 @@ public:
     bool ok() const { return m_ok; }
 
     // Waits until a window whose title starts with prefix is mapped; false on time-out or when
-    // the program ends first.
-    bool waitForMapped(const QByteArray& prefix, const QElapsedTimer& clock, const QProcess& program)
+    // the program ends first (a copy already running makes a new one end at once). The program's
+    // end is asked for directly: without an event loop its state would not change.
+    bool waitForMapped(const QByteArray& prefix, const QElapsedTimer& clock, QProcess& program)
     {
         const int fd = xcb_get_file_descriptor(m_connection.get());
-        while (clock.elapsed() < kShowTimeoutMs && program.state() != QProcess::NotRunning) {
+        const auto running = [&program] {
+            return program.state() != QProcess::NotRunning && !program.waitForFinished(0);
+        };
+        while (clock.elapsed() < kShowTimeoutMs && running()) {
             while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection.get())) {
                 const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
                 const xcb_window_t window = mapped ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window : 0;
@@ -221,7 +225,8 @@ void BM_StartToMainWindowShown(benchmark::State& state)
         bare = launch(display.name(), self, {QString::fromLatin1(kBareWindowArgument)}, kBareTitle);
         program = launch(display.name(), binaryPath(), {}, kMainTitlePrefix);
         if (!bare.shown || !program.shown) {
-            state.SkipWithError(bare.shown ? "the main window was not shown" : "the bare window was not shown");
+            state.SkipWithError(bare.shown ? "the main window was not shown (a copy already running makes the program end)"
+                                           : "the bare window was not shown");
             return;
         }
         state.SetIterationTime(program.seconds);

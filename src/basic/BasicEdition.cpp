@@ -16,6 +16,7 @@ int BasicEdition::run(const Options& options)
     QApplication::setApplicationName(QStringLiteral("Gantrel"));
     QApplication::setOrganizationName(QStringLiteral("VELKO"));
 
+    ServiceGantrelApp::prefetchAssets(); // while the families, the controller and the settings load
     BasicFamilies::install();
     ServiceGantrelApp::setup(core::GantrelVariant::BASIC, options.role);
     std::shared_ptr<BasicMainController> mainController =

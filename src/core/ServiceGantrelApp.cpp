@@ -97,7 +97,7 @@ struct Hub
     bool hasScene = false;
     bool assetsLoaded = false;
     // The faces the style sheets name, registered on a worker at start, and then the window
-    // icon's picture, read there (see startAssetLoads); the icon is made from it on first use.
+    // icon's picture, read there (see prefetchAssets); the icon is made from it on first use.
     std::shared_future<QImage> assetLoad;
     QIcon icon;
     QStringList styles;
@@ -152,7 +152,7 @@ QImage loadAssetsOnWorker()
     return QImage(QStringLiteral(":/core/assets/icons/multiresolution_regular_new.png"));
 }
 
-// Waits for the work startAssetLoads started. Runs as a post routine too, so the worker is done
+// Waits for the work prefetchAssets started. Runs as a post routine too, so the worker is done
 // before the application object it uses goes.
 void waitForAssetLoads()
 {
@@ -163,23 +163,6 @@ void waitForAssetLoads()
     }
     if (load.valid())
         load.wait();
-}
-
-// Starts loadAssetsOnWorker once there is a GUI application; later calls do nothing. Without a
-// thread to be had it runs on the first thread that waits for it.
-void startAssetLoads()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    std::lock_guard lock(hub().mutex);
-    if (hub().assetLoad.valid())
-        return;
-    try {
-        hub().assetLoad = std::async(std::launch::async, loadAssetsOnWorker).share();
-    } catch (const std::system_error&) {
-        hub().assetLoad = std::async(std::launch::deferred, loadAssetsOnWorker).share();
-    }
-    qAddPostRoutine(waitForAssetLoads);
 }
 
 // Class initialisation: platform logging (records as bare message, a blank and a line end).
@@ -336,7 +319,6 @@ void openWindow(const QString& viewName, const QString& title, const helpers::Bu
 void ServiceGantrelApp::setup(GantrelVariant edition, auth::AuthRoles role)
 {
     classInit();
-    startAssetLoads(); // while the edition's controller and the settings load
     {
         std::lock_guard lock(hub().mutex);
         if (hub().edition)
@@ -538,6 +520,23 @@ void ServiceGantrelApp::logException(const QString& message, const std::exceptio
     }
 }
 
+void ServiceGantrelApp::prefetchAssets()
+{
+    classInit(); // the icon is one of the core resources registered there
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    std::lock_guard lock(hub().mutex);
+    if (hub().assetLoad.valid())
+        return;
+    // Without a thread to be had the work runs on the first thread that waits for it.
+    try {
+        hub().assetLoad = std::async(std::launch::async, loadAssetsOnWorker).share();
+    } catch (const std::system_error&) {
+        hub().assetLoad = std::async(std::launch::deferred, loadAssetsOnWorker).share();
+    }
+    qAddPostRoutine(waitForAssetLoads);
+}
+
 void ServiceGantrelApp::loadAssets()
 {
     classInit();
@@ -545,7 +544,7 @@ void ServiceGantrelApp::loadAssets()
     if (hub().assetsLoaded)
         return;
     hub().assetsLoaded = true;
-    startAssetLoads();
+    prefetchAssets();
     hub().styles = {colourised(readText(QStringLiteral(":/core/assets/stylesheet/fonts.qss"))),
                     colourised(readText(QStringLiteral(":/core/assets/stylesheet/main.qss")))};
 }

@@ -54,6 +54,10 @@ public:
     // ---- Start-up -------------------------------------------------------------------------
     // Fixes edition and role (first call only), reads the version, lists BRENNA then QUORRA.
     static void setup(GantrelVariant edition, auth::AuthRoles role);
+    // Starts registering the faces the style sheets name, and then reading the window icon's
+    // picture, on a worker, so the edition's start goes on meanwhile; getStyles and getStageIcon
+    // wait for it. Nothing without a GUI application, nothing after the first call.
+    static void prefetchAssets();
     // Runs the application until the main window closes; returns the exit status. The main
     // controller is let go at the end (shut down first).
     static int start(std::shared_ptr<controllers::MainController> mainController, const StartOptions& options);

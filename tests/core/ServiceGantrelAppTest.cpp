@@ -130,11 +130,12 @@ TEST_F(ServiceGantrelAppTest, SavingTheLastFamilyWritesOnlyChanges)
     EXPECT_EQ(node.get("SYS_TYPE"), "BRENNA");
 }
 
-// The faces and the window icon's picture load on workers from setup on; the styles come once
-// the faces they name are there, and the icon is the shipped picture.
+// The faces and the window icon's picture load on a worker; the styles come once the faces they
+// name are there, and the icon is the shipped picture.
 TEST_F(ServiceGantrelAppTest, StylesComeWithTheirFacesAndTheIconIsTheShippedPicture)
 {
     ServiceGantrelApp::setup(GantrelVariant::BASIC, AuthRoles::BASIC);
+    ServiceGantrelApp::prefetchAssets();
     const QString styles = ServiceGantrelApp::getStyles().join(QLatin1Char('\n'));
     EXPECT_TRUE(styles.contains(QLatin1String("\"Bebas Neue\"")));
     EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Bebas Neue")));
