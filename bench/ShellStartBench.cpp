@@ -1,6 +1,7 @@
 // Start of the real program as a user sees it: time from process start until the main window
 // is mapped on a real display server (a private Xvfb), each run with a fresh HOME, and the
-// resident memory 5 s after the start. The splash window is told apart by its title. Beside it,
+// resident memory 5 s after the start; then the same user's next start in that HOME (a first
+// start writes the settings, with the disk flush, which later ones do not). The splash window is told apart by its title. Beside it,
 // in the same run and on the same server, the floor: this benchmark's own binary started as a
 // bare Qt 6 QMainWindow program ("--bare-window"), timed and measured the same way. Ratios:
 // the program over the bare window (goal: start at most 3 times; memory at most 50 MiB).
@@ -170,12 +171,12 @@ struct Start
     double rssKiB = 0;
 };
 
-// Starts `path` with `arguments` on the display with a fresh HOME, waits for its window titled
-// `prefix...` to be mapped, keeps its resident memory 5 s after the start and ends it.
-Start launch(const QString& display, const QString& path, const QStringList& arguments, const QByteArray& prefix)
+// Starts `path` with `arguments` on the display with `home` as HOME, waits for its window titled
+// `prefix...` to be mapped, keeps its resident memory 5 s after the start when asked, and ends it.
+Start launchIn(const QTemporaryDir& home, const QString& display, const QString& path, const QStringList& arguments,
+               const QByteArray& prefix, bool measureMemory)
 {
     Start result;
-    QTemporaryDir home;
     MapWatcher watcher(display);
     if (!home.isValid() || !watcher.ok())
         return result;
@@ -199,9 +200,10 @@ Start launch(const QString& display, const QString& path, const QStringList& arg
     result.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     if (result.shown) {
         const qint64 left = kMemoryAfterMs - clock.elapsed();
-        if (left > 0)
+        if (measureMemory && left > 0)
             QThread::msleep(static_cast<unsigned long>(left));
-        result.rssKiB = residentKiB(program.processId());
+        if (measureMemory)
+            result.rssKiB = residentKiB(program.processId());
         program.terminate();
     }
     if (!program.waitForFinished(5000)) {
@@ -209,6 +211,13 @@ Start launch(const QString& display, const QString& path, const QStringList& arg
         program.waitForFinished(5000);
     }
     return result;
+}
+
+// A first start: a fresh HOME, as a new user's.
+Start launch(const QString& display, const QString& path, const QStringList& arguments, const QByteArray& prefix)
+{
+    QTemporaryDir home;
+    return launchIn(home, display, path, arguments, prefix, true);
 }
 
 void BM_StartToMainWindowShown(benchmark::State& state)
@@ -220,11 +229,16 @@ void BM_StartToMainWindowShown(benchmark::State& state)
     }
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     Start program;
+    Start repeat;
     Start bare;
     for (auto _ : state) {
         bare = launch(display.name(), self, {QString::fromLatin1(kBareWindowArgument)}, kBareTitle);
-        program = launch(display.name(), binaryPath(), {}, kMainTitlePrefix);
-        if (!bare.shown || !program.shown) {
+        QTemporaryDir home;
+        program = launchIn(home, display.name(), binaryPath(), {}, kMainTitlePrefix, true);
+        // The same user's next start, which finds the settings the first one wrote.
+        if (program.shown)
+            repeat = launchIn(home, display.name(), binaryPath(), {}, kMainTitlePrefix, false);
+        if (!bare.shown || !program.shown || !repeat.shown) {
             state.SkipWithError(bare.shown ? "the main window was not shown (a copy already running makes the program end)"
                                            : "the bare window was not shown");
             return;
@@ -234,6 +248,8 @@ void BM_StartToMainWindowShown(benchmark::State& state)
     state.counters["program_ms"] = program.seconds * 1e3;
     state.counters["bare_window_ms"] = bare.seconds * 1e3;
     state.counters["ratio_start"] = program.seconds / bare.seconds;
+    state.counters["repeat_program_ms"] = repeat.seconds * 1e3;
+    state.counters["ratio_repeat_start"] = repeat.seconds / bare.seconds;
     state.counters["rss_5s_KiB"] = program.rssKiB;
     state.counters["bare_rss_5s_KiB"] = bare.rssKiB;
     state.counters["ratio_rss"] = bare.rssKiB > 0 ? program.rssKiB / bare.rssKiB : 0;
