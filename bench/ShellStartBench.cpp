@@ -1,9 +1,10 @@
 // Start of the real program as a user sees it: time from process start until the main window
 // is mapped on a real display server (a private Xvfb), each run with a fresh HOME, and the
 // resident memory 5 s after the start; then the same user's next start in that HOME (a first
-// start writes the settings, with the disk flush, which later ones do not). The splash window is told apart by its title. Beside it,
-// in the same run and on the same server, the floor: this benchmark's own binary started as a
-// bare Qt 6 QMainWindow program ("--bare-window"), timed and measured the same way. Ratios:
+// start writes the settings, with the disk flush, which later ones do not). The splash window
+// is told apart by its title. Beside it, in the same run and on the same server, the floor:
+// this benchmark's own binary started as a bare Qt 6 QMainWindow program ("--bare-window"),
+// timed and measured the same way. Ratios:
 // the program over the bare window (goal: start at most 3 times; memory at most 50 MiB).
 // bench-links: Qt6::Widgets PkgConfig::XCB
 #include <benchmark/benchmark.h>
