@@ -14,6 +14,8 @@
 // that follow one of its own (the writer's time between its frames): the total and the median,
 // so a benchmark can say whose time the wall time above the floor went to and how much of it is
 // a few long stalls (a thread that lost its processor). Nothing allocates per frame.
+#include "WakeAfterIdle.h"
+
 #include "connectivity/CANMessage.h"
 #include "support/connectivity/LoopbackBus.h"
 #include "support/connectivity/LoopbackCANif.h"
@@ -108,8 +110,12 @@ public:
     // the device's answers (the device's turn-around), each as a total and the median gap. The
     // typical figure is the floor plus every gap at its kind's median: the wall time less what
     // a few long stalls cost.
+    // Beside them, the machine's share of the tool's turn-around: the tool end's receiving thread
+    // sleeps from one answer to the next, and waking a thread that slept that long costs
+    // `bare_wake_after_answer_gap_us` here (measured after the runs); without that wake-up per
+    // answer the flash would take `without_receiver_wake_over_floor` times the floor.
     void addCounters(benchmark::State &state, double runs, const test::LoopbackCANif *tool,
-                     const test::LoopbackCANif *device, double floorSeconds) const
+                     const test::LoopbackCANif *device, double floorSeconds, double wallSeconds) const
     {
         double typical = floorSeconds;
         const auto add = [&](const char *name, const Idle &idle) {
@@ -125,6 +131,18 @@ public:
         const Idle deviceOwn = idleBefore(device, false);
         typical += static_cast<double>(deviceOwn.frames) / runs * std::chrono::duration<double>(deviceOwn.median).count();
         state.counters["typical_over_floor_percent"] = benchmark::Counter((typical / floorSeconds - 1.0) * 100.0);
+
+        const double answers = static_cast<double>(idleBefore(tool, true).frames) / runs;
+        if (answers > 0) {
+            const double gapUs = wallSeconds / answers * 1e6;
+            // About a second of samples, at least 30.
+            const int samples = std::clamp(static_cast<int>(1e6 / gapUs), 30, 200);
+            const double wakeUs = wakeAfterIdleUs(std::chrono::microseconds(static_cast<std::int64_t>(gapUs)), samples);
+            state.counters["answer_gap_us"] = benchmark::Counter(gapUs);
+            state.counters["bare_wake_after_answer_gap_us"] = benchmark::Counter(wakeUs);
+            state.counters["without_receiver_wake_over_floor"] =
+                benchmark::Counter((wallSeconds - answers * wakeUs * 1e-6) / floorSeconds);
+        }
     }
 
 private:
