@@ -27,8 +27,7 @@ SideMenuHandle::SideMenuHandle(const QString& glyphName, const QString& title, Q
     icon->setAlignment(Qt::AlignCenter);
     m_badge = new QWidget(m_iconStack);
     m_badge->setObjectName(QStringLiteral("sideMenuBadge"));
-    m_badge->setGeometry(20, 20, 12, 12);
-    m_badge->setStyleSheet(QStringLiteral("background-color: #D32F2F; border-radius: 6px;"));
+    m_badge->setGeometry(20, 20, 12, 12); // the window's style sheet paints it by its name
     m_badge->hide();
 
     m_text = new QLabel(title, this);

@@ -130,10 +130,10 @@ void configureDropShadow(ui::BoxShadow* box)
     box->setFill(QColor::fromRgbF(0, 0, 0, 0.47f));
     box->setSpread(0.3);
     box->setAttribute(Qt::WA_StyledBackground, true);
-    // The hairline border of the box itself, not of the wrapped control.
+    // The window's style sheet draws the box's hairline edge by this name. A sheet of the box's
+    // own would give every box a style of its own, with its own caches (half a megabyte for the
+    // product information page).
     box->setObjectName(QStringLiteral("dropShadowBox"));
-    box->setStyleSheet(QStringLiteral(
-        "QWidget#dropShadowBox { border-width: 0.5px; border-style: solid; border-color: rgba(0,0,0,0.30); }"));
     box->setOffsetX(3.0);
     box->setOffsetY(3.0);
     box->setShadowVisible(true);
