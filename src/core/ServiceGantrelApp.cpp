@@ -149,7 +149,10 @@ QImage loadAssetsOnWorker()
                              "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Bold.otf",
                              "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Book.otf"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-    return QImage(QStringLiteral(":/core/assets/icons/multiresolution_regular_new.png"));
+    // In the pixel format of the window system's pixmaps: the icon made from it on the UI thread
+    // then shares these pixels instead of keeping a converted copy beside them.
+    return QImage(QStringLiteral(":/core/assets/icons/multiresolution_regular_new.png"))
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // Waits for the work prefetchAssets started. Runs as a post routine too, so the worker is done
