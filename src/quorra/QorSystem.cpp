@@ -66,11 +66,8 @@ void logLine(const QString &text)
 // stay unavailable rather than built under any other key.
 void publishKeyStore()
 {
-    try {
-        QuorraKeys::getInstance();
+    if (QuorraKeys::findInstance())
         return;
-    } catch (const std::exception &) {
-    }
     try {
         auto keys = QuorraKeys::fromSecrets(utility::Secrets::instance());
         if (keys && keys->isLoaded())

@@ -56,15 +56,26 @@ QuorraKeys::QuorraKeys(const QString &keySetText, const QByteArray &password, co
 
 std::shared_ptr<QuorraKeys> QuorraKeys::fromSecrets(const utility::Secrets &secrets)
 {
-    try {
-        const QString keySet = secrets.secret(KEY_SET);
-        const QByteArray password = r(secrets.secret(PASSWORD_PIECE));
-        const QByteArray salt = secrets.secret(SALT).toLatin1();
-        return std::make_shared<QuorraKeys>(keySet, password, salt);
-    } catch (const utility::SecretsError &e) {
-        reportLoadFailure(QString::fromUtf8(e.what()));
+    const auto unavailable = [](const QString &why) {
+        reportLoadFailure(why);
         openPreferenceNode();
         return std::shared_ptr<QuorraKeys>(new QuorraKeys());
+    };
+    // A deployment without the keys is the usual case, found without an exception: unwinding at
+    // start reads the unwind tables all over the program.
+    try {
+        const auto keySet = secrets.findSecret(KEY_SET);
+        if (!keySet)
+            return unavailable(secrets.missingSecretText(KEY_SET));
+        const auto piece = secrets.findSecret(PASSWORD_PIECE);
+        if (!piece)
+            return unavailable(secrets.missingSecretText(PASSWORD_PIECE));
+        const auto salt = secrets.findSecret(SALT);
+        if (!salt)
+            return unavailable(secrets.missingSecretText(SALT));
+        return std::make_shared<QuorraKeys>(*keySet, r(*piece), salt->toLatin1());
+    } catch (const utility::SecretsError &e) {
+        return unavailable(QString::fromUtf8(e.what()));
     }
 }
 
@@ -74,6 +85,11 @@ std::shared_ptr<const QuorraKeys> QuorraKeys::getInstance()
     if (!keys)
         throw KeysUnavailableError("Keys Not Initialized");
     return keys;
+}
+
+std::shared_ptr<const QuorraKeys> QuorraKeys::findInstance()
+{
+    return installed().load();
 }
 
 bool QuorraKeys::install(std::shared_ptr<const QuorraKeys> keys)

@@ -44,6 +44,8 @@ public:
 
     // The installed store; KeysUnavailableError "Keys Not Initialized" when none is installed.
     static std::shared_ptr<const QuorraKeys> getInstance();
+    // The installed store, or null when none is installed.
+    static std::shared_ptr<const QuorraKeys> findInstance();
     // Installs the store once; later calls are ignored (returns whether it was installed).
     static bool install(std::shared_ptr<const QuorraKeys> keys);
     // Tests only: removes the installed store.

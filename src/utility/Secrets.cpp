@@ -275,12 +275,17 @@ QString Secrets::archivePassword()
     return QString::fromUtf8(QByteArray::fromBase64(stored.toLatin1() + "=="));
 }
 
+QString Secrets::missingSecretText(const QString& name) const
+{
+    return QString::fromStdString("The deployment value \"" + name.toStdString() + "\" is not set in " +
+                                  describe(filePath()) + "; the feature that needs it is not available");
+}
+
 QString Secrets::secret(const QString& name) const
 {
     if (auto value = lookup(name, true))
         return *value;
-    throw MissingSecretError("The deployment value \"" + name.toStdString() + "\" is not set in " +
-                             describe(filePath()) + "; the feature that needs it is not available");
+    throw MissingSecretError(missingSecretText(name).toStdString());
 }
 
 std::optional<QString> Secrets::findSetting(const QString& name) const

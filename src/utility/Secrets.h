@@ -53,6 +53,9 @@ public:
     QString secret(const QString& name) const;
     // The value, or nullopt when absent or empty; DeploymentFileError when the file is refused.
     std::optional<QString> findSecret(const QString& name) const;
+    // What secret() says of a value that is absent or empty: callers for which a missing value is
+    // the usual course (a deployment without that feature) report it without the exception.
+    QString missingSecretText(const QString& name) const;
 
     // Plain settings, same file and rules: requireSetting throws MissingSecretError, findSetting
     // returns nullopt when absent (and also when the file is missing or refused, so a feature can

@@ -159,6 +159,37 @@ TEST_F(QuorraKeysTest, MissingSecretsFailClosed)
     EXPECT_EQ(errors().size(), 1);
 }
 
+// The first value the file lacks is named, in the words of a missing deployment value.
+TEST_F(QuorraKeysTest, TheFirstMissingValueIsNamed)
+{
+    const struct
+    {
+        const char *file;
+        const char *named;
+    } cases[] = {
+        {"", "quorra.keys.keySet"},
+        {"quorra.keys.keySet=abc\n", "quorra.keys.passwordPiece"},
+        {"quorra.keys.keySet=abc\nquorra.keys.passwordPiece=cGllY2U\nquorra.keys.salt=\n", "quorra.keys.salt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.named);
+        m_console->clear();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("deployment.properties"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.file);
+        f.close();
+        ::chmod(path.toLocal8Bit().constData(), 0600);
+        const gantrel::utility::Secrets secrets(path);
+        EXPECT_FALSE(QuorraKeys::fromSecrets(secrets)->isLoaded());
+        const QStringList e = errors();
+        ASSERT_EQ(e.size(), 1);
+        EXPECT_TRUE(e[0].contains(QStringLiteral("The deployment value \"%1\" is not set in").arg(QLatin1String(c.named))))
+            << e[0].toStdString();
+    }
+}
+
 TEST_F(QuorraKeysTest, InstalledOnceAndNothingStoredInThePreferenceNode)
 {
     QuorraKeys::resetForTesting();

@@ -168,11 +168,22 @@ std::optional<QByteArray> LocalFlashReport::getKey()
         if (s.key)
             return s.key;
     }
+    // A deployment without the flash-fix values is the usual case, found without an exception:
+    // unwinding at start reads the unwind tables all over the program.
     try {
         const auto& secrets = utility::Secrets::instance();
-        const QString stored = secrets.secret(PASSWORD_SECRET);
-        const QString password = QString::fromUtf8(QByteArray::fromBase64(stored.toLatin1() + "=="));
-        const QString salt = secrets.secret(SALT_SECRET);
+        const auto missing = [&secrets](const QString& name) {
+            reportFailure(QStringLiteral("key derivation failed: ") + secrets.missingSecretText(name));
+            return std::nullopt;
+        };
+        const auto stored = secrets.findSecret(PASSWORD_SECRET);
+        if (!stored)
+            return missing(PASSWORD_SECRET);
+        const QString password = QString::fromUtf8(QByteArray::fromBase64(stored->toLatin1() + "=="));
+        const auto found = secrets.findSecret(SALT_SECRET);
+        if (!found)
+            return missing(SALT_SECRET);
+        const QString& salt = *found;
         if (salt.size() != SALT_LENGTH) {
             reportFailure(QStringLiteral("key derivation failed: the salt setting must have 32 characters"));
             return std::nullopt;

@@ -1,6 +1,8 @@
 // The flash-fix record store in a temporary folder; its sealing cross-checked with Python's
 // hashlib and the openssl command.
 #include "core/process/quorra/motorflashfix/RecordStoreFixture.h"
+#include "support/utility/CapturingConsole.h"
+#include "utility/OutputConsole.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -212,10 +214,18 @@ TEST_F(LocalFlashReportTest, SpeedPairsRoundTripAndMissingOnesGiveNothing)
 
 TEST_F(LocalFlashReportTest, MissingSettingsFailClosedAndStoreNothing)
 {
+    auto console = std::make_shared<gantrel::test::CapturingConsole>(false);
+    gantrel::utility::OutputConsole::resetForTesting();
+    gantrel::utility::OutputConsole::init(console);
     writeDeployment("archive.password=abc\n");
     LocalFlashReport::resetForTesting();
     LocalFlashReport::setUpForTesting({settingsFile(), backupFolder()}, nullptr);
     EXPECT_FALSE(LocalFlashReport::getKey());
+    // The missing value is named, as the deployment file's own message words it.
+    EXPECT_TRUE(console->standardLines().join(u'\n').contains(
+        QStringLiteral("LocalFlashReport: key derivation failed: The deployment value \"flashfix.recordStoreSalt\" is not set in")))
+        << console->standardLines().join(u'\n').toStdString();
+    gantrel::utility::OutputConsole::resetForTesting();
     LocalFlashReport::saveReport(report("DU-1", FS::INTACT, 1000), false);
     LocalFlashReport::saveMaxSpeed("DU-1", 30.0, 30.0);
     EXPECT_TRUE(LocalFlashReport::tableKeys().empty());
