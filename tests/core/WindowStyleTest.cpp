@@ -7,7 +7,6 @@
 #include "core/helpers/ui/BoxShadow.h"
 #include "support/core/ShellFixture.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QStyle>
