@@ -6,6 +6,9 @@
 // this benchmark's own binary started as a bare Qt 6 QMainWindow program ("--bare-window"),
 // timed and measured the same way. Ratios:
 // the program over the bare window (goal: start at most 3 times; memory at most 50 MiB).
+// Both windows are maximised, so both hold the X server's shared pixel buffer of a whole screen
+// (4 bytes a pixel: 8,100 KiB at 1920x1080); its size is the display's, not the program's, and
+// the counters also give each figure without it.
 // bench-links: Qt6::Widgets PkgConfig::XCB
 #include <benchmark/benchmark.h>
 
@@ -52,6 +55,27 @@ double residentKiB(qint64 pid)
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble();
     return 0;
+}
+
+// The resident part of the pixel buffers shared with the X server: a segment Xvfb hands over as
+// a memfd ("/memfd:xorg") or a System V segment the client attached ("/SYSV...").
+double displayBufferKiB(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return 0;
+    double total = 0;
+    bool shared = false;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields.at(0).contains('-') && !fields.at(0).endsWith(':')) {
+            const QByteArray name = fields.size() >= 6 ? fields.at(5) : QByteArray();
+            shared = name.startsWith("/memfd:xorg") || name.startsWith("/SYSV");
+        } else if (shared && fields.value(0) == "Rss:") {
+            total += fields.value(1).toDouble();
+        }
+    }
+    return total;
 }
 
 struct XcbDisconnect
@@ -170,6 +194,7 @@ struct Start
     bool shown = false;
     double seconds = 0;
     double rssKiB = 0;
+    double displayKiB = 0;
 };
 
 // Starts `path` with `arguments` on the display with `home` as HOME, waits for its window titled
@@ -203,8 +228,10 @@ Start launchIn(const QTemporaryDir& home, const QString& display, const QString&
         const qint64 left = kMemoryAfterMs - clock.elapsed();
         if (measureMemory && left > 0)
             QThread::msleep(static_cast<unsigned long>(left));
-        if (measureMemory)
+        if (measureMemory) {
             result.rssKiB = residentKiB(program.processId());
+            result.displayKiB = displayBufferKiB(program.processId());
+        }
         program.terminate();
     }
     if (!program.waitForFinished(5000)) {
@@ -254,6 +281,10 @@ void BM_StartToMainWindowShown(benchmark::State& state)
     state.counters["rss_5s_KiB"] = program.rssKiB;
     state.counters["bare_rss_5s_KiB"] = bare.rssKiB;
     state.counters["ratio_rss"] = bare.rssKiB > 0 ? program.rssKiB / bare.rssKiB : 0;
+    state.counters["display_buffer_KiB"] = program.displayKiB;
+    state.counters["bare_display_buffer_KiB"] = bare.displayKiB;
+    state.counters["rss_5s_without_display_KiB"] = program.rssKiB - program.displayKiB;
+    state.counters["bare_rss_5s_without_display_KiB"] = bare.rssKiB - bare.displayKiB;
 }
 BENCHMARK(BM_StartToMainWindowShown)
     ->UseManualTime()
