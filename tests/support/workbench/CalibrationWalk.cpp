@@ -83,7 +83,17 @@ void CalibrationWalk::tick()
         if (m_ticks < 6 || !stage)
             return;
         save(stage, QStringLiteral("page"));
-        if (auto* startButton = stage->findChild<QAbstractButton*>(QStringLiteral("startCalibrationBtn")))
+        auto* startButton = stage->findChild<QAbstractButton*>(QStringLiteral("startCalibrationBtn"));
+        if (startButton && !startButton->isEnabled()) {
+            // The page offers the calibration only to software after 2.22; the unit's default is 2.21.
+            utility::OutputConsole::toStandardError(
+                QStringLiteral("gantrel_workbench: START CALIBRATION is disabled: the unit's software does not support "
+                               "the calibration (run with --faults new-software)"));
+            m_timer.stop();
+            QApplication::exit(1);
+            return;
+        }
+        if (startButton)
             startButton->click();
         m_step = 1;
         m_ticks = 0;

@@ -246,8 +246,9 @@ int main(int argc, char** argv)
                                             QStringLiteral("LANGUAGE"));
     const QCommandLineOption calibrationWalkOption(
         QStringLiteral("calibration-walk"),
-        QStringLiteral("With --screenshot and the Brenna family: run a torque calibration through its page and window, save "
-                       "every screen as DIR/calibration-<n>-<screen>.png, then quit."));
+        QStringLiteral("With --screenshot, the Brenna family and --faults new-software (older software is not offered the "
+                       "calibration): run a torque calibration through its page and window, save every screen as "
+                       "DIR/calibration-<n>-<screen>.png, then quit."));
     const QCommandLineOption windowsOption(QStringLiteral("update-windows"),
                                            QStringLiteral("With --screenshot: then open the Torvel unit and battery update "
                                                           "windows, bring each pane to the front and save it as "
