@@ -68,7 +68,7 @@ double displayBufferKiB(qint64 pid)
     bool shared = false;
     for (const QByteArray& line : maps.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 5 && fields.at(0).contains('-') && !fields.at(0).endsWith(':')) {
+        if (fields.size() >= 5 && fields.at(0).contains('-')) { // a mapping's header line
             const QByteArray name = fields.size() >= 6 ? fields.at(5) : QByteArray();
             shared = name.startsWith("/memfd:xorg") || name.startsWith("/SYSV");
         } else if (shared && fields.value(0) == "Rss:") {
