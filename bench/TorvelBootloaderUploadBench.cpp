@@ -5,8 +5,13 @@
 // the same UsbHidModel, with no protocol work. Goal: within 1.25x of the floor (the counter
 // `ratio`).
 //
-// A second benchmark runs the upload against a bootloader that answers from a fixed buffer, so
-// that its allocation count is the updater's own: flashing must not allocate per packet.
+// In the same iteration, the upload and the bare round trips also run against a bootloader that
+// answers from a fixed buffer: their difference is the updater's own work (`updater_own_ms`), and
+// `without_bootloader_work_over_floor` the ratio with the simulated bootloader's own checking and
+// storing of each packet taken out.
+//
+// A second benchmark runs the upload against that fixed-answer bootloader, so that its allocation
+// count is the updater's own: flashing must not allocate per packet.
 #include "AllocationCounter.h"
 
 #include "arvion/firmwareupdate/USBFirmwareUpdater.h"
@@ -103,66 +108,6 @@ void installQuietConsole()
     gantrel::utility::OutputConsole::init(std::make_shared<QuietConsole>());
 }
 
-// The floor: the upload's report round trips over the scripted device, nothing else.
-double floorSeconds()
-{
-    auto device = std::make_shared<ScriptedHidDevice>();
-    const QByteArray blockAnswer = QByteArray::fromHex("0601fe");
-    device->setResponder([&](const QByteArray&) { device->queueReport(blockAnswer); });
-    UsbHidModel model;
-    model.setReportLength(kReportLength);
-    model.deviceConnect(device);
-    std::array<std::uint8_t, USBFirmwareUpdater::kPacketSize> packet{};
-    packet[0] = USBFirmwareUpdater::SOH;
-    std::array<std::uint8_t, UsbHidModel::kReadBufferSize> answer{};
-    const std::uint8_t eot[] = {USBFirmwareUpdater::EOT};
-
-    const auto start = std::chrono::steady_clock::now();
-    device->queueReport(QByteArray(1, 'C'));
-    benchmark::DoNotOptimize(model.deviceRead(answer));
-    for (std::size_t i = 0; i < kBlocks; ++i) {
-        model.deviceWrite(std::span<const std::uint8_t>(packet));
-        benchmark::DoNotOptimize(model.deviceRead(answer));
-    }
-    model.deviceWrite(std::span<const std::uint8_t>(eot));
-    benchmark::DoNotOptimize(model.deviceRead(answer));
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return seconds;
-}
-
-void BM_TorvelBootloaderUpload256K(benchmark::State& state)
-{
-    installQuietConsole();
-    const QByteArray image = benchImage();
-    double uploadSeconds = 0;
-    double floorTotal = 0;
-    bool ok = true;
-    for (auto _ : state) {
-        floorTotal += floorSeconds();
-
-        auto boot = std::make_shared<SimulatedTorvelBootloader>();
-        boot->setKeepPackets(false);
-        UsbHidModel hid;
-        hid.setReportLength(kReportLength);
-        hid.deviceConnect(boot);
-        const auto outcome = std::make_shared<Outcome>();
-        USBFirmwareUpdater updater(hid, image, outcome);
-        const auto start = std::chrono::steady_clock::now();
-        updater.run();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        uploadSeconds += seconds;
-        state.SetIterationTime(seconds);
-        ok = ok && outcome->complete() && boot->image() == image;
-    }
-    if (!ok)
-        state.SkipWithError("the image did not arrive whole");
-    const double n = static_cast<double>(state.iterations());
-    state.counters["upload_ms"] = benchmark::Counter(uploadSeconds / n * 1e3);
-    state.counters["floor_ms"] = benchmark::Counter(floorTotal / n * 1e3);
-    state.counters["x_floor"] = benchmark::Counter(uploadSeconds / floorTotal);
-    state.counters["ratio"] = benchmark::Counter(uploadSeconds / floorTotal);
-}
-
 // Answers every packet with its ACK and the EOT with ACK from a fixed buffer, allocating nothing.
 class FixedAnswerBootloader : public HidDevice
 {
@@ -195,6 +140,112 @@ private:
     std::array<std::uint8_t, 3> m_answer{USBFirmwareUpdater::NCG, 0, 0};
     std::size_t m_length = 1;
 };
+
+// The floor: the upload's report round trips over the scripted device, nothing else.
+double floorSeconds()
+{
+    auto device = std::make_shared<ScriptedHidDevice>();
+    const QByteArray blockAnswer = QByteArray::fromHex("0601fe");
+    device->setResponder([&](const QByteArray&) { device->queueReport(blockAnswer); });
+    UsbHidModel model;
+    model.setReportLength(kReportLength);
+    model.deviceConnect(device);
+    std::array<std::uint8_t, USBFirmwareUpdater::kPacketSize> packet{};
+    packet[0] = USBFirmwareUpdater::SOH;
+    std::array<std::uint8_t, UsbHidModel::kReadBufferSize> answer{};
+    const std::uint8_t eot[] = {USBFirmwareUpdater::EOT};
+
+    const auto start = std::chrono::steady_clock::now();
+    device->queueReport(QByteArray(1, 'C'));
+    benchmark::DoNotOptimize(model.deviceRead(answer));
+    for (std::size_t i = 0; i < kBlocks; ++i) {
+        model.deviceWrite(std::span<const std::uint8_t>(packet));
+        benchmark::DoNotOptimize(model.deviceRead(answer));
+    }
+    model.deviceWrite(std::span<const std::uint8_t>(eot));
+    benchmark::DoNotOptimize(model.deviceRead(answer));
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds;
+}
+
+// The updater's own work, apart from what the device at the other end costs: the upload against
+// the fixed-answer bootloader less the same round trips over that device with no protocol work.
+double updaterOwnSeconds(const QByteArray& image, bool& ok)
+{
+    const auto roundTrips = [](UsbHidModel& model) {
+        std::array<std::uint8_t, USBFirmwareUpdater::kPacketSize> packet{};
+        packet[0] = USBFirmwareUpdater::SOH;
+        std::array<std::uint8_t, UsbHidModel::kReadBufferSize> answer{};
+        const std::uint8_t eot[] = {USBFirmwareUpdater::EOT};
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(model.deviceRead(answer));
+        for (std::size_t i = 0; i < kBlocks; ++i) {
+            model.deviceWrite(std::span<const std::uint8_t>(packet));
+            benchmark::DoNotOptimize(model.deviceRead(answer));
+        }
+        model.deviceWrite(std::span<const std::uint8_t>(eot));
+        benchmark::DoNotOptimize(model.deviceRead(answer));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double bare = 0;
+    {
+        auto device = std::make_shared<FixedAnswerBootloader>();
+        UsbHidModel model;
+        model.setReportLength(kReportLength);
+        model.deviceConnect(device);
+        bare = roundTrips(model);
+    }
+    auto device = std::make_shared<FixedAnswerBootloader>();
+    UsbHidModel model;
+    model.setReportLength(kReportLength);
+    model.deviceConnect(device);
+    const auto outcome = std::make_shared<Outcome>();
+    USBFirmwareUpdater updater(model, image, outcome);
+    const auto start = std::chrono::steady_clock::now();
+    updater.run();
+    const double upload = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ok = ok && outcome->complete();
+    return upload - bare;
+}
+
+void BM_TorvelBootloaderUpload256K(benchmark::State& state)
+{
+    installQuietConsole();
+    const QByteArray image = benchImage();
+    double uploadSeconds = 0;
+    double floorTotal = 0;
+    double ownTotal = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        floorTotal += floorSeconds();
+        ownTotal += updaterOwnSeconds(image, ok);
+
+        auto boot = std::make_shared<SimulatedTorvelBootloader>();
+        boot->setKeepPackets(false);
+        UsbHidModel hid;
+        hid.setReportLength(kReportLength);
+        hid.deviceConnect(boot);
+        const auto outcome = std::make_shared<Outcome>();
+        USBFirmwareUpdater updater(hid, image, outcome);
+        const auto start = std::chrono::steady_clock::now();
+        updater.run();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        uploadSeconds += seconds;
+        state.SetIterationTime(seconds);
+        ok = ok && outcome->complete() && boot->image() == image;
+    }
+    if (!ok)
+        state.SkipWithError("the image did not arrive whole");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["upload_ms"] = benchmark::Counter(uploadSeconds / n * 1e3);
+    state.counters["floor_ms"] = benchmark::Counter(floorTotal / n * 1e3);
+    state.counters["x_floor"] = benchmark::Counter(uploadSeconds / floorTotal);
+    state.counters["ratio"] = benchmark::Counter(uploadSeconds / floorTotal);
+    // The simulated bootloader checks and stores every packet, which the floor's responder does
+    // not: the ratio the upload would show if it answered as cheaply.
+    state.counters["updater_own_ms"] = benchmark::Counter(ownTotal / n * 1e3);
+    state.counters["without_bootloader_work_over_floor"] = benchmark::Counter((floorTotal + ownTotal) / floorTotal);
+}
 
 void BM_TorvelBootloaderUploadAllocations(benchmark::State& state)
 {
