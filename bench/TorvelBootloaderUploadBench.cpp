@@ -141,22 +141,25 @@ private:
     std::size_t m_length = 1;
 };
 
-// The floor: the upload's report round trips over the scripted device, nothing else.
-double floorSeconds()
+// A model on `device` as the updater's is.
+void connectModel(UsbHidModel& model, const std::shared_ptr<HidDevice>& device)
 {
-    auto device = std::make_shared<ScriptedHidDevice>();
-    const QByteArray blockAnswer = QByteArray::fromHex("0601fe");
-    device->setResponder([&](const QByteArray&) { device->queueReport(blockAnswer); });
-    UsbHidModel model;
     model.setReportLength(kReportLength);
     model.deviceConnect(device);
+}
+
+// The upload's report round trips with no protocol work: the answer that opens the transfer
+// (which `prime` has the device queue), one packet and its answer per block, the EOT and its
+// answer.
+template <typename Prime>
+double roundTripSeconds(UsbHidModel& model, Prime prime)
+{
     std::array<std::uint8_t, USBFirmwareUpdater::kPacketSize> packet{};
     packet[0] = USBFirmwareUpdater::SOH;
     std::array<std::uint8_t, UsbHidModel::kReadBufferSize> answer{};
     const std::uint8_t eot[] = {USBFirmwareUpdater::EOT};
-
     const auto start = std::chrono::steady_clock::now();
-    device->queueReport(QByteArray(1, 'C'));
+    prime();
     benchmark::DoNotOptimize(model.deviceRead(answer));
     for (std::size_t i = 0; i < kBlocks; ++i) {
         model.deviceWrite(std::span<const std::uint8_t>(packet));
@@ -164,55 +167,50 @@ double floorSeconds()
     }
     model.deviceWrite(std::span<const std::uint8_t>(eot));
     benchmark::DoNotOptimize(model.deviceRead(answer));
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return seconds;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The updater's own work, apart from what the device at the other end costs: the upload against
-// the fixed-answer bootloader less the same round trips over that device with no protocol work.
-double updaterOwnSeconds(const QByteArray& image, bool& ok)
+// The upload of `image` through `model`; false in `ok` when it did not complete.
+double uploadSeconds(UsbHidModel& model, const QByteArray& image, bool& ok)
 {
-    const auto roundTrips = [](UsbHidModel& model) {
-        std::array<std::uint8_t, USBFirmwareUpdater::kPacketSize> packet{};
-        packet[0] = USBFirmwareUpdater::SOH;
-        std::array<std::uint8_t, UsbHidModel::kReadBufferSize> answer{};
-        const std::uint8_t eot[] = {USBFirmwareUpdater::EOT};
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(model.deviceRead(answer));
-        for (std::size_t i = 0; i < kBlocks; ++i) {
-            model.deviceWrite(std::span<const std::uint8_t>(packet));
-            benchmark::DoNotOptimize(model.deviceRead(answer));
-        }
-        model.deviceWrite(std::span<const std::uint8_t>(eot));
-        benchmark::DoNotOptimize(model.deviceRead(answer));
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    double bare = 0;
-    {
-        auto device = std::make_shared<FixedAnswerBootloader>();
-        UsbHidModel model;
-        model.setReportLength(kReportLength);
-        model.deviceConnect(device);
-        bare = roundTrips(model);
-    }
-    auto device = std::make_shared<FixedAnswerBootloader>();
-    UsbHidModel model;
-    model.setReportLength(kReportLength);
-    model.deviceConnect(device);
     const auto outcome = std::make_shared<Outcome>();
     USBFirmwareUpdater updater(model, image, outcome);
     const auto start = std::chrono::steady_clock::now();
     updater.run();
-    const double upload = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ok = ok && outcome->complete();
-    return upload - bare;
+    return seconds;
+}
+
+// The floor: the upload's report round trips over the scripted device, nothing else.
+double floorSeconds()
+{
+    auto device = std::make_shared<ScriptedHidDevice>();
+    const QByteArray blockAnswer = QByteArray::fromHex("0601fe");
+    device->setResponder([&](const QByteArray&) { device->queueReport(blockAnswer); });
+    UsbHidModel model;
+    connectModel(model, device);
+    return roundTripSeconds(model, [&] { device->queueReport(QByteArray(1, 'C')); });
+}
+
+// The updater's own work, apart from what the device at the other end costs: the upload against
+// the fixed-answer bootloader less the same round trips over that device with no protocol work
+// (it opens with its 'C' by itself).
+double updaterOwnSeconds(const QByteArray& image, bool& ok)
+{
+    UsbHidModel bare;
+    connectModel(bare, std::make_shared<FixedAnswerBootloader>());
+    const double roundTrips = roundTripSeconds(bare, [] {});
+    UsbHidModel model;
+    connectModel(model, std::make_shared<FixedAnswerBootloader>());
+    return uploadSeconds(model, image, ok) - roundTrips;
 }
 
 void BM_TorvelBootloaderUpload256K(benchmark::State& state)
 {
     installQuietConsole();
     const QByteArray image = benchImage();
-    double uploadSeconds = 0;
+    double uploadTotal = 0;
     double floorTotal = 0;
     double ownTotal = 0;
     bool ok = true;
@@ -223,24 +221,19 @@ void BM_TorvelBootloaderUpload256K(benchmark::State& state)
         auto boot = std::make_shared<SimulatedTorvelBootloader>();
         boot->setKeepPackets(false);
         UsbHidModel hid;
-        hid.setReportLength(kReportLength);
-        hid.deviceConnect(boot);
-        const auto outcome = std::make_shared<Outcome>();
-        USBFirmwareUpdater updater(hid, image, outcome);
-        const auto start = std::chrono::steady_clock::now();
-        updater.run();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        uploadSeconds += seconds;
+        connectModel(hid, boot);
+        const double seconds = uploadSeconds(hid, image, ok);
+        uploadTotal += seconds;
         state.SetIterationTime(seconds);
-        ok = ok && outcome->complete() && boot->image() == image;
+        ok = ok && boot->image() == image;
     }
     if (!ok)
         state.SkipWithError("the image did not arrive whole");
     const double n = static_cast<double>(state.iterations());
-    state.counters["upload_ms"] = benchmark::Counter(uploadSeconds / n * 1e3);
+    state.counters["upload_ms"] = benchmark::Counter(uploadTotal / n * 1e3);
     state.counters["floor_ms"] = benchmark::Counter(floorTotal / n * 1e3);
-    state.counters["x_floor"] = benchmark::Counter(uploadSeconds / floorTotal);
-    state.counters["ratio"] = benchmark::Counter(uploadSeconds / floorTotal);
+    state.counters["x_floor"] = benchmark::Counter(uploadTotal / floorTotal);
+    state.counters["ratio"] = benchmark::Counter(uploadTotal / floorTotal);
     // The simulated bootloader checks and stores every packet, which the floor's responder does
     // not: the ratio the upload would show if it answered as cheaply.
     state.counters["updater_own_ms"] = benchmark::Counter(ownTotal / n * 1e3);
@@ -257,8 +250,7 @@ void BM_TorvelBootloaderUploadAllocations(benchmark::State& state)
     for (auto _ : state) {
         auto boot = std::make_shared<FixedAnswerBootloader>();
         UsbHidModel hid;
-        hid.setReportLength(kReportLength);
-        hid.deviceConnect(boot);
+        connectModel(hid, boot);
         const auto outcome = std::make_shared<Outcome>();
         USBFirmwareUpdater updater(hid, image, outcome);
         const auto before = gantrel::bench::allocationCount();
