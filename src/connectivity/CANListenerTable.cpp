@@ -1,24 +1,34 @@
 #include "connectivity/CANListenerTable.h"
 
-#include <algorithm>
-
 namespace gantrel::connectivity {
 
 namespace {
 
-// Moves the entries of `listener` out of `list` into `retired`; true when any was there.
-bool takeOut(CANListenerTable::List& list, CANMessageListener* listener, CANListenerTable::Retired& retired)
+bool holds(const CANListenerTable::List& list, CANMessageListener* listener)
 {
-    const auto end = std::stable_partition(list.begin(), list.end(),
-                                           [listener](const auto& entry) { return entry->listener() != listener; });
-    if (end == list.end())
-        return false;
-    for (auto it = end; it != list.end(); ++it) {
-        (*it)->retire();
-        retired.push_back(std::move(*it));
+    return std::any_of(list.begin(), list.end(), [listener](const auto& entry) { return entry->listener() == listener; });
+}
+
+// The slot's list without the listener's entries, which are retired into `retired`; the slot is
+// emptied (list null) when nothing else is left.
+void takeOut(CANListenerTable::Slot& slot, CANMessageListener* listener, CANListenerTable::Retired& retired)
+{
+    auto rest = std::make_shared<CANListenerTable::List>();
+    rest->reserve(slot.list->size());
+    for (const auto& entry : *slot.list) {
+        if (entry->listener() == listener) {
+            entry->retire();
+            retired.push_back(entry);
+        } else {
+            rest->push_back(entry);
+        }
     }
-    list.erase(end, list.end());
-    return true;
+    slot.list = rest->empty() ? nullptr : std::shared_ptr<const CANListenerTable::List>(std::move(rest));
+}
+
+void dropEmpty(std::vector<CANListenerTable::Slot>& byId)
+{
+    std::erase_if(byId, [](const auto& slot) { return !slot.list; });
 }
 
 } // namespace
@@ -28,70 +38,86 @@ CANListenerTable::CANListenerTable()
 {
 }
 
-template <typename Change>
-void CANListenerTable::update(Change&& change)
+void CANListenerTable::publish(std::shared_ptr<const Snapshot> next)
 {
-    std::lock_guard writeLock(m_writeMutex);
-    auto next = std::make_shared<Snapshot>(*snapshot());
-    if (!change(*next))
-        return;
-    const bool none = std::all_of(next->lists.begin(), next->lists.end(),
-                                  [](const auto& idAndList) { return idAndList.second.empty(); });
-    std::shared_ptr<const Snapshot> published = std::move(next);
+    const bool none = next->byId.empty();
     std::lock_guard lock(m_mutex);
     m_empty.store(none, std::memory_order_release);
-    m_current.swap(published);
+    m_current.swap(next);
     m_version.fetch_add(1, std::memory_order_release);
-    // `published` now holds the old table; it is freed here or by the last reader still using it.
+    // `next` now holds the old table; it is freed here or by the last reader still using it.
 }
 
 void CANListenerTable::add(CANMessageListener* listener, std::int32_t id)
 {
     if (!listener)
         return;
-    update([&](Snapshot& table) {
-        List& list = table.lists[id];
-        if (std::any_of(list.begin(), list.end(), [listener](const auto& e) { return e->listener() == listener; }))
-            return false;
-        list.push_back(std::make_shared<Entry>(listener));
-        return true;
-    });
+    std::lock_guard writeLock(m_writeMutex);
+    const auto current = snapshot();
+    const auto& byId = current->byId;
+    const auto at = current->lowerBound(id);
+    const bool present = at != byId.end() && at->id == id;
+    if (present && holds(*at->list, listener))
+        return;
+    auto list = std::make_shared<List>();
+    if (present) {
+        list->reserve(at->list->size() + 1);
+        *list = *at->list;
+    }
+    list->push_back(std::make_shared<Entry>(listener));
+    auto next = std::make_shared<Snapshot>();
+    next->byId.reserve(byId.size() + (present ? 0 : 1));
+    next->byId.assign(byId.begin(), at);
+    next->byId.push_back(Slot{id, std::move(list)});
+    next->byId.insert(next->byId.end(), present ? at + 1 : at, byId.end());
+    publish(std::move(next));
 }
 
 CANListenerTable::Retired CANListenerTable::remove(CANMessageListener* listener, std::int32_t id)
 {
     Retired retired;
-    update([&](Snapshot& table) {
-        const auto it = table.lists.find(id);
-        return it != table.lists.end() && takeOut(it->second, listener, retired);
-    });
+    std::lock_guard writeLock(m_writeMutex);
+    const auto current = snapshot();
+    const auto& byId = current->byId;
+    const auto at = current->lowerBound(id);
+    if (at == byId.end() || at->id != id || !holds(*at->list, listener))
+        return retired;
+    auto next = std::make_shared<Snapshot>(*current);
+    takeOut(next->byId[static_cast<std::size_t>(at - byId.begin())], listener, retired);
+    dropEmpty(next->byId);
+    publish(std::move(next));
     return retired;
 }
 
 CANListenerTable::Retired CANListenerTable::removeEverywhere(CANMessageListener* listener)
 {
     Retired retired;
-    update([&](Snapshot& table) {
-        bool changed = false;
-        for (auto& [id, list] : table.lists)
-            changed = takeOut(list, listener, retired) || changed;
-        return changed;
-    });
+    std::lock_guard writeLock(m_writeMutex);
+    const auto current = snapshot();
+    // A listener registered nowhere changes nothing: no table is built.
+    if (std::none_of(current->byId.begin(), current->byId.end(),
+                     [listener](const Slot& slot) { return holds(*slot.list, listener); }))
+        return retired;
+    auto next = std::make_shared<Snapshot>(*current);
+    for (auto& slot : next->byId)
+        if (holds(*slot.list, listener))
+            takeOut(slot, listener, retired);
+    dropEmpty(next->byId);
+    publish(std::move(next));
     return retired;
 }
 
 CANListenerTable::Retired CANListenerTable::clear()
 {
     Retired retired;
-    update([&](Snapshot& table) {
-        for (auto& [id, list] : table.lists)
-            for (auto& entry : list) {
-                entry->retire();
-                retired.push_back(std::move(entry));
-            }
-        table.lists.clear();
-        return true;
-    });
+    std::lock_guard writeLock(m_writeMutex);
+    const auto current = snapshot();
+    for (const auto& slot : current->byId)
+        for (const auto& entry : *slot.list) {
+            entry->retire();
+            retired.push_back(entry);
+        }
+    publish(std::make_shared<const Snapshot>());
     return retired;
 }
 

@@ -2,16 +2,18 @@
 // Listener lists of one direction of a CANif, keyed by CAN identifier (CANif::ALL_IDS for the
 // catch-all list). Copy-on-write: a change builds a new table; readers take the current table
 // as an immutable snapshot (a shared_ptr copy, no allocation), so deliveries never see a list
-// change under them and adding or removing listeners never waits for a delivery.
+// change under them and adding or removing listeners never waits for a delivery. The lists
+// themselves are immutable and shared between tables: a change copies the table's sorted
+// index of them and rebuilds only the lists it changes.
 //
 // Each registration is an Entry. A removal marks its entries retired at once, so a delivery
 // still iterating an older snapshot skips them; whoever removed them can then wait until calls
 // already under way have ended (CANif keeps, per dispatcher thread, the entry it is calling).
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 namespace gantrel::connectivity {
@@ -45,14 +47,25 @@ public:
     // The entries a change retired, for the caller to wait on.
     using Retired = std::vector<EntryPtr>;
 
+    struct Slot
+    {
+        std::int32_t id;
+        std::shared_ptr<const List> list; // never empty
+    };
     struct Snapshot
     {
-        std::unordered_map<std::int32_t, List> lists;
+        std::vector<Slot> byId; // ascending
+        // The first slot whose id is not below `id`.
+        std::vector<Slot>::const_iterator lowerBound(std::int32_t id) const noexcept
+        {
+            return std::lower_bound(byId.begin(), byId.end(), id,
+                                    [](const Slot& slot, std::int32_t key) { return slot.id < key; });
+        }
         // The list under the id, or nullptr.
         const List* find(std::int32_t id) const noexcept
         {
-            const auto it = lists.find(id);
-            return it == lists.end() ? nullptr : &it->second;
+            const auto it = lowerBound(id);
+            return it != byId.end() && it->id == id ? it->list.get() : nullptr;
         }
     };
 
@@ -76,8 +89,8 @@ public:
     bool empty() const noexcept { return m_empty.load(std::memory_order_acquire); }
 
 private:
-    template <typename Change>
-    void update(Change&& change);
+    // Publishes `next` as the current table.
+    void publish(std::shared_ptr<const Snapshot> next);
 
     mutable std::mutex m_mutex; // guards the pointer swap only
     std::mutex m_writeMutex;    // serialises changes
