@@ -145,11 +145,13 @@ void ComponentLogReader::storeChunk(std::span<const std::uint8_t> frame)
 {
     const std::size_t index = frame[0] | frame[1] << 8;
     const std::span<const std::uint8_t> data = frame.subspan(2, ChunkSize);
+    // Read before the lock: the dispatcher threads delivering the next chunks wait for it.
+    const auto now = std::chrono::steady_clock::now();
     {
         std::lock_guard lock(m_mutex);
         if (!m_listening)
             return; // after the read: never counts
-        m_lastFrame = std::chrono::steady_clock::now();
+        m_lastFrame = std::max(m_lastFrame, now);
         ++m_store.frames;
         if (m_storing)
             ++m_store.transferFrames;
@@ -186,10 +188,13 @@ void ComponentLogReader::storeChunk(std::span<const std::uint8_t> frame)
                 ++store.receivedCount;
             }
         }
-        if (!store.thisTransfer[index]) {
-            store.thisTransfer[index] = 1;
-            ++store.transferCount;
-        }
+        if (store.thisTransfer[index])
+            return;
+        store.thisTransfer[index] = 1;
+        // Only the chunk that completes the transfer wakes the reader: a wake-up per chunk
+        // would make it contend for the lock with the delivery of the next one.
+        if (++store.transferCount < store.transferExpected)
+            return;
     }
     m_arrived.notify_all();
 }
@@ -215,6 +220,7 @@ void ComponentLogReader::readBlockChunks(std::uint16_t blockIndex, std::size_t t
         std::lock_guard lock(m_mutex);
         std::fill(m_store.thisTransfer.begin(), m_store.thisTransfer.end(), 0);
         m_store.transferCount = 0;
+        m_store.transferExpected = expected;
         m_store.transferFrames = 0;
         const auto ask = [&](std::size_t i) {
             m_store.wanted[i] = 1;

@@ -129,6 +129,7 @@ private:
         std::vector<std::uint8_t> thisTransfer; // 1: arrived during the transfer under way
         std::size_t receivedCount = 0;
         std::size_t transferCount = 0;
+        std::size_t transferExpected = 0; // indexes the transfer under way waits for
         std::size_t frames = 0;     // chunk frames since the read began
         std::size_t transferFrames = 0; // chunk frames during the transfer under way
         bool differing = false;     // an index came with two different contents
