@@ -59,11 +59,7 @@ void CANListenerTable::add(CANMessageListener* listener, std::int32_t id)
     const bool present = at != byId.end() && at->id == id;
     if (present && holds(*at->list, listener))
         return;
-    auto list = std::make_shared<List>();
-    if (present) {
-        list->reserve(at->list->size() + 1);
-        *list = *at->list;
-    }
+    auto list = present ? std::make_shared<List>(*at->list) : std::make_shared<List>();
     list->push_back(std::make_shared<Entry>(listener));
     auto next = std::make_shared<Snapshot>();
     next->byId.reserve(byId.size() + (present ? 0 : 1));
