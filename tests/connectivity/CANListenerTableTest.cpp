@@ -1,5 +1,5 @@
 #include "connectivity/CANListenerTable.h"
-#include "connectivity/CANMessageListener.h"
+#include "support/connectivity/RecordingListener.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +9,10 @@
 #include <vector>
 
 using gantrel::connectivity::CANListenerTable;
-using gantrel::connectivity::CANMessage;
 using gantrel::connectivity::CANMessageListener;
+using Listener = gantrel::test::RecordingListener;
 
 namespace {
-
-class Listener : public CANMessageListener
-{
-public:
-    void receiveCANMessage(const CANMessage&) override {}
-};
 
 // The listeners of the id's list in the table, in order; empty when the id has no list.
 std::vector<CANMessageListener*> listenersOf(const CANListenerTable::Snapshot& table, std::int32_t id)
