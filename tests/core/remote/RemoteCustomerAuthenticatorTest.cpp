@@ -87,6 +87,11 @@ TEST_F(RemoteCustomerAuthenticatorTest, AWholeSessionFromLoggingInToTheSessionSo
     EXPECT_FALSE(m_client->parasiteCAN()->isRelayActive());
     EXPECT_FALSE(m_client->parasiteSerialDevice()->isRelayActive());
 
+    // The client stores a state before its listener hears it: wait until the end was heard.
+    ASSERT_TRUE(eventually([&] {
+        const auto heard = states();
+        return !heard.empty() && heard.back() == ClientState::LOGGED_IN;
+    }));
     const auto seen = states();
     const std::vector<ClientState> expectedStart{ClientState::LOGGING_IN, ClientState::LOGGED_IN,
                                                  ClientState::WAITING_CLIENT_APPROVAL};
