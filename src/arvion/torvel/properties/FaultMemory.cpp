@@ -24,28 +24,40 @@ bool sendsWideLayout(double softwareVersion)
     return ArvionModule::isAtLeast(softwareVersion, 2, 21);
 }
 
-// The fault of a layout that holds N bytes (the narrow one, or the wide one with the high bytes
-// of number and count), decoded as it is converted to a Fault: emplace_back(DecodedFault{...})
+// The number and count of a layout that holds N bytes (the narrow one, or the wide one with their
+// high bytes).
+template <std::size_t N>
+std::int32_t faultNumberOf(const AnswerReader::Fitted<N>& r)
+{
+    if constexpr (N >= FaultMemory::kWidePayloadSize)
+        return r.template u8<43>() + 256 * r.template u8<44>();
+    return r.template u8<43>();
+}
+
+template <std::size_t N>
+std::int32_t faultCountOf(const AnswerReader::Fitted<N>& r)
+{
+    if constexpr (N >= FaultMemory::kWidePayloadSize)
+        return r.template u8<42>() + 256 * r.template u8<45>();
+    return r.template u8<42>();
+}
+
+// The fault of such a layout, decoded as it is converted to a Fault: emplace_back(DecodedFault{...})
 // builds it in its place, so no decoded fault is copied or cleared first.
 template <std::size_t N>
 struct DecodedFault {
     const AnswerReader::Fitted<N>& r;
 
-    operator Fault() const
+    [[gnu::always_inline]] operator Fault() const
     {
-        std::int32_t count = r.template u8<42>();
-        std::int32_t number = r.template u8<43>();
-        if constexpr (N >= FaultMemory::kWidePayloadSize) {
-            count += 256 * r.template u8<45>();
-            number += 256 * r.template u8<44>();
-        }
         // In the order of Fault's members.
-        return Fault{number, count, r.template u8<0>(), r.template s8<1>(), r.template s8<2>(), r.template s8<3>(),
-                     r.template u16<4>(), r.template u16<6>(), r.template u8<8>(), r.template u8<9>(),
-                     r.template u8<10>(), r.template u16<11>(), r.template s16<13>(), r.template u16<15>(),
-                     r.template u8<17>(), r.template u16<18>(), r.template u16<20>(), r.template u8<22>(),
-                     r.template u16<23>(), r.template u16<25>(), r.template u8<27>(), r.template s16<28>(),
-                     r.template u16<30>(), r.template s16<32>(), r.template u32<34>(), r.template u32<38>()};
+        return Fault{faultNumberOf(r), faultCountOf(r), r.template u8<0>(), r.template s8<1>(), r.template s8<2>(),
+                     r.template s8<3>(), r.template u16<4>(), r.template u16<6>(), r.template u8<8>(),
+                     r.template u8<9>(), r.template u8<10>(), r.template u16<11>(), r.template s16<13>(),
+                     r.template u16<15>(), r.template u8<17>(), r.template u16<18>(), r.template u16<20>(),
+                     r.template u8<22>(), r.template u16<23>(), r.template u16<25>(), r.template u8<27>(),
+                     r.template s16<28>(), r.template u16<30>(), r.template s16<32>(), r.template u32<34>(),
+                     r.template u32<38>()};
     }
 };
 
@@ -87,11 +99,22 @@ bool FaultMemory::decode(std::span<const std::uint8_t> payload, double softwareV
     return withLayout(payload, softwareVersion, [this](const auto& layout) {
         if (m_anySubscriber.load(std::memory_order_acquire)) {
             addFault(faultOf(layout));
-        } else {
-            fileDecoded([&](std::vector<Fault>& into) -> Fault& {
-                return into.emplace_back(DecodedFault<std::decay_t<decltype(layout)>::kSize>{layout});
-            });
+            return;
         }
+        const std::int32_t number = faultNumberOf(layout);
+        const std::int32_t count = faultCountOf(layout);
+        {
+            std::lock_guard lock(m_mutex);
+            // A fault in number order is decoded in place at the end; one out of order is filed
+            // by number.
+            if (m_faults.empty() || m_faults.back().faultNumber < number)
+                m_faults.emplace_back(DecodedFault<std::decay_t<decltype(layout)>::kSize>{layout});
+            else
+                fileLocked(faultOf(layout));
+            // Release: a reader that sees the count sees the fault filed with it.
+            m_numberOfFaults.store(count, std::memory_order_release);
+        }
+        fireChanged();
     });
 }
 
@@ -119,26 +142,6 @@ void FaultMemory::addFault(const Fault& fault)
     if (subscribers)
         for (const auto& s : *subscribers)
             s->faultReceived(fault);
-    fireChanged();
-}
-
-template <typename Append>
-void FaultMemory::fileDecoded(const Append& append)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        // Decoded in place at the end, where a fault in number order stays; one out of order is
-        // taken out again and filed by number.
-        const Fault& fault = append(m_faults);
-        const std::int32_t count = fault.faultCount;
-        if (m_faults.size() > 1 && !(m_faults[m_faults.size() - 2].faultNumber < fault.faultNumber)) {
-            const Fault late = fault;
-            m_faults.pop_back();
-            fileLocked(late);
-        }
-        // Release: a reader that sees the count sees the fault filed with it.
-        m_numberOfFaults.store(count, std::memory_order_release);
-    }
     fireChanged();
 }
 

@@ -55,10 +55,6 @@ private:
     using Subscribers = std::vector<std::shared_ptr<FaultSubscriber>>;
     // Under m_mutex: files the fault in number order.
     void fileLocked(const Fault& fault);
-    // addFault, without subscribers, for a fault that append(m_faults) decodes onto the end under
-    // the lock.
-    template <typename Append>
-    void fileDecoded(const Append& append);
 
     mutable std::mutex m_mutex;
     // By fault number, ascending. Emptying keeps the capacity, so a read-out that follows
