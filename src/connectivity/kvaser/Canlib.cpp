@@ -35,7 +35,7 @@ std::string Canlib::defaultFileName()
 std::shared_ptr<Canlib> Canlib::load(const std::string& fileName)
 {
     std::shared_ptr<Canlib> library(new Canlib());
-    library->m_library = SharedLibrary::open<CanlibException>(fileName, "CANlib cannot be loaded: ");
+    library->m_library = utility::SharedLibrary::open<CanlibException>(fileName, "CANlib cannot be loaded: ");
     const auto& lib = library->m_library;
     auto& api = library->m_api;
     lib.bind<CanlibException>("canInitializeLibrary", api.initializeLibrary, kLibraryLabel);

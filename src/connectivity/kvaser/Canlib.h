@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connectivity/SharedLibrary.h"
+#include "utility/SharedLibrary.h"
 
 #include <memory>
 #include <string>
@@ -66,7 +66,7 @@ public:
 private:
     Canlib() = default;
 
-    SharedLibrary m_library;
+    utility::SharedLibrary m_library;
     ICanlib m_api;
 };
 

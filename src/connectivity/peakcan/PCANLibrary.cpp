@@ -33,7 +33,7 @@ std::string PCANLibrary::defaultFileName()
 std::shared_ptr<PCANLibrary> PCANLibrary::load(const std::string& fileName)
 {
     std::shared_ptr<PCANLibrary> library(new PCANLibrary());
-    library->m_library = SharedLibrary::open<PeakError>(fileName, "PCAN-Basic library cannot be loaded: ");
+    library->m_library = utility::SharedLibrary::open<PeakError>(fileName, "PCAN-Basic library cannot be loaded: ");
     const auto& lib = library->m_library;
     lib.bind<PeakError>("CAN_Initialize", library->m_initialize, kLibraryLabel);
     lib.bind<PeakError>("CAN_InitializeFD", library->m_initializeFD, kLibraryLabel);

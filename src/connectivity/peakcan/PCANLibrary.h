@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connectivity/SharedLibrary.h"
+#include "utility/SharedLibrary.h"
 #include "connectivity/peakcan/CANChannelInformation.h"
 #include "connectivity/peakcan/CANMsg.h"
 #include "connectivity/peakcan/CANMsgFD.h"
@@ -78,7 +78,7 @@ public:
 private:
     PCANLibrary() = default;
 
-    SharedLibrary m_library;
+    utility::SharedLibrary m_library;
     InitializeFn m_initialize = nullptr;
     InitializeFDFn m_initializeFD = nullptr;
     UninitializeFn m_uninitialize = nullptr;

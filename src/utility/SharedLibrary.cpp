@@ -1,8 +1,8 @@
-#include "connectivity/SharedLibrary.h"
+#include "utility/SharedLibrary.h"
 
 #include <dlfcn.h>
 
-namespace gantrel::connectivity {
+namespace gantrel::utility {
 
 SharedLibrary::~SharedLibrary() { close(); }
 
@@ -45,4 +45,4 @@ void SharedLibrary::close()
     m_handle = nullptr;
 }
 
-} // namespace gantrel::connectivity
+} // namespace gantrel::utility

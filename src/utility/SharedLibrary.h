@@ -3,11 +3,12 @@
 #include <string>
 #include <utility>
 
-namespace gantrel::connectivity {
+namespace gantrel::utility {
 
 // A shared library opened with dlopen, closed again when the last owner lets it go. Vendor
-// bindings (CANlib, PCAN-Basic) open one and bind the few calls they need; failures are thrown
-// as the caller's own error type so each binding keeps its messages.
+// bindings (CANlib, PCAN-Basic) and the system libraries opened on first use (libcrypto, libzip)
+// open one and bind the few calls they need; failures are thrown as the caller's own error type
+// so each binding keeps its messages.
 class SharedLibrary {
 public:
     SharedLibrary() = default;
@@ -39,6 +40,15 @@ public:
             throw Error(libraryLabel + " " + m_fileName + " lacks " + name);
     }
 
+    // The exported function `name` as a pointer of type Fn; throws as bind does.
+    template <typename Error, typename Fn>
+    Fn function(const char* name, const std::string& libraryLabel) const
+    {
+        Fn target = nullptr;
+        bind<Error>(name, target, libraryLabel);
+        return target;
+    }
+
     bool isOpen() const { return m_handle != nullptr; }
     const std::string& fileName() const { return m_fileName; }
 
@@ -51,4 +61,4 @@ private:
     std::string m_fileName;
 };
 
-} // namespace gantrel::connectivity
+} // namespace gantrel::utility
