@@ -1,6 +1,6 @@
 // Small parts the window's own style sheet paints by their names (they carry no sheet of their
 // own, which would give each one a style and caches of its own): a drop shadow's hairline edge
-// and a side-menu entry's notice badge.
+// and a side-menu entry's notice badge, a red circle.
 #include "core/ServiceGantrelApp.h"
 #include "core/SideMenuHandle.h"
 #include "core/helpers/Utilities.h"
@@ -60,7 +60,7 @@ TEST_F(WindowStyleTest, TheShadowBoxEdgeIsDrawnByItsName)
     EXPECT_EQ(named.pixel(named.width() / 2, middle), unnamed.pixel(unnamed.width() / 2, middle));
 }
 
-TEST_F(WindowStyleTest, TheMenuBadgeIsARedDot)
+TEST_F(WindowStyleTest, TheMenuBadgeIsARedCircle)
 {
     auto* handle = new core::SideMenuHandle(QStringLiteral("sync"), QStringLiteral("FIRMWARE UPDATE"), &m_window);
     handle->resize(300, 40);
@@ -72,6 +72,12 @@ TEST_F(WindowStyleTest, TheMenuBadgeIsARedDot)
     const QImage dot = drawn(badge);
     ASSERT_EQ(dot.size(), QSize(12, 12));
     EXPECT_EQ(QColor(dot.pixel(6, 6)), QColor(QStringLiteral("#D32F2F")));
+    // A circle of radius 6: in the entry as drawn, its box's corners show what lies behind.
+    const QImage entry = handle->grab().toImage();
+    const QPoint at = badge->mapTo(handle, QPoint(0, 0));
+    EXPECT_EQ(QColor(entry.pixel(at + QPoint(6, 6))), QColor(QStringLiteral("#D32F2F")));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(11, 0), QPoint(0, 11), QPoint(11, 11)})
+        EXPECT_NE(QColor(entry.pixel(at + corner)), QColor(QStringLiteral("#D32F2F"))) << corner.x() << "," << corner.y();
     badge->setObjectName(QStringLiteral("unnamedBadge"));
     EXPECT_NE(QColor(drawn(badge).pixel(6, 6)), QColor(QStringLiteral("#D32F2F")));
 }
