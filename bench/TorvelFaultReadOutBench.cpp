@@ -112,6 +112,6 @@ void BM_TorvelFaultReadOut1000(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TorvelFaultReadOut1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Repetitions(2);
+BENCHMARK(BM_TorvelFaultReadOut1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Repetitions(5);
 
 BENCHMARK_MAIN();

@@ -115,6 +115,6 @@ void BM_TorvelLiveDataOverLink(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TorvelLiveDataOverLink)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Repetitions(2);
+BENCHMARK(BM_TorvelLiveDataOverLink)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Repetitions(5);
 
 BENCHMARK_MAIN();
