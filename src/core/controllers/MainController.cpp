@@ -66,6 +66,9 @@ MainController::MainController()
 
 MainController::~MainController()
 {
+    // The families' connection watches run on their systems' threads and reach this controller
+    // through it: they end before any of it goes, not in the base's destructor.
+    stopObserving();
     {
         // A provider copied by a process before this point answers "absent" from now on.
         std::lock_guard lock(m_contextAnchor->mutex);
