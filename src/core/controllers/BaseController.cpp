@@ -60,7 +60,7 @@ BaseController::BaseController() : m_observerHandle(std::make_shared<ObserverHan
 
 BaseController::~BaseController()
 {
-    m_observerHandle->detach();
+    stopDeliveries();
 }
 
 void BaseController::initialize(const QString& location, const helpers::BundlePtr& resources)
@@ -102,9 +102,14 @@ void BaseController::dropSubscriptions()
         observable->removePropertyChangeListener(m_observerHandle.get());
 }
 
-void BaseController::stopObserving()
+void BaseController::stopDeliveries()
 {
     m_observerHandle->detach();
+}
+
+void BaseController::stopObserving()
+{
+    stopDeliveries();
     unLoad();
     // Also for controllers whose onUnLoad refuses (the windows): nothing stays registered.
     dropSubscriptions();

@@ -129,6 +129,9 @@ protected:
     // no action runs afterwards. For destructors of controllers whose actions use members of
     // their own, which go before this base does.
     void stopObserving();
+    // Only the first half of stopObserving: no action runs from now on (a delivery in flight is
+    // waited out), and nothing is asked of the observables, which need not be alive any more.
+    void stopDeliveries();
     // Drops every subscription now, whatever onUnLoad answers (a window that closes); a
     // delivery already running on another thread may still finish.
     void dropSubscriptions();

@@ -66,9 +66,10 @@ MainController::MainController()
 
 MainController::~MainController()
 {
-    // The families' connection watches run on their systems' threads and reach this controller
-    // through it: they end before any of it goes, not in the base's destructor.
-    stopObserving();
+    // The families' watches (connections, the flash fix) run on their systems' threads and
+    // reach this controller: they end before any of it goes, not in the base's destructor. Only
+    // the deliveries stop: a watched process may be gone already.
+    stopDeliveries();
     {
         // A provider copied by a process before this point answers "absent" from now on.
         std::lock_guard lock(m_contextAnchor->mutex);

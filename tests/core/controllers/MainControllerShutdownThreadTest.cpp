@@ -1,7 +1,7 @@
 // The main window's end while its device systems report from their own threads: each family
 // follows its system's connection, the systems keep reporting while the controller goes, and no
-// report reaches what is left of the controller (under UBSan a report that did would be a
-// downcast of a half-destroyed object; under TSan a race with its destruction).
+// report reaches what is left of the controller. A report that did is a downcast of a
+// half-destroyed object, which UBSan reports (the ASan/UBSan pass) in nearly every run.
 #include "TestMainControllers.h"
 
 #include "arvion/torvel/Torvel.h"

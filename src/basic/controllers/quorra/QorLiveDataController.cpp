@@ -114,6 +114,7 @@ QorLiveDataController::QorLiveDataController() = default;
 
 QorLiveDataController::~QorLiveDataController()
 {
+    stopObserving(); // no report of the system's threads reaches the page once its members start to go
     // Subscriptions hold this page as owner; drop them before the page goes.
     for (quorra::QuorraModule* module : std::initializer_list<quorra::QuorraModule*>{
              m_battery.get(), m_motor.get(), m_torqueSensor.get(), m_display.get()})

@@ -175,6 +175,7 @@ QorProductInformationDataController::QorProductInformationDataController() = def
 
 QorProductInformationDataController::~QorProductInformationDataController()
 {
+    stopObserving(); // no report of the system's threads reaches the page once its members start to go
     if (m_report)
         m_report->requestStop();
     if (m_reportDialog)

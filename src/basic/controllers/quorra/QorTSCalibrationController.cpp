@@ -74,6 +74,7 @@ QorTSCalibrationController::QorTSCalibrationController()
 
 QorTSCalibrationController::~QorTSCalibrationController()
 {
+    stopObserving(); // no report of the system's threads reaches the page once its members start to go
     if (m_motor)
         m_motor->removeAllSubscribers(this);
 }

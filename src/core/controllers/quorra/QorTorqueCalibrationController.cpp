@@ -96,6 +96,9 @@ QorTorqueCalibrationController::~QorTorqueCalibrationController()
         m_process->destroy();
     }
     stopFocusTask();
+    // From here on the stopped process's reports reach the window no more: it is still held,
+    // so its observation can be taken off it.
+    stopObserving();
     // The last hold on a stopped process joins its worker: that happens on the shared pool.
     if (m_process)
         QThreadPool::globalInstance()->start([process = std::move(m_process)]() mutable { process.reset(); });
