@@ -168,6 +168,28 @@ void waitForAssetLoads()
         load.wait();
 }
 
+// Where the helpers below the hub read texts, the role and the pop-ups' host.
+void installHubSources()
+{
+    helpers::Utilities::setBundleSources(
+        [] {
+            auto main = ServiceGantrelApp::getMainController();
+            return main ? main->getBundle() : helpers::BundlePtr();
+        },
+        [] { return ServiceGantrelApp::getCoreBundle(); });
+    // The pop-ups follow the user's animation switch and open over the main window's root
+    // stack; the value texts follow the role.
+    helpers::popups::PopUpHost::setAnimationSource([] {
+        const auto settings = ServiceGantrelApp::getSettings();
+        return settings ? settings->isAnimation() : true;
+    });
+    helpers::popups::PopUpHost::setRootStackSource([]() -> QWidget* {
+        const auto main = ServiceGantrelApp::getMainController();
+        return main ? main->getRootStack() : nullptr;
+    });
+    helpers::Utilities::setRoleSource([] { return ServiceGantrelApp::getRole(); });
+}
+
 // Class initialisation: platform logging (records as bare message, a blank and a line end).
 void classInit()
 {
@@ -175,23 +197,7 @@ void classInit()
     std::call_once(once, [] {
         initCoreResources();
         qInstallMessageHandler(&messageHandler);
-        helpers::Utilities::setBundleSources(
-            [] {
-                auto main = ServiceGantrelApp::getMainController();
-                return main ? main->getBundle() : helpers::BundlePtr();
-            },
-            [] { return ServiceGantrelApp::getCoreBundle(); });
-        // The pop-ups follow the user's animation switch and open over the main window's root
-        // stack; the value texts follow the role.
-        helpers::popups::PopUpHost::setAnimationSource([] {
-            const auto settings = ServiceGantrelApp::getSettings();
-            return settings ? settings->isAnimation() : true;
-        });
-        helpers::popups::PopUpHost::setRootStackSource([]() -> QWidget* {
-            const auto main = ServiceGantrelApp::getMainController();
-            return main ? main->getRootStack() : nullptr;
-        });
-        helpers::Utilities::setRoleSource([] { return ServiceGantrelApp::getRole(); });
+        installHubSources();
     });
 }
 
@@ -923,6 +929,7 @@ void ServiceGantrelApp::setSupportedProductFamiliesForTesting(QList<ProductFamil
 void ServiceGantrelApp::resetForTesting()
 {
     classInit();
+    installHubSources(); // a test may have replaced them
     std::lock_guard lock(hub().mutex);
     Hub& h = hub();
     h.edition.reset();

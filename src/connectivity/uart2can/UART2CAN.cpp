@@ -32,14 +32,8 @@ UART2CAN::UART2CAN(std::shared_ptr<SerialDevice> device)
 }
 
 UART2CAN::UART2CAN(std::shared_ptr<SerialDevice> device, Timings timings)
-    : m_timings(timings)
-    , m_receiver({[this](std::span<const std::uint8_t> body) { parseData(body); },
-                  [](std::span<const std::uint8_t> dropped) {
-                      ConsoleLine::message() << "UART2CAN: frame longer than " << dropped.size() << " bytes dropped";
-                  }})
-    , m_device(std::move(device))
-    , m_serialNumber(m_device ? m_device->getSerialNumber() : std::string())
-    , m_pacer(m_timings.sendSpacing)
+    : EscapedSerialBridge(std::move(device), timings.sendSpacing, "UART2CAN", ConsoleLine::Kind::Message)
+    , m_timings(timings)
 {
     connect();
 }
@@ -49,21 +43,13 @@ UART2CAN::~UART2CAN()
     disconnect();
 }
 
-void UART2CAN::connect()
-{
-    if (m_device && m_device->isConnected()) {
-        m_device->addObserver(this);
-        m_attached.store(true);
-    }
-}
-
 bool UART2CAN::test()
 {
-    if (!m_device || !m_device->isConnected())
+    if (!isConnected())
         return false;
     for (int attempt = 0; attempt < m_timings.echoAttempts; ++attempt) {
         m_echo.arm(); // an answer that beats the wait is kept
-        if (!m_device->writeBytes(std::span<const std::uint8_t>(kEchoFrame)))
+        if (!device()->writeBytes(std::span<const std::uint8_t>(kEchoFrame)))
             return false;
         if (m_echo.awaitResult(m_timings.echoTimeout).value_or(false))
             return true;
@@ -96,47 +82,12 @@ bool UART2CAN::writeImpl(const CANMessage& message)
     const std::size_t length = encode(message, frame);
     if (length == 0)
         return false; // an id or length the bridge cannot carry
-    return m_pacer.paced([&] {
-        if (!m_device->writeBytes(std::span<const std::uint8_t>(frame, length)))
-            return false;
-        dispatchOutgoing(CANMessage(message.getId(), message.getData()));
-        return true;
-    });
-}
-
-bool UART2CAN::disconnect()
-{
-    if (m_device) {
-        m_attached.store(false);
-        // Also when a loss notice detached us already: removeObserver returns once a notice
-        // still running on the device's thread (perhaps the one that called this) has ended,
-        // so the receiver is no longer fed and this object is no longer in use there.
-        m_device->removeObserver(this);
-    }
-    std::lock_guard lock(m_resetMutex); // disconnect may run on two threads at once
-    m_receiver.reset();
-    return true;
-}
-
-bool UART2CAN::isConnected() const
-{
-    return m_device && m_device->isConnected();
+    return writeFrame(std::span<const std::uint8_t>(frame, length), message);
 }
 
 std::string UART2CAN::toString() const
 {
-    return "Display: " + m_serialNumber;
-}
-
-void UART2CAN::handleData(std::span<const std::uint8_t> chunk)
-{
-    m_receiver.feed(chunk);
-}
-
-void UART2CAN::handleState(bool connected)
-{
-    if (!connected)
-        disconnect();
+    return "Display: " + serialNumber();
 }
 
 void UART2CAN::parseData(std::span<const std::uint8_t> body)

@@ -5,24 +5,18 @@
 //
 // Receiving runs on the serial device's updater thread and does not allocate per frame; a body
 // that is too long, too short or fails its check is dropped with one console line.
-#include "connectivity/CANif.h"
-#include "connectivity/SendPacer.h"
-#include "connectivity/SerialDevice.h"
-#include "connectivity/SerialDeviceObserver.h"
-#include "connectivity/uart2can/EscapedFrameReceiver.h"
+#include "connectivity/uart2can/EscapedSerialBridge.h"
 #include "utility/RepeatableCountDownLatch.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 
 namespace gantrel::connectivity::uart2can {
 
-class UART2CAN : public CANif, public SerialDeviceObserver
+class UART2CAN : public EscapedSerialBridge
 {
 public:
     // Framing bytes.
@@ -47,27 +41,19 @@ public:
     UART2CAN(std::shared_ptr<SerialDevice> device, Timings timings);
     ~UART2CAN() override;
 
-    // Attaches to the device's observers when it is connected.
-    void connect();
     // The echo test: up to echoAttempts requests, each waiting echoTimeout for an answer.
     bool test();
 
     // False (nothing sent) while not connected or for an id the bridge cannot carry; concurrent
     // writers are paced one after the other.
     bool writeImpl(const CANMessage& message) override;
-    bool disconnect() override;
-    bool isConnected() const override;
     CANInterfaceType getCanType() const override { return CANInterfaceType::UART2CAN; }
     CanConfig getCurrentCanConfig() const override { return CanConfig::QUORRA_BRENNA; }
     bool supportsConfig(CanConfig config) const override { return config == CanConfig::QUORRA_BRENNA; }
     // "Display: " + serial number.
     std::string toString() const override;
 
-    void handleData(std::span<const std::uint8_t> chunk) override;
-    void handleState(bool connected) override;
-
-    // Handles one complete, unescaped body.
-    void parseData(std::span<const std::uint8_t> body);
+    void parseData(std::span<const std::uint8_t> body) override;
 
     // The escape rule applied to a body (no start or end byte).
     static QByteArray escape(const QByteArray& body);
@@ -77,18 +63,10 @@ public:
     static std::size_t encode(const CANMessage& message, std::span<std::uint8_t> out) noexcept;
     static constexpr std::size_t kMaxSerialFrame = 2 * (CANMessage::kMaxDataLength + 5) + 2;
 
-    const std::shared_ptr<SerialDevice>& device() const { return m_device; }
-
 private:
 
     const Timings m_timings;
     utility::RepeatableCountDownLatch<bool> m_echo;
-    EscapedFrameReceiver m_receiver;
-    std::mutex m_resetMutex; // around m_receiver.reset(); feeding runs on the device thread only
-    std::shared_ptr<SerialDevice> m_device;
-    std::string m_serialNumber;
-    SendPacer m_pacer;
-    std::atomic<bool> m_attached{false};
 };
 
 } // namespace gantrel::connectivity::uart2can

@@ -33,14 +33,7 @@ UART2CANFD::UART2CANFD(std::shared_ptr<SerialDevice> device)
 }
 
 UART2CANFD::UART2CANFD(std::shared_ptr<SerialDevice> device, Timings timings)
-    : m_timings(timings)
-    , m_receiver({[this](std::span<const std::uint8_t> body) { parseData(body); },
-                  [](std::span<const std::uint8_t> dropped) {
-                      ConsoleLine::error() << "UART2CANFD: frame longer than " << dropped.size() << " bytes dropped";
-                  }})
-    , m_device(std::move(device))
-    , m_serialNumber(m_device ? m_device->getSerialNumber() : std::string())
-    , m_pacer(m_timings.sendSpacing)
+    : EscapedSerialBridge(std::move(device), timings.sendSpacing, "UART2CANFD", ConsoleLine::Kind::Error)
 {
     connect();
 }
@@ -48,14 +41,6 @@ UART2CANFD::UART2CANFD(std::shared_ptr<SerialDevice> device, Timings timings)
 UART2CANFD::~UART2CANFD()
 {
     disconnect();
-}
-
-void UART2CANFD::connect()
-{
-    if (m_device && m_device->isConnected()) {
-        m_device->addObserver(this);
-        m_attached.store(true);
-    }
 }
 
 std::size_t UART2CANFD::encodeBody(const CANMessage& message, std::span<std::uint8_t> out) noexcept
@@ -90,47 +75,12 @@ bool UART2CANFD::writeImpl(const CANMessage& message)
         return false; // an id the bridge cannot carry
     std::uint8_t frame[kMaxSerialFrame];
     const std::size_t length = EscapedFrameReceiver::frame(std::span<const std::uint8_t>(body, size), frame);
-    return m_pacer.paced([&] {
-        if (!m_device->writeBytes(std::span<const std::uint8_t>(frame, length)))
-            return false;
-        dispatchOutgoing(CANMessage(message.getId(), message.getData()));
-        return true;
-    });
-}
-
-bool UART2CANFD::disconnect()
-{
-    if (m_device) {
-        m_attached.store(false);
-        // Also when a loss notice detached us already: removeObserver returns once a notice
-        // still running on the device's thread (perhaps the one that called this) has ended,
-        // so the receiver is no longer fed and this object is no longer in use there.
-        m_device->removeObserver(this);
-    }
-    std::lock_guard lock(m_resetMutex); // disconnect may run on two threads at once
-    m_receiver.reset();
-    return true;
-}
-
-bool UART2CANFD::isConnected() const
-{
-    return m_device && m_device->isConnected();
+    return writeFrame(std::span<const std::uint8_t>(frame, length), message);
 }
 
 std::string UART2CANFD::toString() const
 {
-    return "KIC1: " + m_serialNumber;
-}
-
-void UART2CANFD::handleData(std::span<const std::uint8_t> chunk)
-{
-    m_receiver.feed(chunk);
-}
-
-void UART2CANFD::handleState(bool connected)
-{
-    if (!connected)
-        disconnect();
+    return "KIC1: " + serialNumber();
 }
 
 bool UART2CANFD::verifyCRC(std::span<const std::uint8_t> body) noexcept

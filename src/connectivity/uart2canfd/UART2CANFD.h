@@ -2,24 +2,18 @@
 // The CAN interface over the Kovanta integration-cable dongle, a UART-to-CAN-FD bridge: the
 // escaped serial framing of the UART-to-CAN bridge around fixed-size bodies (14 bytes for up to
 // 8 data bytes, 70 for up to 64) protected by a CRC-16/CCITT-FALSE.
-#include "connectivity/CANif.h"
-#include "connectivity/SendPacer.h"
-#include "connectivity/SerialDevice.h"
-#include "connectivity/SerialDeviceObserver.h"
-#include "connectivity/uart2can/EscapedFrameReceiver.h"
+#include "connectivity/uart2can/EscapedSerialBridge.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace gantrel::connectivity::uart2canfd {
 
-class UART2CANFD : public CANif, public SerialDeviceObserver
+class UART2CANFD : public uart2can::EscapedSerialBridge
 {
 public:
     enum class FrameType : std::uint8_t { UNKNOWN, STATUS, CAN_2, CAN_FD };
@@ -39,23 +33,16 @@ public:
     UART2CANFD(std::shared_ptr<SerialDevice> device, Timings timings);
     ~UART2CANFD() override;
 
-    void connect();
-
     // False (nothing sent) for more than 64 data bytes, an id above kMaxBridgeId or while the
     // device is not connected; concurrent writers are paced one after the other.
     bool writeImpl(const CANMessage& message) override;
-    bool disconnect() override;
-    bool isConnected() const override;
     CANInterfaceType getCanType() const override { return CANInterfaceType::KOVANTA_DONGLE; }
     CanConfig getCurrentCanConfig() const override { return CanConfig::KOVANTA; }
     bool supportsConfig(CanConfig config) const override { return config == CanConfig::KOVANTA; }
     // "KIC1: " + serial number.
     std::string toString() const override;
 
-    void handleData(std::span<const std::uint8_t> chunk) override;
-    void handleState(bool connected) override;
-
-    void parseData(std::span<const std::uint8_t> body);
+    void parseData(std::span<const std::uint8_t> body) override;
     // False for fewer than 2 bytes; else whether the last two bytes (little-endian) are the
     // CRC of the others.
     static bool verifyCRC(std::span<const std::uint8_t> body) noexcept;
@@ -64,16 +51,6 @@ public:
     static constexpr std::uint32_t kMaxBridgeId = 0xFFFF;
     static std::size_t encodeBody(const CANMessage& message, std::span<std::uint8_t> out) noexcept;
     static std::string_view nameOf(CanStatus status) noexcept;
-
-private:
-
-    const Timings m_timings;
-    uart2can::EscapedFrameReceiver m_receiver;
-    std::mutex m_resetMutex; // around m_receiver.reset(); feeding runs on the device thread only
-    std::shared_ptr<SerialDevice> m_device;
-    std::string m_serialNumber;
-    SendPacer m_pacer;
-    std::atomic<bool> m_attached{false};
 };
 
 } // namespace gantrel::connectivity::uart2canfd

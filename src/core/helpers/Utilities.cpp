@@ -74,6 +74,18 @@ void Utilities::setBundleSources(BundleSource mainWindowBundle, BundleSource cor
     sources().core = std::move(coreBundle);
 }
 
+std::pair<Utilities::BundleSource, Utilities::BundleSource> Utilities::bundleSources()
+{
+    std::lock_guard lock(sources().mutex);
+    return {sources().mainWindow, sources().core};
+}
+
+Utilities::RoleSource Utilities::roleSource()
+{
+    std::lock_guard lock(sources().mutex);
+    return sources().role;
+}
+
 void Utilities::setRoleSource(RoleSource source)
 {
     std::lock_guard lock(sources().mutex);

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -45,10 +46,13 @@ public:
     // returns nullptr or throws counts as "no bundle".
     using BundleSource = std::function<BundlePtr()>;
     static void setBundleSources(BundleSource mainWindowBundle, BundleSource coreBundle);
+    // The sources as set now (main window's, core), so that whoever replaces them can put them back.
+    static std::pair<BundleSource, BundleSource> bundleSources();
     // Where texts that depend on the user's role read it; installed by the application hub at
     // start like the bundles. Without a source, or when it throws, the role is BASIC.
     using RoleSource = std::function<auth::AuthRoles()>;
     static void setRoleSource(RoleSource source);
+    static RoleSource roleSource();
     static auth::AuthRoles currentRole();
 
     // ---- Dialogs, shadows, tooltip, random texts, archive password ------------------------

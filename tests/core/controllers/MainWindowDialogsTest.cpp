@@ -5,6 +5,7 @@
 #include "core/helpers/Utilities.h"
 #include "core/helpers/popups/PopUp.h"
 
+#include "support/core/RestoredSources.h"
 #include "support/utility/Eventually.h"
 
 #include <QHBoxLayout>
@@ -176,6 +177,7 @@ TEST(MainWindowDialogsTest, ConnectionIndicator)
 
 TEST(MainWindowDialogsTest, LogoutConfirmation)
 {
+    const gantrel::test::RestoredSources restored;
     MaterialDialog::setDefaultTimings({0});
     helpers::BundlePtr bundle = helpers::MessageBundle::parse(
         "logout.dialog.heading=Logout and Exit\nlogout.dialog.body=Are you sure you want to log out and exit the program?\n"
@@ -196,7 +198,6 @@ TEST(MainWindowDialogsTest, LogoutConfirmation)
     EXPECT_EQ(popUp->leftButton()->text(), "CANCEL");
     popUp->rightButton()->click();
     EXPECT_EQ(logouts, 1);
-    helpers::Utilities::setBundleSources({}, {});
 }
 
 TEST(MainWindowDialogsTest, SessionEndPrintsAndExitsWithZero)

@@ -37,6 +37,18 @@ void PopUpHost::setRootStackSource(RootStackSource source)
     sources().rootStack = std::move(source);
 }
 
+PopUpHost::AnimationSource PopUpHost::animationSource()
+{
+    std::lock_guard lock(sources().mutex);
+    return sources().animation;
+}
+
+PopUpHost::RootStackSource PopUpHost::rootStackSource()
+{
+    std::lock_guard lock(sources().mutex);
+    return sources().rootStack;
+}
+
 bool PopUpHost::animationsOn()
 {
     AnimationSource source;

@@ -19,6 +19,9 @@ public:
 
     static void setAnimationSource(AnimationSource source);
     static void setRootStackSource(RootStackSource source);
+    // The sources as set now, so that whoever replaces them can put them back.
+    static AnimationSource animationSource();
+    static RootStackSource rootStackSource();
 
     static bool animationsOn();
     // UI thread only.

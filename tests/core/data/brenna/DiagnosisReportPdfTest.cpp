@@ -96,7 +96,6 @@ protected:
     }
     void TearDown() override
     {
-        Utilities::setBundleSources({}, [] { return ServiceGantrelApp::getCoreBundle(); });
         ShellFixture::TearDown();
     }
     DiagnosisReportPDFFile report() const

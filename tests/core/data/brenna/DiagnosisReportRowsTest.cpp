@@ -1,7 +1,6 @@
 // The cells of the Brenna diagnosis report's sections: texts, spans, insets, borders and
 // backgrounds from the unit's records, and what each section does with an absent value.
 #include "core/data/brenna/DiagnosisReportSample.h"
-#include "core/ServiceGantrelApp.h"
 #include "core/data/brenna/DiagnosisReportError.h"
 #include "core/data/brenna/DiagnosisReportPDFFile.h"
 #include "core/data/brenna/DiagnosisReportRows.h"
@@ -11,7 +10,6 @@
 #include <QLocale>
 
 using gantrel::arvion::ArvionModule;
-using gantrel::core::ServiceGantrelApp;
 using gantrel::core::auth::AuthRoles;
 using gantrel::core::data::DiagnosisReportError;
 using gantrel::core::data::DiagnosisReportInputs;
@@ -84,7 +82,6 @@ protected:
     void TearDown() override
     {
         QLocale::setDefault(QLocale::system());
-        Utilities::setBundleSources({}, [] { return ServiceGantrelApp::getCoreBundle(); });
         ShellFixture::TearDown();
     }
     DiagnosisReportInputs in = sample::fullInputs();

@@ -5,7 +5,6 @@
 #include "arvion/torvel/Torvel.h"
 #include "arvion/torvel/TorvelFrames.h"
 #include "arvion/torvel/properties/FaultMemory.h"
-#include "core/ServiceGantrelApp.h"
 #include "core/data/brenna/TorvelCSVDataFile.h"
 #include "core/helpers/Utilities.h"
 #include "support/core/ShellFixture.h"
@@ -21,7 +20,6 @@
 
 using gantrel::arvion::torvel::properties::Fault;
 using gantrel::arvion::torvel::properties::FaultMemory;
-using gantrel::core::ServiceGantrelApp;
 using gantrel::core::data::TorvelCSVDataFile;
 using gantrel::core::helpers::MessageBundle;
 using gantrel::core::helpers::Utilities;
@@ -86,7 +84,6 @@ protected:
     void TearDown() override
     {
         OutputConsole::resetForTesting();
-        Utilities::setBundleSources({}, [] { return ServiceGantrelApp::getCoreBundle(); });
         ShellFixture::TearDown();
     }
     std::shared_ptr<RecordingConsole> m_console = std::make_shared<RecordingConsole>();

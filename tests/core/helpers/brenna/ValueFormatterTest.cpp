@@ -4,6 +4,8 @@
 
 #include "core/helpers/Utilities.h"
 
+#include "support/core/RestoredSources.h"
+
 #include <QProcess>
 #include <QTimeZone>
 
@@ -51,11 +53,8 @@ protected:
         Utilities::setBundleSources([bundle] { return bundle; }, [bundle] { return bundle; });
     }
     void SetUp() override { useBundle(kEnglish); }
-    void TearDown() override
-    {
-        Utilities::setBundleSources({}, {});
-        ValueFormatter::setRoleSource({});
-    }
+
+    gantrel::test::RestoredSources m_restoredSources;
 };
 
 TEST_F(ValueFormatterTest, DecimalTexts)
@@ -273,6 +272,7 @@ namespace {
 // Every key the formatter reads has a text in each shipped bundle.
 TEST(ValueFormatterBundleTest, ShippedBundlesHoldEveryKey)
 {
+    const gantrel::test::RestoredSources restored;
     QStringList keys{QStringLiteral("diagnosis.fault_meaning.unkwnown"), QStringLiteral("diagnosis.soft_fault"),
                      QStringLiteral("diagnosis.hard_fault")};
     for (int code = 1; code <= 157; ++code)
@@ -299,7 +299,6 @@ TEST(ValueFormatterBundleTest, ShippedBundlesHoldEveryKey)
     EXPECT_EQ(ValueFormatter::formatFaultMeaning(200), "200 - Unkwnown");
     EXPECT_EQ(ValueFormatter::formatDiagnosisFault({2, 52}), "Hard Fault: 52 - Battery");
     EXPECT_TRUE(ValueFormatter::getAdviseForError(-2).startsWith("No issues detected with your system.For further support"));
-    Utilities::setBundleSources({}, {});
 }
 
 } // namespace

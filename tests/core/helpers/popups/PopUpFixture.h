@@ -6,6 +6,7 @@
 #include "core/helpers/popups/PopUpHost.h"
 #include "core/helpers/ui/MaterialDialog.h"
 
+#include "support/core/RestoredSources.h"
 #include "support/utility/Eventually.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@ inline QList<core::helpers::ui::MaterialDialog*> dialogsIn(QWidget* container)
 class PopUpFixture : public ::testing::Test
 {
 protected:
+    // Declared first, so it puts the hub's sources back after everything else is gone.
+    test::RestoredSources m_restoredSources;
     void SetUp() override
     {
         core::helpers::ui::MaterialDialog::setDefaultTimings({20});
@@ -38,12 +41,6 @@ protected:
         container.resize(800, 600);
         container.show();
         container.activateWindow();
-    }
-    void TearDown() override
-    {
-        core::helpers::Utilities::setBundleSources({}, {});
-        core::helpers::popups::PopUpHost::setAnimationSource({});
-        core::helpers::popups::PopUpHost::setRootStackSource({});
     }
     // The one open dialog of the container, once it has fully opened.
     core::helpers::ui::MaterialDialog* openDialog(QWidget* in = nullptr)
