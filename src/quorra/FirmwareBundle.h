@@ -35,13 +35,14 @@ class Secrets;
 namespace gantrel::quorra {
 
 // Caps on what one bundle file may take in memory: the enciphered file and its unpacked archive.
-// A bundle holds one image per module type (microcontroller images of at most a few MiB each,
-// the display's DFU package among them); 64 MiB, the largest bundle the program downloads, leaves
-// ample room.
+// A bundle holds its index and up to three images per module type (microcontroller images of at
+// most a few MiB each, the display's DFU package among them); 64 MiB, the largest bundle the
+// program downloads, leaves ample room for the file and for all it unpacks to, 16 MiB for any
+// one image and 256 for the number of entries.
 struct FirmwareBundleLimits
 {
     std::uint64_t maxFileSize = 64ull * 1024 * 1024;
-    utility::ZipperLimits archive{512ull * 1024 * 1024, 512ull * 1024 * 1024, 65536};
+    utility::ZipperLimits archive{16ull * 1024 * 1024, 64ull * 1024 * 1024, 256};
 };
 
 class FirmwareBundle

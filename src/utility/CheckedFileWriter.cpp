@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,11 +46,65 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// How much of the target's name the temporary file's name keeps.
+constexpr qsizetype kNameKept = 200;
+
+// The temporary file's name for a target name, up to its random part.
+QString temporaryPrefix(const QString& name)
+{
+    return QStringLiteral(".") + name.left(kNameKept) + QStringLiteral(".tmp-");
+}
+
+// Whether entry is exactly a temporary name made from prefix: the random part is a 64-bit number
+// as QString::number writes it in base 36 (digits and lower-case letters, no leading zero).
+bool isTemporaryName(const QByteArray& entry, const QByteArray& prefix)
+{
+    if (!entry.startsWith(prefix))
+        return false;
+    const QByteArray random = entry.mid(prefix.size());
+    if (random.isEmpty() || random.size() > 13 || (random.size() > 1 && random.front() == '0'))
+        return false;
+    for (const char c : random)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return false;
+    bool fits = false;
+    random.toULongLong(&fits, 36);
+    return fits;
+}
+
+// Removes the temporary files that interrupted writes of this target left beside it: regular
+// files of this user with exactly this target's temporary name, untouched for LEFTOVER_AGE (a
+// younger one may belong to a write still running in another thread or process). A name that
+// is cut short in the temporary name could be another target's, so its leftovers are kept.
+// Best effort: what cannot be removed stays.
+void removeLeftovers(const QString& folder, const QString& name)
+{
+    if (name.size() >= kNameKept)
+        return;
+    const QByteArray prefix = QFile::encodeName(temporaryPrefix(name));
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr)
+        return;
+    const int dirFd = ::dirfd(dir);
+    const std::time_t now = std::time(nullptr);
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(QByteArray(entry->d_name), prefix))
+            continue;
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || st.st_uid != user || now - st.st_mtime < CheckedFileWriter::LEFTOVER_AGE.count())
+            continue;
+        ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 // Makes a new, empty temporary file in folder; -1 (errno set) when none can be made.
 int createTemporary(const QString& folder, const QString& name, mode_t mode, QByteArray& tempPath)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = folder + QStringLiteral("/.") + name.left(200) + QStringLiteral(".tmp-")
+        const QString candidate = folder + u'/' + temporaryPrefix(name)
             + QString::number(QRandomGenerator::global()->generate64(), 36);
         tempPath = QFile::encodeName(candidate);
         const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
@@ -98,6 +154,8 @@ bool CheckedFileWriter::write(const QString& path, const QByteArray& bytes, QStr
         return fail(QStringLiteral("not a regular file"));
     // Created with 0666 so the umask applies without changing it process-wide.
     const mode_t createMode = access == Access::OwnerOnly ? 0600 : 0666;
+
+    removeLeftovers(folder, info.fileName());
 
     QByteArray tempPath;
     const int fd = createTemporary(folder, info.fileName(), createMode, tempPath);

@@ -6,6 +6,7 @@
 
 #include "support/quorra/BundleFactory.h"
 #include "support/quorra/CapturingConsole.h"
+#include "support/utility/ZipBomb.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,42 @@ TEST_F(FirmwareBundleTest, OversizedArchiveIsRefused)
     smallFile.maxFileSize = static_cast<std::uint64_t>(bytes.size()) - 1;
     EXPECT_FALSE(FirmwareBundle(bytes, smallFile).isValid());
     EXPECT_FALSE(FirmwareBundle(writeFile(QStringLiteral("big.bundle"), bytes), smallFile).isValid());
+}
+
+// The archive is bounded by what a bundle holds (images of a few MiB), not by what its headers
+// declare: a bundle whose archive would unpack beyond the caps loads as invalid.
+TEST_F(FirmwareBundleTest, ArchiveBeyondItsCapsIsRefused)
+{
+    using gantrel::test::ZipBombEntry;
+    constexpr std::uint64_t MiB = 1024 * 1024;
+    const auto bundleWith = [&](const std::vector<ZipBombEntry> &padding) {
+        std::vector<ZipBombEntry> entries;
+        for (const auto &[name, content] : completeEntries())
+            entries.push_back({name, content});
+        entries.insert(entries.end(), padding.begin(), padding.end());
+        return FirmwareBundle(BundleFactory::encrypt(gantrel::test::zipBomb(entries), *s_material));
+    };
+    const auto fiveOf = [](std::uint64_t size, std::optional<std::uint32_t> declared) {
+        std::vector<ZipBombEntry> padding;
+        for (int i = 0; i < 5; ++i)
+            padding.push_back({QStringLiteral("pad%1.bin").arg(i), {}, size, declared});
+        return padding;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<ZipBombEntry> padding;
+        bool valid;
+    };
+    const std::vector<Case> cases{
+        {"an entry of 15 MiB", {{"pad.bin", {}, 15 * MiB}}, true},
+        {"an entry of 17 MiB", {{"pad.bin", {}, 17 * MiB}}, false},
+        {"five entries of 15 MiB", fiveOf(15 * MiB, std::nullopt), false},
+        {"17 MiB declared as 1 KiB", {{"pad.bin", {}, 17 * MiB, 1024}}, false},
+        {"five entries of 15 MiB declared as 1 KiB", fiveOf(15 * MiB, 1024), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(bundleWith(c.padding).isValid(), c.valid) << c.name;
 }
 
 // The three AES key sizes, each enciphered by openssl with the matching cipher.

@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <mutex>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using gantrel::test::ScratchDisk;
@@ -166,4 +170,85 @@ TEST_F(CheckedFileWriterTest, ReplacesKeepingTheModeOrOwnerOnlyAndThroughALink)
     EXPECT_EQ(contents(kept), QByteArray("through the link"));
     EXPECT_EQ(entries(dir.path()).size(), 3);
     EXPECT_TRUE(m_console->lines().isEmpty());
+}
+
+// Temporary files that interrupted writes left beside a target go with its next write: only
+// this target's own temporary names, only regular files, and only once they are old enough
+// that no write still running elsewhere can own them.
+TEST_F(CheckedFileWriterTest, TheNextWriteRemovesTheTargetsOldLeftovers)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("report.pdf"));
+    const std::time_t now = std::time(nullptr);
+    const std::time_t old = now - CheckedFileWriter::LEFTOVER_AGE.count() - 3600;
+    const std::time_t young = now - CheckedFileWriter::LEFTOVER_AGE.count() + 60;
+    enum class Kind { File, Folder, Link };
+    struct Case
+    {
+        QString name;
+        Kind kind;
+        std::time_t modified;
+        bool removed;
+    };
+    const QString longName(200, u'a');
+    const std::vector<Case> cases{
+        {".report.pdf.tmp-k3j9x2", Kind::File, old, true},
+        {".report.pdf.tmp-0", Kind::File, old, true},
+        {".report.pdf.tmp-3w5e11264sgsf", Kind::File, old, true}, // the largest 64-bit number
+        // Possibly a write in progress elsewhere.
+        {".report.pdf.tmp-k3j9x3", Kind::File, now, false},
+        {".report.pdf.tmp-k3j9x4", Kind::File, young, false},
+        // Not this target's temporary names.
+        {".other.pdf.tmp-k3j9x2", Kind::File, old, false},
+        {".report.pdf.old.tmp-k3j9x2", Kind::File, old, false},
+        {"report.pdf.tmp-k3j9x2", Kind::File, old, false},
+        {"..report.pdf.tmp-k3j9x2", Kind::File, old, false},
+        {".report.pdf.tmp", Kind::File, old, false},
+        {".report.pdf.tmp-", Kind::File, old, false},
+        {".report.pdf.tmp-K3J9X2", Kind::File, old, false},
+        {".report.pdf.tmp-0k3", Kind::File, old, false},
+        {".report.pdf.tmp-k3j9x2.part", Kind::File, old, false},
+        {".report.pdf.tmp-k3j9x2-1", Kind::File, old, false},
+        {".report.pdf.tmp-3w5e11264sgsg", Kind::File, old, false}, // beyond 64 bits
+        {".report.pdf.tmp-zzzzzzzzzzzzzz", Kind::File, old, false},
+        // The right name, but not a file a write leaves.
+        {".report.pdf.tmp-k3j9x5", Kind::Folder, old, false},
+        {".report.pdf.tmp-k3j9x6", Kind::Link, old, false},
+    };
+    const auto age = [](const QString& path, std::time_t modified) {
+        const timespec times[2] = {{modified, 0}, {modified, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    const QString linked = dir.filePath(QStringLiteral("linked.txt"));
+    ASSERT_TRUE(plant(linked, "kept"));
+    ASSERT_TRUE(age(linked, old));
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(c.name);
+        if (c.kind == Kind::File)
+            ASSERT_TRUE(plant(path, "partial")) << c.name.toStdString();
+        else if (c.kind == Kind::Folder)
+            ASSERT_TRUE(QDir().mkdir(path)) << c.name.toStdString();
+        else
+            ASSERT_TRUE(QFile::link(linked, path)) << c.name.toStdString();
+        ASSERT_TRUE(age(path, c.modified)) << c.name.toStdString();
+    }
+
+    ASSERT_TRUE(CheckedFileWriter::write(target, "complete"));
+    EXPECT_EQ(contents(target), QByteArray("complete"));
+    EXPECT_EQ(contents(linked), QByteArray("kept"));
+    for (const Case& c : cases)
+        EXPECT_EQ(!QFileInfo(dir.filePath(c.name)).exists() && !QFileInfo(dir.filePath(c.name)).isSymLink(), c.removed)
+            << c.name.toStdString();
+    EXPECT_EQ(entries(dir.path()).size(), qsizetype(2 + std::count_if(cases.begin(), cases.end(), [](const Case& c) {
+                                                        return !c.removed;
+                                                    })));
+
+    // A name the temporary name cuts short could be another target's: its leftovers are kept.
+    const QString cut = dir.filePath(QStringLiteral(".") + longName + QStringLiteral(".tmp-k3j9x2"));
+    ASSERT_TRUE(plant(cut, "partial"));
+    ASSERT_TRUE(age(cut, old));
+    ASSERT_TRUE(CheckedFileWriter::write(dir.filePath(longName), "complete"));
+    EXPECT_TRUE(QFileInfo::exists(cut));
+    EXPECT_TRUE(m_console->lines().isEmpty()) << m_console->lines().join(u'\n').toStdString();
 }

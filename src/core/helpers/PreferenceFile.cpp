@@ -2,11 +2,13 @@
 
 #include "utility/CheckedFileWriter.h"
 #include "utility/OutputConsole.h"
+#include "utility/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <sys/stat.h>
 
@@ -114,6 +116,29 @@ void report(const QString& text)
     utility::OutputConsole::error(QStringLiteral("Preferences: ") + text);
 }
 
+// The values of an INI text as QSettings reads it. QSettings reads only from a path, and the
+// user's path must not be opened a second time (it could have been swapped for a FIFO or grown
+// since it was checked), so the bytes already read are handed to it as a private scratch copy.
+std::optional<std::map<QString, QVariant>> parseIni(const QByteArray& bytes, QString& why)
+{
+    std::map<QString, QVariant> values;
+    if (bytes.isEmpty())
+        return values;
+    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/gantrel-preferences-XXXXXX.ini"));
+    if (!scratch.open() || scratch.write(bytes) != bytes.size() || !scratch.flush()) {
+        why = QStringLiteral("no scratch copy can be made for reading it (%1)").arg(scratch.errorString());
+        return std::nullopt;
+    }
+    QSettings settings(scratch.fileName(), QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError) {
+        why = QStringLiteral("it is not a preference file QSettings reads");
+        return std::nullopt;
+    }
+    for (const QString& key : settings.allKeys())
+        values[key] = settings.value(key);
+    return values;
+}
+
 std::mutex& registryMutex()
 {
     static std::mutex m;
@@ -193,13 +218,23 @@ void PreferenceFile::refresh()
     m_onDisk.clear();
     m_readable = true;
     if (now.exists) {
-        QSettings settings(m_path, QSettings::IniFormat);
-        if (settings.status() != QSettings::NoError) {
-            m_readable = false;
-            report(QStringLiteral("%1 cannot be read").arg(m_path));
+        // Read as any outside file: opened without waiting, only a regular file under the cap.
+        // A refused file is left as it is: the program runs on the defaults and the changes of
+        // this session stay in memory until the file can be read again.
+        QString why;
+        std::optional<std::map<QString, QVariant>> values;
+        try {
+            values = parseIni(utility::RegularFile::read(m_path, MAX_FILE_SIZE), why);
+        } catch (const utility::RegularFileError& e) {
+            why = QString::fromUtf8(e.what());
+        }
+        if (values) {
+            m_onDisk = std::move(*values);
         } else {
-            for (const QString& key : settings.allKeys())
-                m_onDisk[key] = settings.value(key);
+            m_readable = false;
+            report(QStringLiteral("%1 is not read: %2; running on the defaults, the file is left as it is and "
+                                  "changes are not saved")
+                       .arg(m_path, why));
         }
     }
     m_values = m_onDisk;
@@ -277,10 +312,9 @@ bool PreferenceFile::sync()
     refresh();
     if (m_pending.empty())
         return true;
-    if (!m_readable) {
-        report(QStringLiteral("%1 is not overwritten: it cannot be read").arg(m_path));
+    // Never replaced while it cannot be read; the refusal was said when it was read.
+    if (!m_readable)
         return false;
-    }
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder)) {
         report(QStringLiteral("Cannot write %1: its folder cannot be made").arg(m_path));

@@ -1,9 +1,11 @@
 #pragma once
-// One INI preference file, shared by every user of its path in the process. It is read with
-// QSettings (so every file an earlier version wrote stays readable), kept in memory and written
-// whole, in the same INI form, through utility::CheckedFileWriter: a full disk or a read-only
-// folder leaves the old file as it was and makes sync() fail. Changes not yet written stay
-// pending and are written by the next sync(). The file is read again when it changed on disk.
+// One INI preference file, shared by every user of its path in the process. It is read as any
+// outside file (never waiting on a FIFO or device, only a regular file of at most MAX_FILE_SIZE
+// bytes) and parsed with QSettings (so every file an earlier version wrote stays readable), kept
+// in memory and written whole, in the same INI form, through utility::CheckedFileWriter: a full
+// disk or a read-only folder leaves the old file as it was and makes sync() fail. Changes not yet
+// written stay pending and are written by the next sync(). The file is read again when it changed
+// on disk. A file that is refused or does not parse is reported once and never overwritten.
 //
 // Keys are QSettings paths ("VELKO/MISC/key"); values are texts. Safe from any thread.
 
@@ -22,10 +24,13 @@ namespace gantrel::core::helpers {
 class PreferenceFile
 {
 public:
+    // Largest file read: the store holds short texts and a few Base64 profiles, some KiB in all.
+    static constexpr qint64 MAX_FILE_SIZE = 4 * 1024 * 1024;
+
     static std::shared_ptr<PreferenceFile> at(const QString& path);
 
     const QString& path() const { return m_path; }
-    // False when the file exists but does not parse; it is then never overwritten.
+    // False when the file exists but is refused or does not parse; it is then never overwritten.
     bool readable();
     bool contains(const QString& key);
     // An absent key reads as an invalid QVariant.
@@ -35,7 +40,8 @@ public:
     void setValue(const QString& key, const QString& value);
     // Removes key and every key below it.
     void remove(const QString& key);
-    // Writes every pending change; false (printed on the console) when the file was not written.
+    // Writes every pending change; false when the file was not written (printed on the console,
+    // or for a file that cannot be read, said once when it was read).
     bool sync();
 
     // The file's text for these values, in the INI form QSettings reads.

@@ -1,3 +1,4 @@
+#include "core/helpers/PreferenceFile.h"
 #include "core/helpers/Preferences.h"
 #include "support/utility/ScratchDisk.h"
 #include "utility/OutputConsole.h"
@@ -9,8 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <mutex>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using gantrel::core::helpers::PreferenceFile;
 using gantrel::core::helpers::Preferences;
 using gantrel::test::ScratchDisk;
 using gantrel::utility::OutputConsole;
@@ -165,4 +175,95 @@ TEST_F(PreferencesTest, StoredTextsReadBackUnchangedByQSettings)
             EXPECT_EQ(v.toString(), texts[i]) << full.toStdString();
         }
     EXPECT_EQ(node.keys().size(), qsizetype(std::size(keys) * std::size(texts)));
+}
+
+// The store is read like any outside file: a FIFO, a folder or a file over the cap at its path
+// is refused at once with one error line, the program runs on the defaults and keeps this
+// session's changes in memory, and the refused file is never replaced.
+TEST_F(PreferencesTest, ARefusedFileGivesTheDefaultsAndIsNeverReplaced)
+{
+    using namespace std::chrono_literals;
+    const qint64 cap = PreferenceFile::MAX_FILE_SIZE;
+    struct Case
+    {
+        const char* name;
+        std::function<bool(const QString&)> make;
+        const char* reason;
+    };
+    const auto sparse = [](qint64 size) {
+        return [size](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.resize(size);
+        };
+    };
+    const std::vector<Case> cases{
+        {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         "is not a regular file"},
+        {"a folder", [](const QString& path) { return QDir().mkpath(path); }, "is not a regular file"},
+        {"one byte over the cap", sparse(cap + 1), "is larger than 4194304 bytes"},
+        {"3 GiB", sparse(3ll << 30), "is larger than 4194304 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("preferences.ini"));
+        ASSERT_TRUE(c.make(file));
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &before), 0);
+        Preferences::setStoreFileForTesting(file);
+        m_console = std::make_shared<PreferencesTestConsole>();
+        OutputConsole::resetForTesting();
+        OutputConsole::init(m_console);
+        auto node = Preferences::userNode(Preferences::MISC_NODE);
+
+        // The first read must not wait on the FIFO; should it wait, a writer lets it go on.
+        auto first = std::async(std::launch::async, [&] { return node.get(QStringLiteral("key"), QStringLiteral("default")); });
+        if (first.wait_for(30s) != std::future_status::ready) {
+            ADD_FAILURE() << "the first read waits on the file";
+            const int writer = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        EXPECT_EQ(first.get(), QStringLiteral("default"));
+        ASSERT_EQ(m_console->lines().size(), 1) << m_console->lines().join(u'\n').toStdString();
+        EXPECT_TRUE(m_console->lines()[0].contains(file)) << m_console->lines()[0].toStdString();
+        EXPECT_TRUE(m_console->lines()[0].contains(QLatin1String(c.reason))) << m_console->lines()[0].toStdString();
+
+        // A change is used for the session but not written over the refused file.
+        node.put(QStringLiteral("key"), QStringLiteral("changed"));
+        EXPECT_FALSE(node.flush());
+        EXPECT_EQ(node.get(QStringLiteral("key")), QStringLiteral("changed"));
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(m_console->lines().size(), 1) << m_console->lines().join(u'\n').toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("preferences.ini")});
+    }
+}
+
+// A file of exactly the cap is read; what it holds is kept when a change is written.
+TEST_F(PreferencesTest, AFileOfTheCapIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("preferences.ini"));
+    QByteArray text = "[VELKO]\nMISC\\key=stored\n;";
+    text += QByteArray(PreferenceFile::MAX_FILE_SIZE - text.size() - 1, 'x') + '\n';
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(text), PreferenceFile::MAX_FILE_SIZE);
+    }
+    Preferences::setStoreFileForTesting(file);
+    auto node = Preferences::userNode(Preferences::MISC_NODE);
+    EXPECT_EQ(node.get(QStringLiteral("key")), QStringLiteral("stored"));
+    node.put(QStringLiteral("other"), QStringLiteral("new"));
+    ASSERT_TRUE(node.flush());
+    EXPECT_EQ(storedValue(file, QStringLiteral("VELKO/MISC/key")), QStringLiteral("stored"));
+    EXPECT_EQ(storedValue(file, QStringLiteral("VELKO/MISC/other")), QStringLiteral("new"));
+    EXPECT_TRUE(m_console->lines().isEmpty()) << m_console->lines().join(u'\n').toStdString();
 }

@@ -95,7 +95,7 @@ BatteryFirmwareArchive::Firmwares BatteryFirmwareArchive::firmwaresOf(const QHas
 
 BatteryFirmwareArchive::Firmwares BatteryFirmwareArchive::read(const QByteArray& archive, const QString& password)
 {
-    return firmwaresOf(utility::Zipper::unPack(archive, password, false));
+    return firmwaresOf(utility::Zipper::unPack(archive, password, false, ARCHIVE_LIMITS));
 }
 
 } // namespace gantrel::core::process::BatteryFWUpdate

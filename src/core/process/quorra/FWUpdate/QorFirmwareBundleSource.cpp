@@ -381,7 +381,7 @@ std::map<QString, QByteArray> QorFirmwareBundleSource::parseZipFile(const QByteA
 {
     std::map<QString, QByteArray> result;
     try {
-        const QHash<QString, QByteArray> entries = utility::Zipper::unPack(package, QString(), false);
+        const QHash<QString, QByteArray> entries = utility::Zipper::unPack(package, QString(), false, DISPLAY_PACKAGE_LIMITS);
         for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
             const QString name = it.key().toLower();
             if (name.endsWith(QStringLiteral(".dat")))

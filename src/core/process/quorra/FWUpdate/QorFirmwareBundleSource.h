@@ -11,6 +11,7 @@
 #include "core/process/FWUpdate/FirmwareCacheFile.h"
 #include "core/process/LOG_LEVEL.h"
 #include "quorra/FirmwareBundle.h"
+#include "utility/Zipper.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -115,7 +116,12 @@ public:
     // ---- intake ---------------------------------------------------------------------------------
     // A firmware file's bytes; empty when it cannot be read.
     static QByteArray parseBinFile(const std::filesystem::path& file);
-    // A display package's "initPacket" (.dat) and "firmware" (.bin); what was found before a failure.
+    // What a display package may unpack to: an init packet, the display's image (a few MiB of
+    // flash) and its small manifest; an entry over 16 MiB or more than 32 MiB in all is no such
+    // package. Refused by the declared sizes before inflating, and inflating stops at the caps.
+    static constexpr utility::ZipperLimits DISPLAY_PACKAGE_LIMITS{16ull * 1024 * 1024, 32ull * 1024 * 1024, 32};
+    // A display package's "initPacket" (.dat) and "firmware" (.bin); what was found before a
+    // failure, nothing for a package beyond DISPLAY_PACKAGE_LIMITS.
     static std::map<QString, QByteArray> parseZipFile(const QByteArray& package);
 
 private:

@@ -11,8 +11,10 @@
 #include "support/connectivity/SpawnedProcess.h"
 #include "support/quorra/CapturingConsole.h"
 #include "support/utility/Eventually.h"
+#include "support/utility/ZipBomb.h"
 #include "utility/OutputConsole.h"
 #include "utility/Secrets.h"
+#include "utility/ZipperError.h"
 
 #include <QDir>
 #include <QFile>
@@ -305,6 +307,53 @@ TEST(BatteryFirmwareArchiveTest, ManifestDecidesTheFirmwareOfEachType)
     }
     EXPECT_THROW(BatteryFirmwareArchive::firmwaresOf({{"a.hex", "A"}}),
                  gantrel::core::process::BatteryFWUpdate::BatteryFirmwareArchiveError);
+}
+
+// An archive is bounded by what a battery archive holds (a few HEX texts), not by what its
+// headers claim: one that would unpack beyond the caps is refused before it costs memory.
+TEST(BatteryFirmwareArchiveTest, AnArchiveBeyondItsCapsIsRefusedBeforeItIsInflated)
+{
+    using gantrel::test::ZipBombEntry;
+    constexpr std::uint64_t MiB = 1024 * 1024;
+    const QByteArray manifest = manifestOf("1.0", {{"a.hex", 5}});
+    struct Case
+    {
+        const char* label;
+        std::vector<ZipBombEntry> entries;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        // Declared sizes over a cap: refused from the archive's directory, nothing inflated.
+        {"one entry of 20 MiB", {{"manifest", manifest}, {"a.hex", kHex250, 20 * MiB}}, "\"a.hex\" is too large ("},
+        {"five entries of 15 MiB",
+         {{"manifest", manifest}, {"a.hex", kHex250, 15 * MiB}, {"b.hex", {}, 15 * MiB}, {"c.hex", {}, 15 * MiB},
+          {"d.hex", {}, 15 * MiB}, {"e.hex", {}, 15 * MiB}},
+         "unpacks to more than 67108864 bytes"},
+        // Headers that understate: inflating stops at the caps.
+        {"20 MiB declared as 1 KiB", {{"manifest", manifest}, {"a.hex", kHex250, 20 * MiB, 1024}},
+         "\"a.hex\" is larger than 16777216 bytes"},
+        {"five entries of 15 MiB declared as 1 KiB",
+         {{"manifest", manifest}, {"a.hex", kHex250, 15 * MiB, 1024}, {"b.hex", {}, 15 * MiB, 1024},
+          {"c.hex", {}, 15 * MiB, 1024}, {"d.hex", {}, 15 * MiB, 1024}, {"e.hex", {}, 15 * MiB, 1024}},
+         "unpacks to more than 67108864 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            const auto firmwares = BatteryFirmwareArchive::read(gantrel::test::zipBomb(c.entries), kPassword);
+            ADD_FAILURE() << "accepted, " << firmwares.size() << " firmwares";
+        } catch (const gantrel::utility::ZipperError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "refused for another reason: " << e.what();
+        }
+    }
+    // Just within the caps the same shape is read whole.
+    const auto firmwares = BatteryFirmwareArchive::read(
+        gantrel::test::zipBomb({{"manifest", manifest}, {"a.hex", kHex250, 15 * MiB}}), kPassword);
+    ASSERT_EQ(firmwares.size(), 1u);
+    EXPECT_EQ(firmwares.at(MODULE::VESSA_250).size(), kHex250.size() + qsizetype(15 * MiB));
+    EXPECT_TRUE(firmwares.at(MODULE::VESSA_250).startsWith(kHex250));
 }
 
 TEST(BatteryFWUpdateErrorTest, CancelHasItsOwnTextAndCodesCarryNoProcess)

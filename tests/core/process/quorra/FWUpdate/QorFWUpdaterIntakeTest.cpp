@@ -1,4 +1,5 @@
 #include "core/process/quorra/FWUpdate/UpdaterFixture.h"
+#include "support/utility/ZipBomb.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,6 +42,32 @@ TEST_F(QorFWUpdaterIntakeTest, DisplayPackageSplitsByLastExtension)
         EXPECT_EQ(QorFWUpdater::parseZipFile(BundleFactory::zip(c.entries)), c.expected) << c.name;
     EXPECT_TRUE(QorFWUpdater::parseZipFile("this is no zip archive").empty());
     EXPECT_TRUE(QorFWUpdater::parseZipFile({}).empty());
+    EXPECT_TRUE(m_console->lines().isEmpty());
+}
+
+// A display package is bounded by what it holds (an init packet and an image of a few MiB):
+// one that would unpack beyond its caps yields nothing, whatever its headers declare.
+TEST_F(QorFWUpdaterIntakeTest, DisplayPackageBeyondItsCapsYieldsNothing)
+{
+    using gantrel::test::ZipBombEntry;
+    constexpr std::uint64_t MiB = 1024 * 1024;
+    const ZipBombEntry init{"app.dat", "init"};
+    struct Case
+    {
+        const char* name;
+        std::vector<ZipBombEntry> entries;
+        std::size_t expected; // keys found
+    };
+    const std::vector<Case> cases{
+        {"an image of 15 MiB", {init, {"app.bin", "image", 15 * MiB}}, 2},
+        {"an image of 17 MiB", {init, {"app.bin", "image", 17 * MiB}}, 0},
+        {"three entries of 15 MiB", {init, {"a.bin", {}, 15 * MiB}, {"b.bin", {}, 15 * MiB}, {"c.bin", {}, 15 * MiB}}, 0},
+        {"an image of 17 MiB declared as 1 KiB", {init, {"app.bin", "image", 17 * MiB, 1024}}, 0},
+        {"three entries of 15 MiB declared as 1 KiB",
+         {init, {"a.bin", {}, 15 * MiB, 1024}, {"b.bin", {}, 15 * MiB, 1024}, {"c.bin", {}, 15 * MiB, 1024}}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QorFWUpdater::parseZipFile(gantrel::test::zipBomb(c.entries)).size(), c.expected) << c.name;
     EXPECT_TRUE(m_console->lines().isEmpty());
 }
 
