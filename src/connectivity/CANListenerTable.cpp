@@ -26,6 +26,14 @@ void takeOut(CANListenerTable::Slot& slot, CANMessageListener* listener, CANList
     slot.list = rest->empty() ? nullptr : std::shared_ptr<const CANListenerTable::List>(std::move(rest));
 }
 
+std::vector<std::int32_t> sortedUnique(std::span<const std::int32_t> ids)
+{
+    std::vector<std::int32_t> sorted(ids.begin(), ids.end());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    return sorted;
+}
+
 void dropEmpty(std::vector<CANListenerTable::Slot>& byId)
 {
     std::erase_if(byId, [](const auto& slot) { return !slot.list; });
@@ -50,36 +58,75 @@ void CANListenerTable::publish(std::shared_ptr<const Snapshot> next)
 
 void CANListenerTable::add(CANMessageListener* listener, std::int32_t id)
 {
-    if (!listener)
+    add(listener, std::span<const std::int32_t>(&id, 1));
+}
+
+void CANListenerTable::add(CANMessageListener* listener, std::span<const std::int32_t> ids)
+{
+    if (!listener || ids.empty())
         return;
+    const std::vector<std::int32_t> wanted = sortedUnique(ids);
     std::lock_guard writeLock(m_writeMutex);
     const auto current = snapshot();
     const auto& byId = current->byId;
-    const auto at = current->lowerBound(id);
-    const bool present = at != byId.end() && at->id == id;
-    if (present && holds(*at->list, listener))
+    // One merge of the two ascending sequences; nothing is built until a list must change.
+    std::shared_ptr<Snapshot> next;
+    const auto begin = [&](std::vector<Slot>::const_iterator upTo) {
+        next = std::make_shared<Snapshot>();
+        next->byId.reserve(byId.size() + wanted.size());
+        next->byId.assign(byId.begin(), upTo);
+    };
+    auto at = byId.begin();
+    for (const std::int32_t id : wanted) {
+        const auto slot = std::lower_bound(at, byId.end(), id, [](const Slot& s, std::int32_t key) { return s.id < key; });
+        if (next)
+            next->byId.insert(next->byId.end(), at, slot);
+        at = slot;
+        const bool present = at != byId.end() && at->id == id;
+        if (present && holds(*at->list, listener)) {
+            if (next)
+                next->byId.push_back(*at);
+            ++at;
+            continue;
+        }
+        if (!next)
+            begin(at);
+        auto list = present ? std::make_shared<List>(*at->list) : std::make_shared<List>();
+        list->push_back(std::make_shared<Entry>(listener));
+        next->byId.push_back(Slot{id, std::move(list)});
+        if (present)
+            ++at;
+    }
+    if (!next)
         return;
-    auto list = present ? std::make_shared<List>(*at->list) : std::make_shared<List>();
-    list->push_back(std::make_shared<Entry>(listener));
-    auto next = std::make_shared<Snapshot>();
-    next->byId.reserve(byId.size() + (present ? 0 : 1));
-    next->byId.assign(byId.begin(), at);
-    next->byId.push_back(Slot{id, std::move(list)});
-    next->byId.insert(next->byId.end(), present ? at + 1 : at, byId.end());
+    next->byId.insert(next->byId.end(), at, byId.end());
     publish(std::move(next));
 }
 
 CANListenerTable::Retired CANListenerTable::remove(CANMessageListener* listener, std::int32_t id)
 {
+    return remove(listener, std::span<const std::int32_t>(&id, 1));
+}
+
+CANListenerTable::Retired CANListenerTable::remove(CANMessageListener* listener, std::span<const std::int32_t> ids)
+{
     Retired retired;
+    if (ids.empty())
+        return retired;
+    const std::vector<std::int32_t> wanted = sortedUnique(ids);
     std::lock_guard writeLock(m_writeMutex);
     const auto current = snapshot();
-    const auto& byId = current->byId;
-    const auto at = current->lowerBound(id);
-    if (at == byId.end() || at->id != id || !holds(*at->list, listener))
+    std::shared_ptr<Snapshot> next;
+    for (const std::int32_t id : wanted) {
+        const auto at = current->lowerBound(id);
+        if (at == current->byId.end() || at->id != id || !holds(*at->list, listener))
+            continue;
+        if (!next)
+            next = std::make_shared<Snapshot>(*current);
+        takeOut(next->byId[static_cast<std::size_t>(at - current->byId.begin())], listener, retired);
+    }
+    if (!next)
         return retired;
-    auto next = std::make_shared<Snapshot>(*current);
-    takeOut(next->byId[static_cast<std::size_t>(at - byId.begin())], listener, retired);
     dropEmpty(next->byId);
     publish(std::move(next));
     return retired;

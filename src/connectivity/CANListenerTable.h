@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace gantrel::connectivity {
@@ -73,8 +74,13 @@ public:
 
     // Appends the listener to the id's list unless it is in it already.
     void add(CANMessageListener* listener, std::int32_t id);
+    // The same for every id, in one change of the table (none when the listener is in every
+    // list already): registering n ids costs one copy of the index, not n.
+    void add(CANMessageListener* listener, std::span<const std::int32_t> ids);
     // Removes the listener from the id's list, when that list exists.
     Retired remove(CANMessageListener* listener, std::int32_t id);
+    // The same for every id, in one change of the table (none when nothing is removed).
+    Retired remove(CANMessageListener* listener, std::span<const std::int32_t> ids);
     // Removes the listener from every list.
     Retired removeEverywhere(CANMessageListener* listener);
     Retired clear();

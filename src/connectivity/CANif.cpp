@@ -85,8 +85,7 @@ std::string CANif::toString() const
 
 void CANif::addMessageListener(CANMessageListener* listener, std::span<const std::int32_t> ids)
 {
-    for (const std::int32_t id : catchAllIfEmpty(ids))
-        m_received->add(listener, id);
+    m_received->add(listener, catchAllIfEmpty(ids));
 }
 
 void CANif::addMessageListener(CANMessageListener* listener, std::initializer_list<std::int32_t> ids)
@@ -96,8 +95,7 @@ void CANif::addMessageListener(CANMessageListener* listener, std::initializer_li
 
 void CANif::addOutgoingMessageListener(CANMessageListener* listener, std::span<const std::int32_t> ids)
 {
-    for (const std::int32_t id : catchAllIfEmpty(ids))
-        m_sent->add(listener, id);
+    m_sent->add(listener, catchAllIfEmpty(ids));
 }
 
 void CANif::addOutgoingMessageListener(CANMessageListener* listener, std::initializer_list<std::int32_t> ids)
@@ -107,10 +105,7 @@ void CANif::addOutgoingMessageListener(CANMessageListener* listener, std::initia
 
 void CANif::removeMessageListener(CANMessageListener* listener, std::span<const std::int32_t> ids)
 {
-    if (ids.empty())
-        awaitRetired(m_received->removeEverywhere(listener));
-    for (const std::int32_t id : ids)
-        awaitRetired(m_received->remove(listener, id));
+    awaitRetired(ids.empty() ? m_received->removeEverywhere(listener) : m_received->remove(listener, ids));
 }
 
 void CANif::removeMessageListener(CANMessageListener* listener, std::initializer_list<std::int32_t> ids)
@@ -120,10 +115,7 @@ void CANif::removeMessageListener(CANMessageListener* listener, std::initializer
 
 void CANif::removeOutgoingMessageListener(CANMessageListener* listener, std::span<const std::int32_t> ids)
 {
-    if (ids.empty())
-        awaitRetired(m_sent->removeEverywhere(listener));
-    for (const std::int32_t id : ids)
-        awaitRetired(m_sent->remove(listener, id));
+    awaitRetired(ids.empty() ? m_sent->removeEverywhere(listener) : m_sent->remove(listener, ids));
 }
 
 void CANif::removeOutgoingMessageListener(CANMessageListener* listener, std::initializer_list<std::int32_t> ids)

@@ -59,7 +59,7 @@ public:
 
     // Adds the listener under each identifier unless already there; no identifiers (or -1)
     // means the catch-all list. A listener in both an id's list and the catch-all list gets the
-    // frame twice, first through the id's list.
+    // frame twice, first through the id's list. All the ids go in with one change of the table.
     virtual void addMessageListener(CANMessageListener* listener, std::span<const std::int32_t> ids);
     void addMessageListener(CANMessageListener* listener, std::initializer_list<std::int32_t> ids = {});
     virtual void addOutgoingMessageListener(CANMessageListener* listener, std::span<const std::int32_t> ids);

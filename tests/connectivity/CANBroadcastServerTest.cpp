@@ -1,6 +1,7 @@
 #include "connectivity/tcp/CANBroadcastServer.h"
 #include "support/connectivity/RecordingListener.h"
 
+#include "support/utility/CapturingConsole.h"
 #include "support/utility/Eventually.h"
 #include "support/utility/IsolatedRerun.h"
 #include <gmock/gmock.h>
@@ -16,8 +17,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
 #include <atomic>
+#include <cerrno>
 #include <memory>
+#include <random>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -92,6 +98,14 @@ public:
             m_socket.waitForReadyRead(20);
         return m_socket.canReadLine() ? m_socket.readLine().chopped(1) : QByteArray();
     }
+    // Whether the server closed the connection within the time.
+    bool closedByServer(std::chrono::milliseconds timeout = 5s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (m_socket.state() != QAbstractSocket::UnconnectedState && std::chrono::steady_clock::now() < deadline)
+            m_socket.waitForDisconnected(20);
+        return m_socket.state() == QAbstractSocket::UnconnectedState;
+    }
     void close()
     {
         m_socket.disconnectFromHost();
@@ -123,7 +137,17 @@ struct CANBroadcastServerLive : ::testing::Test
     void SetUp() override
     {
         ::testing::internal::CaptureStdout(); // connect/disconnect lines
-        server = std::make_unique<WaitableServer>(CanConfig::QUORRA_BRENNA, 0);
+        ASSERT_NO_FATAL_FAILURE(makeServer(CANBroadcastServer::Timings{}));
+    }
+    // Replaces the server by one with these timings.
+    void makeServer(CANBroadcastServer::Timings timings)
+    {
+        if (server) {
+            server->removeAllListeners();
+            server->stop();
+        }
+        server = std::make_unique<WaitableServer>(CanConfig::QUORRA_BRENNA, 0, QHostAddress(QHostAddress::LocalHost),
+                                                  timings);
         ASSERT_TRUE(server->start());
         server->addMessageListener(&received);
         server->addOutgoingMessageListener(&sent);
@@ -133,6 +157,8 @@ struct CANBroadcastServerLive : ::testing::Test
         server->removeAllListeners();
         server->stop();
         output = ::testing::internal::GetCapturedStdout();
+        if (HasFailure()) // the failures were printed into the capture
+            std::cout << output;
     }
     std::unique_ptr<WaitableServer> server;
     RecordingListener received, sent;
@@ -198,9 +224,9 @@ TEST_F(CANBroadcastServerLive, BadLinesAreDroppedAndTheClientStays)
     EXPECT_EQ(received.count(), 1u);
     EXPECT_EQ(received.frames()[0].getId(), 0x200);
     EXPECT_EQ(server->clientCount(), 2u);
-    // Lines are relayed as they are; only the overlong one is not.
-    for (const char* expected : {"0xZZZ 1 00", "0x123 -1 00", "0x123 1 0", "garbage", "0x200 1 07"})
-        EXPECT_EQ(b.line(), expected);
+    // Only the line that holds a frame is relayed.
+    EXPECT_EQ(b.line(), "0x200 1 07");
+    EXPECT_EQ(b.line(100ms), "");
 }
 
 TEST_F(CANBroadcastServerLive, AClientLeavingDoesNotDisturbTheOthers)
@@ -276,6 +302,273 @@ TEST_F(CANBroadcastServerLive, AClientThatNeverReadsIsDroppedWithALine)
     EXPECT_TRUE(dropped);
     EXPECT_THAT(err, ::testing::HasSubstr("does not read its lines; dropped"));
     EXPECT_TRUE(server->isConnected()); // the simulator itself goes on
+}
+
+// A plain blocking socket to the server; its receive buffer made small when asked.
+int connectRaw(quint16 port, int receiveBuffer = 0)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A client that reads all along on a thread of its own and counts the lines it gets and those
+// of them that hold no frame. It may look away for a moment after every `pauseEvery` bytes, as a
+// busy program does, so that what it is sent piles up at the hub.
+class ReadingClient
+{
+public:
+    explicit ReadingClient(quint16 port, std::size_t pauseEvery = 0, std::chrono::milliseconds pause = {})
+        : m_fd(connectRaw(port))
+        , m_pauseEvery(pauseEvery)
+        , m_pause(pause)
+        , m_thread([this] { run(); })
+    {
+    }
+    ~ReadingClient()
+    {
+        m_stopping.store(true);
+        ::shutdown(m_fd, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_fd);
+    }
+    bool connected() const { return m_fd >= 0; }
+    std::size_t lines() const { return m_lines.load(); }
+    std::size_t withoutFrame() const { return m_withoutFrame.load(); }
+    bool closedByServer() const { return m_closed.load() && !m_stopping.load(); }
+
+private:
+    void run()
+    {
+        if (m_fd < 0)
+            return;
+        std::string pending;
+        std::vector<char> buffer(64 * 1024);
+        std::size_t received = 0;
+        while (true) {
+            const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            pending.append(buffer.data(), static_cast<std::size_t>(n));
+            received += static_cast<std::size_t>(n);
+            if (m_pauseEvery > 0 && received >= m_pauseEvery) {
+                received = 0;
+                std::this_thread::sleep_for(m_pause);
+            }
+            std::size_t start = 0;
+            for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
+                if (!CANBroadcastServer::decodeCanMessage(std::string_view(pending).substr(start, end - start)))
+                    m_withoutFrame.fetch_add(1);
+                m_lines.fetch_add(1);
+                start = end + 1;
+            }
+            pending.erase(0, start);
+        }
+        m_closed.store(true);
+    }
+
+    const int m_fd;
+    const std::size_t m_pauseEvery;
+    const std::chrono::milliseconds m_pause;
+    std::atomic<std::size_t> m_lines{0};
+    std::atomic<std::size_t> m_withoutFrame{0};
+    std::atomic<bool> m_closed{false};
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread; // last: runs on the members above
+};
+
+// About 1 MiB of lines: seven of eight hold a 64-byte frame, every eighth is random bytes that
+// hold none (its first field starts with 'Z').
+struct Burst
+{
+    std::string bytes;
+    std::size_t frames = 0;
+    std::size_t garbage = 0;
+
+    Burst()
+    {
+        std::mt19937 random(7575);
+        const std::string frame = CANBroadcastServer::encodeCanMessage(CANMessage(0x1AB, std::vector<std::uint8_t>(64, 0x5A)));
+        while (bytes.size() < (1u << 20)) {
+            if ((frames + garbage) % 8 == 7) {
+                bytes += 'Z';
+                const std::size_t length = 20 + random() % 180;
+                for (std::size_t i = 0; i < length; ++i) {
+                    char c = static_cast<char>(random());
+                    bytes += c == '\n' ? '?' : c;
+                }
+                ++garbage;
+            } else {
+                bytes += frame;
+                ++frames;
+            }
+            bytes += '\n';
+        }
+    }
+};
+
+// Installs a capturing console for the test's length.
+struct ConsoleCapture
+{
+    ConsoleCapture()
+    {
+        gantrel::utility::OutputConsole::resetForTesting();
+        gantrel::utility::OutputConsole::init(console);
+    }
+    ~ConsoleCapture() { gantrel::utility::OutputConsole::resetForTesting(); }
+    int count(const QString& part) const
+    {
+        const QStringList lines = console->lines();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); }));
+    }
+    std::shared_ptr<gantrel::test::CapturingConsole> console = std::make_shared<gantrel::test::CapturingConsole>();
+};
+
+// One client bursts 24 MiB as fast as the hub takes them; another reads all along, looking away
+// for a moment after every 4 MiB (far less than the stall time), so the hub must hold the burst
+// back for it. The reader stays connected and gets every frame line of the burst and nothing
+// else; the burst's unparsable lines give a handful of counted console lines, not one each.
+TEST_F(CANBroadcastServerLive, AClientThatReadsKeepsUpWithAnothersBurst)
+{
+    ConsoleCapture capture;
+    server->removeAllListeners(); // only the relaying is looked at here
+    ReadingClient reader(server->port(), 4u << 20, 100ms);
+    ASSERT_TRUE(reader.connected());
+    const int burster = connectRaw(server->port());
+    ASSERT_GE(burster, 0);
+    ASSERT_TRUE(waitForClients(*server, 2));
+
+    const Burst burst;
+    constexpr int kRounds = 24;
+    bool sent = true;
+    for (int round = 0; round < kRounds && sent; ++round)
+        sent = sendAll(burster, burst.bytes);
+    EXPECT_TRUE(sent);
+    const std::size_t frames = burst.frames * kRounds;
+    EXPECT_TRUE(gantrel::test::eventually([&] { return reader.lines() >= frames || reader.closedByServer(); }, 120s));
+    EXPECT_EQ(reader.lines(), frames);
+    EXPECT_EQ(reader.withoutFrame(), 0u);
+    EXPECT_FALSE(reader.closedByServer());
+    EXPECT_EQ(server->clientCount(), 2u);
+    EXPECT_EQ(capture.count("does not read its lines"), 0);
+    const int reports = capture.count("Unable to parse");
+    EXPECT_GE(reports, 0);
+    EXPECT_LT(static_cast<std::size_t>(reports), burst.garbage * kRounds / 100);
+    ::close(burster);
+}
+
+// A client that never reads, while another bursts: it lags, takes nothing for the stall time and
+// is dropped with a console line; the burst then goes on.
+TEST_F(CANBroadcastServerLive, AClientThatNeverReadsIsDroppedWhileAnotherBursts)
+{
+    ConsoleCapture capture;
+    ASSERT_NO_FATAL_FAILURE(makeServer(CANBroadcastServer::Timings{.stallTimeout = 300ms, .reportPeriod = 1000ms}));
+    server->removeAllListeners();
+    const int sleeper = connectRaw(server->port(), 4096);
+    ASSERT_GE(sleeper, 0);
+    const int burster = connectRaw(server->port());
+    ASSERT_GE(burster, 0);
+    ASSERT_TRUE(waitForClients(*server, 2));
+
+    const Burst burst;
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread sending([&] {
+        for (int round = 0; round < 256 && !stop.load(); ++round) { // 256 MiB at most
+            if (!sendAll(burster, burst.bytes))
+                return;
+            rounds.fetch_add(1);
+        }
+    });
+    EXPECT_TRUE(waitForClients(*server, 1));
+    // The burst goes on past the drop.
+    const int atDrop = rounds.load();
+    EXPECT_TRUE(gantrel::test::eventually([&] { return rounds.load() > atDrop + 1; }));
+    stop.store(true);
+    ::shutdown(burster, SHUT_RDWR);
+    sending.join();
+    EXPECT_EQ(capture.count("does not read its lines; dropped"), 1);
+    ::close(burster);
+    ::close(sleeper);
+}
+
+// Beyond kMaxClients a connection gets a line that says why and is closed; the others stay, and
+// once one leaves there is room again.
+TEST_F(CANBroadcastServerLive, OneConnectionTooManyIsToldWhyAndClosed)
+{
+    ConsoleCapture capture;
+    std::vector<std::unique_ptr<Client>> clients;
+    for (std::size_t i = 0; i < CANBroadcastServer::kMaxClients; ++i) {
+        clients.push_back(std::make_unique<Client>(server->port()));
+        ASSERT_TRUE(clients.back()->connected());
+    }
+    ASSERT_TRUE(waitForClients(*server, CANBroadcastServer::kMaxClients));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Client extra(server->port());
+        EXPECT_EQ(extra.line(), "Refused: this simulator takes at most 32 clients");
+        EXPECT_TRUE(extra.closedByServer());
+    }
+    EXPECT_EQ(server->clientCount(), CANBroadcastServer::kMaxClients);
+    EXPECT_EQ(capture.count("clients are connected already"), 1); // once for the run of refusals
+
+    clients.front()->close();
+    ASSERT_TRUE(waitForClients(*server, CANBroadcastServer::kMaxClients - 1));
+    Client again(server->port());
+    ASSERT_TRUE(waitForClients(*server, CANBroadcastServer::kMaxClients));
+    again.send("0x321 1 09\n");
+    EXPECT_EQ(clients.back()->line(), "0x321 1 09");
+}
+
+// Lines that hold no frame are neither relayed nor reported one by one: one console line counts
+// them and shows the first.
+TEST_F(CANBroadcastServerLive, UnparsableLinesGiveOneCountedConsoleLine)
+{
+    ConsoleCapture capture;
+    ASSERT_NO_FATAL_FAILURE(makeServer(CANBroadcastServer::Timings{.stallTimeout = 5000ms, .reportPeriod = 200ms}));
+    Client a(server->port()), b(server->port());
+    ASSERT_TRUE(waitForClients(*server, 2));
+    QByteArray burst;
+    for (int i = 0; i < 250; ++i)
+        burst += "0xZZZ 1 00\n0x123 -1 00\n0x123 1 0\ngarbage\n";
+    burst += QByteArray(10000, 'x') + "\n"; // one line longer than a line may be
+    burst += "0x200 1 07\n";
+    a.send(burst);
+    EXPECT_EQ(b.line(), "0x200 1 07");
+    ASSERT_TRUE(gantrel::test::eventually([&] { return capture.count("Unable to parse") > 0; }));
+    EXPECT_EQ(b.line(300ms), "");
+    const QStringList lines = capture.console->lines();
+    const auto report = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("Unable to parse"); });
+    ASSERT_NE(report, lines.end());
+    EXPECT_TRUE(report->contains(QStringLiteral("Unable to parse 1001 lines from 127.0.0.1:")));
+    EXPECT_TRUE(report->endsWith(QStringLiteral("the first: 0xZZZ 1 00 - For input string: \"ZZZ\""))) << report->toStdString();
+    EXPECT_EQ(capture.count("Unable to parse"), 1);
+    EXPECT_EQ(server->clientCount(), 2u);
 }
 
 TEST(CANBroadcastServerTest, CreateFailsWhenThePortIsTaken)

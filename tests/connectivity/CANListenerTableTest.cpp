@@ -121,4 +121,81 @@ TEST(CANListenerTableTest, RemoveEverywhereAndClearEmptyTheTable)
     EXPECT_EQ(table.snapshot()->find(0x10), nullptr);
 }
 
+// A call with many ids changes the table once (or not at all when it adds or removes nothing),
+// merged into the lists already there: from a table of a at 0x10, 0x20, 0x30 and b at 0x20.
+TEST(CANListenerTableTest, ManyIdsGoInOrOutWithOneChangeOfTheTable)
+{
+    enum class Op { Add, Remove };
+    struct Case
+    {
+        const char* name;
+        Op op;
+        int who; // 0: a, 1: b
+        std::vector<std::int32_t> ids;
+        std::uint64_t changes;
+        std::size_t retired;
+        std::vector<std::pair<std::int32_t, std::vector<int>>> lists; // id -> listeners (0: a, 1: b)
+    };
+    const std::vector<Case> cases = {
+        {"new and known ids, unsorted, twice", Op::Add, 0, {0x30, 0x05, 0x20, 0x25, 0x05, 0x40}, 1, 0,
+         {{0x05, {0}}, {0x10, {0}}, {0x20, {0, 1}}, {0x25, {0}}, {0x30, {0}}, {0x40, {0}}}},
+        {"joins lists of another", Op::Add, 1, {0x20, 0x10, 0x50, -1}, 1, 0,
+         {{-1, {1}}, {0x10, {0, 1}}, {0x20, {0, 1}}, {0x30, {0}}, {0x50, {1}}}},
+        {"all there already", Op::Add, 0, {0x10, 0x20, 0x30, 0x20}, 0, 0, {{0x10, {0}}, {0x20, {0, 1}}, {0x30, {0}}}},
+        {"removes some, skips the rest", Op::Remove, 0, {0x30, 0x99, 0x20}, 1, 2, {{0x10, {0}}, {0x20, {1}}, {0x30, {}}}},
+        {"removes nothing", Op::Remove, 1, {0x10, 0x30, 0x99}, 0, 0, {{0x10, {0}}, {0x20, {0, 1}}, {0x30, {0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CANListenerTable table;
+        std::array<Listener, 2> l;
+        for (const std::int32_t id : {0x10, 0x20, 0x30})
+            table.add(&l[0], id);
+        table.add(&l[1], 0x20);
+        const std::uint64_t version = table.version();
+        CANListenerTable::Retired retired;
+        if (c.op == Op::Add)
+            table.add(&l[c.who], c.ids);
+        else
+            retired = table.remove(&l[c.who], c.ids);
+        EXPECT_EQ(table.version() - version, c.changes);
+        EXPECT_EQ(retired.size(), c.retired);
+        EXPECT_TRUE(std::all_of(retired.begin(), retired.end(), [](const auto& e) { return e->retired(); }));
+        const auto snapshot = table.snapshot();
+        const auto withLists = std::count_if(c.lists.begin(), c.lists.end(), [](const auto& x) { return !x.second.empty(); });
+        EXPECT_EQ(snapshot->byId.size(), static_cast<std::size_t>(withLists));
+        for (const auto& [id, who] : c.lists) {
+            Listeners expected;
+            for (const int w : who)
+                expected.push_back(&l[w]);
+            EXPECT_EQ(listenersOf(*snapshot, id), expected) << "id " << id;
+        }
+    }
+}
+
+// Every 16-bit id at once: one change, and each id finds the listener after it.
+TEST(CANListenerTableTest, EverySixteenBitIdInOneCall)
+{
+    CANListenerTable table;
+    Listener a, b;
+    table.add(&a, 0x123);
+    std::vector<std::int32_t> ids(0x10000);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = static_cast<std::int32_t>(ids.size() - 1 - i);
+    const std::uint64_t version = table.version();
+    table.add(&b, ids);
+    EXPECT_EQ(table.version(), version + 1);
+    const auto snapshot = table.snapshot();
+    ASSERT_EQ(snapshot->byId.size(), ids.size());
+    EXPECT_TRUE(std::is_sorted(snapshot->byId.begin(), snapshot->byId.end(),
+                               [](const auto& x, const auto& y) { return x.id < y.id; }));
+    for (const std::int32_t id : {0x0, 0x122, 0x124, 0x7FF, 0xFFFF})
+        EXPECT_EQ(listenersOf(*snapshot, id), Listeners{&b}) << "id " << id;
+    EXPECT_EQ(listenersOf(*snapshot, 0x123), (Listeners{&a, &b}));
+    EXPECT_EQ(table.remove(&b, ids).size(), ids.size());
+    EXPECT_EQ(table.version(), version + 2);
+    EXPECT_EQ(listenersOf(*table.snapshot(), 0x123), Listeners{&a});
+    EXPECT_EQ(table.snapshot()->byId.size(), 1u);
+}
+
 } // namespace

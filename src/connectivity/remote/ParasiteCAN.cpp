@@ -77,26 +77,38 @@ void ParasiteCAN::registerOnHost(const std::shared_ptr<CANif>& host)
         local.assign(m_localCanIds.begin(), m_localCanIds.end());
         outgoing.assign(m_localOutgoingIds.begin(), m_localOutgoingIds.end());
     }
-    for (std::int32_t id : peer)
-        host->addMessageListener(this, {id});
-    for (std::int32_t id : local)
-        host->addMessageListener(this, {id});
-    for (std::int32_t id : outgoing)
-        host->addOutgoingMessageListener(this, {id});
+    // An empty list would mean the catch-all list on the host.
+    peer.insert(peer.end(), local.begin(), local.end());
+    if (!peer.empty())
+        host->addMessageListener(this, peer);
+    if (!outgoing.empty())
+        host->addOutgoingMessageListener(this, outgoing);
 }
 
-void ParasiteCAN::listenTo(std::span<const std::int32_t> ids, const RelayOwner* caller)
+std::size_t ParasiteCAN::listenTo(std::span<const std::int32_t> ids, const RelayOwner* caller)
 {
     if (!isOwner(caller))
-        return;
+        return 0;
+    std::vector<std::int32_t> fresh; // new ids the relay does not hear on the host yet
+    std::size_t refused = 0;
     {
         std::lock_guard lock(m_idMutex);
-        m_canIds.insert(ids.begin(), ids.end());
+        for (const std::int32_t id : ids) {
+            if (m_canIds.contains(id))
+                continue;
+            if (m_canIds.size() >= kMaxListenedIds) {
+                ++refused;
+                continue;
+            }
+            m_canIds.insert(id);
+            if (!m_localCanIds.contains(id))
+                fresh.push_back(id);
+        }
     }
-    if (const auto host = this->host()) {
-        for (std::int32_t id : ids)
-            host->addMessageListener(this, {id});
-    }
+    if (!fresh.empty())
+        if (const auto host = this->host())
+            host->addMessageListener(this, fresh);
+    return refused;
 }
 
 void ParasiteCAN::unListenTo(std::span<const std::int32_t> ids, const RelayOwner* caller)
@@ -113,10 +125,9 @@ void ParasiteCAN::unListenTo(std::span<const std::int32_t> ids, const RelayOwner
                 drop.push_back(id);
         }
     }
-    if (const auto host = this->host()) {
-        for (std::int32_t id : drop)
-            host->removeMessageListener(this, {id});
-    }
+    if (!drop.empty())
+        if (const auto host = this->host())
+            host->removeMessageListener(this, drop);
 }
 
 void ParasiteCAN::exclusiveWrite(const CANMessage& message, const RelayOwner* caller)
@@ -170,10 +181,8 @@ void ParasiteCAN::addMessageListener(CANMessageListener* listener, std::span<con
         std::lock_guard lock(m_idMutex);
         m_localCanIds.insert(list.begin(), list.end());
     }
-    if (const auto host = this->host()) {
-        for (std::int32_t id : list)
-            host->addMessageListener(this, {id});
-    }
+    if (const auto host = this->host())
+        host->addMessageListener(this, list);
 }
 
 void ParasiteCAN::addOutgoingMessageListener(CANMessageListener* listener, std::span<const std::int32_t> ids)
@@ -185,10 +194,8 @@ void ParasiteCAN::addOutgoingMessageListener(CANMessageListener* listener, std::
         std::lock_guard lock(m_idMutex);
         m_localOutgoingIds.insert(list.begin(), list.end());
     }
-    if (const auto host = this->host()) {
-        for (std::int32_t id : list)
-            host->addOutgoingMessageListener(this, {id});
-    }
+    if (const auto host = this->host())
+        host->addOutgoingMessageListener(this, list);
 }
 
 void ParasiteCAN::receiveCANMessage(const CANMessage& message)

@@ -6,12 +6,14 @@
 // a host, change the mode or write for the peer; calls by anyone else change nothing.
 //
 // The relay is one listener object on its host for both directions. It takes the host over:
-// binding a host empties that host's listener tables.
+// binding a host empties that host's listener tables. Each call registers its ids on the host in
+// one change of the host's table, and only the ids the relay does not hear there yet.
 #include "connectivity/CANMessageListener.h"
 #include "connectivity/CANif.h"
 #include "connectivity/remote/RelayOwner.h"
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -26,9 +28,15 @@ public:
     ParasiteCAN(RelayOwner* owner, std::shared_ptr<CANif> host, CanConfig config);
     ~ParasiteCAN() override;
 
+    // The ids the peer may listen to at once: the whole 11-bit identifier space of the bus
+    // (a supporter who listens to every frame of it needs no more).
+    static constexpr std::size_t kMaxListenedIds = 2048;
+
     // Owner only.
     void setCaNif(const std::shared_ptr<CANif>& host, const RelayOwner* caller);
-    void listenTo(std::span<const std::int32_t> ids, const RelayOwner* caller);
+    // Adds the ids the peer listens to, in order, while fewer than kMaxListenedIds are listened
+    // to; returns how many new ids were refused for that bound (0 for a foreign caller).
+    std::size_t listenTo(std::span<const std::int32_t> ids, const RelayOwner* caller);
     void unListenTo(std::span<const std::int32_t> ids, const RelayOwner* caller);
     void exclusiveWrite(const CANMessage& message, const RelayOwner* caller);
     void exclusiveWrite(std::span<const CANMessage> messages, const RelayOwner* caller);

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -109,12 +110,73 @@ std::string forInput(std::string_view field)
     return "For input string: \"" + std::string(field) + "\"";
 }
 
+// The frame of a line, or nothing; why a number did not parse goes to `reason` (when given),
+// which stays empty for lines that are merely not frames (empty, too few fields).
+std::optional<CANMessage> decodeLine(std::string_view rawLine, std::string* reason)
+{
+    const std::string_view line = trimmed(rawLine);
+    if (line.empty())
+        return std::nullopt;
+    std::array<std::string_view, 3> fields;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < line.size() && count < fields.size();) {
+        while (i < line.size() && isBlank(line[i]))
+            ++i;
+        const std::size_t begin = i;
+        while (i < line.size() && !isBlank(line[i]))
+            ++i;
+        if (i > begin)
+            fields[count++] = line.substr(begin, i - begin);
+    }
+    if (count < 2)
+        return std::nullopt;
+
+    const auto length = parseNumber(fields[1], 10);
+    if (!length || *length < 0) {
+        if (reason)
+            *reason = length ? "negative length " + std::string(fields[1]) : forInput(fields[1]);
+        return std::nullopt;
+    }
+    // Without a data field only a frame of no data is complete.
+    if (count < 3 && *length != 0)
+        return std::nullopt;
+
+    std::string_view idText = fields[0];
+    if (idText.substr(0, 2) == "0x")
+        idText.remove_prefix(2);
+    const auto id = parseNumber(idText, 16);
+    if (!id) {
+        if (reason)
+            *reason = forInput(idText);
+        return std::nullopt;
+    }
+
+    std::array<std::uint8_t, CANBroadcastServer::kMaxClientLine / 2> data{};
+    std::size_t bytes = 0;
+    if (count == 3) {
+        const auto decoded = hexBytes(fields[2], data);
+        if (!decoded) {
+            if (reason)
+                *reason = forInput(fields[2]);
+            return std::nullopt;
+        }
+        bytes = *decoded;
+    }
+    const std::size_t used = std::min<std::size_t>(bytes, static_cast<std::size_t>(*length));
+    if (used > CANMessage::kMaxDataLength) {
+        if (reason)
+            *reason = "more than " + std::to_string(CANMessage::kMaxDataLength) + " data bytes";
+        return std::nullopt;
+    }
+    return CANMessage(static_cast<std::int32_t>(*id), std::span<const std::uint8_t>(data.data(), used));
+}
+
 } // namespace
 
 // The network thread: listening socket, clients, and the queue of lines the program writes.
 //
 // An EventLoopThread: other threads reach it only through its wake-up and the line queue under
-// the thread's queue mutex, and stopping it is a join.
+// the thread's queue mutex, and stopping it is a join. Everything below runs on that thread.
 class CANBroadcastServer::Network
 {
 public:
@@ -163,6 +225,8 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     struct Line
     {
         std::array<char, kMaxLineLength + 1> text{};
@@ -171,11 +235,41 @@ private:
 
     struct Client
     {
+        std::uint64_t serial = 0;
         QTcpSocket* socket = nullptr;
         QString address;
         bool running = true;
-        bool discarding = false; // skipping the rest of an overlong line
-        bool overflowed = false; // does not read what it is sent; dropped after the current pass
+        bool gone = false;          // left or dropped; taken out of the list by sweep()
+        bool discarding = false;    // skipping the rest of an overlong line
+        bool readQueued = false;    // a turn of its input is queued
+        bool inputWaiting = false;  // input left while another client lagged
+        bool lagging = false;       // kLagBacklog bytes or more unsent (after a chance to send)
+        Clock::time_point lastSent; // while lagging: when the socket last took bytes
+        std::size_t unparsable = 0; // lines not relayed since the last report
+        QString firstUnparsable;    // the first of them, with the reason
+        Clock::time_point unparsableSince;
+    };
+
+    // Keeps clients in the list while a pass over it runs: a client that leaves meanwhile is
+    // only marked and taken out when the outermost pass ends.
+    class Pass
+    {
+    public:
+        explicit Pass(Network& network)
+            : m_network(network)
+        {
+            ++m_network.m_passes;
+        }
+        ~Pass()
+        {
+            if (--m_network.m_passes == 0)
+                m_network.sweep();
+        }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+    private:
+        Network& m_network;
     };
 
     // On the thread, its event loop running: listens and connects the server's notice.
@@ -189,6 +283,10 @@ private:
         server->setMaxPendingConnections(50);
         QTcpServer* raw = server.get();
         QObject::connect(raw, &QTcpServer::newConnection, raw, [this, raw] { accept(*raw); });
+        m_housekeeping = std::make_unique<QTimer>();
+        const auto shortest = std::min(m_owner.m_timings.stallTimeout, m_owner.m_timings.reportPeriod);
+        m_housekeeping->setInterval(std::max<std::chrono::milliseconds>(shortest / 4, std::chrono::milliseconds(1)));
+        QObject::connect(m_housekeeping.get(), &QTimer::timeout, m_housekeeping.get(), [this] { houseKeep(); });
         m_server = std::move(server);
         return m_server->serverPort();
     }
@@ -196,18 +294,28 @@ private:
     void accept(QTcpServer& server)
     {
         while (QTcpSocket* socket = server.nextPendingConnection()) {
+            const QString address =
+                socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
+            if (m_clients.size() >= kMaxClients) {
+                refuse(socket, address);
+                continue;
+            }
             auto client = std::make_unique<Client>();
+            client->serial = ++m_lastSerial;
             client->socket = socket;
-            client->address = socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
+            client->address = address;
             // Lines are small and often answer a request: no delayed-ACK stall behind Nagle.
             socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            // What is not taken yet stays in the system's buffers, which hold the sender back.
+            socket->setReadBufferSize(kReadBufferSize);
             utility::OutputConsole::message(QStringLiteral("New client connected: ") + client->address);
             utility::OutputConsole::message(QStringLiteral("Total clients: %1").arg(m_clients.size() + 1));
             Client* raw = client.get();
             m_clients.push_back(std::move(client));
             m_owner.m_clientCount.store(m_clients.size());
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, raw] { readLines(*raw); });
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, raw] { removeClient(raw); });
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, raw] { sent(*raw); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, raw] { leave(*raw); });
             QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [raw](QAbstractSocket::SocketError e) {
                 if (e != QAbstractSocket::RemoteHostClosedError)
                     utility::OutputConsole::message(QStringLiteral("Client disconnected: ") + raw->address);
@@ -217,84 +325,299 @@ private:
         }
     }
 
+    // One connection too many: told why, then closed once the line is out.
+    void refuse(QTcpSocket* socket, const QString& address)
+    {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->write(QByteArray("Refused: this simulator takes at most ") + QByteArray::number(kMaxClients)
+                      + " clients\n");
+        socket->disconnectFromHost();
+        // Once for each run of refusals: a program that keeps connecting cannot flood the console.
+        if (!m_refusalTold)
+            utility::OutputConsole::error(QStringLiteral("Client %1 refused: %2 clients are connected already")
+                                              .arg(address)
+                                              .arg(kMaxClients));
+        m_refusalTold = true;
+    }
+
+    // One turn of the client's input: at most kInputPerTurn bytes, then every socket may send;
+    // what is left is read in a later turn, once no client lags.
     void readLines(Client& client)
     {
+        client.readQueued = false;
+        if (!client.running || client.gone || !m_owner.m_running.load())
+            return;
+        if (anyLagging()) {
+            client.inputWaiting = true;
+            return;
+        }
+        Pass pass(*this);
         char buffer[kMaxClientLine + 1];
-        while (client.running && m_owner.m_running.load()) {
+        std::size_t taken = 0;
+        while (taken < kInputPerTurn && client.running && !client.gone) {
             if (!client.socket->canReadLine()) {
                 if (client.socket->bytesAvailable() < static_cast<qint64>(kMaxClientLine))
-                    return;
+                    break;
                 // A "line" of 8 KiB without an end: drop it and the rest of it.
-                client.socket->read(buffer, sizeof buffer);
+                const qint64 n = client.socket->read(buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                taken += static_cast<std::size_t>(n);
                 if (!client.discarding)
-                    utility::OutputConsole::error(QStringLiteral("Line from %1 longer than %2 characters dropped")
-                                                      .arg(client.address)
-                                                      .arg(kMaxClientLine));
+                    noteOverlong(client, std::string_view(buffer, static_cast<std::size_t>(n)));
                 client.discarding = true;
                 continue;
             }
             const qint64 n = client.socket->readLine(buffer, sizeof buffer);
             if (n <= 0)
-                return;
+                break;
+            taken += static_cast<std::size_t>(n);
             const bool complete = buffer[n - 1] == '\n';
             if (client.discarding) {
                 client.discarding = !complete;
                 continue;
             }
             if (!complete) {
+                noteOverlong(client, std::string_view(buffer, static_cast<std::size_t>(n)));
                 client.discarding = true;
                 continue;
             }
-            broadcast(trimmed(std::string_view(buffer, static_cast<std::size_t>(n))), &client);
+            relay(trimmed(std::string_view(buffer, static_cast<std::size_t>(n))), client);
+        }
+        afterTurn();
+        if (client.running && !client.gone)
+            takeInputAgain(*client.socket);
+        if (client.running && !client.gone
+            && (client.socket->canReadLine() || client.socket->bytesAvailable() >= static_cast<qint64>(kMaxClientLine))) {
+            if (anyLagging())
+                client.inputWaiting = true;
+            else
+                queueRead(client);
         }
     }
 
-    void broadcast(std::string_view line, const Client* sender)
+    // A socket whose read buffer was full stops taking input from the system and does not start
+    // again when the buffer is read outside its own readyRead; setting the buffer's size makes it
+    // take input again when there is room.
+    static void takeInputAgain(QTcpSocket& socket)
     {
+        socket.setReadBufferSize(kReadBufferSize + 1);
+        socket.setReadBufferSize(kReadBufferSize);
+    }
+
+    // A line of a client: relayed to the others and delivered when it holds a frame, else
+    // counted for the client's next report.
+    void relay(std::string_view line, Client& sender)
+    {
+        if (line.empty())
+            return;
+        const auto frame = decodeLine(line, nullptr);
+        if (!frame) {
+            std::string reason;
+            if (sender.unparsable == 0) {
+                decodeLine(line, &reason);
+                if (reason.empty())
+                    reason = "too few fields";
+            }
+            noteUnparsable(sender, line, QString::fromStdString(reason));
+            return;
+        }
         for (const auto& client : m_clients)
-            if (client.get() != sender)
+            if (client.get() != &sender)
                 send(*client, line);
-        dropOverflowed();
-        if (const auto frame = decodeCanMessage(line))
-            m_owner.dispatch(*frame);
+        m_owner.dispatch(*frame);
+    }
+
+    void noteOverlong(Client& client, std::string_view start)
+    {
+        noteUnparsable(client, start, QStringLiteral("longer than %1 characters").arg(kMaxClientLine));
+    }
+
+    void noteUnparsable(Client& client, std::string_view line, const QString& reason)
+    {
+        if (client.unparsable++ > 0)
+            return;
+        static constexpr std::size_t kShown = 100;
+        const std::string_view shown = line.substr(0, kShown);
+        client.firstUnparsable = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()))
+                                 + (line.size() > kShown ? QStringLiteral("...") : QString()) + QStringLiteral(" - ")
+                                 + reason;
+        client.unparsableSince = Clock::now();
+        startHousekeeping();
+    }
+
+    void reportUnparsable(Client& client)
+    {
+        if (client.unparsable == 0)
+            return;
+        utility::OutputConsole::message(QStringLiteral("Unable to parse %1 lines from %2 (not relayed); the first: %3")
+                                            .arg(client.unparsable)
+                                            .arg(client.address, client.firstUnparsable));
+        client.unparsable = 0;
+        client.firstUnparsable.clear();
     }
 
     void send(Client& client, std::string_view line)
     {
-        if (!client.running || client.socket->state() != QAbstractSocket::ConnectedState)
+        if (!client.running || client.gone || client.socket->state() != QAbstractSocket::ConnectedState)
             return;
         if (client.socket->write(line.data(), static_cast<qint64>(line.size())) < 0
             || client.socket->write("\n", 1) < 0)
             client.running = false;
-        if (client.socket->bytesToWrite() > static_cast<qint64>(kMaxClientBacklog))
-            client.overflowed = true;
     }
 
-    // Drops the clients whose unsent lines passed kMaxClientBacklog (outside any loop over
-    // m_clients, which this changes).
-    void dropOverflowed()
+    // After a turn: every socket sends what its system buffer takes now; then the backlogs count.
+    void afterTurn()
     {
-        for (auto it = m_clients.begin(); it != m_clients.end();) {
-            Client& client = **it;
-            if (!client.overflowed) {
-                ++it;
+        Pass pass(*this);
+        const auto now = Clock::now();
+        for (const auto& client : m_clients) {
+            if (client->gone || client->socket->bytesToWrite() == 0)
                 continue;
+            client->socket->flush();
+            if (client->gone) // the flush found the connection broken
+                continue;
+            const qint64 unsent = client->socket->bytesToWrite();
+            if (unsent > static_cast<qint64>(kMaxClientBacklog)) {
+                drop(*client);
+            } else if (!client->lagging && unsent >= static_cast<qint64>(kLagBacklog)) {
+                client->lagging = true;
+                client->lastSent = now;
+                startHousekeeping();
             }
-            utility::OutputConsole::error(QStringLiteral("Client %1 does not read its lines; dropped with %2 bytes unsent")
-                                              .arg(client.address)
-                                              .arg(client.socket->bytesToWrite()));
-            client.running = false;
-            QObject::disconnect(client.socket, nullptr, nullptr, nullptr);
-            client.socket->abort();
-            client.socket->deleteLater();
-            it = m_clients.erase(it);
-            m_owner.m_clientCount.store(m_clients.size());
         }
+    }
+
+    // The socket took bytes: a lagging client that has sent half its backlog lags no more, and
+    // once none lags, the input left waiting is read again.
+    void sent(Client& client)
+    {
+        if (!client.lagging)
+            return;
+        client.lastSent = Clock::now();
+        if (client.socket->bytesToWrite() >= static_cast<qint64>(kLagBacklog / 2))
+            return;
+        client.lagging = false;
+        resumeIfNoneLags();
+    }
+
+    void resumeIfNoneLags()
+    {
+        if (anyLagging())
+            return;
+        for (const auto& client : m_clients)
+            if (client->inputWaiting && !client->gone) {
+                client->inputWaiting = false;
+                queueRead(*client);
+            }
+    }
+
+    bool anyLagging() const
+    {
+        return std::any_of(m_clients.begin(), m_clients.end(), [](const auto& c) { return c->lagging && !c->gone; });
+    }
+
+    // A later turn of the client's input, after the loop has handled what else is due.
+    void queueRead(Client& client)
+    {
+        if (client.readQueued)
+            return;
+        client.readQueued = true;
+        const std::uint64_t serial = client.serial;
+        QMetaObject::invokeMethod(
+            m_server.get(),
+            [this, serial] {
+                if (Client* c = find(serial))
+                    readLines(*c);
+            },
+            Qt::QueuedConnection);
+    }
+
+    Client* find(std::uint64_t serial) const
+    {
+        for (const auto& client : m_clients)
+            if (client->serial == serial && !client->gone)
+                return client.get();
+        return nullptr;
+    }
+
+    void startHousekeeping()
+    {
+        if (!m_housekeeping->isActive())
+            m_housekeeping->start();
+    }
+
+    // Drops the lagging clients that took nothing for stallTimeout, and reports the unparsable
+    // lines of each client once per reportPeriod.
+    void houseKeep()
+    {
+        Pass pass(*this);
+        const auto now = Clock::now();
+        bool pending = false;
+        for (const auto& client : m_clients) {
+            if (client->gone)
+                continue;
+            if (client->lagging && now - client->lastSent >= m_owner.m_timings.stallTimeout)
+                drop(*client);
+            if (client->unparsable > 0 && now - client->unparsableSince >= m_owner.m_timings.reportPeriod)
+                reportUnparsable(*client);
+            pending = pending || (!client->gone && (client->lagging || client->unparsable > 0));
+        }
+        if (!pending)
+            m_housekeeping->stop();
+    }
+
+    // A client that does not read what it is sent.
+    void drop(Client& client)
+    {
+        utility::OutputConsole::error(QStringLiteral("Client %1 does not read its lines; dropped with %2 bytes unsent")
+                                          .arg(client.address)
+                                          .arg(client.socket->bytesToWrite()));
+        reportUnparsable(client);
+        client.running = false;
+        client.gone = true;
+        client.lagging = false;
+        QObject::disconnect(client.socket, nullptr, nullptr, nullptr);
+        client.socket->abort();
+        client.socket->deleteLater(); // kept until the loop runs again: nothing uses a gone client's socket
+    }
+
+    // The client closed its connection (or it broke).
+    void leave(Client& client)
+    {
+        if (client.gone)
+            return;
+        Pass pass(*this);
+        reportUnparsable(client);
+        client.running = false;
+        client.gone = true;
+        client.lagging = false;
+        QObject::disconnect(client.socket, nullptr, nullptr, nullptr);
+        client.socket->deleteLater();
+        m_leftSinceSweep = true;
+    }
+
+    // Takes the clients that went out of the list (outside any pass over it).
+    void sweep()
+    {
+        const std::size_t before = m_clients.size();
+        std::erase_if(m_clients, [](const auto& c) { return c->gone; });
+        if (m_clients.size() == before)
+            return;
+        m_owner.m_clientCount.store(m_clients.size());
+        m_refusalTold = false; // room again: the next refusal is told too
+        if (m_leftSinceSweep)
+            utility::OutputConsole::message(QStringLiteral("Client removed. Total clients: %1").arg(m_clients.size()));
+        m_leftSinceSweep = false;
+        resumeIfNoneLags();
     }
 
     void sendQueuedLines()
     {
-        while (true) {
+        m_sendQueued = false;
+        Pass pass(*this);
+        bool more = false;
+        for (std::size_t n = 0; n < kLinesPerTurn; ++n) {
             Line line;
             {
                 std::lock_guard lock(m_thread.queueMutex());
@@ -302,29 +625,24 @@ private:
                     break;
                 line = m_queue.front();
                 m_queue.pop();
+                more = !m_queue.empty();
             }
             for (const auto& client : m_clients)
                 send(*client, std::string_view(line.text.data(), line.length));
         }
-        dropOverflowed();
-    }
-
-    void removeClient(Client* client)
-    {
-        const auto it = std::find_if(m_clients.begin(), m_clients.end(),
-                                     [client](const auto& c) { return c.get() == client; });
-        if (it == m_clients.end())
-            return;
-        (*it)->running = false;
-        (*it)->socket->deleteLater();
-        m_clients.erase(it);
-        m_owner.m_clientCount.store(m_clients.size());
-        utility::OutputConsole::message(QStringLiteral("Client removed. Total clients: %1").arg(m_clients.size()));
+        afterTurn();
+        if (more && !m_sendQueued) {
+            m_sendQueued = true;
+            QMetaObject::invokeMethod(m_server.get(), [this] { sendQueuedLines(); }, Qt::QueuedConnection);
+        }
     }
 
     void closeAll()
     {
         for (const auto& client : m_clients) {
+            if (client->gone)
+                continue;
+            reportUnparsable(*client);
             client->running = false;
             QObject::disconnect(client->socket, nullptr, nullptr, nullptr);
             client->socket->abort();
@@ -332,16 +650,23 @@ private:
         }
         m_clients.clear();
         m_owner.m_clientCount.store(0);
+        m_housekeeping.reset();
         if (m_server && m_server->isListening())
             m_server->close();
-        m_server.reset();
+        m_server.reset(); // also the refused sockets still closing, its children
     }
 
     CANBroadcastServer& m_owner;
-    std::unique_ptr<QTcpServer> m_server;           // network thread only
-    std::vector<std::unique_ptr<Client>> m_clients; // network thread only
-    GrowableRing<Line> m_queue;                     // under the thread's queue mutex
-    EventLoopThread m_thread; // last: stopped before the members its thread uses go away
+    std::unique_ptr<QTcpServer> m_server;           // network thread only, as all below but the queue
+    std::unique_ptr<QTimer> m_housekeeping;
+    std::vector<std::unique_ptr<Client>> m_clients;
+    std::uint64_t m_lastSerial = 0;
+    int m_passes = 0;
+    bool m_leftSinceSweep = false;
+    bool m_refusalTold = false;
+    bool m_sendQueued = false;
+    GrowableRing<Line> m_queue; // under the thread's queue mutex
+    EventLoopThread m_thread;   // last: stopped before the members its thread uses go away
 };
 
 std::shared_ptr<CANBroadcastServer> CANBroadcastServer::create(CanConfig config)
@@ -366,7 +691,13 @@ std::shared_ptr<CANBroadcastServer> CANBroadcastServer::create(CanConfig config)
 }
 
 CANBroadcastServer::CANBroadcastServer(CanConfig config, quint16 port, QHostAddress bindAddress)
-    : m_config(config)
+    : CANBroadcastServer(config, port, std::move(bindAddress), Timings())
+{
+}
+
+CANBroadcastServer::CANBroadcastServer(CanConfig config, quint16 port, QHostAddress bindAddress, Timings timings)
+    : m_timings(timings)
+    , m_config(config)
     , m_port(port)
     , m_bindAddress(std::move(bindAddress))
     , m_network(std::make_unique<Network>(*this)) // for the object's whole life: writers read it
@@ -469,59 +800,13 @@ std::string CANBroadcastServer::encodeCanMessage(const CANMessage& message)
     return std::string(line, encodeCanMessage(message, line));
 }
 
-std::optional<CANMessage> CANBroadcastServer::decodeCanMessage(std::string_view rawLine)
+std::optional<CANMessage> CANBroadcastServer::decodeCanMessage(std::string_view line)
 {
-    const std::string_view line = trimmed(rawLine);
-    if (line.empty())
-        return std::nullopt;
-    std::array<std::string_view, 3> fields;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < line.size() && count < fields.size();) {
-        while (i < line.size() && isBlank(line[i]))
-            ++i;
-        const std::size_t begin = i;
-        while (i < line.size() && !isBlank(line[i]))
-            ++i;
-        if (i > begin)
-            fields[count++] = line.substr(begin, i - begin);
-    }
-    if (count < 2)
-        return std::nullopt;
-
-    const auto length = parseNumber(fields[1], 10);
-    if (!length || *length < 0) {
-        reportUnparsable(line, length ? "negative length " + std::string(fields[1]) : forInput(fields[1]));
-        return std::nullopt;
-    }
-    // Without a data field only a frame of no data is complete.
-    if (count < 3 && *length != 0)
-        return std::nullopt;
-
-    std::string_view idText = fields[0];
-    if (idText.substr(0, 2) == "0x")
-        idText.remove_prefix(2);
-    const auto id = parseNumber(idText, 16);
-    if (!id) {
-        reportUnparsable(line, forInput(idText));
-        return std::nullopt;
-    }
-
-    std::array<std::uint8_t, kMaxClientLine / 2> data{};
-    std::size_t bytes = 0;
-    if (count == 3) {
-        const auto decoded = hexBytes(fields[2], data);
-        if (!decoded) {
-            reportUnparsable(line, forInput(fields[2]));
-            return std::nullopt;
-        }
-        bytes = *decoded;
-    }
-    const std::size_t used = std::min<std::size_t>(bytes, static_cast<std::size_t>(*length));
-    if (used > CANMessage::kMaxDataLength) {
-        reportUnparsable(line, "more than " + std::to_string(CANMessage::kMaxDataLength) + " data bytes");
-        return std::nullopt;
-    }
-    return CANMessage(static_cast<std::int32_t>(*id), std::span<const std::uint8_t>(data.data(), used));
+    std::string reason;
+    auto frame = decodeLine(line, &reason);
+    if (!reason.empty())
+        reportUnparsable(trimmed(line), reason);
+    return frame;
 }
 
 std::optional<std::vector<std::uint8_t>> CANBroadcastServer::hexStringToByteArray(std::string_view text)

@@ -7,13 +7,24 @@
 //
 // The sockets live on the server's own network thread with its event loop; lines the program
 // writes are queued to it without allocating per frame. Accepted sockets send without delay
-// (TCP_NODELAY); a client that stops reading is dropped once kMaxClientBacklog bytes wait for it.
+// (TCP_NODELAY). Only lines that hold a frame are relayed; the others are counted and reported
+// in one console line per client and report period.
+//
+// Fair to clients that read: each turn of the loop takes at most kInputPerTurn bytes from one
+// client (and kLinesPerTurn of the program's lines), then lets every socket send before the
+// backlogs are looked at. While a client has kLagBacklog bytes or more unsent, no client's input
+// is read (TCP holds the senders back), so a burst never outruns a client that reads. A client
+// that takes no byte for Timings::stallTimeout while it lags, or that has more than
+// kMaxClientBacklog bytes of the program's lines unsent, does not read: it is dropped with a
+// console line. At most kMaxClients are connected at once; one more gets a line saying so and
+// is closed.
 #include "connectivity/CANIFMultiConfig.h"
 
 #include <QHostAddress>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -37,12 +48,30 @@ public:
     // Lines waiting for one client that does not read them, at most; past it the client is
     // dropped (with a console line) rather than let the queue grow without bound.
     static constexpr std::size_t kMaxClientBacklog = 1 << 20;
+    // Unsent bytes from which a client lags: no client's input is read until it has sent half.
+    static constexpr std::size_t kLagBacklog = 256 * 1024;
+    // A client's input taken in one turn of the loop, at most (whole lines; the last may pass it).
+    static constexpr std::size_t kInputPerTurn = 64 * 1024;
+    // The program's lines sent in one turn of the loop, at most.
+    static constexpr std::size_t kLinesPerTurn = 256;
+    // Input kept per client, at most; the rest waits in the system's buffers.
+    static constexpr qint64 kReadBufferSize = 64 * 1024;
+    // Clients connected at once, at most: one per simulated module of a bike and a few tools
+    // (loggers, scripts) besides.
+    static constexpr std::size_t kMaxClients = 32;
+
+    struct Timings
+    {
+        std::chrono::milliseconds stallTimeout{5000}; // a lagging client that takes nothing this long is dropped
+        std::chrono::milliseconds reportPeriod{1000}; // one client's unparsable lines: one console line per period
+    };
 
     // A running server on port 7575, or nullptr when the port cannot be bound.
     static std::shared_ptr<CANBroadcastServer> create(CanConfig config);
 
     // Port 0 picks a free port (see port()).
     CANBroadcastServer(CanConfig config, quint16 port, QHostAddress bindAddress = QHostAddress(QHostAddress::LocalHost));
+    CANBroadcastServer(CanConfig config, quint16 port, QHostAddress bindAddress, Timings timings);
     ~CANBroadcastServer() override;
 
     // Listens and starts accepting; false (with a console line, and the reason in setUpError)
@@ -82,6 +111,7 @@ private:
     class Network;
     friend class Network;
 
+    const Timings m_timings;
     std::atomic<CanConfig> m_config;
     std::atomic<quint16> m_port;
     QHostAddress m_bindAddress;

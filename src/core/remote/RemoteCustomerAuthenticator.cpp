@@ -593,11 +593,13 @@ void RemoteCustomerAuthenticator::parseFrame(std::span<const std::uint8_t> body)
         return;
     case Util::FRAME_TYPE::CAN_LISTEN:
         if (body.size() >= Util::MIN_CAN_LISTEN)
-            m_parasiteCAN->listenTo(Util::parseCanListen(body), this);
+            listenForSupporter(body);
         return;
     case Util::FRAME_TYPE::CAN_UN_LISTEN:
-        if (body.size() >= Util::MIN_CAN_LISTEN)
+        if (body.size() >= Util::MIN_CAN_LISTEN) {
             m_parasiteCAN->unListenTo(Util::parseCanUnListen(body), this);
+            m_listenRefusalTold = false; // room again: the next refusal is told to the technician too
+        }
         return;
     case Util::FRAME_TYPE::CHAT_MESSAGE: {
         ChatListener listener;
@@ -630,6 +632,21 @@ void RemoteCustomerAuthenticator::queueRemoteOperation(const QByteArray& payload
 {
     if (m_operations)
         m_operations->queue(payload);
+}
+
+void RemoteCustomerAuthenticator::listenForSupporter(std::span<const std::uint8_t> body)
+{
+    const std::size_t refused = m_parasiteCAN->listenTo(Util::parseCanListen(body), this);
+    if (refused == 0)
+        return;
+    const QString text = QStringLiteral("CAN listen refused for %1 ids: this tool listens to at most %2 CAN ids for "
+                                        "the supporter; un-listen some first")
+                             .arg(refused)
+                             .arg(connectivity::remote::ParasiteCAN::kMaxListenedIds);
+    m_socket->send(Util::encodeChatMessage(text, m_socket->serviceTime()));
+    if (!m_listenRefusalTold)
+        utility::OutputConsole::error(QStringLiteral("Remote support: ") + text);
+    m_listenRefusalTold = true;
 }
 
 void RemoteCustomerAuthenticator::handleRemoteOperation(const QByteArray& payload)

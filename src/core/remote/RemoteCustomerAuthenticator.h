@@ -188,6 +188,10 @@ public:
     // On the socket's thread: takes a remote operation into the queue, or refuses it when
     // MAX_REMOTE_OPERATIONS are taken already.
     void queueRemoteOperation(const QByteArray& payload);
+    // On the socket's thread: the supporter's CAN ids to listen to, up to the relay's bound; the
+    // ids beyond it are refused with a chat answer to the supporter and, once for each run of
+    // refusals, a console line for the technician.
+    void listenForSupporter(std::span<const std::uint8_t> body);
     // On the pool, one at a time: a remote operation's code and arguments.
     void handleRemoteOperation(const QByteArray& payload);
     void readMSParameters(std::span<const std::uint8_t> codes);
@@ -246,6 +250,7 @@ private:
     std::mutex m_loopMutex; // held by the session loop for its whole run
     std::optional<std::pair<QString, QString>> m_accepted; // session id and supporter id; under m_mutex
     bool m_registrationDropped = false;                    // in this cycle; loop thread only
+    bool m_listenRefusalTold = false;                      // socket's thread only
 };
 
 } // namespace gantrel::core::remote

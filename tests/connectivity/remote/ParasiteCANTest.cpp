@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 using gantrel::connectivity::CANInterfaceType;
@@ -68,6 +71,51 @@ struct Relay
 };
 
 constexpr std::int32_t kId = 0x312;
+
+// A host that counts the relay's registrations: calls and ids per call.
+class CountingHost : public LoopbackCANif
+{
+public:
+    using LoopbackCANif::LoopbackCANif;
+    using CANif::addMessageListener;
+    void addMessageListener(gantrel::connectivity::CANMessageListener* listener,
+                            std::span<const std::int32_t> ids) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls.push_back(ids.size());
+        }
+        LoopbackCANif::addMessageListener(listener, ids);
+    }
+    // The number of ids of each registration call since the last take.
+    std::vector<std::size_t> takeCalls()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_calls, {});
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::size_t> m_calls;
+};
+
+std::vector<std::int32_t> idRange(std::int32_t first, std::int32_t count)
+{
+    std::vector<std::int32_t> ids(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i)
+        ids[static_cast<std::size_t>(i)] = first + i;
+    return ids;
+}
+
+// A relay in front of a counting host, with a bike end on the same bus.
+struct CountedRelay
+{
+    std::shared_ptr<gantrel::test::LoopbackBus> bus = gantrel::test::LoopbackBus::create();
+    std::shared_ptr<CountingHost> host = std::make_shared<CountingHost>(bus);
+    std::shared_ptr<LoopbackCANif> bike = std::make_shared<LoopbackCANif>(bus);
+    RecordingOwner owner;
+    std::shared_ptr<ParasiteCAN> relay = std::make_shared<ParasiteCAN>(&owner, host, CanConfig::QUORRA_BRENNA);
+};
 
 } // namespace
 
@@ -235,4 +283,69 @@ TEST(ParasiteCANTest, DestroyEndsDeliveryToTheOwner)
     r.relay->setRelayActive(true, &r.owner);
     r.fromBike(CANMessage(kId, {0x02}));
     EXPECT_EQ(r.owner.frames().size(), 1u);
+}
+
+// Each listen is one registration on the host with only the ids the relay does not hear there
+// yet (neither for the peer nor for a local listener); a listen of known ids registers nothing.
+TEST(ParasiteCANTest, AListenIsOneRegistrationOfItsNewIds)
+{
+    CountedRelay r;
+    RecordingListener local;
+    r.relay->addMessageListener(&local, {0x300});
+    r.host->takeCalls();
+    struct Step
+    {
+        const char* name;
+        std::vector<std::int32_t> ids;
+        std::vector<std::size_t> calls;
+    };
+    const std::vector<Step> steps = {
+        {"256 new ids", idRange(0x100, 256), {256}},
+        {"the same again", idRange(0x100, 256), {}},
+        {"half known", idRange(0x180, 256), {128}},
+        {"one a local listener has", {0x300, 0x301, 0x301}, {1}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(r.relay->listenTo(step.ids, &r.owner), 0u);
+        EXPECT_EQ(r.host->takeCalls(), step.calls);
+    }
+    EXPECT_EQ(r.relay->listenedIds().size(), 0x180u + 2u);
+    // The registrations are real: in relay mode the bike's frames of listened ids reach the owner.
+    r.relay->setRelayActive(true, &r.owner);
+    for (const std::int32_t id : {0x100, 0x27F, 0x300, 0x301, 0x280})
+        r.bike->writeImpl(CANMessage(id, {0x01}));
+    ASSERT_TRUE(r.host->waitUntilDelivered());
+    std::set<std::int32_t> heard;
+    for (const CANMessage& frame : r.owner.frames())
+        heard.insert(frame.getId());
+    EXPECT_EQ(heard, (std::set<std::int32_t>{0x100, 0x27F, 0x300, 0x301}));
+    r.relay->removeMessageListener(&local);
+}
+
+// Listens beyond kMaxListenedIds are refused and counted; every 16-bit id in frames of 1023 (the
+// most a relay frame carries) costs one registration per frame that still had room.
+TEST(ParasiteCANTest, ListensBeyondTheBoundAreRefusedAndCounted)
+{
+    CountedRelay r;
+    const std::size_t bound = ParasiteCAN::kMaxListenedIds;
+    const std::vector<std::int32_t> all = idRange(0, 0x10000);
+    std::size_t refused = 0;
+    for (std::size_t at = 0; at < all.size(); at += 1023) {
+        const std::size_t n = std::min<std::size_t>(1023, all.size() - at);
+        refused += r.relay->listenTo(std::span<const std::int32_t>(all).subspan(at, n), &r.owner);
+    }
+    EXPECT_EQ(refused, all.size() - bound);
+    EXPECT_EQ(r.relay->listenedIds().size(), bound);
+    EXPECT_EQ(r.host->takeCalls(), (std::vector<std::size_t>{1023, 1023, 2}));
+    // Known ids are not refused; un-listening makes room again.
+    EXPECT_EQ(r.relay->listenTo(idRange(0, 10), &r.owner), 0u);
+    EXPECT_EQ(r.relay->listenTo(idRange(0x1000, 10), &r.owner), 10u);
+    r.relay->unListenTo(idRange(0, 4), &r.owner);
+    EXPECT_EQ(r.relay->listenTo(idRange(0x1000, 10), &r.owner), 6u);
+    EXPECT_EQ(r.host->takeCalls(), (std::vector<std::size_t>{4}));
+    EXPECT_EQ(r.relay->listenedIds().size(), bound);
+    // A foreign caller is refused nothing: it changes nothing at all.
+    RecordingOwner stranger;
+    EXPECT_EQ(r.relay->listenTo(idRange(0x2000, 10), &stranger), 0u);
 }

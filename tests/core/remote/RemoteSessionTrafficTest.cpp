@@ -29,6 +29,16 @@ protected:
         return QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(n));
     }
 
+    // A CAN_LISTEN (type 02) or CAN_UN_LISTEN (03) frame of `count` ids from `first` on.
+    static QByteArray idFrame(std::uint8_t type, int first, int count)
+    {
+        QByteArray hex = QByteArray::number(type, 16).rightJustified(2, '0');
+        for (int id = first; id < first + count; ++id)
+            hex += QByteArray::number(id & 0xFF, 16).rightJustified(2, '0')
+                   + QByteArray::number(id >> 8, 16).rightJustified(2, '0');
+        return frame(hex.constData());
+    }
+
     bool deviceGot(const QByteArray& bytes)
     {
         return eventually([&] {
@@ -135,6 +145,47 @@ TEST_F(RemoteSessionTrafficTest, FramesOutsideTheAcceptedSessionAreIgnored)
     m_client->parseFrame(body); // a session the customer has not accepted
     const auto writes = m_device->writes();
     EXPECT_EQ(std::find(writes.begin(), writes.end(), QByteArray::fromHex("01")), writes.end());
+}
+
+// The supporter listens to at most ParasiteCAN::kMaxListenedIds ids; the ids beyond are refused
+// with a chat answer for each frame, and the technician's console says so once for each run of
+// refusals. Un-listening makes room again.
+TEST_F(RemoteSessionTrafficTest, ListensBeyondTheBoundAreRefusedToBothSides)
+{
+    reachSession();
+    const auto refusals = [&] {
+        const QStringList lines = m_console->lines();
+        return std::count_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("CAN listen refused"); });
+    };
+    const auto chatText = [&] {
+        const QString chat = nextFrame(10s, "04"); // type, then eight bytes of time, then the text
+        return QString::fromUtf8(QByteArray::fromHex(chat.mid(18).toLatin1()));
+    };
+    const auto relay = m_client->parasiteCAN();
+    const int bound = static_cast<int>(gantrel::connectivity::remote::ParasiteCAN::kMaxListenedIds);
+    for (int first = 0; first < 3000; first += 1000)
+        m_peer->send(idFrame(0x02, first, 1000));
+    EXPECT_EQ(chatText(), QStringLiteral("CAN listen refused for %1 ids: this tool listens to at most %2 CAN ids for the "
+                                         "supporter; un-listen some first")
+                              .arg(3000 - bound)
+                              .arg(bound));
+    m_peer->send(idFrame(0x02, 3000, 10));
+    EXPECT_TRUE(chatText().startsWith(QStringLiteral("CAN listen refused for 10 ids")));
+    EXPECT_EQ(relay->listenedIds().size(), static_cast<std::size_t>(bound));
+    EXPECT_TRUE(relay->listenedIds().contains(bound - 1));
+    EXPECT_FALSE(relay->listenedIds().contains(bound));
+    EXPECT_EQ(refusals(), 1);
+
+    // Room for ten after un-listening ten: taken without a word.
+    m_peer->send(idFrame(0x03, 0, 10));
+    m_peer->send(idFrame(0x02, 3000, 10));
+    ASSERT_TRUE(eventually([&] { return relay->listenedIds().contains(3009); }));
+    EXPECT_TRUE(nextFrame(300ms, "04").isEmpty());
+    EXPECT_EQ(relay->listenedIds().size(), static_cast<std::size_t>(bound));
+    // Full again: the next refusal reaches the technician again.
+    m_peer->send(idFrame(0x02, 4000, 1));
+    EXPECT_TRUE(chatText().startsWith(QStringLiteral("CAN listen refused for 1 ids")));
+    ASSERT_TRUE(eventually([&] { return refusals() == 2; }));
 }
 
 TEST_F(RemoteSessionTrafficTest, UnknownFramesGiveOnlyAWarning)
