@@ -52,7 +52,7 @@
 #include "kovanta/parameters/ExecutableParameter.h"
 #include "kovanta/parameters/Parameters.h"
 #include "kovanta/parameters/Value.h"
-#include "utility/GatedDelivery.h"
+#include "utility/GatedConsumer.h"
 #include "utility/OneTimeCountDownLatch.h"
 #include "utility/PropertySlot.h"
 #include "utility/SubscriberRegistry.h"
@@ -276,23 +276,11 @@ private:
     class ConsumerSubscriber : public PropertySubscriber<T>
     {
     public:
-        ConsumerSubscriber(std::function<void(const T &)> consumer, const QObject *context,
-                           std::shared_ptr<utility::SubscriptionGate> gate)
-            : m_consumer(std::move(consumer)), m_context(context), m_gate(std::move(gate))
-        {
-        }
-        void handleProperty(const T &value, std::int64_t) override
-        {
-            if (m_context == nullptr)
-                m_consumer(value);
-            else
-                utility::GatedDelivery::post(m_context, m_gate, [consumer = m_consumer, value] { consumer(value); });
-        }
+        explicit ConsumerSubscriber(utility::GatedConsumer<T> consumer) : m_consumer(std::move(consumer)) {}
+        void handleProperty(const T &value, std::int64_t) override { m_consumer(value); }
 
     private:
-        const std::function<void(const T &)> m_consumer;
-        const QObject *const m_context;
-        const std::shared_ptr<utility::SubscriptionGate> m_gate;
+        const utility::GatedConsumer<T> m_consumer;
     };
 
     struct BatchRead;
@@ -358,7 +346,7 @@ void KovantaModule::registerSubscriber(const void *owner, Property<T> &key, std:
         throw InvalidArgumentError("registerSubscriber: no consumer");
     }
     auto gate = std::make_shared<utility::SubscriptionGate>();
-    auto wrapper = std::make_shared<ConsumerSubscriber<T>>(std::move(consumer), context, gate);
+    auto wrapper = std::make_shared<ConsumerSubscriber<T>>(utility::GatedConsumer<T>(std::move(consumer), context, gate));
     // The context's link to the gate lasts as long as the subscription, not the context's life.
     const QMetaObject::Connection closing = closingLink(context, gate);
     const auto slot = properties().slotFor<Slot<T>>(&key); // nullptr once shut down

@@ -58,7 +58,7 @@
 #include "quorra/parameters/Param.h"
 #include "quorra/parameters/Parameters.h"
 #include "quorra/parameters/PieceValues.h"
-#include "utility/GatedDelivery.h"
+#include "utility/GatedConsumer.h"
 #include "utility/PropertySlot.h"
 #include "utility/SubscriberRegistry.h"
 #include "utility/SubscriptionGate.h"
@@ -292,24 +292,11 @@ private:
     class ConsumerSubscriber : public ModulePropertySubscriber<T>
     {
     public:
-        ConsumerSubscriber(std::function<void(const T &)> consumer, const QObject *context,
-                           std::shared_ptr<SubscriptionGate> gate)
-            : m_consumer(std::move(consumer)), m_context(context), m_gate(std::move(gate))
-        {
-        }
-        void handle(const T &value) override
-        {
-            if (m_context == nullptr) {
-                m_consumer(value);
-                return;
-            }
-            utility::GatedDelivery::post(m_context, m_gate, [consumer = m_consumer, value] { consumer(value); });
-        }
+        explicit ConsumerSubscriber(utility::GatedConsumer<T> consumer) : m_consumer(std::move(consumer)) {}
+        void handle(const T &value) override { m_consumer(value); }
 
     private:
-        const std::function<void(const T &)> m_consumer;
-        const QObject *const m_context;
-        const std::shared_ptr<SubscriptionGate> m_gate;
+        const utility::GatedConsumer<T> m_consumer;
     };
 
     // The module core's hooks.
@@ -366,7 +353,7 @@ void QuorraModule::registerSubscriber(const void *owner, Property<T> &key, std::
         throw InvalidArgumentError("registerSubscriber: no consumer");
     }
     auto gate = std::make_shared<SubscriptionGate>();
-    auto wrapper = std::make_shared<ConsumerSubscriber<T>>(std::move(consumer), context, gate);
+    auto wrapper = std::make_shared<ConsumerSubscriber<T>>(utility::GatedConsumer<T>(std::move(consumer), context, gate));
     // The context's link to the gate lasts as long as the subscription, not the context's life.
     const QMetaObject::Connection closing = closingLink(context, gate);
     const auto slot = properties().slotFor<PropertySlot<T>>(&key); // nullptr once shut down: nothing is taken

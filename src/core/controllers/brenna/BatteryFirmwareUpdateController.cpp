@@ -9,13 +9,11 @@
 #include "core/controllers/WindowPoster.h"
 #include "core/helpers/IconFont.h"
 #include "core/helpers/Utilities.h"
-#include "core/helpers/popups/Confirmation.h"
 #include "utility/OutputConsole.h"
 
 #include "assets/views/ui_BatteryFirmwareUpdateView.h"
 
 #include <QColor>
-#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -23,9 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QThreadPool>
 
-#include <algorithm>
 
 namespace gantrel::core::controllers {
 
@@ -53,13 +49,11 @@ QPixmap chargerPicture()
 
 BatteryFirmwareUpdateController::BatteryFirmwareUpdateController(QList<std::shared_ptr<helpers::Action>> postUpdateActions,
                                                                  std::shared_ptr<BatteryFWUpdater> updater)
-    : m_updater(updater ? std::move(updater) : BatteryFWUpdater::getInstance()),
-      m_poster(std::make_shared<WindowPoster>(this)),
+    : TorvelUpdateWindow(QStringLiteral("battery_update")),
+      m_updater(updater ? std::move(updater) : BatteryFWUpdater::getInstance()),
       m_postUpdateActions(std::move(postUpdateActions))
 {
-    m_flashListener = std::make_shared<ProgressBarListener>(m_poster, [this](double f) { setBar(f); });
-    m_fileDialog = [](helpers::CustomFileChooser& chooser, QWidget* owner) { return chooser.showOpenDialog(owner); };
-    m_runAsync = [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); };
+    m_flashListener = std::make_shared<ProgressBarListener>(m_poster, [this](double f) { setBar(m_flashing, f); });
 }
 
 BatteryFirmwareUpdateController::~BatteryFirmwareUpdateController()
@@ -159,48 +153,25 @@ void BatteryFirmwareUpdateController::prepareView()
     showPane(m_startContainer);
 }
 
-QWidget* BatteryFirmwareUpdateController::frameOf(QWidget* button) const
-{
-    QWidget* parent = button ? button->parentWidget() : nullptr;
-    return parent && parent->objectName() == QLatin1String("dropShadowBox") ? parent : button;
-}
-
 void BatteryFirmwareUpdateController::updateButtons()
 {
     if (!m_startBtn)
         return;
     const bool connected = m_torvel && m_torvel->getStatus().isBrainUSBConnected();
     // Not while the chosen archive is being read.
-    frameOf(m_startBtn)->setEnabled(connected && m_fwLocalFile.has_value() && !m_readingFile);
+    frameOf(m_startBtn)->setEnabled(connected && m_fwLocalFile.has_value() && !readingFile());
 }
 
 void BatteryFirmwareUpdateController::resetView()
 {
     showPane(m_startContainer);
-    setBar(0.0);
-    QWidget* frame = frameOf(m_successHintBtn);
-    if (auto* row = m_successButtonsBox->layout(); row != nullptr && row->indexOf(frame) >= 0) {
-        row->removeWidget(frame);
-        frame->hide();
-    }
-}
-
-void BatteryFirmwareUpdateController::setChosenFile(std::optional<QString> file)
-{
-    m_fwLocalFile = std::move(file);
-    m_filePathLbl->setText(m_fwLocalFile ? QFileInfo(*m_fwLocalFile).absoluteFilePath() : QString(""));
-    updateButtons();
-}
-
-void BatteryFirmwareUpdateController::chooseFile()
-{
-    if (auto file = BinaryFileChoice::choose(getBundle(), m_fileDialog, viewRoot() ? viewRoot()->window() : nullptr))
-        setChosenFile(file);
+    setBar(m_flashing, 0.0);
+    hideSuccessHint();
 }
 
 void BatteryFirmwareUpdateController::start()
 {
-    if (!m_fwLocalFile || !QFileInfo(*m_fwLocalFile).isFile() || m_readingFile)
+    if (!m_fwLocalFile || !QFileInfo(*m_fwLocalFile).isFile() || readingFile())
         return;
     // The archive is read off the UI thread; the run starts when its bytes are back here.
     setReadingFile(true);
@@ -220,13 +191,6 @@ void BatteryFirmwareUpdateController::fileRead(ChosenFileRead::Result read)
     m_redirectClose = true;
     m_flashListener->reset();
     m_updater->start(*read.bytes, m_flashListener);
-}
-
-void BatteryFirmwareUpdateController::setReadingFile(bool reading)
-{
-    m_readingFile = reading;
-    ChosenFileRead::showReading(viewRoot(), reading);
-    updateButtons();
 }
 
 void BatteryFirmwareUpdateController::cancel()
@@ -255,65 +219,9 @@ void BatteryFirmwareUpdateController::close()
     closeWindow();
 }
 
-void BatteryFirmwareUpdateController::closeWindow()
+bool BatteryFirmwareUpdateController::mayAskBeforeClosing() const
 {
-    // The cancellation's own end state arrives later; the window goes now.
-    m_redirectClose = false;
-    if (QWidget* window = viewRoot() ? viewRoot()->window() : nullptr)
-        window->close();
-}
-
-void BatteryFirmwareUpdateController::watchWindowClose()
-{
-    if (QWidget* window = viewRoot() ? viewRoot()->window() : nullptr; window && !m_closeFilterInstalled) {
-        window->installEventFilter(this);
-        m_closeFilterInstalled = true;
-    }
-}
-
-bool BatteryFirmwareUpdateController::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Close && m_redirectClose && viewRoot() && watched == viewRoot()->window()) {
-        event->ignore();
-        // The battery flashing itself is never interrupted from here.
-        if (m_updater->getState() != State::FLASHING_FIRMWARE)
-            askBeforeClosing();
-        return true;
-    }
-    if (event->type() == QEvent::Close && viewRoot() && watched == viewRoot()->window()) {
-        // The window goes: the updater and the unit keep no listener of it (a progress
-        // listener of a run that goes on only posts until the window is deleted).
-        dropSubscriptions();
-    }
-    return BaseController::eventFilter(watched, event);
-}
-
-void BatteryFirmwareUpdateController::askBeforeClosing()
-{
-    const auto text = [this](const char* key, const char* fallback) {
-        return helpers::Utilities::getLocalizedString(getBundle(), QString::fromLatin1(key), QString::fromUtf8(fallback));
-    };
-    QPointer<BatteryFirmwareUpdateController> self(this);
-    helpers::popups::Confirmation::show(
-        m_stack, text("battery_update.update_in_progress.title", "Update in Progress"),
-        text("battery_update.update_in_progress.body", "The Firmware Update is ongoing.\nAre you sure you want to stop the process?"),
-        text("button.stop", "STOP"),
-        [self] {
-            if (self)
-                self->close();
-        },
-        text("button.cancel", "CANCEL"), [] {});
-}
-
-void BatteryFirmwareUpdateController::showPane(QWidget* pane)
-{
-    if (m_stack && pane)
-        m_stack->setCurrentWidget(pane);
-}
-
-QWidget* BatteryFirmwareUpdateController::frontPane() const
-{
-    return m_stack ? m_stack->currentWidget() : nullptr;
+    return m_updater->getState() != State::FLASHING_FIRMWARE;
 }
 
 void BatteryFirmwareUpdateController::refreshSpinner()
@@ -324,12 +232,6 @@ void BatteryFirmwareUpdateController::refreshSpinner()
         m_progressIndicator->setRange(0, 1);
         m_progressIndicator->setValue(0);
     }
-}
-
-void BatteryFirmwareUpdateController::setBar(double fraction)
-{
-    if (m_flashing)
-        m_flashing->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * m_flashing->maximum() + 0.5));
 }
 
 QString BatteryFirmwareUpdateController::stateText(State state)

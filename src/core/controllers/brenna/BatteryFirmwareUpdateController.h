@@ -10,12 +10,9 @@
 // The progress listener is called on the transfer thread and posts the bar. START's archive is
 // read on the shared pool and its bytes posted back before the run starts. Posts are dropped
 // once the window is gone.
-#include "core/controllers/BinaryFileChoice.h"
-#include "core/controllers/ChosenFileRead.h"
 #include "core/ViewLoader.h"
-#include "core/controllers/BaseController.h"
+#include "core/controllers/brenna/TorvelUpdateWindow.h"
 #include "core/helpers/Action.h"
-#include "core/helpers/CustomFileChooser.h"
 #include "core/process/brenna/BatteryFWUpdate/BatteryFWUpdater.h"
 
 #include <QList>
@@ -33,16 +30,12 @@ class QStackedWidget;
 namespace gantrel::core::controllers {
 
 class ProgressBarListener;
-class WindowPoster;
 
-class BatteryFirmwareUpdateController : public BaseController
+class BatteryFirmwareUpdateController : public TorvelUpdateWindow
 {
     Q_OBJECT
 public:
     using State = process::BatteryFWUpdate::BatteryFWUpdater::State;
-    using FileDialog = BinaryFileChoice::FileDialog;
-    // Runs a task off the UI thread.
-    using RunAsync = std::function<void(std::function<void()>)>;
 
     static inline const QString VIEW = ViewLoader::VIEW_PREFIX + QStringLiteral("BatteryFirmwareUpdateView");
 
@@ -65,7 +58,6 @@ public:
 
     // View handlers.
     void start();
-    void chooseFile();
     void cancel();
     void userActionConnectContinue();
     void userActionNoDisconnectContinue();
@@ -74,59 +66,34 @@ public:
 
     void prepareView();
     void resetView();
-    void updateButtons();
+    void updateButtons() override;
     // The state display, UI thread only.
     void handleUpdateState(State state);
 
-    void setChosenFile(std::optional<QString> file);
-    const std::optional<QString>& chosenFile() const { return m_fwLocalFile; }
-    bool closeRedirected() const { return m_redirectClose; }
-    // START's archive is being read (off the UI thread); START is disabled meanwhile.
-    bool readingFile() const { return m_readingFile; }
-    QWidget* frontPane() const;
     ProgressBarListener& flashListener() const { return *m_flashListener; }
     // The listener as the updater holds it (it may outlive the window).
     std::shared_ptr<ProgressBarListener> flashNotifier() const { return m_flashListener; }
 
-    void setFileDialog(FileDialog dialog) { m_fileDialog = std::move(dialog); }
-    // Replaces the off-UI-thread runner of the archive read (tests).
-    void setRunAsync(RunAsync run) { m_runAsync = std::move(run); }
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The battery's flashing itself is never interrupted from here.
+    bool mayAskBeforeClosing() const override;
+    void stopAndClose() override { close(); }
 
 private:
-    void showPane(QWidget* pane);
-    // Installs the filter on the window that turns its close request into the question while
-    // an update runs and drops the subscriptions once it closes.
-    void watchWindowClose();
     void fileRead(ChosenFileRead::Result read);
-    void setReadingFile(bool reading);
     void refreshSpinner();
-    void setBar(double fraction);
-    void askBeforeClosing();
-    void closeWindow();
-    QWidget* frameOf(QWidget* button) const;
     static QString stateText(State state);
 
     std::shared_ptr<process::BatteryFWUpdate::BatteryFWUpdater> m_updater;
-    std::shared_ptr<WindowPoster> m_poster;
     std::shared_ptr<ProgressBarListener> m_flashListener;
     QList<std::shared_ptr<helpers::Action>> m_postUpdateActions;
-    std::optional<QString> m_fwLocalFile;
-    FileDialog m_fileDialog;
-    RunAsync m_runAsync;
     bool m_prepared = false;
-    bool m_redirectClose = false;
-    bool m_closeFilterInstalled = false;
-    bool m_readingFile = false;
 
-    QPointer<QStackedWidget> m_stack;
     QPointer<QWidget> m_startContainer, m_bootloaderDetectContainer, m_connectContainer, m_noDisconnectContainer,
         m_flashContainer, m_waitContainer, m_failContainer, m_successContainer;
-    QPointer<QWidget> m_fileRow, m_battery250XSpecificContainer, m_successButtonsBox;
-    QPointer<QLabel> m_filePathLbl, m_waitingLbl, m_errorContents, m_successIcon, m_failIcon, m_chargerPicture;
-    QPointer<QPushButton> m_startBtn, m_closeFailBtn, m_restartFailBtn, m_closeSuccessBtn, m_successHintBtn,
+    QPointer<QWidget> m_fileRow, m_battery250XSpecificContainer;
+    QPointer<QLabel> m_waitingLbl, m_errorContents, m_successIcon, m_failIcon, m_chargerPicture;
+    QPointer<QPushButton> m_startBtn, m_closeFailBtn, m_restartFailBtn, m_closeSuccessBtn,
         m_connectCancelBtn, m_connectContinueBtn, m_bootloaderDetectCancelBtn, m_noDisconnectCancelBtn,
         m_noDisconnectContinueBtn;
     QPointer<QProgressBar> m_flashing, m_progressIndicator;

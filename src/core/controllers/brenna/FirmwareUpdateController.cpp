@@ -8,7 +8,6 @@
 #include "core/controllers/ViewBinder.h"
 #include "core/controllers/WindowPoster.h"
 #include "core/helpers/Utilities.h"
-#include "core/helpers/popups/Confirmation.h"
 #include "quorra/QorSystem.h"
 #include "utility/OutputConsole.h"
 
@@ -16,7 +15,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,9 +23,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QThreadPool>
 
-#include <algorithm>
 
 namespace gantrel::core::controllers {
 
@@ -35,14 +31,12 @@ using process::FWUpdate::FWUpdater;
 
 FirmwareUpdateController::FirmwareUpdateController(QList<ActionPtr> postUpdateActions,
                                                    std::shared_ptr<FWUpdater> updater)
-    : m_updater(updater ? std::move(updater) : FWUpdater::getInstance()),
-      m_poster(std::make_shared<WindowPoster>(this)),
+    : TorvelUpdateWindow(QStringLiteral("online_update")),
+      m_updater(updater ? std::move(updater) : FWUpdater::getInstance()),
       m_permanentPostActions(std::move(postUpdateActions))
 {
     m_downloadListener = std::make_shared<ProgressBarListener>(m_poster, [this](double f) { setBar(m_download, f); });
     m_flashListener = std::make_shared<ProgressBarListener>(m_poster, [this](double f) { setBar(m_flashing, f); });
-    m_fileDialog = [](helpers::CustomFileChooser& chooser, QWidget* owner) { return chooser.showOpenDialog(owner); };
-    m_runAsync = [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); };
 }
 
 FirmwareUpdateController::~FirmwareUpdateController()
@@ -160,12 +154,6 @@ void FirmwareUpdateController::prepareView()
     refreshSpinners();
 }
 
-QWidget* FirmwareUpdateController::frameOf(QWidget* button) const
-{
-    QWidget* parent = button ? button->parentWidget() : nullptr;
-    return parent && parent->objectName() == QLatin1String("dropShadowBox") ? parent : button;
-}
-
 void FirmwareUpdateController::setBoxStyle(QWidget* box, const QString& styleClass)
 {
     box->setProperty("styleClass", styleClass);
@@ -212,7 +200,7 @@ void FirmwareUpdateController::updateButtons()
     const bool file = m_fwLocalFile.has_value();
     const bool bootloader = m_bootloaderChBox->isChecked();
     // Not while the chosen file is being read.
-    setStartEnabled(!m_readingFile
+    setStartEnabled(!readingFile()
                     && ((online && connected) || (manual && connected && file) || (bootloader && manual && file)));
 }
 
@@ -226,24 +214,7 @@ void FirmwareUpdateController::resetView()
     showPane(m_startContainer);
     setBar(m_download, 0.0);
     setBar(m_flashing, 0.0);
-    QWidget* frame = frameOf(m_successHintBtn);
-    if (auto* row = m_successButtonsBox->layout(); row != nullptr && row->indexOf(frame) >= 0) {
-        row->removeWidget(frame);
-        frame->hide();
-    }
-}
-
-void FirmwareUpdateController::setChosenFile(std::optional<QString> file)
-{
-    m_fwLocalFile = std::move(file);
-    m_filePathLbl->setText(m_fwLocalFile ? QFileInfo(*m_fwLocalFile).absoluteFilePath() : QString(""));
-    updateButtons();
-}
-
-void FirmwareUpdateController::chooseFile()
-{
-    if (auto file = BinaryFileChoice::choose(getBundle(), m_fileDialog, viewRoot() ? viewRoot()->window() : nullptr))
-        setChosenFile(file);
+    hideSuccessHint();
 }
 
 void FirmwareUpdateController::start()
@@ -261,7 +232,7 @@ void FirmwareUpdateController::start()
         m_runAsync([updater, download, flash] { updater->startOnline(true, download, flash, {}); });
         return;
     }
-    if (!m_manualChbx->isChecked() || !m_fwLocalFile || !QFileInfo(*m_fwLocalFile).isFile() || m_readingFile)
+    if (!m_manualChbx->isChecked() || !m_fwLocalFile || !QFileInfo(*m_fwLocalFile).isFile() || readingFile())
         return;
     m_downloadBox->hide();
     // The file is read off the UI thread; the update starts when its bytes are back here.
@@ -288,13 +259,6 @@ void FirmwareUpdateController::fileRead(ChosenFileRead::Result read, bool bootlo
     });
 }
 
-void FirmwareUpdateController::setReadingFile(bool reading)
-{
-    m_readingFile = reading;
-    ChosenFileRead::showReading(viewRoot(), reading);
-    updateButtons();
-}
-
 void FirmwareUpdateController::stop()
 {
     m_updater->stop();
@@ -312,63 +276,10 @@ void FirmwareUpdateController::close()
         window->close();
 }
 
-void FirmwareUpdateController::closeWindow()
+void FirmwareUpdateController::stopAndClose()
 {
-    m_redirectClose = false;
-    close();
-}
-
-void FirmwareUpdateController::watchWindowClose()
-{
-    if (QWidget* window = viewRoot() ? viewRoot()->window() : nullptr; window && !m_closeFilterInstalled) {
-        window->installEventFilter(this);
-        m_closeFilterInstalled = true;
-    }
-}
-
-bool FirmwareUpdateController::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Close && m_redirectClose && viewRoot() && watched == viewRoot()->window()) {
-        event->ignore();
-        askBeforeClosing();
-        return true;
-    }
-    if (event->type() == QEvent::Close && viewRoot() && watched == viewRoot()->window()) {
-        // The window goes: the updater and the unit keep no listener of it (a progress
-        // listener of a run that goes on only posts until the window is deleted).
-        dropSubscriptions();
-    }
-    return BaseController::eventFilter(watched, event);
-}
-
-void FirmwareUpdateController::askBeforeClosing()
-{
-    const auto text = [this](const char* key, const char* fallback) {
-        return helpers::Utilities::getLocalizedString(getBundle(), QString::fromLatin1(key), QString::fromUtf8(fallback));
-    };
-    QPointer<FirmwareUpdateController> self(this);
-    helpers::popups::Confirmation::show(
-        m_stack, text("online_update.update_in_progress.title", "Update in Progress"),
-        text("online_update.update_in_progress.body", "The Firmware Update is ongoing.\nAre you sure you want to stop the process?"),
-        text("button.stop", "STOP"),
-        [self] {
-            if (!self)
-                return;
-            self->m_updater->stop();
-            self->closeWindow();
-        },
-        text("button.cancel", "CANCEL"), [] {});
-}
-
-void FirmwareUpdateController::showPane(QWidget* pane)
-{
-    if (m_stack && pane)
-        m_stack->setCurrentWidget(pane);
-}
-
-QWidget* FirmwareUpdateController::frontPane() const
-{
-    return m_stack ? m_stack->currentWidget() : nullptr;
+    m_updater->stop();
+    closeWindow();
 }
 
 void FirmwareUpdateController::refreshSpinners()
@@ -383,12 +294,6 @@ void FirmwareUpdateController::refreshSpinners()
     };
     spin(m_progressIndicator, m_waitContainer);
     spin(m_waitBLprogressIndicator, m_waitBLContainer);
-}
-
-void FirmwareUpdateController::setBar(QProgressBar* bar, double fraction)
-{
-    if (bar)
-        bar->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * bar->maximum() + 0.5));
 }
 
 void FirmwareUpdateController::handleUpdateState(State state)
