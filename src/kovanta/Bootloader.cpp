@@ -369,6 +369,12 @@ bool Bootloader::sendBlock(std::size_t blockIndex, std::uint32_t address, const 
 bool Bootloader::flashFirmware(std::span<const std::uint8_t> image, ag::DeviceType deviceType, bool isBootloaderImage,
                                utility::ProgressNotifier *listener)
 {
+    // An empty image would end in a copy, test and boot of whatever the flash holds, reported as
+    // written: refused before anything is sent.
+    if (image.empty()) {
+        KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Image of 0 bytes refused: nothing to write"));
+        return false;
+    }
     const auto canIf = can();
     if (!canIf || !canIf->isConnected())
         return false;
@@ -376,7 +382,6 @@ bool Bootloader::flashFirmware(std::span<const std::uint8_t> image, ag::DeviceTy
         (void)bootApp();
         return false;
     }
-    const std::vector<Block> blocks = prepareFW(image);
     const std::uint32_t lastCount = image.size() % BlockSize == 0 ? BlockSize : image.size() % BlockSize;
     std::uint32_t address = 0;
     if (const auto reported = getStartAddress()) {
@@ -392,6 +397,19 @@ bool Bootloader::flashFirmware(std::span<const std::uint8_t> image, ag::DeviceTy
             return false;
         }
     }
+    // Block addresses are 32 bits wide: an image that runs past the end of that address space
+    // would go on at address 0, over whatever sits there.
+    const std::uint64_t room = AddressSpaceEnd - address;
+    if (image.size() > room) {
+        KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Image of %1 bytes refused: from 0x%2 only %3 bytes are "
+                                                 "addressable")
+                                      .arg(image.size())
+                                      .arg(address, 8, 16, QLatin1Char('0'))
+                                      .arg(room));
+        (void)bootApp();
+        return false;
+    }
+    const std::vector<Block> blocks = prepareFW(image);
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         const std::uint32_t count = k + 1 == blocks.size() ? lastCount : BlockSize;
         if (!sendBlock(k, address, blocks[k], count)) {

@@ -138,7 +138,7 @@ TEST_F(BootloaderTest, CancelIsRepeatedUntilItsLimit)
 
 TEST_F(BootloaderTest, FlashesImagesOfEverySize)
 {
-    for (const std::size_t size : {std::size_t(0), std::size_t(63), std::size_t(1024), std::size_t(1025), std::size_t(3000)}) {
+    for (const std::size_t size : {std::size_t(63), std::size_t(1024), std::size_t(1025), std::size_t(3000)}) {
         SCOPED_TRACE(size);
         make(DeviceRole::DRIVE_UNIT);
         m_simulated->setRequireWriteEnable(false);
@@ -165,6 +165,96 @@ TEST_F(BootloaderTest, FlashesImagesOfEverySize)
             EXPECT_EQ(finishes, (std::vector<std::uint32_t>{1024, 1}));
         }
     }
+}
+
+// What the client knows of the room for an image: it is not empty, and it does not run past the
+// 32-bit block addresses from its start address. Anything else is refused before a block goes
+// out, naming the image's size and the room; an empty image before any frame at all.
+TEST_F(BootloaderTest, AnImageWithoutRoomIsRefusedBeforeABlockIsSent)
+{
+    constexpr std::uint32_t nearTheTop = 0xFFFFF800; // 2048 bytes below the end of the addresses
+    const struct
+    {
+        const char *name;
+        std::uint32_t start;
+        std::size_t size;
+        const char *refusal; // none: written
+    } cases[] = {
+        {"fits exactly", nearTheTop, 2048, nullptr},
+        {"one byte over", nearTheTop, 2049,
+         "KV1 Bootloader: Image of 2049 bytes refused: from 0xfffff800 only 2048 bytes are addressable"},
+        {"far over", nearTheTop, 16 * 1024 * 1024,
+         "KV1 Bootloader: Image of 16777216 bytes refused: from 0xfffff800 only 2048 bytes are addressable"},
+        {"empty", 0x00416000, 0, "KV1 Bootloader: Image of 0 bytes refused: nothing to write"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        make(DeviceRole::DRIVE_UNIT);
+        m_simulated->setRequireWriteEnable(false);
+        m_simulated->setStartAddress(c.start);
+        m_env.console().clear();
+        const QByteArray written = image(c.size);
+        Progress progress;
+        const bool ok = m_client->flashFirmware(bytes(written), ag::DeviceType::DRIVE_UNIT_B, false, &progress);
+        if (!c.refusal) {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(m_simulated->flashFrom(c.start, c.size), written);
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(logged(QString::fromUtf8(c.refusal))) << m_env.console().lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(m_simulated->count(Req::BlockAddress), 0);
+        EXPECT_EQ(m_simulated->completeBlocks(), 0);
+        EXPECT_TRUE(progress.values.empty());
+        if (c.size == 0) {
+            EXPECT_TRUE(m_simulated->commands().empty()) << "no frame at all";
+        } else {
+            EXPECT_TRUE(m_simulated->booted()) << "the application is started again";
+        }
+    }
+}
+
+// The simulated bootloader's flash ends: a block announced past it is refused (ADDRESS_ERROR) and
+// the flash fails after the blocks that fit; a copy or test with nothing written is refused.
+TEST_F(BootloaderTest, TheBootloaderRefusesBlocksPastItsFlashAndAnEmptyCopy)
+{
+    constexpr std::uint32_t start = 0x00416000;
+    constexpr std::uint32_t flash = 4096;
+    const struct
+    {
+        const char *name;
+        std::size_t size;
+        bool written;
+    } cases[] = {
+        {"fits exactly", flash, true},
+        {"one byte over", flash + 1, false},
+        {"far over", 1024 * 1024, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        make(DeviceRole::DRIVE_UNIT);
+        m_simulated->setRequireWriteEnable(false);
+        m_simulated->setStartAddress(start);
+        m_simulated->setFlashSize(flash);
+        m_env.console().clear();
+        const QByteArray written = image(c.size);
+        EXPECT_EQ(m_client->flashFirmware(bytes(written), ag::DeviceType::DRIVE_UNIT_B, false, nullptr), c.written);
+        EXPECT_EQ(m_simulated->completeBlocks(), static_cast<int>(flash / Bootloader::BlockSize)) << "nothing past the end";
+        EXPECT_EQ(m_simulated->flashFrom(start, flash), written.left(flash));
+        if (!c.written) {
+            EXPECT_TRUE(logged(QStringLiteral("KV1 Bootloader: Bad block address ACK message: ADDRESS_ERROR")));
+            EXPECT_TRUE(logged(QStringLiteral("KV1 Bootloader: Sending block #4 failed")));
+            EXPECT_EQ(m_simulated->count(Req::CopyImage), 0);
+            EXPECT_TRUE(m_simulated->booted()) << "the application is started again";
+        }
+    }
+
+    make(DeviceRole::DRIVE_UNIT);
+    ASSERT_TRUE(m_client->cancelPreviousFlash());
+    EXPECT_FALSE(m_client->copyImage());
+    EXPECT_TRUE(logged(QStringLiteral("KV1 Bootloader: Boot Firmware failed: ERASED")));
+    EXPECT_FALSE(m_client->testFirmware(ag::DeviceType::DRIVE_UNIT_B));
+    EXPECT_TRUE(logged(QStringLiteral("KV1 Bootloader: Test Firmware failed: ERASED")));
 }
 
 TEST_F(BootloaderTest, LostChunksAreSentAgain)

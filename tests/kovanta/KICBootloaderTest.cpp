@@ -305,6 +305,45 @@ TEST_F(KICBootloaderTest, ImagesAreWrittenInBlocksOf256Bytes)
     }
 }
 
+// The client knows nothing of the cable's flash size; the device refuses a write past its flash
+// end, which fails the flash at that block, so nothing past the end is written however large the
+// image.
+TEST_F(KICBootloaderTest, AWritePastTheFlashEndFailsTheFlashAtThatBlock)
+{
+    start({QStringLiteral("--flash-end"), QStringLiteral("08050200")}); // room for 512 bytes
+    ASSERT_TRUE(eventually([&] { return kic().isConnected(); }));
+    const struct
+    {
+        const char *name;
+        std::size_t size;
+        bool written;
+    } cases[] = {
+        {"fits exactly", 512, true},
+        {"one byte over", 513, false},
+        {"far over", 64 * 1024, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_env.console().clear();
+        const std::size_t before = m_peer->wire().size();
+        const auto data = image(c.size);
+        Progress progress;
+        EXPECT_EQ(kic().flashFirmware(data, ag::DeviceType::INTEGRATION_CABLE_A, false, &progress), c.written);
+        EXPECT_EQ(progress.finished, std::vector<bool>{c.written});
+        EXPECT_EQ(m_env.logged(QStringLiteral("Failed to write block at offset: 512")), !c.written);
+        ASSERT_TRUE(eventually([&] {
+            const auto w = m_peer->wire();
+            return w.size() >= 2 && w.back() == Wire{false, ack} && w[w.size() - 2].bytes == QByteArray::fromHex("0000000000");
+        })) << "GO follows";
+        int writes = 0;
+        const auto w = m_peer->wire();
+        for (std::size_t i = before; i < w.size(); ++i)
+            writes += w[i].bytes == QByteArray::fromHex("31ce") ? 1 : 0;
+        EXPECT_EQ(writes, c.written ? 2 : 3) << "no write after the refused one";
+        EXPECT_EQ(m_peer->dump(KICBootloader::ImageAddress, 513), bytes(data).left(512).append('\xFF'));
+    }
+}
+
 TEST_F(KICBootloaderTest, AFlashForAnotherDeviceTypeIsRefusedAndGoStillFollows)
 {
     start();

@@ -441,6 +441,15 @@ void Torvel::updateFirmwareUSB(const QByteArray& image, std::shared_ptr<utility:
     };
     if (interrupted())
         return;
+    // An empty image is refused before the unit is restarted: its bootloader would wait for an
+    // upload that never comes.
+    if (image.isEmpty()) {
+        utility::OutputConsole::error(QStringLiteral("No Firmware File Provided!"));
+        utility::OutputConsole::error(QStringLiteral("Software Update Failed"));
+        if (notifier)
+            notifier->updateFinished(false);
+        return;
+    }
     if (!m_status.isBootloaderUSBConnected()) {
         restartTorvelUSB(true);
         m_status.waitForBootloader(m_timings.bootloaderWait);

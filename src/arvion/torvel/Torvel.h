@@ -229,7 +229,9 @@ public:
     // connected; otherwise reports transmissionUSBFinished(false).
     void updateBatteryFirmwareUSB(const QByteArray& hexFile, std::shared_ptr<utility::FirmwareUpdaterNotifier> notifier);
     // Uploads a unit firmware image through the bootloader (restart, wait for the bootloader
-    // device, transfer on a thread of the model).
+    // device, transfer on a thread of the model). An empty image is refused before the restart
+    // (updateFinished(false)). The unit tells nothing of its flash size: an image larger than
+    // its flash is the bootloader's to refuse.
     void updateFirmwareUSB(const QByteArray& image, std::shared_ptr<utility::FirmwareUpdaterNotifier> notifier);
 
     // The software version in a USB product text ("... v2.E" gives 2.21); 0.0 when unreadable.

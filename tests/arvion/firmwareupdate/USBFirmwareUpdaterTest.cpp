@@ -428,6 +428,46 @@ TEST_F(USBFirmwareUpdaterTest, AnImageTheBootloaderCannotStartIsRefusedAtTheEnd)
     EXPECT_EQ(boot->refusedCount(), static_cast<int>(refused.size()));
 }
 
+// The unit tells nothing of its flash size, so the updater sends what it is given; the
+// bootloader cancels at the first block past its application flash (496 KiB), so an image far
+// larger than the flash costs no more packets than one a byte too large.
+TEST_F(USBFirmwareUpdaterTest, TheBootloaderCancelsAtTheFirstBlockPastItsFlash)
+{
+    constexpr qsizetype flash = SimulatedTorvelBootloader::kApplicationSize;
+    constexpr std::size_t flashBlocks = flash / 32;
+    const struct
+    {
+        const char* name;
+        qsizetype size;
+        bool taken;
+    } cases[] = {
+        {"fits exactly", flash, true},
+        {"one byte over", flash + 1, false},
+        {"far over", 16 * 1024 * 1024, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot = std::make_shared<SimulatedTorvelBootloader>();
+        boot->setKeepPackets(false);
+        listener = std::make_shared<Listener>();
+        console = std::make_shared<Console>();
+        OutputConsole::resetForTesting();
+        OutputConsole::init(console);
+        const QByteArray image = imageOf(c.size);
+        upload(image);
+        EXPECT_EQ(listener->finished(), std::vector<bool>{c.taken});
+        EXPECT_EQ(boot->finished(), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(boot->packetCount(), flashBlocks);
+            EXPECT_EQ(boot->image(), image);
+        } else {
+            EXPECT_EQ(boot->packetCount(), flashBlocks + 1) << "nothing sent after the cancel";
+            EXPECT_EQ(boot->eotCount(), 0);
+            EXPECT_EQ(console->errors(), QStringList{"xModemSend(): Receiver canceled transmission!"});
+        }
+    }
+}
+
 // Plugged on the bus, the simulated bootloader is announced as the Torvel bootloader, and the
 // device the scanner hands over takes the upload.
 TEST_F(USBFirmwareUpdaterTest, ThePluggedBootloaderIsFoundByTheScannerAndTakesTheUpload)

@@ -213,6 +213,33 @@ TEST_F(TorvelFirmwareUploadTest, RestartHandsTheUnitToItsBootloaderAndBack)
     EXPECT_TRUE(eventually([&] { return plugged.isApplicationConnected() && !plugged.isBootloaderConnected(); }));
 }
 
+// An empty image is refused before the unit is restarted: nothing would ever be sent to the
+// bootloader it waits in.
+TEST_F(TorvelFirmwareUploadTest, AnEmptyImageIsRefusedBeforeTheRestart)
+{
+    PluggedTorvelUnit::Options options;
+    options.linkTimings.answer = 50ms; // the unanswered read-out passes quickly
+    PluggedTorvelUnit plugged(options);
+    plugged.setRestartIntoBootloader(true);
+    plugged.plugUnit();
+    ASSERT_TRUE(eventually([&] { return plugged.isApplicationConnected(); }));
+    const auto torvel = plugged.torvel();
+    upload(torvel, QByteArray());
+    worker.join();
+    EXPECT_EQ(notifier->waitFinished(0ms), std::optional<bool>(false));
+    EXPECT_EQ(notifier->finishedCount(), 1);
+    const QStringList lines = console->lines();
+    const auto refusal = lines.indexOf(QStringLiteral("E No Firmware File Provided!"));
+    ASSERT_GE(refusal, 0) << lines.join('\n').toStdString();
+    EXPECT_GT(lines.indexOf(QStringLiteral("E Software Update Failed")), refusal);
+    // A request queued now reaches the unit after anything written before it.
+    plugged.unit().setAnswer(6, 1, QByteArray(40, '\0'));
+    EXPECT_TRUE(torvel->readSystemInfoData().get());
+    EXPECT_TRUE(plugged.unit().receivedFrames(5, 1).empty()) << "no restart";
+    EXPECT_TRUE(plugged.isApplicationConnected());
+    EXPECT_EQ(plugged.bootloader(), nullptr);
+}
+
 TEST_F(TorvelFirmwareUploadTest, StopBeforeTheRestartSendsNoRestart)
 {
     PluggedTorvelUnit::Options options;

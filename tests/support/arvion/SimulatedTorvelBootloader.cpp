@@ -264,6 +264,18 @@ void SimulatedTorvelBootloader::handlePacket(const char* packet)
         answer(repeat ? ACK : NAK, number);
         return;
     }
+    if (m_accepted >= std::size_t{kApplicationSize} / static_cast<std::size_t>(kBlock)) {
+        // A block past the end of the application flash: the bootloader cannot keep it, cancels
+        // the transfer and, still running, asks for a new upload.
+        m_image.clear();
+        m_expected = 1;
+        m_accepted = 0;
+        m_naksSent = 0;
+        m_mismatchSent = false;
+        answer(CAN, number);
+        m_port.queueReport(QByteArray(1, static_cast<char>(START)));
+        return;
+    }
     if (m_accepted + 1 == m_faults.faultyBlock) {
         if (m_faults.silent)
             return;

@@ -10,6 +10,9 @@
 // request at all.
 // Answers are queued while the tool's write is under way, so the tool reads them at once.
 //
+// Whatever the check, a block past the end of the application flash (496 KiB) is answered
+// with CAN, and the bootloader, still running, asks for a new upload with 'C'.
+//
 // Each open starts a new session (as the unit restarting into its bootloader would); what a
 // session received stays readable after the device is closed, until the next open.
 //

@@ -40,6 +40,13 @@ void SimulatedKovantaBootloader::setStartAddress(std::optional<std::uint32_t> ad
 {
     std::lock_guard lock(m_mutex);
     m_startAddress = address;
+    if (address)
+        m_flashBase = *address;
+}
+void SimulatedKovantaBootloader::setFlashSize(std::optional<std::uint32_t> size)
+{
+    std::lock_guard lock(m_mutex);
+    m_flashSize = size;
 }
 void SimulatedKovantaBootloader::loseChunksOnce(int block, std::set<int> chunks)
 {
@@ -173,6 +180,7 @@ void SimulatedKovantaBootloader::receiveCANMessage(const connectivity::CANMessag
         switch (command) {
         case Req::Cancel:
             m_announced = -1;
+            m_written = false;
             m_haveChunk.fill(false);
             reply = value(0);
             break;
@@ -187,6 +195,9 @@ void SimulatedKovantaBootloader::receiveCANMessage(const connectivity::CANMessag
         case Req::BlockAddress:
             if (m_refuseAlways || (m_requireWriteEnable && !m_writeEnabled)) {
                 reply = value(2); // NO_WRITE
+            } else if (argument < m_flashBase
+                       || (m_flashSize && std::uint64_t{argument} >= std::uint64_t{m_flashBase} + *m_flashSize)) {
+                reply = value(1); // ADDRESS_ERROR
             } else {
                 ++m_announced;
                 m_blockAddress = argument;
@@ -215,13 +226,14 @@ void SimulatedKovantaBootloader::receiveCANMessage(const connectivity::CANMessag
                 }
                 m_flash[m_blockAddress] = std::move(block);
                 ++m_completeBlocks;
+                m_written = true;
             }
             reply = missing;
             shortReply = m_shortFinish;
             break;
         }
         case Req::CopyImage:
-            reply = value(0);
+            reply = value(m_written ? 0 : 2); // ERASED: nothing to copy
             break;
         case Req::BootFw:
             if ((argument & 0xFF) == 1) {
@@ -232,7 +244,7 @@ void SimulatedKovantaBootloader::receiveCANMessage(const connectivity::CANMessag
                     ++m_handlerCalls;
                 }
             } else {
-                reply = value(m_testResult);
+                reply = value(m_written ? m_testResult : 2); // ERASED: nothing to test
             }
             break;
         case Req::Identify:

@@ -5,6 +5,10 @@
 // compare what was written byte for byte. WriteEnable arrives authenticated and is checked
 // against the test keys (the torque sensor's against the fixed challenge).
 //
+// Its flash, as a real one's, ends somewhere: a block announced outside it is answered
+// ADDRESS_ERROR, and a copy or test with nothing written since the last cancel is answered
+// ERASED (an empty image is nothing it can start).
+//
 // Faults on demand: silence, no start address, chunks lost the first time a block is sent,
 // block starts answered NO_WRITE until write is enabled (or always), a fixed finish answer,
 // finish answers too short to read, a test or boot result of one's own.
@@ -54,7 +58,12 @@ public:
 
     // --- fault knobs ----------------------------------------------------------------------
     void setSilent(bool silent);
+    // A reported address also moves the flash to start there; without one the flash stays
+    // where it was (0x00416000 at first).
     void setStartAddress(std::optional<std::uint32_t> address);
+    // The flash's size from its start (a model, default kFlashSize); none: no end.
+    void setFlashSize(std::optional<std::uint32_t> size);
+    static constexpr std::uint32_t kFlashSize = 512 * 1024;
     // The first time block `block` (by order of announcement) is sent, these chunks are lost.
     void loseChunksOnce(int block, std::set<int> chunks);
     void setRequireWriteEnable(bool required);
@@ -87,6 +96,10 @@ private:
     mutable std::mutex m_mutex;
     bool m_silent = false;
     std::optional<std::uint32_t> m_startAddress = 0x00416000;
+    std::uint32_t m_flashBase = 0x00416000;
+    std::optional<std::uint32_t> m_flashSize = kFlashSize;
+    // A block was taken completely since the last cancel.
+    bool m_written = false;
     bool m_requireWriteEnable = true;
     bool m_refuseAlways = false;
     bool m_writeEnabled = false;

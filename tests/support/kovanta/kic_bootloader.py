@@ -3,7 +3,10 @@
 ST's AN3155 (sync 0x7F, ACK 0x79, NACK 0x1F, command and complement, XOR checksums, big-endian
 addresses), with GET, GET_VERSION, GET_ID, READ_MEMORY, GO, WRITE_MEMORY and EXTENDED_ERASE.
 
-Its memory: the 21-byte information block at 0x1FFF0000, erased flash (0xFF) elsewhere.
+Its memory: the 21-byte information block at 0x1FFF0000, erased flash (0xFF) elsewhere. Its flash
+runs from 0x08000000 to --flash-end (hex, default 0x08100000, the 1 MiB of its product); a write
+that starts outside it is refused at its address, one that runs past its end at its data (NACK),
+as the device does.
 
 Standard output, one line each, flushed: "> <hex>" for every frame received, "< <hex>" for every
 answer written (a split answer is one line per part). Standard input takes "dump <addr> <len>"
@@ -23,6 +26,7 @@ import serial
 
 ACK, NACK = 0x79, 0x1F
 INFO_ADDRESS = 0x1FFF0000
+FLASH_START = 0x08000000
 COMMANDS = [0x00, 0x01, 0x02, 0x11, 0x21, 0x31, 0x44, 0x63, 0x73, 0x82, 0x92]
 PRODUCT_ID = 0x0413  # an STM32F4 whose system memory starts at 0x1FFF0000
 
@@ -48,6 +52,7 @@ class Device:
         nack_payload = options.nack_payload.split(":") if options.nack_payload else None
         self.nack_payload = (int(nack_payload[0], 16), int(nack_payload[1])) if nack_payload else None
         self.nack_command = int(options.nack_command, 16) if options.nack_command else None
+        self.flash_end = int(options.flash_end, 16)
 
     def read(self, n):
         data = b""
@@ -131,7 +136,7 @@ class Device:
             elif code == 0x31:
                 self.answer([ACK])
                 ok, address = self.address(code, 0)
-                if not ok:
+                if not ok or not FLASH_START <= address < self.flash_end:
                     self.answer([NACK])
                     continue
                 self.answer([ACK])
@@ -142,7 +147,8 @@ class Device:
                 x = n[0]
                 for b in data:
                     x ^= b
-                if x != check or self.nack_payload == (code, 1):
+                beyond = address + len(data) > self.flash_end
+                if x != check or beyond or self.nack_payload == (code, 1):
                     self.answer([NACK])
                     continue
                 with self.memory_lock:
@@ -184,6 +190,7 @@ def main():
     parser.add_argument("--go-nacks", type=int, default=0)
     parser.add_argument("--short-info", action="store_true")
     parser.add_argument("--split", action="store_true")
+    parser.add_argument("--flash-end", default="08100000")
     options = parser.parse_args()
     port = serial.Serial(options.port, 115200, timeout=None)
     device = Device(port, options)

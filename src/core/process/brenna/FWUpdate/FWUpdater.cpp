@@ -614,7 +614,8 @@ void FWUpdater::flashingThread(const Run& run, const QByteArray& firmware, const
 {
     Torvel& torvel = *run.torvel;
     const auto token = utility::ThisThread::stopToken();
-    if (run.bootloaderMode) {
+    // An empty image is refused by the upload itself, before any restart.
+    if (run.bootloaderMode && !firmware.isEmpty()) {
         setState(State::WAITING_BOOTLOADER);
         m_waitingForBootloader = true;
         while (m_waitingForBootloader.load() && !token.stop_requested()) {

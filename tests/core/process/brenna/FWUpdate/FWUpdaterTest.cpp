@@ -410,6 +410,26 @@ TEST_F(FWUpdaterTest, AnImageTheBootloaderRefusesEndsWithTheInstallError)
     EXPECT_EQ(plugged->bootloader()->refusedCount(), 3);
 }
 
+// An empty file is refused at each attempt before the unit is asked to restart, in either mode:
+// a unit sent to its bootloader would wait there for an upload that never comes.
+TEST_F(FWUpdaterTest, AnEmptyImageIsRefusedWithoutARestart)
+{
+    connect();
+    make();
+    for (const bool bootloaderMode : {false, true}) {
+        SCOPED_TRACE(bootloaderMode ? "bootloader mode" : "application running");
+        notifier = std::make_shared<CountingNotifier>();
+        ASSERT_TRUE(updater->startManual(bootloaderMode, false, QByteArray(), notifier));
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(errorRow(), FWUpdateError::E::ERROR_INSTALLING_FIRMWARE);
+        EXPECT_EQ(notifier->results(), (std::vector<bool>{false, false, false}));
+        EXPECT_FALSE(sawState(State::WAITING_BOOTLOADER));
+        EXPECT_TRUE(plugged->unit().receivedFrames(5, 1).empty()) << "no restart request";
+        EXPECT_FALSE(plugged->bootloader());
+        EXPECT_TRUE(takeUploads().empty());
+    }
+}
+
 TEST_F(FWUpdaterTest, SerialNotReadRefusesTheFlash)
 {
     plugged->unit().clearAnswers(1, 2);
