@@ -147,56 +147,64 @@ void ComponentLogReader::storeChunk(std::span<const std::uint8_t> frame)
     const std::span<const std::uint8_t> data = frame.subspan(2, ChunkSize);
     // Read before the lock: the dispatcher threads delivering the next chunks wait for it.
     const auto now = std::chrono::steady_clock::now();
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         if (!m_listening)
             return; // after the read: never counts
         m_lastFrame = std::max(m_lastFrame, now);
         ++m_store.frames;
-        if (m_storing)
-            ++m_store.transferFrames;
-        if (index >= m_store.chunks.size())
-            return; // beyond the block: never counts
-        Store &store = m_store;
-        Pending &pending = m_pending;
-        // Only the transfer under way, and only an index it asked for.
-        if (!m_storing || !store.wanted[index])
+        if (!m_storing)
             return;
-        // The first copy of an index in a transfer answers one request: this read's, or an
-        // earlier read's that may be late (a link that doubles frames brings more copies than
-        // requests; they answer nothing).
-        if (!store.thisTransfer[index]) {
-            if (pending.askedBefore[index] > 0 && pending.origin[index] != pending.block) {
-                // Perhaps the late answer to a read of another block. (A late copy from a read
-                // of this block holds the same bytes and does no harm.)
-                --pending.askedBefore[index];
-                store.possibleStray = true;
-            } else if (pending.answeredNow[index] < 0xFF) {
-                ++pending.answeredNow[index];
-            }
-        }
-        auto &chunk = store.chunks[index];
-        if (store.received[index] && !std::equal(data.begin(), data.end(), chunk.begin())) {
-            // Two contents for one place: neither is trusted, the chunk is asked for again.
-            store.differing = true;
-            store.received[index] = 0;
-            --store.receivedCount;
-        } else {
-            std::copy(data.begin(), data.end(), chunk.begin());
-            if (!store.received[index]) {
-                store.received[index] = 1;
-                ++store.receivedCount;
-            }
-        }
-        if (store.thisTransfer[index])
-            return;
-        store.thisTransfer[index] = 1;
-        // Only the chunk that completes the transfer wakes the reader: a wake-up per chunk
-        // would make it contend for the lock with the delivery of the next one.
-        if (++store.transferCount < store.transferExpected)
-            return;
+        // The answer's first frame starts the reader's look for the link falling quiet, and as
+        // many frames as asked for end a repair transfer: both wake the reader, no other does
+        // (a wake-up per chunk would make it contend for the lock with the next delivery).
+        ++m_store.transferFrames;
+        wake = m_store.transferFrames == 1 || m_store.transferFrames == m_store.transferExpected;
+        // Only the transfer under way, and only an index it asked for; beyond the block never counts.
+        if (index < m_store.chunks.size() && m_store.wanted[index])
+            wake = takeChunk(index, data) || wake;
     }
-    m_arrived.notify_all();
+    if (wake)
+        m_arrived.notify_all();
+}
+
+bool ComponentLogReader::takeChunk(std::size_t index, std::span<const std::uint8_t> data)
+{
+    Store &store = m_store;
+    Pending &pending = m_pending;
+    // The first copy of an index in a transfer answers one request: this read's, or an
+    // earlier read's that may be late (a link that doubles frames brings more copies than
+    // requests; they answer nothing).
+    if (!store.thisTransfer[index]) {
+        if (pending.askedBefore[index] > 0 && pending.origin[index] != pending.block) {
+            // Perhaps the late answer to a read of another block. (A late copy from a read
+            // of this block holds the same bytes and does no harm.)
+            --pending.askedBefore[index];
+            store.possibleStray = true;
+            store.transferDoubt = true;
+        } else if (pending.answeredNow[index] < 0xFF) {
+            ++pending.answeredNow[index];
+        }
+    }
+    auto &chunk = store.chunks[index];
+    if (store.received[index] && !std::equal(data.begin(), data.end(), chunk.begin())) {
+        // Two contents for one place: neither is trusted, the chunk is asked for again.
+        store.differing = true;
+        store.transferDoubt = true;
+        store.received[index] = 0;
+        --store.receivedCount;
+    } else {
+        std::copy(data.begin(), data.end(), chunk.begin());
+        if (!store.received[index]) {
+            store.received[index] = 1;
+            ++store.receivedCount;
+        }
+    }
+    if (store.thisTransfer[index])
+        return false;
+    store.thisTransfer[index] = 1;
+    return ++store.transferCount == store.transferExpected;
 }
 
 std::shared_ptr<connectivity::CANif> ComponentLogReader::connectedInterface(std::uint16_t blockIndex) const
@@ -222,6 +230,7 @@ void ComponentLogReader::readBlockChunks(std::uint16_t blockIndex, std::size_t t
         m_store.transferCount = 0;
         m_store.transferExpected = expected;
         m_store.transferFrames = 0;
+        m_store.transferDoubt = false;
         const auto ask = [&](std::size_t i) {
             m_store.wanted[i] = 1;
             if (m_pending.askedNow[i] < 0xFF)
@@ -259,15 +268,37 @@ void ComponentLogReader::readBlockChunks(std::uint16_t blockIndex, std::size_t t
         m_module->executeParameter(*m_operations.chunks, chunkRequest(blockIndex, asked), false, 0);
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + chunkWait(expected, m_timings);
+    // The module marks no end of its answer. A whole-block answer is over only when the link
+    // falls quiet after it: an unasked copy can come ahead of an index's own one, which then
+    // comes after every index already has a copy and must still meet it here. A repair ends
+    // as soon as its asked indexes came or as many frames as it asked for: a module answering
+    // other chunks than asked does not hold it for its whole wait.
+    const bool askedWholeBlock = expected == totalChunks;
+    const auto sentAt = std::chrono::steady_clock::now();
+    const auto deadline = sentAt + chunkWait(expected, m_timings);
     const std::stop_token token = utility::ThisThread::stopToken();
     std::unique_lock lock(m_mutex);
-    while (m_store.transferCount < expected && canIf->isConnected()) {
+    while (expected > 0 && canIf->isConnected()) {
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
+        const bool answered = m_store.transferFrames > 0;
+        const auto quietAt = std::max(m_lastFrame, sentAt) + m_timings.answerQuietTime;
+        if (answered && now >= quietAt)
             break;
-        const auto slice = std::min<std::chrono::steady_clock::duration>(m_timings.chunkPoll, deadline - now);
-        m_arrived.wait_for(lock, token, slice, [&] { return m_store.transferCount >= expected; });
+        if (!askedWholeBlock && (m_store.transferCount >= expected || m_store.transferFrames >= expected))
+            break;
+        if (now >= deadline) {
+            if (askedWholeBlock && answered) {
+                // The link did not fall quiet: what is still coming is not known.
+                m_store.possibleStray = true;
+                m_store.transferDoubt = true;
+            }
+            break;
+        }
+        const auto until = answered ? std::min(quietAt, deadline) : deadline;
+        const auto slice = std::min<std::chrono::steady_clock::duration>(m_timings.chunkPoll, until - now);
+        m_arrived.wait_for(lock, token, slice, [&, frames = m_store.transferFrames, count = m_store.transferCount] {
+            return m_store.transferFrames != frames || m_store.transferCount != count;
+        });
         if (token.stop_requested())
             throw utility::InterruptedError("event-log transfer stopped");
     }
@@ -279,7 +310,7 @@ void ComponentLogReader::readBlockChunks(std::uint16_t blockIndex, std::size_t t
     bool irregular = false;
     {
         std::lock_guard check(m_mutex);
-        irregular = m_store.differing || m_store.possibleStray || m_store.transferFrames > expected;
+        irregular = m_store.transferDoubt || m_store.transferFrames > expected;
     }
     if (irregular) {
         // Copies that answer nothing came: the module may still be sending the asked ones, which
@@ -299,6 +330,7 @@ void ComponentLogReader::awaitEarlierFrames(connectivity::CANif &canIf, std::siz
         if (std::chrono::steady_clock::now() >= limit) {
             std::lock_guard doubt(m_mutex);
             m_store.possibleStray = true; // what is still on its way is not known
+            m_store.transferDoubt = true;
             return;
         }
     }
@@ -338,6 +370,7 @@ void ComponentLogReader::beginRead(std::uint16_t blockIndex, std::size_t total)
     m_store.frames = 0;
     m_store.differing = false;
     m_store.possibleStray = false;
+    m_store.transferDoubt = false;
 }
 
 ComponentLogReader::Read ComponentLogReader::readOnce(std::uint16_t blockIndex, std::size_t blockSize, std::size_t total)

@@ -12,15 +12,23 @@
 // two different contents (that chunk is then asked for again), or when an index came that an
 // earlier read asked for and never got (a copy of it may still have been on its way). A
 // doubtful read counts only once a second read gives the same bytes, or a later read is free of
-// doubt. A transfer closes only once every frame that reached the interface before its last
-// chunk has been handed to the reader (the interface's dispatcher threads can deliver a chunk
-// after later ones), and a transfer that saw a copy answering nothing (more frames than asked,
-// two contents for one index, a possible late copy) stays open until the link falls quiet, so
-// the asked copy the module may still be sending meets the unasked one in the same transfer.
-// After a read that asked for chunks again or saw more frames than chunks, the link is let fall
-// quiet before the next request, so that late copies go nowhere. A clean read (each chunk once,
-// nothing asked again) needs no second read and no wait. A doubtful block is read at most
-// blockReads times; when no two reads agree, the read fails.
+// doubt. The module's answer has no end mark: the whole-block transfer closes only once the
+// link has fallen quiet after its answer (no chunk frame for answerQuietTime), even when every
+// index already came, since an unasked copy can arrive ahead of the own one and the own copy
+// then comes last; it meets the unasked one in the transfer, the two contents differ and the
+// chunk is asked for again. A repair transfer closes when every asked index came, when as many
+// frames came as it asked for, or when the link falls quiet after its answer, so that a module
+// answering other chunks than asked does not hold each repair for its whole wait. A transfer
+// closes only once every frame that reached the interface before its last chunk has been
+// handed to the reader (the interface's dispatcher threads can deliver a chunk after later
+// ones), and a transfer that saw a copy answering nothing (more frames than asked, two contents
+// for one index, a possible late copy) stays open until the link falls quiet for
+// strayQuietTime, so the asked copy the module may still be sending meets the unasked one in
+// the same transfer. After a read that asked for chunks again or saw more frames than chunks,
+// the link is let fall quiet before the next request, so that late copies go nowhere. A clean
+// read (each chunk once, nothing asked again) needs no second read; it waits only for its
+// answer to end. A doubtful block is read at most blockReads times; when no two reads agree,
+// the read fails. An unasked copy in place of an own chunk that was lost cannot be told apart.
 //
 // Threads: every operation blocks the calling worker; a stop of that worker ends each wait at
 // once (utility::InterruptedError). Chunks arrive on the interface's dispatcher threads and
@@ -76,6 +84,8 @@ public:
         std::chrono::milliseconds chunkWaitMinimum{1000};
         std::chrono::milliseconds chunkWaitPerChunk{20};
         std::chrono::milliseconds chunkPoll{50};
+        // A transfer's answer is over once no chunk frame has come for this long after it began.
+        std::chrono::milliseconds answerQuietTime{20};
         // After a read that asked for chunks again or saw more frames than chunks: wait until no
         // chunk frame has come for strayQuietTime, at most strayDrainLimit.
         std::chrono::milliseconds strayQuietTime{100};
@@ -134,6 +144,7 @@ private:
         std::size_t transferFrames = 0; // chunk frames during the transfer under way
         bool differing = false;     // an index came with two different contents
         bool possibleStray = false; // an index came that an earlier read still had copies of on their way
+        bool transferDoubt = false; // either of the two came in the transfer under way
     };
     // Copies per index that may still come, for the reads after the one that asked for them:
     // requests of the read under way naming the index and copies that came for them, and the
@@ -164,6 +175,8 @@ private:
     void readBlockChunks(std::uint16_t blockIndex, std::size_t totalChunks,
                          const std::vector<std::uint16_t> *missing);
     void storeChunk(std::span<const std::uint8_t> frame);
+    // Stores an asked index's copy (under the lock); true when it completes the transfer.
+    bool takeChunk(std::size_t index, std::span<const std::uint8_t> data);
     // Waits until no chunk frame has come for the quiet time (bounded; ends on a stop).
     void drainStrays();
     // Waits until every frame the interface received so far has reached the store (bounded by

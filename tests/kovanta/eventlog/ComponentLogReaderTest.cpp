@@ -308,6 +308,43 @@ TEST_F(ComponentLogReaderTest, AnOwnChunkHandedOverLastStillMeetsTheStrayCopy)
     m_bike.toolEnd()->removeMessageListener(&holder, {});
 }
 
+// Nothing is lost, but each answer starts with the previous block's copy of the index the module
+// sends last, and the frames come a few milliseconds apart: the block's own copy comes after
+// every index already has one. The read waits for the link to fall quiet before it counts, so
+// the own copy still meets the stray one.
+TEST_F(ComponentLogReaderTest, AnOwnChunkSentLastAfterAStrayCopyIsNotDropped)
+{
+    struct Case
+    {
+        const char *name;
+        int stray;    // the index the previous block's copy is sent of
+        bool reverse; // the module sends its chunks from the last index down
+    };
+    const Case cases[] = {
+        {"the last index", 2, false},
+        {"index 0, sent last in a reversed answer", 0, true},
+    };
+    constexpr std::uint32_t size = 3 * 62;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray block0 = patterned(size, 1);
+        const QByteArray block1 = patterned(size, 100);
+        memory(size, 2, {{0, 0xE0, 1, 1, block0}, {1, 0xE0, 1, 2, block1}});
+        SimulatedKovantaEventLog::Faults faults;
+        faults.previous = {c.stray};
+        faults.reverse = c.reverse;
+        faults.frameGap = 5ms; // well inside the quiet time that ends an answer
+        m_log->setFaults(faults);
+        try {
+            EXPECT_EQ(m_reader->readBlockBytes(blockInfo(1, size)), block1);
+            for (int run = 0; run < 3; ++run)
+                EXPECT_EQ(m_reader->readBlockBytes(blockInfo(0, size)), block0) << "run " << run;
+        } catch (const LogTransferError &e) {
+            ADD_FAILURE() << "a read failed though nothing was lost: " << e.what();
+        }
+    }
+}
+
 // A link that loses nothing reads each block with one request and no repair.
 TEST_F(ComponentLogReaderTest, ACleanLinkAsksOncePerBlock)
 {
@@ -321,6 +358,67 @@ TEST_F(ComponentLogReaderTest, ACleanLinkAsksOncePerBlock)
         EXPECT_EQ(m_log->blockRequests(i), 1);
     }
     EXPECT_TRUE(m_log->chunkRequests().empty());
+}
+
+// The module answers every chunk request with chunk 0 alone; block 0 lacks chunks because they
+// are never sent or because its answers start with copies of block 1's chunks (two contents for
+// one index: asked for again). Each transfer ends once its answer is in (as many frames as
+// asked, or the link quiet after it), never at its wait, which is far longer than the test
+// waits: the block fails after its repairs.
+TEST_F(ComponentLogReaderTest, RepairsAnsweredWithOtherChunksEndWithTheirAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        std::uint32_t chunks;
+        std::set<int> lost;   // never sent
+        std::set<int> strays; // copies of block 1's ahead of block 0's own
+    };
+    std::set<int> thirty;
+    for (int i = 1; i <= 30; ++i)
+        thirty.insert(i);
+    const Case cases[] = {
+        {"a chunk never sent", 5, {3}, {}},
+        {"one frame for one chunk asked", 5, {}, {3}},
+        {"one frame for 27 chunks asked", 40, {}, thirty},
+    };
+    auto timings = fast();
+    timings.chunkWaitMinimum = 600s;
+    timings.repairAttempts = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t size = c.chunks * 62;
+        const QByteArray block0 = patterned(size, 1);
+        const QByteArray block1 = patterned(size, 100);
+        memory(size, 2, {{0, 0xE0, 1, 1, block0}, {1, 0xE0, 1, 2, block1}}, timings);
+        SimulatedKovantaEventLog::Faults faults;
+        faults.lostAlways = c.lost;
+        faults.previous = c.strays;
+        faults.onlyChunk = 0;
+        m_log->setFaults(faults);
+        if (!c.strays.empty()) {
+            EXPECT_EQ(m_reader->readBlockBytes(blockInfo(1, size)), block1) << "block 1 first, so its copies come";
+        }
+
+        std::atomic<bool> ended{false};
+        std::optional<std::string> failure;
+        gantrel::utility::WorkerThread worker("log-read", [&] {
+            try {
+                (void)m_reader->readBlockBytes(blockInfo(0, size));
+            } catch (const LogTransferError &e) {
+                failure = e.what();
+            } catch (const gantrel::utility::InterruptedError &) {
+            }
+            ended = true;
+        });
+        const bool endedInTime = eventually([&] { return ended.load(); });
+        worker.requestStop();
+        worker.join();
+        ASSERT_TRUE(endedInTime) << "a repair waited for chunks its answer did not bring";
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(*failure, "Failed to retrieve all chunks for block 0 after 10 attempts");
+        EXPECT_EQ(m_log->chunkRequests().size(), 10u);
+    }
 }
 
 TEST_F(ComponentLogReaderTest, StrayChunksNeverCompleteABlock)

@@ -1,6 +1,7 @@
 #include "support/kovanta/SimulatedKovantaEventLog.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace gantrel::test::kovanta {
 
@@ -76,6 +77,11 @@ SimulatedKovantaEventLog::SimulatedKovantaEventLog(SimulatedKovantaComponent &co
             const int index = u16(argument, at);
             if (index != 0xFFFF)
                 listed.push_back(index);
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_faults.onlyChunk >= 0)
+                listed.assign(1, m_faults.onlyChunk);
         }
         sendChunks(static_cast<std::uint16_t>(u16(argument, 0)), listed, false);
         return QByteArray();
@@ -184,10 +190,17 @@ void SimulatedKovantaEventLog::sendChunks(std::uint16_t blockIndex, std::vector<
                 previous.push_back({static_cast<std::uint16_t>(m_previousBlock), chunk});
         }
     }
+    bool first = true;
+    const auto spaced = [&](const Block &of, int index) {
+        if (!first && faults.frameGap.count() > 0)
+            std::this_thread::sleep_for(faults.frameGap);
+        first = false;
+        sendChunk(of, index);
+    };
     for (const std::vector<ChunkOf> *others : {&late, &previous}) {
         for (const ChunkOf &c : *others) {
             if (const Block *other = find(c.block))
-                sendChunk(*other, c.chunk);
+                spaced(*other, c.chunk);
         }
     }
     const Block *block = find(blockIndex);
@@ -222,7 +235,7 @@ void SimulatedKovantaEventLog::sendChunks(std::uint16_t blockIndex, std::vector<
         sending.push_back(total + 7);
     }
     for (int index : sending)
-        sendChunk(*block, index);
+        spaced(*block, index);
     if (faults.foreign) {
         QByteArray frame(64, '\0');
         m_component.sendFrame(M::VCU_Status, frame);

@@ -6,11 +6,12 @@
 // past the block, frames of a foreign id or the wrong size, no chunks at all; and chunks of
 // another block inside a block's answer: one held back and sent late, ahead of the answer to
 // the next block asked for, or chunks of the block asked for before repeated at the start of
-// every block's answer.
+// every block's answer; frames spaced by a pause; chunk requests answered with one fixed chunk.
 #include "support/kovanta/SimulatedKovantaComponent.h"
 
 #include <QByteArray>
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -51,6 +52,10 @@ public:
         std::set<ChunkOf> late;
         // Every answer to a block request starts with these chunks of the block asked for before.
         std::set<int> previous;
+        // A pause between two frames of an answer, as a busy bus spaces them.
+        std::chrono::milliseconds frameGap{0};
+        // When 0 or more: every chunk request is answered with this chunk alone, whatever it lists.
+        int onlyChunk = -1;
     };
 
     // Installs the handlers on the component (its role decides the EventLogData message).
