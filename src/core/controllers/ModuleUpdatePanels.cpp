@@ -114,6 +114,12 @@ void ModuleUpdatePanels::showExitedByUser()
     showFailure();
 }
 
+void ModuleUpdatePanels::showFailure(const QString& why)
+{
+    errorContents->setText(why);
+    showFailure();
+}
+
 void ModuleUpdatePanels::showFailure()
 {
     showPanel(failContainer);

@@ -83,6 +83,8 @@ public:
     void showFinished(bool withoutErrors);
     void showExitedByUser();
     void showFailure();
+    // The failure panel with `why` under its heading.
+    void showFailure(const QString& why);
 
     QPointer<QStackedWidget> panels;
     QPointer<QWidget> startContainer, waitBLContainer, flashContainer, successContainer, failContainer;

@@ -21,7 +21,8 @@ std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at)
 
 SimulatedKovantaBootloader::SimulatedKovantaBootloader(std::shared_ptr<connectivity::CANif> end,
                                                        gantrel::kovanta::DeviceRole role)
-    : m_end(std::move(end)), m_messages(gantrel::kovanta::KovantaModule::messagesOf(role).bootloader)
+    : m_end(std::move(end)), m_messages(gantrel::kovanta::KovantaModule::messagesOf(role).bootloader),
+      m_fixedChallenge(m_messages.cmdReqAuth == ag::Messages::TorqueSensor_BL_CmdReq_auth)
 {
     m_end->addMessageListener(this, {ag::getId(m_messages.cmdReq), ag::getId(m_messages.cmdReqAuth), ag::getId(m_messages.data)});
 }
@@ -145,7 +146,8 @@ void SimulatedKovantaBootloader::answer(Req command, std::uint32_t value)
 
 void SimulatedKovantaBootloader::receiveCANMessage(const connectivity::CANMessage &frame)
 {
-    const gantrel::kovanta::ProcessedMessage message(frame);
+    const gantrel::kovanta::ProcessedMessage message =
+        m_fixedChallenge ? gantrel::kovanta::ProcessedMessage(frame, m_noChallenges) : gantrel::kovanta::ProcessedMessage(frame);
     if (!message.isValid())
         return;
     const auto data = message.data();

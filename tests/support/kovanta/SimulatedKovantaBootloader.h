@@ -17,6 +17,7 @@
 // command it accepted, so that it can switch from its bootloader to its application.
 #include "connectivity/CANMessageListener.h"
 #include "kovanta/Bootloader.h"
+#include "kovanta/ChallengeStore.h"
 #include "kovanta/DeviceRole.h"
 #include "kovanta/KovantaModule.h"
 
@@ -93,6 +94,10 @@ private:
 
     const std::shared_ptr<connectivity::CANif> m_end;
     const gantrel::kovanta::KovantaModule::BootloaderMessages m_messages;
+    // The torque sensor's bootloader checks its authenticated requests against the fixed
+    // challenge alone, whatever its application publishes: a store that never hears a challenge.
+    const bool m_fixedChallenge;
+    const gantrel::kovanta::ChallengeStore m_noChallenges;
     mutable std::mutex m_mutex;
     bool m_silent = false;
     std::optional<std::uint32_t> m_startAddress = 0x00416000;

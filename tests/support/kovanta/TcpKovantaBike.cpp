@@ -169,6 +169,7 @@ bool TcpKovantaBike::start()
         SimulatedKovantaComponent::Options options;
         options.role = row.role;
         options.deviceType = row.type;
+        options.heartBeatPeriod = m_options.heartBeatPeriod;
         auto component = std::make_shared<SimulatedKovantaComponent>(client, options);
         QByteArray serial = serialOf(name).toLatin1();
         serial.append(16 - serial.size(), '\0');

@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,6 +52,8 @@ public:
         // Told true when the cable's serial bootloader appears (after Go2Bl) and false when it
         // goes (after GO); called on a thread of the bike's, never under a lock of its own.
         std::function<void(bool present)> cableBootloaderPresence;
+        // The components' heart-beat period (tests pass a shorter one).
+        std::chrono::milliseconds heartBeatPeriod{1000};
     };
 
     // The components by the names faults use, in the order they are started.

@@ -3,7 +3,9 @@
 // Kovanta module, through the process-wide Kovanta updater, whose caller the window becomes for
 // the run. Five stacked panels (start, waiting for the bootloader, flashing, success, failure),
 // one in front at a time. Every role but the superuser sees no selection row and flashes the
-// preset choice (the VCU_B application).
+// preset choice (the VCU_B application). Before a run starts, a chosen module that the bike
+// does not report, or reports as another type, is named in a question, and nothing is sent
+// unless the technician confirms. A failed run lists its stored errors on the failure panel.
 //
 // Threads: handlers run on the UI thread; the updater reports on its own threads to the
 // window's caller object, which filters the progress under its own lock and only posts to the
@@ -21,8 +23,10 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace gantrel::core::process::FWUpdate { class KovantaFirmwareUpdateCaller; }
 
@@ -73,6 +77,10 @@ public:
     // The state display, UI thread only.
     void handleUpdateState(State state);
 
+    // One line per stored error of a run: its level, its code and its text, in the bundle's
+    // language where the bundle has the code's text ("Error 311034: Flashing ... failed").
+    static QString errorText(const helpers::BundlePtr& bundle, const std::vector<process::ProcessError>& errors);
+
     // The chosen file, or none.
     void setChosenFile(std::optional<QString> file);
     const std::optional<QString>& chosenFile() const { return m_chosenFile; }
@@ -97,6 +105,10 @@ private:
     void refreshStart();
     void fileRead(ChosenFileRead::Result read, DeviceType type, FirmwareType firmwareType);
     void setReadingFile(bool reading);
+    // Asks whether to write into a component that is absent or reports another type; `write`
+    // runs on the confirming choice.
+    void askBeforeWriting(const Updater::ComponentReport& component, DeviceType type, std::function<void()> write);
+    void beginRun(const QByteArray& image, DeviceType type, FirmwareType firmwareType);
 
     std::shared_ptr<Updater> m_updater;
     std::shared_ptr<WindowPoster> m_poster;

@@ -8,15 +8,27 @@
 #include "core/process/kovanta/FWUpdate/KovantaUpdaterFixture.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
+#include "core/helpers/popups/PopUp.h"
+#include "core/helpers/ui/MaterialDialog.h"
 #include "core/process/FWUpdate/FirmwareImageFile.h"
 #include "core/process/kovanta/FWUpdate/KovantaFirmwareUpdateCaller.h"
 #include "core/process/ProcessContext.h"
+#include "connectivity/CANManager.h"
+#include "connectivity/SerialDevice.h"
+#include "connectivity/tcp/CANBroadcastServer.h"
+#include "kovanta/Battery.h"
+#include "kovanta/ChallengeStore.h"
+#include "kovanta/ConnectorBracket.h"
+#include "kovanta/IntegrationCable.h"
+#include "kovanta/KICBootloader.h"
 #include "kovanta/KovantaSystem.h"
+#include "kovanta/TorqueSensor.h"
 #include "kovanta/VCU.h"
 #include "support/kovanta/KovantaTestEnvironment.h"
 #include "support/kovanta/SimulatedKovantaBike.h"
 #include "support/core/ShownErrorPopUp.h"
 #include "support/kovanta/SimulatedKovantaComponent.h"
+#include "support/kovanta/TcpKovantaBike.h"
 #include "support/utility/Eventually.h"
 
 #include <QApplication>
@@ -36,6 +48,7 @@
 
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -111,14 +124,15 @@ protected:
         }
         return *m_updater;
     }
-    KovantaFirmwareUpdaterController& open(AuthRoles role)
+    KovantaFirmwareUpdaterController& open(AuthRoles role, const char* bundle = "kv1_fw_update.title=KV1 FIRMWARE UPDATE\n",
+                                           const char* language = "en")
     {
         ServiceGantrelApp::setRole(role);
         updater();
         m_window.reset();
         m_window = std::make_unique<KovantaFirmwareUpdaterController>(m_updater);
         m_root.reset(m_loader.load(KovantaFirmwareUpdaterController::VIEW, m_window.get(),
-                                   helpers::MessageBundle::parse("kv1_fw_update.title=KV1 FIRMWARE UPDATE\n", "en")));
+                                   helpers::MessageBundle::parse(bundle, language)));
         m_root->show();
         m_window->prepareView();
         return *m_window;
@@ -129,6 +143,22 @@ protected:
         return m_root->findChild<T*>(QString::fromLatin1(name));
     }
     QString panel() const { return control<QStackedWidget>("panels")->currentWidget()->objectName(); }
+    // The question the window asks over its panels before it writes, or null while none shows.
+    helpers::popups::PopUp* question() const
+    {
+        for (auto* dialog : control<QWidget>("panels")->findChildren<helpers::ui::MaterialDialog*>())
+            if (auto* popUp = dialog->findChild<helpers::popups::PopUp*>(); popUp && dialog->isVisible())
+                return popUp;
+        return nullptr;
+    }
+    // Waits for the question and answers it: write (the right button) or cancel (the left one).
+    void answerQuestion(bool write)
+    {
+        helpers::popups::PopUp* asked = nullptr;
+        ASSERT_TRUE(eventually([&] { return (asked = question()) != nullptr; }));
+        QTest::mouseClick(write ? asked->rightButton() : asked->leftButton(), Qt::LeftButton);
+        ASSERT_TRUE(eventually([&] { return question() == nullptr; }));
+    }
     int bar() const { return control<QProgressBar>("flashing")->value(); }
     QString imageFile(const QByteArray& bytes = QByteArray(4096, '\x3c'))
     {
@@ -215,8 +245,10 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, OtherRolesFlashTheHiddenPresetIntoA
         auto* panels = control<QStackedWidget>("panels");
         QObject::connect(panels, &QStackedWidget::currentChanged, [&] { shown << panel(); });
         start->click();
-        // The image is read off the UI thread; the wait is shown once its bytes are back.
+        // The image is read off the UI thread; without a bike the window asks first, and the
+        // wait is shown once the technician confirms.
         ASSERT_TRUE(eventually([&] { return !window.readingFile(); }));
+        answerQuestion(true);
         ASSERT_TRUE(eventually([&] { return !m_updater->isBusy(); }));
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_EQ(shown.front(), QStringLiteral("waitBLContainer"));
@@ -275,6 +307,7 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, StartResetsTheFilterOfTheRunBefore)
         return bar() == 600;
     }));
     window.start();
+    answerQuestion(true); // no bike: the VCU is absent
     ASSERT_TRUE(eventually([&] {
         QCoreApplication::processEvents();
         return bar() == 0;
@@ -377,8 +410,9 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, EndPanelButtonsAreCentred)
     }
 }
 
-// The success panel needs a run without any stored error, a warning included; "Exited by user"
-// stays through RETRY and BACK.
+// The success panel needs a run without any stored error, a warning included, and the failure
+// panel names what was stored; "Exited by user" stays through RETRY and BACK until a failure
+// names its errors.
 TEST_F(KovantaFirmwareUpdaterControllerTest, AnyStoredErrorOrAStopEndsOnTheFailurePanel)
 {
     auto& window = open(AuthRoles::VELKO_SUPERUSER);
@@ -390,15 +424,53 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, AnyStoredErrorOrAStopEndsOnTheFailu
     ASSERT_EQ(m_updater->getAllErrors().front().getLevel(), process::ProcessError::ErrorLevel::WARNING);
     window.handleUpdateState(State::FINISHED_SUCCESSFULLY);
     EXPECT_EQ(panel(), QStringLiteral("failContainer"));
-    EXPECT_EQ(control<QLabel>("error_contents")->text(), QString());
+    EXPECT_EQ(control<QLabel>("error_contents")->text(), QStringLiteral("Warning 311011: The vcu was not detected"));
 
     window.handleUpdateState(State::EXITED_BY_USER);
     EXPECT_EQ(panel(), QStringLiteral("failContainer"));
     EXPECT_EQ(control<QLabel>("error_contents")->text(), QStringLiteral("Exited by user"));
     control<QPushButton>("restartFailBtn")->click();
     EXPECT_EQ(panel(), QStringLiteral("startContainer"));
-    window.handleUpdateState(State::FINISHED_WITH_ERROR);
+    control<QPushButton>("backBtn")->click();
     EXPECT_EQ(control<QLabel>("error_contents")->text(), QStringLiteral("Exited by user"));
+    window.handleUpdateState(State::FINISHED_WITH_ERROR);
+    EXPECT_EQ(control<QLabel>("error_contents")->text(), QStringLiteral("Warning 311011: The vcu was not detected"));
+}
+
+// The failure panel lists each stored error of the run, in the error store's order, with its
+// level and code; level and text come from the window's bundle where it has them.
+TEST_F(KovantaFirmwareUpdaterControllerTest, TheFailurePanelNamesTheStoredErrorsInTheWindowsLanguage)
+{
+    using E = KovantaFWUpdateError::E;
+    const struct
+    {
+        const char* bundle;
+        const char* language;
+        std::vector<E> errors;
+        const char* shown;
+    } rows[] = {
+        {"", "en", {E::FLASHING_TS_APP_FAILED}, "Error 311034: Flashing torque sensor firmware failed"},
+        {"kv1_fw_update.error=Fehler\nkv1_fw_update.error.311034=Das Schreiben der Firmware des Drehmomentsensors ist "
+         "fehlgeschlagen\n",
+         "de",
+         {E::FLASHING_TS_APP_FAILED},
+         "Fehler 311034: Das Schreiben der Firmware des Drehmomentsensors ist fehlgeschlagen"},
+        {"", "en", {E::TS_NOT_DETECTED, E::BUNDLE_HAS_NO_FW_FOR_VCU_TYPE},
+         "Warning 311012: The bundle has no firmware for this vcu type\nWarning 311031: The torque sensor was not detected"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        m_window.reset();
+        m_updater.reset();
+        auto& window = open(AuthRoles::VELKO_SUPERUSER, row.bundle, row.language);
+        for (E error : row.errors)
+            m_updater->reportUniqueError(error);
+        const State end = row.errors.front() == E::FLASHING_TS_APP_FAILED ? State::FINISHED_WITH_ERROR
+                                                                           : State::FINISHED_SUCCESSFULLY;
+        fromAnotherThread([caller = window.caller(), end] { caller->handleUpdaterState(end); });
+        ASSERT_TRUE(eventually([&] { return panel() == QStringLiteral("failContainer"); }));
+        EXPECT_EQ(control<QLabel>("error_contents")->text(), QString::fromUtf8(row.shown));
+    }
 }
 
 // A whole run without a bike: the VCU is missing, which the updater stores as a warning of a run
@@ -408,6 +480,7 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, ARunWithoutTheModuleIsShownAsFailed
     auto& window = open(AuthRoles::BASIC);
     window.setChosenFile(imageFile());
     control<QPushButton>("startBtn")->click();
+    answerQuestion(true);
     ASSERT_TRUE(eventually([&] {
         QCoreApplication::processEvents();
         return panel() == QStringLiteral("failContainer");
@@ -417,6 +490,7 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, ARunWithoutTheModuleIsShownAsFailed
     ASSERT_FALSE(errors.empty());
     for (const auto& error : errors)
         EXPECT_EQ(error.getLevel(), process::ProcessError::ErrorLevel::WARNING) << error.getMessage().toStdString();
+    EXPECT_EQ(control<QLabel>("error_contents")->text(), QStringLiteral("Warning 311011: The vcu was not detected"));
 }
 
 TEST_F(KovantaFirmwareUpdaterControllerTest, AFileGoneBeforeStartStartsNothing)
@@ -538,6 +612,7 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, StartReadsTheImageOffTheUiThread)
 
     runHeldBackRead();
     ASSERT_TRUE(eventually([&] { return !window.readingFile(); }));
+    answerQuestion(true); // no bike: the drive unit is absent
     ASSERT_TRUE(eventually([&] { return !m_updater->isBusy(); }));
     EXPECT_EQ(m_updater->getSelectedDeviceTypes(), std::vector<DeviceType>{DeviceType::DRIVE_UNIT_B});
     const auto bundle = m_updater->getFirmwareBundle();
@@ -670,6 +745,280 @@ TEST(KovantaFirmwareUpdaterControllerFlashTest, ADriveUnitIsFlashedThroughTheWin
     window.reset();
     root.reset();
     ServiceGantrelApp::setRole(AuthRoles::BASIC);
+}
+
+// The window over a simulated bike whose tool end delivers in bus order, with an updater of
+// compressed timings: a superuser chooses a module type and a file and presses START.
+class KovantaFirmwareUpdaterControllerBikeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_files.isValid());
+        ServiceGantrelApp::setRole(AuthRoles::VELKO_SUPERUSER);
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        m_root.reset();
+        if (m_updater) {
+            EXPECT_TRUE(m_bike.waitIdle(*m_updater));
+        }
+        ServiceGantrelApp::setRole(AuthRoles::BASIC);
+    }
+    static test::kovanta::SimulatedKovantaComponent::Options vcuB()
+    {
+        auto o = process::FWUpdate::test::KovantaUpdaterFixture::driveUnitOptions();
+        o.role = kovanta::DeviceRole::VCU;
+        o.deviceType = DeviceType::VCU_B;
+        return o;
+    }
+    KovantaFirmwareUpdaterController& open()
+    {
+        if (!m_updater)
+            m_updater = m_bike.makeUpdater();
+        m_window = std::make_unique<KovantaFirmwareUpdaterController>(m_updater);
+        m_root.reset(m_loader.load(KovantaFirmwareUpdaterController::VIEW, m_window.get(), helpers::MessageBundle::parse("", "en")));
+        m_root->show();
+        m_window->prepareView();
+        return *m_window;
+    }
+    void startWith(DeviceType type)
+    {
+        auto* modules = m_root->findChild<QComboBox*>(QStringLiteral("moduleSelectionCombo"));
+        modules->setCurrentIndex(modules->findText(QString::fromLatin1(kovanta::autogenerated::name(type).data())));
+        const QString file = m_files.filePath(QStringLiteral("image.bin"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(m_bike.image);
+        f.close();
+        m_window->setChosenFile(file);
+        m_root->findChild<QPushButton*>(QStringLiteral("startBtn"))->click();
+        ASSERT_TRUE(eventually([&] { return !m_window->readingFile(); }));
+    }
+    QString panel() const { return m_root->findChild<QStackedWidget*>(QStringLiteral("panels"))->currentWidget()->objectName(); }
+    helpers::popups::PopUp* question() const
+    {
+        for (auto* dialog : m_root->findChildren<helpers::ui::MaterialDialog*>())
+            if (auto* popUp = dialog->findChild<helpers::popups::PopUp*>(); popUp && dialog->isVisible())
+                return popUp;
+        return nullptr;
+    }
+    helpers::popups::PopUp* waitForQuestion() const
+    {
+        helpers::popups::PopUp* asked = nullptr;
+        return eventually([&] { return (asked = question()) != nullptr; }) ? asked : nullptr;
+    }
+
+    process::FWUpdate::test::KovantaUpdaterFixture m_bike;
+    std::shared_ptr<process::FWUpdate::test::WatchedKovantaUpdater> m_updater;
+    ViewLoader m_loader;
+    std::unique_ptr<KovantaFirmwareUpdaterController> m_window;
+    std::unique_ptr<QWidget> m_root;
+    QTemporaryDir m_files;
+};
+
+// A module that reports another variant than the chosen one: the window names both and asks
+// before anything is sent. CANCEL sends nothing at all; WRITE ANYWAY writes the image.
+TEST_F(KovantaFirmwareUpdaterControllerBikeTest, AnotherVariantIsWrittenOnlyOnTheTechniciansWord)
+{
+    const struct
+    {
+        test::kovanta::SimulatedKovantaComponent::Options reported;
+        DeviceType chosen;
+        const char* module;
+    } rows[] = {
+        {vcuB(), DeviceType::VCU_C, "VCU"},
+        {process::FWUpdate::test::KovantaUpdaterFixture::driveUnitOptions(), DeviceType::DRIVE_UNIT_C, "DriveUnit"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.module);
+        m_bike.bike->clear();
+        auto component = m_bike.bike->addFlashable(row.reported);
+        ASSERT_TRUE(eventually([&] {
+            const auto* module = row.reported.role == kovanta::DeviceRole::VCU
+                                     ? static_cast<kovanta::KovantaModule*>(m_bike.system->getVCU().get())
+                                     : static_cast<kovanta::KovantaModule*>(m_bike.system->getDriveUnit().get());
+            return module->isAppConnected() && module->getDeviceType() == row.reported.deviceType;
+        }));
+        open();
+        const auto bundleBefore = m_updater->getFirmwareBundle();
+        const auto nothingSent = [&] {
+            EXPECT_TRUE(component.bootloader.commands().empty());
+            EXPECT_EQ(component.component.requestCount(process::FWUpdate::test::KovantaUpdaterFixture::Go2BlId), 0u);
+            EXPECT_FALSE(m_updater->isBusy());
+            EXPECT_EQ(m_updater->getFirmwareBundle(), bundleBefore) << "the updater was not started";
+            EXPECT_EQ(panel(), QStringLiteral("startContainer"));
+        };
+        startWith(row.chosen);
+        auto* asked = waitForQuestion();
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(asked->headerLabel()->text(), QStringLiteral("OTHER MODULE TYPE"));
+        const QString reported = QString::fromLatin1(kovanta::autogenerated::name(row.reported.deviceType).data());
+        const QString chosen = QString::fromLatin1(kovanta::autogenerated::name(row.chosen).data());
+        EXPECT_EQ(asked->contentLabel()->text(), QStringLiteral("The %1 on the bike reports the type %2, the chosen firmware is "
+                                                               "for %3.\nWrite it all the same?")
+                                                     .arg(QString::fromLatin1(row.module), reported, chosen));
+        nothingSent();
+
+        QTest::mouseClick(asked->leftButton(), Qt::LeftButton);
+        ASSERT_TRUE(eventually([&] { return question() == nullptr; }));
+        QTest::qWait(50); // the bike keeps talking; the tool says nothing to the module
+        nothingSent();
+
+        startWith(row.chosen);
+        asked = waitForQuestion();
+        ASSERT_NE(asked, nullptr);
+        QTest::mouseClick(asked->rightButton(), Qt::LeftButton);
+        ASSERT_TRUE(eventually([&] { return panel() == QStringLiteral("successContainer"); }, std::chrono::seconds(30)))
+            << panel().toStdString();
+        ASSERT_TRUE(m_bike.waitIdle(*m_updater));
+        EXPECT_EQ(m_bike.written(component.bootloader, m_bike.image.size()), m_bike.image);
+        EXPECT_EQ(m_updater->getSelectedDeviceTypes(), std::vector<DeviceType>{row.chosen});
+        m_window.reset();
+        m_root.reset();
+    }
+}
+
+// A module the bike does not have is named as absent, not as a module of some type; CANCEL sends
+// nothing. A module that reports the chosen type is written without a question.
+TEST_F(KovantaFirmwareUpdaterControllerBikeTest, AnAbsentModuleIsNamedAsAbsent)
+{
+    auto vcu = m_bike.bike->addFlashable(vcuB());
+    ASSERT_TRUE(eventually([&] { return m_bike.system->getVCU()->isAppConnected(); }));
+    open();
+    startWith(DeviceType::TORQUE_SENSOR_B);
+    auto* asked = waitForQuestion();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->headerLabel()->text(), QStringLiteral("MODULE NOT FOUND"));
+    EXPECT_EQ(asked->contentLabel()->text(),
+              QStringLiteral("No Torque Sensor is heard on the bike: it sends no heart-beat.\nWrite the TORQUE_SENSOR_B firmware "
+                             "all the same?"));
+    QTest::mouseClick(asked->leftButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return question() == nullptr; }));
+    EXPECT_FALSE(m_updater->isBusy());
+    EXPECT_FALSE(m_updater->getFirmwareBundle());
+    EXPECT_EQ(panel(), QStringLiteral("startContainer"));
+
+    startWith(DeviceType::VCU_B);
+    ASSERT_TRUE(eventually([&] { return panel() == QStringLiteral("successContainer"); }, std::chrono::seconds(30)))
+        << panel().toStdString();
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_EQ(m_bike.written(vcu.bootloader, m_bike.image.size()), m_bike.image);
+}
+
+// The workbench's simulated bike on the TCP CAN simulator, as the workbench binds it: each of
+// its module types is updated once through the window, from START to the success panel, and
+// comes back into its application with the written version.
+TEST(KovantaFirmwareUpdaterControllerTcpBikeTest, EveryModuleOfTheWorkbenchBikeIsUpdatedThroughTheWindow)
+{
+    using namespace std::chrono_literals;
+    test::kovanta::KovantaTestEnvironment environment;
+    connectivity::CANManager manager{connectivity::CANManager::Dependencies{}};
+    auto server = std::make_shared<connectivity::tcp::CANBroadcastServer>(connectivity::CanConfig::KOVANTA, 0);
+    ASSERT_TRUE(server->start());
+    auto system = std::make_shared<kovanta::KovantaSystem>(kovanta::KovantaSystem::Options{100ms, &manager, {}});
+    system->forceSetCANInterface(server);
+    process::ProcessContext::Providers providers;
+    providers.kovantaSystem = [system] { return system; };
+    process::ProcessContext::install(providers);
+
+    // The cable's serial bootloader is bound while it is there, as the device scanner does.
+    std::mutex mutex;
+    std::shared_ptr<connectivity::SerialDevice> port;
+    auto* kic = dynamic_cast<kovanta::KICBootloader*>(&system->getIntegrationCable()->getBootloader());
+    ASSERT_NE(kic, nullptr);
+    std::unique_ptr<test::kovanta::TcpKovantaBike> bike;
+    test::kovanta::TcpKovantaBike::Options options;
+    options.heartBeatPeriod = 100ms;
+    options.serialBootloaderScript = QStringLiteral(GANTREL_TEST_SOURCE_DIR "/support/kovanta/kic_bootloader.py");
+    options.cableBootloaderPresence = [&](bool present) {
+        std::lock_guard lock(mutex);
+        port = present ? std::make_shared<connectivity::SerialDevice>(bike->cableBootloaderEnd(), "KIC-SIM",
+                                                                       connectivity::USBDeviceType::KIC1_BOOTLOADER)
+                       : nullptr;
+        kic->setSerialDevice(port);
+    };
+    bike = std::make_unique<test::kovanta::TcpKovantaBike>(server->port(), options);
+    ASSERT_TRUE(bike->start()) << bike->error().toStdString();
+
+    // As on the workbench, the tool has heard each component's challenge more than once: the
+    // fixed challenge is then none of the candidates of an authenticated frame.
+    ASSERT_TRUE(eventually(
+        [] {
+            for (int role : {1, 2, 3, 5, 6}) {
+                const auto entry = kovanta::ChallengeStore::global().roleEntry(role);
+                if (!entry || !entry->previous())
+                    return false;
+            }
+            return true;
+        },
+        10s));
+
+    KovantaFWUpdater::Settings settings;
+    settings.timings.heartBeatWait = 400ms;
+    settings.timings.applicationReturnLastWait = 2s;
+    settings.timings.bootloaderCatchLimit = 10s;
+    const auto updater = process::ProcessBase::create<KovantaFWUpdater>(settings);
+    ServiceGantrelApp::setRole(AuthRoles::VELKO_SUPERUSER);
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    QByteArray image(2100, '\0');
+    for (qsizetype i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+    const QString file = files.filePath(QStringLiteral("image.bin"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(image);
+    }
+
+    const struct
+    {
+        DeviceType type;
+        kovanta::KovantaModule* module;
+    } rows[] = {
+        {DeviceType::DRIVE_UNIT_B, system->getDriveUnit().get()},
+        {DeviceType::TORQUE_SENSOR_B, system->getTorqueSensor().get()},
+        {DeviceType::BATTERY_B, system->getBattery().get()},
+        {DeviceType::VCU_B, system->getVCU().get()},
+        {DeviceType::CONNECTOR_BRACKET_A, system->getConnectorBracket().get()},
+        {DeviceType::INTEGRATION_CABLE_A, system->getIntegrationCable().get()},
+    };
+    ViewLoader loader;
+    for (const auto& row : rows) {
+        const QString name = QString::fromLatin1(kovanta::autogenerated::name(row.type).data());
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(eventually([&] { return row.module->isAppConnected(); }, 10s));
+        auto window = std::make_unique<KovantaFirmwareUpdaterController>(updater);
+        std::unique_ptr<QWidget> root(
+            loader.load(KovantaFirmwareUpdaterController::VIEW, window.get(), helpers::MessageBundle::parse("", "en")));
+        root->show();
+        window->prepareView();
+        auto* modules = root->findChild<QComboBox*>(QStringLiteral("moduleSelectionCombo"));
+        modules->setCurrentIndex(modules->findText(name));
+        window->setChosenFile(file);
+        root->findChild<QPushButton*>(QStringLiteral("startBtn"))->click();
+        auto* panels = root->findChild<QStackedWidget*>(QStringLiteral("panels"));
+        const auto front = [&] { return panels->currentWidget()->objectName(); };
+        ASSERT_TRUE(eventually([&] { return front() == QLatin1String("successContainer") || front() == QLatin1String("failContainer"); },
+                               60s));
+        EXPECT_EQ(front(), QStringLiteral("successContainer"))
+            << root->findChild<QLabel*>(QStringLiteral("error_contents"))->text().toStdString();
+        ASSERT_TRUE(eventually([&] { return !updater->isBusy() && !updater->isRunning(); }, 30s));
+        EXPECT_TRUE(updater->getAllErrors().empty());
+        EXPECT_EQ(updater->getResult(kovanta::getDeviceRole(row.type)), KovantaFWUpdater::FWUpdateResult::PASSED);
+        EXPECT_TRUE(eventually([&] { return row.module->isAppConnected(); }, 10s));
+        window.reset();
+    }
+
+    ServiceGantrelApp::setRole(AuthRoles::BASIC);
+    process::ProcessContext::resetForTesting();
+    bike.reset();
+    kic->setSerialDevice(nullptr);
+    system->forceSetCANInterface(nullptr);
+    system.reset();
+    server->stop();
 }
 
 } // namespace

@@ -310,6 +310,17 @@ QByteArray KovantaFWUpdater::parseBinFile(const std::filesystem::path& file)
     return FirmwareImageFile::read(file);
 }
 
+KovantaFWUpdater::ComponentReport KovantaFWUpdater::componentFor(DeviceType deviceType) const
+{
+    ComponentReport report;
+    report.role = kovanta::getDeviceRole(deviceType);
+    const kovanta::KovantaModule* module = moduleOf(report.role);
+    report.present = module && isConnected(*module);
+    if (report.present)
+        report.reportedType = module->getDeviceType();
+    return report;
+}
+
 // ---- the steps ---------------------------------------------------------------------------------
 
 kovanta::KovantaModule* KovantaFWUpdater::moduleOf(DeviceRole role) const
