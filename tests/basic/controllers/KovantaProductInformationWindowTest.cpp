@@ -1,7 +1,8 @@
 // The two Kovanta pages in the real main window: the edition lists the Kovanta family, the whole
 // simulated Kovanta bike runs on the TCP CAN simulator and the program's Kovanta system is bound
 // to it. The product-information page shows every module's serial number and heart-beat; the
-// live-data page, started, fills its boxes from the bike's frames.
+// live-data page, started, fills its boxes from the bike's frames. At the window sizes of common
+// screens no text of either page is cut off and no box is pushed out of reach or under the console.
 #include "basic/BasicMainController.h"
 #include "connectivity/CANManager.h"
 #include "connectivity/tcp/CANBroadcastServer.h"
@@ -18,6 +19,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 
 namespace gantrel::test {
@@ -27,6 +32,61 @@ using core::ServiceGantrelApp;
 using core::auth::AuthRoles;
 using core::helpers::ProductFamily;
 using namespace std::chrono_literals;
+
+
+// Where a visible text does not fit the widget that shows it: "name: text" per cut widget.
+// A line edit shows its text unscrolled when the text (and the cursor's pixel) fits the room
+// inside its frame, padding and Qt's two-pixel margins; a label fits on one line, or, wrapping,
+// in the height it has for its width with each word on a line of its own at most.
+QStringList cutTexts(const QWidget& root)
+{
+    QStringList cut;
+    for (const QLineEdit* edit : root.findChildren<QLineEdit*>()) {
+        if (!edit->isVisibleTo(&root) || edit->text().isEmpty())
+            continue;
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        option.features = QStyleOptionFrame::None;
+        const QRect room =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins());
+        if (edit->fontMetrics().horizontalAdvance(edit->text()) + 1 > room.width() - 4)
+            cut.append(edit->objectName() + QStringLiteral(": ") + edit->text());
+    }
+    for (const QLabel* label : root.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&root) || label->text().trimmed().isEmpty() || label->textFormat() == Qt::RichText)
+            continue;
+        const int m = label->margin();
+        const QRect area = label->contentsRect().adjusted(m, m, -m, -m);
+        const QFontMetrics metrics = label->fontMetrics();
+        bool fits = true;
+        if (!label->wordWrap()) {
+            fits = metrics.horizontalAdvance(label->text()) <= area.width();
+        } else {
+            fits = label->heightForWidth(label->width()) <= label->height();
+            QTextBoundaryFinder words(QTextBoundaryFinder::Line, label->text());
+            for (qsizetype from = 0, to = words.toNextBoundary(); to > 0; from = to, to = words.toNextBoundary())
+                fits = fits && metrics.horizontalAdvance(label->text().mid(from, to - from).trimmed()) <= area.width();
+        }
+        if (!fits)
+            cut.append(label->objectName() + QStringLiteral(": ") + label->text());
+    }
+    return cut;
+}
+
+// Layout requests beget layout requests (a field, then its box, then the pane of boxes).
+void settleLayouts()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+QRect inWindow(const QWidget& widget)
+{
+    return QRect(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
+}
 
 class KovantaProductInformationWindowTest : public ShellFixture
 {
@@ -131,6 +191,81 @@ TEST_F(KovantaProductInformationWindowTest, BothPagesShowTheSimulatedBike)
         EXPECT_TRUE(eventually([&] { return !value->text().isEmpty(); })) << r.box;
     }
     live->findChild<QPushButton*>(QStringLiteral("btnStop"))->click();
+}
+
+TEST_F(KovantaProductInformationWindowTest, NoTextIsCutAndNoBoxHiddenAtCommonWindowSizes)
+{
+    QWidget* live = show(1);
+    ASSERT_NE(live, nullptr);
+    auto* start = live->findChild<QPushButton*>(QStringLiteral("btnStart"));
+    ASSERT_TRUE(eventually([&] { return start->isEnabled(); }));
+    start->click();
+    QWidget* info = show(0);
+    ASSERT_NE(info, nullptr);
+    // The whole bike shown: every module's heart-beat and serial number, every frame.
+    const auto field = [&](const char* name) { return info->findChild<QLineEdit*>(QLatin1String(name))->text(); };
+    ASSERT_TRUE(eventually([&] {
+        return field("lblConnectorBracketType") == QStringLiteral("CONNECTOR_BRACKET_A")
+               && field("lblIntegrationCableType") == QStringLiteral("INTEGRATION_CABLE_A") && !field("lblRemoteType").isEmpty()
+               && !field("lblDriveUnitSN").isEmpty() && !field("lblIntegrationCableSN").isEmpty();
+    }));
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* box : live->findChildren<QWidget*>())
+            if (box->objectName().startsWith(QStringLiteral("vBoxContainer")))
+                for (const QLabel* value : box->findChildren<QLabel*>())
+                    if (value->objectName() != QStringLiteral("title") && value->text().isEmpty()
+                        && !value->objectName().isEmpty() && value->objectName() != QStringLiteral("Flags"))
+                        return false;
+        return true;
+    }));
+    live->findChild<QPushButton*>(QStringLiteral("btnStop"))->click();
+
+    QWidget* console = m_stage->findChild<QWidget*>(QStringLiteral("consoleContainer"));
+    ASSERT_NE(console, nullptr);
+    for (const QSize size : {QSize(1366, 768), QSize(1600, 1000)}) {
+        m_stage->showNormal();
+        m_stage->resize(size);
+        struct Page { int index; const char* boxPrefix; const char* boxSuffix; };
+        for (const Page& page : {Page{0, "", "Container"}, Page{1, "vBoxContainer", ""}}) {
+            QWidget* view = show(page.index);
+            ASSERT_NE(view, nullptr);
+            settleLayouts();
+            ASSERT_EQ(m_stage->size(), size);
+            const std::string where = QStringLiteral("%1x%2 page %3").arg(size.width()).arg(size.height()).arg(page.index).toStdString();
+            EXPECT_EQ(cutTexts(*view), QStringList()) << where;
+
+            auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("mainScroll"));
+            ASSERT_NE(scroll, nullptr);
+            const QRect viewport = inWindow(*scroll->viewport());
+            EXPECT_FALSE(viewport.intersects(inWindow(*console))) << where;
+            QList<QWidget*> boxes;
+            for (QWidget* box : scroll->widget()->findChildren<QWidget*>())
+                if (box->objectName().startsWith(QLatin1String(page.boxPrefix)) && box->objectName().endsWith(QLatin1String(page.boxSuffix))
+                    && box->objectName() != QLatin1String(page.boxPrefix))
+                    boxes.append(box);
+            EXPECT_EQ(boxes.size(), page.index == 0 ? 7 : 8) << where;
+            for (QWidget* box : boxes) {
+                // Across the page's width without scrolling sideways, its rows inside it, and each
+                // of its texts seen whole once scrolled to.
+                const QRect r = inWindow(*box);
+                EXPECT_TRUE(r.left() >= viewport.left() && r.right() <= viewport.right())
+                    << where << " " << box->objectName().toStdString();
+                for (QWidget* child : box->findChildren<QWidget*>()) {
+                    if (!child->isVisibleTo(box))
+                        continue;
+                    EXPECT_TRUE(box->rect().contains(QRect(child->mapTo(box, QPoint(0, 0)), child->size())))
+                        << where << " " << box->objectName().toStdString() << " " << child->objectName().toStdString();
+                    if (!qobject_cast<QLabel*>(child) && !qobject_cast<QLineEdit*>(child))
+                        continue;
+                    scroll->ensureWidgetVisible(child, 0, 0);
+                    const QRect seen = inWindow(*child);
+                    EXPECT_TRUE(viewport.contains(seen) && !seen.intersects(inWindow(*console)))
+                        << where << " " << child->objectName().toStdString();
+                }
+            }
+            scroll->ensureVisible(0, 0);
+        }
+    }
 }
 
 } // namespace

@@ -194,15 +194,16 @@ struct KovantaLiveDataController::Holders
     }
 };
 
-// Receives the integration cable's new connection state on the module's thread.
-class KovantaLiveDataController::CableStateHandler : public kovanta::PropertySubscriber<ModuleState>
+// Receives a module's new connection state on the module's thread.
+class KovantaLiveDataController::ModuleStateHandler : public kovanta::PropertySubscriber<ModuleState>
 {
 public:
-    explicit CableStateHandler(KovantaLiveDataController& page) : m_page(page) {}
-    void handleProperty(const ModuleState& state, std::int64_t) override { m_page.cableStateChanged(state); }
+    ModuleStateHandler(KovantaLiveDataController& page, kovanta::KovantaModule& module) : m_page(page), m_module(module) {}
+    void handleProperty(const ModuleState& state, std::int64_t) override { m_page.moduleStateChanged(&m_module, state); }
 
 private:
     KovantaLiveDataController& m_page;
+    kovanta::KovantaModule& m_module;
 };
 
 void KovantaLiveDataController::registerPage()
@@ -223,9 +224,10 @@ KovantaLiveDataController::~KovantaLiveDataController()
     // Notices in flight finish first; then the cable handler and the Start subscriptions go, so
     // nothing posts into the members destroyed below.
     stopObserving();
-    if (m_integrationCable && m_cableHandler)
-        m_integrationCable->removePropertySubscriber(m_cableHandler.get(),
-                                                     kovanta::IntegrationCableProperty::CONNECTIVITY_STATE());
+    const std::vector<kovanta::KovantaModule*> all = modules();
+    for (std::size_t i = 0; i < m_stateHandlers.size() && i < all.size(); ++i)
+        if (all[i])
+            all[i]->removePropertySubscriber(m_stateHandlers[i].get(), all[i]->getConnectivityStateProperty());
     btnStopClick();
 }
 
@@ -271,20 +273,55 @@ void KovantaLiveDataController::onLoad()
             });
         });
     }
-    if (m_integrationCable && !m_cableHandler) {
-        m_cableHandler = std::make_shared<CableStateHandler>(*this);
-        m_integrationCable->registerPropertySubscriber(m_cableHandler,
-                                                       kovanta::IntegrationCableProperty::CONNECTIVITY_STATE());
-    }
+    if (m_stateHandlers.empty())
+        for (kovanta::KovantaModule* module : modules()) {
+            m_stateHandlers.push_back(module ? std::make_shared<ModuleStateHandler>(*this, *module) : nullptr);
+            if (module)
+                module->registerPropertySubscriber(m_stateHandlers.back(), module->getConnectivityStateProperty());
+        }
 }
 
-void KovantaLiveDataController::cableStateChanged(ModuleState state)
+std::vector<kovanta::KovantaModule*> KovantaLiveDataController::modules() const
 {
-    post([this, state] {
-        updateButtons();
-        if (state == ModuleState::APP_CONNECTED)
-            m_holders->of<ka::IntegrationCable_Status>().set(std::nullopt);
+    return {m_driveUnit.get(), m_kv1Battery.get(), m_vcu.get(),         m_kv1TorqueSensor.get(),
+            m_remote.get(),    m_connectorBracket.get(), m_integrationCable.get()};
+}
+
+void KovantaLiveDataController::moduleStateChanged(kovanta::KovantaModule* module, ModuleState state)
+{
+    post([this, module, state] {
+        if (module == m_integrationCable.get()) {
+            updateButtons();
+            // The cable starts empty when it comes.
+            if (state == ModuleState::APP_CONNECTED)
+                m_holders->of<ka::IntegrationCable_Status>().set(std::nullopt);
+        }
+        // A module that is gone leaves no value of its own on screen, whatever the others do.
+        if (state == ModuleState::DISCONNECTED)
+            clearBoxesOf(module);
     });
+}
+
+void KovantaLiveDataController::clearBoxesOf(const kovanta::KovantaModule* module)
+{
+    if (!module)
+        return;
+    if (module == m_driveUnit.get())
+        m_holders->of<ka::DriveUnit_Status>().set(std::nullopt);
+    if (module == m_kv1Battery.get())
+        m_holders->of<ka::Battery_Status>().set(std::nullopt);
+    if (module == m_vcu.get()) {
+        m_holders->of<ka::VCU_Status>().set(std::nullopt);
+        m_holders->of<ka::VCU_GNSS>().set(std::nullopt);
+    }
+    if (module == m_kv1TorqueSensor.get())
+        m_holders->of<ka::TorqueSensor_Status_auth>().set(std::nullopt);
+    if (module == m_remote.get())
+        m_holders->of<ka::Remote_Status>().set(std::nullopt);
+    if (module == m_connectorBracket.get())
+        m_holders->of<ka::ConnectorBracket_Status>().set(std::nullopt);
+    if (module == m_integrationCable.get())
+        m_holders->of<ka::IntegrationCable_Status>().set(std::nullopt);
 }
 
 void KovantaLiveDataController::onLayOut()

@@ -4,7 +4,8 @@
 // its true flags in one line. Start subscribes to the eight frame properties, Stop removes the
 // page's subscriptions; a snapshot saves the boxes as a PNG file. Lives on the UI thread: the
 // module subscriptions deliver there (QObject context), the connection notices of the system
-// and the integration cable arrive on module threads and are posted through the page's queue.
+// and the modules' connection states arrive on module threads and are posted through the page's
+// queue. A module that goes empties its own boxes.
 #include "basic/controllers/kovanta/KovantaLiveDataBox.h"
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/controllers/BaseController.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 namespace gantrel::kovanta {
+class KovantaModule;
 template <typename T>
 class PropertySubscriber;
 }
@@ -45,8 +47,7 @@ public:
     void bindView(QWidget* root) override;
     QString getPageTitle() const override { return {}; }
     QString getViewResourcePath() const override { return VIEW; }
-    // Observes the KV1 system and the integration cable's connection state (kept for the
-    // page's life).
+    // Observes the KV1 system and each module's connection state (kept for the page's life).
     void onLoad() override;
     void onLayOut() override;
     bool onUnLoad() override { return false; }
@@ -88,15 +89,19 @@ protected:
 
 private:
     struct Holders;
-    class CableStateHandler;
+    class ModuleStateHandler;
 
     void prepareView();
     void post(std::function<void()> task) { m_ui.post(std::move(task)); }
     bool onUiThread() const { return QThread::currentThread() == thread(); }
-    void cableStateChanged(kovanta::ModuleState state);
+    void moduleStateChanged(kovanta::KovantaModule* module, kovanta::ModuleState state);
+    // Empties the boxes of the module's frames (the VCU has two).
+    void clearBoxesOf(const kovanta::KovantaModule* module);
+    std::vector<kovanta::KovantaModule*> modules() const;
 
     std::unique_ptr<Holders> m_holders;
-    std::shared_ptr<kovanta::PropertySubscriber<kovanta::ModuleState>> m_cableHandler;
+    // One per module, in the order of modules().
+    std::vector<std::shared_ptr<kovanta::PropertySubscriber<kovanta::ModuleState>>> m_stateHandlers;
     QPointer<QPushButton> m_btnStart;
     QPointer<QPushButton> m_btnStop;
     QPointer<QPushButton> m_btnSaveSnapshot;

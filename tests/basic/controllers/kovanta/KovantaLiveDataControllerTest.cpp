@@ -377,6 +377,62 @@ TEST_F(KovantaLiveDataControllerTest, ADroppedBusEmptiesEveryBoxAndTheButtonsUnt
     EXPECT_TRUE(eventually([&] { return !boxEmpty("TorqueSensor_Status_auth"); }));
 }
 
+// Components leave one at a time while the rest of the bike stays: each empties its own boxes
+// only, also after Stop (the others keep the last frames they showed).
+TEST_F(KovantaLiveDataControllerTest, AComponentThatGoesEmptiesItsOwnBoxesOnly)
+{
+    struct Case { DeviceRole role; ag::DeviceType type; std::vector<const char*> boxes; };
+    const Case cases[] = {
+        {DeviceRole::INTEGRATION_CABLE, ag::DeviceType::INTEGRATION_CABLE_A, {"IntegrationCable_Status"}},
+        {DeviceRole::REMOTE, ag::DeviceType::REMOTE_A, {"Remote_Status"}},
+        {DeviceRole::VCU, ag::DeviceType::VCU_B, {"VCU_Status", "VCU_GNSS"}},
+        {DeviceRole::TS, ag::DeviceType::TORQUE_SENSOR_B, {"TorqueSensor_Status_auth"}},
+        {DeviceRole::CONNECTOR_BRACKET, ag::DeviceType::CONNECTOR_BRACKET_A, {"ConnectorBracket_Status"}},
+        {DeviceRole::BATTERY, ag::DeviceType::BATTERY_B, {"Battery_Status"}},
+        {DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B, {"DriveUnit_Status"}},
+    };
+    std::vector<SimulatedKovantaComponent*> components;
+    for (const Case& c : cases) {
+        components.push_back(&add(c.role, c.type));
+        KovantaCyclicFrames::addTo(*components.back(), 20ms);
+    }
+    open();
+    ASSERT_TRUE(eventually([&] { return buttons(true, true, true); }));
+    ASSERT_TRUE(eventually([&] { return m_system->getIntegrationCable()->getState() == ModuleState::APP_CONNECTED; }));
+    m_page->btnStartClick();
+    const auto allFilled = [&] {
+        for (const KovantaLiveDataBox* b : m_page->boxesInDisplayOrder())
+            if (boxEmpty(qPrintable(b->frame())))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(eventually(allFilled));
+    m_page->btnStopClick();
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        ASSERT_TRUE(m_bike.remove(components[i]));
+        ASSERT_TRUE(eventually([&] {
+            for (KovantaModule* m : m_system->modules())
+                if (m->getDeviceRole() == c.role)
+                    return m->getState() == ModuleState::DISCONNECTED;
+            return false;
+        })) << toString(c.role).toStdString();
+        ASSERT_TRUE(eventually([&] {
+            for (const char* b : c.boxes)
+                if (!boxEmpty(b))
+                    return false;
+            return true;
+        })) << toString(c.role).toStdString();
+        QCoreApplication::processEvents();
+        // The components still there keep theirs (the last one's going disconnects the system,
+        // which empties every box anyway).
+        for (std::size_t j = i + 1; j < std::size(cases); ++j)
+            for (const char* b : cases[j].boxes)
+                EXPECT_FALSE(boxEmpty(b)) << b << " after " << toString(c.role).toStdString();
+    }
+}
+
 TEST_F(KovantaLiveDataControllerTest, StartConnectionChangeStartStopLeavesNoSubscriptionWhileBusThreadsPublish)
 {
     for (const auto& [role, type] : {std::pair{DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B},

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace gantrel::test {
@@ -319,6 +320,52 @@ TEST_F(KovantaProductInformationDataControllerTest, ADroppedBusEmptiesEveryBoxUn
 
     m_system->forceSetCANInterface(m_bike.toolEnd());
     EXPECT_TRUE(eventually(filled));
+}
+
+// Components leave one at a time while the rest of the bike stays: each box empties when its
+// own component goes, and the boxes of the components still there keep their texts.
+TEST_F(KovantaProductInformationDataControllerTest, AComponentThatGoesEmptiesItsOwnBoxOnly)
+{
+    struct Case { M module; ag::DeviceType type; const char* prefix; const char* serial; };
+    const Case cases[] = {
+        {M::INTEGRATION_CABLE, ag::DeviceType::INTEGRATION_CABLE_A, "IntegrationCable", "IC-0001"},
+        {M::REMOTE, ag::DeviceType::REMOTE_A, "Remote", nullptr},
+        {M::VCU, ag::DeviceType::VCU_B, "Vcu", "VCU-0001"},
+        {M::TORQUE_SENSOR, ag::DeviceType::TORQUE_SENSOR_B, "Ts", "TS-0001"},
+        {M::CONNECTOR_BRACKET, ag::DeviceType::CONNECTOR_BRACKET_A, "ConnectorBracket", "CB-0001"},
+        {M::BATTERY, ag::DeviceType::BATTERY_B, "Battery", "BAT-0001"},
+        {M::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B, "DriveUnit", "DU-0001"},
+    };
+    // The battery box spells its firmware and hardware fields in capitals.
+    const auto field = [](const Case& c, const char* f) {
+        QString name = QStringLiteral("lbl%1%2").arg(QLatin1String(c.prefix), QLatin1String(f));
+        if (c.module == M::BATTERY)
+            name.replace(QStringLiteral("Fw"), QStringLiteral("FW")).replace(QStringLiteral("Hw"), QStringLiteral("HW"));
+        return name;
+    };
+    const auto shows = [&](const Case& c) {
+        return text(qPrintable(field(c, "SN"))) == QLatin1String(c.serial ? c.serial : "")
+               && text(qPrintable(field(c, "Type"))) == ag::toString(c.type)
+               && text(qPrintable(field(c, "Fw"))) == QStringLiteral("1.2-5") && text(qPrintable(field(c, "Status"))) == QStringLiteral("OK")
+               && glyph(c.module) == QStringLiteral("LINK");
+    };
+    std::vector<SimulatedKovantaComponent*> components;
+    for (const Case& c : cases)
+        components.push_back(&add(kovantaRole(c.module), c.type, 0, c.serial));
+    layOut();
+    ASSERT_TRUE(eventually([&] { return std::all_of(std::begin(cases), std::end(cases), shows); }));
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        ASSERT_TRUE(m_bike.remove(components[i]));
+        ASSERT_TRUE(reaches(kovantaRole(c.module), ModuleState::DISCONNECTED)) << c.prefix;
+        ASSERT_TRUE(eventually([&] { return glyph(c.module) == QStringLiteral("LINK_OFF"); })) << c.prefix;
+        for (const char* f : {"SN", "Type", "Fw", "Hw", "Status"})
+            EXPECT_EQ(text(qPrintable(field(c, f))), QString()) << c.prefix << f;
+        QCoreApplication::processEvents();
+        for (std::size_t j = i + 1; j < std::size(cases); ++j)
+            EXPECT_TRUE(shows(cases[j])) << cases[j].prefix << " after " << c.prefix;
+    }
 }
 
 TEST_F(KovantaProductInformationDataControllerTest, LowChargeIconShowsBelowTwentyPercentOnlyWhileTheBatteryRuns)
