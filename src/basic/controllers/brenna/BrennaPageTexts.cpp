@@ -139,9 +139,7 @@ QString BrennaPageTexts::averagePower(OptInt raw) { return raw ? ValueFormatter:
 
 QString BrennaPageTexts::motorOnTimeHours(OptInt seconds)
 {
-    // The usage record counts seconds here; the shared formatter's raw count of 7200 a hour
-    // (the diagnosis report's) does not apply.
-    return seconds ? QString::number(*seconds / 3600) : QString();
+    return seconds ? ValueFormatter::formatMotorOnTimeToh(*seconds) : QString();
 }
 
 QString BrennaPageTexts::supportLevelName(OptInt level)

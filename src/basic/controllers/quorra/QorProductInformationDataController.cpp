@@ -940,7 +940,20 @@ void QorProductInformationDataController::showReportStep(bool waiting)
         for (QWidget* w = m_reportContent; w && w != m_reportDialog; w = w->parentWidget())
             w->adjustSize();
         QCoreApplication::postEvent(m_reportDialog, new QEvent(QEvent::LayoutRequest));
+        if (m_reportDialog->isOpen())
+            focusReportStep();
     }
+}
+
+void QorProductInformationDataController::focusReportStep()
+{
+    if (!m_reportDialog)
+        return;
+    QWidget* comment = m_reportContent ? m_reportContent->findChild<QPlainTextEdit*>(QStringLiteral("issueFaced")) : nullptr;
+    if (comment && !m_collecting && comment->isVisibleTo(m_reportDialog))
+        comment->setFocus(Qt::OtherFocusReason);
+    else
+        m_reportDialog->setFocus(Qt::OtherFocusReason);
 }
 
 void QorProductInformationDataController::exportSystemReport()
@@ -966,10 +979,7 @@ void QorProductInformationDataController::exportSystemReport()
                 cancelSystemReport();
             return true;
         });
-        connect(m_reportDialog, &core::helpers::ui::MaterialDialog::opened, this, [this] {
-            if (m_reportDialog)
-                m_reportDialog->setFocus();
-        });
+        connect(m_reportDialog, &core::helpers::ui::MaterialDialog::opened, this, [this] { focusReportStep(); });
         connect(m_reportDialog, &core::helpers::ui::MaterialDialog::closed, this, [this] {
             if (QWidget* b = control(QStringLiteral("exportSystemReportBtn")))
                 b->setFocus();

@@ -152,6 +152,9 @@ private:
     void systemReportCollected(const std::shared_ptr<QorSystemReportCollection>& report, const void* token,
                                const QString& failure);
     void showReportStep(bool waiting);
+    // The keyboard focus of the open report dialog: the comment box in the comment step, so that
+    // typing goes there at once; the dialog itself (which takes every key) while it waits.
+    void focusReportStep();
     // The error pop-up of a report that was not written.
     void reportSaveFailed(const QString& path, const QString& cause);
     void setPowerIcon(QLabel* icon, bool on);

@@ -371,7 +371,7 @@ void TorqueCalibrationController::showWaitingPedaling()
     // Tenths of a revolution per minute, to the nearest whole number (halves up).
     const long long speed = static_cast<long long>(std::floor(values.cadenceUser.value_or(0) / 10.0 + 0.5));
     const bool good = speed >= 50 && speed <= 60 && !contains(values.calibrationErrors, CalibrationError::CADENCE_TOO_LOW);
-    m_speedLabel->setText(QString::number(speed));
+    m_speedLabel->setText(QString::number(speed) + QLatin1Char(' ') + text("user_calibration.cadence_unit", "rpm"));
     addStyleClass(m_speedLabel, good ? QStringLiteral("ok") : QStringLiteral("red-text"));
     removeStyleClass(m_speedLabel, good ? QStringLiteral("red-text") : QStringLiteral("ok"));
     bringToFront(m_startContainer);

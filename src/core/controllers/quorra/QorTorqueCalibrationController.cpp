@@ -131,6 +131,7 @@ void QorTorqueCalibrationController::bindView(QWidget* root)
     bind(m_reportBox, "reportBox");
     bind(m_errorsBox, "errorsBox");
     bind(m_cadenceLabel, "cadenceLabel");
+    bind(m_repeatReasonLabel, "repeatReasonLabel");
     bind(m_resultTest, "resultTest");
     bind(m_resultIcon, "resultIcon");
     bind(m_errorCodeLbl, "errorCodeLbl");
@@ -140,7 +141,7 @@ void QorTorqueCalibrationController::bindView(QWidget* root)
     bind(m_progressIndicator, "progressIndicator");
     bind(m_retryBtn, "retryBtn");
     if (!m_parentPane || !m_startProcessBox || !m_waitOperationalBox || !m_handPedalBox || !m_handsOffBox
-        || !m_inProgressBox || !m_reportBox || !m_errorsBox || !m_cadenceLabel || !m_resultTest || !m_resultIcon
+        || !m_inProgressBox || !m_reportBox || !m_errorsBox || !m_cadenceLabel || !m_repeatReasonLabel || !m_resultTest || !m_resultIcon
         || !m_errorCodeLbl || !m_errorTitleLbl || !m_errorBodyLbl || !m_waitOperationalProgressIndicator
         || !m_progressIndicator || !m_retryBtn)
         throw std::runtime_error("QorTorqueCalibrationView lacks its controls");
@@ -166,6 +167,7 @@ void QorTorqueCalibrationController::bindView(QWidget* root)
     if (helpers::IconFont::isAvailable())
         m_resultIcon->setFont(helpers::IconFont::font(60));
     m_resultIcon->setFixedSize(66, 66);
+    m_repeatReasonLabel->hide();
     // The step screens, back to front as they were laid down.
     for (QWidget* box : {m_startProcessBox.data(), m_waitOperationalBox.data(), m_handPedalBox.data(),
                          m_handsOffBox.data(), m_inProgressBox.data(), m_reportBox.data()})
@@ -337,6 +339,7 @@ void QorTorqueCalibrationController::applyState()
         break;
     case State::WAITING_MANUAL_PEDALING:
         subscribeCadence();
+        showRepeatReason();
         selectProminentContainer(m_handPedalBox);
         break;
     case State::WAITING_HANDS_OFF:
@@ -381,6 +384,36 @@ void QorTorqueCalibrationController::showCadence(double cadence)
     addStyleClass(m_cadenceLabel, enough ? QStringLiteral("ok") : QStringLiteral("red-text"));
     removeStyleClass(m_cadenceLabel, enough ? QStringLiteral("red-text") : QStringLiteral("ok"));
     m_cadenceLabel->setText(QString::number(static_cast<long long>(std::trunc(cadence))));
+}
+
+void QorTorqueCalibrationController::showRepeatReason()
+{
+    using Reason = Process::RepeatReason;
+    const Reason reason = m_process ? m_process->getRepeatReason() : Reason::NONE;
+    const auto text = [this](const char* key, const char* fallback) {
+        return helpers::Utilities::getLocalizedString(getBundle(), QString::fromLatin1(key), QString::fromUtf8(fallback));
+    };
+    QString shown;
+    switch (reason) {
+    case Reason::NONE:
+        break;
+    case Reason::CADENCE_NOT_STEADY:
+        shown = text("qor_calibration.repeat.cadence_not_steady",
+                     "Your cadence was not steady enough. Please turn the crank again, steadily and at 20 revolutions "
+                     "per minute or more.");
+        break;
+    case Reason::MOTOR_NOT_MOVING:
+        shown = text("qor_calibration.repeat.motor_not_moving",
+                     "The motor did not start. Please turn the crank by hand again.");
+        break;
+    case Reason::CRANK_NOT_FOLLOWING:
+        shown = text("qor_calibration.repeat.crank_not_following",
+                     "The crank did not follow the motor as expected. Make sure that the crank and the rear wheel can "
+                     "turn freely, then turn the crank by hand again.");
+        break;
+    }
+    m_repeatReasonLabel->setText(shown);
+    m_repeatReasonLabel->setVisible(!shown.isEmpty());
 }
 
 void QorTorqueCalibrationController::handleReport()

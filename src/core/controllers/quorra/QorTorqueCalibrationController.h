@@ -86,6 +86,8 @@ private:
     // On the UI thread: the screen of the state last taken over.
     void applyState();
     void showCadence(double cadence);
+    // The pedalling screen says why the process repeats the attempt (hidden in a first attempt).
+    void showRepeatReason();
     void subscribeCadence();
     void endSubscriptions();
     void handleKey(int key);
@@ -100,7 +102,7 @@ private:
     QPointer<QWidget> m_parentPane;
     QPointer<QWidget> m_startProcessBox, m_waitOperationalBox, m_handPedalBox, m_handsOffBox, m_inProgressBox, m_reportBox;
     QPointer<QWidget> m_errorsBox;
-    QPointer<QLabel> m_cadenceLabel, m_resultTest, m_resultIcon, m_errorCodeLbl, m_errorTitleLbl, m_errorBodyLbl;
+    QPointer<QLabel> m_cadenceLabel, m_repeatReasonLabel, m_resultTest, m_resultIcon, m_errorCodeLbl, m_errorTitleLbl, m_errorBodyLbl;
     QPointer<QProgressBar> m_waitOperationalProgressIndicator, m_progressIndicator;
     QPointer<QPushButton> m_retryBtn;
 };

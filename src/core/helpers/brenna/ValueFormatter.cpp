@@ -248,9 +248,10 @@ QString ValueFormatter::formatLightBrightnesstoPercentage(std::int32_t brightnes
     return QString::number(rounded);
 }
 
-QString ValueFormatter::formatMotorOnTimeToh(std::int32_t rawOnTime)
+QString ValueFormatter::formatMotorOnTimeToh(std::int32_t seconds)
 {
-    return QString::number(rawOnTime / 7200); // the on-time counts 7200 per hour
+    // The page and the diagnosis report both show this text: one conversion for both.
+    return QString::number(seconds / 3600);
 }
 
 std::int32_t ValueFormatter::format_distance(std::int32_t value, std::int32_t from, std::int32_t to)

@@ -31,7 +31,8 @@ public:
     static QString formatAveragePower(std::int32_t rawAveragePower);
     static QString formatWattsToPercentage(std::int32_t watts);
     static QString formatLightBrightnesstoPercentage(std::int32_t brightness);
-    static QString formatMotorOnTimeToh(std::int32_t rawOnTime);
+    // The usage record's motor-on time in seconds, as whole hours (truncated toward zero).
+    static QString formatMotorOnTimeToh(std::int32_t seconds);
 
     static std::int32_t format_distance(std::int32_t value, std::int32_t from, std::int32_t to);
     static std::int32_t format_temperature(std::int32_t value, std::int32_t from, std::int32_t to);

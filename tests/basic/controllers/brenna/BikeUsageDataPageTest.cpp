@@ -6,11 +6,16 @@
 #include "arvion/torvel/TorvelFrames.h"
 #include "basic/controllers/BrennaPageFixture.h"
 #include "basic/controllers/brenna/BrennaPageTexts.h"
+#include "core/data/brenna/DiagnosisReportInputs.h"
+#include "core/data/brenna/DiagnosisReportRows.h"
+#include "core/helpers/MessageBundle.h"
 #include "support/utility/Eventually.h"
 
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace gantrel::test {
 namespace {
@@ -19,6 +24,8 @@ using basic::controllers::BikeUsageDataBasicController;
 using basic::controllers::BrennaPageTexts;
 namespace props = ::gantrel::arvion::torvel::properties;
 using Page = BrennaTestPage<BikeUsageDataBasicController>;
+using core::data::DiagnosisReportInputs;
+using core::data::DiagnosisReportRows;
 
 class BikeUsageDataPageTest : public BrennaPageFixture
 {
@@ -133,6 +140,33 @@ TEST_F(BikeUsageDataPageTest, ImperialValuesAndSuffixes)
     EXPECT_EQ(BrennaPageTexts::averagePower(-15), "-1");
     EXPECT_EQ(BrennaPageTexts::motorOnTimeHours(7200), "2");
     EXPECT_EQ(BrennaPageTexts::distance(100, 0), "100");
+}
+
+// One raw motor-on time (seconds) gives one text on the page and in the diagnosis report: whole
+// hours, truncated toward zero. The cases alternate, so each shows the page updated.
+TEST_F(BikeUsageDataPageTest, PageAndDiagnosisReportShowOneMotorOnTime)
+{
+    startUnit();
+    open();
+    const auto bundle = core::helpers::MessageBundle::parse(
+        QByteArray("units.km=km\nunits.mile=Miles\nunits.km_h=km/h\nunits.mile_h=miles/h\n"
+                   "units.celsius=\xC2\xB0""C\nunits.fahrenheit=\xC2\xB0""F\n"));
+    const struct
+    {
+        std::int32_t seconds;
+        const char* hours;
+    } cases[] = {{0, "0"},          {3600, "1"},    {3599, "0"}, {7200, "2"},
+                 {7199, "1"},       {360000, "100"}, {-1, "0"},  {std::numeric_limits<std::int32_t>::max(), "596523"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        auto values = usage();
+        values.totalMotorOnTime = c.seconds;
+        storeFromLink(m_torvel->getTorvelUsageData(), values);
+        EXPECT_TRUE(eventuallyEquals([&] { return text("txtFldTotalMotorOnTime"); }, QLatin1String(c.hours)));
+        const auto cells = DiagnosisReportRows::bikeUsage(DiagnosisReportInputs::of(*m_torvel), {bundle});
+        ASSERT_GT(cells.size(), 7u);
+        EXPECT_EQ(cells[7].text, QStringLiteral("Total ON Time: ") + QLatin1String(c.hours) + QStringLiteral(" h"));
+    }
 }
 
 TEST_F(BikeUsageDataPageTest, ConnectionEmptiesTheSeventeenLabelsAndNothingIsReadThen)

@@ -272,6 +272,22 @@ TEST_F(DiagnosisBasicControllerTest, CommentTakesThreeHundredCharacters)
     EXPECT_EQ(comment->toPlainText(), QStringLiteral("short"));
 }
 
+// The comment box has the keyboard focus when the save dialog opens: keys typed at once, with
+// no click, are the comment.
+TEST_F(DiagnosisBasicControllerTest, KeysTypedWithoutAClickGoToTheComment)
+{
+    open();
+    runAnsweredTest();
+    click("btnSaveDiagnosisReport");
+    ASSERT_TRUE(page().saveDialog()->isOpen());
+    auto* comment = qobject_cast<QPlainTextEdit*>(page().control(QStringLiteral("issueFaced")));
+    ASSERT_NE(comment, nullptr);
+    QWidget* focused = page().saveDialog()->window()->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClicks(focused, QStringLiteral("Motor stutters"));
+    EXPECT_EQ(comment->toPlainText(), QStringLiteral("Motor stutters"));
+}
+
 TEST_F(DiagnosisBasicControllerTest, DisconnectClosesTheReportDialogAndDisablesTheReads)
 {
     open();

@@ -305,6 +305,30 @@ TEST_F(QorSystemReportPageTest, AReportFromTheButtonToThePdfWithTheComment)
     EXPECT_EQ(m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::STATUS_1()), statusSubscribers);
 }
 
+// The comment box has the keyboard focus once the comment step shows, in every report: keys
+// typed at once, with no click, are the comment.
+TEST_F(QorSystemReportPageTest, KeysTypedWithoutAClickGoToTheComment)
+{
+    buildBike();
+    open(AuthRoles::OEM);
+    collect();
+    auto* box = find<QPlainTextEdit>("issueFaced");
+    ASSERT_NE(box, nullptr);
+    QWidget* focused = m_view->window()->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClicks(focused, QStringLiteral("Rattles"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("Rattles"));
+
+    // Escape closes it from the comment; the next report's comment step has the focus again.
+    QTest::keyClick(focused, Qt::Key_Escape);
+    ASSERT_FALSE(m_page->reportDialog()->isOpen());
+    collect();
+    focused = m_view->window()->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClicks(focused, QStringLiteral(" after rain"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("Rattles after rain"));
+}
+
 QString pdfLayoutText(const QString& path)
 {
     QProcess p;

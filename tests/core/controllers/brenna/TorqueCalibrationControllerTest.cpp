@@ -228,8 +228,8 @@ TEST_F(TorqueCalibrationControllerTest, CadenceShownRoundedAndJudged)
         const char* shown;
         bool good;
     };
-    for (const Case c : {Case{495, false, "50", true}, Case{605, false, "61", false}, Case{500, true, "50", false},
-                         Case{600, false, "60", true}, Case{494, false, "49", false}}) {
+    for (const Case c : {Case{495, false, "50 rpm", true}, Case{605, false, "61 rpm", false}, Case{500, true, "50 rpm", false},
+                         Case{600, false, "60 rpm", true}, Case{494, false, "49 rpm", false}}) {
         SCOPED_TRACE(c.cadence);
         live([&](auto& v) {
             v.cadenceUser = c.cadence;
@@ -242,6 +242,50 @@ TEST_F(TorqueCalibrationControllerTest, CadenceShownRoundedAndJudged)
         EXPECT_EQ(ProcessBaseController::hasStyleClass(speed, "ok"), c.good);
         EXPECT_EQ(ProcessBaseController::hasStyleClass(speed, "red-text"), !c.good);
         EXPECT_EQ(front(), "startContainer");
+    }
+}
+
+// Each screen's heading as its style sheet colours it: the screens that report a problem in the
+// warning colour, the others in green. The first two are reached as the window opens.
+TEST_F(TorqueCalibrationControllerTest, HeadingColoursFollowTheScreensMeaning)
+{
+    const QColor warning(0xd3, 0x2f, 0x2f);
+    const QColor green(0x76, 0xb7, 0x2a);
+    struct Case
+    {
+        const char* screen;
+        const char* headingKey;
+        QColor colour;
+        std::optional<double> openedOn; // the unit's version when the window opens on this screen
+        bool connected = true;
+    };
+    const Case cases[] = {
+        {"notConnectedContainer", "user_calibration.disconnected_header", warning, 2.23, false},
+        {"firmwareOldContainer", "user_calibration.software_old_header", warning, 2.22},
+        {"timeoutFailContainer", "user_calibration.timeout_fail_header", warning, std::nullopt},
+        {"finishedFailContainer", "user_calibration.fail_header", warning, std::nullopt},
+        {"finishedSuccessContainer", "user_calibration.success_header", green, std::nullopt},
+        {"warningContainer", "user_calibration.warning_header", green, 2.23},
+        {"waitOperationalContainer", "user_calibration.waiting_operational_header", green, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        open(c.openedOn.value_or(2.23), c.connected);
+        if (c.openedOn) {
+            EXPECT_EQ(front(), c.screen);
+        }
+        QWidget* screen = m_frame->findChild<QWidget*>(QLatin1String(c.screen));
+        ASSERT_NE(screen, nullptr);
+        QLabel* heading = nullptr;
+        for (QLabel* l : screen->findChildren<QLabel*>())
+            if (l->text() == text(c.headingKey))
+                heading = l;
+        ASSERT_NE(heading, nullptr) << c.headingKey;
+        heading->ensurePolished();
+        EXPECT_EQ(heading->palette().color(heading->foregroundRole()), c.colour)
+            << heading->palette().color(heading->foregroundRole()).name().toStdString();
+        TearDown();
+        SetUp();
     }
 }
 
@@ -272,7 +316,7 @@ TEST_F(TorqueCalibrationControllerTest, WholeCalibrationScreenByScreen)
     ASSERT_TRUE(frontIs("actionRequiredContainer"));
     EXPECT_EQ(label("errors_to_correct")->text(), "");
     ASSERT_TRUE(frontIs("startContainer"));
-    EXPECT_TRUE(eventually([&] { return label("speedLabel")->text() == "55"; }));
+    EXPECT_TRUE(eventually([&] { return label("speedLabel")->text() == "55 rpm"; }));
     EXPECT_TRUE(ProcessBaseController::hasStyleClass(label("speedLabel"), "ok"));
     ASSERT_TRUE(frontIs("confirmHandsOffContainer"));
     click("handsOffConfirmBtn");

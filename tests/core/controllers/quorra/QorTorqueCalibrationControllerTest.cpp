@@ -96,6 +96,8 @@ struct BikeScript
     int stateOfCharge = 80;
     double cadence = 30.0;      // by hand, before the ramp
     double finalCadence = 62.0; // with the motor at 2700 rpm
+    std::uint32_t sensorFw = 0x02070000;
+    bool motorStill = false;    // the motor never turns, whatever it is commanded
 };
 
 // Calls back with each watched widget that changes its place in the stack (raise and lower send
@@ -176,7 +178,7 @@ protected:
         m_motor = &m_bike->add<SimulatedMotor>(mo);
         m_motor->setProductionData(QStringLiteral("1234567890123456"));
         SimulatedTorqueSensor::Options to;
-        to.fwVersion = 0x02070000;
+        to.fwVersion = script.sensorFw;
         to.heartBeatPeriod = milliseconds(30);
         m_sensor = &m_bike->add<SimulatedTorqueSensor>(to);
         SimulatedDisplay::Options d;
@@ -195,13 +197,15 @@ protected:
     }
 
     // Loads the window as its opener does and lays it out.
-    Window& open()
+    Window& open(std::function<void(QorTSCalibration::Settings&)> adjust = {})
     {
         m_window = std::make_unique<Window>();
         if (m_system)
             m_window->attach(m_system);
-        m_window->setProcessFactory([] {
+        m_window->setProcessFactory([adjust] {
             QorTSCalibration::Settings s = shortSettings();
+            if (adjust)
+                adjust(s);
             s.uploader = [](const QString&, const QString&) { return true; };
             s.runAsync = [](std::function<void()> task) { task(); };
             s.sensorAccess = [](const std::shared_ptr<quorra::torquesensor::TorqueSensor>&) {
@@ -256,7 +260,7 @@ protected:
             speed = ramped ? it->first : 700;
             break;
         }
-        if (!m_system->getMotor()->isCommandRunning() && !ramped)
+        if ((!m_system->getMotor()->isCommandRunning() && !ramped) || m_script.motorStill)
             speed = 0;
         m_motor->sendFrame(CANID::MotorDriveStatus,
                            {0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(speed), static_cast<std::uint8_t>(speed >> 8)});
@@ -414,6 +418,48 @@ TEST_F(QorTorqueCalibrationControllerTest, EscapeOnTheHandsOffQuestionAnswersNo)
     EXPECT_EQ(errors[0].getGlobalCode(),
               QorTSCalibrationError(QorTSCalibrationError::E::MANUAL_PEDALING_TIMED_OUT).getGlobalCode());
     EXPECT_FALSE(m_window->isClosed());
+}
+
+// An attempt the process repeats says why on the pedalling screen, in the technician's words; a
+// first attempt shows no such line.
+TEST_F(QorTorqueCalibrationControllerTest, ARepeatedAttemptSaysWhy)
+{
+    struct Case
+    {
+        const char* name;
+        BikeScript script;
+        const char* key;
+    };
+    BikeScript crankStill; // no cadence at 2700 rpm, and a sensor that cannot be trusted without it
+    crankStill.finalCadence = 0.0;
+    crankStill.sensorFw = 0x02060000;
+    BikeScript motorStill;
+    motorStill.motorStill = true;
+    const Case cases[] = {{"crank does not follow the ramp", crankStill, "qor_calibration.repeat.crank_not_following"},
+                          {"motor does not join the crank", motorStill, "qor_calibration.repeat.motor_not_moving"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildBike(c.script);
+        open([](QorTSCalibration::Settings& s) { s.timings.moveLimit = milliseconds(300); });
+        startScript();
+        stroke(Qt::Key_Return);
+        QLabel* reason = label("repeatReasonLabel");
+        ASSERT_NE(reason, nullptr);
+        ASSERT_TRUE(eventually([&] { return front() == QLatin1String("handPedalBox"); }));
+        EXPECT_TRUE(reason->isHidden());
+        ASSERT_TRUE(eventually([&] { return front() == QLatin1String("handsOffBox"); }));
+        stroke(Qt::Key_Return);
+        ASSERT_TRUE(eventually([&] { return front() == QLatin1String("handPedalBox") && !reason->isHidden(); }));
+        const QString expected = m_bundle->get(QLatin1String(c.key)).value_or(QString());
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(reason->text(), expected);
+        EXPECT_TRUE(reason->isVisibleTo(box("handPedalBox")));
+        if (const QString dir = qEnvironmentVariable("GANTREL_SHOT_DIR"); !dir.isEmpty())
+            m_root->grab().save(dir + QStringLiteral("/qor_calibration_repeat_") + QString::number(&c - cases) + ".png");
+        m_window->close();
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(QorTorqueCalibrationControllerTest, CadenceShowsWholeRevolutionsAndItsColour)

@@ -236,7 +236,7 @@ TEST_F(DiagnosisReportPdfTest, RecordsDecodedFromUnitAnswersReachTheReport)
     // pdftotext reads the texts' double blanks as one.
     const QString text = run("pdftotext", {"-layout", path, "-"}).out;
     for (const char* expected :
-         {"FW Version: 2.20", "S/N: 0000012345", "Total Mileage: 100 km", "Max Temp Control B: -18", "Total ON Time: 10 h",
+         {"FW Version: 2.20", "S/N: 0000012345", "Total Mileage: 100 km", "Max Temp Control B: -18", "Total ON Time: 20 h",
           "Motor S/N: 0123456789", "Max Speed: 25 km/h", "Wheel Length Adjustment: 1.5 %", "AUVEL MaxPower: 100 W",
           "Temp control board: 40", "Battery SOC: - %", "Battery Charge State: OFF", "Motor set on: NO",
           "Motor torque: 1500 mNm", "Hard Fault", "Soft Fault", "2021-03-05", "05/03/24", "09:30:05"})

@@ -541,7 +541,7 @@ TEST_F(DiagnosisReportRowsTest, BikeUsageInTheUsersUnits)
     const Cells cells = DiagnosisReportRows::bikeUsage(in, units());
     EXPECT_EQ(cells[3].text, QStringLiteral("Average Power:123 W"));
     EXPECT_EQ(cells[4].text, QStringLiteral("S/N BB1: 0001234567"));
-    EXPECT_EQ(cells[7].text, QStringLiteral("Total ON Time: 0 h"));
+    EXPECT_EQ(cells[7].text, QStringLiteral("Total ON Time: 1 h"));
     EXPECT_EQ(cells[8].text, QStringLiteral("S/N BB2: 0000000000"));
     EXPECT_EQ(cells[15].text, QStringLiteral("Total Mileage BB: 80 km"));
     for (std::size_t k = 17; k < 20; ++k)
@@ -554,7 +554,7 @@ TEST_F(DiagnosisReportRowsTest, BikeUsageInTheUsersUnits)
     i.usage.batteryChargeCycles.reset();
     const Cells other = DiagnosisReportRows::bikeUsage(i, units());
     EXPECT_EQ(other[3].text, QStringLiteral("Average Power:-1 W"));
-    EXPECT_EQ(other[7].text, QStringLiteral("Total ON Time: 10 h"));
+    EXPECT_EQ(other[7].text, QStringLiteral("Total ON Time: 20 h"));
     EXPECT_EQ(other[11].text, QStringLiteral("Battery Cycles: null"));
     const struct
     {

@@ -80,8 +80,8 @@ TEST_F(ValueFormatterTest, WholeNumberTexts)
     } cases[] = {
         {ValueFormatter::formatMaxSpeed(125, 0), "5"},  {ValueFormatter::formatMaxSpeed(375, 0), "13"},
         {ValueFormatter::formatMaxSpeed(200, 1), "5"},  {ValueFormatter::formatMaxSpeed(-125, 0), "-4"},
-        {ValueFormatter::formatMotorOnTimeToh(7199), "0"}, {ValueFormatter::formatMotorOnTimeToh(7200), "1"},
-        {ValueFormatter::formatMotorOnTimeToh(14399), "1"}, {ValueFormatter::formatWattsToPercentage(250), "62"},
+        {ValueFormatter::formatMotorOnTimeToh(3599), "0"}, {ValueFormatter::formatMotorOnTimeToh(3600), "1"},
+        {ValueFormatter::formatMotorOnTimeToh(7199), "1"}, {ValueFormatter::formatMotorOnTimeToh(-1), "0"}, {ValueFormatter::formatWattsToPercentage(250), "62"},
         {ValueFormatter::formatWattsToPercentage(300), "75"}, {ValueFormatter::formatWattsToPercentage(399), "99"},
         {ValueFormatter::formatLightBrightnesstoPercentage(0), "0"},
         {ValueFormatter::formatLightBrightnesstoPercentage(1), "0"},

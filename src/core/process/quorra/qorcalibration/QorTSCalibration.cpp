@@ -278,6 +278,7 @@ void QorTSCalibration::goToAction()
 {
     if (const auto& console = getConsole())
         console->printMessage(QStringLiteral("START"));
+    m_repeatReason.store(RepeatReason::NONE);
     {
         std::lock_guard lock(m_dataMutex);
         m_report = data::QorCalibrationReport();
@@ -416,11 +417,13 @@ void QorTSCalibration::calibrate()
         if (const auto error = verifyGoodCadence()) {
             if (last)
                 throw QorTSCalibrationError(*error);
+            m_repeatReason.store(RepeatReason::CADENCE_NOT_STEADY);
             continue;
         }
         if (const auto error = moveMotorInitially()) {
             if (last)
                 throw QorTSCalibrationError(*error);
+            m_repeatReason.store(RepeatReason::MOTOR_NOT_MOVING);
             // The motor is stopped before the technician is asked to let go of the crank.
             stopMotor();
             const bool yes = waitHandsOff();
@@ -436,6 +439,7 @@ void QorTSCalibration::calibrate()
         if (const auto error = rampUpMotor()) {
             if (last)
                 throw QorTSCalibrationError(*error);
+            m_repeatReason.store(RepeatReason::CRANK_NOT_FOLLOWING);
             stopMotor();
             continue;
         }

@@ -35,6 +35,10 @@ class QorTSCalibration : public QorProcessBase
 public:
     enum class State { IDLE, CHECKING_PRE_REQUISITES, WAITING_MANUAL_PEDALING, WAITING_HANDS_OFF, RUNNING, FINISHED };
     static QString toString(State state);
+    // Why the current attempt repeats the earlier one (NONE in the first attempt of a run): the
+    // cadence did not hold steady, the motor did not join the crank, or the crank did not follow
+    // the motor's ramp.
+    enum class RepeatReason { NONE, CADENCE_NOT_STEADY, MOTOR_NOT_MOVING, CRANK_NOT_FOLLOWING };
 
     static constexpr std::int32_t STEP_IDLE_START = 0;
     static constexpr std::int32_t STEP_PREPARATION = 1;
@@ -105,6 +109,8 @@ public:
     bool start();
 
     State getState() const { return m_state.load(); }
+    // Set before the repeated attempt's WAITING_MANUAL_PEDALING is announced.
+    RepeatReason getRepeatReason() const { return m_repeatReason.load(); }
     std::optional<helpers::qor_ms_ts_calibration::CalibrationLog> getCalibrationLog() const;
     // The JSON text of the current run's report.
     QString getReportJson() const;
@@ -146,6 +152,7 @@ private:
 
     const Settings m_settings;
     std::atomic<State> m_state{State::IDLE};
+    std::atomic<RepeatReason> m_repeatReason{RepeatReason::NONE};
     std::shared_ptr<CadenceSubscriber> m_cadenceSubscriber;
     mutable std::mutex m_dataMutex; // the report and the log
     data::QorCalibrationReport m_report;

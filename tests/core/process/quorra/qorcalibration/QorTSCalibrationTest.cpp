@@ -324,6 +324,7 @@ std::vector<int> stepsFrom(int first, int step, int last)
 TEST_F(QorTSCalibrationTest, RunsOnTheBikeAsItBehaves)
 {
     using E = QorTSCalibrationError::E;
+    using Reason = QorTSCalibration::RepeatReason;
     struct Case
     {
         const char* name;
@@ -331,6 +332,7 @@ TEST_F(QorTSCalibrationTest, RunsOnTheBikeAsItBehaves)
         QStringList errors;
         std::vector<int> ramp; // empty: not checked
         bool calibrated;       // the zero-offset step ran
+        Reason repeated;       // why the last repeated attempt was made (NONE: none was)
     };
     const auto script = [](auto change) {
         BikeScript s;
@@ -340,42 +342,47 @@ TEST_F(QorTSCalibrationTest, RunsOnTheBikeAsItBehaves)
     const Case cases[] = {
         {"a hand cadence of exactly 20.0 never passes the instruction",
          script([](BikeScript& s) { s.instructionCadence = s.steadyCadence = 20.0; }),
-         {code(E::MANUAL_PEDALING_TIMED_OUT)}, {}, false},
+         {code(E::MANUAL_PEDALING_TIMED_OUT)}, {}, false, Reason::NONE},
         {"the steady check accepts 20.0; the ramp from 700 goes in steps of 40",
          script([](BikeScript& s) {
              s.instructionCadence = 20.5;
              s.steadyCadence = 20.0;
          }),
-         {}, stepsFrom(700, 40, 2700), true},
+         {}, stepsFrom(700, 40, 2700), true, Reason::NONE},
         {"the ramp from 2300 goes in steps of 10", script([](BikeScript& s) { s.speedBeforeRamp = 2300; }), {},
-         stepsFrom(2300, 10, 2700), true},
-        {"from 2800 there is no ramp step", script([](BikeScript& s) { s.speedBeforeRamp = 2800; }), {}, {2800}, true},
-        {"final cadence 57.0 passes", script([](BikeScript& s) { s.finalCadence = 57.0; }), {}, {}, true},
-        {"final cadence 67.0 passes", script([](BikeScript& s) { s.finalCadence = 67.0; }), {}, {}, true},
+         stepsFrom(2300, 10, 2700), true, Reason::NONE},
+        {"from 2800 there is no ramp step", script([](BikeScript& s) { s.speedBeforeRamp = 2800; }), {}, {2800}, true, Reason::NONE},
+        {"final cadence 57.0 passes", script([](BikeScript& s) { s.finalCadence = 57.0; }), {}, {}, true, Reason::NONE},
+        {"final cadence 67.0 passes", script([](BikeScript& s) { s.finalCadence = 67.0; }), {}, {}, true, Reason::NONE},
         {"56.9 passes at 2700 rpm with sensor firmware 2.7.0",
          script([](BikeScript& s) {
              s.finalCadence = 56.9;
              s.sensorFirmware = 0x02070000;
          }),
-         {}, {}, true},
+         {}, {}, true, Reason::NONE},
         {"56.9 with older sensor firmware fails all three attempts",
-         script([](BikeScript& s) { s.finalCadence = 56.9; }), {code(E::CADENCE_LOWER_THAN_EXPECTED)}, {}, false},
+         script([](BikeScript& s) { s.finalCadence = 56.9; }), {code(E::CADENCE_LOWER_THAN_EXPECTED)}, {}, false,
+         Reason::CRANK_NOT_FOLLOWING},
         {"a range extender at 19 % is too low",
          script([](BikeScript& s) {
              s.rangeExtenderOnly = true;
              s.stateOfCharge = 19;
          }),
-         {code(E::BATTERY_VOLTAGE_LOW)}, {}, false},
+         {code(E::BATTERY_VOLTAGE_LOW)}, {}, false, Reason::NONE},
         {"a battery at 19 % is too low although it is connected",
-         script([](BikeScript& s) { s.stateOfCharge = 19; }), {code(E::BATTERY_VOLTAGE_LOW)}, {}, false},
+         script([](BikeScript& s) { s.stateOfCharge = 19; }), {code(E::BATTERY_VOLTAGE_LOW)}, {}, false,
+         Reason::NONE},
         {"a motor that does not move and a no end the run as a stop",
          script([](BikeScript& s) {
              s.speedBeforeRamp = 0;
              s.handsOff = false;
          }),
-         {code(E::EXIT_BY_USER)}, {}, false},
+         {code(E::EXIT_BY_USER)}, {}, false, Reason::MOTOR_NOT_MOVING},
+        {"a cadence that drops below 20 after the instruction repeats the attempt",
+         script([](BikeScript& s) { s.steadyCadence = 10.0; }), {code(E::MANUAL_PEDALING_TIMED_OUT)}, {}, false,
+         Reason::CADENCE_NOT_STEADY},
         {"a zero-offset p2p above the limit still ends well", script([](BikeScript& s) { s.p2pHigh = true; }), {}, {},
-         true},
+         true, Reason::NONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,6 +412,7 @@ TEST_F(QorTSCalibrationTest, RunsOnTheBikeAsItBehaves)
             EXPECT_EQ(speeds, c.ramp) << seen.join(u' ').toStdString();
         }
         EXPECT_EQ(calibration->getCalibrationLog().has_value(), c.calibrated);
+        EXPECT_EQ(calibration->getRepeatReason(), c.repeated);
         if (c.script.speedBeforeRamp == 0) {
             // The motor that did not join is stopped before the technician is asked to let go.
             EXPECT_TRUE(m_stoppedAtQuestion.load());
