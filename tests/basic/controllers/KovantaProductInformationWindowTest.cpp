@@ -11,6 +11,7 @@
 #include "kovanta/KovantaSystem.h"
 #include "support/core/ShellFixture.h"
 #include "support/kovanta/KovantaTestEnvironment.h"
+#include "support/basic/LayoutChecks.h"
 #include "support/kovanta/TcpKovantaBike.h"
 #include "support/utility/Eventually.h"
 
@@ -20,9 +21,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
-#include <QStyleOptionFrame>
-#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 
 namespace gantrel::test {
@@ -33,60 +31,6 @@ using core::auth::AuthRoles;
 using core::helpers::ProductFamily;
 using namespace std::chrono_literals;
 
-
-// Where a visible text does not fit the widget that shows it: "name: text" per cut widget.
-// A line edit shows its text unscrolled when the text (and the cursor's pixel) fits the room
-// inside its frame, padding and Qt's two-pixel margins; a label fits on one line, or, wrapping,
-// in the height it has for its width with each word on a line of its own at most.
-QStringList cutTexts(const QWidget& root)
-{
-    QStringList cut;
-    for (const QLineEdit* edit : root.findChildren<QLineEdit*>()) {
-        if (!edit->isVisibleTo(&root) || edit->text().isEmpty())
-            continue;
-        QStyleOptionFrame option;
-        option.initFrom(edit);
-        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-        option.features = QStyleOptionFrame::None;
-        const QRect room =
-            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins());
-        if (edit->fontMetrics().horizontalAdvance(edit->text()) + 1 > room.width() - 4)
-            cut.append(edit->objectName() + QStringLiteral(": ") + edit->text());
-    }
-    for (const QLabel* label : root.findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(&root) || label->text().trimmed().isEmpty() || label->textFormat() == Qt::RichText)
-            continue;
-        const int m = label->margin();
-        const QRect area = label->contentsRect().adjusted(m, m, -m, -m);
-        const QFontMetrics metrics = label->fontMetrics();
-        bool fits = true;
-        if (!label->wordWrap()) {
-            fits = metrics.horizontalAdvance(label->text()) <= area.width();
-        } else {
-            fits = label->heightForWidth(label->width()) <= label->height();
-            QTextBoundaryFinder words(QTextBoundaryFinder::Line, label->text());
-            for (qsizetype from = 0, to = words.toNextBoundary(); to > 0; from = to, to = words.toNextBoundary())
-                fits = fits && metrics.horizontalAdvance(label->text().mid(from, to - from).trimmed()) <= area.width();
-        }
-        if (!fits)
-            cut.append(label->objectName() + QStringLiteral(": ") + label->text());
-    }
-    return cut;
-}
-
-// Layout requests beget layout requests (a field, then its box, then the pane of boxes).
-void settleLayouts()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
-    }
-}
-
-QRect inWindow(const QWidget& widget)
-{
-    return QRect(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
-}
 
 class KovantaProductInformationWindowTest : public ShellFixture
 {

@@ -1,7 +1,7 @@
 #include "basic/controllers/kovanta/KovantaProductInformationDataController.h"
 #include "core/controllers/quorra/QorWindows.h"
 
-#include "basic/controllers/FlowLayout.h"
+#include "basic/controllers/ValueBoxes.h"
 #include "core/ControllerRegistry.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
@@ -39,8 +39,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFrame>
 
 namespace gantrel::basic::controllers {
 
@@ -96,33 +94,6 @@ std::optional<QString> serialOf(const kovanta::parameters::Parameters& result, c
     }
 }
 
-// The room a line edit keeps beside its text on each side (Qt's own, not a style setting).
-constexpr int kLineEditTextMargin = 2;
-
-// A value field at least as wide as its text, so that a long value (a type's name) is never cut
-// off: the caption beside it wraps instead.
-void fitWidthToText(QLineEdit* field)
-{
-    if (field->text().isEmpty()) {
-        field->setMinimumWidth(0);
-        return;
-    }
-    QStyleOptionFrame option;
-    option.initFrom(field);
-    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    option.features = QStyleOptionFrame::None;
-    const QFontMetrics metrics = field->fontMetrics();
-    const QMargins text = field->textMargins();
-    const QMargins contents = field->contentsMargins();
-    // The text's width plus the one pixel the line edit adds for the cursor.
-    const int width = metrics.horizontalAdvance(field->text()) + 1 + 2 * kLineEditTextMargin + text.left() + text.right()
-                      + contents.left() + contents.right();
-    field->setMinimumWidth(
-        field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, metrics.height()), field).width());
-}
-
 } // namespace
 
 void KovantaProductInformationDataController::registerPage()
@@ -142,12 +113,8 @@ QWidget* KovantaProductInformationDataController::buildView()
     if (auto* parentBox = view ? view->findChild<QWidget*>(QStringLiteral("parentBox")) : nullptr) {
         QList<QWidget*> boxes;
         for (const BoxNames& n : kBoxes)
-            if (auto* box = parentBox->findChild<QWidget*>(QLatin1String(n.container), Qt::FindDirectChildrenOnly))
-                boxes.append(box);
-        delete parentBox->layout();
-        auto* flow = new FlowLayout(parentBox, 10);
-        for (QWidget* box : std::as_const(boxes))
-            flow->addWidget(box);
+            boxes.append(parentBox->findChild<QWidget*>(QLatin1String(n.container), Qt::FindDirectChildrenOnly));
+        ValueBoxes::wrap(parentBox, boxes, 10);
     }
     return view;
 }
@@ -175,8 +142,7 @@ void KovantaProductInformationDataController::bindView(QWidget* root)
         box.hw = field(n.hw);
         box.status = field(n.status);
         for (QLineEdit* edit : {box.serial.data(), box.type.data(), box.fw.data(), box.hw.data(), box.status.data()})
-            if (edit)
-                connect(edit, &QLineEdit::textChanged, edit, [edit] { fitWidthToText(edit); });
+            ValueBoxes::fitToText(edit);
         setIcon(box.icon, QStringLiteral("LINK"), QString());
     }
     m_batteryLockedIcon = root->findChild<QLabel*>(QStringLiteral("batteryLockedIcon"));

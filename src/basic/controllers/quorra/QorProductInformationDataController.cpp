@@ -43,6 +43,8 @@
 #include "quorra/torquesensor/TSProperty.h"
 #include "quorra/torquesensor/TorqueSensor.h"
 
+#include "basic/controllers/ValueBoxes.h"
+
 #include "assets/views/ui_QorProductInformationDataView.h"
 
 #include <QCoreApplication>
@@ -60,6 +62,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QThread>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace gantrel::basic::controllers {
@@ -93,8 +96,6 @@ const TileNames kTiles[] = {
     {M::GEAR_SENSOR, "gsContainer", "gsStatusIcon", nullptr, "lblGsFw", "lblGsHw", "lblGsStatus", "lblGsSN", {"lblGsSN"}, true},
     {M::RANGE_EXTENDER, "rangeExtenderContainer", "reStatusIcon", "lblReType", "lblReFw", "lblReHw", "lblReStatus", "lblReSN", {"lblReSN"}, true},
 };
-
-constexpr int kTilesPerRow = 4;
 
 // A quick-access tile: a click shows its page.
 class QuickAccessTile : public QWidget
@@ -207,7 +208,28 @@ void QorProductInformationDataController::bindView(QWidget* root)
         t.optional = n.optional;
         setIcon(t.icon, QStringLiteral("LINK"), QString());
     }
-    m_parentGrid = root->findChild<QGridLayout*>(QStringLiteral("parentBoxGrid"));
+    // The tiles of both rows wrap onto as many rows as the page's width needs, none pushed out
+    // to the right of a narrow window.
+    auto* mainGrid = root->findChild<QVBoxLayout*>(QStringLiteral("mainGrid"));
+    if (auto* firstRow = root->findChild<QHBoxLayout*>(QStringLiteral("firstRow")); firstRow && mainGrid) {
+        const int at = mainGrid->indexOf(firstRow);
+        mainGrid->removeItem(firstRow);
+        QList<QWidget*> tiles;
+        while (QLayoutItem* item = firstRow->takeAt(0)) {
+            if (item->widget())
+                tiles.append(item->widget());
+            delete item;
+        }
+        delete firstRow;
+        auto* firstRowBox = new QWidget;
+        firstRowBox->setObjectName(QStringLiteral("firstRowBox"));
+        ValueBoxes::wrap(firstRowBox, tiles, 10);
+        mainGrid->insertWidget(at, firstRowBox);
+    }
+    if (auto* parentBox = root->findChild<QWidget*>(QStringLiteral("parentBox"))) {
+        ValueBoxes::wrap(parentBox, {}, 10);
+        m_tileLayout = parentBox->layout();
+    }
     m_batteryLockedIcon = root->findChild<QLabel*>(QStringLiteral("batteryLockedIcon"));
     m_batterySoCIcon = root->findChild<QLabel*>(QStringLiteral("batterySoCIcon"));
     setIcon(m_batterySoCIcon, QStringLiteral("BATTERY_1_BAR_O"), DISCONNECTED);
@@ -650,18 +672,18 @@ void QorProductInformationDataController::appendTile(Module module)
 
 void QorProductInformationDataController::layoutTiles()
 {
-    if (!m_parentGrid)
+    if (!m_tileLayout)
         return;
     for (const Tile& t : std::as_const(m_tiles))
         if (t.container) {
-            m_parentGrid->removeWidget(t.container);
+            m_tileLayout->removeWidget(t.container);
             t.container->hide();
         }
-    for (qsizetype i = 0; i < m_shownTiles.size(); ++i) {
-        QWidget* c = m_tiles.value(m_shownTiles[i]).container;
+    for (const Module module : std::as_const(m_shownTiles)) {
+        QWidget* c = m_tiles.value(module).container;
         if (!c)
             continue;
-        m_parentGrid->addWidget(c, static_cast<int>(i / kTilesPerRow), static_cast<int>(i % kTilesPerRow));
+        m_tileLayout->addWidget(c);
         c->show();
     }
 }

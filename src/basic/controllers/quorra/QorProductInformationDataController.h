@@ -26,7 +26,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
-class QGridLayout;
+class QLayout;
 class QPushButton;
 class QStackedWidget;
 
@@ -163,7 +163,7 @@ private:
 
     QHash<Module, Tile> m_tiles;
     QList<Module> m_shownTiles;
-    QGridLayout* m_parentGrid = nullptr;
+    QLayout* m_tileLayout = nullptr;
     QPointer<QLabel> m_batteryLockedIcon, m_batterySoCIcon, m_batteryActiveIcon, m_reActiveIcon;
     QPointer<QWidget> m_reportContent;
     QPointer<core::helpers::ui::MaterialDialog> m_reportDialog;
