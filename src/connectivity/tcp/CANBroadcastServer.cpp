@@ -201,8 +201,8 @@ private:
             client->address = socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
             // Lines are small and often answer a request: no delayed-ACK stall behind Nagle.
             socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            utility::OutputConsole::message(QStringLiteral("New client connected: ") + client->address);
-            utility::OutputConsole::message(QStringLiteral("Total clients: %1").arg(m_clients.size() + 1));
+            utility::OutputConsole::debug(QStringLiteral("New client connected: ") + client->address);
+            utility::OutputConsole::debug(QStringLiteral("Total clients: %1").arg(m_clients.size() + 1));
             Client* raw = client.get();
             m_clients.push_back(std::move(client));
             m_owner.m_clientCount.store(m_clients.size());
@@ -319,7 +319,7 @@ private:
         (*it)->socket->deleteLater();
         m_clients.erase(it);
         m_owner.m_clientCount.store(m_clients.size());
-        utility::OutputConsole::message(QStringLiteral("Client removed. Total clients: %1").arg(m_clients.size()));
+        utility::OutputConsole::debug(QStringLiteral("Client removed. Total clients: %1").arg(m_clients.size()));
     }
 
     void closeAll()
