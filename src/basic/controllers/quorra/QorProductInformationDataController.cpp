@@ -438,8 +438,10 @@ void QorProductInformationDataController::showUnreachableCause()
                 : core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_product_information.web_service_not_set"),
                                                                QStringLiteral("Web service address not set (webservice.baseUrl)"));
     for (const char* n : {"noInternetStack", "noInternetTbStack"})
-        if (auto* label = qobject_cast<QLabel*>(control(QLatin1String(n))))
+        if (auto* label = qobject_cast<QLabel*>(control(QLatin1String(n)))) {
+            label->setWordWrap(true); // longer than the tile is wide
             label->setText(cause);
+        }
 }
 
 void QorProductInformationDataController::prepareQuickAccessLinks()
