@@ -822,7 +822,18 @@ void ServiceGantrelApp::runLatestVersionCheck()
             else if (const auto text = utility::Secrets::instance().findSetting(utility::Secrets::WEB_SERVICE_BASE_URL))
                 base = QUrl(*text);
         }
-        if (!base || !base->isValid())
+        if (!base) {
+            // A deployment without the web service is no failure: said once, as a notice.
+            utility::OutputConsole::message(QStringLiteral("Latest gantrel not checked: ") + helpers::http::WebApi::unconfiguredReason());
+            {
+                std::lock_guard lock(hub().mutex);
+                hub().latestRaw.store(-1);
+                hub().latestText = QString("");
+            }
+            notify(NotificationType::GANTREL_UPDATE_NOT_REACHABLE, newerToolAvailable());
+            return;
+        }
+        if (!base->isValid())
             throw std::runtime_error(helpers::http::WebApi::unconfiguredReason().toStdString());
         if (!get) {
             get = [](const QUrl& url, int timeoutMs) {

@@ -24,6 +24,13 @@ std::atomic<std::shared_ptr<const QuorraKeys>> &installed()
     return slot;
 }
 
+// Whether a request that needed the keys has been refused on the console as an error already.
+std::atomic<bool> &refusalReported()
+{
+    static std::atomic<bool> reported{false};
+    return reported;
+}
+
 std::optional<QByteArray> base64(const QString &text)
 {
     const auto result = QByteArray::fromBase64Encoding(text.trimmed().toLatin1(),
@@ -61,18 +68,24 @@ std::shared_ptr<QuorraKeys> QuorraKeys::fromSecrets(const utility::Secrets &secr
         openPreferenceNode();
         return std::shared_ptr<QuorraKeys>(new QuorraKeys());
     };
+    // A deployment without a key set is no failure: a notice now, an error once a request needs them.
+    const auto notSetUp = [](const QString &why) {
+        utility::OutputConsole::message(QStringLiteral("Quorra keys not loaded: %1; authenticated frames are disabled").arg(why));
+        openPreferenceNode();
+        return std::shared_ptr<QuorraKeys>(new QuorraKeys());
+    };
     // A deployment without the keys is the usual case, found without an exception: unwinding at
     // start reads the unwind tables all over the program.
     try {
         const auto keySet = secrets.findSecret(KEY_SET);
         if (!keySet)
-            return unavailable(secrets.missingSecretText(KEY_SET));
+            return notSetUp(secrets.missingSecretText(KEY_SET));
         const auto piece = secrets.findSecret(PASSWORD_PIECE);
         if (!piece)
-            return unavailable(secrets.missingSecretText(PASSWORD_PIECE));
+            return notSetUp(secrets.missingSecretText(PASSWORD_PIECE));
         const auto salt = secrets.findSecret(SALT);
         if (!salt)
-            return unavailable(secrets.missingSecretText(SALT));
+            return notSetUp(secrets.missingSecretText(SALT));
         return std::make_shared<QuorraKeys>(*keySet, r(*piece), salt->toLatin1());
     } catch (const utility::SecretsError &e) {
         return unavailable(QString::fromUtf8(e.what()));
@@ -101,6 +114,17 @@ bool QuorraKeys::install(std::shared_ptr<const QuorraKeys> keys)
 void QuorraKeys::resetForTesting()
 {
     installed().store(nullptr);
+    refusalReported().store(false);
+}
+
+void QuorraKeys::reportRefusedRequest(const QString &request, const QString &reason)
+{
+    const QString line = QStringLiteral("Quorra keys not loaded: %1 not sent (%2)").arg(request, reason);
+    if (!refusalReported().exchange(true)) {
+        utility::OutputConsole::error(line + QStringLiteral("; authenticated frames need the key set of the deployment file"));
+    } else if (const auto console = utility::OutputConsole::instance()) {
+        console->debugError(line);
+    }
 }
 
 const utility::XTEA::ECBEngine *QuorraKeys::getSecureCANEngine(int level) const

@@ -39,7 +39,8 @@ public:
     QuorraKeys(const QString &keySetText, const QByteArray &password, const QByteArray &salt);
 
     // Builds the store from the deployment secrets (key set, password piece, salt); a missing
-    // secret gives an unloaded store with a clear console error.
+    // secret gives an unloaded store and a console notice, a key set that does not load (or a
+    // refused deployment file) a console error.
     static std::shared_ptr<QuorraKeys> fromSecrets(const utility::Secrets &secrets);
 
     // The installed store; KeysUnavailableError "Keys Not Initialized" when none is installed.
@@ -48,8 +49,11 @@ public:
     static std::shared_ptr<const QuorraKeys> findInstance();
     // Installs the store once; later calls are ignored (returns whether it was installed).
     static bool install(std::shared_ptr<const QuorraKeys> keys);
-    // Tests only: removes the installed store.
+    // Tests only: removes the installed store (and forgets a refusal reported).
     static void resetForTesting();
+    // A request that needs the keys was not sent for want of them: an error line the first time
+    // in the process, a debug line after that (a polling page would repeat it for ever).
+    static void reportRefusedRequest(const QString &request, const QString &reason);
 
     bool isLoaded() const { return m_loaded; }
     // The engine of a level number, or nullptr when the store is unloaded or lacks the level.

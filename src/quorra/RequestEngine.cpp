@@ -2,6 +2,7 @@
 
 #include "connectivity/CANif.h"
 #include "quorra/QuorraError.h"
+#include "quorra/QuorraKeys.h"
 #include "quorra/QuorraModule.h"
 #include "quorra/parameters/FCT_PARAM_RESPONSE_RESULT.h"
 #include "quorra/parameters/PARAM_RESPONSE_RESULT.h"
@@ -348,8 +349,7 @@ bool RequestEngine::sendMessage(const QorCANMessage &message)
     try {
         frames = message.getCANMessagesToSend();
     } catch (const KeysUnavailableError &e) {
-        QuorraModule::debugError(QStringLiteral("Not sent ") + QorCANMessage::toString(message.canId())
-                                 + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        QuorraKeys::reportRefusedRequest(QorCANMessage::toString(message.canId()), QString::fromUtf8(e.what()));
         return false;
     }
     for (const CANMessage &frame : frames) {

@@ -126,6 +126,12 @@ void OutputConsole::error(const QString& text)
         writeLine(stderr, text);
 }
 
+void OutputConsole::debug(const QString& text)
+{
+    if (const auto console = instance())
+        console->debugMessage(text);
+}
+
 void OutputConsole::message(const QString& text)
 {
     if (const auto console = instance())

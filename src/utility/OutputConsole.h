@@ -55,6 +55,9 @@ public:
     static void error(const QString& text);
     static void message(const QString& text);
     static void warning(const QString& text);
+    // A debug message for whoever is listening: the installed console's debugMessage (muted,
+    // and only in debug mode); nothing while no console is installed.
+    static void debug(const QString& text);
     // The program's own lines on its standard streams (start-up banner, shut-down notice,
     // platform log records), whatever the console's debug mode: handed to the installed
     // console's writeStandardOutput / writeStandardError, written directly while none is

@@ -1,9 +1,11 @@
 #include "connectivity/tcp/CANBroadcastServer.h"
 #include "support/connectivity/RecordingListener.h"
+#include "support/utility/CapturingConsole.h"
 
 #include "support/utility/CapturingConsole.h"
 #include "support/utility/Eventually.h"
 #include "support/utility/IsolatedRerun.h"
+#include "utility/OutputConsole.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -617,6 +619,42 @@ TEST(CANBroadcastServerTest, StopWhileWritersRunIsSafe)
         EXPECT_FALSE(server.writeImpl(CANMessage(0x100, {1})));
     }
     ::testing::internal::GetCapturedStdout();
+}
+
+// A simulator program coming and going is a developer's matter: its lines are debug lines, muted
+// and shown only on a console in debug mode, never on a technician's.
+TEST(CANBroadcastServerTest, ClientsComingAndGoingAreDebugLines)
+{
+    for (const bool debug : {false, true}) {
+        auto console = std::make_shared<gantrel::test::CapturingConsole>(debug);
+        gantrel::utility::OutputConsole::resetForTesting();
+        gantrel::utility::OutputConsole::init(console);
+        {
+            WaitableServer server(CanConfig::QUORRA_BRENNA, 0);
+            ASSERT_TRUE(server.start());
+            {
+                Client client(server.port());
+                ASSERT_TRUE(client.connected());
+                ASSERT_TRUE(waitForClients(server, 1));
+                client.close();
+                ASSERT_TRUE(waitForClients(server, 0));
+            }
+            server.stop();
+        }
+        gantrel::utility::OutputConsole::resetForTesting();
+        // The server's own end ("Server stopped") is a notice and stays one.
+        const QStringList lines = console->lines().filter(QStringLiteral("client"), Qt::CaseInsensitive);
+        if (!debug) {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+            EXPECT_TRUE(console->standardLines().filter(QStringLiteral("client"), Qt::CaseInsensitive).isEmpty());
+            continue;
+        }
+        // printDebug's default hands a debug line to the message print: "M Debug>> ...".
+        ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("M Debug>> New client connected: 127.0.0.1:"))) << lines[0].toStdString();
+        EXPECT_EQ(lines[1], QStringLiteral("M Debug>> Total clients: 1"));
+        EXPECT_EQ(lines[2], QStringLiteral("M Debug>> Client removed. Total clients: 0"));
+    }
 }
 
 } // namespace

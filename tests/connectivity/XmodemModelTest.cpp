@@ -4,6 +4,8 @@
 #include "connectivity/xmodem/XmodemModel.h"
 #include "support/arvion/XmodemPackets.h"
 #include "support/connectivity/ScriptedHidDevice.h"
+#include "support/utility/CapturingConsole.h"
+#include "utility/OutputConsole.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -399,8 +401,28 @@ TEST_F(XmodemModelTest, IdleReportsThatStartNoTransfer)
     EXPECT_THAT(out, ::testing::HasSubstr("Data 0: SOH - Nothing to do\n"));
     EXPECT_THAT(out, ::testing::HasSubstr("Header: 2\n"));
     EXPECT_THAT(out, ::testing::HasSubstr("xmodem_download(): Header not valid! Abort!\n\n"));
-    EXPECT_THAT(out, ::testing::HasSubstr("Xmodem: START\n"));
-    EXPECT_THAT(out, ::testing::HasSubstr("Xmodem: STOPPED\n"));
+    // The link's start and end are debug lines: no console in debug mode, none of them.
+    EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr("Xmodem: START")));
+    EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr("Xmodem: STOPPED")));
+}
+
+TEST_F(XmodemModelTest, TheLinksStartAndEndAreDebugLines)
+{
+    for (const bool debug : {false, true}) {
+        auto console = std::make_shared<gantrel::test::CapturingConsole>(debug);
+        gantrel::utility::OutputConsole::resetForTesting();
+        gantrel::utility::OutputConsole::init(console);
+        start();
+        stop();
+        gantrel::utility::OutputConsole::resetForTesting();
+        const QStringList lines = console->lines();
+        if (debug) {
+            EXPECT_TRUE(lines.contains(QStringLiteral("M Debug>> Xmodem: START"))) << lines.join('\n').toStdString();
+            EXPECT_TRUE(lines.contains(QStringLiteral("M Debug>> Xmodem: STOPPED"))) << lines.join('\n').toStdString();
+        } else {
+            EXPECT_FALSE(lines.join('\n').contains(QStringLiteral("Xmodem:"))) << lines.join('\n').toStdString();
+        }
+    }
 }
 
 TEST_F(XmodemModelTest, StopAndRestart)

@@ -74,6 +74,7 @@ TEST_F(ServerChecksTest, NewerToolCheckAsksTheServiceOverHttps)
     EXPECT_EQ(ServiceGantrelApp::getLatestGantrelRawVersion(), -1);
 }
 
+// An unset address is no failure: a notice naming the setting and the file, in no error colour.
 TEST_F(ServerChecksTest, AMissingServiceAddressIsReportedWithItsSettingAndFile)
 {
     auto console = std::make_shared<gantrel::test::quorra::CapturingConsole>(false);
@@ -85,10 +86,10 @@ TEST_F(ServerChecksTest, AMissingServiceAddressIsReportedWithItsSettingAndFile)
         QString line;
     } cases[] = {
         {"archive.password=x\n",
-         "E Error checking latest gantrel:  The web service's address is not configured: set \"webservice.baseUrl\" in "
+         "M Latest gantrel not checked: The web service's address is not configured: set \"webservice.baseUrl\" in "
              + file},
         {"webservice.baseUrl=\n",
-         "E Error checking latest gantrel:  The web service's address is not configured: set \"webservice.baseUrl\" in "
+         "M Latest gantrel not checked: The web service's address is not configured: set \"webservice.baseUrl\" in "
              + file},
     };
     for (const auto& c : cases) {

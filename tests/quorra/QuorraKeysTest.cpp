@@ -55,6 +55,7 @@ protected:
         return s_ref->keySet(password, Salt, QJsonDocument(s).toJson());
     }
     QStringList errors() const { return m_console->lines().filter(QStringLiteral("E ")); }
+    QStringList notices() const { return m_console->lines().filter(QStringLiteral("M ")); }
 
     static inline QuorraReference *s_ref = nullptr;
     std::shared_ptr<CapturingConsole> m_console = std::make_shared<CapturingConsole>(false);
@@ -156,7 +157,10 @@ TEST_F(QuorraKeysTest, MissingSecretsFailClosed)
     const gantrel::utility::Secrets secrets(dir.filePath(QStringLiteral("absent.properties")));
     const auto keys = QuorraKeys::fromSecrets(secrets);
     EXPECT_FALSE(keys->isLoaded());
-    EXPECT_EQ(errors().size(), 1);
+    // A deployment without keys is no failure: one notice, no error.
+    EXPECT_TRUE(errors().isEmpty()) << errors().join('\n').toStdString();
+    ASSERT_EQ(notices().size(), 1);
+    EXPECT_TRUE(notices()[0].startsWith(QStringLiteral("M Quorra keys not loaded: "))) << notices()[0].toStdString();
 }
 
 // The first value the file lacks is named, in the words of a missing deployment value.
@@ -183,7 +187,8 @@ TEST_F(QuorraKeysTest, TheFirstMissingValueIsNamed)
         ::chmod(path.toLocal8Bit().constData(), 0600);
         const gantrel::utility::Secrets secrets(path);
         EXPECT_FALSE(QuorraKeys::fromSecrets(secrets)->isLoaded());
-        const QStringList e = errors();
+        EXPECT_TRUE(errors().isEmpty());
+        const QStringList e = notices();
         ASSERT_EQ(e.size(), 1);
         EXPECT_TRUE(e[0].contains(QStringLiteral("The deployment value \"%1\" is not set in").arg(QLatin1String(c.named))))
             << e[0].toStdString();

@@ -308,8 +308,8 @@ private:
             socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             // What is not taken yet stays in the system's buffers, which hold the sender back.
             socket->setReadBufferSize(kReadBufferSize);
-            utility::OutputConsole::message(QStringLiteral("New client connected: ") + client->address);
-            utility::OutputConsole::message(QStringLiteral("Total clients: %1").arg(m_clients.size() + 1));
+            utility::OutputConsole::debug(QStringLiteral("New client connected: ") + client->address);
+            utility::OutputConsole::debug(QStringLiteral("Total clients: %1").arg(m_clients.size() + 1));
             Client* raw = client.get();
             m_clients.push_back(std::move(client));
             m_owner.m_clientCount.store(m_clients.size());
@@ -607,7 +607,7 @@ private:
         m_owner.m_clientCount.store(m_clients.size());
         m_refusalTold = false; // room again: the next refusal is told too
         if (m_leftSinceSweep)
-            utility::OutputConsole::message(QStringLiteral("Client removed. Total clients: %1").arg(m_clients.size()));
+            utility::OutputConsole::debug(QStringLiteral("Client removed. Total clients: %1").arg(m_clients.size()));
         m_leftSinceSweep = false;
         resumeIfNoneLags();
     }

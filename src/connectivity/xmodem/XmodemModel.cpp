@@ -28,6 +28,12 @@ void out(const QString& text)
     utility::OutputConsole::message(text);
 }
 
+// The link's start and end: for a developer, not for the technician.
+void trace(const QString& text)
+{
+    utility::OutputConsole::debug(text);
+}
+
 void err(const QString& text)
 {
     utility::OutputConsole::error(text);
@@ -100,7 +106,7 @@ void XmodemModel::setStopped()
 
 void XmodemModel::xModemCommunicator()
 {
-    out("Xmodem: START");
+    trace("Xmodem: START");
     try {
         bool busy = false; // the last turn moved a transfer
         while (m_state.load() == State::RUNNING) {
@@ -130,7 +136,7 @@ void XmodemModel::xModemCommunicator()
         return;
     }
     setStopped();
-    out("Xmodem: STOPPED");
+    trace("Xmodem: STOPPED");
 }
 
 std::size_t XmodemModel::readReport()

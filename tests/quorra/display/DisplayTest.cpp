@@ -12,9 +12,12 @@
 #include "quorra/display/Display.h"
 #include "quorra/display/DisplayProperty.h"
 #include "quorra/display/NordicBootloader.h"
+#include "quorra/display/parameters/DisplayParam.h"
+#include "quorra/QuorraKeys.h"
 #include "utility/ProgressNotifier.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
@@ -26,7 +29,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using gantrel::quorra::ModuleType;
+using gantrel::quorra::QuorraKeys;
 using gantrel::quorra::QuorraModule;
+using gantrel::quorra::display::parameters::DisplayParam;
 using gantrel::quorra::display::Display;
 using gantrel::quorra::display::DisplayErrorFlag;
 using gantrel::quorra::display::DisplayErrors;
@@ -189,6 +194,23 @@ TEST_F(DisplayTest, RestartInApplicationExecutesItsCommand)
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{0x01, 0x02})); // Restart, Go2BL
     // Not in its bootloader: no bootloader version.
     EXPECT_FALSE(m_module->getBootloaderFWVersion());
+}
+
+// Without the key set an authenticated request is not sent: the first refusal is an error that
+// names the request, the ones after it are debug lines (a polling page would repeat it).
+TEST_F(DisplayTest, WithoutKeysAnAuthenticatedRequestIsRefusedWithOneError)
+{
+    buildDisplay();
+    m_sim->clearRecords();
+    QuorraKeys::resetForTesting();
+    m_console->clear();
+    EXPECT_FALSE(m_module->executeParameter(DisplayParam::EventLogErase));
+    EXPECT_FALSE(m_module->executeParameter(DisplayParam::EventLogErase));
+    const QStringList errors = m_console->lines().filter(QRegularExpression(QStringLiteral("^E Quorra keys not loaded: ")));
+    ASSERT_EQ(errors.size(), 1) << m_console->lines().join('\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("not sent (Keys Not Initialized)"))) << errors[0].toStdString();
+    EXPECT_EQ(m_console->lines().filter(QStringLiteral("Debug>> Quorra keys not loaded: ")).size(), 1);
+    EXPECT_TRUE(m_sim->requestsFor(0x2F).empty());
 }
 
 class RecordingNotifier : public utility::ProgressNotifier

@@ -40,6 +40,8 @@ SimulatedDisplay::SimulatedDisplay(std::shared_ptr<connectivity::CANif> end, Opt
     m_module.setValue(0x2D, "H", {o.controlMapping});                   // ControlMapping
     m_module.setValue(0x12, "B", {o.hwVersion});                        // DispHWVer
     m_module.setValue(0x26, "H", {o.pcbSerial1});                       // DispPcbSerial1
+    // The event-log erase is acknowledged; the memory it erases is the event log's (SimulatedEventLog).
+    m_module.setValue(0x2F, "H", {0});                                  // EventLogErase
     // Its type and firmware as parameters, as its heart-beat tells them.
     using DP = gantrel::quorra::display::parameters::DisplayParameter;
     const auto set = [this](const gantrel::quorra::parameters::Param *piece, std::int64_t value) {

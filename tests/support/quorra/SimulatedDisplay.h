@@ -5,7 +5,8 @@
 // layout and the first PCB serial group (which decides whether the tool fixes the stored
 // hardware version). It sends its status and error-flag frames on demand, heart-beats with the
 // bootloader bit when told, and records every parameter request the tool sends it (plain and
-// authenticated, deciphered with the installed test keys).
+// authenticated, deciphered with the installed test keys). It acknowledges the event-log erase,
+// which the simulated event log beside it carries out.
 //
 //   auto& display = bike.add<SimulatedDisplay>(SimulatedDisplay::Options{.pcbSerial1 = 7569});
 #include "support/quorra/SimulatedQuorraModule.h"

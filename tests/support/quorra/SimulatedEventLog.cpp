@@ -1,6 +1,10 @@
 #include "support/quorra/SimulatedEventLog.h"
 
 #include "connectivity/CANif.h"
+#include "quorra/DeviceRole.h"
+#include "quorra/QorCANMessage.h"
+#include "quorra/QuorraModule.h"
+#include "quorra/display/parameters/DisplayParam.h"
 #include "utility/ThisThread.h"
 
 #include <algorithm>
@@ -54,7 +58,9 @@ void SimulatedEventLog::start()
     if (m_listening.exchange(true))
         return;
     m_sender = utility::WorkerThread("SimEventLog", [this](std::stop_token token) { run(token); });
-    m_end->addMessageListener(this, {RequestId});
+    const auto wiring = gantrel::quorra::QuorraModule::wiringOf(gantrel::quorra::DeviceRole::DISPLAY);
+    using gantrel::quorra::QorCANMessage;
+    m_end->addMessageListener(this, {RequestId, QorCANMessage::idOf(wiring.req), QorCANMessage::idOf(wiring.reqAuth)});
 }
 
 void SimulatedEventLog::stop()
@@ -67,15 +73,46 @@ void SimulatedEventLog::stop()
     m_sender.join();
 }
 
+bool SimulatedEventLog::isEraseRequest(const connectivity::CANMessage &message)
+{
+    const gantrel::quorra::QorCANMessage qor(message);
+    if (!qor.valid())
+        return false;
+    // An authenticated request carries its four bytes before the block's check value.
+    const auto payload = qor.payload();
+    if (payload.size() < 2)
+        return false;
+    const std::uint32_t id = payload[0] + 256u * (payload[1] & 0x7Fu);
+    return id == static_cast<std::uint32_t>(gantrel::quorra::display::parameters::DisplayParam::EventLogErase.getId());
+}
+
 void SimulatedEventLog::receiveCANMessage(const connectivity::CANMessage &message)
 {
-    if (message.getId() != RequestId || message.getLength() == 0)
+    QByteArray request;
+    if (message.getId() == RequestId) {
+        if (message.getLength() == 0)
+            return;
+        request = message.dataBytes();
+    } else if (isEraseRequest(message)) {
+        request = QByteArray(); // the erase, in its place among the requests
+    } else {
         return;
+    }
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back(message.dataBytes());
+        m_requests.push_back(std::move(request));
     }
     m_cv.notify_all();
+}
+
+void SimulatedEventLog::erase()
+{
+    // Sender thread: the memory and its transfer state are its own.
+    m_options.oldest = 0xFFFF;
+    m_options.newest = 0xFFFF;
+    m_options.sectors = {};
+    m_currentImage.clear();
+    m_transfers.clear();
 }
 
 int SimulatedEventLog::requestCount(std::uint8_t code) const
@@ -83,6 +120,12 @@ int SimulatedEventLog::requestCount(std::uint8_t code) const
     std::lock_guard lock(m_mutex);
     const auto it = m_counts.find(code);
     return it == m_counts.end() ? 0 : it->second;
+}
+
+int SimulatedEventLog::eraseCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_erases;
 }
 
 std::vector<std::uint16_t> SimulatedEventLog::chunksAskedFor() const
@@ -102,10 +145,16 @@ void SimulatedEventLog::run(std::stop_token token)
                 return;
             request = m_requests.front();
             m_requests.pop_front();
-            ++m_counts[static_cast<std::uint8_t>(request[0])];
+            if (!request.isEmpty())
+                ++m_counts[static_cast<std::uint8_t>(request[0])];
         }
-        if (!m_options.silent)
+        if (request.isEmpty()) {
+            erase();
+            std::lock_guard lock(m_mutex);
+            ++m_erases;
+        } else if (!m_options.silent) {
             answer(request);
+        }
     }
 }
 

@@ -18,6 +18,12 @@
 // twice, swapped with a neighbour or moved behind SECTOR_END, SECTOR_END overtakes
 // SECTOR_START, and chunks answering GET_CHUNKS are held back and go out among the frames of
 // the next answer. The memory itself never changes, so every read must give its records.
+//
+// As a real display does, it erases the memory on the display's EventLogErase request (heard on
+// its own interface, with the installed test keys): from then on GET_INFO answers an empty
+// memory (0xFFFF twice). The request takes its place among the log's own requests in the order
+// the interface delivers them (a one-thread interface, as a TCP simulator client is, keeps the
+// bus order).
 #include "connectivity/CANMessageListener.h"
 #include "utility/WorkerThread.h"
 
@@ -113,6 +119,8 @@ public:
 
     // Requests received so far, by code (1 GET_INFO, 2 GET_SECTOR, 3 GET_CHUNKS).
     int requestCount(std::uint8_t code) const;
+    // The display's erase requests carried out so far.
+    int eraseCount() const;
     // The chunk indices asked for again, in request order (0xFFFF slots left out).
     std::vector<std::uint16_t> chunksAskedFor() const;
 
@@ -131,6 +139,9 @@ private:
 
     void run(std::stop_token token);
     void answer(const QByteArray &request);
+    // Whether a frame is the display's EventLogErase request.
+    static bool isEraseRequest(const connectivity::CANMessage &message);
+    void erase();
     void sendSector(std::uint16_t sector);
     std::optional<Frame> chunkFrame(const QByteArray &image, std::uint16_t index) const;
     // Sends an answer's frames, with the frames held back for it mixed in at random.
@@ -151,7 +162,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable_any m_cv;
-    std::deque<QByteArray> m_requests;
+    std::deque<QByteArray> m_requests; // an empty one: the display's erase
+    int m_erases = 0;
     std::map<std::uint8_t, int> m_counts;
     std::vector<std::uint16_t> m_askedFor;
     std::atomic<bool> m_listening{false};

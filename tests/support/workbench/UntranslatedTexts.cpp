@@ -4,22 +4,29 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTextDocumentFragment>
 #include <QWidget>
+#include <QXmlStreamReader>
 
 namespace gantrel::test::workbench {
 
 namespace {
 
+QString plainOf(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+}
+
 QString normalised(const QString& text)
 {
-    QString plain = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
-    plain = plain.simplified().toUpper();
+    QString plain = plainOf(text).simplified().toUpper();
     while (plain.endsWith(QLatin1Char(':')))
         plain.chop(1);
     return plain.trimmed();
@@ -36,7 +43,122 @@ bool isWords(const QString& text)
     return false;
 }
 
+// The words of a text: runs of two or more ASCII letters, lower case.
+QSet<QString> wordsOf(const QString& text)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    QSet<QString> words;
+    for (auto it = word.globalMatch(text); it.hasNext();)
+        words.insert(it.next().captured().toLower());
+    return words;
+}
+
+// A word of the text as shown that names an enumeration constant or a code: capitals, digits
+// and '_' ("GLIMRA_HUB", "ACTIVE", "KV1"). The views and bundles write words in mixed case (the
+// capitals-only face shows them alike), so a word of capitals is a name from a table.
+bool isEnumerationName(const QString& token)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Z0-9_]+$"));
+    return name.match(token).hasMatch();
+}
+
 } // namespace
+
+const QSet<QString>& UntranslatedTexts::allowedAsTheyAre()
+{
+    static const QSet<QString> names{
+        // switch states and answers that read the same
+        QStringLiteral("ON"), QStringLiteral("OFF"), QStringLiteral("OK"),
+        // the maker, the program and its families and units
+        QStringLiteral("VELKO"), QStringLiteral("GANTREL"), QStringLiteral("QUORRA"), QStringLiteral("BRENNA"),
+        QStringLiteral("KOVANTA"), QStringLiteral("TORVEL"),
+        // bus, file and value short forms
+        QStringLiteral("CAN"), QStringLiteral("USB"), QStringLiteral("TCP"), QStringLiteral("IOT"), QStringLiteral("PDF"),
+        QStringLiteral("CSV"), QStringLiteral("JSON"), QStringLiteral("XML"), QStringLiteral("SOC"), QStringLiteral("SOH"),
+        QStringLiteral("RPM"), QStringLiteral("KM"), QStringLiteral("NM"), QStringLiteral("NA"), QStringLiteral("ID"),
+        QStringLiteral("HW"), QStringLiteral("FW"), QStringLiteral("SN"), QStringLiteral("BLE"), QStringLiteral("ANT"),
+        QStringLiteral("DTC"), QStringLiteral("PCB"), QStringLiteral("OEM"), QStringLiteral("EOL")};
+    return names;
+}
+
+void UntranslatedTexts::watchViewTexts(const QStringList& uiFiles)
+{
+    // A view made for one language ("..._de.ui") is that language's as a whole.
+    static const QRegularExpression oneLanguage(QStringLiteral("_[a-z]{2}\\.ui$"));
+    for (const QString& path : uiFiles) {
+        if (oneLanguage.match(path).hasMatch())
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QXmlStreamReader xml(&file);
+        QStringList widgets; // names of the open widget elements
+        QString property;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                const auto name = xml.name();
+                if (name == QLatin1String("widget"))
+                    widgets << xml.attributes().value(QLatin1String("name")).toString();
+                else if (name == QLatin1String("property") || name == QLatin1String("attribute"))
+                    property = xml.attributes().value(QLatin1String("name")).toString();
+                else if (name == QLatin1String("string") && !widgets.isEmpty()
+                         && (property == QLatin1String("text") || property == QLatin1String("title")
+                             || property == QLatin1String("placeholderText"))) {
+                    // Texts marked as not to be translated stay as they are.
+                    const bool fixed = xml.attributes().value(QLatin1String("notr")) == QLatin1String("true");
+                    const QString text = xml.readElementText();
+                    if (fixed)
+                        continue;
+                    if (!text.startsWith(QLatin1Char('%')) && isWords(normalised(text))) {
+                        m_viewTexts[widgets.last()].insert(normalised(text));
+                        for (const QString& w : wordsOf(text))
+                            if (!m_otherWords.contains(w))
+                                m_englishOnlyWords.insert(w);
+                    }
+                }
+            } else if (xml.isEndElement()) {
+                if (xml.name() == QLatin1String("widget") && !widgets.isEmpty())
+                    widgets.removeLast();
+                else if (xml.name() == QLatin1String("property") || xml.name() == QLatin1String("attribute"))
+                    property.clear();
+            }
+        }
+    }
+}
+
+QString UntranslatedTexts::keylessEnglish(const QString& text, const QString& n, const QWidget* where) const
+{
+    // What is left once the names that stay, the enumeration names and the numbers are taken out.
+    static const QRegularExpression token(QStringLiteral("[A-Za-z0-9_]+"));
+    QStringList left;
+    for (auto it = token.globalMatch(plainOf(text)); it.hasNext();) {
+        const QString t = it.next().captured();
+        if (allowedAsTheyAre().contains(t.toUpper()) || isEnumerationName(t) || !t.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
+            continue;
+        left << t.toLower();
+    }
+    if (left.isEmpty())
+        return {};
+    // A view's own text still shown as the view holds it: no key gave it.
+    if (const auto held = m_viewTexts.constFind(where->objectName()); held != m_viewTexts.constEnd() && held->contains(n))
+        return QStringLiteral("no key, the view's own text");
+    if (m_otherTexts.contains(n))
+        return {}; // the other bundle's text, as it gives it
+    // English where its words outweigh the other language's: a text in the other language may
+    // carry a loan word or two ("Sensor", "Updates").
+    QStringList english;
+    int other = 0;
+    for (const QString& w : left) {
+        if (m_englishOnlyWords.contains(w))
+            english << w;
+        else if (m_otherWords.contains(w))
+            ++other;
+    }
+    if (english.isEmpty() || english.size() < other)
+        return {};
+    return QStringLiteral("no key, English \"%1\"").arg(english.join(QLatin1Char(' ')));
+}
 
 UntranslatedTexts::UntranslatedTexts(const core::helpers::BundlePtr& english, const core::helpers::BundlePtr& other)
 {
@@ -45,8 +167,17 @@ UntranslatedTexts::UntranslatedTexts(const core::helpers::BundlePtr& english, co
     // Texts that read the same in the other language are never counted, whichever key they
     // come from ("OK", "Motor", names).
     QSet<QString> sameInBoth;
-    for (const QString& key : other->keys())
-        sameInBoth.insert(normalised(other->get(key).value_or(QString())));
+    for (const QString& key : other->keys()) {
+        const QString text = other->get(key).value_or(QString());
+        sameInBoth.insert(normalised(text));
+        m_otherWords.unite(wordsOf(text));
+    }
+    m_otherTexts = sameInBoth;
+    for (const QString& key : english->keys())
+        m_englishWords.unite(wordsOf(english->get(key).value_or(QString())));
+    for (const QString& w : m_englishWords)
+        if (!m_otherWords.contains(w))
+            m_englishOnlyWords.insert(w);
     for (const QString& key : english->keys()) {
         const QString text = normalised(english->get(key).value_or(QString()));
         const auto there = other->get(key);
@@ -63,10 +194,15 @@ void UntranslatedTexts::check(const QString& text, const QWidget* where, QString
         return;
     ++m_compared;
     const auto it = m_englishKeys.constFind(n);
-    if (it == m_englishKeys.constEnd())
+    QString key;
+    if (it != m_englishKeys.constEnd())
+        key = *it;
+    else if (!m_otherWords.isEmpty())
+        key = keylessEnglish(text, n, where);
+    if (key.isEmpty())
         return;
     out << QStringLiteral("%1 (%2#%3, %4)")
-               .arg(text.simplified(), QString::fromLatin1(where->metaObject()->className()), where->objectName(), *it);
+               .arg(text.simplified(), QString::fromLatin1(where->metaObject()->className()), where->objectName(), key);
 }
 
 QStringList UntranslatedTexts::find(const QWidget* root)
@@ -92,8 +228,12 @@ QStringList UntranslatedTexts::find(const QWidget* root)
             check(button->text(), w, out);
         else if (const auto* group = qobject_cast<const QGroupBox*>(w))
             check(group->title(), w, out);
-        else if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
             check(edit->placeholderText(), w, out);
+            // A read-only field shows a value, which may be a text the program gives.
+            if (edit->isReadOnly())
+                check(edit->text(), w, out);
+        }
         else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
             for (int i = 0; i < combo->count(); ++i)
                 check(combo->itemText(i), w, out);

@@ -474,12 +474,22 @@ int main(int argc, char** argv)
             auto texts = std::make_shared<gantrel::test::workbench::UntranslatedTexts>(
                 gantrel::core::helpers::MessageBundle::fromFile(QStringLiteral(":/core/assets/Bundles_en.properties"), "en"),
                 gantrel::core::helpers::MessageBundle::fromFile(QStringLiteral(":/core/assets/Bundles_de.properties"), "de"));
+            // The views' own texts, from the sources the program's views are built from.
+            QStringList uiFiles;
+            for (const char* component : {"core", "basic"}) {
+                const QDir views(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/%1/assets/views").arg(QLatin1String(component)));
+                for (const QString& name : views.entryList({QStringLiteral("*.ui")}, QDir::Files))
+                    uiFiles << views.filePath(name);
+            }
+            texts->watchViewTexts(uiFiles);
             // The Kovanta live-data boxes show the bus definition's frame, field and value names,
-            // and the about window the role by its fixed name ("Basic", "Superuser").
+            // the about window the role by its fixed name ("Basic", "Superuser"), the console the
+            // program's log lines and the profile chooser the names of stored profiles.
             texts->skipBelow([](const QWidget* w) {
                 return (w->objectName().startsWith(gantrel::basic::controllers::KovantaLiveDataBox::OBJECT_NAME_PREFIX)
                         && w->objectName().contains(QLatin1Char('_')))
-                       || w->objectName() == QLatin1String("lblRole");
+                       || w->objectName() == QLatin1String("lblRole") || w->objectName() == QLatin1String("consoleText")
+                       || w->objectName() == QLatin1String("velkoProfilesComboBox");
             });
             // Every visible window's English texts, once each per page.
             const auto listUntranslated = [texts](const QString& where) {

@@ -768,8 +768,7 @@ void RidingBehaviourController::prepareTooltips()
 void RidingBehaviourController::loadHelpContent()
 {
     const QString language = m_bundle ? m_bundle->language() : QString();
-    if (auto console = utility::OutputConsole::instance())
-        console->printMessage(language);
+    utility::OutputConsole::debug(language);
     auto* anchor = control<QWidget>("helpWebViewAnchor");
     if (!anchor || !anchor->layout())
         return;

@@ -5,6 +5,7 @@
 #include "core/VertxManager.h"
 #include "core/data/quorra/QorDiagnosisReportPDFFile.h"
 #include "core/helpers/CustomFileChooser.h"
+#include "core/helpers/http/WebApi.h"
 #include "core/helpers/ui/MaterialDialog.h"
 #include "core/helpers/ui/PlainTextLimit.h"
 #include "core/helpers/popups/ErrorPopUp.h"
@@ -19,12 +20,14 @@
 #include "quorra/parameters/Writer.h"
 #include "quorra/torquesensor/TSParametersMS.h"
 #include "utility/OutputConsole.h"
+#include "utility/Secrets.h"
 #include "core/Page.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
 #include "core/controllers/MainController.h"
 #include "core/helpers/IconFont.h"
 #include "core/helpers/Utilities.h"
+#include "quorra/FirmwareHistory.h"
 #include "quorra/QorSystem.h"
 #include "quorra/battery/Battery.h"
 #include "quorra/battery/BatteryChargeHealth.h"
@@ -353,7 +356,10 @@ void QorProductInformationDataController::onLayOut()
                 QMetaObject::invokeMethod(m_page.data(), [page = m_page, bundle] {
                     if (page)
                         if (auto* label = qobject_cast<QLineEdit*>(page->control(QStringLiteral("bundleVersionLbl"))))
-                            label->setText(bundle);
+                            label->setText(bundle == quorra::FirmwareHistory::MIXED
+                                               ? core::helpers::Utilities::getLocalizedString(
+                                                     page->m_bundle, QStringLiteral("qor_prod_info.bundle_mixed"), bundle)
+                                               : bundle);
                 }, Qt::QueuedConnection);
             }
 
@@ -432,9 +438,32 @@ void QorProductInformationDataController::prepareView()
         version->setText(QStringLiteral("v") + core::ServiceGantrelApp::getGantrelVersion());
     bringToFront(qobject_cast<QStackedWidget*>(control(QStringLiteral("gantrelStateStack"))),
                  control(QStringLiteral("noInternetTbStack")));
+    showUnreachableCause();
     for (const char* n : {"bikeTile", "gantrelTile", "reportTile"})
         if (QWidget* w = control(QLatin1String(n)))
             core::helpers::Utilities::dropNewShadow(6.0, {w});
+}
+
+void QorProductInformationDataController::showUnreachableCause()
+{
+    std::optional<QString> address;
+    try {
+        address = utility::Secrets::instance().findSetting(utility::Secrets::WEB_SERVICE_BASE_URL);
+    } catch (const std::exception&) {
+        return; // a refused deployment file is reported where it is read
+    }
+    if (address && core::helpers::http::WebApi::fromSettings())
+        return;
+    const QString cause =
+        address ? core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_product_information.web_service_unusable"),
+                                                               QStringLiteral("Web service address unusable (webservice.baseUrl)"))
+                : core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_product_information.web_service_not_set"),
+                                                               QStringLiteral("Web service address not set (webservice.baseUrl)"));
+    for (const char* n : {"noInternetStack", "noInternetTbStack"})
+        if (auto* label = qobject_cast<QLabel*>(control(QLatin1String(n)))) {
+            label->setWordWrap(true); // longer than the tile is wide
+            label->setText(cause);
+        }
 }
 
 void QorProductInformationDataController::prepareQuickAccessLinks()

@@ -134,6 +134,8 @@ private:
 
     void prepareView();
     void prepareQuickAccessLinks();
+    // Where the web service is not set up, the tiles' "no connection" texts name that cause.
+    void showUnreachableCause();
     void subscribe();
     void showConnected(bool connected);
     void setHeartBeat(Module module, const std::optional<quorra::HeartBeat>& heartBeat);

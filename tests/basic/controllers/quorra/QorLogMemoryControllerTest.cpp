@@ -95,15 +95,24 @@ protected:
         m_page.reset();
         delete m_view;
         m_log = nullptr;
+        m_orderedLog.reset();
         ModuleOnBike::TearDown();
         core::ServiceGantrelApp::resetForTesting();
     }
 
     // A bike whose display (firmware `fw`) holds the given sectors, and the page for `role`.
-    void open(AuthRoles role, SimulatedEventLog::Options log, std::uint32_t fw = 0x02060100)
+    // With `inBusOrder` the event log sits on an end of one dispatcher thread, so that it takes
+    // the display's requests in the order the tool sent them (as on the TCP simulator).
+    void open(AuthRoles role, SimulatedEventLog::Options log, std::uint32_t fw = 0x02060100, bool inBusOrder = false)
     {
         build(nullptr, SimulatedDisplay::Options{.fwVersion = fw});
-        m_log = &m_bike->add<SimulatedEventLog>(std::move(log));
+        if (inBusOrder) {
+            m_orderedLog = std::make_unique<SimulatedEventLog>(m_bike->newEnd({.dispatcherThreads = 1}), std::move(log));
+            m_orderedLog->start();
+            m_log = m_orderedLog.get();
+        } else {
+            m_log = &m_bike->add<SimulatedEventLog>(std::move(log));
+        }
         core::ViewLoader loader;
         QorLogMemoryController::registerPage(loader);
         m_view = loader.load(QorLogMemoryController::VIEW, nullptr, core::ServiceGantrelApp::getCoreBundle());
@@ -173,6 +182,7 @@ protected:
     std::shared_ptr<TestPage> m_page;
     QWidget* m_view = nullptr;
     SimulatedEventLog* m_log = nullptr;
+    std::unique_ptr<SimulatedEventLog> m_orderedLog;
 };
 
 } // namespace
@@ -285,6 +295,32 @@ TEST_F(QorLogMemoryControllerTest, ReconnectionClearsAndEraseReadsAgain)
     EXPECT_FALSE(m_sim->requestsFor(0x2F).empty());
     EXPECT_EQ(m_log->requestCount(1), reads + 1);
     EXPECT_FALSE(hasLine("E Erasing the event log failed"));
+}
+
+// The display erases its memory on the page's request, so the read that follows lists nothing.
+TEST_F(QorLogMemoryControllerTest, EraseEmptiesTheMemoryAndTheReReadListsNone)
+{
+    open(AuthRoles::VELKO_SERVICE, memory(0, 1, {sector(0, 3), sector(1, 2)}), 0x02060100, true);
+    readAll();
+    ASSERT_EQ(m_page->inData().size(), 5);
+    m_console->clear();
+
+    m_page->eraseConfirmed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_page->isReading(); }, 10000));
+    m_page->waitForRead();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_log->eraseCount(), 1);
+    EXPECT_TRUE(m_page->inData().isEmpty());
+    EXPECT_EQ(child<QListView>("logsListView")->model()->rowCount(), 0);
+    EXPECT_EQ(child<QLabel>("logCounterLbl")->text(), "");
+    EXPECT_EQ(m_log->requestCount(2), 2) << "only the first read asked for sectors";
+    EXPECT_TRUE(hasLine("M Reading logs finished successfully")) << m_console->lines().join('\n').toStdString();
+    EXPECT_FALSE(hasLine("E Erasing the event log failed"));
+
+    // The memory stays empty for later reads.
+    readAll();
+    EXPECT_TRUE(m_page->inData().isEmpty());
 }
 
 TEST_F(QorLogMemoryControllerTest, EraseAsksAndCancelOrEscapeEraseNothing)
