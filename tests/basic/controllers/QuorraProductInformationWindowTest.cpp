@@ -36,6 +36,14 @@ using core::auth::AuthRoles;
 using core::helpers::ProductFamily;
 using namespace test::quorra;
 
+// The program's firmware updater keeps the system it was made with until the program ends, and a
+// system leaves its interface manager as it goes: the manager lasts as long.
+connectivity::CANManager& interfaceManager()
+{
+    static connectivity::CANManager manager{connectivity::CANManager::Dependencies{}};
+    return manager;
+}
+
 class QuorraProductInformationWindowTest : public ShellFixture
 {
 protected:
@@ -55,7 +63,7 @@ protected:
         m_bike.add<SimulatedIoT>();
         m_bike.add<SimulatedGearSensor>();
         m_bike.add<SimulatedRangeExtender>();
-        m_system = std::make_shared<gantrel::quorra::QorSystem>(gantrel::quorra::QorSystem::Options{false, &m_manager, {}, {}});
+        m_system = std::make_shared<gantrel::quorra::QorSystem>(gantrel::quorra::QorSystem::Options{false, &interfaceManager(), {}, {}});
         m_system->forceSetCANInterface(m_bike.toolEnd());
 
         m_main = std::make_shared<basic::BasicMainController>();
@@ -94,7 +102,6 @@ protected:
         return pages.at(0)->loadedView();
     }
 
-    connectivity::CANManager m_manager{connectivity::CANManager::Dependencies{}};
     SimulatedQuorraBike m_bike;
     std::shared_ptr<gantrel::quorra::QorSystem> m_system;
     std::shared_ptr<basic::BasicMainController> m_main;
