@@ -10,6 +10,7 @@
 #include <openssl/x509.h>
 
 #include <dlfcn.h>
+#include <string.h>
 
 namespace gantrel::utility {
 
@@ -18,10 +19,14 @@ const SharedLibrary& CryptoLibrary::library()
     // Never closed: libcrypto stays for the program's life, as a linked library would (libssl,
     // opened later by Qt or libcurl, shares it). A failed open throws out of the
     // initialisation, so the next call tries again.
-    static const SharedLibrary* const opened = new SharedLibrary(
-        SharedLibrary::open<Unavailable>(FILE_NAME, std::string("OpenSSL is not available: ") + FILE_NAME
-                                                        + " could not be loaded: "));
+    static const SharedLibrary* const opened = new SharedLibrary(open(FILE_NAME));
     return *opened;
+}
+
+SharedLibrary CryptoLibrary::open(const char* fileName)
+{
+    return SharedLibrary::open<Unavailable>(fileName, std::string("OpenSSL is not available: ") + fileName
+                                                          + " could not be loaded: ");
 }
 
 bool CryptoLibrary::isLoaded()
@@ -52,7 +57,9 @@ long BIO_ctrl(BIO* bp, int cmd, long larg, void* parg) { GANTREL_CRYPTO_CALL(BIO
 int BIO_free(BIO* a) { GANTREL_CRYPTO_CALL(BIO_free)(a); }
 
 int CRYPTO_memcmp(const void* in_a, const void* in_b, size_t len) { GANTREL_CRYPTO_CALL(CRYPTO_memcmp)(in_a, in_b, len); }
-void OPENSSL_cleanse(void* ptr, size_t len) { GANTREL_CRYPTO_CALL(OPENSSL_cleanse)(ptr, len); }
+// Wiping needs no libcrypto: destructors wipe key buffers while an error that the missing
+// library raised unwinds, and they must not throw again.
+void OPENSSL_cleanse(void* ptr, size_t len) { ::explicit_bzero(ptr, len); }
 int RAND_bytes(unsigned char* buf, int num) { GANTREL_CRYPTO_CALL(RAND_bytes)(buf, num); }
 
 void OPENSSL_thread_stop(void)

@@ -25,6 +25,9 @@ public:
     // The process-wide library: opened on the first call and kept for the program's life.
     // Throws Unavailable where it cannot be opened. Thread-safe.
     static const SharedLibrary& library();
+    // Opens fileName as this library, as library() opens FILE_NAME. Throws Unavailable naming the
+    // file and the loader's message.
+    static SharedLibrary open(const char* fileName);
     // Whether the process holds libcrypto already, opened here or by a library that links it
     // (libcurl, libzip, Qt's TLS back-end); opens nothing.
     static bool isLoaded();

@@ -6,9 +6,9 @@
 namespace gantrel::utility {
 
 // A shared library opened with dlopen, closed again when the last owner lets it go. Vendor
-// bindings (CANlib, PCAN-Basic) and the system libraries opened on first use (libcrypto, libzip)
-// open one and bind the few calls they need; failures are thrown as the caller's own error type
-// so each binding keeps its messages.
+// bindings (CANlib, PCAN-Basic) and the system libraries opened on first use (libcrypto, libzip,
+// libcurl) open one and bind the few calls they need; failures are thrown as the caller's own
+// error type so each binding keeps its messages.
 class SharedLibrary {
 public:
     SharedLibrary() = default;

@@ -10,9 +10,14 @@ const SharedLibrary& ZipLibrary::library()
 {
     // Never closed, as a linked library would not be. A failed open throws out of the
     // initialisation, so the next call tries again.
-    static const SharedLibrary* const opened = new SharedLibrary(SharedLibrary::open<ZipperError>(
-        FILE_NAME, std::string("Zip archives cannot be read: ") + FILE_NAME + " could not be loaded: "));
+    static const SharedLibrary* const opened = new SharedLibrary(open(FILE_NAME));
     return *opened;
+}
+
+SharedLibrary ZipLibrary::open(const char* fileName)
+{
+    return SharedLibrary::open<ZipperError>(fileName, std::string("Zip archives cannot be read: ") + fileName
+                                                          + " could not be loaded: ");
 }
 
 } // namespace gantrel::utility

@@ -17,6 +17,9 @@ public:
     // The process-wide library: opened on the first call and kept for the program's life.
     // Throws ZipperError where it cannot be opened. Thread-safe.
     static const SharedLibrary& library();
+    // Opens fileName as this library, as library() opens FILE_NAME. Throws ZipperError naming the
+    // file and the loader's message.
+    static SharedLibrary open(const char* fileName);
 };
 
 } // namespace gantrel::utility

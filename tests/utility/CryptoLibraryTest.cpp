@@ -5,7 +5,9 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 using gantrel::utility::CryptoLibrary;
 
@@ -32,6 +34,32 @@ TEST(CryptoLibraryTest, OpensOnTheFirstCallOnly)
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), digest.begin()));
     OPENSSL_thread_stop();
     EXPECT_EQ(&CryptoLibrary::library(), &CryptoLibrary::library());
+}
+
+// A missing library fails the call with an error that names the file.
+TEST(CryptoLibraryTest, AMissingLibraryIsNamed)
+{
+    try {
+        (void)CryptoLibrary::open("libcrypto-absent.so.3");
+        FAIL() << "an absent library was opened";
+    } catch (const CryptoLibrary::Unavailable& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("OpenSSL is not available: libcrypto-absent.so.3 could not be loaded"), std::string::npos)
+            << text;
+    }
+}
+
+// Key buffers are wiped without libcrypto: their destructors wipe them while the error of a
+// missing library unwinds, and must not need the library again.
+TEST(CryptoLibraryTest, WipingOpensNothing)
+{
+    if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1)
+        GTEST_SKIP() << "run this test on its own (--gtest_filter)";
+    std::array<unsigned char, 32> key{};
+    key.fill(0xA5);
+    OPENSSL_cleanse(key.data(), key.size());
+    EXPECT_TRUE(std::all_of(key.begin(), key.end(), [](unsigned char b) { return b == 0; }));
+    EXPECT_FALSE(CryptoLibrary::isLoaded());
 }
 
 } // namespace

@@ -2,8 +2,6 @@
 
 #include "core/helpers/http/HttpsError.h"
 
-#include <dlfcn.h>
-
 #include <string>
 
 namespace gantrel::core::helpers::http {
@@ -19,43 +17,21 @@ const CurlLibrary& CurlLibrary::instance()
     return *library;
 }
 
-CurlLibrary::CurlLibrary(const char* fileName) : m_fileName(fileName)
+CurlLibrary::CurlLibrary(const char* fileName)
+    : m_library(utility::SharedLibrary::open<HttpsError>(
+          fileName, std::string("HTTPS is not available: ") + fileName + " could not be loaded: "))
 {
-    m_handle = ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
-    if (m_handle == nullptr) {
-        const char* error = ::dlerror();
-        throw HttpsError(std::string("HTTPS is not available: ") + fileName + " could not be loaded ("
-                         + (error ? error : "no reason given") + ")");
-    }
-    try {
-        bind("curl_global_init", globalInit);
-        bind("curl_easy_init", easyInit);
-        bind("curl_easy_cleanup", easyCleanup);
-        bind("curl_easy_reset", easyReset);
-        bind("curl_easy_setopt", easySetopt);
-        bind("curl_easy_perform", easyPerform);
-        bind("curl_easy_getinfo", easyGetinfo);
-        bind("curl_easy_strerror", easyStrerror);
-        bind("curl_slist_append", slistAppend);
-        bind("curl_slist_free_all", slistFreeAll);
-    } catch (...) {
-        ::dlclose(m_handle);
-        throw;
-    }
-}
-
-CurlLibrary::~CurlLibrary()
-{
-    if (m_handle != nullptr)
-        ::dlclose(m_handle);
-}
-
-template <typename Fn>
-void CurlLibrary::bind(const char* name, Fn& target)
-{
-    target = reinterpret_cast<Fn>(::dlsym(m_handle, name));
-    if (target == nullptr)
-        throw HttpsError(std::string("HTTPS is not available: ") + m_fileName + " lacks " + name);
+    const std::string label = "HTTPS is not available:";
+    m_library.bind<HttpsError>("curl_global_init", globalInit, label);
+    m_library.bind<HttpsError>("curl_easy_init", easyInit, label);
+    m_library.bind<HttpsError>("curl_easy_cleanup", easyCleanup, label);
+    m_library.bind<HttpsError>("curl_easy_reset", easyReset, label);
+    m_library.bind<HttpsError>("curl_easy_setopt", easySetopt, label);
+    m_library.bind<HttpsError>("curl_easy_perform", easyPerform, label);
+    m_library.bind<HttpsError>("curl_easy_getinfo", easyGetinfo, label);
+    m_library.bind<HttpsError>("curl_easy_strerror", easyStrerror, label);
+    m_library.bind<HttpsError>("curl_slist_append", slistAppend, label);
+    m_library.bind<HttpsError>("curl_slist_free_all", slistFreeAll, label);
 }
 
 } // namespace gantrel::core::helpers::http

@@ -4,6 +4,8 @@
 // in (TLS, HTTP/2, LDAP, SSH, IDN, Kerberos); without the library an HTTPS call fails with a
 // clear error, and the next call tries to open it again.
 
+#include "utility/SharedLibrary.h"
+
 #include <curl/curl.h>
 
 namespace gantrel::core::helpers::http {
@@ -20,7 +22,6 @@ public:
     // Opens fileName and binds every call below. Throws HttpsError naming the file and the
     // loader's message, or the call the library lacks.
     explicit CurlLibrary(const char* fileName);
-    ~CurlLibrary();
     CurlLibrary(const CurlLibrary&) = delete;
     CurlLibrary& operator=(const CurlLibrary&) = delete;
 
@@ -36,11 +37,7 @@ public:
     decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
 
 private:
-    template <typename Fn>
-    void bind(const char* name, Fn& target);
-
-    void* m_handle = nullptr;
-    const char* m_fileName;
+    utility::SharedLibrary m_library;
 };
 
 } // namespace gantrel::core::helpers::http
