@@ -132,7 +132,7 @@ TEST_F(SecretsTest, OnlyTheRegularFileItselfIsRead)
         {m_dir.path(), "is not a regular file"},
         {link, "is a symbolic link"},
         {dangling, "is a symbolic link"},
-        {large, "is larger than"},
+        {large, "is larger than 1048576 bytes"},
     };
     for (const Case& c : cases) {
         Secrets secrets(c.path);

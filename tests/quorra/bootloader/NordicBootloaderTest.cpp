@@ -220,6 +220,49 @@ TEST(DfuProbe, HardwareVariantOnlyFromTheThresholdVersion)
     }
 }
 
+// A bootloader that answers late: the version and then the hardware variant are each asked up
+// to three times, and no more once an answer came.
+TEST(DfuProbe, EachQuestionIsAskedUpToThreeTimesUntilItIsAnswered)
+{
+    constexpr int Never = 0;
+    const struct
+    {
+        int versionAnsweredAt; // the request that gets an answer, or Never
+        int hwAnsweredAt;
+        int versionRequests;
+        int hwRequests;
+        std::int64_t version;
+        ModuleType type;
+    } cases[] = {
+        {1, 1, 1, 1, 0x01058000, ModuleType::GLIMRA_HUB},
+        {2, 3, 2, 3, 0x01058000, ModuleType::GLIMRA_HUB},
+        {3, 2, 3, 2, 0x01058000, ModuleType::GLIMRA_HUB},
+        {3, Never, 3, 3, 0x01058000, ModuleType::NA},
+        {Never, 1, 3, 0, 0, ModuleType::NA},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "version at " << c.versionAnsweredAt << ", variant at " << c.hwAnsweredAt);
+        auto device = std::make_shared<ScriptedDevice>();
+        NordicBootloader client(nullptr, kFastDfu);
+        int versionAsked = 0;
+        int hwAsked = 0;
+        device->attach(&client, [&](std::uint8_t opcode) {
+            if (opcode == 0x0B && ++versionAsked == c.versionAnsweredAt)
+                return std::vector<Bytes>{NordicBootloader::slipEncode(versionAnswer(0x01058000))};
+            if (opcode == 0x0A && ++hwAsked == c.hwAnsweredAt)
+                return std::vector<Bytes>{NordicBootloader::slipEncode(hwAnswer(4))};
+            return std::vector<Bytes>{};
+        });
+        client.setSerialDevice(device);
+        ASSERT_TRUE(eventually([&] { return !client.probeRunning(); }, std::chrono::seconds(10)));
+        EXPECT_EQ(device->sent(0x0B), c.versionRequests);
+        EXPECT_EQ(device->sent(0x0A), c.hwRequests);
+        EXPECT_EQ(client.getBootloaderVersion(), c.version);
+        EXPECT_EQ(client.getModuleType(), c.type);
+        client.setSerialDevice(nullptr);
+    }
+}
+
 TEST(DfuBinding, DiscoveryLossAndClosing)
 {
     NordicBootloader client(nullptr, kFastDfu);

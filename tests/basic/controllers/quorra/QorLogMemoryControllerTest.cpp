@@ -560,8 +560,7 @@ TEST_F(QorLogMemoryControllerTest, FilterFilesAreReadOnlyWhenRegularAndSmall)
         EXPECT_FALSE(m_page->activeFilters() && !m_page->activeFilters()->empty()) << path.toStdString();
     }
     EXPECT_TRUE(hasLine("E Failed to load filters from file: " + fifo + " is not a regular file"));
-    EXPECT_TRUE(hasLine("E Failed to load filters from file: " + large + " is larger than "
-                        + QString::number(QorLogFilterFile::MAX_FILE_SIZE) + " bytes"));
+    EXPECT_TRUE(hasLine("E Failed to load filters from file: " + large + " is larger than 4194304 bytes"));
 }
 
 } // namespace gantrel::test::quorra

@@ -84,6 +84,13 @@ TEST_F(HttpsOpsTest, TrustsTheSystemAuthoritiesAndTheExtraRootOnly)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(HttpsOps::MAX_SYSTEM_BUNDLE_SIZE + 1));
     }
+    // An extra root one byte over its 1 MiB cap, sparse too.
+    const QString oversizedRoot = stores.filePath(QStringLiteral("extra-root.pem"));
+    {
+        QFile f(oversizedRoot);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize((1 << 20) + 1));
+    }
 
     struct Case
     {
@@ -104,6 +111,7 @@ TEST_F(HttpsOpsTest, TrustsTheSystemAuthoritiesAndTheExtraRootOnly)
         {"no system store", server, pki->path("absent.pem"), pki->rootCa(), "Default trust manager not found"},
         {"system store over its cap", server, oversized, pki->rootCa(), "is larger than 4194304 bytes"},
         {"unreadable extra root", server, HttpsOps::DEFAULT_SYSTEM_BUNDLE, pki->path("server.csr"), "no X.509 certificate"},
+        {"extra root over its cap", server, HttpsOps::DEFAULT_SYSTEM_BUNDLE, oversizedRoot, "is larger than 1048576 bytes"},
     };
     for (const Case& c : cases) {
         trust(c.systemBundle, c.extraRoot);

@@ -1,5 +1,5 @@
 // The firmware files the updaters read from disk, each through the shared bounded reader with
-// the cap of its kind: a raw image and a cache file exactly at the cap are taken whole; one
+// the cap of its kind (16 MiB for a raw image, 64 MiB for a cache file, as documented): a raw image and a cache file exactly at the cap are taken whole; one
 // byte over it (a sparse file, so the test costs no disk) is refused without its size ever
 // being allocated; a FIFO is refused without waiting for a writer.
 #include "core/process/FWUpdate/FirmwareCacheFile.h"
@@ -55,12 +55,12 @@ TEST(FirmwareFileCapsTest, FilesAtTheCapAreReadAndLargerOnesRefusedWithoutTheirS
         std::function<QString(const QString&)> digest;
     };
     const Reader readers[] = {
-        {"image", FirmwareImageFile::MAX_SIZE,
+        {"image", 16ll << 20,
          [](const QString& path) {
              const QByteArray bytes = FirmwareImageFile::read(path.toStdString());
              return bytes.isEmpty() ? FirmwareCacheFile::INVALID_SHA1 : FirmwareCacheFile::createSha1(bytes);
          }},
-        {"cache SHA-1", FirmwareCacheFile::MAX_SIZE,
+        {"cache SHA-1", 64ll << 20,
          [](const QString& path) { return FirmwareCacheFile::createSha1(path.toStdString()); }},
     };
     for (const Reader& r : readers) {
