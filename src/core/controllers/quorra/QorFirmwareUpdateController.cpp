@@ -1,10 +1,7 @@
 #include "core/controllers/quorra/QorFirmwareUpdateController.h"
 
 #include "core/controllers/quorra/QorFirmwareUpdateOptions.h"
-#include "core/controllers/ResultIcons.h"
-#include "core/controllers/WindowPoster.h"
 #include "core/helpers/Utilities.h"
-#include "core/process/FWUpdate/FirmwareImageFile.h"
 #include "core/process/quorra/FWUpdate/QorFirmwareUpdateCaller.h"
 #include "utility/OutputConsole.h"
 
@@ -14,7 +11,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QThreadPool>
 
 #include <cstdint>
 #include <limits>
@@ -81,16 +77,12 @@ private:
 
 QorFirmwareUpdateController::QorFirmwareUpdateController(std::shared_ptr<QorFWUpdater> updater)
     : m_updater(updater ? std::move(updater) : QorFWUpdater::getInstance()),
-      m_poster(std::make_shared<WindowPoster>(this)),
       m_caller(std::make_shared<Caller>(this))
 {
-    m_fileDialog = [](helpers::CustomFileChooser& chooser, QWidget* owner) { return chooser.showOpenDialog(owner); };
-    m_runAsync = [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); };
 }
 
 QorFirmwareUpdateController::~QorFirmwareUpdateController()
 {
-    m_poster->detach();
     m_caller->detach();
 }
 
@@ -112,59 +104,41 @@ void QorFirmwareUpdateController::bindView(QWidget* root)
     if (!m_view.panels || !m_view.startBtn || !m_view.stopBtn || !m_view.moduleCombo || !m_view.fwTypeCombo
         || !m_view.flashing)
         throw std::runtime_error("QorFirmwareUpdateView lacks its controls");
-
-    m_view.connect(this, {.start = [this] { start(); },
-                          .stop = [this] { stop(); },
-                          .back = [this] { back(); },
-                          .restart = [this] { restart(); },
-                          .close = [this] { close(); },
-                          .chooseFile = [this] { chooseFile(); }});
-    ResultIcons::apply(m_view.successIcon, m_view.failIcon, ResultIcons::Colour::FONT_DEFAULT);
+    connectPanels(ResultIcons::Colour::FONT_DEFAULT);
 }
 
-void QorFirmwareUpdateController::prepareView()
+void QorFirmwareUpdateController::prepareChoices()
 {
-    if (!m_prepared) {
-        m_prepared = true;
-        m_view.dropShadows();
-        QWidget* const typeStack = m_view.fwTypeComboStack;
-        if (role() != auth::AuthRoles::VELKO_SUPERUSER && typeStack->parentWidget() != nullptr
-            && typeStack->parentWidget() != m_view.startContainer)
-            typeStack->parentWidget()->hide();
-        else if (role() != auth::AuthRoles::VELKO_SUPERUSER)
-            typeStack->hide();
+    QWidget* const typeStack = m_view.fwTypeComboStack;
+    if (role() != auth::AuthRoles::VELKO_SUPERUSER && typeStack->parentWidget() != nullptr
+        && typeStack->parentWidget() != m_view.startContainer)
+        typeStack->parentWidget()->hide();
+    else if (role() != auth::AuthRoles::VELKO_SUPERUSER)
+        typeStack->hide();
 
-        connect(m_view.moduleCombo, &QComboBox::currentIndexChanged, this, [this] {
-            m_view.fwTypeComboStack->setVisible(!QorFirmwareUpdateOptions::isHub(selectedModule()));
-            refreshControls();
-        });
-        connect(m_view.fwTypeCombo, &QComboBox::currentIndexChanged, this, [this] { refreshControls(); });
-        m_downgradeCheck->setChecked(false);
-        m_view.startBtn->setEnabled(false);
-        m_view.moduleCombo->clear();
-        for (ModuleType type : QorFirmwareUpdateOptions::moduleChoices())
-            m_view.moduleCombo->addItem(quorra::toString(type), static_cast<int>(type));
-        m_view.moduleCombo->setCurrentIndex(0);
-        m_view.fwTypeCombo->clear();
-        for (FirmwareType type : QorFirmwareUpdateOptions::firmwareTypeChoices())
-            m_view.fwTypeCombo->addItem(quorra::toString(type), static_cast<int>(type));
-        m_view.fwTypeCombo->setCurrentIndex(0);
-    }
-    refreshControls();
-    resetView();
-    m_view.showPanel(m_view.startContainer);
+    connect(m_view.moduleCombo, &QComboBox::currentIndexChanged, this, [this] {
+        m_view.fwTypeComboStack->setVisible(!QorFirmwareUpdateOptions::isHub(selectedModule()));
+        refreshControls();
+    });
+    connect(m_view.fwTypeCombo, &QComboBox::currentIndexChanged, this, [this] { refreshControls(); });
+    m_downgradeCheck->setChecked(false);
+    m_view.startBtn->setEnabled(false);
+    m_view.moduleCombo->clear();
+    for (ModuleType type : QorFirmwareUpdateOptions::moduleChoices())
+        m_view.moduleCombo->addItem(quorra::toString(type), static_cast<int>(type));
+    m_view.moduleCombo->setCurrentIndex(0);
+    m_view.fwTypeCombo->clear();
+    for (FirmwareType type : QorFirmwareUpdateOptions::firmwareTypeChoices())
+        m_view.fwTypeCombo->addItem(quorra::toString(type), static_cast<int>(type));
+    m_view.fwTypeCombo->setCurrentIndex(0);
 }
 
-// The two bindings of the start panel: the downgrade box (unchecked whenever it is disabled) and
-// START (enabled while a module and a file are chosen and no image is being read, taking the
-// focus when it turns on).
-void QorFirmwareUpdateController::refreshControls()
+void QorFirmwareUpdateController::refreshChoices()
 {
     const bool downgrade = QorFirmwareUpdateOptions::downgradeUsable(selectedModule(), selectedFirmwareType());
     m_downgradeCheck->setEnabled(downgrade);
     if (!downgrade)
         m_downgradeCheck->setChecked(false);
-    m_view.refreshStart(selectedModule().has_value() && m_chosenFile.has_value() && !m_readingFile);
 }
 
 std::optional<ModuleType> QorFirmwareUpdateController::selectedModule() const
@@ -180,14 +154,6 @@ FirmwareType QorFirmwareUpdateController::selectedFirmwareType() const
     if (!data || !m_view.fwTypeComboStack->isVisibleTo(m_view.startContainer))
         return FirmwareType::APP;
     return static_cast<FirmwareType>(*data);
-}
-
-void QorFirmwareUpdateController::setChosenFile(std::optional<QString> file)
-{
-    m_chosenFile = std::move(file);
-    m_view.showChosenFile(m_chosenFile);
-    if (m_prepared)
-        refreshControls();
 }
 
 void QorFirmwareUpdateController::chooseFile()
@@ -211,42 +177,21 @@ void QorFirmwareUpdateController::chooseFile()
         setChosenFile(file);
 }
 
-void QorFirmwareUpdateController::start()
+ModuleUpdateWindow::Run QorFirmwareUpdateController::chosenRun()
 {
     const auto module = selectedModule();
-    const auto file = ModuleUpdatePanels::flashableFile(m_chosenFile);
-    if (!file || !module || m_readingFile)
-        return;
-    // The image is read off the UI thread; the run starts when its bytes are back here, with
-    // the choices of this click.
+    if (!module)
+        return {};
     const StartChoice choice{*module, selectedFirmwareType(), m_downgradeCheck->isChecked()};
-    setReadingFile(true);
-    ChosenFileRead::start(m_runAsync, m_poster, QString::fromStdString(file->string()),
-                          process::FWUpdate::FirmwareImageFile::MAX_SIZE,
-                          [this, choice](ChosenFileRead::Result read) { fileRead(std::move(read), choice); });
+    return [this, choice](const QByteArray& image) { beginRun(image, choice); };
 }
 
-void QorFirmwareUpdateController::fileRead(ChosenFileRead::Result read, StartChoice choice)
+void QorFirmwareUpdateController::beginRun(const QByteArray& image, StartChoice choice)
 {
-    setReadingFile(false);
-    // A window closed while its image was read starts nothing.
-    if (!viewRoot() || !viewRoot()->window()->isVisible())
-        return;
-    if (!read.bytes) {
-        ChosenFileRead::showFailure(m_view.panels, getBundle(), read.failure);
-        return;
-    }
     m_caller->updateProgress(0.0);
     m_view.showWaiting();
-    m_updater->start(m_caller, *read.bytes, choice.module, choice.firmwareType,
+    m_updater->start(m_caller, image, choice.module, choice.firmwareType,
                      std::numeric_limits<std::int64_t>::max(), choice.downgrade);
-}
-
-void QorFirmwareUpdateController::setReadingFile(bool reading)
-{
-    m_readingFile = reading;
-    ChosenFileRead::showReading(viewRoot(), reading);
-    refreshControls();
 }
 
 bool QorFirmwareUpdateController::ownsRun() const
@@ -262,23 +207,6 @@ void QorFirmwareUpdateController::stop()
     m_updater->requestStop();
     if (m_updater->isRunning())
         m_updater->stopProcess();
-}
-
-void QorFirmwareUpdateController::close()
-{
-    cancel();
-    if (viewRoot() && viewRoot()->window())
-        viewRoot()->window()->close();
-}
-
-void QorFirmwareUpdateController::resetView()
-{
-    m_view.reset();
-}
-
-QWidget* QorFirmwareUpdateController::frontPanel() const
-{
-    return m_view.frontPanel();
 }
 
 void QorFirmwareUpdateController::setStopEnabled(bool enabled)

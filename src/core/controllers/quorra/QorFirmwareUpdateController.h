@@ -10,9 +10,7 @@
 // through the window's poster before the updater is started. STOP and CLOSE act only on a run
 // this window started.
 #include "core/ViewLoader.h"
-#include "core/controllers/BaseController.h"
-#include "core/controllers/ChosenFileRead.h"
-#include "core/controllers/ModuleUpdatePanels.h"
+#include "core/controllers/ModuleUpdateWindow.h"
 #include "core/controllers/ProgressThrottle.h"
 #include "core/helpers/CustomFileChooser.h"
 #include "core/process/quorra/FWUpdate/QorFWUpdater.h"
@@ -32,17 +30,11 @@ namespace gantrel::core::process::FWUpdate { class QorFirmwareUpdateCaller; }
 
 namespace gantrel::core::controllers {
 
-class WindowPoster;
-
-class QorFirmwareUpdateController : public BaseController
+class QorFirmwareUpdateController : public ModuleUpdateWindow
 {
     Q_OBJECT
 public:
     using State = process::FWUpdate::QorFWUpdater::State;
-    // Shows the open dialog; none when the technician cancels. Throws when the dialog fails.
-    using FileDialog = std::function<std::optional<QString>(helpers::CustomFileChooser& chooser, QWidget* owner)>;
-    // Runs a task off the UI thread.
-    using RunAsync = ChosenFileRead::RunAsync;
 
     static inline const QString VIEW = ViewLoader::VIEW_PREFIX + QStringLiteral("QorFirmwareUpdateView");
 
@@ -54,43 +46,20 @@ public:
     static QWidget* buildView();
 
     void bindView(QWidget* root) override;
-    QString getPageTitle() const override { return QString(); }
     QString getViewResourcePath() const override { return VIEW; }
-    void onLayOut() override { prepareView(); }
-    void onLoad() override {}
-    bool onUnLoad() override { return false; }
 
-    void prepareView();
-    void chooseFile();
-    void start();
-    void stop();
-    void cancel() { stop(); }
-    void close();
-    void back() { resetView(); }
-    void restart() { resetView(); }
-    void resetView();
+    void chooseFile() override;
+    void stop() override;
     void resetNotifiers() {}
     // The state display, UI thread only.
     void handleUpdateState(State state);
-
-    // The chosen file (an absolute path), or none.
-    void setChosenFile(std::optional<QString> file);
-    const std::optional<QString>& chosenFile() const { return m_chosenFile; }
 
     std::optional<quorra::ModuleType> selectedModule() const;
     quorra::FirmwareType selectedFirmwareType() const;
     // The object the updater knows as this window.
     std::shared_ptr<process::FWUpdate::QorFirmwareUpdateCaller> caller() const;
     // The updater runs and this window started the run.
-    bool ownsRun() const;
-    QWidget* frontPanel() const;
-    // START's image is being read (off the UI thread); START is disabled meanwhile.
-    bool readingFile() const { return m_readingFile; }
-
-    // Replaces the file dialog (tests).
-    void setFileDialog(FileDialog dialog) { m_fileDialog = std::move(dialog); }
-    // Replaces the off-UI-thread runner of the image read (tests).
-    void setRunAsync(RunAsync run) { m_runAsync = std::move(run); }
+    bool ownsRun() const override;
 
 private:
     class Caller;
@@ -101,21 +70,17 @@ private:
         quorra::FirmwareType firmwareType;
         bool downgrade;
     };
-    void refreshControls();
+    void prepareChoices() override;
+    bool moduleChosen() const override { return selectedModule().has_value(); }
+    Run chosenRun() override;
+    // The downgrade box, unchecked whenever it is disabled.
+    void refreshChoices() override;
     void setStopEnabled(bool enabled);
-    void fileRead(ChosenFileRead::Result read, StartChoice choice);
-    void setReadingFile(bool reading);
+    void beginRun(const QByteArray& image, StartChoice choice);
 
     std::shared_ptr<process::FWUpdate::QorFWUpdater> m_updater;
-    std::shared_ptr<WindowPoster> m_poster;
     std::shared_ptr<Caller> m_caller;
-    std::optional<QString> m_chosenFile;
-    FileDialog m_fileDialog;
-    RunAsync m_runAsync;
-    bool m_prepared = false;
-    bool m_readingFile = false;
 
-    ModuleUpdatePanels m_view;
     QPointer<QCheckBox> m_downgradeCheck;
     QPointer<QLabel> m_waitTextLbl;
 };

@@ -1,0 +1,116 @@
+#include "core/controllers/ModuleUpdateWindow.h"
+
+#include "core/controllers/WindowPoster.h"
+#include "core/process/FWUpdate/FirmwareImageFile.h"
+
+#include <QThreadPool>
+
+namespace gantrel::core::controllers {
+
+ModuleUpdateWindow::ModuleUpdateWindow() : m_poster(std::make_shared<WindowPoster>(this))
+{
+    m_fileDialog = [](helpers::CustomFileChooser& chooser, QWidget* owner) { return chooser.showOpenDialog(owner); };
+    m_runAsync = [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); };
+}
+
+ModuleUpdateWindow::~ModuleUpdateWindow()
+{
+    m_poster->detach();
+}
+
+void ModuleUpdateWindow::connectPanels(ResultIcons::Colour colour)
+{
+    m_view.connect(this, {.start = [this] { start(); },
+                          .stop = [this] { stop(); },
+                          .back = [this] { back(); },
+                          .restart = [this] { restart(); },
+                          .close = [this] { close(); },
+                          .chooseFile = [this] { chooseFile(); }});
+    ResultIcons::apply(m_view.successIcon, m_view.failIcon, colour);
+}
+
+void ModuleUpdateWindow::prepareView()
+{
+    if (!m_prepared) {
+        m_prepared = true;
+        m_view.dropShadows();
+        prepareChoices();
+    }
+    refreshControls();
+    resetView();
+    m_view.showPanel(m_view.startContainer);
+}
+
+void ModuleUpdateWindow::refreshControls()
+{
+    refreshChoices();
+    m_view.refreshStart(moduleChosen() && m_chosenFile.has_value() && !m_readingFile);
+}
+
+void ModuleUpdateWindow::setChosenFile(std::optional<QString> file)
+{
+    m_chosenFile = std::move(file);
+    m_view.showChosenFile(m_chosenFile);
+    if (m_prepared)
+        refreshControls();
+}
+
+void ModuleUpdateWindow::start()
+{
+    const auto file = ModuleUpdatePanels::flashableFile(m_chosenFile);
+    if (!file || m_readingFile)
+        return;
+    Run run = chosenRun();
+    if (!run)
+        return;
+    // The image is read off the UI thread; the run starts when its bytes are back here, with
+    // the choices of this click.
+    setReadingFile(true);
+    ChosenFileRead::start(m_runAsync, m_poster, QString::fromStdString(file->string()),
+                          process::FWUpdate::FirmwareImageFile::MAX_SIZE,
+                          [this, run = std::move(run)](ChosenFileRead::Result read) { fileRead(std::move(read), run); });
+}
+
+void ModuleUpdateWindow::fileRead(ChosenFileRead::Result read, const Run& run)
+{
+    setReadingFile(false);
+    // A window closed while its image was read starts nothing.
+    if (!windowShown())
+        return;
+    if (!read.bytes) {
+        ChosenFileRead::showFailure(m_view.panels, getBundle(), read.failure);
+        return;
+    }
+    run(*read.bytes);
+}
+
+bool ModuleUpdateWindow::windowShown() const
+{
+    return viewRoot() && viewRoot()->window()->isVisible();
+}
+
+void ModuleUpdateWindow::setReadingFile(bool reading)
+{
+    m_readingFile = reading;
+    ChosenFileRead::showReading(viewRoot(), reading);
+    refreshControls();
+}
+
+void ModuleUpdateWindow::close()
+{
+    cancel();
+    if (viewRoot() && viewRoot()->window())
+        viewRoot()->window()->close();
+}
+
+void ModuleUpdateWindow::resetView()
+{
+    m_view.reset();
+}
+
+QWidget* ModuleUpdateWindow::frontPanel() const
+{
+    return m_view.frontPanel();
+}
+
+} // namespace gantrel::core::controllers
