@@ -76,6 +76,8 @@ MainController::~MainController()
         m_contextAnchor->self = nullptr;
     }
     process::ProcessContext::install({});
+    for (const auto& duties : m_duties)
+        duties->removeProcessContext();
     // Their workers stop and are joined here, while the rest of this controller still exists.
     while (!m_duties.empty())
         m_duties.pop_back();
@@ -96,9 +98,9 @@ void MainController::installProcessContext()
             return bundle ? bundle->get(key) : std::nullopt;
         };
     };
-    for (const auto& duties : m_duties)
-        duties->addProcessProviders(p);
     process::ProcessContext::install(std::move(p));
+    for (const auto& duties : m_duties)
+        duties->installProcessContext();
 }
 
 QString MainController::getViewResourcePath() const { return ViewLoader::VIEW_PREFIX + QStringLiteral("MainView"); }

@@ -2,13 +2,13 @@
 // A family's share of the main window, made by the family (Family::makeMainDuties) and owned by
 // the main controller, which calls these hooks at the points of its life cycle: binding the view,
 // laying it out (where a family also starts to follow its system's connection), the family being
-// loaded, the program's end. Device-model roots and process providers are given to the
-// controller by the duties' constructor or addProcessProviders. UI thread, except where noted.
+// loaded, the program's end. Device-model roots are given to the controller by the duties'
+// constructor; the family's process context is installed by the duties themselves
+// (installProcessContext). UI thread, except where noted.
 
 #include "core/auth/AuthRoles.h"
 #include "core/controllers/DeviceRefs.h"
 #include "core/helpers/ProductFamily.h"
-#include "core/process/ProcessContext.h"
 
 class QWidget;
 
@@ -36,9 +36,13 @@ public:
     virtual void handleFamilyLoaded() {}
     // Whether a job of the family keeps window-wide alerts away now (any thread).
     virtual bool blocksGlobalAlert() const { return false; }
-    // The family's share of what processes read of the application (once, at construction of
-    // the main controller; providers must answer nothing once the controller is gone).
-    virtual void addProcessProviders(process::ProcessContext::Providers& providers) { (void)providers; }
+    // Installs the family's process context, what its processes read of its devices (once, at
+    // construction of the main controller; providers must answer nothing once the controller is
+    // gone).
+    virtual void installProcessContext() {}
+    // Back to no family process context installed (at the main controller's end, after its
+    // providers were cut off).
+    virtual void removeProcessContext() {}
     // The family's share of the references a page controller reads (at its initialize).
     virtual void fillDeviceRefs(DeviceRefs& refs) { (void)refs; }
     // The CAN set-up controller, once it is made.

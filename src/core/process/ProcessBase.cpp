@@ -1,20 +1,13 @@
 #include "core/process/ProcessBase.h"
 
-#include "core/process/ProcessContext.h"
 #include "utility/InterruptedError.h"
-#include "utility/ThisThread.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
-#include <typeinfo>
 
 namespace gantrel::core::process {
 
 namespace {
-
-// How often a wait for the Torvel unit's answer looks at the stop token.
-constexpr std::chrono::milliseconds kLiveDataPollInterval{10};
 
 // The process whose end hook, on this thread, started its next run.
 thread_local const ProcessBase* t_restartedFromEndHook = nullptr;
@@ -24,13 +17,6 @@ thread_local const ProcessBase* t_restartedFromEndHook = nullptr;
 ProcessBase::ProcessBase(helpers::BundlePtr bundle)
     : m_bundle(std::move(bundle)), m_console(utility::OutputConsole::instance())
 {
-    const ProcessContext::Providers context = ProcessContext::current();
-    if (context.torvel)
-        m_torvel = context.torvel();
-    if (context.qorSystem)
-        m_qorSystem = context.qorSystem();
-    if (context.kovantaSystem)
-        m_kovantaSystem = context.kovantaSystem();
 }
 
 ProcessBase::~ProcessBase()
@@ -392,7 +378,7 @@ std::vector<ProcessError> ProcessBase::getAllErrors() const
     return errors;
 }
 
-// --- messages, live data, observations --------------------------------------------------------
+// --- messages, observations --------------------------------------------------------
 
 void ProcessBase::printMessage(const QString& text, bool isError, int channels)
 {
@@ -410,32 +396,6 @@ void ProcessBase::printMessage(const QString& text, bool isError, int channels)
             log(text, LOG_LEVEL::INFO);
         if ((channels & CHANNEL_CONSOLE) && m_console)
             m_console->printMessage(text);
-    }
-}
-
-bool ProcessBase::startLiveData()
-{
-    const ProcessContext::Providers context = ProcessContext::current();
-    if (!context.startTorvelLiveData)
-        return false;
-    std::future<bool> answer;
-    {
-        std::lock_guard lock(m_liveDataStartMutex);
-        utility::ThisThread::throwIfInterrupted();
-        try {
-            answer = context.startTorvelLiveData(QString::fromLatin1(typeid(*this).name()));
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
-    if (!answer.valid())
-        return false;
-    while (answer.wait_for(kLiveDataPollInterval) != std::future_status::ready)
-        utility::ThisThread::throwIfInterrupted();
-    try {
-        return answer.get();
-    } catch (const std::exception&) {
-        return false;
     }
 }
 

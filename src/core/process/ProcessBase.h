@@ -19,7 +19,6 @@
 // Locks, always in this order: the start lock or the process lock, then the error store's,
 // then the thread handles'.
 #include "core/helpers/MessageBundle.h"
-#include "core/process/DeviceModelTypes.h"
 #include "core/process/LOG_LEVEL.h"
 #include "core/process/ProcessError.h"
 #include "core/process/ProcessStep.h"
@@ -88,19 +87,6 @@ public:
     // Echoes a message on the channels set (CHANNEL_*).
     void printMessage(const QString& text, bool isError, int channels);
 
-    // Asks the Torvel unit to start its live data and waits for its answer; false when the
-    // request fails or no unit model offers it. A stop of the calling step throws
-    // utility::InterruptedError, before the request goes out when the stop came first.
-    bool startLiveData();
-    // Runs stop (the end of the unit's live data) while no step can send a start: a step that
-    // was stopped before it sends none, so a stop sent after interrupting the run stays last.
-    template <class F>
-    void endLiveDataAfterStarts(F &&stop)
-    {
-        std::lock_guard lock(m_liveDataStartMutex);
-        stop();
-    }
-
     // The observer's reaction: runs the action observe() registered for the source, if any.
     void update(utility::Observable& source) override;
     // Runs action whenever source announces "changed" (until destroy).
@@ -115,9 +101,6 @@ public:
     bool isQuiet() const { return m_quiet.load(); }
 
     const helpers::BundlePtr& getBundle() const { return m_bundle; }
-    const std::shared_ptr<arvion::torvel::Torvel>& getTorvel() const { return m_torvel; }
-    const std::shared_ptr<quorra::QorSystem>& getQorSystem() const { return m_qorSystem; }
-    const std::shared_ptr<kovanta::KovantaSystem>& getKovantaSystem() const { return m_kovantaSystem; }
 
 protected:
     explicit ProcessBase(helpers::BundlePtr bundle);
@@ -153,15 +136,11 @@ private:
 
     helpers::BundlePtr m_bundle;
     std::shared_ptr<utility::OutputConsole> m_console;
-    std::shared_ptr<arvion::torvel::Torvel> m_torvel;
-    std::shared_ptr<quorra::QorSystem> m_qorSystem;
-    std::shared_ptr<kovanta::KovantaSystem> m_kovantaSystem;
 
     std::vector<std::unique_ptr<ProcessStep>> m_steps;
     std::atomic<ProcessStep*> m_currentStep{nullptr};
 
     std::mutex m_startMutex;   // one whole start at a time
-    std::mutex m_liveDataStartMutex; // a step's check of its stop and its live-data start, as one
     std::recursive_mutex m_processMutex; // stopProcess; re-entrant, so a listener of its "changed" may stop again
     mutable std::mutex m_storeMutex; // compound operations on the error store and the skip set
     ErrorStore m_errors;

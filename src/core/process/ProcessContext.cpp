@@ -1,50 +1,30 @@
 #include "core/process/ProcessContext.h"
 
-#include <mutex>
+#include "core/process/ProvidersSlot.h"
 
 namespace gantrel::core::process {
 
-namespace {
-
-struct Slot
-{
-    std::mutex mutex;
-    ProcessContext::Providers providers;
-};
-
 // Never destroyed: the main controller, and objects that outlive static destruction, install
 // and read the providers until the very end of the program.
-Slot& slot()
+ProvidersSlot<ProcessContext::Providers>& ProcessContext::slot()
 {
-    static Slot* s = new Slot;
+    static auto* s = new ProvidersSlot<Providers>;
     return *s;
 }
 
-} // namespace
-
 void ProcessContext::install(Providers providers)
 {
-    Providers old;
-    {
-        std::lock_guard lock(slot().mutex);
-        old = std::exchange(slot().providers, std::move(providers));
-    }
-    // The old providers (and whatever they capture) are released outside the lock.
+    slot().install(std::move(providers));
 }
 
 ProcessContext::Providers ProcessContext::current()
 {
-    std::lock_guard lock(slot().mutex);
-    return slot().providers;
+    return slot().current();
 }
 
 ProcessContext::TextLookup ProcessContext::coreTexts()
 {
-    std::function<TextLookup()> provider;
-    {
-        std::lock_guard lock(slot().mutex);
-        provider = slot().providers.coreBundle;
-    }
+    const std::function<TextLookup()> provider = slot().current().coreBundle;
     return provider ? provider() : TextLookup{};
 }
 

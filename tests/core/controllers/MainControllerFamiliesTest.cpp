@@ -9,6 +9,9 @@
 #include "core/controllers/kovanta/KovantaMainDuties.h"
 #include "core/controllers/quorra/QuorraFamily.h"
 #include "core/process/ProcessContext.h"
+#include "core/process/brenna/BrennaProcessContext.h"
+#include "core/process/kovanta/KovantaProcessContext.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "support/core/ShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +20,10 @@ namespace gantrel::core::controllers {
 namespace {
 
 using helpers::ProductFamily;
+using process::BrennaProcessContext;
+using process::KovantaProcessContext;
 using process::ProcessContext;
+using process::QuorraProcessContext;
 
 class MainControllerFamiliesTest : public gantrel::test::ShellFixture
 {
@@ -31,6 +37,9 @@ protected:
     {
         Families::install(m_installed);
         ProcessContext::resetForTesting();
+        BrennaProcessContext::resetForTesting();
+        QuorraProcessContext::resetForTesting();
+        KovantaProcessContext::resetForTesting();
         ShellFixture::TearDown();
     }
 
@@ -69,11 +78,12 @@ TEST_F(MainControllerFamiliesTest, OnlyInstalledFamiliesHaveDutiesRootsProviders
         EXPECT_EQ(main.getTorvel() != nullptr, c.brenna);
         EXPECT_EQ(main.getQorSystem() != nullptr, c.quorra);
         EXPECT_EQ(main.getKV1System() != nullptr, c.kovanta);
-        const ProcessContext::Providers p = ProcessContext::current();
-        EXPECT_EQ(static_cast<bool>(p.torvel) && static_cast<bool>(p.startBreHeartBeat), c.brenna);
-        EXPECT_EQ(static_cast<bool>(p.qorSystem) && static_cast<bool>(p.qorBikeSource), c.quorra);
-        EXPECT_EQ(static_cast<bool>(p.kovantaSystem), c.kovanta);
-        EXPECT_TRUE(p.user);
+        const BrennaProcessContext::Providers brenna = BrennaProcessContext::current();
+        const QuorraProcessContext::Providers quorra = QuorraProcessContext::current();
+        EXPECT_EQ(static_cast<bool>(brenna.torvel) && static_cast<bool>(brenna.startBreHeartBeat), c.brenna);
+        EXPECT_EQ(static_cast<bool>(quorra.qorSystem) && static_cast<bool>(quorra.qorBikeSource), c.quorra);
+        EXPECT_EQ(static_cast<bool>(KovantaProcessContext::current().kovantaSystem), c.kovanta);
+        EXPECT_TRUE(ProcessContext::current().user);
         EXPECT_EQ(Families::find(ProductFamily::KOVANTA) != nullptr, c.kovanta);
     }
 }

@@ -1,8 +1,5 @@
 #include "ScriptedProcess.h"
 
-#include "arvion/torvel/Torvel.h"
-#include "core/process/ProcessContext.h"
-#include "kovanta/KovantaSystem.h"
 #include "support/quorra/CapturingConsole.h"
 #include "utility/ThisThread.h"
 
@@ -251,79 +248,6 @@ TEST(ProcessBaseTest, ErrorsAreEchoedUnlessQuiet)
     OutputConsole::resetForTesting();
 }
 
-TEST(ProcessBaseTest, LiveDataStartWaitsForTheUnitsAnswer)
-{
-    ProcessContext::resetForTesting();
-    auto process = ProcessBase::create<ScriptedProcess>(std::vector<StepScript>{step(1, "A")}, true);
-    EXPECT_FALSE(process->startLiveData()); // no unit model offers it
-
-    QString requester;
-    ProcessContext::Providers providers;
-    providers.startTorvelLiveData = [&requester](const QString& who) {
-        requester = who;
-        return std::async(std::launch::async, [] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            return true;
-        });
-    };
-    ProcessContext::install(providers);
-    EXPECT_TRUE(process->startLiveData());
-    EXPECT_FALSE(requester.isEmpty());
-
-    providers.startTorvelLiveData = [](const QString&) {
-        std::promise<bool> failed;
-        failed.set_exception(std::make_exception_ptr(std::runtime_error("USB request failed")));
-        return failed.get_future();
-    };
-    ProcessContext::install(providers);
-    EXPECT_FALSE(process->startLiveData());
-
-    // An unanswered request ends with the stop of the waiting step.
-    auto never = std::make_shared<std::promise<bool>>();
-    providers.startTorvelLiveData = [never](const QString&) { return never->get_future(); };
-    ProcessContext::install(providers);
-    StepScript waiting = step(1, "A");
-    waiting.action = [](ProcessBase& p) { p.startLiveData(); };
-    auto liveProcess = ProcessBase::create<ScriptedProcess>(std::vector<StepScript>{waiting}, true);
-    ASSERT_TRUE(liveProcess->startProcess(false));
-    ASSERT_TRUE(eventually([&] { return liveProcess->getSteps()[0]->getStatus() == Status::ONGOING; }));
-    liveProcess->stopProcess();
-    ASSERT_TRUE(liveProcess->waitForRuns(1));
-    EXPECT_EQ(liveProcess->hooks(), std::vector<QString>{"interrupted"});
-    ProcessContext::resetForTesting();
-}
-
-TEST(ProcessBaseTest, AStepStoppedBeforeItsLiveDataStartSendsNone)
-{
-    // The window's close stops the run and then ends the unit's live data: a step that gets to
-    // its start only after the stop must not turn the live data on again behind that end.
-    ProcessContext::resetForTesting();
-    std::atomic<int> starts{0};
-    ProcessContext::Providers providers;
-    providers.startTorvelLiveData = [&starts](const QString&) {
-        ++starts;
-        std::promise<bool> answered;
-        answered.set_value(true);
-        return answered.get_future();
-    };
-    ProcessContext::install(providers);
-    StepScript late = step(1, "A");
-    late.action = [](ProcessBase& p) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!gantrel::utility::ThisThread::isInterrupted() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        p.startLiveData();
-    };
-    auto process = ProcessBase::create<ScriptedProcess>(std::vector<StepScript>{late}, true);
-    ASSERT_TRUE(process->startProcess(false));
-    ASSERT_TRUE(eventually([&] { return process->getSteps()[0]->getStatus() == Status::ONGOING; }));
-    process->stopProcess();
-    ASSERT_TRUE(process->waitForRuns(1));
-    EXPECT_EQ(starts.load(), 0);
-    EXPECT_EQ(process->hooks(), std::vector<QString>{"interrupted"});
-    ProcessContext::resetForTesting();
-}
-
 TEST(ProcessBaseTest, ObservationsRunUntilDestroy)
 {
     class Model : public gantrel::utility::Observable
@@ -343,19 +267,9 @@ TEST(ProcessBaseTest, ObservationsRunUntilDestroy)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(ProcessBaseTest, ChangedAnnouncesEveryStatusAndTheConstructionTakesTheModels)
+TEST(ProcessBaseTest, ChangedAnnouncesEveryStatus)
 {
-    auto torvel = std::make_shared<gantrel::arvion::torvel::Torvel>();
-    auto kovanta = std::make_shared<gantrel::kovanta::KovantaSystem>();
-    ProcessContext::Providers providers;
-    providers.torvel = [torvel] { return torvel; };
-    providers.kovantaSystem = [kovanta] { return kovanta; };
-    ProcessContext::install(providers);
     auto process = ProcessBase::create<ScriptedProcess>(std::vector<StepScript>{step(1, "A"), step(2, "B")}, true);
-    ProcessContext::resetForTesting();
-    EXPECT_EQ(process->getTorvel(), torvel);
-    EXPECT_EQ(process->getKovantaSystem(), kovanta);
-    EXPECT_EQ(process->getQorSystem(), nullptr);
     EXPECT_EQ(process->getCurrentStep(), process->getSteps()[0].get());
 
     std::mutex mutex;

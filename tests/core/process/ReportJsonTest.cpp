@@ -4,6 +4,7 @@
 #include "core/process/brenna/data/BreBikeReport.h"
 #include "core/process/data/GantrelReport.h"
 #include "core/process/data/JsonValue.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "core/process/quorra/data/QorBikeSource.h"
 #include "core/process/quorra/data/QorEventReport.h"
 #include "utility/TextForms.h"
@@ -19,6 +20,7 @@
 using namespace gantrel::core;
 using namespace gantrel::core::data;
 using gantrel::core::process::ProcessContext;
+using gantrel::core::process::QuorraProcessContext;
 using gantrel::core::test::expectReportsPass;
 using gantrel::core::test::JsonCase;
 
@@ -41,7 +43,11 @@ protected:
     static constexpr qint64 kRawVersion = 4295098368LL;
 
     void SetUp() override { installBasicShell(std::nullopt); }
-    void TearDown() override { ProcessContext::resetForTesting(); }
+    void TearDown() override
+    {
+        ProcessContext::resetForTesting();
+        QuorraProcessContext::resetForTesting();
+    }
 
     // The BASIC edition's shell: version 2.29, role BASIC, the fixed user, nothing recorded.
     void installBasicShell(std::optional<auth::User> user, std::optional<QString> language = std::nullopt)
@@ -52,8 +58,10 @@ protected:
         p.role = [] { return auth::AuthRoles::BASIC; };
         p.user = [user] { return user; };
         p.systemLanguage = [language] { return language; };
-        p.qorBikeSource = [] { return std::make_shared<SilentBike>(); };
         ProcessContext::install(p);
+        QuorraProcessContext::Providers quorra;
+        quorra.qorBikeSource = [] { return std::make_shared<SilentBike>(); };
+        QuorraProcessContext::install(quorra);
     }
 
     static QString headerExtra() { return QString::number(kRawVersion) + QStringLiteral("|2.29"); }

@@ -2,7 +2,7 @@
 // The Brenna calibration process on a Torvel model whose link runs to a simulated unit, with
 // shortened waits: the process context hands the model, its live-data start and a recorded
 // heart-beat; reports go to a recording uploader, run at once on the process's thread.
-#include "core/process/ProcessContext.h"
+#include "core/process/brenna/BrennaProcessContext.h"
 #include "core/process/brenna/brecalibration/TSCalibration.h"
 #include "support/arvion/CalibrationLiveData.h"
 #include "support/arvion/TorvelOnSimulatedUnit.h"
@@ -55,7 +55,7 @@ public:
 
     explicit BreCalibrationBench(double softwareVersion = 2.23) : m_link(softwareVersion, linkTimings())
     {
-        core::process::ProcessContext::Providers p;
+        core::process::BrennaProcessContext::Providers p;
         std::shared_ptr<::gantrel::arvion::torvel::Torvel> torvel(std::shared_ptr<::gantrel::arvion::torvel::Torvel>{}, &m_link.torvel());
         p.torvel = [torvel] { return torvel; };
         p.startTorvelLiveData = [torvel](const QString& requester) { return torvel->startLiveData(requester); };
@@ -64,7 +64,7 @@ public:
             ++m_heartBeatStarts;
         };
         p.stopBreHeartBeat = [this] { m_heartBeat.store(false); };
-        core::process::ProcessContext::install(std::move(p));
+        core::process::BrennaProcessContext::install(std::move(p));
     }
 
     ~BreCalibrationBench()
@@ -73,7 +73,7 @@ public:
             instance->destroy();
             instance->shutDown();
         }
-        core::process::ProcessContext::resetForTesting();
+        core::process::BrennaProcessContext::resetForTesting();
     }
 
     TSCalibration::Settings settings()

@@ -7,6 +7,7 @@
 #include "core/controllers/brenna/TorqueCalibrationController.h"
 #include "core/controllers/brenna/TorvelModelCommunicator.h"
 #include "core/helpers/riding_behaviour/brenna/LegacyPresetMigration.h"
+#include "core/process/brenna/BrennaProcessContext.h"
 #include "core/process/brenna/FWUpdate/FWUpdater.h"
 #include "core/process/brenna/data/TorvelModelRecordSource.h"
 #include "core/settings/Settings.h"
@@ -65,8 +66,9 @@ void BreMainDuties::watchSystem()
 
 void BreMainDuties::fillDeviceRefs(DeviceRefs& refs) { refs.m_torvel = m_main.getTorvel(); }
 
-void BreMainDuties::addProcessProviders(process::ProcessContext::Providers& p)
+void BreMainDuties::installProcessContext()
 {
+    process::BrennaProcessContext::Providers p;
     p.torvel = m_main.whileAlive([](MainController& c) { return c.getTorvel(); });
     p.torvelRecordSource = m_main.whileAlive([](MainController& c) -> std::shared_ptr<data::TorvelRecordSource> {
         return data::TorvelModelRecordSource::fromTorvel(c.getTorvel());
@@ -84,7 +86,10 @@ void BreMainDuties::addProcessProviders(process::ProcessContext::Providers& p)
     // The Brenna calibration's heart-beat (these duties live as long as the controller).
     p.startBreHeartBeat = m_main.whileAlive([this](MainController&) { startSendingBreHeartBeat(); });
     p.stopBreHeartBeat = m_main.whileAlive([this](MainController&) { stopSendingBreHeartBeat(); });
+    process::BrennaProcessContext::install(std::move(p));
 }
+
+void BreMainDuties::removeProcessContext() { process::BrennaProcessContext::install({}); }
 
 void BreMainDuties::openCalibrationProcess()
 {

@@ -50,7 +50,8 @@ public:
     // The Torvel unit for a page controller.
     void fillDeviceRefs(DeviceRefs& refs) override;
     // The Torvel unit, its records, its live-data start and the heart-beat for processes.
-    void addProcessProviders(process::ProcessContext::Providers& providers) override;
+    void installProcessContext() override;
+    void removeProcessContext() override;
     // Ends the heart-beat and joins its worker (also done when this object goes).
     void shutdown() override;
 

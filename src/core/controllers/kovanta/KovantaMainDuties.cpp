@@ -3,6 +3,7 @@
 #include "core/ServiceGantrelApp.h"
 #include "core/controllers/CanSetupController.h"
 #include "core/controllers/MainController.h"
+#include "core/process/kovanta/KovantaProcessContext.h"
 
 #include <QThreadPool>
 
@@ -43,10 +44,14 @@ void KovantaMainDuties::fillDeviceRefs(DeviceRefs& refs)
     refs.m_integrationCable = refs.m_kv1System->getIntegrationCable();
 }
 
-void KovantaMainDuties::addProcessProviders(process::ProcessContext::Providers& p)
+void KovantaMainDuties::installProcessContext()
 {
+    process::KovantaProcessContext::Providers p;
     p.kovantaSystem = m_main.whileAlive([](MainController& c) { return c.getKV1System(); });
+    process::KovantaProcessContext::install(std::move(p));
 }
+
+void KovantaMainDuties::removeProcessContext() { process::KovantaProcessContext::install({}); }
 
 void KovantaMainDuties::prepareCanSetup(CanSetupController& setup)
 {

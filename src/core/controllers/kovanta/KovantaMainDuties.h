@@ -23,7 +23,8 @@ public:
     helpers::ProductFamily family() const override { return helpers::ProductFamily::KOVANTA; }
     void watchSystem() override;
     void fillDeviceRefs(DeviceRefs& refs) override;
-    void addProcessProviders(process::ProcessContext::Providers& providers) override;
+    void installProcessContext() override;
+    void removeProcessContext() override;
     void prepareCanSetup(CanSetupController& setup) override;
 
 private:

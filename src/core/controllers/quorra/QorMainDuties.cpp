@@ -14,6 +14,7 @@
 #include "core/helpers/http/WebApi.h"
 #include "core/helpers/ui/MaterialDialog.h"
 #include "core/process/quorra/FWUpdate/QorFWUpdater.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "core/process/quorra/motorflashfix/LocalFlashReport.h"
 #include "quorra/FirmwareBundle.h"
 #include "quorra/ModuleType.h"
@@ -136,13 +137,17 @@ void QorMainDuties::fillDeviceRefs(DeviceRefs& refs)
     refs.m_rangeExtender = refs.m_qorSystem->getRangeExtender();
 }
 
-void QorMainDuties::addProcessProviders(process::ProcessContext::Providers& p)
+void QorMainDuties::installProcessContext()
 {
+    process::QuorraProcessContext::Providers p;
     p.qorSystem = m_main.whileAlive([](MainController& c) { return c.getQorSystem(); });
     p.qorBikeSource = m_main.whileAlive([](MainController& c) -> std::shared_ptr<data::QorBikeSource> {
         return data::QuorraModulesBikeSource::fromSystem(c.getQorSystem());
     });
+    process::QuorraProcessContext::install(std::move(p));
 }
+
+void QorMainDuties::removeProcessContext() { process::QuorraProcessContext::install({}); }
 
 void QorMainDuties::prepareCanSetup(CanSetupController& setup)
 {

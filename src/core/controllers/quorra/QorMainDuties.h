@@ -72,7 +72,8 @@ public:
     // The Quorra system and its modules for a page controller.
     void fillDeviceRefs(DeviceRefs& refs) override;
     // The Quorra system and the bike report's view of it for processes.
-    void addProcessProviders(process::ProcessContext::Providers& providers) override;
+    void installProcessContext() override;
+    void removeProcessContext() override;
     // The Quorra system as the system of the CAN set-up dialog's Quorra/Brenna bus row.
     void prepareCanSetup(CanSetupController& setup) override;
     // At the program's end: ends a run of the flash fix this window started for good, drops

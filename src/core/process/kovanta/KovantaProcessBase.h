@@ -1,14 +1,28 @@
 #pragma once
-// Base of the Kovanta processes: the step process base with the Kovanta system's modules as
-// they were when the process was made (none without a system).
+// Base of the Kovanta processes: the step process base with the Kovanta system and its modules
+// as they were when the process was made (none without a system).
 #include "core/process/ProcessBase.h"
 
 #include <memory>
+
+namespace gantrel::kovanta {
+class KovantaSystem;
+class DriveUnit;
+class Battery;
+class TorqueSensor;
+class VCU;
+class ConnectorBracket;
+class Remote;
+class IntegrationCable;
+} // namespace gantrel::kovanta
 
 namespace gantrel::core::process {
 
 class KovantaProcessBase : public ProcessBase
 {
+public:
+    const std::shared_ptr<kovanta::KovantaSystem>& getKovantaSystem() const { return m_kovantaSystem; }
+
 protected:
     explicit KovantaProcessBase(helpers::BundlePtr bundle);
 
@@ -19,6 +33,9 @@ protected:
     std::shared_ptr<kovanta::ConnectorBracket> m_kvConnectorBracket;
     std::shared_ptr<kovanta::Remote> m_kvRemote;
     std::shared_ptr<kovanta::IntegrationCable> m_kvIntegrationCable;
+
+private:
+    std::shared_ptr<kovanta::KovantaSystem> m_kovantaSystem;
 };
 
 } // namespace gantrel::core::process

@@ -6,6 +6,7 @@
 
 #include "arvion/torvel/TorvelFrames.h"
 #include "core/process/ProcessContext.h"
+#include "core/process/brenna/BrennaProcessContext.h"
 #include "core/process/brenna/data/BreBikeReport.h"
 #include "support/arvion/PluggedTorvelUnit.h"
 #include "support/core/ShellFixture.h"
@@ -21,6 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using gantrel::test::eventually;
 using gantrel::test::arvion::PluggedTorvelUnit;
+using process::BrennaProcessContext;
 using process::ProcessContext;
 
 QByteArray frame(const QString& command) { return torveltest::toArray(torveltest::buildFrame(command)); }
@@ -48,6 +50,7 @@ protected:
         main.reset();
         plugged.reset();
         ProcessContext::resetForTesting();
+        BrennaProcessContext::resetForTesting();
         utility::OutputConsole::resetForTesting();
         ShellFixture::TearDown();
     }
@@ -73,7 +76,7 @@ TEST_F(MainControllerTorvelTest, LiveDataStartAnswersTrueOnceTheUnitAnswers)
 {
     connect();
     waitForReadOut();
-    const auto start = ProcessContext::current().startTorvelLiveData;
+    const auto start = BrennaProcessContext::current().startTorvelLiveData;
     ASSERT_TRUE(start);
     EXPECT_FALSE(start(QStringLiteral("SomeProcess")).get()) << "the unit does not answer [4,1] yet";
 
@@ -94,7 +97,7 @@ TEST_F(MainControllerTorvelTest, BikeBlockHoldsExactlyTheAnsweredRecords)
     connect();
     waitForReadOut();
 
-    const auto source = ProcessContext::current().torvelRecordSource;
+    const auto source = BrennaProcessContext::current().torvelRecordSource;
     ASSERT_TRUE(source);
     const data::JsonObject block = data::BreBikeReport(*source()).toJson();
     QStringList keys;

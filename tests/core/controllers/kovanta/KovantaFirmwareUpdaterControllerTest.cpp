@@ -12,7 +12,7 @@
 #include "core/helpers/ui/MaterialDialog.h"
 #include "core/process/FWUpdate/FirmwareImageFile.h"
 #include "core/process/kovanta/FWUpdate/KovantaFirmwareUpdateCaller.h"
-#include "core/process/ProcessContext.h"
+#include "core/process/kovanta/KovantaProcessContext.h"
 #include "connectivity/CANManager.h"
 #include "connectivity/SerialDevice.h"
 #include "connectivity/tcp/CANBroadcastServer.h"
@@ -89,7 +89,7 @@ protected:
             EXPECT_TRUE(eventually([&] { return !m_updater->isBusy(); }));
         }
         m_updater.reset();
-        process::ProcessContext::resetForTesting();
+        process::KovantaProcessContext::resetForTesting();
         if (m_system)
             m_system->forceSetCANInterface(nullptr);
         m_system.reset();
@@ -103,9 +103,9 @@ protected:
     {
         m_system = std::make_shared<kovanta::KovantaSystem>(kovanta::KovantaSystem::Options{20ms, nullptr, {}});
         m_system->forceSetCANInterface(m_bike.toolEnd());
-        process::ProcessContext::Providers providers;
+        process::KovantaProcessContext::Providers providers;
         providers.kovantaSystem = [system = m_system] { return system; };
-        process::ProcessContext::install(providers);
+        process::KovantaProcessContext::install(providers);
     }
     // A VCU that heart-beats in its application and never comes to its bootloader.
     void addStubbornVcu()
@@ -919,9 +919,9 @@ TEST(KovantaFirmwareUpdaterControllerTcpBikeTest, EveryModuleOfTheWorkbenchBikeI
     ASSERT_TRUE(server->start());
     auto system = std::make_shared<kovanta::KovantaSystem>(kovanta::KovantaSystem::Options{100ms, &manager, {}});
     system->forceSetCANInterface(server);
-    process::ProcessContext::Providers providers;
+    process::KovantaProcessContext::Providers providers;
     providers.kovantaSystem = [system] { return system; };
-    process::ProcessContext::install(providers);
+    process::KovantaProcessContext::install(providers);
 
     // The cable's serial bootloader is bound while it is there, as the device scanner does.
     std::mutex mutex;
@@ -1013,7 +1013,7 @@ TEST(KovantaFirmwareUpdaterControllerTcpBikeTest, EveryModuleOfTheWorkbenchBikeI
     }
 
     ServiceGantrelApp::setRole(AuthRoles::BASIC);
-    process::ProcessContext::resetForTesting();
+    process::KovantaProcessContext::resetForTesting();
     bike.reset();
     kic->setSerialDevice(nullptr);
     system->forceSetCANInterface(nullptr);

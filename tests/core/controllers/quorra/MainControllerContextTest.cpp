@@ -1,10 +1,13 @@
-// What processes reach of the main controller through the process context: its device-model
-// roots, the user and the live bike while it exists, and nothing once it is gone, also through
-// providers copied before.
+// What processes reach of the main controller through the process contexts (the shared one and
+// each family's): its device-model roots, the user and the live bike while it exists, and
+// nothing once it is gone, also through providers copied before.
 #include "core/controllers/TestMainControllers.h"
 
 #include "core/ServiceGantrelApp.h"
 #include "core/process/ProcessContext.h"
+#include "core/process/brenna/BrennaProcessContext.h"
+#include "core/process/kovanta/KovantaProcessContext.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "core/process/quorra/data/QorBikeSource.h"
 #include "support/core/ShellFixture.h"
 
@@ -13,7 +16,10 @@
 namespace gantrel::core::controllers {
 namespace {
 
+using process::BrennaProcessContext;
+using process::KovantaProcessContext;
 using process::ProcessContext;
+using process::QuorraProcessContext;
 
 class MainControllerContextTest : public gantrel::test::ShellFixture
 {
@@ -21,6 +27,9 @@ protected:
     void TearDown() override
     {
         ProcessContext::resetForTesting();
+        BrennaProcessContext::resetForTesting();
+        QuorraProcessContext::resetForTesting();
+        KovantaProcessContext::resetForTesting();
         ShellFixture::TearDown();
     }
 };
@@ -31,21 +40,29 @@ TEST_F(MainControllerContextTest, ProvidersAnswerForTheControllerWhileItExists)
     const auto user = auth::User{QStringLiteral("tech"), QString(), auth::AuthRoles::DEALER, 42};
     main->setUser(user);
     const ProcessContext::Providers copied = ProcessContext::current();
-    ASSERT_TRUE(copied.qorSystem && copied.torvel && copied.kovantaSystem && copied.user && copied.qorBikeSource);
-    EXPECT_EQ(copied.qorSystem(), main->getQorSystem());
-    EXPECT_EQ(copied.torvel(), main->getTorvel());
-    EXPECT_EQ(copied.kovantaSystem(), main->getKV1System());
+    const QuorraProcessContext::Providers quorra = QuorraProcessContext::current();
+    const BrennaProcessContext::Providers brenna = BrennaProcessContext::current();
+    const KovantaProcessContext::Providers kovanta = KovantaProcessContext::current();
+    ASSERT_TRUE(quorra.qorSystem && brenna.torvel && kovanta.kovantaSystem && copied.user && quorra.qorBikeSource);
+    EXPECT_EQ(quorra.qorSystem(), main->getQorSystem());
+    EXPECT_EQ(brenna.torvel(), main->getTorvel());
+    EXPECT_EQ(kovanta.kovantaSystem(), main->getKV1System());
     EXPECT_EQ(copied.user(), std::optional<auth::User>(user));
-    EXPECT_NE(copied.qorBikeSource(), nullptr);
+    EXPECT_NE(quorra.qorBikeSource(), nullptr);
     EXPECT_EQ(copied.role(), ServiceGantrelApp::getRole());
     EXPECT_EQ(copied.rawVersion(), ServiceGantrelApp::getGantrelRawVersion());
 
     main.reset();
-    EXPECT_FALSE(ProcessContext::current().qorSystem);
+    EXPECT_FALSE(ProcessContext::current().user);
+    EXPECT_FALSE(QuorraProcessContext::current().qorSystem);
+    EXPECT_FALSE(BrennaProcessContext::current().torvel);
+    EXPECT_FALSE(KovantaProcessContext::current().kovantaSystem);
     // A process that copied the providers earlier gets nothing either.
-    EXPECT_EQ(copied.qorSystem(), nullptr);
+    EXPECT_EQ(quorra.qorSystem(), nullptr);
     EXPECT_EQ(copied.user(), std::nullopt);
-    EXPECT_EQ(copied.qorBikeSource(), nullptr);
+    EXPECT_EQ(quorra.qorBikeSource(), nullptr);
+    EXPECT_EQ(brenna.torvel(), nullptr);
+    EXPECT_EQ(kovanta.kovantaSystem(), nullptr);
 }
 
 } // namespace

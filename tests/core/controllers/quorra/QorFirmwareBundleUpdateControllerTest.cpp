@@ -14,7 +14,7 @@
 #include "core/helpers/Preferences.h"
 #include "core/helpers/http/HttpsOps.h"
 #include "core/process/quorra/FWUpdate/QorFirmwareUpdateCaller.h"
-#include "core/process/ProcessContext.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "quorra/QorSystem.h"
 #include "quorra/QuorraKeys.h"
 #include "quorra/VersionUtil.h"
@@ -105,9 +105,9 @@ protected:
             module->setTimings(t);
         }
         m_system->forceSetCANInterface(m_bike.toolEnd());
-        process::ProcessContext::Providers providers;
+        process::QuorraProcessContext::Providers providers;
         providers.qorSystem = [system = m_system] { return system; };
-        process::ProcessContext::install(providers);
+        process::QuorraProcessContext::install(providers);
         m_updater = makeUpdater(updaterSettings());
         m_texts = helpers::MessageBundle::fromFile(
             QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_en.properties"), QStringLiteral("en"));
@@ -123,7 +123,7 @@ protected:
         }
         m_peers.clear();
         m_bike.clear();
-        process::ProcessContext::resetForTesting();
+        process::QuorraProcessContext::resetForTesting();
         m_system->forceSetCANInterface(nullptr);
         m_system.reset();
         quorra::QuorraKeys::resetForTesting();

@@ -10,7 +10,7 @@
 #include "core/ViewLoader.h"
 #include "core/controllers/ProgressThrottle.h"
 #include "core/process/FWUpdate/FirmwareImageFile.h"
-#include "core/process/ProcessContext.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "quorra/QorSystem.h"
 #include "quorra/QuorraKeys.h"
 #include "quorra/motor/Motor.h"
@@ -65,9 +65,9 @@ protected:
         options.timings.tick = std::chrono::milliseconds(50);
         m_system = std::make_shared<quorra::QorSystem>(options);
         m_system->forceSetCANInterface(m_bike.toolEnd());
-        process::ProcessContext::Providers providers;
+        process::QuorraProcessContext::Providers providers;
         providers.qorSystem = [system = m_system] { return system; };
-        process::ProcessContext::install(providers);
+        process::QuorraProcessContext::install(providers);
         QorFWUpdater::Settings s = settings();
         s.timings.bootloaderCatchLimit = std::chrono::seconds(20);
         m_updater = makeUpdater(s);
@@ -82,7 +82,7 @@ protected:
         }
         m_peer.reset();
         m_bike.clear();
-        process::ProcessContext::resetForTesting();
+        process::QuorraProcessContext::resetForTesting();
         m_system->forceSetCANInterface(nullptr);
         m_system.reset();
         quorra::QuorraKeys::resetForTesting();

@@ -6,7 +6,7 @@
 #include "support/core/ShortCalibrationSettings.h"
 
 #include "core/ViewLoader.h"
-#include "core/process/ProcessContext.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "core/process/quorra/qorcalibration/FakeZeroOffsetSensor.h"
 #include "core/process/quorra/qorcalibration/QorTSCalibrationError.h"
 #include "quorra/QorSystem.h"
@@ -141,7 +141,7 @@ protected:
         }
         QThreadPool::globalInstance()->waitForDone();
         m_bike.reset();
-        process::ProcessContext::resetForTesting();
+        process::QuorraProcessContext::resetForTesting();
         if (m_system)
             m_system->forceSetCANInterface(nullptr);
         m_system.reset();
@@ -169,9 +169,9 @@ protected:
             t.singleReadTimeoutMs = 100;
             module->setTimings(t);
         }
-        process::ProcessContext::Providers providers;
+        process::QuorraProcessContext::Providers providers;
         providers.qorSystem = [system = m_system] { return system; };
-        process::ProcessContext::install(providers);
+        process::QuorraProcessContext::install(providers);
 
         SimulatedMotor::Options mo;
         mo.heartBeatPeriod = milliseconds(30);

@@ -1,6 +1,6 @@
 #include "core/process/ReportJsonChecker.h"
 
-#include "core/process/ProcessContext.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "core/process/quorra/data/QorBikeReport.h"
 #include "core/process/quorra/data/QorBikeSource.h"
 #include "core/process/quorra/data/QorReportParameterNames.h"
@@ -294,7 +294,7 @@ TEST(QorBikeReportTest, BikeBlockJsonForm)
 
 TEST(QorBikeReportTest, WithoutABikeSourceEveryModuleIsUnknown)
 {
-    gantrel::core::process::ProcessContext::resetForTesting();
+    gantrel::core::process::QuorraProcessContext::resetForTesting();
     const QorBikeReport report = QorBikeReport::collectBikeData();
     const JsonObject json = report.toJson();
     EXPECT_EQ(json.size(), 3u);

@@ -2,7 +2,7 @@
 
 #include "arvion/torvel/Torvel.h"
 #include "core/process/brenna/BatteryFWUpdate/BatteryFirmwareArchive.h"
-#include "core/process/ProcessContext.h"
+#include "core/process/brenna/BrennaProcessContext.h"
 #include "utility/OutputConsole.h"
 #include "utility/Secrets.h"
 #include "utility/SecretsError.h"
@@ -108,7 +108,7 @@ std::shared_ptr<Torvel> BatteryFWUpdater::unit() const
 {
     if (m_settings.torvel)
         return m_settings.torvel();
-    const auto providers = ProcessContext::current();
+    const auto providers = BrennaProcessContext::current();
     return providers.torvel ? providers.torvel() : nullptr;
 }
 

@@ -80,7 +80,7 @@ public:
     struct Settings
     {
         Timings timings;
-        // The unit; ProcessContext::current().torvel when empty.
+        // The unit; BrennaProcessContext::current().torvel when empty.
         std::function<std::shared_ptr<arvion::torvel::Torvel>()> torvel;
         // The archive password; utility::Secrets::archivePassword when empty.
         std::function<QString()> password;

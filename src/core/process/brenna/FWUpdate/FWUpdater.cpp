@@ -7,6 +7,7 @@
 #include "core/process/FWUpdate/FirmwareCacheFile.h"
 #include "core/process/ProcessContext.h"
 #include "core/process/ProcessReportUpload.h"
+#include "core/process/brenna/BrennaProcessContext.h"
 #include "core/process/brenna/data/TorvelModelRecordSource.h"
 #include "utility/NativeUtils.h"
 #include "utility/OutputConsole.h"
@@ -167,7 +168,7 @@ std::shared_ptr<Torvel> FWUpdater::unit() const
 {
     if (m_settings.torvel)
         return m_settings.torvel();
-    const auto providers = ProcessContext::current();
+    const auto providers = BrennaProcessContext::current();
     return providers.torvel ? providers.torvel() : nullptr;
 }
 

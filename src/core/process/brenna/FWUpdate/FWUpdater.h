@@ -97,7 +97,7 @@ public:
         std::optional<QString> cacheFolder;
         // The web service; the deployment setting "webservice.baseUrl" when none.
         std::optional<QUrl> webServiceBase;
-        // The unit; ProcessContext::current().torvel when empty.
+        // The unit; BrennaProcessContext::current().torvel when empty.
         std::function<std::shared_ptr<arvion::torvel::Torvel>()> torvel;
         // Puts a report under an object name; ProcessLogUploader::uploadLog when empty.
         std::function<bool(const QString& content, const QString& name)> uploader;

@@ -3,7 +3,7 @@
 #include "arvion/ArvionModule.h"
 #include "arvion/torvel/Torvel.h"
 #include "core/process/FunctionStep.h"
-#include "core/process/ProcessContext.h"
+#include "core/process/brenna/BrennaProcessContext.h"
 #include "core/process/brenna/data/TorvelModelRecordSource.h"
 #include "utility/InterruptedError.h"
 #include "utility/ThisThread.h"
@@ -102,7 +102,7 @@ std::shared_ptr<TSCalibration> TSCalibration::init(Settings settings)
 
 std::shared_ptr<TSCalibration> TSCalibration::getInstance() { return std::atomic_load(&current()); }
 
-TSCalibration::TSCalibration(Settings settings) : ProcessBase(nullptr), m_settings(std::move(settings))
+TSCalibration::TSCalibration(Settings settings) : BreProcessBase(nullptr), m_settings(std::move(settings))
 {
     setQuiet(true);
 }
@@ -209,7 +209,7 @@ void TSCalibration::idleStart()
 {
     log(QStringLiteral("START"), LOG_LEVEL::INFO);
     // From here on the unit gets the tool's heart-beat every 500 ms.
-    if (const auto start = ProcessContext::current().startBreHeartBeat)
+    if (const auto start = BrennaProcessContext::current().startBreHeartBeat)
         start();
 }
 
@@ -309,7 +309,7 @@ data::BreCalibrationReport TSCalibration::getBreCalibrationReport() const
 void TSCalibration::goToIdle()
 {
     // The heart-beat task stops before its next beat.
-    if (const auto stop = ProcessContext::current().stopBreHeartBeat)
+    if (const auto stop = BrennaProcessContext::current().stopBreHeartBeat)
         stop();
     if (m_currentState.load() >= State::IN_PROGRESS) {
         // The unit really began calibrating: its report goes to the object store.

@@ -7,13 +7,13 @@
 // unit waits for (the hands-off confirmation is the window's, never the process's).
 //
 // One current instance at a time: init() replaces it for every opening of the window. The
-// heart-beat goes through ProcessContext's providers (the main controller's), so this code links
-// no window.
+// heart-beat goes through BrennaProcessContext's providers (the Brenna main-window duties'), so
+// this code links no window.
 //
 // Threads: the steps run on the process's step thread and poll the live-data record every
 // 100 ms; the record is filled by the USB link's threads. "changed" is fired on the worker; a
 // stop ends every pause and live-data wait at once. The report upload runs on the shared pool.
-#include "core/process/ProcessBase.h"
+#include "core/process/brenna/BreProcessBase.h"
 #include "core/process/ProcessReportUpload.h"
 #include "core/process/brenna/brecalibration/BreCalibrationReport.h"
 #include "core/process/brenna/brecalibration/TSCalibrationError.h"
@@ -26,7 +26,7 @@
 
 namespace gantrel::core::process::brecalibration {
 
-class TSCalibration : public ProcessBase
+class TSCalibration : public BreProcessBase
 {
 public:
     // In this order: goToIdle compares positions.

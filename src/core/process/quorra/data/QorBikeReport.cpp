@@ -1,6 +1,6 @@
 #include "core/process/quorra/data/QorBikeReport.h"
 
-#include "core/process/ProcessContext.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "core/process/quorra/data/QorBikeSource.h"
 #include "core/process/quorra/data/QorReportParameterNames.h"
 #include "quorra/QuorraModule.h"
@@ -242,7 +242,7 @@ std::optional<QorBikeReport::FlashCopy> QorBikeReport::flashCopy(FlashCopyKind k
 
 QorBikeReport QorBikeReport::collectBikeData()
 {
-    const process::ProcessContext::Providers context = process::ProcessContext::current();
+    const process::QuorraProcessContext::Providers context = process::QuorraProcessContext::current();
     std::shared_ptr<QorBikeSource> source = context.qorBikeSource ? context.qorBikeSource() : nullptr;
     if (!source) {
         UnknownBike unknown;

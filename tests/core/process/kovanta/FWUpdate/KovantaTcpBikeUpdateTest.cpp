@@ -40,9 +40,9 @@ protected:
         m_system = std::make_shared<gantrel::kovanta::KovantaSystem>(
             gantrel::kovanta::KovantaSystem::Options{100ms, &m_manager, {}});
         m_system->forceSetCANInterface(m_server);
-        ProcessContext::Providers providers;
+        KovantaProcessContext::Providers providers;
         providers.kovantaSystem = [s = m_system] { return s; };
-        ProcessContext::install(providers);
+        KovantaProcessContext::install(providers);
         TcpKovantaBike::Options options;
         options.faults = faults;
         options.serialBootloaderScript = serialBootloaderScript;
@@ -59,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        ProcessContext::resetForTesting();
+        KovantaProcessContext::resetForTesting();
         m_bike.reset();
         if (m_system)
             if (auto* kic = dynamic_cast<gantrel::kovanta::KICBootloader*>(&m_system->getIntegrationCable()->getBootloader()))

@@ -7,7 +7,7 @@
 #include "core/process/FWUpdate/DeviceEvent.h"
 #include "core/process/kovanta/FWUpdate/KovantaFWUpdater.h"
 #include "core/process/kovanta/FWUpdate/KovantaFirmwareUpdateCaller.h"
-#include "core/process/ProcessContext.h"
+#include "core/process/kovanta/KovantaProcessContext.h"
 #include "kovanta/DriveUnit.h"
 #include "kovanta/KovantaSystem.h"
 #include "support/kovanta/KovantaTestEnvironment.h"
@@ -139,16 +139,16 @@ public:
         bike = std::make_unique<SimulatedKovantaBike>(toolOptions);
         system = std::make_shared<kovanta::KovantaSystem>();
         system->forceSetCANInterface(bike->toolEnd());
-        ProcessContext::Providers providers;
+        KovantaProcessContext::Providers providers;
         providers.kovantaSystem = [s = system] { return s; };
-        ProcessContext::install(providers);
+        KovantaProcessContext::install(providers);
         image.resize(2100);
         for (qsizetype i = 0; i < image.size(); ++i)
             image[i] = static_cast<char>((i * 37 + 11) & 0xFF);
     }
     ~KovantaUpdaterFixture()
     {
-        ProcessContext::resetForTesting();
+        KovantaProcessContext::resetForTesting();
         system->forceSetCANInterface(nullptr);
         bike.reset();
         system.reset();

@@ -3,7 +3,7 @@
 // applications and reports progress, results, the update log and errors.
 #include "core/process/FWUpdate/FlashablePeer.h"
 #include "core/process/quorra/FWUpdate/UpdaterFixture.h"
-#include "core/process/ProcessContext.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "quorra/QorSystem.h"
 #include "quorra/QuorraKeys.h"
 #include "quorra/VersionUtil.h"
@@ -187,15 +187,15 @@ protected:
             module->setTimings(t);
         }
         m_system->forceSetCANInterface(m_bike.toolEnd());
-        ProcessContext::Providers providers;
+        QuorraProcessContext::Providers providers;
         providers.qorSystem = [system = m_system] { return system; };
-        ProcessContext::install(providers);
+        QuorraProcessContext::install(providers);
     }
     void TearDown() override
     {
         m_peers.clear();
         m_bike.clear();
-        ProcessContext::resetForTesting();
+        QuorraProcessContext::resetForTesting();
         if (m_system)
             m_system->forceSetCANInterface(nullptr);
         m_system.reset();

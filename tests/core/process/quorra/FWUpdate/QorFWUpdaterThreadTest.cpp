@@ -1,5 +1,5 @@
 #include "core/process/quorra/FWUpdate/UpdaterFixture.h"
-#include "core/process/ProcessContext.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "quorra/QorSystem.h"
 #include "quorra/battery/Battery.h"
 #include "quorra/battery/BatteryProperty.h"
@@ -143,9 +143,9 @@ TEST_F(QorFWUpdaterThreadTest, BatteryCheckWaitsForTenPercentOrAStop)
 TEST_F(QorFWUpdaterThreadTest, RunWatchesTheBatteryUntilItEnds)
 {
     const auto system = std::make_shared<quorra::QorSystem>(true);
-    ProcessContext::Providers providers;
+    QuorraProcessContext::Providers providers;
     providers.qorSystem = [system] { return system; };
-    ProcessContext::install(providers);
+    QuorraProcessContext::install(providers);
     auto updater = makeUpdater();
     const auto bundle = std::make_shared<const quorra::FirmwareBundle>(bundleFile());
     std::atomic<int> soc{9};
@@ -184,7 +184,7 @@ TEST_F(QorFWUpdaterThreadTest, RunWatchesTheBatteryUntilItEnds)
     waiting.join();
     feeding.store(false);
     battery.join();
-    ProcessContext::resetForTesting();
+    QuorraProcessContext::resetForTesting();
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 #include "connectivity/DeviceManager.h"
 #include "connectivity/SerialDevice.h"
-#include "core/process/ProcessContext.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "core/process/quorra/data/QorBikeReport.h"
 #include "core/process/quorra/data/QuorraModulesBikeSource.h"
 #include "quorra/ModuleType.h"
@@ -128,7 +128,7 @@ protected:
     }
     void TearDown() override
     {
-        process::ProcessContext::resetForTesting();
+        process::QuorraProcessContext::resetForTesting();
         m_bike.clear();
         m_system->forceSetCANInterface(nullptr);
         m_system.reset();
@@ -263,9 +263,9 @@ TEST_F(QorBikeLiveBlockTest, LiveBikeGivesEveryRecordAndItsValues)
     setup.gearSensor = APP;
     setup.rangeExtender = APP;
     build(setup);
-    process::ProcessContext::Providers providers;
+    process::QuorraProcessContext::Providers providers;
     providers.qorBikeSource = [system = m_system] { return QuorraModulesBikeSource::fromSystem(system); };
-    process::ProcessContext::install(providers);
+    process::QuorraProcessContext::install(providers);
 
     const QorBikeReport report = QorBikeReport::collectBikeData();
 

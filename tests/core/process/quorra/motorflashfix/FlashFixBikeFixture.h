@@ -8,7 +8,7 @@
 
 #include "core/process/FWUpdate/FlashablePeer.h"
 #include "core/process/quorra/FWUpdate/UpdaterFixture.h"
-#include "core/process/ProcessContext.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "core/process/quorra/motorflashfix/LocalFlashReport.h"
 #include "quorra/QorSystem.h"
 #include "quorra/QuorraKeys.h"
@@ -147,7 +147,7 @@ protected:
             m_updater->shutDown();
         m_peer.reset();
         m_bike.reset();
-        ProcessContext::resetForTesting();
+        QuorraProcessContext::resetForTesting();
         if (m_system)
             m_system->forceSetCANInterface(nullptr);
         m_system.reset();
@@ -175,9 +175,9 @@ protected:
         ts.essentialReadDelayMs = 10;
         m_system->getTorqueSensor()->setCommandTimings(ts);
         m_system->forceSetCANInterface(m_bike->toolEnd());
-        ProcessContext::Providers providers;
+        QuorraProcessContext::Providers providers;
         providers.qorSystem = [system = m_system] { return system; };
-        ProcessContext::install(providers);
+        QuorraProcessContext::install(providers);
 
         SimulatedMotor::Options mo;
         mo.fwVersion = setup.fwVersion;

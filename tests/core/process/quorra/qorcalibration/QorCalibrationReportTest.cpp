@@ -1,5 +1,6 @@
 // The calibration log and report as JSON, read back by Python's json module.
 #include "core/process/ProcessContext.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "core/process/quorra/qorcalibration/QorCalibrationReport.h"
 #include "core/process/quorra/qorcalibration/QorTSCalibrationError.h"
 #include "quorra/torquesensor/RSN.h"
@@ -76,6 +77,7 @@ TEST(QorCalibrationReportTest, LogKeysValueFormsAndAbsentRecords)
 TEST(QorCalibrationReportTest, ReportKeepsFailuresOnlyAndLeavesOutWhatIsMissing)
 {
     gantrel::core::process::ProcessContext::resetForTesting();
+    gantrel::core::process::QuorraProcessContext::resetForTesting();
     const QorTSCalibrationError failure(QorTSCalibrationError::E::AVERAGE_RSN_HIGH);
     const ProcessError warning(3, gantrel::core::process::ProcessCode::QOR_TORQUE_CALIBRATION_BASIC, 0,
                                ProcessError::ErrorLevel::WARNING, "just a warning");

@@ -6,7 +6,7 @@
 #include "support/core/ShortCalibrationSettings.h"
 
 #include "core/process/quorra/qorcalibration/FakeZeroOffsetSensor.h"
-#include "core/process/ProcessContext.h"
+#include "core/process/quorra/QuorraProcessContext.h"
 #include "quorra/QorSystem.h"
 #include "quorra/QuorraKeys.h"
 #include "quorra/battery/Battery.h"
@@ -106,7 +106,7 @@ protected:
             instance->shutDown();
         }
         m_bike.reset();
-        ProcessContext::resetForTesting();
+        QuorraProcessContext::resetForTesting();
         if (m_system)
             m_system->forceSetCANInterface(nullptr);
         m_system.reset();
@@ -134,9 +134,9 @@ protected:
             t.singleReadTimeoutMs = 100;
             module->setTimings(t);
         }
-        ProcessContext::Providers providers;
+        QuorraProcessContext::Providers providers;
         providers.qorSystem = [system = m_system] { return system; };
-        ProcessContext::install(providers);
+        QuorraProcessContext::install(providers);
 
         SimulatedMotor::Options mo;
         mo.heartBeatPeriod = milliseconds(30);

@@ -1,0 +1,42 @@
+#pragma once
+// What the Quorra processes read of the application: the Quorra system and the bike report's
+// view of it, installed by the Quorra main-window duties so that process code never links the
+// windows. Each provider may be empty: then its value is absent, as without a Quorra family.
+// Providers run on the caller's thread and must be thread-safe.
+#include <functional>
+#include <memory>
+
+namespace gantrel::quorra { class QorSystem; }
+namespace gantrel::core::data { class QorBikeSource; }
+
+namespace gantrel::core::process {
+
+template <class Providers>
+class ProvidersSlot;
+
+class QuorraProcessContext
+{
+public:
+    struct Providers
+    {
+        // The Quorra system (made on first use).
+        std::function<std::shared_ptr<quorra::QorSystem>()> qorSystem;
+        // The live Quorra bike as the bike report reads it. Without it every module counts as
+        // never heard of.
+        std::function<std::shared_ptr<data::QorBikeSource>()> qorBikeSource;
+    };
+
+    QuorraProcessContext() = delete;
+
+    // Replaces the installed providers.
+    static void install(Providers providers);
+    // A copy of the installed providers (empty ones before install).
+    static Providers current();
+    // Tests: back to nothing installed.
+    static void resetForTesting();
+
+private:
+    static ProvidersSlot<Providers>& slot();
+};
+
+} // namespace gantrel::core::process
