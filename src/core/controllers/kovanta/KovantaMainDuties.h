@@ -24,7 +24,7 @@ public:
     void watchSystem() override;
     void fillDeviceRefs(DeviceRefs& refs) override;
     void addProcessProviders(process::ProcessContext::Providers& providers) override;
-    void prepareCanSetup(CanSetupController& setup) override;
+    std::optional<CanSetupRow> canSetupRow() override;
 
 private:
     MainController& m_main;
