@@ -60,7 +60,7 @@ QString text(const CanSetupRow::Text &t)
     return text(t.key, t.english);
 }
 
-// The row's key with its first letter in lower case ("Quorra" -> "quorra").
+// The row's key with its first letter in lower case ("Bus" -> "bus").
 QString lowerFirst(const QString &key)
 {
     return key.isEmpty() ? key : key.front().toLower() + key.mid(1);

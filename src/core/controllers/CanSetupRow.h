@@ -32,7 +32,7 @@ struct CanSetupRow
     // Names the row's controls: "<key>CanCombo" (first letter in lower case), "set<Key>Can",
     // "create<Key>VCANInterface" and "create<Key>TCPSimulatorCANInterface".
     QString key;
-    connectivity::CanConfig config = connectivity::CanConfig::QUORRA_BRENNA;
+    connectivity::CanConfig config = connectivity::CanConfig::NOT_DEFINED;
     Text title;   // the row's label
     Text bus;     // the bus on the creation buttons and in the TCP simulator's messages
     Text bound;   // after a SET; %1 is the interface
