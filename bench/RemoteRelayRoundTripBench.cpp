@@ -48,6 +48,7 @@
 #include "connectivity/remote/ParasiteCAN.h"
 #include "core/remote/RemoteCustomerAuthenticator.h"
 #include "core/remote/Util.h"
+#include "core/remote/quorra/QuorraRemoteBike.h"
 #include "quorra/QorSystem.h"
 #include "quorra/display/Display.h"
 #include "quorra/display/NordicBootloader.h"
@@ -388,8 +389,7 @@ public:
         s.clientPassword = pki().clientContainerPassword().toUtf8();
         s.trustedCertificatePem = readFile(pki().service().cert);
         RemoteCustomerAuthenticator::Wiring w;
-        w.system = m_system;
-        w.bootloader = bootloader;
+        w.bike = gantrel::core::remote::QuorraRemoteBike::of(m_system);
         w.canManager = m_manager.get();
         w.deviceManager = &gantrel::connectivity::DeviceManager::getInstance();
         w.role = gantrel::core::auth::AuthRoles::VELKO_SERVICE;

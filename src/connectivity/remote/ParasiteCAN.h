@@ -1,6 +1,6 @@
 #pragma once
 // A CAN interface put in front of the real one for remote support. Relay mode off: transparent,
-// the local users (the Quorra modules) hear the bus and write to it through the relay. Relay
+// the local users (the bike's modules) hear the bus and write to it through the relay. Relay
 // mode on: the bus belongs to the remote peer; local writes are refused, received frames of the
 // ids the peer listens to go to the owner, everything else is dropped. Only the owner may bind
 // a host, change the mode or write for the peer; calls by anyone else change nothing.
@@ -67,7 +67,7 @@ public:
     CANInterfaceType getCanType() const override;
     CanConfig getCurrentCanConfig() const override { return m_config; }
     // The host's answer; without a host, whether it is the relay's own configuration, so that the
-    // Quorra system binds to a relay that waits for its first interface.
+    // bike's system binds to a relay that waits for its first interface.
     bool supportsConfig(CanConfig config) const override;
 
     // CANMessageListener: every frame the host hands over, received or sent.

@@ -19,6 +19,9 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace gantrel::core::controllers {
 
 namespace {
@@ -52,9 +55,19 @@ QPushButton *pushButton(QWidget *parent, const QString &text, const QString &nam
     return b;
 }
 
-// A pane with the notice, then "Create ... for: " with the two configuration buttons.
-QWidget *creationPane(QWidget *parent, const QString &name, const QString &notice, const QString &rowText,
-                      const QString &quorraName, const QString &kovantaName)
+QString text(const CanSetupRow::Text &t)
+{
+    return text(t.key, t.english);
+}
+
+// The row's key with its first letter in lower case ("Bus" -> "bus").
+QString lowerFirst(const QString &key)
+{
+    return key.isEmpty() ? key : key.front().toLower() + key.mid(1);
+}
+
+// A pane with the notice, then "Create ... for: " with a row of its own for the buttons.
+QWidget *creationPane(QWidget *parent, const QString &name, const QString &notice, const QString &rowText, QWidget **buttons)
 {
     auto *pane = new QWidget(parent);
     pane->setObjectName(name);
@@ -63,9 +76,8 @@ QWidget *creationPane(QWidget *parent, const QString &name, const QString &notic
     auto *row = new QWidget(pane);
     new QHBoxLayout(row);
     label(row, rowText);
-    pushButton(row, text("quorra_btn", "Quorra/Brenna"), quorraName);
-    pushButton(row, text("kovanta_btn", "Kovanta"), kovantaName);
     pane->layout()->addWidget(row);
+    *buttons = row;
     return pane;
 }
 
@@ -87,14 +99,46 @@ void CanSetupController::BusConsumer::postRefresh()
         Qt::QueuedConnection);
 }
 
-CanSetupController::CanSetupController(QuorraSystemSource quorraSystem, connectivity::CANManager *manager, QObject *parent,
+CanSetupController::CanSetupController(std::vector<CanSetupRow> rows, connectivity::CANManager *manager, QObject *parent,
                                        BackgroundRunner runInBackground)
     : QObject(parent)
-    , m_quorraSystem(std::move(quorraSystem))
     , m_manager(manager)
     , m_runInBackground(std::move(runInBackground))
 {
+    for (auto &row : rows)
+        m_rows.push_back(Row{std::move(row), {}, {}, {}, {}, {}, {}});
     m_ownerSlot->owner = this;
+    m_consumers = makeConsumers(m_rows, m_ownerSlot);
+}
+
+std::shared_ptr<CanSetupController::Consumers> CanSetupController::makeConsumers(const std::vector<Row> &rows,
+                                                                                 const std::shared_ptr<OwnerSlot> &owner)
+{
+    auto consumers = std::make_shared<Consumers>();
+    std::vector<CanConfig> configs;
+    for (const Row &row : rows)
+        if (std::find(configs.begin(), configs.end(), row.row.config) == configs.end()) {
+            configs.push_back(row.row.config);
+            consumers->all.push_back(std::make_unique<BusConsumer>(owner, row.row.config));
+        }
+    return consumers;
+}
+
+CanSetupController::Row *CanSetupController::findRow(const QString &key)
+{
+    const auto it = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row &row) { return row.row.key == key; });
+    return it == m_rows.end() ? nullptr : &*it;
+}
+
+const CanSetupController::Row *CanSetupController::findRow(const QString &key) const
+{
+    return const_cast<CanSetupController *>(this)->findRow(key);
+}
+
+QComboBox *CanSetupController::canCombo(const QString &rowKey) const
+{
+    const Row *row = findRow(rowKey);
+    return row ? row->combo.data() : nullptr;
 }
 
 CanSetupController::~CanSetupController()
@@ -110,8 +154,8 @@ CanSetupController::~CanSetupController()
     auto job = [registry = &manager(), consumers = m_consumers, registration = m_registration] {
         try {
             registration.wait();
-            registry->removeListener(&consumers->quorra);
-            registry->removeListener(&consumers->kovanta);
+            for (const auto &consumer : consumers->all)
+                registry->removeListener(consumer.get());
         } catch (const std::exception &e) {
             utility::OutputConsole::error(QStringLiteral("CAN set-up failed: ") + QString::fromUtf8(e.what()));
         }
@@ -174,8 +218,8 @@ void CanSetupController::setupCanConfigurationLogic()
     auto job = [registry = &manager(), consumers = m_consumers, done] {
         try {
             // No types: every interface type the system supports.
-            registry->addListener(&consumers->quorra);
-            registry->addListener(&consumers->kovanta);
+            for (const auto &consumer : consumers->all)
+                registry->addListener(consumer.get());
         } catch (const std::exception &e) {
             utility::OutputConsole::error(QStringLiteral("CAN set-up failed: ") + QString::fromUtf8(e.what()));
         }
@@ -204,35 +248,38 @@ void CanSetupController::buildInto(QWidget *box, std::function<void()> close)
     m_availableCANStack = new QWidget(m_canStack);
     m_availableCANStack->setObjectName(QStringLiteral("availableCANStack"));
     auto *grid = new QGridLayout(m_availableCANStack);
-    grid->addWidget(new QLabel(text("quorra_can", "Quorra CAN Interface"), m_availableCANStack), 0, 0);
-    m_quorraCanCombo = new QComboBox(m_availableCANStack);
-    m_quorraCanCombo->setObjectName(QStringLiteral("quorraCanCombo"));
-    grid->addWidget(m_quorraCanCombo, 0, 1);
-    auto *setQuorra = new QPushButton(text("set_btn", "SET"), m_availableCANStack);
-    setQuorra->setObjectName(QStringLiteral("setQuorraCan"));
-    grid->addWidget(setQuorra, 0, 2);
-    grid->addWidget(new QLabel(text("kovanta_can", "Kovanta CAN Interface"), m_availableCANStack), 1, 0);
-    m_kovantaCanCombo = new QComboBox(m_availableCANStack);
-    m_kovantaCanCombo->setObjectName(QStringLiteral("kovantaCanCombo"));
-    grid->addWidget(m_kovantaCanCombo, 1, 1);
-    auto *setKovanta = new QPushButton(text("set_btn", "SET"), m_availableCANStack);
-    setKovanta->setObjectName(QStringLiteral("setKovantaCan"));
-    grid->addWidget(setKovanta, 1, 2);
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        Row &row = m_rows[i];
+        const int line = static_cast<int>(i);
+        const QString key = row.row.key;
+        row.title = new QLabel(text(row.row.title), m_availableCANStack);
+        grid->addWidget(row.title, line, 0);
+        row.combo = new QComboBox(m_availableCANStack);
+        row.combo->setObjectName(lowerFirst(key) + QStringLiteral("CanCombo"));
+        grid->addWidget(row.combo, line, 1);
+        row.set = new QPushButton(text("set_btn", "SET"), m_availableCANStack);
+        row.set->setObjectName(QStringLiteral("set") + key + QStringLiteral("Can"));
+        grid->addWidget(row.set, line, 2);
+        connect(row.set, &QPushButton::clicked, this, [this, key] { setCan(key); });
+    }
     m_canStack->addWidget(m_noAvailableCANStack);
     m_canStack->addWidget(m_availableCANStack);
     layout->insertWidget(1, m_canStack);
-    connect(setQuorra, &QPushButton::clicked, this, &CanSetupController::setQuorraCan);
-    connect(setKovanta, &QPushButton::clicked, this, &CanSetupController::setKovantaCan);
 
     // The virtual SocketCAN section exists on Linux only (the dialog removes it elsewhere).
     if (vCan) {
         m_vCanPanes = new QStackedWidget(vCan);
         m_availableVCANStack = new QWidget(m_vCanPanes);
         m_availableVCANStack->setObjectName(QStringLiteral("availableVCANStack"));
+        QWidget *buttons = nullptr;
         m_noAvailableVCANStack = creationPane(
             m_vCanPanes, QStringLiteral("noAvailableVCANStack"), text("no_vcan", "NO VIRTUAL CAN INTERFACE CREATED"),
-            text("create_vcan", "Create Virtual Can Interface for:") + QLatin1Char(' '), QStringLiteral("createQuorraVCANInterface"),
-            QStringLiteral("createKovantaVCANInterface"));
+            text("create_vcan", "Create Virtual Can Interface for:") + QLatin1Char(' '), &buttons);
+        for (Row &row : m_rows) {
+            const QString key = row.row.key;
+            row.createVirtual = pushButton(buttons, text(row.row.bus), QStringLiteral("create") + key + QStringLiteral("VCANInterface"));
+            connect(row.createVirtual, &QPushButton::clicked, this, [this, key] { createVirtualCan(key); });
+        }
         // The notice is about virtual SocketCAN interfaces only: with a system bound to a TCP
         // simulator, a line under it says so, so that no one reads it as "nothing is set up".
         m_vCanInUseNote = new QLabel(m_noAvailableVCANStack);
@@ -243,27 +290,24 @@ void CanSetupController::buildInto(QWidget *box, std::function<void()> close)
         m_vCanPanes->addWidget(m_availableVCANStack);
         m_vCanPanes->addWidget(m_noAvailableVCANStack);
         vCan->layout()->addWidget(m_vCanPanes);
-        connect(m_noAvailableVCANStack->findChild<QPushButton *>(QStringLiteral("createQuorraVCANInterface")),
-                &QPushButton::clicked, this, &CanSetupController::createQuorraVCANInterface);
-        connect(m_noAvailableVCANStack->findChild<QPushButton *>(QStringLiteral("createKovantaVCANInterface")),
-                &QPushButton::clicked, this, &CanSetupController::createKovantaVCANInterface);
     }
 
     m_tcpCanPanes = new QStackedWidget(box);
     m_tcpCanPanes->setObjectName(QStringLiteral("tcpCANStack"));
     m_availableTCPCANStack = new QWidget(m_tcpCanPanes);
     m_availableTCPCANStack->setObjectName(QStringLiteral("availableTCPCANStack"));
+    QWidget *tcpButtons = nullptr;
     m_noAvailableTCPCANStack = creationPane(
         m_tcpCanPanes, QStringLiteral("noAvailableTCPCANStack"), text("no_tcp", "NO TCP SIMULATOR CAN INTERFACE CREATED"),
-        text("create_tcp", "Create TCP Simulator Can Interface for:") + QLatin1Char(' '),
-        QStringLiteral("createQuorraTCPSimulatorCANInterface"), QStringLiteral("createKovantaTCPSimulatorCANInterface"));
+        text("create_tcp", "Create TCP Simulator Can Interface for:") + QLatin1Char(' '), &tcpButtons);
+    for (Row &row : m_rows) {
+        const QString key = row.row.key;
+        row.createTcp = pushButton(tcpButtons, text(row.row.bus), QStringLiteral("create") + key + QStringLiteral("TCPSimulatorCANInterface"));
+        connect(row.createTcp, &QPushButton::clicked, this, [this, key] { createTcpSimulator(key); });
+    }
     m_tcpCanPanes->addWidget(m_availableTCPCANStack);
     m_tcpCanPanes->addWidget(m_noAvailableTCPCANStack);
     layout->addWidget(m_tcpCanPanes);
-    connect(m_noAvailableTCPCANStack->findChild<QPushButton *>(QStringLiteral("createQuorraTCPSimulatorCANInterface")),
-            &QPushButton::clicked, this, &CanSetupController::createQuorraTCPSimulatorCANInterface);
-    connect(m_noAvailableTCPCANStack->findChild<QPushButton *>(QStringLiteral("createKovantaTCPSimulatorCANInterface")),
-            &QPushButton::clicked, this, &CanSetupController::createKovantaTCPSimulatorCANInterface);
 
     // What the last set-up did: the simulator's port, the interface a SET bound.
     m_statusLabel = new QLabel(box);
@@ -278,6 +322,23 @@ void CanSetupController::buildInto(QWidget *box, std::function<void()> close)
     auto *closeButton = pushButton(bar, text("close_btn", "CLOSE"), QStringLiteral("closeCANSetup"));
     layout->addWidget(bar);
     connect(closeButton, &QPushButton::clicked, this, &CanSetupController::closeCANSetup);
+    showRowsForRole();
+}
+
+void CanSetupController::setRole(std::optional<auth::AuthRoles> role)
+{
+    m_role = role;
+    showRowsForRole();
+}
+
+void CanSetupController::showRowsForRole()
+{
+    for (Row &row : m_rows) {
+        const bool seen = m_role && row.row.seenBy && row.row.seenBy(*m_role);
+        for (QWidget *control : std::initializer_list<QWidget *>{row.title, row.combo, row.set, row.createVirtual, row.createTcp})
+            if (control)
+                control->setVisible(seen);
+    }
 }
 
 void CanSetupController::reloadCanDevices()
@@ -285,17 +346,11 @@ void CanSetupController::reloadCanDevices()
     if (!m_canStack)
         return;
     const auto all = manager().getAllInterfaces();
-    std::vector<std::shared_ptr<connectivity::CANif>> quorra;
-    std::vector<std::shared_ptr<connectivity::CANif>> kovanta;
     bool virtualSocketCan = false;
     bool tcpSimulator = false;
     for (const auto &interface : all) {
         if (!interface)
             continue;
-        if (interface->supportsConfig(CanConfig::QUORRA_BRENNA))
-            quorra.push_back(interface);
-        if (m_kovantaSystem && interface->supportsConfig(CanConfig::KOVANTA))
-            kovanta.push_back(interface);
         virtualSocketCan = virtualSocketCan || interface->getCanType() == CANInterfaceType::VIRTUAL_SOCKET_CAN;
         tcpSimulator = tcpSimulator || interface->getCanType() == CANInterfaceType::TCP_SIMULATOR;
     }
@@ -304,28 +359,29 @@ void CanSetupController::reloadCanDevices()
         m_vCanPanes->setCurrentWidget(virtualSocketCan ? m_availableVCANStack.data() : m_noAvailableVCANStack.data());
     m_tcpCanPanes->setCurrentWidget(tcpSimulator ? m_availableTCPCANStack.data() : m_noAvailableTCPCANStack.data());
 
-    m_quorraCanCombo->clear();
-    m_quorraItems = quorra;
-    for (const auto &interface : m_quorraItems)
-        m_quorraCanCombo->addItem(QString::fromStdString(interface->toString()));
-    const auto system = m_quorraSystem ? m_quorraSystem() : nullptr;
-    const auto bound = system ? system->getCANIf() : nullptr;
-    const auto it = std::find(m_quorraItems.begin(), m_quorraItems.end(), bound);
-    m_quorraCanCombo->setCurrentIndex(bound && it != m_quorraItems.end() ? int(it - m_quorraItems.begin()) : -1);
-
-    m_kovantaCanCombo->clear();
-    m_kovantaItems = kovanta;
-    for (const auto &interface : m_kovantaItems)
-        m_kovantaCanCombo->addItem(QString::fromStdString(interface->toString()));
-    m_kovantaCanCombo->setEnabled(static_cast<bool>(m_kovantaSystem));
-    const auto kovantaSystem = m_kovantaSystem ? m_kovantaSystem(false) : nullptr;
-    const auto kovantaBound = kovantaSystem ? kovantaSystem->getCANIf() : nullptr;
-    const auto k = std::find(m_kovantaItems.begin(), m_kovantaItems.end(), kovantaBound);
-    m_kovantaCanCombo->setCurrentIndex(kovantaBound && k != m_kovantaItems.end() ? int(k - m_kovantaItems.begin()) : -1);
+    // Each row lists the interfaces that can run its bus, with the one its system is bound to
+    // chosen; a row without a system lists nothing.
+    std::vector<std::shared_ptr<connectivity::CANif>> boundInterfaces;
+    for (Row &row : m_rows) {
+        row.items.clear();
+        if (row.row.system)
+            for (const auto &interface : all)
+                if (interface && interface->supportsConfig(row.row.config))
+                    row.items.push_back(interface);
+        row.combo->clear();
+        for (const auto &interface : row.items)
+            row.combo->addItem(QString::fromStdString(interface->toString()));
+        row.combo->setEnabled(static_cast<bool>(row.row.system));
+        const auto system = row.row.system ? row.row.system(false) : nullptr;
+        const auto bound = system ? system->getCANIf() : nullptr;
+        const auto it = std::find(row.items.begin(), row.items.end(), bound);
+        row.combo->setCurrentIndex(bound && it != row.items.end() ? int(it - row.items.begin()) : -1);
+        boundInterfaces.push_back(bound);
+    }
 
     if (m_vCanInUseNote) {
         QStringList inUse;
-        for (const auto &interface : {bound, kovantaBound})
+        for (const auto &interface : boundInterfaces)
             if (interface && interface->getCanType() == CANInterfaceType::TCP_SIMULATOR) {
                 const QString name = QString::fromStdString(interface->toString());
                 if (!inUse.contains(name))
@@ -338,68 +394,33 @@ void CanSetupController::reloadCanDevices()
     }
 }
 
-void CanSetupController::setQuorraSystemSource(QuorraSystemSource source)
+void CanSetupController::setCan(const QString &rowKey)
 {
-    m_quorraSystem = std::move(source);
-    reloadCanDevices();
-}
-
-void CanSetupController::setKovantaSystemSource(KovantaSystemSource source)
-{
-    m_kovantaSystem = std::move(source);
-    reloadCanDevices();
-}
-
-void CanSetupController::setKovantaCan()
-{
-    if (!m_kovantaSystem)
+    Row *row = findRow(rowKey);
+    if (!row || !row->row.system)
         return;
-    const int index = m_kovantaCanCombo ? m_kovantaCanCombo->currentIndex() : -1;
-    if (index < 0 || index >= static_cast<int>(m_kovantaItems.size())) {
+    const int index = row->combo ? row->combo->currentIndex() : -1;
+    if (index < 0 || index >= static_cast<int>(row->items.size())) {
         reloadCanDevices();
         return;
     }
-    const auto interface = m_kovantaItems[static_cast<std::size_t>(index)];
-    const KovantaSystemSource source = m_kovantaSystem;
+    const auto interface = row->items[static_cast<std::size_t>(index)];
+    const CanSetupRow::SystemSource source = row->row.system;
+    // The system made already is taken here; one not made yet is made in the background, since
+    // its first use may register with the registry, which scans for interfaces.
+    const auto made = source(false);
     auto *registry = &manager();
+    const CanConfig config = row->row.config;
     const QString name = QString::fromStdString(interface->toString());
-    const QString bound = text("kovanta_bound", "The Kovanta system is now bound to %1").arg(name);
-    const QString refused =
-        text("kovanta_not_bound", "%1 could not be set up for the Kovanta bus; the Kovanta system keeps its interface").arg(name);
-    // The system is made (or taken) in the background too: its first use may register with the
-    // registry, which scans for interfaces.
-    runSetUp([interface, source, registry, bound, refused] {
-        const bool ready = interface->getCurrentCanConfig() == CanConfig::KOVANTA
-                           || registry->switchCanConfig(interface, CanConfig::KOVANTA);
-        const auto system = ready ? source(true) : nullptr;
+    const QString bound = text(row->row.bound).arg(name);
+    const QString refused = text(row->row.refused).arg(name);
+    runSetUp([interface, source, made, registry, config, bound, refused] {
+        const bool ready = interface->getCurrentCanConfig() == config || registry->switchCanConfig(interface, config);
+        const auto system = !ready ? nullptr : made ? made : source(true);
         if (!system)
             return refused;
         system->forceSetCANInterface(interface);
         return system->getCANIf() == interface ? bound : refused;
-    });
-}
-
-void CanSetupController::setQuorraCan()
-{
-    const int index = m_quorraCanCombo ? m_quorraCanCombo->currentIndex() : -1;
-    if (index < 0 || index >= static_cast<int>(m_quorraItems.size())) {
-        reloadCanDevices();
-        return;
-    }
-    const auto interface = m_quorraItems[static_cast<std::size_t>(index)];
-    const auto system = m_quorraSystem ? m_quorraSystem() : nullptr;
-    auto *registry = &manager();
-    const QString name = QString::fromStdString(interface->toString());
-    const QString bound = text("bound", "The Quorra system is now bound to %1").arg(name);
-    const QString refused = text("not_bound", "%1 could not be set up for the Quorra bus; the Quorra system keeps its interface")
-                                .arg(name);
-    runSetUp([interface, system, registry, bound, refused] {
-        const bool ready = interface->getCurrentCanConfig() == CanConfig::QUORRA_BRENNA
-                           || registry->switchCanConfig(interface, CanConfig::QUORRA_BRENNA);
-        if (!ready || !system)
-            return refused;
-        system->forceSetCANInterface(interface);
-        return bound;
     });
 }
 
@@ -409,40 +430,30 @@ void CanSetupController::closeCANSetup()
         m_close();
 }
 
-void CanSetupController::createQuorraVCANInterface()
+void CanSetupController::createVirtualCan(const QString &rowKey)
 {
-    createVirtualCan(CanConfig::QUORRA_BRENNA);
-}
-void CanSetupController::createKovantaVCANInterface()
-{
-    createVirtualCan(CanConfig::KOVANTA);
-}
-
-void CanSetupController::createVirtualCan(CanConfig config)
-{
+    const Row *row = findRow(rowKey);
+    if (!row)
+        return;
     // The registry announces a new interface itself; a failure is told with its reason.
     const QString failed = text("vcan_failed", "The virtual CAN interface vcan0 could not be created: %1");
-    runSetUp([registry = &manager(), config, failed] {
+    runSetUp([registry = &manager(), config = row->row.config, failed] {
         const auto problem = registry->createVirtualCanInterface(config);
         return problem ? failed.arg(QString::fromStdString(*problem)) : QString();
     });
 }
-void CanSetupController::createQuorraTCPSimulatorCANInterface()
-{
-    createTcpSimulator(CanConfig::QUORRA_BRENNA, text("quorra_btn", "Quorra/Brenna"));
-}
-void CanSetupController::createKovantaTCPSimulatorCANInterface()
-{
-    createTcpSimulator(CanConfig::KOVANTA, text("kovanta_btn", "Kovanta"));
-}
 
-void CanSetupController::createTcpSimulator(CanConfig config, const QString &family)
+void CanSetupController::createTcpSimulator(const QString &rowKey)
 {
+    const Row *row = findRow(rowKey);
+    if (!row)
+        return;
+    const QString bus = text(row->row.bus);
     const QString listening = text("tcp_listening", "The TCP simulator for %1 listens on port %2");
-    const QString failed = text("tcp_failed", "The TCP simulator for %1 could not be started").arg(family);
-    runSetUp([registry = &manager(), config, family, listening, failed] {
+    const QString failed = text("tcp_failed", "The TCP simulator for %1 could not be started").arg(bus);
+    runSetUp([registry = &manager(), config = row->row.config, bus, listening, failed] {
         const auto port = registry->createVirtualTCPCanInterface(config);
-        return port ? listening.arg(family).arg(*port) : failed;
+        return port ? listening.arg(bus).arg(*port) : failed;
     });
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The main window's CAN set-up dialog for the maker's own roles: which CAN interfaces exist,
-// binding the system of each bus configuration to one of them (the Quorra/Brenna bus row's and
-// the Kovanta bus row's, each given by its family's main-window duties), and creating a virtual
-// SocketCAN or TCP simulator interface for either bus configuration. Two CAN-interface
-// consumers (one per bus configuration) keep the dialog current; they only post a refresh and
-// never bind anything.
+// binding the system of each bus row to one of them (the rows are the installed families',
+// handed in by their main-window duties, in the families' order), and creating a virtual
+// SocketCAN or TCP simulator interface for the bus configuration of any row. One CAN-interface
+// consumer per bus configuration of the rows keeps the dialog current; the consumers only post
+// a refresh and never bind anything.
 //
 // UI thread, except the consumers' callbacks, which arrive on the registry's threads and only
 // post the refresh. Binding, switching a bus configuration and creating interfaces run system
@@ -12,6 +12,8 @@
 // the dialog refreshes when each has ended.
 #include "connectivity/CANInterfaceConsumer.h"
 #include "connectivity/CanConfig.h"
+#include "core/auth/AuthRoles.h"
+#include "core/controllers/CanSetupRow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,15 +22,16 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QWidget;
 
 namespace gantrel::connectivity {
-class BoundCanUser;
 class CANManager;
 class CANif;
 }
@@ -39,21 +42,15 @@ class CanSetupController : public QObject
 {
     Q_OBJECT
 public:
-    // The Quorra/Brenna bus row's system, taken on the UI thread (made on first use).
-    using QuorraSystemSource = std::function<std::shared_ptr<connectivity::BoundCanUser>()>;
-    // The Kovanta bus row's system: made on first use when `create` is set (off the UI thread,
-    // since its registration scans for interfaces), else the one made already or nullptr.
-    using KovantaSystemSource = std::function<std::shared_ptr<connectivity::BoundCanUser>(bool create)>;
     // Runs a job off the UI thread (empty: the shared pool).
     using BackgroundRunner = std::function<void(std::function<void()>)>;
 
-    // quorraSystem: the Quorra/Brenna bus row's system (empty: none until setQuorraSystemSource);
-    // manager: the registry (nullptr: the process-wide one).
-    CanSetupController(QuorraSystemSource quorraSystem, connectivity::CANManager *manager = nullptr, QObject *parent = nullptr,
+    // rows: the bus rows, in the order shown; manager: the registry (nullptr: the process-wide one).
+    CanSetupController(std::vector<CanSetupRow> rows, connectivity::CANManager *manager = nullptr, QObject *parent = nullptr,
                        BackgroundRunner runInBackground = {});
     ~CanSetupController() override;
 
-    // Registers the two consumers once, in the background (registering scans for virtual
+    // Registers the consumers once, in the background (registering scans for virtual
     // interfaces, which may run system commands); their first refreshes follow from there.
     void setupCanConfigurationLogic();
     bool consumersRegistered() const { return m_registered; }
@@ -63,26 +60,21 @@ public:
     void buildInto(QWidget *box, std::function<void()> close);
 
     void reloadCanDevices();
-    // The Quorra/Brenna bus row's system; without one SET on that row binds nothing.
-    void setQuorraSystemSource(QuorraSystemSource source);
-    void setQuorraCan();
-    // With a source (the edition lists the Kovanta family) the Kovanta row offers the
-    // interfaces that can run the Kovanta bus and SET binds the Kovanta system; without one the
-    // row stays empty and SET does nothing.
-    void setKovantaSystemSource(KovantaSystemSource source);
-    void setKovantaCan();
+    // The user's role (none: no user): the rows it does not see are hidden.
+    void setRole(std::optional<auth::AuthRoles> role);
+    // The row's SET: binds the row's system to the interface chosen in its list. A row without
+    // a system, or with nothing chosen, binds nothing.
+    void setCan(const QString &rowKey);
     void closeCANSetup();
-    void createQuorraVCANInterface();
-    void createKovantaVCANInterface();
-    void createQuorraTCPSimulatorCANInterface();
-    void createKovantaTCPSimulatorCANInterface();
+    // The creation buttons: an interface for the bus configuration of the row.
+    void createVirtualCan(const QString &rowKey);
+    void createTcpSimulator(const QString &rowKey);
 
     // Whether a set-up job runs now (further clicks are ignored until it ends).
     bool setUpRunning() const { return m_setUpRunning; }
 
-    // The dialog's controls (null before buildInto).
-    QComboBox *quorraCanCombo() const { return m_quorraCanCombo; }
-    QComboBox *kovantaCanCombo() const { return m_kovantaCanCombo; }
+    // The dialog's controls (null before buildInto, or for a key no row has).
+    QComboBox *canCombo(const QString &rowKey) const;
     QStackedWidget *canStack() const { return m_canStack; }
     QStackedWidget *vCanPanes() const { return m_vCanPanes; }
     QStackedWidget *tcpCanPanes() const { return m_tcpCanPanes; }
@@ -113,14 +105,21 @@ private:
         const std::shared_ptr<OwnerSlot> m_owner;
         const connectivity::CanConfig m_config;
     };
+    // One consumer for each bus configuration of the rows.
     struct Consumers
     {
-        explicit Consumers(const std::shared_ptr<OwnerSlot> &owner)
-            : quorra(owner, connectivity::CanConfig::QUORRA_BRENNA), kovanta(owner, connectivity::CanConfig::KOVANTA)
-        {
-        }
-        BusConsumer quorra;
-        BusConsumer kovanta;
+        std::vector<std::unique_ptr<BusConsumer>> all;
+    };
+    // A row and its controls.
+    struct Row
+    {
+        CanSetupRow row;
+        QPointer<QLabel> title;
+        QPointer<QComboBox> combo;
+        QPointer<QPushButton> set;
+        QPointer<QPushButton> createVirtual; // null without the virtual SocketCAN section
+        QPointer<QPushButton> createTcp;
+        std::vector<std::shared_ptr<connectivity::CANif>> items; // the list's interfaces, in order
     };
 
     void runInBackground(std::function<void()> job) const;
@@ -129,22 +128,22 @@ private:
     // The job runs off the UI thread; the text it returns (none: nothing to tell) is shown in the
     // dialog's status line and printed, once the job is done.
     void runSetUp(std::function<QString()> job);
-    void createTcpSimulator(connectivity::CanConfig config, const QString& family);
-    void createVirtualCan(connectivity::CanConfig config);
+    Row *findRow(const QString &key);
+    const Row *findRow(const QString &key) const;
+    void showRowsForRole();
+    static std::shared_ptr<Consumers> makeConsumers(const std::vector<Row> &rows, const std::shared_ptr<OwnerSlot> &owner);
 
-    QuorraSystemSource m_quorraSystem; // UI thread
-    KovantaSystemSource m_kovantaSystem; // UI thread
+    std::vector<Row> m_rows; // UI thread
+    std::optional<auth::AuthRoles> m_role;
     connectivity::CANManager *const m_manager;
     const std::shared_ptr<OwnerSlot> m_ownerSlot = std::make_shared<OwnerSlot>();
-    const std::shared_ptr<Consumers> m_consumers = std::make_shared<Consumers>(m_ownerSlot);
+    std::shared_ptr<Consumers> m_consumers; // made by the constructor
     bool m_registered = false;
     const BackgroundRunner m_runInBackground;
-    std::shared_future<void> m_registration; // ends when both consumers are registered
+    std::shared_future<void> m_registration; // ends when every consumer is registered
     bool m_setUpRunning = false; // UI thread
     std::function<void()> m_close;
 
-    QPointer<QComboBox> m_quorraCanCombo;
-    QPointer<QComboBox> m_kovantaCanCombo;
     QPointer<QLabel> m_statusLabel;
     QPointer<QStackedWidget> m_canStack;
     QPointer<QWidget> m_noAvailableCANStack;
@@ -157,8 +156,6 @@ private:
     QPointer<QStackedWidget> m_tcpCanPanes;
     QPointer<QWidget> m_availableTCPCANStack;
     QPointer<QWidget> m_noAvailableTCPCANStack;
-    std::vector<std::shared_ptr<connectivity::CANif>> m_quorraItems; // the combo's interfaces, in order
-    std::vector<std::shared_ptr<connectivity::CANif>> m_kovantaItems;
 };
 
 } // namespace gantrel::core::controllers

@@ -776,15 +776,19 @@ void MainController::handleUserChange(const std::optional<auth::User>& user)
     // Only the maker's own roles have the CAN set-up, and only they register its consumers.
     if (role && auth::isInternal(*role))
         setupCanConfigurationLogic();
+    if (m_canSetup)
+        m_canSetup->setRole(role ? std::optional(*role) : std::nullopt);
 }
 
 CanSetupController* MainController::canSetup()
 {
     if (!m_canSetup)
     {
-        m_canSetup = new CanSetupController({}, nullptr, this);
+        std::vector<CanSetupRow> rows;
         for (const auto& duties : m_duties)
-            duties->prepareCanSetup(*m_canSetup);
+            if (auto row = duties->canSetupRow())
+                rows.push_back(std::move(*row));
+        m_canSetup = new CanSetupController(std::move(rows), nullptr, this);
     }
     return m_canSetup;
 }

@@ -224,6 +224,15 @@ public:
             duties->fillDeviceRefs(refs);
     }
 
+    // The bike remote support hands to the supporter: the first family's that offers one.
+    std::optional<remote::RemoteBike> remoteSupportBike() const
+    {
+        for (const auto& duties : m_duties)
+            if (auto bike = duties->remoteSupportBike())
+                return bike;
+        return std::nullopt;
+    }
+
     // ---- CAN set-up dialog (the maker's own roles) ------------------------------------------
     CanSetupController* canSetup();
     void setupCanConfigurationLogic() { canSetup()->setupCanConfigurationLogic(); }

@@ -7,14 +7,17 @@
 // (installProcessContext). UI thread, except where noted.
 
 #include "core/auth/AuthRoles.h"
+#include "core/controllers/CanSetupRow.h"
 #include "core/controllers/DeviceRefs.h"
 #include "core/helpers/ProductFamily.h"
+#include "core/remote/RemoteBike.h"
+
+#include <optional>
 
 class QWidget;
 
 namespace gantrel::core::controllers {
 
-class CanSetupController;
 class MainWindowDialogs;
 
 class MainDuties
@@ -45,8 +48,11 @@ public:
     virtual void removeProcessContext() {}
     // The family's share of the references a page controller reads (at its initialize).
     virtual void fillDeviceRefs(DeviceRefs& refs) { (void)refs; }
-    // The CAN set-up controller, once it is made.
-    virtual void prepareCanSetup(CanSetupController& setup) { (void)setup; }
+    // The family's bus row of the CAN set-up dialog, if it has one (once, when the dialog's
+    // controller is made).
+    virtual std::optional<CanSetupRow> canSetupRow() { return std::nullopt; }
+    // The bike remote support hands to the supporter, if the family offers remote support.
+    virtual std::optional<remote::RemoteBike> remoteSupportBike() { return std::nullopt; }
     // At the program's end: drop subscriptions on the device models, stop and join workers.
     virtual void shutdown() {}
 };

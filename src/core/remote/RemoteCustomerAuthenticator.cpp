@@ -10,9 +10,6 @@
 #include "core/controllers/MainController.h"
 #include "core/remote/RemoteServiceError.h"
 #include "core/remote/Util.h"
-#include "quorra/QorSystem.h"
-#include "quorra/display/Display.h"
-#include "quorra/display/NordicBootloader.h"
 #include "utility/OutputConsole.h"
 #include "utility/Secrets.h"
 
@@ -98,9 +95,8 @@ std::shared_ptr<RemoteCustomerAuthenticator> RemoteCustomerAuthenticator::getIns
         return g_instance;
     Wiring wiring;
     if (auto main = ServiceGantrelApp::getMainController())
-        wiring.system = main->getQorSystem();
-    if (wiring.system && wiring.system->getDisplay())
-        wiring.bootloader = wiring.system->getDisplay()->getDfuBootloader();
+        if (auto bike = main->remoteSupportBike())
+            wiring.bike = std::move(*bike);
     wiring.canManager = &connectivity::CANManager::getInstance();
     wiring.deviceManager = &connectivity::DeviceManager::getInstance();
     wiring.role = ServiceGantrelApp::getRole();
@@ -182,32 +178,31 @@ RemoteCustomerAuthenticator::RemoteCustomerAuthenticator(Settings settings, Wiri
 
 void RemoteCustomerAuthenticator::wire()
 {
-    auto* system = m_wiring.system.get();
+    const RemoteBike& bike = m_wiring.bike;
     m_parasiteCAN = std::make_shared<connectivity::remote::ParasiteCAN>(
-        this, system ? system->getCANIf() : nullptr, connectivity::CanConfig::QUORRA_BRENNA);
-    m_parasiteSerial = std::make_shared<connectivity::remote::ParasiteSerialDevice>(this, USBDeviceType::QUORRA_HMI_BL);
-    m_operations = std::make_unique<QuorraRemoteOperations>(
-        QuorraRemoteOperations::Context{
+        this, bike.canUser ? bike.canUser->getCANIf() : nullptr, bike.canConfig);
+    m_parasiteSerial = std::make_shared<connectivity::remote::ParasiteSerialDevice>(this, bike.serialType);
+    if (bike.makeOperations)
+        m_operations = bike.makeOperations(RemoteOperations::Context{
             m_parasiteCAN, this, m_socket, [this] { return m_running.load(); },
-            [this] { return std::shared_ptr<const void>(shared_from_this()); }},
-        QuorraRemoteOperations::Timings{m_timings.parameterWait, m_timings.parameterPasses});
+            [this] { return std::shared_ptr<const void>(shared_from_this()); }});
     m_socket->setReceiver([weak = weak_from_this()](std::span<const std::uint8_t> bytes) {
         if (auto client = weak.lock())
             client->handleIncoming(bytes);
     });
-    if (system)
-        system->forceSetCANInterface(m_parasiteCAN);
-    if (m_wiring.bootloader) {
-        // The relay takes the DFU client's device over: the client then observes the relay.
-        if (auto device = m_wiring.bootloader->getSerialDevice(); device && device != m_parasiteSerial)
+    if (bike.canUser)
+        bike.canUser->forceSetCANInterface(m_parasiteCAN);
+    if (bike.serialDevice && bike.setSerialDevice) {
+        // The relay takes the serial client's device over: the client then observes the relay.
+        if (auto device = bike.serialDevice(); device && device != m_parasiteSerial)
             m_parasiteSerial->setHostDevice(device, this);
-        m_wiring.bootloader->setSerialDevice(m_parasiteSerial);
+        bike.setSerialDevice(m_parasiteSerial);
     }
     m_wired = true;
     if (m_wiring.canManager)
         m_wiring.canManager->addListener(this);
     if (m_wiring.deviceManager)
-        m_wiring.deviceManager->addSerialDeviceConsumer(this, {USBDeviceType::QUORRA_HMI_BL});
+        m_wiring.deviceManager->addSerialDeviceConsumer(this, {bike.serialType});
 }
 
 RemoteCustomerAuthenticator::~RemoteCustomerAuthenticator()
@@ -313,11 +308,12 @@ void RemoteCustomerAuthenticator::destroy()
     if (m_wiring.deviceManager)
         m_wiring.deviceManager->removeConsumer(static_cast<connectivity::SerialDeviceConsumer*>(this));
     m_parasiteCAN->destroy(this);
-    if (m_wiring.system && m_wiring.system->getCANIf() == m_parasiteCAN)
-        m_wiring.system->forceSetCANInterface(m_parasiteCAN->getHost());
+    const RemoteBike& bike = m_wiring.bike;
+    if (bike.canUser && bike.canUser->getCANIf() == m_parasiteCAN)
+        bike.canUser->forceSetCANInterface(m_parasiteCAN->getHost());
     m_parasiteSerial->destroy(this);
-    if (m_wiring.bootloader && m_wiring.bootloader->getSerialDevice() == m_parasiteSerial)
-        m_wiring.bootloader->setSerialDevice(m_parasiteSerial->getHostDevice());
+    if (bike.serialDevice && bike.setSerialDevice && bike.serialDevice() == m_parasiteSerial)
+        bike.setSerialDevice(m_parasiteSerial->getHostDevice());
     setState(ClientState::IDLE);
     {
         std::lock_guard lock(m_mutex);
@@ -333,8 +329,9 @@ void RemoteCustomerAuthenticator::destroy()
 
 void RemoteCustomerAuthenticator::handleConnected(const std::shared_ptr<connectivity::CANif>& interface)
 {
-    if (!interface || interface == m_parasiteCAN
-        || interface->getCurrentCanConfig() != connectivity::CanConfig::QUORRA_BRENNA)
+    const auto bus = m_wiring.bike.canConfig;
+    if (!interface || interface == m_parasiteCAN || bus == connectivity::CanConfig::NOT_DEFINED
+        || interface->getCurrentCanConfig() != bus)
         return;
     const auto host = m_parasiteCAN->getHost();
     if (!host || !host->isConnected())
@@ -345,7 +342,9 @@ void RemoteCustomerAuthenticator::handleDisconnected(const std::shared_ptr<conne
 {
     if (!interface || interface != m_parasiteCAN->getHost())
         return;
-    auto next = m_wiring.canManager ? m_wiring.canManager->getAnyCANIf(connectivity::CanConfig::QUORRA_BRENNA) : nullptr;
+    auto next = m_wiring.canManager && m_wiring.bike.canConfig != connectivity::CanConfig::NOT_DEFINED
+                    ? m_wiring.canManager->getAnyCANIf(m_wiring.bike.canConfig)
+                    : nullptr;
     if (next == interface || next == m_parasiteCAN)
         next = nullptr;
     m_parasiteCAN->setCaNif(next, this);
@@ -353,7 +352,8 @@ void RemoteCustomerAuthenticator::handleDisconnected(const std::shared_ptr<conne
 
 void RemoteCustomerAuthenticator::handleDiscovered(const std::shared_ptr<connectivity::SerialDevice>& device)
 {
-    if (!device || device == m_parasiteSerial || device->getDeviceType() != USBDeviceType::QUORRA_HMI_BL)
+    const USBDeviceType type = m_wiring.bike.serialType;
+    if (!device || device == m_parasiteSerial || type == USBDeviceType::NA || device->getDeviceType() != type)
         return;
     const auto host = m_parasiteSerial->getHostDevice();
     if (!host || !host->isConnected())
@@ -364,7 +364,8 @@ void RemoteCustomerAuthenticator::handleLost(const std::shared_ptr<connectivity:
 {
     if (!device || device != m_parasiteSerial->getHostDevice())
         return;
-    auto next = m_wiring.deviceManager ? m_wiring.deviceManager->getAnySerialDevice(USBDeviceType::QUORRA_HMI_BL) : nullptr;
+    const USBDeviceType type = m_wiring.bike.serialType;
+    auto next = m_wiring.deviceManager && type != USBDeviceType::NA ? m_wiring.deviceManager->getAnySerialDevice(type) : nullptr;
     if (next == device)
         next = nullptr;
     m_parasiteSerial->setHostDevice(next, this);
@@ -647,18 +648,6 @@ void RemoteCustomerAuthenticator::listenForSupporter(std::span<const std::uint8_
     if (!m_listenRefusalTold)
         utility::OutputConsole::error(QStringLiteral("Remote support: ") + text);
     m_listenRefusalTold = true;
-}
-
-void RemoteCustomerAuthenticator::handleRemoteOperation(const QByteArray& payload)
-{
-    if (m_operations)
-        m_operations->handle(payload);
-}
-
-void RemoteCustomerAuthenticator::readMSParameters(std::span<const std::uint8_t> codes)
-{
-    if (m_operations)
-        m_operations->readMSParameters(codes);
 }
 
 } // namespace gantrel::core::remote

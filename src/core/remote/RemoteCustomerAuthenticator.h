@@ -2,9 +2,9 @@
 // The remote-support client: one per process. It registers the customer's tool with the
 // remote-support service (HTTPS, client certificate, one pinned server certificate, TLS 1.3),
 // polls it for a session, lets the customer accept or decline, opens the session's TLS socket
-// once accepted and, when the service has put the supporter on it, hands the Quorra bike's CAN
-// bus and the display bootloader's serial link to the supporter through two relays, with chat
-// and remote operations.
+// once accepted and, when the service has put the supporter on it, hands the bike's CAN bus
+// and serial link (as its family gives them, RemoteBike) to the supporter through two relays,
+// with chat and the family's remote operations.
 //
 // Threads: the about window calls start/accept/decline/sendMessage/destroy on the UI thread; the
 // session loop is one task on the networking instance's pool; the session socket lives on the
@@ -15,16 +15,17 @@
 // deployment file (utility::Secrets); a missing or unusable item makes getInstance fail with a
 // RemoteServiceError before anything is wired, and the secrets are never logged.
 //
-// This class wires the relays into the Quorra system and runs the session loop; the service's
-// API calls are RemoteRegistration's, the session socket is RemoteSessionSocket's, and the
-// supporter's remote operations are QuorraRemoteOperations'.
+// This class wires the relays into the bike and runs the session loop; the service's API calls
+// are RemoteRegistration's, the session socket is RemoteSessionSocket's, and the supporter's
+// remote operations are the bike's family's.
 #include "connectivity/CANInterfaceConsumer.h"
 #include "connectivity/SerialDeviceConsumer.h"
 #include "connectivity/remote/RelayOwner.h"
 #include "core/auth/AuthRoles.h"
 #include "core/remote/ChatMessage.h"
 #include "core/remote/ClientState.h"
-#include "core/remote/QuorraRemoteOperations.h"
+#include "core/remote/RemoteBike.h"
+#include "core/remote/RemoteOperations.h"
 #include "core/remote/RemoteRegistration.h"
 #include "core/remote/RemoteSessionSocket.h"
 #include "core/remote/RemoteUser.h"
@@ -55,13 +56,6 @@ class ParasiteSerialDevice;
 } // namespace remote
 } // namespace gantrel::connectivity
 
-namespace gantrel::quorra {
-class QorSystem;
-namespace display {
-class NordicBootloader;
-}
-} // namespace gantrel::quorra
-
 namespace gantrel::core::remote {
 
 class RemoteCustomerAuthenticator : public connectivity::CANInterfaceConsumer,
@@ -88,12 +82,6 @@ public:
     static constexpr qsizetype CHALLENGE_LENGTH = 12;
     // The bounds and codes of the parts (see there).
     static constexpr qint64 MAX_ANSWER_SIZE = RemoteRegistration::MAX_ANSWER_SIZE;
-    static constexpr std::size_t MAX_OPERATION_ANSWER = QuorraRemoteOperations::MAX_OPERATION_ANSWER;
-    static constexpr std::size_t MAX_REMOTE_OPERATIONS = QuorraRemoteOperations::MAX_REMOTE_OPERATIONS;
-    static constexpr std::int32_t TS_COMMAND_REQUEST_ID = QuorraRemoteOperations::TS_COMMAND_REQUEST_ID;
-    static constexpr std::int32_t TS_COMMAND_RESPONSE_ID = QuorraRemoteOperations::TS_COMMAND_RESPONSE_ID;
-    static constexpr std::uint8_t TS_READ_PARAMETER = QuorraRemoteOperations::TS_READ_PARAMETER;
-    static constexpr std::uint8_t TS_STATE_OK = QuorraRemoteOperations::TS_STATE_OK;
 
     struct Timings
     {
@@ -102,8 +90,6 @@ public:
         std::chrono::milliseconds connectTimeout{3000}; // the session socket's connection attempt
         std::chrono::milliseconds socketWait{3000};     // waited for that attempt
         std::chrono::milliseconds writeWait{3000};      // a frame written on the socket
-        std::chrono::milliseconds parameterWait{1500};  // one torque-sensor parameter, per pass
-        int parameterPasses = 3;
     };
 
     // Everything read from the deployment file, checked.
@@ -124,8 +110,7 @@ public:
     // What the client is wired into, and who it says it is.
     struct Wiring
     {
-        std::shared_ptr<quorra::QorSystem> system;
-        quorra::display::NordicBootloader* bootloader = nullptr; // the display's DFU client
+        RemoteBike bike;
         connectivity::CANManager* canManager = nullptr;
         connectivity::DeviceManager* deviceManager = nullptr;
         auth::AuthRoles role = auth::AuthRoles::BASIC;
@@ -136,8 +121,8 @@ public:
     ~RemoteCustomerAuthenticator() override;
 
     // The process-wide client, built on the first call (and the first after destroy) from the
-    // deployment file and the application's Quorra system. RemoteServiceError when remote
-    // support cannot be set up; nothing is stored or wired then.
+    // deployment file and the bike the main controller's families give. RemoteServiceError when
+    // remote support cannot be set up; nothing is stored or wired then.
     static std::shared_ptr<RemoteCustomerAuthenticator> getInstance();
     // The application's end: the process-wide client, if one was built, is destroyed (its relays
     // give the real interface and device back, its loop stops) while the managers it is wired
@@ -160,7 +145,7 @@ public:
     virtual void declineRequest(const Session& session);
     virtual void sendMessage(const QString& text);
     // Ends remote support: the loop stops after its cycle, the real interface and device go back
-    // to the Quorra system and the DFU client, IDLE is reported, the instance is forgotten.
+    // to the bike's root and its serial client, IDLE is reported, the instance is forgotten.
     virtual void destroy();
 
     virtual std::optional<Session> getSession() const;
@@ -192,9 +177,6 @@ public:
     // ids beyond it are refused with a chat answer to the supporter and, once for each run of
     // refusals, a console line for the technician.
     void listenForSupporter(std::span<const std::uint8_t> body);
-    // On the pool, one at a time: a remote operation's code and arguments.
-    void handleRemoteOperation(const QByteArray& payload);
-    void readMSParameters(std::span<const std::uint8_t> codes);
 
     std::shared_ptr<connectivity::remote::ParasiteCAN> parasiteCAN() const { return m_parasiteCAN; }
     std::shared_ptr<connectivity::remote::ParasiteSerialDevice> parasiteSerialDevice() const
@@ -236,7 +218,7 @@ private:
     const Timings m_timings;
     const RemoteRegistration m_registration;
     const std::shared_ptr<RemoteSessionSocket> m_socket;
-    std::unique_ptr<QuorraRemoteOperations> m_operations; // made by wire()
+    std::unique_ptr<RemoteOperations> m_operations; // made by wire() (none: the bike has none)
     bool m_wired = false;
     std::atomic<bool> m_destroyed{false};
 

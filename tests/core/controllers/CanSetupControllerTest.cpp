@@ -5,6 +5,8 @@
 // system, and the device-model root made once under racing calls.
 #include "core/controllers/CanSetupController.h"
 #include "core/controllers/MainController.h"
+#include "core/controllers/kovanta/KovantaMainDuties.h"
+#include "core/controllers/quorra/QorMainDuties.h"
 #include "support/connectivity/LoopbackCANif.h"
 #include "support/core/ShellFixture.h"
 
@@ -17,6 +19,7 @@
 #include "utility/OutputConsole.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -37,11 +40,15 @@ using gantrel::connectivity::CANManager;
 using gantrel::connectivity::CanConfig;
 using gantrel::connectivity::CANInterfaceType;
 using gantrel::core::controllers::CanSetupController;
+using gantrel::core::controllers::CanSetupRow;
 using gantrel::core::controllers::MainController;
 using gantrel::quorra::QorSystem;
 using gantrel::test::LoopbackCANif;
 
 namespace {
+
+const QString kQuorra = QStringLiteral("Quorra");
+const QString kKovanta = QStringLiteral("Kovanta");
 
 class KovantaOnlyEnd : public LoopbackCANif
 {
@@ -113,11 +120,26 @@ protected:
         ShellFixture::TearDown();
     }
 
-    // The dialog's background jobs run on the shared pool; m_jobsStarted counts them.
-    void makeDialog()
+    // The families' own rows (Quorra's, then Kovanta's), bound to the fixture's Quorra system
+    // and to m_kovantaSource (empty: the Kovanta row is inert).
+    std::vector<CanSetupRow> familyRows()
+    {
+        PlainMainController controller;
+        auto quorra = controller.duty<gantrel::core::controllers::QorMainDuties>()->canSetupRow();
+        auto kovanta = controller.duty<gantrel::core::controllers::KovantaMainDuties>()->canSetupRow();
+        EXPECT_TRUE(quorra && kovanta);
+        if (!quorra || !kovanta)
+            return {};
+        quorra->system = [this](bool) { return m_system; };
+        kovanta->system = m_kovantaSource;
+        return {std::move(*quorra), std::move(*kovanta)};
+    }
+    // The dialog's background jobs run on the shared pool; m_jobsStarted counts them. It is
+    // seen by one of the maker's roles.
+    void makeDialog(std::optional<std::vector<CanSetupRow>> rows = std::nullopt)
     {
         m_system = std::make_shared<QorSystem>(QorSystem::Options{false, m_manager, {}, {}});
-        m_setup = std::make_unique<CanSetupController>([this] { return m_system; }, m_manager, nullptr,
+        m_setup = std::make_unique<CanSetupController>(rows ? std::move(*rows) : familyRows(), m_manager, nullptr,
                                                        [this](std::function<void()> job) {
                                                            ++m_jobsStarted;
                                                            QThreadPool::globalInstance()->start(std::move(job));
@@ -129,6 +151,7 @@ protected:
         new QVBoxLayout(vCan);
         m_box->layout()->addWidget(vCan);
         m_setup->buildInto(m_box.get(), [this] { ++m_closed; });
+        m_setup->setRole(gantrel::core::auth::AuthRoles::VELKO_SERVICE);
     }
     QString front(QStackedWidget *stack) const { return stack->currentWidget()->objectName(); }
     void click(const char *name) { QTest::mouseClick(m_box->findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton); }
@@ -142,6 +165,7 @@ protected:
     std::optional<std::string> m_vcanRefusal; // why the system refuses a virtual interface
     CANManager *m_manager = nullptr;
     std::shared_ptr<QorSystem> m_system;
+    CanSetupRow::SystemSource m_kovantaSource;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<CanSetupController> m_setup;
     std::unique_ptr<QWidget> m_box;
@@ -155,7 +179,7 @@ TEST_F(CanSetupControllerTest, WithoutInterfacesTheDialogShowsTheNoticeAndBothCr
     EXPECT_EQ(front(m_setup->canStack()), QStringLiteral("noAvailableCANStack"));
     EXPECT_EQ(front(m_setup->vCanPanes()), QStringLiteral("noAvailableVCANStack"));
     EXPECT_EQ(front(m_setup->tcpCanPanes()), QStringLiteral("noAvailableTCPCANStack"));
-    EXPECT_EQ(m_setup->quorraCanCombo()->count(), 0);
+    EXPECT_EQ(m_setup->canCombo(kQuorra)->count(), 0);
     click("closeCANSetup");
     EXPECT_EQ(m_closed, 1);
 }
@@ -170,43 +194,43 @@ TEST_F(CanSetupControllerTest, NewInterfacesRefreshTheDialogThroughTheConsumers)
     click("createKovantaTCPSimulatorCANInterface");
     ASSERT_TRUE(QTest::qWaitFor([&] { return front(m_setup->canStack()) == QStringLiteral("availableCANStack"); }, 2000));
     EXPECT_EQ(front(m_setup->tcpCanPanes()), QStringLiteral("availableTCPCANStack"));
-    EXPECT_EQ(m_setup->quorraCanCombo()->count(), 0);
+    EXPECT_EQ(m_setup->canCombo(kQuorra)->count(), 0);
 
     // The consumer's refresh may come before the creation's job has ended, and the dialog
     // ignores clicks until it has.
     ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning(); }));
     click("createQuorraTCPSimulatorCANInterface");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_setup->quorraCanCombo()->count() == 1; }, 2000));
-    EXPECT_EQ(m_setup->quorraCanCombo()->currentIndex(), -1); // the system is bound to nothing
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_setup->canCombo(kQuorra)->count() == 1; }, 2000));
+    EXPECT_EQ(m_setup->canCombo(kQuorra)->currentIndex(), -1); // the system is bound to nothing
 }
 
 TEST_F(CanSetupControllerTest, SetBindsTheQuorraSystemToTheChosenInterface)
 {
     makeDialog();
-    m_setup->createQuorraTCPSimulatorCANInterface();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_setup->quorraCanCombo()->count() == 1; }, 2000));
+    m_setup->createTcpSimulator(kQuorra);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_setup->canCombo(kQuorra)->count() == 1; }, 2000));
 
-    m_setup->setQuorraCan(); // nothing selected: no binding, still refreshed
+    m_setup->setCan(kQuorra); // nothing selected: no binding, still refreshed
     EXPECT_EQ(m_system->getCANIf(), nullptr);
 
-    m_setup->quorraCanCombo()->setCurrentIndex(0);
+    m_setup->canCombo(kQuorra)->setCurrentIndex(0);
     click("setQuorraCan");
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_system->getCANIf() != nullptr && !m_setup->setUpRunning(); }, 2000));
     EXPECT_EQ(m_system->getCANIf(), m_manager->getAllInterfaces().front());
-    EXPECT_EQ(m_setup->quorraCanCombo()->currentIndex(), 0); // shown selected after the refresh
-    m_setup->setQuorraCan();
+    EXPECT_EQ(m_setup->canCombo(kQuorra)->currentIndex(), 0); // shown selected after the refresh
+    m_setup->setCan(kQuorra);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning(); }, 2000));
-    EXPECT_EQ(m_setup->quorraCanCombo()->currentIndex(), 0);
+    EXPECT_EQ(m_setup->canCombo(kQuorra)->currentIndex(), 0);
 }
 
 TEST_F(CanSetupControllerTest, TheKovantaRowStaysInertWhileTheFamilyIsNotListed)
 {
     makeDialog();
-    m_setup->createKovantaTCPSimulatorCANInterface();
+    m_setup->createTcpSimulator(kKovanta);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && !m_manager->getAllInterfaces().empty(); }, 2000));
     m_setup->reloadCanDevices();
-    EXPECT_EQ(m_setup->kovantaCanCombo()->count(), 0);
-    EXPECT_FALSE(m_setup->kovantaCanCombo()->isEnabled());
+    EXPECT_EQ(m_setup->canCombo(kKovanta)->count(), 0);
+    EXPECT_FALSE(m_setup->canCombo(kKovanta)->isEnabled());
     const int jobs = m_jobsStarted.load();
     click("setKovantaCan");
     EXPECT_EQ(m_jobsStarted.load(), jobs);
@@ -214,24 +238,24 @@ TEST_F(CanSetupControllerTest, TheKovantaRowStaysInertWhileTheFamilyIsNotListed)
 
 TEST_F(CanSetupControllerTest, SetBindsTheKovantaSystemToTheChosenInterfaceOffTheUiThread)
 {
-    makeDialog();
     std::shared_ptr<gantrel::kovanta::KovantaSystem> kovanta;
     const auto ui = std::this_thread::get_id();
     std::atomic<int> madeOnUi{0};
-    m_setup->setKovantaSystemSource([&](bool create) {
+    m_kovantaSource = [&](bool create) -> std::shared_ptr<gantrel::connectivity::BoundCanUser> {
         if (create && !kovanta) {
             madeOnUi += std::this_thread::get_id() == ui ? 1 : 0;
             kovanta = std::make_shared<gantrel::kovanta::KovantaSystem>();
         }
         return kovanta;
-    });
-    m_setup->createKovantaTCPSimulatorCANInterface();
+    };
+    makeDialog();
+    m_setup->createTcpSimulator(kKovanta);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && m_manager->getAllInterfaces().size() == 1; }, 2000));
-    m_setup->createQuorraTCPSimulatorCANInterface();
+    m_setup->createTcpSimulator(kQuorra);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && m_manager->getAllInterfaces().size() == 2; }, 2000));
     m_setup->reloadCanDevices();
-    ASSERT_EQ(m_setup->kovantaCanCombo()->count(), 2); // the Quorra end can run either bus
-    EXPECT_EQ(m_setup->kovantaCanCombo()->currentIndex(), -1);
+    ASSERT_EQ(m_setup->canCombo(kKovanta)->count(), 2); // the Quorra end can run either bus
+    EXPECT_EQ(m_setup->canCombo(kKovanta)->currentIndex(), -1);
     EXPECT_FALSE(kovanta); // showing the row makes no system
 
     int kovantaOnly = -1;
@@ -240,12 +264,12 @@ TEST_F(CanSetupControllerTest, SetBindsTheKovantaSystemToTheChosenInterfaceOffTh
             kovantaOnly = i;
     ASSERT_GE(kovantaOnly, 0);
     const auto chosen = m_manager->getAllInterfaces()[static_cast<std::size_t>(kovantaOnly)];
-    m_setup->kovantaCanCombo()->setCurrentIndex(m_setup->kovantaCanCombo()->findText(QString::fromStdString(chosen->toString())));
+    m_setup->canCombo(kKovanta)->setCurrentIndex(m_setup->canCombo(kKovanta)->findText(QString::fromStdString(chosen->toString())));
     click("setKovantaCan");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && kovanta && kovanta->getCANIf(); }, 2000));
     EXPECT_EQ(kovanta->getCANIf(), chosen);
     EXPECT_EQ(madeOnUi.load(), 0);
-    EXPECT_EQ(m_setup->kovantaCanCombo()->currentText(), QString::fromStdString(chosen->toString()));
+    EXPECT_EQ(m_setup->canCombo(kKovanta)->currentText(), QString::fromStdString(chosen->toString()));
     auto *status = m_box->findChild<QLabel *>(QStringLiteral("canSetUpStatus"));
     EXPECT_EQ(status->text(), "The Kovanta system is now bound to " + QString::fromStdString(chosen->toString()));
     EXPECT_EQ(m_system->getCANIf(), nullptr); // the Quorra system is left alone
@@ -298,9 +322,9 @@ TEST_F(CanSetupControllerTest, TheDialogTellsTheSimulatorsPortAndTheInterfaceASe
         EXPECT_FALSE(status->isHidden());
     }
 
-    ASSERT_EQ(m_setup->quorraCanCombo()->count(), 1);
-    m_setup->quorraCanCombo()->setCurrentIndex(0);
-    const QString name = m_setup->quorraCanCombo()->currentText();
+    ASSERT_EQ(m_setup->canCombo(kQuorra)->count(), 1);
+    m_setup->canCombo(kQuorra)->setCurrentIndex(0);
+    const QString name = m_setup->canCombo(kQuorra)->currentText();
     click("setQuorraCan");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && m_system->getCANIf() != nullptr; }, 2000));
     EXPECT_EQ(status->text(), "The Quorra system is now bound to " + name);
@@ -313,7 +337,7 @@ TEST_F(CanSetupControllerTest, TheDialogTellsTheSimulatorsPortAndTheInterfaceASe
 
     // A simulator that cannot start is told as well.
     m_failCreate = true;
-    m_setup->createQuorraTCPSimulatorCANInterface();
+    m_setup->createTcpSimulator(kQuorra);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && status->text().contains("could not"); }, 2000));
     EXPECT_EQ(status->text(), "The TCP simulator for Quorra/Brenna could not be started");
 }
@@ -361,11 +385,11 @@ TEST_F(CanSetupControllerTest, TheVirtualInterfaceNoticeSaysWhichTcpSimulatorIsI
     EXPECT_TRUE(note->isHidden());
 
     click("createQuorraTCPSimulatorCANInterface");
-    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && m_setup->quorraCanCombo()->count() == 1; }));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && m_setup->canCombo(kQuorra)->count() == 1; }));
     // There, but not bound: nothing is in use yet.
     EXPECT_TRUE(note->isHidden());
-    m_setup->quorraCanCombo()->setCurrentIndex(0);
-    const QString name = m_setup->quorraCanCombo()->currentText();
+    m_setup->canCombo(kQuorra)->setCurrentIndex(0);
+    const QString name = m_setup->canCombo(kQuorra)->currentText();
     click("setQuorraCan");
     ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && m_system->getCANIf() != nullptr; }));
     EXPECT_EQ(front(m_setup->vCanPanes()), QStringLiteral("noAvailableVCANStack"));
@@ -409,7 +433,7 @@ TEST_F(CanSetupControllerTest, CreatingAnInterfaceRunsOffTheUiThreadOneJobAtATim
     cv.notify_all();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning(); }, 2000));
     EXPECT_EQ(front(m_setup->canStack()), QStringLiteral("availableCANStack"));
-    EXPECT_EQ(m_setup->quorraCanCombo()->count(), 1);
+    EXPECT_EQ(m_setup->canCombo(kQuorra)->count(), 1);
     m_beforeCreate = nullptr;
 }
 
@@ -437,13 +461,13 @@ TEST_F(CanSetupControllerTest, TheMainWindowsDialogBindsTheMainControllersQuorra
     QWidget box;
     new QVBoxLayout(&box);
     setup->buildInto(&box, [] {});
-    setup->createQuorraTCPSimulatorCANInterface();
-    ASSERT_TRUE(gantrel::test::eventually([&] { return !setup->setUpRunning() && setup->quorraCanCombo()->count() == 1; }));
-    setup->quorraCanCombo()->setCurrentIndex(0);
-    setup->setQuorraCan();
+    setup->createTcpSimulator(kQuorra);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !setup->setUpRunning() && setup->canCombo(kQuorra)->count() == 1; }));
+    setup->canCombo(kQuorra)->setCurrentIndex(0);
+    setup->setCan(kQuorra);
     ASSERT_TRUE(gantrel::test::eventually([&] { return !setup->setUpRunning() && system->getCANIf() != nullptr; }));
     EXPECT_EQ(system->getCANIf(), m_manager->getAllInterfaces().front());
-    EXPECT_EQ(setup->quorraCanCombo()->currentIndex(), 0);
+    EXPECT_EQ(setup->canCombo(kQuorra)->currentIndex(), 0);
 }
 
 TEST_F(CanSetupControllerTest, RacingCallsMakeOneQuorraSystem)
@@ -482,7 +506,7 @@ TEST_F(CanSetupControllerTest, ClosingTheDialogNeverWaitsForARegistrationThatHan
         jobs.emplace_back(std::move(job));
     };
     m_system = std::make_shared<QorSystem>(QorSystem::Options{false, m_manager, {}, {}});
-    m_setup = std::make_unique<CanSetupController>([this] { return m_system; }, m_manager, nullptr, runner);
+    m_setup = std::make_unique<CanSetupController>(familyRows(), m_manager, nullptr, runner);
     m_setup->setupCanConfigurationLogic();
     ASSERT_TRUE(QTest::qWaitFor([&] { return scans.load() == 1; }, 5000));
 
@@ -508,6 +532,63 @@ TEST_F(CanSetupControllerTest, ClosingTheDialogNeverWaitsForARegistrationThatHan
     m_manager->createVirtualTCPCanInterface(CanConfig::QUORRA_BRENNA);
     QCoreApplication::processEvents();
     m_beforeScan = nullptr;
+}
+
+TEST_F(CanSetupControllerTest, AFamilyHandingInNoRowGetsNone)
+{
+    // The core suites install Brenna, Quorra and Kovanta; Brenna's duties hand in no row.
+    PlainMainController controller;
+    CanSetupController *setup = controller.canSetup();
+    QWidget box;
+    new QVBoxLayout(&box);
+    setup->buildInto(&box, [] {});
+    auto *grid = qobject_cast<QGridLayout *>(box.findChild<QWidget *>(QStringLiteral("availableCANStack"))->layout());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->itemAtPosition(0, 1)->widget()->objectName(), QStringLiteral("quorraCanCombo"));
+    EXPECT_EQ(grid->itemAtPosition(1, 1)->widget()->objectName(), QStringLiteral("kovantaCanCombo"));
+    EXPECT_EQ(box.findChildren<QComboBox *>().size(), 2);
+
+    // A dialog of the Kovanta row alone has no Quorra control at all.
+    std::vector<CanSetupRow> rows = familyRows();
+    rows.erase(rows.begin());
+    makeDialog(std::move(rows));
+    EXPECT_EQ(m_setup->canCombo(kQuorra), nullptr);
+    ASSERT_NE(m_setup->canCombo(kKovanta), nullptr);
+    for (const char *name : {"quorraCanCombo", "setQuorraCan", "createQuorraVCANInterface", "createQuorraTCPSimulatorCANInterface"})
+        EXPECT_EQ(m_box->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    for (const char *name : {"kovantaCanCombo", "setKovantaCan", "createKovantaVCANInterface", "createKovantaTCPSimulatorCANInterface"})
+        EXPECT_NE(m_box->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    const int jobs = m_jobsStarted.load();
+    m_setup->setCan(kQuorra);
+    m_setup->createTcpSimulator(kQuorra);
+    m_setup->createVirtualCan(kQuorra);
+    EXPECT_EQ(m_jobsStarted.load(), jobs);
+}
+
+TEST_F(CanSetupControllerTest, ARowShowsOnlyToTheRolesThatSeeIt)
+{
+    using gantrel::core::auth::AuthRoles;
+    std::vector<CanSetupRow> rows = familyRows();
+    rows[1].seenBy = [](AuthRoles role) { return role == AuthRoles::VELKO_SUPERUSER; };
+    makeDialog(std::move(rows));
+    const struct
+    {
+        std::optional<AuthRoles> role;
+        bool quorraShown;
+        bool kovantaShown;
+    } cases[] = {
+        {AuthRoles::VELKO_SERVICE, true, false},
+        {AuthRoles::VELKO_SUPERUSER, true, true},
+        {std::nullopt, false, false},
+    };
+    for (const auto &c : cases) {
+        m_setup->setRole(c.role);
+        for (const char *name : {"quorraCanCombo", "setQuorraCan", "createQuorraTCPSimulatorCANInterface"})
+            EXPECT_EQ(!m_box->findChild<QWidget *>(QString::fromLatin1(name))->isHidden(), c.quorraShown) << name;
+        for (const char *name : {"kovantaCanCombo", "setKovantaCan", "createKovantaVCANInterface"})
+            EXPECT_EQ(!m_box->findChild<QWidget *>(QString::fromLatin1(name))->isHidden(), c.kovantaShown) << name;
+    }
 }
 
 } // namespace

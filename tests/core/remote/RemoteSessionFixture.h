@@ -10,6 +10,7 @@
 #include "connectivity/remote/ParasiteSerialDevice.h"
 #include "core/remote/RemoteCustomerAuthenticator.h"
 #include "core/remote/Util.h"
+#include "core/remote/quorra/QuorraRemoteBike.h"
 #include "quorra/QorSystem.h"
 #include "quorra/display/Display.h"
 #include "quorra/display/NordicBootloader.h"
@@ -68,6 +69,16 @@ inline QJsonObject sessionJson(const QString& id, const QString& supportId, cons
 class RemoteSessionFixture : public ::testing::Test
 {
 protected:
+    // One frame of the hex body, framed as on the session socket.
+    static QByteArray frame(const char* bodyHex)
+    {
+        const QByteArray body = QByteArray::fromHex(bodyHex);
+        std::vector<std::uint8_t> out(2 * static_cast<std::size_t>(body.size()) + 2);
+        const std::size_t n = gantrel::core::remote::Util::frameInto(
+            {reinterpret_cast<const std::uint8_t*>(body.constData()), static_cast<std::size_t>(body.size())}, out);
+        return QByteArray(reinterpret_cast<const char*>(out.data()), static_cast<qsizetype>(n));
+    }
+
     struct PeerChoice
     {
         QString cert; // the service's certificate; empty: the pinned one
@@ -141,8 +152,7 @@ protected:
     RemoteCustomerAuthenticator::Wiring wiring() const
     {
         RemoteCustomerAuthenticator::Wiring w;
-        w.system = m_system;
-        w.bootloader = m_bootloader;
+        w.bike = gantrel::core::remote::QuorraRemoteBike::of(m_system, {.parameterWait = 300ms});
         w.canManager = m_manager.get();
         w.deviceManager = &gantrel::connectivity::DeviceManager::getInstance();
         w.role = gantrel::core::auth::AuthRoles::VELKO_SERVICE;
@@ -155,7 +165,6 @@ protected:
     {
         RemoteCustomerAuthenticator::Timings t;
         t.cycle = 50ms;
-        t.parameterWait = 300ms;
         return t;
     }
 

@@ -135,14 +135,14 @@ bool KovantaWorkbenchFamily::attach(core::controllers::MainController& main, QSt
         dialogs->connectivitySetupDialog(); // built on first use, with the set-up's rows
     auto* setup = main.canSetup();
     setup->reloadCanDevices();
-    QComboBox* row = setup->kovantaCanCombo();
+    QComboBox* row = setup->canCombo(QStringLiteral("Kovanta"));
     const int index = row ? row->findText(QString::fromStdString(m_server->toString())) : -1;
     if (index < 0) {
         error = QStringLiteral("the CAN set-up dialog's Kovanta row does not offer the TCP simulator");
         return false;
     }
     row->setCurrentIndex(index);
-    setup->setKovantaCan();
+    setup->setCan(QStringLiteral("Kovanta"));
     if (m_system && !m_bike->cableBootloaderEnd().isEmpty()) {
         std::lock_guard lock(m_cableMutex);
         m_kic = dynamic_cast<gantrel::kovanta::KICBootloader*>(&m_system->getIntegrationCable()->getBootloader());

@@ -1,7 +1,6 @@
 #include "core/controllers/kovanta/KovantaMainDuties.h"
 
 #include "core/ServiceGantrelApp.h"
-#include "core/controllers/CanSetupController.h"
 #include "core/controllers/MainController.h"
 #include "core/process/kovanta/KovantaProcessContext.h"
 
@@ -53,12 +52,23 @@ void KovantaMainDuties::installProcessContext()
 
 void KovantaMainDuties::removeProcessContext() { process::KovantaProcessContext::install({}); }
 
-void KovantaMainDuties::prepareCanSetup(CanSetupController& setup)
+std::optional<CanSetupRow> KovantaMainDuties::canSetupRow()
 {
-    if (!ServiceGantrelApp::isSystemSupported(helpers::ProductFamily::KOVANTA))
-        return;
-    MainController* main = &m_main;
-    setup.setKovantaSystemSource([main](bool create) { return create ? main->getKV1System() : main->existingKV1System(); });
+    CanSetupRow row;
+    row.key = QStringLiteral("Kovanta");
+    row.config = connectivity::CanConfig::KOVANTA;
+    row.title = {"kovanta_can", "Kovanta CAN Interface"};
+    row.bus = {"kovanta_btn", "Kovanta"};
+    row.bound = {"kovanta_bound", "The Kovanta system is now bound to %1"};
+    row.refused = {"kovanta_not_bound", "%1 could not be set up for the Kovanta bus; the Kovanta system keeps its interface"};
+    // An edition that does not list the family shows the row, inert.
+    if (ServiceGantrelApp::isSystemSupported(helpers::ProductFamily::KOVANTA)) {
+        MainController* main = &m_main;
+        row.system = [main](bool create) -> std::shared_ptr<connectivity::BoundCanUser> {
+            return create ? main->getKV1System() : main->existingKV1System();
+        };
+    }
+    return row;
 }
 
 } // namespace gantrel::core::controllers

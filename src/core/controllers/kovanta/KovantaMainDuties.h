@@ -25,7 +25,7 @@ public:
     void fillDeviceRefs(DeviceRefs& refs) override;
     void installProcessContext() override;
     void removeProcessContext() override;
-    void prepareCanSetup(CanSetupController& setup) override;
+    std::optional<CanSetupRow> canSetupRow() override;
 
 private:
     MainController& m_main;

@@ -3,11 +3,11 @@
 #include "connectivity/socketcan/NativeCanUtils.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
-#include "core/controllers/CanSetupController.h"
 #include "core/controllers/MainController.h"
 #include "core/controllers/quorra/QorTorqueCalibrationController.h"
 #include "core/controllers/quorra/QorWindows.h"
 #include "core/process/quorra/data/QuorraModulesBikeSource.h"
+#include "core/remote/quorra/QuorraRemoteBike.h"
 #include "core/controllers/MainWindowDialogs.h"
 #include "core/controllers/ProgressThrottle.h"
 #include "core/helpers/Utilities.h"
@@ -149,10 +149,24 @@ void QorMainDuties::installProcessContext()
 
 void QorMainDuties::removeProcessContext() { process::QuorraProcessContext::install({}); }
 
-void QorMainDuties::prepareCanSetup(CanSetupController& setup)
+std::optional<CanSetupRow> QorMainDuties::canSetupRow()
 {
+    CanSetupRow row;
+    row.key = QStringLiteral("Quorra");
+    row.config = connectivity::CanConfig::QUORRA_BRENNA;
+    row.title = {"quorra_can", "Quorra CAN Interface"};
+    row.bus = {"quorra_btn", "Quorra/Brenna"};
+    row.bound = {"bound", "The Quorra system is now bound to %1"};
+    row.refused = {"not_bound", "%1 could not be set up for the Quorra bus; the Quorra system keeps its interface"};
+    // The Quorra system is made on first use either way (on the UI thread, to show the row).
     MainController* main = &m_main;
-    setup.setQuorraSystemSource([main] { return main->getQorSystem(); });
+    row.system = [main](bool) { return main->getQorSystem(); };
+    return row;
+}
+
+std::optional<remote::RemoteBike> QorMainDuties::remoteSupportBike()
+{
+    return remote::QuorraRemoteBike::of(m_main.getQorSystem());
 }
 
 void QorMainDuties::openQorCalibrationProcess()

@@ -75,7 +75,8 @@ public:
     void installProcessContext() override;
     void removeProcessContext() override;
     // The Quorra system as the system of the CAN set-up dialog's Quorra/Brenna bus row.
-    void prepareCanSetup(CanSetupController& setup) override;
+    std::optional<CanSetupRow> canSetupRow() override;
+    std::optional<remote::RemoteBike> remoteSupportBike() override;
     // At the program's end: ends a run of the flash fix this window started for good, drops
     // the subscriptions on the modules and stops and joins the workers.
     void shutdown() override;

@@ -8,6 +8,7 @@
 // Threads: queue comes from the socket's thread, the queue runs on the networking instance's
 // pool, deliver comes from the CAN relay's threads.
 #include "connectivity/CANMessage.h"
+#include "core/remote/RemoteOperations.h"
 
 #include <QByteArray>
 
@@ -27,16 +28,9 @@ template <typename T>
 class OneTimeCountDownLatch;
 } // namespace gantrel::utility
 
-namespace gantrel::connectivity::remote {
-class ParasiteCAN;
-class RelayOwner;
-} // namespace gantrel::connectivity::remote
-
 namespace gantrel::core::remote {
 
-class RemoteSessionSocket;
-
-class QuorraRemoteOperations
+class QuorraRemoteOperations : public RemoteOperations
 {
 public:
     // Largest answer of a torque-sensor parameter read sent to the peer.
@@ -57,29 +51,17 @@ public:
         int parameterPasses = 3;
     };
 
-    // What the operations run in: the CAN relay and its owner (the bus is written as the owner),
-    // the session socket for the answers, whether the session still runs, and a reference to
-    // whoever owns these operations, held while a run is under way.
-    struct Context
-    {
-        std::shared_ptr<connectivity::remote::ParasiteCAN> relay;
-        const connectivity::remote::RelayOwner* owner = nullptr;
-        std::shared_ptr<RemoteSessionSocket> socket;
-        std::function<bool()> running;
-        std::function<std::shared_ptr<const void>()> holdOwner;
-    };
-
     QuorraRemoteOperations(Context context, Timings timings);
 
     // On the socket's thread: takes an operation (its code and arguments) into the queue, or
     // refuses it when MAX_REMOTE_OPERATIONS are taken already.
-    void queue(const QByteArray& payload);
+    void queue(const QByteArray& payload) override;
     // One operation's code and arguments.
     void handle(const QByteArray& payload);
     void readMSParameters(std::span<const std::uint8_t> codes);
 
     // A frame the bike sent through the relay: released to the reads waiting for its id.
-    void deliver(const connectivity::CANMessage& message);
+    void deliver(const connectivity::CANMessage& message) override;
 
 private:
     // On the pool: runs the queued operations in turn until none is left or the session ends.

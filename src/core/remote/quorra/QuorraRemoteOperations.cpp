@@ -1,4 +1,4 @@
-#include "core/remote/QuorraRemoteOperations.h"
+#include "core/remote/quorra/QuorraRemoteOperations.h"
 
 #include "connectivity/remote/ParasiteCAN.h"
 #include "core/VertxManager.h"
