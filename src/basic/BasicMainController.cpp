@@ -53,7 +53,7 @@ void BasicMainController::release()
     old = std::move(instanceSlot());
 }
 
-BasicMainController::BasicMainController()
+BasicMainController::BasicMainController() : MainController(ServiceGantrelApp::shellServices())
 {
     m_bundle = ServiceGantrelApp::getCoreBundle();
     for (const auto& family : core::Families::all())

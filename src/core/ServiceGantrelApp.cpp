@@ -7,6 +7,7 @@
 #include "core/controllers/BaseController.h"
 #include "core/controllers/MainController.h"
 #include "core/controllers/SettingsController.h"
+#include "core/controllers/ShellServices.h"
 #include "core/Page.h"
 #include "core/helpers/Action.h"
 #include "core/helpers/Preferences.h"
@@ -564,6 +565,28 @@ std::shared_ptr<controllers::MainController> ServiceGantrelApp::getMainControlle
 {
     std::lock_guard lock(hub().mutex);
     return hub().mainController;
+}
+controllers::ShellServices ServiceGantrelApp::shellServices()
+{
+    controllers::ShellServices s;
+    s.rawVersion = &ServiceGantrelApp::getGantrelRawVersion;
+    s.version = &ServiceGantrelApp::getGantrelVersion;
+    s.role = &ServiceGantrelApp::getRole;
+    s.systemLanguage = &ServiceGantrelApp::getSystemLanguage;
+    s.systemCountry = &ServiceGantrelApp::getSystemCountry;
+    s.coreBundle = &ServiceGantrelApp::getCoreBundle;
+    s.supportedFamilies = &ServiceGantrelApp::getSupportedProductFamilies;
+    s.lastSeenFamily = &ServiceGantrelApp::lastSeenProductFamily;
+    s.saveLastSeenFamily = &ServiceGantrelApp::saveLastSeenSystem;
+    s.reload = &ServiceGantrelApp::reload;
+    s.loader = &ServiceGantrelApp::getLoader;
+    s.primaryStage = &ServiceGantrelApp::getPrimaryStage;
+    s.stageIcon = &ServiceGantrelApp::getStageIcon;
+    s.styles = &ServiceGantrelApp::getStyles;
+    s.console = &ServiceGantrelApp::getConsole;
+    s.logException = &ServiceGantrelApp::logException;
+    s.showSettings = &ServiceGantrelApp::showSettings;
+    return s;
 }
 QMainWindow* ServiceGantrelApp::getPrimaryStage() { std::lock_guard lock(hub().mutex); return hub().primaryStage; }
 ViewLoader* ServiceGantrelApp::getLoader()

@@ -33,6 +33,7 @@ namespace gantrel::core {
 namespace controllers {
 class BaseController;
 class MainController;
+struct ShellServices;
 }
 namespace settings { class Settings; }
 namespace console { class FXOutputConsole; }
@@ -79,6 +80,8 @@ public:
 
     // ---- Accessors ------------------------------------------------------------------------
     static std::shared_ptr<controllers::MainController> getMainController();
+    // What a main controller is made with: readers and actions that go to this hub at each call.
+    static controllers::ShellServices shellServices();
     static QMainWindow* getPrimaryStage();
     // The shared view loader (made on first use; UI thread).
     static ViewLoader* getLoader();

@@ -104,6 +104,7 @@ TEST(ShellThreadTest, PriorityBlockHasOneHolder)
     class Main : public core::controllers::MainController
     {
     public:
+        Main() : MainController(core::ServiceGantrelApp::shellServices()) {}
         PageList getPages(std::optional<core::auth::AuthRoles>, std::optional<ProductFamily>) const override { return {}; }
         void initLogger() override {}
         void reload() override {}

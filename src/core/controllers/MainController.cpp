@@ -2,7 +2,6 @@
 
 #include "core/Families.h"
 #include "core/Page.h"
-#include "core/ServiceGantrelApp.h"
 #include "core/SideMenuHandle.h"
 #include "core/ViewLoader.h"
 #include "core/console/ConsolePanel.h"
@@ -54,7 +53,7 @@ QString withGlyph(const QString& glyphName, const QString& text)
 
 } // namespace
 
-MainController::MainController()
+MainController::MainController(ShellServices shell) : m_shell(std::move(shell))
 {
     m_contextAnchor = std::make_shared<ContextAnchor>();
     m_contextAnchor->self = this;
@@ -87,14 +86,14 @@ void MainController::installProcessContext()
 {
     process::ProcessContext::Providers p;
     p.user = whileAlive([](MainController& c) { return c.getUser(); });
-    p.rawVersion = [] { return ServiceGantrelApp::getGantrelRawVersion(); };
-    p.version = [] { return ServiceGantrelApp::getGantrelVersion(); };
-    p.role = [] { return ServiceGantrelApp::getRole(); };
+    p.rawVersion = m_shell.rawVersion;
+    p.version = m_shell.version;
+    p.role = m_shell.role;
     const auto recorded = [](QString text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
-    p.systemLanguage = [recorded] { return recorded(ServiceGantrelApp::getSystemLanguage()); };
-    p.systemCountry = [recorded] { return recorded(ServiceGantrelApp::getSystemCountry()); };
-    p.coreBundle = [] {
-        return [bundle = ServiceGantrelApp::getCoreBundle()](const QString& key) -> std::optional<QString> {
+    p.systemLanguage = [recorded, language = m_shell.systemLanguage] { return recorded(language()); };
+    p.systemCountry = [recorded, country = m_shell.systemCountry] { return recorded(country()); };
+    p.coreBundle = [coreBundle = m_shell.coreBundle] {
+        return [bundle = coreBundle()](const QString& key) -> std::optional<QString> {
             return bundle ? bundle->get(key) : std::nullopt;
         };
     };
@@ -157,10 +156,10 @@ void MainController::bindView(QWidget* root)
 
 void MainController::onLoad()
 {
-    const QString version = ServiceGantrelApp::getGantrelVersion();
+    const QString version = m_shell.version();
     utility::OutputConsole::toStandardOutput(QStringLiteral("Velko Gantrel ") +
                                              (version.isNull() ? QStringLiteral("null") : version) + QStringLiteral("  ") +
-                                             QString::number(ServiceGantrelApp::getGantrelRawVersion()));
+                                             QString::number(m_shell.rawVersion()));
 }
 
 void MainController::onLayOut()
@@ -206,7 +205,7 @@ void MainController::onLayOut()
         duties->onLayOut(role());
     refreshFamilyItems();
     if (m_versionLabel) {
-        const QString version = ServiceGantrelApp::getGantrelVersion();
+        const QString version = m_shell.version();
         m_versionLabel->setText(QStringLiteral("VELKO Gantrel v") + (version.isNull() ? QStringLiteral("null") : version));
     }
     if (m_consoleContainer) {
@@ -220,7 +219,7 @@ void MainController::onLayOut()
                 item->widget()->setParent(nullptr);
             delete item;
         }
-        if (auto console = ServiceGantrelApp::getConsole())
+        if (auto console = m_shell.console())
             if (auto* node = console->getConsoleNode())
                 layout->addWidget(node);
     }
@@ -239,7 +238,7 @@ void MainController::refreshFamilyItems()
     if (!m_systemFamilyCombo)
         return;
     const QList<ProductFamily> items =
-        m_connectedSystems.isEmpty() ? ServiceGantrelApp::getSupportedProductFamilies() : m_connectedSystems;
+        m_connectedSystems.isEmpty() ? m_shell.supportedFamilies() : m_connectedSystems;
     m_updatingCombo = true;
     m_systemFamilyCombo->clear();
     for (ProductFamily f : items)
@@ -289,13 +288,13 @@ void MainController::setCurrentlyLoadedProductFamily(std::optional<ProductFamily
     if (!family)
         family = getLoadedSystem();
     if (!family)
-        family = ServiceGantrelApp::lastSeenProductFamily();
+        family = m_shell.lastSeenFamily();
     const bool connected = m_connectedSystems.contains(*family);
-    if (connected && ServiceGantrelApp::isSystemSupported(*family))
-        ServiceGantrelApp::saveLastSeenSystem(*family);
+    if (connected && m_shell.supportedFamilies().contains(*family))
+        m_shell.saveLastSeenFamily(*family);
     if (getLoadedSystem() != family) {
         m_loadedSystem.store(helpers::ordinal(*family));
-        ServiceGantrelApp::reload(*family, true);
+        m_shell.reload(*family, true);
     }
     if (m_systemFamilyCombo) {
         const int index = m_systemFamilyCombo->findData(helpers::ordinal(*family));
@@ -353,26 +352,26 @@ void MainController::openProcessWindow(const ProcessWindow& made, const QString&
     QWidget* window = nullptr;
     try {
         std::shared_ptr<BaseController> controller = made.make();
-        ViewLoader* loader = ServiceGantrelApp::getLoader();
+        ViewLoader* loader = m_shell.loader();
         if (!loader)
             throw ViewLoadError("The view loader is not created yet");
         if (made.registerView)
             made.registerView(*loader);
         std::unique_ptr<QWidget> root(
-            loader->load(controller->getViewResourcePath(), controller.get(), ServiceGantrelApp::getCoreBundle()));
+            loader->load(controller->getViewResourcePath(), controller.get(), m_shell.coreBundle()));
         if (!root)
             throw ViewLoadError("The view is not a parent node");
-        QMainWindow* owner = ServiceGantrelApp::getPrimaryStage();
+        QMainWindow* owner = m_shell.primaryStage();
         // A decorated window of its own, owned by the main window and blocking only it.
         window = new QWidget(owner, Qt::Dialog);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowIcon(ServiceGantrelApp::getStageIcon());
+        window->setWindowIcon(m_shell.stageIcon());
         window->setWindowModality(Qt::WindowModal);
         window->setWindowTitle(helpers::Utilities::getLocalizedString(getBundle(), titleKey, QString()));
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(root.release());
-        window->setStyleSheet(owner ? owner->styleSheet() : ServiceGantrelApp::getStyles().join(QLatin1Char('\n')));
+        window->setStyleSheet(owner ? owner->styleSheet() : m_shell.styles().join(QLatin1Char('\n')));
         window->setFixedSize(window->sizeHint().expandedTo(QSize(320, 200)));
         // Centred over the main window (a plain widget is not placed by the toolkit as a dialog is).
         if (owner)
@@ -485,7 +484,7 @@ void MainController::loadPage(const std::shared_ptr<Page>& page)
     } catch (const std::exception& e) {
         utility::OutputConsole::toStandardError(QStringLiteral("Error loading page ") + page->title() + QStringLiteral(": ") +
                                                 QString::fromUtf8(e.what()));
-        ServiceGantrelApp::logException(QStringLiteral("Error loading page ") + page->title(), &e);
+        m_shell.logException(QStringLiteral("Error loading page ") + page->title(), &e);
     }
 }
 
@@ -549,7 +548,7 @@ void MainController::animatePageIn(const std::shared_ptr<Page>& page)
         view = page->getView();
     } catch (const std::exception& e) {
         m_animationRunning = false;
-        ServiceGantrelApp::logException(QStringLiteral("Error loading page ") + page->title(), &e);
+        m_shell.logException(QStringLiteral("Error loading page ") + page->title(), &e);
         return;
     }
     view->hide();
@@ -601,7 +600,7 @@ void MainController::runMenuEntry(QObject* entry)
         else if (entry == m_btnCanAdapters)
             openCANSetup();
     } catch (const std::exception& e) {
-        ServiceGantrelApp::logException(QStringLiteral("Error opening ") + entry->objectName(), &e);
+        m_shell.logException(QStringLiteral("Error opening ") + entry->objectName(), &e);
     }
 }
 
@@ -665,7 +664,7 @@ void MainController::selectProminentContainer(QWidget* panel)
     panel->setEnabled(true);
 }
 
-void MainController::clickOnSettings() { ServiceGantrelApp::showSettings(); }
+void MainController::clickOnSettings() { m_shell.showSettings(); }
 
 void MainController::setMenuAction(const QString& entryName, std::function<void()> action)
 {

@@ -5,7 +5,8 @@
 // installed family's share of the window is a MainDuties object that this controller makes
 // from the family list (core::Families), owns and calls at each point of its life cycle; the
 // duties give it the family's device-model roots and process providers. It owns the CAN set-up
-// dialog's controller and opens process windows. The edition subclass supplies the page table.
+// dialog's controller and opens process windows. The edition subclass supplies the page table;
+// what the controller needs of the shell around it comes with its construction (ShellServices).
 // UI thread, except where noted.
 
 #include "core/auth/User.h"
@@ -13,6 +14,7 @@
 #include "core/controllers/CanSetupController.h"
 #include "core/controllers/MainDuties.h"
 #include "core/controllers/MainWindowDialogs.h"
+#include "core/controllers/ShellServices.h"
 #include "core/helpers/ProductFamily.h"
 
 #include <QComboBox>
@@ -53,7 +55,7 @@ public:
     using ProductFamily = helpers::ProductFamily;
     using PageList = QList<std::shared_ptr<Page>>;
 
-    MainController();
+    explicit MainController(ShellServices shell);
     ~MainController() override;
 
     // ---- Edition ---------------------------------------------------------------------------
@@ -293,6 +295,8 @@ private:
     void runMenuEntry(QObject* entry);
     void onConnectedSystemsChanged();
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    ShellServices m_shell;
 
     // View controls (bound by object name at each load of the main view).
     QPointer<QWidget> m_rootStack;

@@ -2,7 +2,6 @@
 #include "utility/OutputConsole.h"
 
 #include "core/controllers/AboutDialogController.h"
-#include "core/ServiceGantrelApp.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/popups/Confirmation.h"
 #include "core/helpers/ui/MaterialIcon.h"

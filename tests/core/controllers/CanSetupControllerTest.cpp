@@ -60,6 +60,7 @@ public:
 class PlainMainController : public MainController
 {
 public:
+    PlainMainController() : MainController(gantrel::core::ServiceGantrelApp::shellServices()) {}
     PageList getPages(std::optional<gantrel::core::auth::AuthRoles>, std::optional<ProductFamily>) const override { return {}; }
     void initLogger() override {}
     void reload() override {}

@@ -2,6 +2,7 @@
 // Main controllers for the main-window suites: one without pages, and one with a blank page
 // per family so that the live window has an active page.
 #include "core/Page.h"
+#include "core/ServiceGantrelApp.h"
 #include "core/controllers/MainController.h"
 #include "core/controllers/brenna/BreMainDuties.h"
 #include "core/controllers/quorra/QorMainDuties.h"
@@ -13,6 +14,8 @@ namespace gantrel::core::controllers::test {
 class PlainMainController : public MainController
 {
 public:
+    PlainMainController() : MainController(ServiceGantrelApp::shellServices()) {}
+    explicit PlainMainController(ShellServices shell) : MainController(std::move(shell)) {}
     PageList getPages(std::optional<auth::AuthRoles>, std::optional<ProductFamily>) const override { return {}; }
     void initLogger() override {}
     void reload() override {}
