@@ -6,7 +6,6 @@
 // controller by the duties' constructor or addProcessProviders. UI thread, except where noted.
 
 #include "core/auth/AuthRoles.h"
-#include "core/controllers/DeviceRefs.h"
 #include "core/helpers/ProductFamily.h"
 #include "core/process/ProcessContext.h"
 
@@ -14,6 +13,7 @@ class QWidget;
 
 namespace gantrel::core::controllers {
 
+class BaseController;
 class CanSetupController;
 class MainWindowDialogs;
 
@@ -39,8 +39,9 @@ public:
     // The family's share of what processes read of the application (once, at construction of
     // the main controller; providers must answer nothing once the controller is gone).
     virtual void addProcessProviders(process::ProcessContext::Providers& providers) { (void)providers; }
-    // The family's share of the references a page controller reads (at its initialize).
-    virtual void fillDeviceRefs(DeviceRefs& refs) { (void)refs; }
+    // At a controller's initialize: fills the family's device references where the controller
+    // has them (derives from the family's refs class); other controllers are left alone.
+    virtual void fillDeviceRefs(BaseController& controller) { (void)controller; }
     // The CAN set-up controller, once it is made.
     virtual void prepareCanSetup(CanSetupController& setup) { (void)setup; }
     // At the program's end: drop subscriptions on the device models, stop and join workers.

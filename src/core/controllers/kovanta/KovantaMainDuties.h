@@ -22,7 +22,8 @@ public:
 
     helpers::ProductFamily family() const override { return helpers::ProductFamily::KOVANTA; }
     void watchSystem() override;
-    void fillDeviceRefs(DeviceRefs& refs) override;
+    // The Kovanta system and its components for a controller with Kovanta device references.
+    void fillDeviceRefs(BaseController& controller) override;
     void addProcessProviders(process::ProcessContext::Providers& providers) override;
     void prepareCanSetup(CanSetupController& setup) override;
 
