@@ -8,7 +8,6 @@
 // unloaded is never called again.
 
 #include "core/auth/AuthRoles.h"
-#include "core/controllers/DeviceRefs.h"
 #include "core/helpers/MessageBundle.h"
 #include "core/settings/Settings.h"
 #include "utility/Observer.h"
@@ -51,7 +50,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class BaseController : public QObject, public utility::Observer, protected DeviceRefs
+class BaseController : public QObject, public utility::Observer
 {
     Q_OBJECT
 public:
@@ -59,7 +58,8 @@ public:
     ~BaseController() override;
 
     // Called by the view loader once the view is built and bound (bindView); fills the shared
-    // references and ends with onLoad. A failure propagates to whoever loads the view.
+    // references, has the installed families fill their device references where the controller
+    // has them, and ends with onLoad. A failure propagates to whoever loads the view.
     virtual void initialize(const QString& location, const helpers::BundlePtr& resources);
     // Called by the view loader with the root of the freshly built view, before initialize.
     // Controllers look up their controls by object name here.
@@ -143,8 +143,6 @@ protected:
     ViewLoader* m_viewLoader = nullptr;
     std::shared_ptr<utility::OutputConsole> m_console;
     QPointer<QWidget> m_viewRoot;
-
-    // The device-model references (DeviceRefs, filled at initialize) are members too.
 
     std::atomic<bool> m_animationEnabled{true};
     settings::Settings::UNIT_SYSTEM m_distanceUnitSystem = settings::Settings::UNIT_SYSTEM::METRIC;

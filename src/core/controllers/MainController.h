@@ -219,11 +219,11 @@ public:
     std::shared_ptr<kovanta::KovantaSystem> existingKV1System() const;
     void setKV1SystemForTesting(std::shared_ptr<kovanta::KovantaSystem> system);
 
-    // Has each family's duties fill its share of a page controller's device references.
-    void fillDeviceRefs(DeviceRefs& refs) const
+    // Has each family's duties fill its device references of the controller, where it has them.
+    void fillDeviceRefs(BaseController& controller) const
     {
         for (const auto& duties : m_duties)
-            duties->fillDeviceRefs(refs);
+            duties->fillDeviceRefs(controller);
     }
 
     // The bike remote support hands to the supporter: the first family's that offers one.

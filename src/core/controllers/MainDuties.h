@@ -8,7 +8,6 @@
 
 #include "core/auth/AuthRoles.h"
 #include "core/controllers/CanSetupRow.h"
-#include "core/controllers/DeviceRefs.h"
 #include "core/helpers/ProductFamily.h"
 #include "core/remote/RemoteBike.h"
 
@@ -18,6 +17,7 @@ class QWidget;
 
 namespace gantrel::core::controllers {
 
+class BaseController;
 class MainWindowDialogs;
 
 class MainDuties
@@ -46,8 +46,9 @@ public:
     // Back to no family process context installed (at the main controller's end, after its
     // providers were cut off).
     virtual void removeProcessContext() {}
-    // The family's share of the references a page controller reads (at its initialize).
-    virtual void fillDeviceRefs(DeviceRefs& refs) { (void)refs; }
+    // At a controller's initialize: fills the family's device references where the controller
+    // has them (derives from the family's refs class); other controllers are left alone.
+    virtual void fillDeviceRefs(BaseController& controller) { (void)controller; }
     // The family's bus row of the CAN set-up dialog, if it has one (once, when the dialog's
     // controller is made).
     virtual std::optional<CanSetupRow> canSetupRow() { return std::nullopt; }

@@ -1,7 +1,6 @@
 #pragma once
-// Forward declarations of the device-model types that processes and the page controllers' device
-// references hold by pointer: the families' roots (the process base) and their modules (the
-// families' process bases).
+// Forward declarations of the device-model types that processes hold by pointer: the families'
+// roots (the process base) and their modules (the families' process bases).
 
 namespace gantrel::arvion::torvel { class Torvel; }
 namespace gantrel::quorra {

@@ -5,6 +5,7 @@
 // posted to the page's queue and each update formats a snapshot of its record.
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/brenna/BrennaDeviceRefs.h"
 
 #include <QHash>
 #include <QPointer>
@@ -14,7 +15,8 @@ class QToolButton;
 
 namespace gantrel::basic::controllers {
 
-class BikeUsageDataBasicController : public core::controllers::BaseController
+class BikeUsageDataBasicController : public core::controllers::BaseController,
+                                     public core::controllers::BrennaDeviceRefs
 {
     Q_OBJECT
 public:

@@ -13,6 +13,7 @@
 // and joined when the page goes.
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/brenna/BrennaDeviceRefs.h"
 #include "utility/WorkerThread.h"
 
 #include <QHash>
@@ -36,7 +37,8 @@ namespace gantrel::core::helpers::ui { class MaterialDialog; }
 
 namespace gantrel::basic::controllers {
 
-class ConfigurationDataBasicController : public core::controllers::BaseController
+class ConfigurationDataBasicController : public core::controllers::BaseController,
+                                         public core::controllers::BrennaDeviceRefs
 {
     Q_OBJECT
 public:

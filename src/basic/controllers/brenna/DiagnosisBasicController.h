@@ -17,6 +17,7 @@
 #include "basic/controllers/brenna/TorvelFaultCollection.h"
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/brenna/BrennaDeviceRefs.h"
 
 #include <QList>
 #include <QPointer>
@@ -42,7 +43,7 @@ namespace gantrel::basic::controllers {
 
 class DiagnosisTaskContext;
 
-class DiagnosisBasicController : public core::controllers::BaseController
+class DiagnosisBasicController : public core::controllers::BaseController, public core::controllers::BrennaDeviceRefs
 {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 // record taken under its lock.
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/brenna/BrennaDeviceRefs.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -20,7 +21,7 @@ class QToolButton;
 
 namespace gantrel::basic::controllers {
 
-class LiveDataController : public core::controllers::BaseController
+class LiveDataController : public core::controllers::BaseController, public core::controllers::BrennaDeviceRefs
 {
     Q_OBJECT
 public:

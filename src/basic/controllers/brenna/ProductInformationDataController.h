@@ -6,6 +6,7 @@
 // every update formats a snapshot of its record taken on the UI thread.
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/brenna/BrennaDeviceRefs.h"
 
 #include <QHash>
 #include <QPointer>
@@ -18,7 +19,8 @@ class QToolButton;
 
 namespace gantrel::basic::controllers {
 
-class ProductInformationDataController : public core::controllers::BaseController
+class ProductInformationDataController : public core::controllers::BaseController,
+                                         public core::controllers::BrennaDeviceRefs
 {
     Q_OBJECT
 public:

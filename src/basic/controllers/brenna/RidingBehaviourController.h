@@ -11,6 +11,7 @@
 #include "basic/controllers/brenna/RidingBehaviourCharts.h"
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/brenna/BrennaDeviceRefs.h"
 #include "core/helpers/riding_behaviour/brenna/CustomizationProfile.h"
 #include "core/helpers/ui/MaterialDialog.h"
 #include "utility/WorkerThread.h"
@@ -36,7 +37,9 @@ class CustomFileChooser;
 
 namespace gantrel::basic::controllers {
 
-class RidingBehaviourController : public core::controllers::BaseController, private ProfileLibraryPane::Host
+class RidingBehaviourController : public core::controllers::BaseController,
+                                  public core::controllers::BrennaDeviceRefs,
+                                  private ProfileLibraryPane::Host
 {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 // Threads: the Torvel's status notices arrive on device threads and only post updateButtons to
 // the UI thread; everything else runs there.
 #include "core/controllers/BaseController.h"
+#include "core/controllers/brenna/BrennaDeviceRefs.h"
 
 #include <QGridLayout>
 #include <QPointer>
@@ -20,7 +21,7 @@ class QWidget;
 
 namespace gantrel::basic::controllers {
 
-class TSCalibrationController : public core::controllers::BaseController
+class TSCalibrationController : public core::controllers::BaseController, public core::controllers::BrennaDeviceRefs
 {
     Q_OBJECT
 public:

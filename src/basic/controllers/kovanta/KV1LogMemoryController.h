@@ -13,6 +13,7 @@
 #include "basic/controllers/LogPageTools.h"
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/kovanta/KovantaDeviceRefs.h"
 #include "utility/WorkerThread.h"
 
 #include <QPointer>
@@ -45,7 +46,7 @@ namespace gantrel::basic::controllers {
 class FlowLayout;
 class KV1LogMemoryRowModel;
 
-class KV1LogMemoryController : public core::controllers::BaseController
+class KV1LogMemoryController : public core::controllers::BaseController, public core::controllers::KovantaDeviceRefs
 {
     Q_OBJECT
 public:

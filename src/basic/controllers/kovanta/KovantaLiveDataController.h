@@ -9,6 +9,7 @@
 #include "basic/controllers/kovanta/KovantaLiveDataBox.h"
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/kovanta/KovantaDeviceRefs.h"
 #include "kovanta/ModuleState.h"
 
 #include <QDateTime>
@@ -29,7 +30,7 @@ class PropertySubscriber;
 
 namespace gantrel::basic::controllers {
 
-class KovantaLiveDataController : public core::controllers::BaseController
+class KovantaLiveDataController : public core::controllers::BaseController, public core::controllers::KovantaDeviceRefs
 {
     Q_OBJECT
 public:

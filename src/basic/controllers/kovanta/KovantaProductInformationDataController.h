@@ -7,6 +7,7 @@
 // Lives on the UI thread; the module subscriptions deliver there (QObject context).
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/kovanta/KovantaDeviceRefs.h"
 #include "kovanta/HeartBeat.h"
 #include "kovanta/ModuleState.h"
 
@@ -31,7 +32,8 @@ class Battery_Status;
 
 namespace gantrel::basic::controllers {
 
-class KovantaProductInformationDataController : public core::controllers::BaseController
+class KovantaProductInformationDataController : public core::controllers::BaseController,
+                                                public core::controllers::KovantaDeviceRefs
 {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 // support modes in sliders over the page's working profile. Reads run on the shared pool; module
 // subscribers only store the state and post view work to the page.
 #include "core/controllers/BaseController.h"
+#include "core/controllers/quorra/QuorraDeviceRefs.h"
 #include "core/helpers/quorra/QorGearRatio.h"
 #include "basic/controllers/quorra/QorConfigurationParameterSets.h"
 #include "basic/controllers/quorra/QorConfigurationWriteSequence.h"
@@ -37,7 +38,8 @@ class QorConfigurationForm;
 
 namespace gantrel::basic::controllers {
 
-class QorConfigurationDataController : public core::controllers::BaseController
+class QorConfigurationDataController : public core::controllers::BaseController,
+                                       public core::controllers::QuorraDeviceRefs
 {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "basic/controllers/quorra/QorLiveFaultTableModel.h"
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/quorra/QuorraDeviceRefs.h"
 #include "quorra/ModuleState.h"
 #include "quorra/display/DisplayErrorFlag.h"
 #include "quorra/motor/MotorErrorFlag.h"
@@ -48,7 +49,7 @@ class TSStatus;
 
 namespace gantrel::basic::controllers {
 
-class QorLiveDataController : public core::controllers::BaseController
+class QorLiveDataController : public core::controllers::BaseController, public core::controllers::QuorraDeviceRefs
 {
     Q_OBJECT
 public:

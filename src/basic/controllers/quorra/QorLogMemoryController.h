@@ -11,6 +11,7 @@
 #include "basic/controllers/LogPageTools.h"
 #include "basic/controllers/quorra/QorLogFiltering.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/quorra/QuorraDeviceRefs.h"
 #include "quorra/ModuleState.h"
 #include "quorra/eventlog/Log.h"
 #include "utility/WorkerThread.h"
@@ -48,7 +49,7 @@ namespace gantrel::basic::controllers {
 class FlowLayout;
 class QorLogMemoryRowModel;
 
-class QorLogMemoryController : public core::controllers::BaseController
+class QorLogMemoryController : public core::controllers::BaseController, public core::controllers::QuorraDeviceRefs
 {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/Notifiable.h"
 #include "core/controllers/BaseController.h"
+#include "core/controllers/quorra/QuorraDeviceRefs.h"
 #include "core/helpers/ui/MaterialDialog.h"
 #include "quorra/HeartBeat.h"
 #include "quorra/ModuleState.h"
@@ -38,6 +39,7 @@ namespace gantrel::quorra::motor { class MotorRangeExtStatus; }
 namespace gantrel::basic::controllers {
 
 class QorProductInformationDataController : public core::controllers::BaseController,
+                                            public core::controllers::QuorraDeviceRefs,
                                             public core::Notifiable,
                                             public std::enable_shared_from_this<QorProductInformationDataController>
 {

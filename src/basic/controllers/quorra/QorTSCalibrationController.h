@@ -8,6 +8,7 @@
 // Threads: change notices of the Quorra system and the motor's flash statuses arrive on worker
 // and bus threads and only post updateButtons to the UI thread; everything else runs there.
 #include "core/controllers/BaseController.h"
+#include "core/controllers/quorra/QuorraDeviceRefs.h"
 
 #include <QGridLayout>
 #include <QPointer>
@@ -23,7 +24,7 @@ namespace gantrel::quorra::motor { class MotorFlashStatus; }
 
 namespace gantrel::basic::controllers {
 
-class QorTSCalibrationController : public core::controllers::BaseController
+class QorTSCalibrationController : public core::controllers::BaseController, public core::controllers::QuorraDeviceRefs
 {
     Q_OBJECT
 public:

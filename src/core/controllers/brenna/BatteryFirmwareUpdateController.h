@@ -11,6 +11,7 @@
 // read on the shared pool and its bytes posted back before the run starts. Posts are dropped
 // once the window is gone.
 #include "core/ViewLoader.h"
+#include "core/controllers/brenna/BrennaDeviceRefs.h"
 #include "core/controllers/brenna/TorvelUpdateWindow.h"
 #include "core/helpers/Action.h"
 #include "core/process/brenna/BatteryFWUpdate/BatteryFWUpdater.h"
@@ -31,7 +32,7 @@ namespace gantrel::core::controllers {
 
 class ProgressBarListener;
 
-class BatteryFirmwareUpdateController : public TorvelUpdateWindow
+class BatteryFirmwareUpdateController : public TorvelUpdateWindow, public BrennaDeviceRefs
 {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "arvion/torvel/TorvelManager.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/controllers/MainController.h"
+#include "core/controllers/brenna/BrennaDeviceRefs.h"
 #include "core/controllers/brenna/TorqueCalibrationController.h"
 #include "core/controllers/brenna/TorvelModelCommunicator.h"
 #include "core/helpers/riding_behaviour/brenna/LegacyPresetMigration.h"
@@ -64,7 +65,11 @@ void BreMainDuties::watchSystem()
         m_main.addConnectedSystem(helpers::ProductFamily::BRENNA);
 }
 
-void BreMainDuties::fillDeviceRefs(DeviceRefs& refs) { refs.m_torvel = m_main.getTorvel(); }
+void BreMainDuties::fillDeviceRefs(BaseController& controller)
+{
+    if (auto* refs = dynamic_cast<BrennaDeviceRefs*>(&controller))
+        refs->m_torvel = m_main.getTorvel();
+}
 
 void BreMainDuties::installProcessContext()
 {

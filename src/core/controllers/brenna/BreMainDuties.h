@@ -47,8 +47,8 @@ public:
     // After the Brenna family was loaded with its unit connected: shows the notice for a Torvel
     // software below the lowest supported version, hides it otherwise (UI thread).
     void handleFamilyLoaded() override;
-    // The Torvel unit for a page controller.
-    void fillDeviceRefs(DeviceRefs& refs) override;
+    // The Torvel unit for a controller with Brenna device references.
+    void fillDeviceRefs(BaseController& controller) override;
     // The Torvel unit, its records, its live-data start and the heart-beat for processes.
     void installProcessContext() override;
     void removeProcessContext() override;

@@ -11,7 +11,9 @@
 // on the shared pool (the online start waits for the unit's answer), and so does the read of a
 // manual update's file, whose bytes come back to the UI thread before anything is sent.
 #include "core/ViewLoader.h"
+#include "core/controllers/brenna/BrennaDeviceRefs.h"
 #include "core/controllers/brenna/TorvelUpdateWindow.h"
+#include "core/controllers/quorra/QuorraDeviceRefs.h"
 #include "core/helpers/Action.h"
 #include "core/process/brenna/FWUpdate/FWUpdater.h"
 
@@ -33,7 +35,10 @@ namespace gantrel::core::controllers {
 
 class ProgressBarListener;
 
-class FirmwareUpdateController : public TorvelUpdateWindow
+// Besides the unit, the window reads the Quorra system's connected flag: START counts a
+// connected Quorra bike as a connection too. That is the window's only use of another family's
+// devices, and the reason it has the Quorra references.
+class FirmwareUpdateController : public TorvelUpdateWindow, public BrennaDeviceRefs, public QuorraDeviceRefs
 {
     Q_OBJECT
 public:

@@ -18,6 +18,7 @@
 // Everything else runs on the UI thread; nothing there waits for the unit.
 #include "core/ViewLoader.h"
 #include "core/controllers/ProcessBaseController.h"
+#include "core/controllers/brenna/BrennaDeviceRefs.h"
 #include "core/process/brenna/brecalibration/TSCalibration.h"
 
 #include <QPointer>
@@ -35,7 +36,7 @@ class QWidget;
 
 namespace gantrel::core::controllers {
 
-class TorqueCalibrationController : public ProcessBaseController
+class TorqueCalibrationController : public ProcessBaseController, public BrennaDeviceRefs
 {
     Q_OBJECT
 public:

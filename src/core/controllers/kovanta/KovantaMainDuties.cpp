@@ -2,6 +2,7 @@
 
 #include "core/ServiceGantrelApp.h"
 #include "core/controllers/MainController.h"
+#include "core/controllers/kovanta/KovantaDeviceRefs.h"
 #include "core/process/kovanta/KovantaProcessContext.h"
 
 #include <QThreadPool>
@@ -31,16 +32,19 @@ void KovantaMainDuties::watchSystem()
     m_main.watchConnection(m_main.getKV1System(), helpers::ProductFamily::KOVANTA);
 }
 
-void KovantaMainDuties::fillDeviceRefs(DeviceRefs& refs)
+void KovantaMainDuties::fillDeviceRefs(BaseController& controller)
 {
-    refs.m_kv1System = m_main.getKV1System();
-    refs.m_vcu = refs.m_kv1System->getVCU();
-    refs.m_driveUnit = refs.m_kv1System->getDriveUnit();
-    refs.m_kv1Battery = refs.m_kv1System->getBattery();
-    refs.m_kv1TorqueSensor = refs.m_kv1System->getTorqueSensor();
-    refs.m_connectorBracket = refs.m_kv1System->getConnectorBracket();
-    refs.m_remote = refs.m_kv1System->getRemote();
-    refs.m_integrationCable = refs.m_kv1System->getIntegrationCable();
+    auto* refs = dynamic_cast<KovantaDeviceRefs*>(&controller);
+    if (!refs)
+        return;
+    refs->m_kv1System = m_main.getKV1System();
+    refs->m_vcu = refs->m_kv1System->getVCU();
+    refs->m_driveUnit = refs->m_kv1System->getDriveUnit();
+    refs->m_kv1Battery = refs->m_kv1System->getBattery();
+    refs->m_kv1TorqueSensor = refs->m_kv1System->getTorqueSensor();
+    refs->m_connectorBracket = refs->m_kv1System->getConnectorBracket();
+    refs->m_remote = refs->m_kv1System->getRemote();
+    refs->m_integrationCable = refs->m_kv1System->getIntegrationCable();
 }
 
 void KovantaMainDuties::installProcessContext()

@@ -22,7 +22,8 @@ public:
 
     helpers::ProductFamily family() const override { return helpers::ProductFamily::KOVANTA; }
     void watchSystem() override;
-    void fillDeviceRefs(DeviceRefs& refs) override;
+    // The Kovanta system and its components for a controller with Kovanta device references.
+    void fillDeviceRefs(BaseController& controller) override;
     void installProcessContext() override;
     void removeProcessContext() override;
     std::optional<CanSetupRow> canSetupRow() override;

@@ -16,6 +16,7 @@
 #include "core/controllers/BaseController.h"
 #include "core/controllers/quorra/QorBundleRunRules.h"
 #include "core/controllers/quorra/QorBundleSelectionRules.h"
+#include "core/controllers/quorra/QuorraDeviceRefs.h"
 #include "core/helpers/CustomFileChooser.h"
 #include "core/process/quorra/FWUpdate/QorFWUpdater.h"
 #include "quorra/DeviceRole.h"
@@ -50,7 +51,7 @@ namespace gantrel::core::process::FWUpdate { class QorFirmwareUpdateCaller; }
 
 namespace gantrel::core::controllers {
 
-class QorFirmwareBundleUpdateController : public BaseController
+class QorFirmwareBundleUpdateController : public BaseController, public QuorraDeviceRefs
 {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "core/controllers/MainController.h"
 #include "core/controllers/quorra/QorTorqueCalibrationController.h"
 #include "core/controllers/quorra/QorWindows.h"
+#include "core/controllers/quorra/QuorraDeviceRefs.h"
 #include "core/process/quorra/data/QuorraModulesBikeSource.h"
 #include "core/remote/quorra/QuorraRemoteBike.h"
 #include "core/controllers/MainWindowDialogs.h"
@@ -125,16 +126,19 @@ bool QorMainDuties::blocksGlobalAlert() const
     return process::FWUpdate::QorFWUpdater::getInstance()->isRunning() || isFlashFixRunning();
 }
 
-void QorMainDuties::fillDeviceRefs(DeviceRefs& refs)
+void QorMainDuties::fillDeviceRefs(BaseController& controller)
 {
-    refs.m_qorSystem = m_main.getQorSystem();
-    refs.m_motor = refs.m_qorSystem->getMotor();
-    refs.m_display = refs.m_qorSystem->getDisplay();
-    refs.m_battery = refs.m_qorSystem->getBattery();
-    refs.m_torqueSensor = refs.m_qorSystem->getTorqueSensor();
-    refs.m_iotDevice = refs.m_qorSystem->getIoTDevice();
-    refs.m_gearSensor = refs.m_qorSystem->getGearSensor();
-    refs.m_rangeExtender = refs.m_qorSystem->getRangeExtender();
+    auto* refs = dynamic_cast<QuorraDeviceRefs*>(&controller);
+    if (!refs)
+        return;
+    refs->m_qorSystem = m_main.getQorSystem();
+    refs->m_motor = refs->m_qorSystem->getMotor();
+    refs->m_display = refs->m_qorSystem->getDisplay();
+    refs->m_battery = refs->m_qorSystem->getBattery();
+    refs->m_torqueSensor = refs->m_qorSystem->getTorqueSensor();
+    refs->m_iotDevice = refs->m_qorSystem->getIoTDevice();
+    refs->m_gearSensor = refs->m_qorSystem->getGearSensor();
+    refs->m_rangeExtender = refs->m_qorSystem->getRangeExtender();
 }
 
 void QorMainDuties::installProcessContext()

@@ -69,8 +69,8 @@ public:
     void handleFamilyLoaded() override { onlineUpdateCheck(); }
     // The Quorra firmware updater or the flash fix is running.
     bool blocksGlobalAlert() const override;
-    // The Quorra system and its modules for a page controller.
-    void fillDeviceRefs(DeviceRefs& refs) override;
+    // The Quorra system and its modules for a controller with Quorra device references.
+    void fillDeviceRefs(BaseController& controller) override;
     // The Quorra system and the bike report's view of it for processes.
     void installProcessContext() override;
     void removeProcessContext() override;

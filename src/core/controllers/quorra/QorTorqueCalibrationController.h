@@ -15,6 +15,7 @@
 // from the bus threads. Everything else runs on the UI thread; nothing there waits for the bike.
 #include "core/ViewLoader.h"
 #include "core/controllers/ProcessBaseController.h"
+#include "core/controllers/quorra/QuorraDeviceRefs.h"
 #include "core/process/quorra/qorcalibration/QorTSCalibration.h"
 
 #include <QPointer>
@@ -30,7 +31,7 @@ class QWidget;
 
 namespace gantrel::core::controllers {
 
-class QorTorqueCalibrationController : public ProcessBaseController
+class QorTorqueCalibrationController : public ProcessBaseController, public QuorraDeviceRefs
 {
     Q_OBJECT
 public:

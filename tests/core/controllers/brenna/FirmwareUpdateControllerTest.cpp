@@ -8,7 +8,12 @@
 #include "core/controllers/ProgressBarListener.h"
 #include "core/controllers/brenna/BreWindows.h"
 #include "core/controllers/ProgressThrottle.h"
+#include "quorra/QorSystem.h"
+#include "quorra/QuorraKeys.h"
 #include "support/core/TorvelUpdateFixture.h"
+#include "support/quorra/SimulatedBattery.h"
+#include "support/quorra/SimulatedQuorraBike.h"
+#include "support/quorra/TestKeyStore.h"
 #include "utility/Secrets.h"
 
 #include <QApplication>
@@ -25,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace gantrel::core::controllers {
@@ -433,6 +439,48 @@ TEST_F(FirmwareUpdateControllerTest, ProgramOpenersShowBothWindows)
     battery->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(openDialogWith("batteryUpdateStack"), nullptr);
+}
+
+// The window's one reading of another family's devices: a connected Quorra bike counts as a
+// connection, so START is usable for an online update without the unit, and goes off again when
+// the bike leaves. The Quorra system reaches the window as the Quorra duties fill its references.
+TEST_F(FirmwareUpdateControllerTest, AConnectedQuorraBikeEnablesOnlineStartWithoutTheUnit)
+{
+    using namespace std::chrono_literals;
+    quorra::QuorraKeys::resetForTesting();
+    quorra::QuorraKeys::install(gantrel::test::quorra::TestKeyStore::keys());
+    gantrel::test::quorra::SimulatedQuorraBike bike;
+    quorra::QorSystem::Options options;
+    options.allInterfaceTypes = true;
+    options.timings.tick = 50ms;
+    const auto system = std::make_shared<quorra::QorSystem>(options);
+    system->forceSetCANInterface(bike.toolEnd());
+    main->setQorSystemForTesting(system);
+    // Runs first on every way out: the window goes before the bike and the system it reads.
+    struct AtExit
+    {
+        std::function<void()> run;
+        ~AtExit() { run(); }
+    } release{[&] {
+        closeWindow();
+        m_controller.reset();
+        bike.clear();
+        system->forceSetCANInterface(nullptr);
+        main->setQorSystemForTesting(nullptr);
+        quorra::QuorraKeys::resetForTesting();
+    }};
+
+    open(AuthRoles::VELKO_SERVICE);
+    ASSERT_TRUE(control<QRadioButton>("onlineChbx")->isChecked());
+    EXPECT_FALSE(startEnabled()) << "online, neither the unit nor a Quorra bike";
+
+    bike.add<gantrel::test::quorra::SimulatedBattery>(gantrel::test::quorra::SimulatedBattery::Options{});
+    ASSERT_TRUE(eventually([&] { return system->isConnected(); }));
+    EXPECT_TRUE(eventually([&] { return startEnabled(); })) << "the Quorra system's change alone enables START";
+
+    bike.clear();
+    ASSERT_TRUE(eventually([&] { return !system->isConnected(); }));
+    EXPECT_TRUE(eventually([&] { return !startEnabled(); }));
 }
 
 } // namespace
