@@ -1,13 +1,11 @@
 #include "basic/controllers/kovanta/KV1LogMemoryController.h"
 
 #include "assets/views/ui_KV1LogMemoryView.h"
-#include "basic/controllers/FlowLayout.h"
 #include "basic/controllers/KV1LogMemoryRowDelegate.h"
 #include "basic/controllers/kovanta/KV1LogMemoryRowModel.h"
 #include "basic/controllers/LogPageTools.h"
 #include "core/ControllerRegistry.h"
 #include "core/ViewLoader.h"
-#include "core/helpers/Utilities.h"
 #include "core/helpers/ui/AutoCompleteComboBoxListener.h"
 #include "core/helpers/validators/ValidatorBase.h"
 #include "kovanta/KovantaSystem.h"
@@ -18,14 +16,11 @@
 #include "utility/InterruptedError.h"
 #include "utility/OutputConsole.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QItemSelectionModel>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -62,17 +57,9 @@ void KV1LogMemoryController::registerPage(core::ViewLoader& loader)
     loader.registerView(VIEW, &core::ViewLoader::formView<Ui::KV1LogMemoryView>);
 }
 
-// --- filter chip --------------------------------------------------------------------------------
-
-KV1LogMemoryController::FilterComponentStackPane::FilterComponentStackPane(KV1LogMemoryController* page, QString name,
-                                                                           FilterPtr filter)
-    : LogFilterChip(std::move(name), std::move(filter), [page](const QString& chipName) { page->removeFilter(chipName); })
-{
-}
-
 // --- life cycle ---------------------------------------------------------------------------------
 
-KV1LogMemoryController::KV1LogMemoryController() = default;
+KV1LogMemoryController::KV1LogMemoryController() : LogMemoryPageBase(QPoint(POP_UP_LEFT, POP_UP_TOP)) {}
 
 KV1LogMemoryController::~KV1LogMemoryController()
 {
@@ -88,67 +75,16 @@ void KV1LogMemoryController::waitForRead()
         m_readTask.join();
 }
 
-QString KV1LogMemoryController::text(const char* key, const QString& fallback) const
-{
-    return core::helpers::Utilities::getLocalizedString(m_bundle, QString::fromLatin1(key), fallback);
-}
-
-LogPageTools::Text KV1LogMemoryController::textLookup() const
-{
-    return [this](const char* key, const QString& fallback) { return text(key, fallback); };
-}
-
 void KV1LogMemoryController::print(bool error, const QString& line) const { LogPageTools::print(error, line); }
 
 void KV1LogMemoryController::bindView(QWidget* root)
 {
-    BaseController::bindView(root);
-    const auto find = [root](auto& out, const char* name) {
-        using T = std::remove_pointer_t<decltype(out.data())>;
-        out = root->findChild<T*>(QString::fromLatin1(name));
-    };
-    find(m_rootStack, "rootStack");
-    find(m_btnDeleteLogs, "btnDeleteLogs");
-    find(m_btnSaveLogs, "btnSaveLogs");
-    find(m_btnReadLogs, "btnReadLogs");
-    find(m_progressBar, "progressBar");
-    find(m_logCounterLbl, "logCounterLbl");
-    find(m_logsListParent, "logsListParent");
-    find(m_logsListView, "logsListView");
-    find(m_detailsBox, "detailsBox");
-    find(m_detailsTelemetryBox, "detailsTelemetryBox");
-    find(m_btnAddFilters, "btnAddFilters");
-    find(m_btnClearFilters, "btnClearFilters");
-    find(m_btnExportFilters, "btnExportFilters");
-    find(m_btnLoadFilters, "btnLoadFilters");
-    find(m_btnAddFilter, "btnAddFilter");
-    find(m_floatingSessionBox, "floatingSessionBox");
-    find(m_signalComboBox, "signalComboBox");
-    find(m_filterInputStack, "filterInputStack");
-    find(m_blankFilterStack, "blankFilterStack");
-    find(m_multiChoiceFilterStack, "multiChoiceFilterStack");
-    find(m_booleanFilterStack, "booleanFilterStack");
-    find(m_dateFilterStack, "dateFilterStack");
-    find(m_multiChoicePane, "multiChoicePane");
-    find(m_trueCheckBox, "trueCheckBox");
-    find(m_falseCheckBox, "falseCheckBox");
-    find(m_dateField1, "dateField1");
-    find(m_dateField2, "dateField2");
-    find(m_filtersPane, "filtersPane");
-
-    LogPageTools::connectButtons(this, root);
-
-    LogPageTools::setUpFilterWidgets(root, m_trueCheckBox, m_falseCheckBox, m_filtersPane, m_multiChoicePane,
-                                     m_booleanFilterGroup, m_filtersLayout, m_multiChoiceLayout);
+    LogMemoryPageBase::bindView(root);
     if (m_filtersPane)
         m_filtersPane->installEventFilter(this);
     if (m_logsListView) {
         m_rowModel = new KV1LogMemoryRowModel(m_logsListView);
-        m_logsListView->setModel(m_rowModel);
-        m_logsListView->setItemDelegate(new KV1LogMemoryRowDelegate(LogPageTools::rowFont(), m_logsListView));
-        m_logsListView->setUniformItemSizes(true);
-        m_logsListView->setSelectionMode(QAbstractItemView::SingleSelection);
-        m_logsListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setUpList(m_rowModel, KV1LogMemoryRowDelegate::WIDTHS);
     }
 }
 
@@ -172,56 +108,23 @@ void KV1LogMemoryController::onConnectionChanged()
     updateButtons();
 }
 
-void KV1LogMemoryController::onLayOut()
-{
-    prepareView();
-    updateButtons();
-}
-
 void KV1LogMemoryController::prepareView()
 {
     // No erase is offered, whatever the role.
     if (m_btnDeleteLogs)
         m_btnDeleteLogs->setVisible(false);
 
-    if (m_signalComboBox) {
-        m_autoComplete = LogPageTools::setUpChooser(*m_signalComboBox, F::signalNames());
-        connect(m_signalComboBox, &QComboBox::currentTextChanged, this, [this](const QString& value) {
-            layoutFilterStackPane(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
-        });
-    }
     if (m_dateField1 && m_dateField2) {
         m_dateValidator1 = new DateTextValidator(m_dateField1);
         m_dateValidator2 = new DateTextValidator(m_dateField2);
         addValidator(m_dateField1, m_dateValidator1);
         addValidator(m_dateField2, m_dateValidator2);
-        for (QLineEdit* field : {m_dateField1.data(), m_dateField2.data()})
-            connect(field, &QLineEdit::textChanged, this, [this] {
-                if (m_inputKind == InputKind::Date)
-                    updateDateFilter();
-            });
     }
-    if (m_booleanFilterGroup)
-        connect(m_booleanFilterGroup, &QButtonGroup::buttonToggled, this, [this] {
-            if (m_inputKind == InputKind::Toggle)
-                updateToggleFilter();
-        });
     if (m_floatingSessionBox) {
-        m_floatingSessionBox->move(POP_UP_LEFT, POP_UP_TOP);
+        m_floatingSessionBox->move(m_popUpOrigin);
         m_floatingSessionBox->lower();
         m_floatingSessionBox->hide();
     }
-    if (m_rootStack)
-        for (int i = 0; i < 7; ++i)
-            if (auto* header = m_rootStack->findChild<QLabel*>(QStringLiteral("columnHeader%1").arg(i)))
-                header->setFont(LogPageTools::rowFont());
-    if (m_logsListView)
-        connect(m_logsListView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this] { onSelectionChanged(); });
-    if (m_btnAddFilter)
-        m_btnAddFilter->setEnabled(false);
-    onActiveFiltersChanged();
-    resetView();
 }
 
 // --- reading ------------------------------------------------------------------------------------
@@ -272,15 +175,7 @@ void KV1LogMemoryController::btnReadLogsClick()
     });
 }
 
-void KV1LogMemoryController::btnDeleteLogsClick()
-{
-    // Never reachable (the button stays hidden); confirming only reads the memories again.
-    QPointer<KV1LogMemoryController> self(this);
-    LogPageTools::confirmErase(m_rootStack, textLookup(), [self] {
-        if (self)
-            self->btnReadLogsClick();
-    });
-}
+void KV1LogMemoryController::eraseConfirmed() { btnReadLogsClick(); }
 
 // --- lists and buttons --------------------------------------------------------------------------
 
@@ -299,106 +194,43 @@ void KV1LogMemoryController::appendFullList(const Records& records)
 void KV1LogMemoryController::updateFilteredData()
 {
     m_shownList = F::apply(m_fullList, m_activeFilters);
-    fillRows();
+    fillRows(m_rowModel, m_shownList);
     updateCounterLabel();
 }
 
-void KV1LogMemoryController::updateButtons()
+bool KV1LogMemoryController::moduleConnected() const
 {
     const auto kv1 = system();
-    const bool connected = kv1 && kv1->isConnected();
-    const bool reading = m_isReading.load();
-    if (m_btnReadLogs)
-        m_btnReadLogs->setEnabled(!reading && connected);
-    if (m_btnDeleteLogs)
-        m_btnDeleteLogs->setEnabled(!reading && connected);
-    if (m_btnSaveLogs)
-        m_btnSaveLogs->setEnabled(!reading && !m_shownList.isEmpty());
+    return kv1 && kv1->isConnected();
 }
 
-void KV1LogMemoryController::updateCounterLabel()
-{
-    LogPageTools::showCounter(m_logCounterLbl, m_fullList.size(), m_shownList.size(), textLookup());
-}
+// --- details ------------------------------------------------------------------------------------
 
-void KV1LogMemoryController::resetView()
+bool KV1LogMemoryController::showDetails(int row)
 {
-    if (m_detailsBox)
-        m_detailsBox->hide();
-}
-
-// --- rows and details ---------------------------------------------------------------------------
-
-void KV1LogMemoryController::fillRows()
-{
-    if (!m_rowModel)
-        return;
-    // One reset, whatever the number of rows; the selection goes with it, and the panel too.
-    m_rowModel->setRecords(m_shownList);
-    onSelectionChanged();
-}
-
-void KV1LogMemoryController::btnCloseClick()
-{
-    if (m_logsListView) {
-        m_logsListView->setCurrentIndex(QModelIndex());
-        m_logsListView->clearSelection();
-    }
-    onSelectionChanged();
-}
-
-void KV1LogMemoryController::onSelectionChanged()
-{
-    const int row = m_logsListView && m_logsListView->currentIndex().isValid() ? m_logsListView->currentIndex().row() : -1;
-    if (row < 0 || row >= m_shownList.size() || !m_shownList[row]) {
-        resetView();
-        return;
-    }
-    showDetails(m_shownList[row]);
-}
-
-void KV1LogMemoryController::showDetails(const Record& record)
-{
+    const Record& record = m_shownList[row];
+    if (!record)
+        return false;
     if (!m_detailsBox)
-        return;
-    const auto set = [this](const char* name, const QString& value) {
-        if (auto* label = m_detailsBox->findChild<QLabel*>(QString::fromLatin1(name)))
-            label->setText(value);
-    };
+        return true;
     const kovanta::eventlog::BikeEvent& event = record->getEvent();
     const auto& live = record->getLiveEvent();
     m_detailsBox->setEnabled(true);
-    set("detailsEventCodeVal", event.getCode());
-    set("logVersionVal", QString::number(record->getLogVersion()));
-    set("detailsEventNameVal", event.getName());
-    set("detailsEventDateVal", F::formatDate(record->getTimestamp()));
-    set("detailsDeviceTypeVal", ag::toString(record->getDeviceType()));
-    set("detailsEventSeverityVal", ag::toString(event.getSeverity()));
-    set("liveEventVal", live ? live->getCode() + QStringLiteral(": ") + live->getName() : QStringLiteral("N/A"));
-    set("detailsDeviceStatusVal", ag::toString(record->getDeviceStatus()));
-    set("detailsInBootloaderModeVal", record->isBootloaderMode() ? QStringLiteral("YES") : QStringLiteral("NO"));
+    setDetail("detailsEventCodeVal", event.getCode());
+    setDetail("logVersionVal", QString::number(record->getLogVersion()));
+    setDetail("detailsEventNameVal", event.getName());
+    setDetail("detailsEventDateVal", F::formatDate(record->getTimestamp()));
+    setDetail("detailsDeviceTypeVal", ag::toString(record->getDeviceType()));
+    setDetail("detailsEventSeverityVal", ag::toString(event.getSeverity()));
+    setDetail("liveEventVal", live ? live->getCode() + QStringLiteral(": ") + live->getName() : QStringLiteral("N/A"));
+    setDetail("detailsDeviceStatusVal", ag::toString(record->getDeviceStatus()));
+    setDetail("detailsInBootloaderModeVal", record->isBootloaderMode() ? QStringLiteral("YES") : QStringLiteral("NO"));
     LogPageTools::clearTelemetry(*m_detailsBox);
-    if (m_detailsTelemetryBox) {
-        const bool any = !record->getSignals().empty();
-        m_detailsTelemetryBox->setEnabled(any);
-        m_detailsTelemetryBox->setVisible(any);
-    }
-    m_detailsBox->show();
-    m_detailsBox->raise();
+    showDetailsPane(!record->getSignals().empty());
+    return true;
 }
 
 // --- filter pop-up ------------------------------------------------------------------------------
-
-void KV1LogMemoryController::addFilters()
-{
-    if (!m_floatingSessionBox)
-        return;
-    placeFilterPopUp();
-    m_floatingSessionBox->show();
-    m_floatingSessionBox->raise();
-}
-
-void KV1LogMemoryController::closeFilterPopUp() { LogPageTools::hidePopUp(m_floatingSessionBox); }
 
 bool KV1LogMemoryController::eventFilter(QObject* watched, QEvent* event)
 {
@@ -407,29 +239,9 @@ bool KV1LogMemoryController::eventFilter(QObject* watched, QEvent* event)
     return BaseController::eventFilter(watched, event);
 }
 
-void KV1LogMemoryController::placeFilterPopUp()
-{
-    if (m_floatingSessionBox)
-        m_floatingSessionBox->move(POP_UP_LEFT, POP_UP_TOP + LogPageTools::chipsHeight(m_filtersLayout, m_filtersPane));
-}
-
-void KV1LogMemoryController::setTempFilter(FilterPtr filter)
-{
-    m_tempFilter = std::move(filter);
-    if (m_btnAddFilter)
-        m_btnAddFilter->setEnabled(m_tempFilter != nullptr);
-}
-
 void KV1LogMemoryController::layoutFilterStackPane(const std::optional<QString>& name)
 {
-    if (m_filterInputStack && m_blankFilterStack)
-        m_filterInputStack->setCurrentWidget(m_blankFilterStack);
-    setTempFilter(nullptr);
-    m_inputKind = InputKind::None;
-    m_inputName = name.value_or(QString());
-    m_choiceValues.clear();
-    LogPageTools::clearChoices(m_multiChoiceLayout);
-    LogPageTools::untick(m_booleanFilterGroup);
+    resetFilterInput(name);
     for (QLineEdit* field : {m_dateField1.data(), m_dateField2.data()})
         if (field) {
             const QSignalBlocker block(field);
@@ -439,35 +251,16 @@ void KV1LogMemoryController::layoutFilterStackPane(const std::optional<QString>&
         return;
 
     if (F::isMultiChoice(*name)) {
-        for (const auto& [label, value] : F::choices(*name)) {
-            m_choiceValues.append(value);
-            if (!m_multiChoiceLayout)
-                continue;
-            auto* box = new QCheckBox(label, m_multiChoicePane);
-            m_multiChoiceLayout->addWidget(box);
-            connect(box, &QCheckBox::toggled, this, [this] { updateMultiChoiceFilter(); });
-        }
-        m_inputKind = InputKind::Multi;
-        if (m_filterInputStack)
-            m_filterInputStack->setCurrentWidget(m_multiChoiceFilterStack);
+        showChoices(F::choices(*name));
     } else if (F::isBoolean(*name)) {
-        m_inputKind = InputKind::Toggle;
-        if (m_filterInputStack)
-            m_filterInputStack->setCurrentWidget(m_booleanFilterStack);
+        showInput(InputKind::Toggle, m_booleanFilterStack);
     } else if (*name == F::DATE) {
-        m_inputKind = InputKind::Date;
         // The empty fields start unflagged; every edit validates them again.
         for (QLineEdit* field : {m_dateField1.data(), m_dateField2.data()})
             if (field)
                 field->setStyleSheet(QString());
-        if (m_filterInputStack)
-            m_filterInputStack->setCurrentWidget(m_dateFilterStack);
+        showInput(InputKind::Date, m_dateFilterStack);
     }
-}
-
-void KV1LogMemoryController::updateMultiChoiceFilter()
-{
-    setTempFilter(LogPageTools::tickedChoices(m_multiChoiceLayout, m_choiceValues, m_inputName));
 }
 
 void KV1LogMemoryController::updateDateFilter()
@@ -477,42 +270,10 @@ void KV1LogMemoryController::updateDateFilter()
     setTempFilter(valid ? F::dateRange(m_dateField1->text(), m_dateField2->text()) : nullptr);
 }
 
-void KV1LogMemoryController::updateToggleFilter()
+// --- filter chooser and files -------------------------------------------------------------------
+
+void KV1LogMemoryController::offerFilterNames(const QStringList& names)
 {
-    setTempFilter(LogPageTools::toggleFilter(m_trueCheckBox, m_falseCheckBox, m_inputName));
-}
-
-// --- active filters -----------------------------------------------------------------------------
-
-void KV1LogMemoryController::addFilter()
-{
-    if (!m_tempFilter)
-        return;
-    FilterMap next = LogPageTools::withFilter(m_activeFilters, m_tempFilter);
-    setTempFilter(nullptr);
-    setActiveFilters(std::move(next));
-}
-
-void KV1LogMemoryController::removeFilter(const QString& name)
-{
-    if (m_activeFilters)
-        setActiveFilters(LogPageTools::withoutFilter(*m_activeFilters, name));
-}
-
-void KV1LogMemoryController::clearFilters() { setActiveFilters(std::nullopt); }
-
-void KV1LogMemoryController::setActiveFilters(std::optional<FilterMap> filters)
-{
-    m_activeFilters = std::move(filters);
-    onActiveFiltersChanged();
-}
-
-void KV1LogMemoryController::onActiveFiltersChanged()
-{
-    const bool any = LogPageTools::anyFilter(m_activeFilters);
-    const QStringList names =
-        LogPageTools::showFilterState(m_activeFilters, F::signalNames(), m_btnClearFilters, m_btnExportFilters);
-    reDrawFilterPane(any ? *m_activeFilters : FilterMap{});
     if (m_signalComboBox && names != m_offeredNames) {
         m_offeredNames = names;
         const QString current = m_signalComboBox->currentText();
@@ -530,58 +291,15 @@ void KV1LogMemoryController::onActiveFiltersChanged()
         if (!stillOffered && !current.isEmpty())
             layoutFilterStackPane(std::nullopt);
     }
-    updateFilteredData();
 }
 
-void KV1LogMemoryController::reDrawFilterPane(const FilterMap& filters)
-{
-    if (!m_filtersLayout)
-        return;
-    // A chip of the same filter at the same place stays; the others go and new ones come.
-    LogPageTools::redrawChips(*m_filtersLayout, *m_filtersPane, filters, true,
-                              [this](const QString& name, const FilterPtr& filter) {
-                                  return new FilterComponentStackPane(this, name, filter);
-                              });
-    placeFilterPopUp();
-}
+QByteArray KV1LogMemoryController::logsCsv() const { return F::csv(m_fullList); }
 
-// --- files --------------------------------------------------------------------------------------
+QByteArray KV1LogMemoryController::writeFilterFile(const FilterMap& filters) const { return F::writeFilters(filters); }
 
-std::optional<QString> KV1LogMemoryController::chooseFile(const QString& title, const QString& description,
-                                                          const QString& pattern, bool save)
+LogFilterFile::LoadResult KV1LogMemoryController::readFilterFile(const QByteArray& bytes) const
 {
-    return LogPageTools::askForFile(getPrimaryStage(), title, description, pattern, save);
-}
-
-void KV1LogMemoryController::btnSaveLogsClick()
-{
-    // Every record, whatever the filters show.
-    LogPageTools::saveLogs(m_rootStack,
-                           chooseFile(QStringLiteral("Save Log Memory"), QStringLiteral("CSV"), QStringLiteral("*.csv"), true),
-                           [this] { return F::csv(m_fullList); });
-}
-
-void KV1LogMemoryController::exportFilters()
-{
-    if (!LogPageTools::anyFilter(m_activeFilters))
-        return;
-    const QByteArray json = F::writeFilters(*m_activeFilters);
-    const auto chosen = chooseFile(LogPageTools::SAVE_FILTERS_TITLE, LogPageTools::FILTER_FILE_KIND,
-                                   LogPageTools::FILTER_FILE_PATTERN, true);
-    // A failure is the user's to see: on the page's console, the old file intact.
-    if (const auto error = LogPageTools::saveFilters(chosen, json))
-        print(true, QStringLiteral("Failed to save file: ") + *error);
-}
-
-void KV1LogMemoryController::loadFilters()
-{
-    const auto chosen = chooseFile(LogPageTools::LOAD_FILTERS_TITLE, LogPageTools::FILTER_FILE_KIND,
-                                   LogPageTools::FILTER_FILE_PATTERN, false);
-    if (!chosen)
-        return;
-    FilterMap filters = LogPageTools::loadFilters(*chosen, &F::readFilters);
-    if (!filters.empty())
-        setActiveFilters(std::move(filters));
+    return F::readFilters(bytes);
 }
 
 } // namespace gantrel::basic::controllers

@@ -1,8 +1,6 @@
 #include "basic/controllers/quorra/QorLogMemoryController.h"
 
 #include "assets/views/ui_QorLogMemoryView.h"
-#include "basic/controllers/FlowLayout.h"
-#include "basic/controllers/KV1LogMemoryRowDelegate.h"
 #include "basic/controllers/LogPageTools.h"
 #include "basic/controllers/quorra/QorLogCsv.h"
 #include "basic/controllers/quorra/QorLogFilterFile.h"
@@ -10,7 +8,6 @@
 #include "core/ControllerRegistry.h"
 #include "core/ViewLoader.h"
 #include "core/helpers/quorra/QorLogFilter.h"
-#include "core/helpers/Utilities.h"
 #include "core/helpers/popups/ErrorPopUp.h"
 #include "core/helpers/ui/AutoCompleteComboBoxListener.h"
 #include "core/helpers/ui/MaterialIcon.h"
@@ -25,8 +22,6 @@
 #include "utility/ProgressNotifier.h"
 #include "utility/QueuedCall.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -98,22 +93,9 @@ private:
     quorra::eventlog::LogReader* m_reader;
 };
 
-// --- filter chip --------------------------------------------------------------------------------
-
-QorLogMemoryController::FilterComponentStackPane::FilterComponentStackPane(QorLogMemoryController* page, QString name,
-                                                                           FilterPtr filter)
-    : LogFilterChip(std::move(name), std::move(filter), [page, this](const QString& chipName) {
-          if (page->m_activeFilters)
-              page->removeFilter(chipName);
-          else
-              deleteLater();
-      })
-{
-}
-
 // --- life cycle ---------------------------------------------------------------------------------
 
-QorLogMemoryController::QorLogMemoryController() = default;
+QorLogMemoryController::QorLogMemoryController() : LogMemoryPageBase(QPoint(50, 170)) {}
 
 QorLogMemoryController::~QorLogMemoryController()
 {
@@ -130,73 +112,15 @@ void QorLogMemoryController::waitForRead()
         m_readTask.join();
 }
 
-QString QorLogMemoryController::text(const char* key, const QString& fallback) const
-{
-    return core::helpers::Utilities::getLocalizedString(m_bundle, QString::fromLatin1(key), fallback);
-}
-
-LogPageTools::Text QorLogMemoryController::textLookup() const
-{
-    return [this](const char* key, const QString& fallback) { return text(key, fallback); };
-}
-
 void QorLogMemoryController::bindView(QWidget* root)
 {
-    BaseController::bindView(root);
-    const auto find = [root](auto*& out, const char* name) {
-        using T = std::remove_pointer_t<std::remove_reference_t<decltype(out)>>;
-        out = root->findChild<T*>(QString::fromLatin1(name));
-    };
-    QWidget* w = nullptr;
-    QPushButton* b = nullptr;
-    QFrame* f = nullptr;
-    QLineEdit* e = nullptr;
-    find(w, "rootStack"); m_rootStack = w;
-    find(b, "btnDeleteLogs"); m_btnDeleteLogs = b;
-    find(b, "btnSaveLogs"); m_btnSaveLogs = b;
-    find(b, "btnReadLogs"); m_btnReadLogs = b;
-    QProgressBar* p = nullptr; find(p, "progressBar"); m_progressBar = p;
-    QLabel* l = nullptr; find(l, "logCounterLbl"); m_logCounterLbl = l;
-    find(w, "logsListParent"); m_logsListParent = w;
-    QListView* lv = nullptr; find(lv, "logsListView"); m_logsListView = lv;
-    find(f, "detailsBox"); m_detailsBox = f;
-    find(f, "detailsTelemetryBox"); m_detailsTelemetryBox = f;
-    find(b, "btnAddFilters"); m_btnAddFilters = b;
-    find(b, "btnClearFilters"); m_btnClearFilters = b;
-    find(b, "btnExportFilters"); m_btnExportFilters = b;
-    find(b, "btnLoadFilters"); m_btnLoadFilters = b;
-    find(b, "btnAddFilter"); m_btnAddFilter = b;
-    find(f, "floatingSessionBox"); m_floatingSessionBox = f;
-    QComboBox* c = nullptr; find(c, "signalComboBox"); m_signalComboBox = c;
-    QStackedWidget* s = nullptr; find(s, "filterInputStack"); m_filterInputStack = s;
-    find(w, "blankFilterStack"); m_blankFilterStack = w;
-    find(w, "multiChoiceFilterStack"); m_multiChoiceFilterStack = w;
-    find(w, "booleanFilterStack"); m_booleanFilterStack = w;
-    find(w, "numberFilterStack"); m_numberFilterStack = w;
-    find(w, "dateFilterStack"); m_dateFilterStack = w;
-    find(w, "multiChoicePane"); m_multiChoicePane = w;
-    QRadioButton* r = nullptr;
-    find(r, "trueCheckBox"); m_trueCheckBox = r;
-    find(r, "falseCheckBox"); m_falseCheckBox = r;
-    find(e, "numberMinField"); m_numberMinField = e;
-    find(e, "numberMaxField"); m_numberMaxField = e;
-    find(e, "dateField1"); m_dateField1 = e;
-    find(e, "dateField2"); m_dateField2 = e;
-    find(w, "filtersPane"); m_filtersPane = w;
-
-    LogPageTools::connectButtons(this, root);
-
-    LogPageTools::setUpFilterWidgets(root, m_trueCheckBox, m_falseCheckBox, m_filtersPane, m_multiChoicePane,
-                                     m_booleanFilterGroup, m_filtersLayout, m_multiChoiceLayout);
+    LogMemoryPageBase::bindView(root);
+    m_numberFilterStack = root->findChild<QWidget*>(QStringLiteral("numberFilterStack"));
+    m_numberMinField = root->findChild<QLineEdit*>(QStringLiteral("numberMinField"));
+    m_numberMaxField = root->findChild<QLineEdit*>(QStringLiteral("numberMaxField"));
     if (m_logsListView) {
-        // Rows are painted from the model, only those on screen; a filter change is one reset.
         m_rowModel = new QorLogMemoryRowModel(m_logsListView);
-        m_logsListView->setModel(m_rowModel);
-        m_logsListView->setItemDelegate(
-            new KV1LogMemoryRowDelegate(LogPageTools::rowFont(), m_logsListView, {35, 70, 175, 80, 120, 80}));
-        m_logsListView->setUniformItemSizes(true);
-        m_logsListView->setSelectionMode(QAbstractItemView::SingleSelection);
-        m_logsListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setUpList(m_rowModel, {35, 70, 175, 80, 120, 80});
     }
 }
 
@@ -219,12 +143,6 @@ void QorLogMemoryController::onLoad()
         this);
 }
 
-void QorLogMemoryController::onLayOut()
-{
-    prepareView();
-    updateButtons();
-}
-
 void QorLogMemoryController::prepareView()
 {
     using core::auth::AuthRoles;
@@ -236,44 +154,16 @@ void QorLogMemoryController::prepareView()
     if (m_btnReadLogs)
         m_btnReadLogs->setVisible(true);
 
-    if (m_signalComboBox) {
-        m_autoComplete = LogPageTools::setUpChooser(*m_signalComboBox, F::allFilterNames());
-        connect(m_signalComboBox, &QComboBox::currentTextChanged, this, [this](const QString& value) {
-            layoutFilterStackPane(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
-        });
-    }
-    if (m_numberMinField) {
+    if (m_numberMinField)
         for (QLineEdit* field : {m_numberMinField.data(), m_numberMaxField.data()})
             connect(field, &QLineEdit::textChanged, this, [this] {
                 if (m_inputKind == InputKind::Integer || m_inputKind == InputKind::Double)
                     updateNumberFilter(m_inputKind == InputKind::Integer);
             });
-        for (QLineEdit* field : {m_dateField1.data(), m_dateField2.data()})
-            connect(field, &QLineEdit::textChanged, this, [this] {
-                if (m_inputKind == InputKind::Date)
-                    updateDateFilter();
-            });
-    }
-    if (m_booleanFilterGroup)
-        connect(m_booleanFilterGroup, &QButtonGroup::buttonToggled, this, [this] {
-            if (m_inputKind == InputKind::Toggle)
-                updateToggleFilter();
-        });
     if (m_floatingSessionBox) {
         m_popUpOrigin = m_floatingSessionBox->pos();
         m_floatingSessionBox->hide();
     }
-    if (m_rootStack)
-        for (int i = 0; i < 7; ++i)
-            if (auto* header = m_rootStack->findChild<QLabel*>(QStringLiteral("columnHeader%1").arg(i)))
-                header->setFont(LogPageTools::rowFont());
-    if (m_logsListView)
-        connect(m_logsListView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this] { onSelectionChanged(); });
-    if (m_btnAddFilter)
-        m_btnAddFilter->setEnabled(false);
-    onActiveFiltersChanged();
-    resetView();
 }
 
 // --- reading and erasing ------------------------------------------------------------------------
@@ -323,15 +213,6 @@ void QorLogMemoryController::btnReadLogsClick()
     });
 }
 
-void QorLogMemoryController::btnDeleteLogsClick()
-{
-    QPointer<QorLogMemoryController> self(this);
-    LogPageTools::confirmErase(m_rootStack, textLookup(), [self] {
-        if (self)
-            self->eraseConfirmed();
-    });
-}
-
 void QorLogMemoryController::eraseConfirmed()
 {
     const auto module = display();
@@ -367,86 +248,37 @@ void QorLogMemoryController::updateRoleFilteredData()
 void QorLogMemoryController::updateFilteredData()
 {
     m_filteredData = F::apply(m_roleFilteredData, m_activeFilters);
-    fillRows();
+    fillRows(m_rowModel, m_filteredData);
     updateCounterLabel();
     updateButtons();
 }
 
-void QorLogMemoryController::updateButtons()
+bool QorLogMemoryController::moduleConnected() const
 {
     const auto module = display();
-    const bool connected = module && module->getState() == quorra::ModuleState::APP_CONNECTED;
-    const bool reading = m_isReading.load();
-    if (m_btnReadLogs)
-        m_btnReadLogs->setEnabled(!reading && connected);
-    if (m_btnDeleteLogs)
-        m_btnDeleteLogs->setEnabled(!reading && connected);
-    if (m_btnSaveLogs)
-        m_btnSaveLogs->setEnabled(!reading && !m_filteredData.isEmpty());
+    return module && module->getState() == quorra::ModuleState::APP_CONNECTED;
 }
 
-void QorLogMemoryController::updateCounterLabel()
-{
-    LogPageTools::showCounter(m_logCounterLbl, m_roleFilteredData.size(), m_filteredData.size(), textLookup());
-}
+// --- details ------------------------------------------------------------------------------------
 
-void QorLogMemoryController::resetView()
-{
-    if (m_detailsBox)
-        m_detailsBox->hide();
-}
-
-// --- list rows and details ----------------------------------------------------------------------
-
-void QorLogMemoryController::fillRows()
-{
-    if (!m_rowModel)
-        return;
-    // One reset, whatever the number of rows; the selection goes with it, and the details too.
-    m_rowModel->setRecords(m_filteredData);
-    onSelectionChanged();
-}
-
-void QorLogMemoryController::btnCloseClick()
-{
-    if (m_logsListView) {
-        m_logsListView->setCurrentIndex(QModelIndex());
-        m_logsListView->clearSelection();
-    }
-    onSelectionChanged();
-}
-
-void QorLogMemoryController::onSelectionChanged()
-{
-    const int row = m_logsListView && m_logsListView->currentIndex().isValid() ? m_logsListView->currentIndex().row() : -1;
-    if (row < 0 || row >= m_filteredData.size()) {
-        resetView();
-        return;
-    }
-    showDetails(m_filteredData[row]);
-}
-
-void QorLogMemoryController::showDetails(const Log& log)
+bool QorLogMemoryController::showDetails(int row)
 {
     if (!m_detailsBox)
-        return;
-    const auto set = [this](const char* name, const QString& value) {
-        if (auto* label = m_detailsBox->findChild<QLabel*>(QString::fromLatin1(name)))
-            label->setText(value);
-    };
+        return true;
+    const Log& log = m_filteredData[row];
     const quorra::Event& event = log.getEvent();
     m_detailsBox->setEnabled(true);
     const QString code = event.getCode();
-    set("detailsEventCodeVal", code.isNull() ? QStringLiteral("null") : code);
-    set("detailsLoggerFwVersionVal", log.getHmiVersionString());
-    set("detailsEventNameVal", F::eventName(event));
-    set("detailsEventDateVal", F::formatDate(log.getDate()));
-    set("detailsDeviceTypeVal", quorra::toString(event.getDeviceType()));
-    set("detailsEventSeverityVal", quorra::toString(event.getEventSeverity()));
-    set("detailsFwVersionVal", log.getDeviceFwVersionString());
-    set("detailsHwVersionVal", QString::number(log.getDeviceHwVersion()));
-    set("detailsDeviceStatusVal", quorra::toString(log.getDeviceStatus()));
-    set("detailsInBootloaderModeVal", log.isDeviceInBootloaderMode() ? QStringLiteral("YES") : QStringLiteral("NO"));
+    setDetail("detailsEventCodeVal", code.isNull() ? QStringLiteral("null") : code);
+    setDetail("detailsLoggerFwVersionVal", log.getHmiVersionString());
+    setDetail("detailsEventNameVal", F::eventName(event));
+    setDetail("detailsEventDateVal", F::formatDate(log.getDate()));
+    setDetail("detailsDeviceTypeVal", quorra::toString(event.getDeviceType()));
+    setDetail("detailsEventSeverityVal", quorra::toString(event.getEventSeverity()));
+    setDetail("detailsFwVersionVal", log.getDeviceFwVersionString());
+    setDetail("detailsHwVersionVal", QString::number(log.getDeviceHwVersion()));
+    setDetail("detailsDeviceStatusVal", quorra::toString(log.getDeviceStatus()));
+    setDetail("detailsInBootloaderModeVal", log.isDeviceInBootloaderMode() ? QStringLiteral("YES") : QStringLiteral("NO"));
     LogPageTools::clearTelemetry(*m_detailsBox);
     int i = 0;
     for (const auto& [name, value] : log.getTelemetryFormatted()) {
@@ -461,54 +293,20 @@ void QorLogMemoryController::showDetails(const Log& log)
             valueLabel->show();
         }
     }
-    if (m_detailsTelemetryBox) {
-        m_detailsTelemetryBox->setEnabled(i > 0);
-        m_detailsTelemetryBox->setVisible(i > 0);
-    }
-    m_detailsBox->show();
-    m_detailsBox->raise();
+    showDetailsPane(i > 0);
+    return true;
 }
 
 // --- filter editor ------------------------------------------------------------------------------
-
-void QorLogMemoryController::addFilters()
-{
-    if (!m_floatingSessionBox)
-        return;
-    placeFilterPopUp();
-    m_floatingSessionBox->show();
-    m_floatingSessionBox->raise();
-}
-
-void QorLogMemoryController::closeFilterPopUp() { LogPageTools::hidePopUp(m_floatingSessionBox); }
-
-void QorLogMemoryController::placeFilterPopUp()
-{
-    if (m_floatingSessionBox)
-        m_floatingSessionBox->move(m_popUpOrigin + QPoint(0, LogPageTools::chipsHeight(m_filtersLayout, m_filtersPane)));
-}
 
 QString QorLogMemoryController::chosenName() const
 {
     return m_signalComboBox ? m_signalComboBox->currentText() : QString();
 }
 
-void QorLogMemoryController::setTempFilter(FilterPtr filter)
-{
-    m_tempFilter = std::move(filter);
-    if (m_btnAddFilter)
-        m_btnAddFilter->setEnabled(m_tempFilter != nullptr);
-}
-
 void QorLogMemoryController::layoutFilterStackPane(const std::optional<QString>& name)
 {
-    if (m_filterInputStack && m_blankFilterStack)
-        m_filterInputStack->setCurrentWidget(m_blankFilterStack);
-    setTempFilter(nullptr);
-    m_inputKind = InputKind::None;
-    m_inputName = name.value_or(QString());
-    LogPageTools::clearChoices(m_multiChoiceLayout);
-    LogPageTools::untick(m_booleanFilterGroup);
+    resetFilterInput(name);
     for (QLineEdit* field : {m_numberMinField.data(), m_numberMaxField.data(), m_dateField1.data(), m_dateField2.data()})
         if (field) {
             const QSignalBlocker block(field);
@@ -519,18 +317,6 @@ void QorLogMemoryController::layoutFilterStackPane(const std::optional<QString>&
         return;
 
     QList<std::pair<QString, SignalValue>> choices;
-    const auto showChoices = [&] {
-        for (const auto& [label, value] : choices) {
-            auto* box = new QCheckBox(label, m_multiChoicePane);
-            box->setProperty("choiceIndex", static_cast<int>(m_multiChoiceLayout->count()));
-            m_multiChoiceLayout->addWidget(box);
-            connect(box, &QCheckBox::toggled, this, [this] { updateMultiChoiceFilter(); });
-        }
-        m_inputKind = InputKind::Multi;
-        if (m_filterInputStack)
-            m_filterInputStack->setCurrentWidget(m_multiChoiceFilterStack);
-    };
-    m_choiceValues.clear();
     if (const auto* const* found = F::signalMap().find(*name)) {
         const quorra::eventlog::Signal& signal = **found;
         switch (signal.kind()) {
@@ -544,14 +330,11 @@ void QorLogMemoryController::layoutFilterStackPane(const std::optional<QString>&
             break;
         case quorra::eventlog::SignalKind::Integer:
         case quorra::eventlog::SignalKind::Double:
-            m_inputKind = signal.kind() == quorra::eventlog::SignalKind::Integer ? InputKind::Integer : InputKind::Double;
-            if (m_filterInputStack)
-                m_filterInputStack->setCurrentWidget(m_numberFilterStack);
+            showInput(signal.kind() == quorra::eventlog::SignalKind::Integer ? InputKind::Integer : InputKind::Double,
+                      m_numberFilterStack);
             return;
         case quorra::eventlog::SignalKind::Boolean:
-            m_inputKind = InputKind::Toggle;
-            if (m_filterInputStack)
-                m_filterInputStack->setCurrentWidget(m_booleanFilterStack);
+            showInput(InputKind::Toggle, m_booleanFilterStack);
             return;
         }
     } else if (*name == F::EVENT_CODE) {
@@ -579,27 +362,15 @@ void QorLogMemoryController::layoutFilterStackPane(const std::optional<QString>&
                                DeviceStatus::FCT_TEST_MODE})
             choices.append({quorra::toString(v), F::statusValue(v)});
     } else if (*name == F::DATE) {
-        m_inputKind = InputKind::Date;
-        if (m_filterInputStack)
-            m_filterInputStack->setCurrentWidget(m_dateFilterStack);
+        showInput(InputKind::Date, m_dateFilterStack);
         return;
     } else if (*name == F::STATE || *name == F::BOOTLOADER_MODE) {
-        m_inputKind = InputKind::Toggle;
-        if (m_filterInputStack)
-            m_filterInputStack->setCurrentWidget(m_booleanFilterStack);
+        showInput(InputKind::Toggle, m_booleanFilterStack);
         return;
     } else {
         return;
     }
-    for (const auto& [label, value] : choices)
-        m_choiceValues.append(value);
-    if (m_multiChoiceLayout)
-        showChoices();
-}
-
-void QorLogMemoryController::updateMultiChoiceFilter()
-{
-    setTempFilter(LogPageTools::tickedChoices(m_multiChoiceLayout, m_choiceValues, m_inputName));
+    showChoices(choices);
 }
 
 void QorLogMemoryController::updateNumberFilter(bool integer)
@@ -620,103 +391,39 @@ void QorLogMemoryController::updateDateFilter()
     setTempFilter(F::dateRange(m_inputName, m_dateField1->text(), m_dateField2->text()));
 }
 
-void QorLogMemoryController::updateToggleFilter()
+void QorLogMemoryController::offerFilterNames(const QStringList& names)
 {
-    setTempFilter(LogPageTools::toggleFilter(m_trueCheckBox, m_falseCheckBox, m_inputName));
-}
-
-void QorLogMemoryController::addFilter()
-{
-    if (!m_tempFilter)
+    if (!m_signalComboBox)
         return;
-    FilterMap next = LogPageTools::withFilter(m_activeFilters, m_tempFilter);
-    setTempFilter(nullptr);
-    setActiveFilters(std::move(next));
-}
-
-void QorLogMemoryController::removeFilter(const QString& name)
-{
-    if (m_activeFilters)
-        setActiveFilters(LogPageTools::withoutFilter(*m_activeFilters, name));
-}
-
-void QorLogMemoryController::clearFilters() { setActiveFilters(std::nullopt); }
-
-void QorLogMemoryController::setActiveFilters(std::optional<FilterMap> filters)
-{
-    m_activeFilters = std::move(filters);
-    onActiveFiltersChanged();
-}
-
-void QorLogMemoryController::onActiveFiltersChanged()
-{
-    const bool any = LogPageTools::anyFilter(m_activeFilters);
-    const QStringList names =
-        LogPageTools::showFilterState(m_activeFilters, F::allFilterNames(), m_btnClearFilters, m_btnExportFilters);
-    reDrawFilterPane(any ? *m_activeFilters : FilterMap{});
-    if (m_signalComboBox) {
-        // The chooser's value stays as it is.
-        const QString current = m_signalComboBox->currentText();
-        const QSignalBlocker block(m_signalComboBox);
-        m_signalComboBox->clear();
-        m_signalComboBox->addItems(names);
-        m_signalComboBox->setCurrentIndex(-1);
-        m_signalComboBox->setEditText(current);
-        if (m_autoComplete)
-            m_autoComplete->setData(names);
-    }
-    updateFilteredData();
-}
-
-void QorLogMemoryController::reDrawFilterPane(const FilterMap& filters)
-{
-    if (!m_filtersLayout)
-        return;
-    // A chip of the same filter at the same place stays; the others go and new ones come.
-    LogPageTools::redrawChips(*m_filtersLayout, *m_filtersPane, filters, true,
-                              [this](const QString& name, const FilterPtr& filter) {
-                                  return new FilterComponentStackPane(this, name, filter);
-                              });
-    placeFilterPopUp();
+    // The chooser's value stays as it is.
+    const QString current = m_signalComboBox->currentText();
+    const QSignalBlocker block(m_signalComboBox);
+    m_signalComboBox->clear();
+    m_signalComboBox->addItems(names);
+    m_signalComboBox->setCurrentIndex(-1);
+    m_signalComboBox->setEditText(current);
+    if (m_autoComplete)
+        m_autoComplete->setData(names);
 }
 
 // --- files --------------------------------------------------------------------------------------
 
-std::optional<QString> QorLogMemoryController::chooseFile(const QString& title, const QString& description,
-                                                          const QString& pattern, bool save)
+QByteArray QorLogMemoryController::logsCsv() const { return QorLogCsv::build(m_roleFilteredData); }
+
+QByteArray QorLogMemoryController::writeFilterFile(const FilterMap& filters) const
 {
-    return LogPageTools::askForFile(getPrimaryStage(), title, description, pattern, save);
+    return QorLogFilterFile::write(filters);
 }
 
-void QorLogMemoryController::btnSaveLogsClick()
+LogFilterFile::LoadResult QorLogMemoryController::readFilterFile(const QByteArray& bytes) const
 {
-    LogPageTools::saveLogs(m_rootStack,
-                           chooseFile(QStringLiteral("Save Log Memory"), QStringLiteral("CSV"), QStringLiteral("*.csv"), true),
-                           [this] { return QorLogCsv::build(m_roleFilteredData); });
+    return QorLogFilterFile::read(bytes);
 }
 
-void QorLogMemoryController::exportFilters()
+void QorLogMemoryController::filtersNotSaved(const QString& error) const
 {
-    if (!LogPageTools::anyFilter(m_activeFilters))
-        return;
-    const QByteArray json = QorLogFilterFile::write(*m_activeFilters);
-    const auto chosen = chooseFile(LogPageTools::SAVE_FILTERS_TITLE, LogPageTools::FILTER_FILE_KIND,
-                                   LogPageTools::FILTER_FILE_PATTERN, true);
-    if (const auto error = LogPageTools::saveFilters(chosen, json)) {
-        utility::OutputConsole::toStandardOutput(QStringLiteral("Failed to save file"));
-        LogPageTools::print(true, QStringLiteral("Failed to save file: ") + *error);
-    }
-}
-
-void QorLogMemoryController::loadFilters()
-{
-    const auto chosen = chooseFile(LogPageTools::LOAD_FILTERS_TITLE, LogPageTools::FILTER_FILE_KIND,
-                                   LogPageTools::FILTER_FILE_PATTERN, false);
-    if (!chosen)
-        return;
-    FilterMap filters = LogPageTools::loadFilters(*chosen, &QorLogFilterFile::read);
-    if (!filters.empty())
-        setActiveFilters(std::move(filters));
+    utility::OutputConsole::toStandardOutput(QStringLiteral("Failed to save file"));
+    LogMemoryPageBase::filtersNotSaved(error);
 }
 
 } // namespace gantrel::basic::controllers
