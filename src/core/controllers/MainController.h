@@ -16,6 +16,7 @@
 #include "core/controllers/MainWindowDialogs.h"
 #include "core/controllers/ShellServices.h"
 #include "core/helpers/ProductFamily.h"
+#include "core/process/DeviceModelTypes.h"
 
 #include <QComboBox>
 #include <QHash>
