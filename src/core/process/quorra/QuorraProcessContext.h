@@ -3,6 +3,8 @@
 // view of it, installed by the Quorra main-window duties so that process code never links the
 // windows. Each provider may be empty: then its value is absent, as without a Quorra family.
 // Providers run on the caller's thread and must be thread-safe.
+#include "core/process/FamilyProcessContext.h"
+
 #include <functional>
 #include <memory>
 
@@ -11,32 +13,15 @@ namespace gantrel::core::data { class QorBikeSource; }
 
 namespace gantrel::core::process {
 
-template <class Providers>
-class ProvidersSlot;
-
-class QuorraProcessContext
+struct QuorraProcessProviders
 {
-public:
-    struct Providers
-    {
-        // The Quorra system (made on first use).
-        std::function<std::shared_ptr<quorra::QorSystem>()> qorSystem;
-        // The live Quorra bike as the bike report reads it. Without it every module counts as
-        // never heard of.
-        std::function<std::shared_ptr<data::QorBikeSource>()> qorBikeSource;
-    };
-
-    QuorraProcessContext() = delete;
-
-    // Replaces the installed providers.
-    static void install(Providers providers);
-    // A copy of the installed providers (empty ones before install).
-    static Providers current();
-    // Tests: back to nothing installed.
-    static void resetForTesting();
-
-private:
-    static ProvidersSlot<Providers>& slot();
+    // The Quorra system (made on first use).
+    std::function<std::shared_ptr<quorra::QorSystem>()> qorSystem;
+    // The live Quorra bike as the bike report reads it. Without it every module counts as
+    // never heard of.
+    std::function<std::shared_ptr<data::QorBikeSource>()> qorBikeSource;
 };
+
+using QuorraProcessContext = FamilyProcessContext<QuorraProcessProviders>;
 
 } // namespace gantrel::core::process
