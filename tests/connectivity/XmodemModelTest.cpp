@@ -384,6 +384,8 @@ TEST_F(XmodemModelTest, MoreBlocksThanTheBufferHoldsAreCancelledAndTheLinkGoesOn
 
 TEST_F(XmodemModelTest, IdleReportsThatStartNoTransfer)
 {
+    // No console installed (an interface made by an earlier test installs its debug fallback).
+    gantrel::utility::OutputConsole::resetForTesting();
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     device->queueReport(one(0x05));
