@@ -16,7 +16,6 @@
 #include "core/controllers/MainWindowDialogs.h"
 #include "core/controllers/ShellServices.h"
 #include "core/helpers/ProductFamily.h"
-#include "core/process/DeviceModelTypes.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -42,6 +41,11 @@ class QLabel;
 class QSplitter;
 class QVBoxLayout;
 class QWidget;
+
+// The families' device-model roots the main controller still hands out.
+namespace gantrel::arvion::torvel { class Torvel; }
+namespace gantrel::quorra { class QorSystem; }
+namespace gantrel::kovanta { class KovantaSystem; }
 
 namespace gantrel::core {
 class Page;
