@@ -82,10 +82,16 @@ void removeLeftovers(const QString& folder, const QString& name)
     if (name.size() >= kNameKept)
         return;
     const QByteArray prefix = QFile::encodeName(temporaryPrefix(name));
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (dir == nullptr)
+    // open() and fdopendir() rather than opendir(): the descriptor is then made by a call that
+    // ThreadSanitizer sees, so closing it is ordered after its creation in this thread.
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
         return;
-    const int dirFd = ::dirfd(dir);
+    DIR* dir = ::fdopendir(dirFd);
+    if (dir == nullptr) {
+        ::close(dirFd);
+        return;
+    }
     const std::time_t now = std::time(nullptr);
     const uid_t user = ::geteuid();
     while (const dirent* entry = ::readdir(dir)) {
