@@ -2,7 +2,7 @@
 // PDF file: time per report in milliseconds (goal on record: under 300 ms). Beside it, on the
 // same PDF layer, a whole Brenna diagnosis report with a 500-fault memory (goal: at most 1.5
 // times the Quorra report's time per page); both report their page count.
-// bench-links: gantrel_core
+// bench-links: gantrel_core_brenna gantrel_core_quorra
 #include "core/ServiceGantrelApp.h"
 #include "core/data/brenna/DiagnosisReportPDFFile.h"
 #include "core/data/brenna/DiagnosisReportSample.h"

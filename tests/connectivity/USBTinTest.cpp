@@ -124,8 +124,13 @@ TEST(USBTinTest, AFailedSetUpLeavesTheAdapterNotConnected)
     PtyPair pty;
     auto device = std::make_shared<SerialDevice>(pty.slavePath(), "", USBDeviceType::USBTIN_USB, fastOpen());
     AdapterPeer peer(pty, "W2D00");
+    // A longer answer wait: an answer later than the wait pairs with the next command, and the
+    // refusal of the last set-up command could then arrive after the set-up has ended (seen under
+    // ThreadSanitizer on a loaded machine).
+    USBTin::Timings timings = fastAdapter();
+    timings.responseTimeout = 3s;
     ::testing::internal::CaptureStderr();
-    USBTin adapter(device, fastAdapter());
+    USBTin adapter(device, timings);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(err, ::testing::HasSubstr("transmit BELL signal"));
     EXPECT_TRUE(device->isConnected()); // the port stays open

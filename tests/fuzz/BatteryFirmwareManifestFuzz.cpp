@@ -1,7 +1,7 @@
 // Any bytes as the manifest of a battery firmware archive, beside two firmware entries: the
 // reader either refuses them with its own error or files only the listed entries' bytes under
 // the two battery types.
-// fuzz-links: gantrel_core_process
+// fuzz-links: gantrel_core_process_brenna
 #include "core/process/brenna/BatteryFWUpdate/BatteryFirmwareArchive.h"
 
 #include <QByteArray>

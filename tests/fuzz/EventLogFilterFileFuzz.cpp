@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the event-log page's filter-file reader: it must never crash, and
 // whatever it builds must write back to a file that reads to the same filters.
-// fuzz-links: gantrel_basic
+// fuzz-links: gantrel_basic_quorra
 // fuzz-share: 4
 #include "basic/controllers/quorra/QorLogFilterFile.h"
 

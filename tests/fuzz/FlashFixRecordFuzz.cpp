@@ -1,6 +1,6 @@
 // Sealed record-store values and status lines of any content: opened or refused, never read past
 // their end. The first byte chooses the decoder; a fixed key stands in for the installation's.
-// fuzz-links: gantrel_core_process
+// fuzz-links: gantrel_core_process_quorra
 #include "core/process/quorra/motorflashfix/LocalFlashReport.h"
 
 #include <QByteArray>

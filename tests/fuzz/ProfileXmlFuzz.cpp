@@ -1,6 +1,6 @@
 // The profile exchange reader over outside files: whatever the bytes, the import returns a list
 // (never throws), and every profile it returns holds all three modes within their bounds.
-// fuzz-links: gantrel_core_helpers
+// fuzz-links: gantrel_core_helpers_brenna
 // fuzz-share: 4
 #include "core/helpers/riding_behaviour/brenna/CustomizerXMLDataFile.h"
 

@@ -1,7 +1,7 @@
 // The Quorra configuration reader over outside files: whatever the bytes, the import either
 // fills its maps or leaves them empty; the only error it lets through is a malformed number.
 // A stored profile always holds all three modes.
-// fuzz-links: gantrel_core
+// fuzz-links: gantrel_core_quorra
 // fuzz-share: 4
 #include "core/data/quorra/NumberFormatError.h"
 #include "core/data/quorra/QuorraXMLDataFile.h"

@@ -1,7 +1,7 @@
 // Manifests and display packages from outside, as the firmware updater takes them in: a manifest
 // is written back for the cache as ASCII JSON that reads again, or refused; a package yields at
 // most its init packet and its image. Nothing throws.
-// fuzz-links: gantrel_core_process
+// fuzz-links: gantrel_core_process_quorra
 #include "core/process/quorra/FWUpdate/QorFWUpdater.h"
 #include "utility/ExactJsonReader.h"
 

@@ -801,25 +801,4 @@ void MainController::openCANSetup()
         dialog->showDialog();
 }
 
-// ---- Device-model roots -------------------------------------------------------------------
-
-std::shared_ptr<arvion::torvel::Torvel> MainController::getTorvel() { return root<arvion::torvel::Torvel>(); }
-std::shared_ptr<quorra::QorSystem> MainController::getQorSystem() { return root<quorra::QorSystem>(); }
-std::shared_ptr<kovanta::KovantaSystem> MainController::getKV1System() { return root<kovanta::KovantaSystem>(); }
-
-void MainController::setQorSystemForTesting(std::shared_ptr<quorra::QorSystem> system)
-{
-    setRoot(std::move(system));
-}
-
-std::shared_ptr<kovanta::KovantaSystem> MainController::existingKV1System() const
-{
-    return existingRoot<kovanta::KovantaSystem>();
-}
-
-void MainController::setKV1SystemForTesting(std::shared_ptr<kovanta::KovantaSystem> system)
-{
-    setRoot(std::move(system));
-}
-
 } // namespace gantrel::core::controllers

@@ -42,11 +42,6 @@ class QSplitter;
 class QVBoxLayout;
 class QWidget;
 
-// The families' device-model roots the main controller still hands out.
-namespace gantrel::arvion::torvel { class Torvel; }
-namespace gantrel::quorra { class QorSystem; }
-namespace gantrel::kovanta { class KovantaSystem; }
-
 namespace gantrel::core {
 class Page;
 }
@@ -216,14 +211,6 @@ public:
         std::lock_guard lock(m_rootsMutex);
         m_roots[rootKey<T>()].value = std::move(value);
     }
-    // The families' roots as the pages and processes know them.
-    std::shared_ptr<arvion::torvel::Torvel> getTorvel();
-    std::shared_ptr<quorra::QorSystem> getQorSystem();
-    std::shared_ptr<kovanta::KovantaSystem> getKV1System();
-    void setQorSystemForTesting(std::shared_ptr<quorra::QorSystem> system);
-    std::shared_ptr<kovanta::KovantaSystem> existingKV1System() const;
-    void setKV1SystemForTesting(std::shared_ptr<kovanta::KovantaSystem> system);
-
     // Has each family's duties fill its device references of the controller, where it has them.
     void fillDeviceRefs(BaseController& controller) const
     {

@@ -51,7 +51,7 @@ protected:
         m_system->forceSetCANInterface(m_server);
 
         m_main = std::make_shared<basic::BasicMainController>();
-        m_main->setKV1SystemForTesting(m_system);
+        m_main->setRoot<gantrel::kovanta::KovantaSystem>(m_system);
         m_main->setSlideDuration(5);
         ServiceGantrelApp::prepare(m_main);
         m_stage = new QMainWindow;

@@ -67,7 +67,7 @@ protected:
         m_system->forceSetCANInterface(m_bike.toolEnd());
 
         m_main = std::make_shared<basic::BasicMainController>();
-        m_main->setQorSystemForTesting(m_system);
+        m_main->setRoot<gantrel::quorra::QorSystem>(m_system);
         m_main->setSlideDuration(5);
         ServiceGantrelApp::prepare(m_main);
         m_stage = new QMainWindow;

@@ -457,7 +457,7 @@ TEST_F(CanSetupControllerTest, TheMainWindowsDialogBindsTheMainControllersQuorra
     // The main controller's dialog takes its Quorra/Brenna row's system from the family's duties.
     PlainMainController controller;
     const auto system = std::make_shared<QorSystem>(QorSystem::Options{false, m_manager, {}, {}});
-    controller.setQorSystemForTesting(system);
+    controller.setRoot<gantrel::quorra::QorSystem>(system);
     CanSetupController *setup = controller.canSetup();
     QWidget box;
     new QVBoxLayout(&box);
@@ -477,7 +477,7 @@ TEST_F(CanSetupControllerTest, RacingCallsMakeOneQuorraSystem)
     std::vector<std::shared_ptr<QorSystem>> seen(8);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&, i] { seen[i] = controller.getQorSystem(); });
+        threads.emplace_back([&, i] { seen[i] = controller.root<gantrel::quorra::QorSystem>(); });
     for (auto &t : threads)
         t.join();
     ASSERT_NE(seen[0], nullptr);

@@ -132,17 +132,17 @@ TEST_F(FamilyDeviceRefsTest, EachFamilyFillsOnlyTheControllersWithItsReferences)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        m_main->setRoot<arvion::torvel::Torvel>(nullptr);
-        m_main->setQorSystemForTesting(nullptr);
-        m_main->setKV1SystemForTesting(nullptr);
+        m_main->setRoot<gantrel::arvion::torvel::Torvel>(nullptr);
+        m_main->setRoot<gantrel::quorra::QorSystem>(nullptr);
+        m_main->setRoot<gantrel::kovanta::KovantaSystem>(nullptr);
         const auto page = c.make();
         page->initialize(QString(), helpers::MessageBundle::parse("", "en"));
         EXPECT_EQ(page->loads, 1);
 
         // A family's root is made only for a controller that reads it.
-        const auto torvel = m_main->existingRoot<arvion::torvel::Torvel>();
-        const auto qorSystem = m_main->existingRoot<quorra::QorSystem>();
-        const auto kv1System = m_main->existingKV1System();
+        const auto torvel = m_main->existingRoot<gantrel::arvion::torvel::Torvel>();
+        const auto qorSystem = m_main->existingRoot<gantrel::quorra::QorSystem>();
+        const auto kv1System = m_main->existingRoot<gantrel::kovanta::KovantaSystem>();
         EXPECT_EQ(torvel != nullptr, c.brenna);
         EXPECT_EQ(qorSystem != nullptr, c.quorra);
         EXPECT_EQ(kv1System != nullptr, c.kovanta);

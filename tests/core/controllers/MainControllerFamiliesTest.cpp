@@ -75,9 +75,9 @@ TEST_F(MainControllerFamiliesTest, OnlyInstalledFamiliesHaveDutiesRootsProviders
         EXPECT_EQ(main.duty<BreMainDuties>() != nullptr, c.brenna);
         EXPECT_EQ(main.duty<QorMainDuties>() != nullptr, c.quorra);
         EXPECT_EQ(main.duty<KovantaMainDuties>() != nullptr, c.kovanta);
-        EXPECT_EQ(main.getTorvel() != nullptr, c.brenna);
-        EXPECT_EQ(main.getQorSystem() != nullptr, c.quorra);
-        EXPECT_EQ(main.getKV1System() != nullptr, c.kovanta);
+        EXPECT_EQ(main.root<gantrel::arvion::torvel::Torvel>() != nullptr, c.brenna);
+        EXPECT_EQ(main.root<gantrel::quorra::QorSystem>() != nullptr, c.quorra);
+        EXPECT_EQ(main.root<gantrel::kovanta::KovantaSystem>() != nullptr, c.kovanta);
         const BrennaProcessContext::Providers brenna = BrennaProcessContext::current();
         const QuorraProcessContext::Providers quorra = QuorraProcessContext::current();
         EXPECT_EQ(static_cast<bool>(brenna.torvel) && static_cast<bool>(brenna.startBreHeartBeat), c.brenna);

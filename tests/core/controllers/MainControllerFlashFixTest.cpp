@@ -90,7 +90,7 @@ protected:
         m_fix = FlashFix::replaceInstance(fixSettings);
         m_main = std::make_shared<WindowMainController>();
         m_main->setSlideDuration(1);
-        m_main->setQorSystemForTesting(m_system);
+        m_main->setRoot<gantrel::quorra::QorSystem>(m_system);
         QorMainDuties::FlashFixHooks hooks;
         hooks.flashFix = [fix = m_fix] { return fix; };
         hooks.answerConsent = [this](bool yes) { m_answers.push_back(yes); };

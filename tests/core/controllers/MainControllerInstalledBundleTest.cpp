@@ -83,7 +83,7 @@ protected:
         m_main = std::make_shared<WindowMainController>();
         m_main->setSlideDuration(1);
         // The window is laid out with the bike's system.
-        m_main->setQorSystemForTesting(m_system);
+        m_main->setRoot<gantrel::quorra::QorSystem>(m_system);
         ServiceGantrelApp::prepare(m_main);
         m_stage = new QMainWindow;
         ServiceGantrelApp::windowStart(m_stage);

@@ -186,19 +186,19 @@ bool BrennaWorkbenchFamily::attach(core::controllers::MainController& main, QStr
         error = QStringLiteral("the simulated unit was not prepared");
         return false;
     }
-    (void)main.getTorvel(); // the program's model (and its manager on the scanner) exists
+    (void)main.root<gantrel::arvion::torvel::Torvel>(); // the program's model (and its manager on the scanner) exists
     m_unit->plugUnit();
     return true;
 }
 
 bool BrennaWorkbenchFamily::isSettled(core::controllers::MainController& main) const
 {
-    if (!m_unit || !main.getTorvel()->isConnected())
+    if (!m_unit || !main.root<gantrel::arvion::torvel::Torvel>()->isConnected())
         return false;
     if (!main.connectedSystems().contains(ProductFamily::BRENNA) || main.getLoadedSystem() != ProductFamily::BRENNA)
         return false;
     // The read-out has come in (the silent unit never answers: its settled state is the link).
-    if (!m_faults.contains(QStringLiteral("silent")) && !main.getTorvel()->softwareVersion())
+    if (!m_faults.contains(QStringLiteral("silent")) && !main.root<gantrel::arvion::torvel::Torvel>()->softwareVersion())
         return false;
     return main.getActivePage() && !main.isAnimationRunning();
 }
@@ -206,7 +206,7 @@ bool BrennaWorkbenchFamily::isSettled(core::controllers::MainController& main) c
 QStringList BrennaWorkbenchFamily::report(core::controllers::MainController& main) const
 {
     QStringList lines;
-    const auto torvel = main.getTorvel();
+    const auto torvel = main.root<gantrel::arvion::torvel::Torvel>();
     const auto& status = torvel->getStatus();
     lines.append(QStringLiteral("unit ")
                  + (status.isBrainUSBConnected()        ? QStringLiteral("APPLICATION")

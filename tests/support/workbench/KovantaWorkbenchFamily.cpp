@@ -130,7 +130,7 @@ bool KovantaWorkbenchFamily::attach(core::controllers::MainController& main, QSt
         utility::OutputConsole::toStandardError(QStringLiteral("workbench: ") + why);
     }
     // Bound the way a technician does it: the CAN set-up dialog's Kovanta row, then SET.
-    m_system = main.existingKV1System();
+    m_system = main.existingRoot<gantrel::kovanta::KovantaSystem>();
     if (auto* dialogs = main.dialogs())
         dialogs->connectivitySetupDialog(); // built on first use, with the set-up's rows
     auto* setup = main.canSetup();
@@ -169,7 +169,7 @@ void KovantaWorkbenchFamily::bindCableBootloader(bool present)
 
 bool KovantaWorkbenchFamily::isSettled(core::controllers::MainController& main) const
 {
-    const auto system = main.existingKV1System();
+    const auto system = main.existingRoot<gantrel::kovanta::KovantaSystem>();
     if (system)
         m_system = system;
     if (!m_bike || !system || system->getCANIf() != std::static_pointer_cast<connectivity::CANif>(m_server))
@@ -183,7 +183,7 @@ bool KovantaWorkbenchFamily::isSettled(core::controllers::MainController& main) 
 QStringList KovantaWorkbenchFamily::report(core::controllers::MainController& main) const
 {
     QStringList lines;
-    const auto system = main.existingKV1System();
+    const auto system = main.existingRoot<gantrel::kovanta::KovantaSystem>();
     for (const QString& name : TcpKovantaBike::componentNames()) {
         const bool active = m_bike && m_bike->activeComponents().contains(name);
         const auto* module = system ? moduleOf(*system, name) : nullptr;

@@ -135,7 +135,7 @@ bool QuorraWorkbenchFamily::attach(core::controllers::MainController& main, QStr
         return false;
     }
     // The BASIC edition's system takes UART-to-CAN bridges only: bind it as the CAN set-up does.
-    m_system = main.getQorSystem();
+    m_system = main.root<gantrel::quorra::QorSystem>();
     m_system->forceSetCANInterface(server);
     return true;
 }
@@ -144,7 +144,7 @@ bool QuorraWorkbenchFamily::isSettled(core::controllers::MainController& main) c
 {
     if (!m_bike)
         return false;
-    const auto system = main.getQorSystem();
+    const auto system = main.root<gantrel::quorra::QorSystem>();
     for (const QString& name : m_bike->activeModules())
         if (const auto module = moduleOf(*system, name); module && !module->isAppConnected())
             return false;
@@ -158,7 +158,7 @@ bool QuorraWorkbenchFamily::isSettled(core::controllers::MainController& main) c
 QStringList QuorraWorkbenchFamily::report(core::controllers::MainController& main) const
 {
     QStringList lines;
-    const auto system = main.getQorSystem();
+    const auto system = main.root<gantrel::quorra::QorSystem>();
     for (const QString& name : TcpQuorraBike::moduleNames()) {
         const bool active = m_bike && m_bike->activeModules().contains(name);
         const auto module = moduleOf(*system, name);

@@ -127,7 +127,7 @@ int RemoteSessionWalk::chatLines() const
 QString RemoteSessionWalk::relayState()
 {
     const auto main = core::ServiceGantrelApp::getMainController();
-    const auto system = main ? main->getQorSystem() : nullptr;
+    const auto system = main ? main->root<gantrel::quorra::QorSystem>() : nullptr;
     const auto relay = system ? std::dynamic_pointer_cast<connectivity::remote::ParasiteCAN>(system->getCANIf()) : nullptr;
     if (!relay)
         return QStringLiteral("OFF");

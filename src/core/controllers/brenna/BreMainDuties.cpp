@@ -34,7 +34,7 @@ BreMainDuties::BreMainDuties(MainController& main) : m_main(main)
         [](arvion::torvel::Torvel& unit) { helpers::riding_behaviour::LegacyPresetMigration::run(unit); });
     // The heart-beat goes over the Torvel model's USB link (absent once the controller goes).
     setTorvelCommunicatorProvider(m_main.whileAlive([](MainController& c) -> std::shared_ptr<TorvelUsbCommunicator> {
-        return std::make_shared<TorvelModelCommunicator>(c.getTorvel());
+        return std::make_shared<TorvelModelCommunicator>(c.root<arvion::torvel::Torvel>());
     }));
 }
 
@@ -46,7 +46,7 @@ BreMainDuties::~BreMainDuties()
 
 void BreMainDuties::watchSystem()
 {
-    auto torvel = m_main.getTorvel();
+    auto torvel = m_main.root<arvion::torvel::Torvel>();
     QPointer<MainController> main(&m_main);
     std::weak_ptr<arvion::torvel::Torvel> weakTorvel = torvel;
     m_main.observe(*torvel, [main, weakTorvel] {
@@ -68,15 +68,15 @@ void BreMainDuties::watchSystem()
 void BreMainDuties::fillDeviceRefs(BaseController& controller)
 {
     if (auto* refs = dynamic_cast<BrennaDeviceRefs*>(&controller))
-        refs->m_torvel = m_main.getTorvel();
+        refs->m_torvel = m_main.root<arvion::torvel::Torvel>();
 }
 
 void BreMainDuties::installProcessContext()
 {
     process::BrennaProcessContext::Providers p;
-    p.torvel = m_main.whileAlive([](MainController& c) { return c.getTorvel(); });
+    p.torvel = m_main.whileAlive([](MainController& c) { return c.root<arvion::torvel::Torvel>(); });
     p.torvelRecordSource = m_main.whileAlive([](MainController& c) -> std::shared_ptr<data::TorvelRecordSource> {
-        return data::TorvelModelRecordSource::fromTorvel(c.getTorvel());
+        return data::TorvelModelRecordSource::fromTorvel(c.root<arvion::torvel::Torvel>());
     });
     // A start of the Torvel's live data for a process; an absent controller gives a failed start.
     p.startTorvelLiveData = [torvelOf = p.torvel](const QString& requester) -> std::future<bool> {
@@ -125,7 +125,7 @@ void BreMainDuties::handleFamilyLoaded()
     const auto role = m_main.role();
     if (role == auth::AuthRoles::VELKO_SUPERUSER || role == auth::AuthRoles::OEM_PRODUCTION)
         return;
-    const auto text = m_main.getTorvel()->softwareVersion();
+    const auto text = m_main.root<arvion::torvel::Torvel>()->softwareVersion();
     if (!text)
         return;
     const auto v = MainController::softwareVersionNumber(*text);

@@ -29,7 +29,7 @@ kovanta::KovantaSystem::Options KovantaMainDuties::kv1SystemOptions()
 
 void KovantaMainDuties::watchSystem()
 {
-    m_main.watchConnection(m_main.getKV1System(), helpers::ProductFamily::KOVANTA);
+    m_main.watchConnection(m_main.root<kovanta::KovantaSystem>(), helpers::ProductFamily::KOVANTA);
 }
 
 void KovantaMainDuties::fillDeviceRefs(BaseController& controller)
@@ -37,7 +37,7 @@ void KovantaMainDuties::fillDeviceRefs(BaseController& controller)
     auto* refs = dynamic_cast<KovantaDeviceRefs*>(&controller);
     if (!refs)
         return;
-    refs->m_kv1System = m_main.getKV1System();
+    refs->m_kv1System = m_main.root<kovanta::KovantaSystem>();
     refs->m_vcu = refs->m_kv1System->getVCU();
     refs->m_driveUnit = refs->m_kv1System->getDriveUnit();
     refs->m_kv1Battery = refs->m_kv1System->getBattery();
@@ -50,7 +50,7 @@ void KovantaMainDuties::fillDeviceRefs(BaseController& controller)
 void KovantaMainDuties::installProcessContext()
 {
     process::KovantaProcessContext::Providers p;
-    p.kovantaSystem = m_main.whileAlive([](MainController& c) { return c.getKV1System(); });
+    p.kovantaSystem = m_main.whileAlive([](MainController& c) { return c.root<kovanta::KovantaSystem>(); });
     process::KovantaProcessContext::install(std::move(p));
 }
 
@@ -69,7 +69,7 @@ std::optional<CanSetupRow> KovantaMainDuties::canSetupRow()
     if (ServiceGantrelApp::isSystemSupported(helpers::ProductFamily::KOVANTA)) {
         MainController* main = &m_main;
         row.system = [main](bool create) -> std::shared_ptr<connectivity::BoundCanUser> {
-            return create ? main->getKV1System() : main->existingKV1System();
+            return create ? main->root<kovanta::KovantaSystem>() : main->existingRoot<kovanta::KovantaSystem>();
         };
     }
     return row;

@@ -119,7 +119,7 @@ void QorMainDuties::connectDialogs(MainWindowDialogs& dialogs)
             Qt::UniqueConnection);
 }
 
-void QorMainDuties::watchSystem() { m_main.watchConnection(m_main.getQorSystem(), helpers::ProductFamily::QUORRA); }
+void QorMainDuties::watchSystem() { m_main.watchConnection(m_main.root<quorra::QorSystem>(), helpers::ProductFamily::QUORRA); }
 
 bool QorMainDuties::blocksGlobalAlert() const
 {
@@ -131,7 +131,7 @@ void QorMainDuties::fillDeviceRefs(BaseController& controller)
     auto* refs = dynamic_cast<QuorraDeviceRefs*>(&controller);
     if (!refs)
         return;
-    refs->m_qorSystem = m_main.getQorSystem();
+    refs->m_qorSystem = m_main.root<quorra::QorSystem>();
     refs->m_motor = refs->m_qorSystem->getMotor();
     refs->m_display = refs->m_qorSystem->getDisplay();
     refs->m_battery = refs->m_qorSystem->getBattery();
@@ -144,9 +144,9 @@ void QorMainDuties::fillDeviceRefs(BaseController& controller)
 void QorMainDuties::installProcessContext()
 {
     process::QuorraProcessContext::Providers p;
-    p.qorSystem = m_main.whileAlive([](MainController& c) { return c.getQorSystem(); });
+    p.qorSystem = m_main.whileAlive([](MainController& c) { return c.root<quorra::QorSystem>(); });
     p.qorBikeSource = m_main.whileAlive([](MainController& c) -> std::shared_ptr<data::QorBikeSource> {
-        return data::QuorraModulesBikeSource::fromSystem(c.getQorSystem());
+        return data::QuorraModulesBikeSource::fromSystem(c.root<quorra::QorSystem>());
     });
     process::QuorraProcessContext::install(std::move(p));
 }
@@ -164,13 +164,13 @@ std::optional<CanSetupRow> QorMainDuties::canSetupRow()
     row.refused = {"not_bound", "%1 could not be set up for the Quorra bus; the Quorra system keeps its interface"};
     // The Quorra system is made on first use either way (on the UI thread, to show the row).
     MainController* main = &m_main;
-    row.system = [main](bool) { return main->getQorSystem(); };
+    row.system = [main](bool) { return main->root<quorra::QorSystem>(); };
     return row;
 }
 
 std::optional<remote::RemoteBike> QorMainDuties::remoteSupportBike()
 {
-    return remote::QuorraRemoteBike::of(m_main.getQorSystem());
+    return remote::QuorraRemoteBike::of(m_main.root<quorra::QorSystem>());
 }
 
 void QorMainDuties::openQorCalibrationProcess()
@@ -185,7 +185,7 @@ void QorMainDuties::openQorCalibrationProcess()
 
 void QorMainDuties::installBundleGuessSubscriptions()
 {
-    const auto system = m_main.getQorSystem();
+    const auto system = m_main.root<quorra::QorSystem>();
     if (m_bundleGuessSystem && m_bundleGuessSystem != system)
         removeBundleGuessSubscriptions();
     m_bundleGuessSystem = system;
@@ -297,7 +297,7 @@ void QorMainDuties::runOnlineCheck()
         ServiceGantrelApp::notify(NotificationType::FIRMWARE_UPDATE_NOT_REACHABLE, true);
         return;
     }
-    const auto system = m_main.getQorSystem();
+    const auto system = m_main.root<quorra::QorSystem>();
     if (!system || !system->isConnected())
         return;
     if (!utility::ThisThread::sleepFor(m_onlineCheckPause))
@@ -342,7 +342,7 @@ void QorMainDuties::runOnlineCheck()
 
 bool QorMainDuties::isBatteryCase(const quorra::FirmwareBundle& bundle)
 {
-    const auto system = m_main.getQorSystem();
+    const auto system = m_main.root<quorra::QorSystem>();
     const auto battery = system ? system->getBattery() : nullptr;
     const auto motor = system ? system->getMotor() : nullptr;
     if (!battery || !motor || !present(*battery) || !motor->isAppConnected())
@@ -407,7 +407,7 @@ void QorMainDuties::skipFwUpdate1()
 
 void QorMainDuties::guessInstalledBundle()
 {
-    if (const auto system = m_main.getQorSystem())
+    if (const auto system = m_main.root<quorra::QorSystem>())
         system->guessInstalledBundle();
 }
 
@@ -525,7 +525,7 @@ void QorMainDuties::installFlashFixSubscriptions()
                 console->debugError(QStringLiteral("Loading the flash-fix records failed: ") + QString::fromLocal8Bit(e.what()));
         }
     });
-    const auto system = m_main.getQorSystem();
+    const auto system = m_main.root<quorra::QorSystem>();
     if (!system)
         return;
     if (m_subscribedSystem && m_subscribedSystem != system)
@@ -766,7 +766,7 @@ bool QorMainDuties::kickOverrunToBeDisabled(std::optional<quorra::display::Displ
 
 void QorMainDuties::correctKickOverrun()
 {
-    const auto system = m_main.getQorSystem();
+    const auto system = m_main.root<quorra::QorSystem>();
     const auto motor = system ? system->getMotor() : nullptr;
     const auto display = system ? system->getDisplay() : nullptr;
     if (!motor || !display || !motor->isAppConnected() || !display->isAppConnected()
@@ -797,7 +797,7 @@ void QorMainDuties::runKickOverrunCorrection(std::chrono::milliseconds delay)
             console->debugMessage(text);
     };
     try {
-        const auto system = m_main.getQorSystem();
+        const auto system = m_main.root<quorra::QorSystem>();
         const auto motor = system ? system->getMotor() : nullptr;
         const auto display = system ? system->getDisplay() : nullptr;
         if (!motor || !display || !motor->isAppConnected() || !display->isAppConnected()

@@ -100,7 +100,7 @@ protected:
 
         m_main = std::make_shared<SuperuserMainController>();
         m_main->setSlideDuration(5);
-        m_main->setKV1SystemForTesting(m_system);
+        m_main->setRoot<gantrel::kovanta::KovantaSystem>(m_system);
         ServiceGantrelApp::prepare(m_main);
         m_stage = new QMainWindow;
         m_stage->resize(1400, 900);

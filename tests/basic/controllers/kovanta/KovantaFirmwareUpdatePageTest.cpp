@@ -100,7 +100,7 @@ protected:
         // The bike: a VCU that heart-beats in its application and never comes to its bootloader.
         m_system = std::make_shared<kovanta::KovantaSystem>(kovanta::KovantaSystem::Options{20ms, nullptr, {}});
         m_system->forceSetCANInterface(m_bike.toolEnd());
-        m_main->setKV1SystemForTesting(m_system);
+        m_main->setRoot<gantrel::kovanta::KovantaSystem>(m_system);
         m_bike.add<test::kovanta::SimulatedKovantaComponent>(vcuInItsApplication());
         core::ServiceGantrelApp::prepare(m_main);
         m_stage = new QMainWindow;

@@ -455,7 +455,7 @@ TEST_F(FirmwareUpdateControllerTest, AConnectedQuorraBikeEnablesOnlineStartWitho
     options.timings.tick = 50ms;
     const auto system = std::make_shared<quorra::QorSystem>(options);
     system->forceSetCANInterface(bike.toolEnd());
-    main->setQorSystemForTesting(system);
+    main->setRoot<gantrel::quorra::QorSystem>(system);
     // Runs first on every way out: the window goes before the bike and the system it reads.
     struct AtExit
     {
@@ -466,7 +466,7 @@ TEST_F(FirmwareUpdateControllerTest, AConnectedQuorraBikeEnablesOnlineStartWitho
         m_controller.reset();
         bike.clear();
         system->forceSetCANInterface(nullptr);
-        main->setQorSystemForTesting(nullptr);
+        main->setRoot<gantrel::quorra::QorSystem>(nullptr);
         quorra::QuorraKeys::resetForTesting();
     }};
 

@@ -59,7 +59,7 @@ protected:
     {
         plugged->plugUnit();
         main = std::make_unique<test::PlainMainController>();
-        ASSERT_EQ(main->getTorvel(), plugged->torvel());
+        ASSERT_EQ(main->root<gantrel::arvion::torvel::Torvel>(), plugged->torvel());
         ASSERT_TRUE(eventually([&] { return plugged->isApplicationConnected(); }));
     }
     // The read-out has gone by once its last request reached the unit (answers before it are

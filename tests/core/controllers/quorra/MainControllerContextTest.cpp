@@ -44,9 +44,9 @@ TEST_F(MainControllerContextTest, ProvidersAnswerForTheControllerWhileItExists)
     const BrennaProcessContext::Providers brenna = BrennaProcessContext::current();
     const KovantaProcessContext::Providers kovanta = KovantaProcessContext::current();
     ASSERT_TRUE(quorra.qorSystem && brenna.torvel && kovanta.kovantaSystem && copied.user && quorra.qorBikeSource);
-    EXPECT_EQ(quorra.qorSystem(), main->getQorSystem());
-    EXPECT_EQ(brenna.torvel(), main->getTorvel());
-    EXPECT_EQ(kovanta.kovantaSystem(), main->getKV1System());
+    EXPECT_EQ(quorra.qorSystem(), main->root<gantrel::quorra::QorSystem>());
+    EXPECT_EQ(brenna.torvel(), main->root<gantrel::arvion::torvel::Torvel>());
+    EXPECT_EQ(kovanta.kovantaSystem(), main->root<gantrel::kovanta::KovantaSystem>());
     EXPECT_EQ(copied.user(), std::optional<auth::User>(user));
     EXPECT_NE(quorra.qorBikeSource(), nullptr);
     EXPECT_EQ(copied.role(), ServiceGantrelApp::getRole());

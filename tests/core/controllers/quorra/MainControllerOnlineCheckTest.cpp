@@ -198,7 +198,7 @@ protected:
         options.timings.tick = 50ms;
         m_system = std::make_shared<QorSystem>(options);
         m_system->forceSetCANInterface(m_bike.toolEnd());
-        m_main->setQorSystemForTesting(m_system);
+        m_main->setRoot<gantrel::quorra::QorSystem>(m_system);
         m_main->quorra().setOnlineCheckClockForTesting([this] { return m_now; }, 300ms);
     }
     void TearDown() override
@@ -206,7 +206,7 @@ protected:
         m_main->quorra().setOnlineCheckClockForTesting({}, 2000ms);
         m_bike.clear();
         m_system->forceSetCANInterface(nullptr);
-        m_main->setQorSystemForTesting(nullptr);
+        m_main->setRoot<gantrel::quorra::QorSystem>(nullptr);
         m_system.reset();
         m_main->releasePageTable();
         delete m_stage;
