@@ -56,6 +56,41 @@ function(gantrel_add_library target)
   endif()
 endfunction()
 
+# gantrel_add_family(<family> DEVICES <device library> [CORE_LINK <items>...] [BASIC_LINK <items>...])
+# A family's libraries, one per layer, each made of the layer's <family>/ folders (taken out of the
+# layer's shared library) and linking the shared library of its layer and the family's below it: gantrel_core_helpers_<family>
+# (core/helpers/<family>, core/helpers/riding_behaviour/<family>), gantrel_core_process_<family>
+# (core/process/<family>), gantrel_core_<family> (core/controllers, core/data and core/remote's
+# <family>/) and gantrel_basic_<family> (basic/controllers/<family>), which the composition root
+# links. CORE_LINK and BASIC_LINK add what the family's windows and pages take from another family.
+function(gantrel_add_family family)
+  cmake_parse_arguments(ARG "" "DEVICES" "CORE_LINK;BASIC_LINK" ${ARGN})
+  set(src "${PROJECT_SOURCE_DIR}/src")
+  gantrel_drop_sources(gantrel_core_helpers "^${src}/core/helpers/(riding_behaviour/)?${family}/")
+  gantrel_drop_sources(gantrel_core_process "^${src}/core/process/${family}/")
+  gantrel_drop_sources(gantrel_core "^${src}/core/(controllers|data|remote)/${family}/")
+  gantrel_drop_sources(gantrel_basic_pages "^${src}/basic/controllers/${family}/")
+  gantrel_add_library(gantrel_core_helpers_${family} DIR core/helpers ONLY ${family} riding_behaviour/${family}
+    LINK gantrel_core_helpers ${ARG_DEVICES} Qt6::Widgets Qt6::Xml)
+  gantrel_add_library(gantrel_core_process_${family} DIR core/process ONLY ${family}
+    LINK gantrel_core_process ${ARG_DEVICES} Qt6::Core)
+  gantrel_add_library(gantrel_core_${family} DIR core ONLY controllers/${family} data/${family} remote/${family}
+    LINK gantrel_core gantrel_core_process_${family} gantrel_core_helpers_${family} ${ARG_CORE_LINK}
+         Qt6::Widgets Qt6::Xml)
+  gantrel_add_library(gantrel_basic_${family} DIR basic ONLY controllers/${family}
+    LINK gantrel_basic_pages gantrel_core_${family} ${ARG_BASIC_LINK} Qt6::Widgets Qt6::Charts)
+  set_property(GLOBAL APPEND PROPERTY GANTREL_FAMILY_PAGE_LIBRARIES gantrel_basic_${family})
+  set_property(GLOBAL APPEND PROPERTY GANTREL_FAMILY_LIBRARIES ${ARG_DEVICES} gantrel_core_helpers_${family}
+    gantrel_core_process_${family} gantrel_core_${family} gantrel_basic_${family})
+endfunction()
+
+# gantrel_drop_sources(<target> <regex>): takes the sources matching regex out of target.
+function(gantrel_drop_sources target regex)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources EXCLUDE REGEX "${regex}")
+  set_target_properties(${target} PROPERTIES SOURCES "${sources}")
+endfunction()
+
 # Suites that are not named *ThreadTest but run device threads, event loops or dispatcher pools
 # and so also run under ThreadSanitizer (label "threads"): serial device, TCP simulator, adapters,
 # XMODEM and the Torvel link, module base, pages fed from device threads. Add a suite's file name
