@@ -1,13 +1,16 @@
 #include "core/controllers/ModuleUpdateWindow.h"
 
 #include "core/controllers/WindowPoster.h"
+#include "core/helpers/Utilities.h"
 #include "core/process/FWUpdate/FirmwareImageFile.h"
 
+#include <QStringList>
 #include <QThreadPool>
 
 namespace gantrel::core::controllers {
 
-ModuleUpdateWindow::ModuleUpdateWindow() : m_poster(std::make_shared<WindowPoster>(this))
+ModuleUpdateWindow::ModuleUpdateWindow(QString errorKeys)
+    : m_poster(std::make_shared<WindowPoster>(this)), m_errorKeys(std::move(errorKeys))
 {
     m_fileDialog = [](helpers::CustomFileChooser& chooser, QWidget* owner) { return chooser.showOpenDialog(owner); };
     m_runAsync = [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); };
@@ -111,6 +114,33 @@ void ModuleUpdateWindow::resetView()
 QWidget* ModuleUpdateWindow::frontPanel() const
 {
     return m_view.frontPanel();
+}
+
+void ModuleUpdateWindow::showRunEnd(bool announcedSuccess, const std::vector<process::ProcessError>& errors)
+{
+    if (announcedSuccess && errors.empty())
+        m_view.showFinished(true);
+    else if (errors.empty())
+        m_view.showFailure();
+    else
+        m_view.showFailure(errorText(getBundle(), m_errorKeys, errors));
+}
+
+QString ModuleUpdateWindow::errorText(const helpers::BundlePtr& bundle, const QString& keys,
+                                      const std::vector<process::ProcessError>& errors)
+{
+    const auto localized = [&](const QString& key, const QString& fallback) {
+        return helpers::Utilities::getLocalizedString(bundle, keys + key, fallback);
+    };
+    QStringList lines;
+    for (const process::ProcessError& error : errors) {
+        const QString level = error.getLevel() == process::ProcessError::ErrorLevel::WARNING
+                                  ? localized(QStringLiteral(".warning"), QStringLiteral("Warning"))
+                                  : localized(QStringLiteral(".error"), QStringLiteral("Error"));
+        const QString message = localized(QStringLiteral(".error.") + error.getGlobalCode(), error.getMessage());
+        lines << level + QLatin1Char(' ') + error.getGlobalCode() + QStringLiteral(": ") + message;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace gantrel::core::controllers

@@ -1,8 +1,9 @@
 #pragma once
 // What the single-module update windows of the families share: the chosen file and its read off
 // the UI thread when START is clicked, the stacked panels and their buttons, the start panel's
-// preparation (its choosers filled once) and CLOSE. A family's window adds its choosers, its
-// updater and the caller that updater knows, and how a run starts, stops and is shown.
+// preparation (its choosers filled once), the end of a run (the failure panel lists the run's
+// stored errors) and CLOSE. A family's window adds its choosers, its updater and the caller that
+// updater knows, and how a run starts, stops and is shown.
 //
 // Threads: the UI thread, but for what reaches the window through its poster. START's image is
 // read on the shared pool and its bytes posted back before the family's run starts.
@@ -11,6 +12,8 @@
 #include "core/controllers/ChosenFileRead.h"
 #include "core/controllers/ModuleUpdatePanels.h"
 #include "core/controllers/ResultIcons.h"
+#include "core/helpers/MessageBundle.h"
+#include "core/process/ProcessError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace gantrel::core::controllers {
 
@@ -63,11 +67,18 @@ public:
     // Replaces the off-UI-thread runner of the image read (tests).
     void setRunAsync(RunAsync run) { m_runAsync = std::move(run); }
 
+    // One line per stored error of a run: its level, its code and its text, in the bundle's
+    // language where the bundle has the code's text ("Error 311034: Flashing ... failed"). The
+    // texts are the bundle's keys under `keys`: `keys`.error, `keys`.warning, `keys`.error.<code>.
+    static QString errorText(const helpers::BundlePtr& bundle, const QString& keys,
+                             const std::vector<process::ProcessError>& errors);
+
 protected:
     // What START's click chose, applied to the image once its bytes are back on the UI thread.
     using Run = std::function<void(const QByteArray& image)>;
 
-    ModuleUpdateWindow();
+    // `errorKeys`: the family's bundle keys of the failure panel's error lines (errorText).
+    explicit ModuleUpdateWindow(QString errorKeys);
 
     // Wires the bound panels' buttons and file row to this window and draws the result icons.
     void connectPanels(ResultIcons::Colour colour);
@@ -86,6 +97,10 @@ protected:
     void refreshControls();
     // The window is still open (one closed while it read or asked starts nothing).
     bool windowShown() const;
+    // The end of a run: the success panel only when the updater announced success and the run
+    // stored no error at all (a warning included); otherwise the failure panel with the stored
+    // errors, or without a list when there are none.
+    void showRunEnd(bool announcedSuccess, const std::vector<process::ProcessError>& errors);
 
     std::shared_ptr<WindowPoster> m_poster;
     FileDialog m_fileDialog;
@@ -95,6 +110,7 @@ private:
     void fileRead(ChosenFileRead::Result read, const Run& run);
     void setReadingFile(bool reading);
 
+    const QString m_errorKeys;
     std::optional<QString> m_chosenFile;
     RunAsync m_runAsync;
     bool m_prepared = false;

@@ -58,10 +58,6 @@ public:
     // The state display, UI thread only.
     void handleUpdateState(State state);
 
-    // One line per stored error of a run: its level, its code and its text, in the bundle's
-    // language where the bundle has the code's text ("Error 311034: Flashing ... failed").
-    static QString errorText(const helpers::BundlePtr& bundle, const std::vector<process::ProcessError>& errors);
-
     std::optional<DeviceType> selectedDeviceType() const;
     std::optional<FirmwareType> selectedFirmwareType() const;
     // The object the updater knows as this window.

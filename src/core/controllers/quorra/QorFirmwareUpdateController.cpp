@@ -76,7 +76,8 @@ private:
 };
 
 QorFirmwareUpdateController::QorFirmwareUpdateController(std::shared_ptr<QorFWUpdater> updater)
-    : m_updater(updater ? std::move(updater) : QorFWUpdater::getInstance()),
+    : ModuleUpdateWindow(QStringLiteral("qor_fw_upd")),
+      m_updater(updater ? std::move(updater) : QorFWUpdater::getInstance()),
       m_caller(std::make_shared<Caller>(this))
 {
 }
@@ -251,11 +252,9 @@ void QorFirmwareUpdateController::handleUpdateState(State state)
         m_view.showFlashing();
         break;
     case State::FINISHED_SUCCESSFULLY:
-        // A run that stored any error is shown as failed.
-        m_view.showFinished(m_updater->getAllErrors().empty());
-        break;
     case State::FINISHED_WITH_ERROR:
-        m_view.showFailure();
+        // A run that stored any error is shown as failed, with its errors.
+        showRunEnd(state == State::FINISHED_SUCCESSFULLY, m_updater->getAllErrors());
         break;
     case State::EXITED_BY_USER:
         m_view.showExitedByUser();

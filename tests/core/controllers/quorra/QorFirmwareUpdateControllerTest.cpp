@@ -10,6 +10,7 @@
 #include "core/ViewLoader.h"
 #include "core/controllers/ProgressThrottle.h"
 #include "core/process/FWUpdate/FirmwareImageFile.h"
+#include "core/process/quorra/FWUpdate/QorFWUpdateError.h"
 #include "core/process/quorra/QuorraProcessContext.h"
 #include "quorra/QorSystem.h"
 #include "quorra/QuorraKeys.h"
@@ -90,12 +91,13 @@ protected:
         UpdaterFixture::TearDown();
     }
 
-    QorFirmwareUpdateController& open(AuthRoles role)
+    QorFirmwareUpdateController& open(AuthRoles role, const QByteArray& moreTexts = {})
     {
         ServiceGantrelApp::setRole(role);
         m_window = std::make_unique<QorFirmwareUpdateController>(m_updater);
-        m_root.reset(m_loader.load(QorFirmwareUpdateController::VIEW, m_window.get(), helpers::MessageBundle::parse(
-                                       "qor_fw_upd.waitingForBootloader=Waiting for Bootloader\n", "en")));
+        m_root.reset(m_loader.load(QorFirmwareUpdateController::VIEW, m_window.get(),
+                                   helpers::MessageBundle::parse(
+                                       "qor_fw_upd.waitingForBootloader=Waiting for Bootloader\n" + moreTexts, "en")));
         m_root->show();
         m_window->prepareView();
         return *m_window;
@@ -422,6 +424,35 @@ TEST_F(QorFirmwareUpdateControllerTest, StopWhileWaitingEndsExitedByUser)
     control<QPushButton>("restartFailBtn")->click();
     EXPECT_EQ(panel(), QStringLiteral("startContainer"));
     EXPECT_EQ(window.chosenFile(), file);
+}
+
+// Failed runs of the real updater list what they stored under the failure panel's heading, one
+// line each (level in the window's language, code, text), the second run's list in place of the
+// first's: a motor that is not on the bus (a warning), then one that never comes to its
+// bootloader (an error).
+TEST_F(QorFirmwareUpdateControllerTest, AFailedRunListsItsStoredErrors)
+{
+    using process::FWUpdate::QorFWUpdateError;
+    using E = QorFWUpdateError::E;
+    m_updater = makeUpdater(); // the bootloader wait gives up within 1.5 s
+    auto& window = open(AuthRoles::VELKO_PRODUCTION, "qor_fw_upd.error=Fehler\nqor_fw_upd.warning=Warnung\n");
+    window.setChosenFile(imageFile());
+    const auto failsWith = [&](const QString& line) {
+        ASSERT_TRUE(control<QPushButton>("startBtn")->isEnabled());
+        control<QPushButton>("startBtn")->click();
+        ASSERT_TRUE(eventually([&] { return panel() == QStringLiteral("failContainer"); }));
+        EXPECT_EQ(control<QLabel>("error_contents")->text(), line);
+        ASSERT_TRUE(eventually([&] { return !m_updater->isBusy(); }));
+        control<QPushButton>("restartFailBtn")->click();
+    };
+
+    failsWith(QStringLiteral("Warnung ") + QorFWUpdateError(E::MOTOR_NOT_DETECTED).getGlobalCode()
+              + QStringLiteral(": The motor was not detected"));
+    ASSERT_FALSE(HasFatalFailure());
+    addStubbornMotor();
+    failsWith(QStringLiteral("Fehler ") + QorFWUpdateError(E::MOTOR_BOOTLOADER_NOT_ACTIVATED).getGlobalCode()
+              + QStringLiteral(": The motor bootloader could not be activated"));
+    EXPECT_TRUE(m_uploader.uploads.empty());
 }
 
 // A run that another caller owns: this window's START waits, and its STOP and CLOSE leave the
