@@ -1,5 +1,7 @@
 #include "core/controllers/ModuleUpdateWindow.h"
 
+#include "core/controllers/ResultIcons.h"
+
 #include "core/controllers/WindowPoster.h"
 #include "core/helpers/Utilities.h"
 #include "core/process/FWUpdate/FirmwareImageFile.h"
@@ -21,7 +23,7 @@ ModuleUpdateWindow::~ModuleUpdateWindow()
     m_poster->detach();
 }
 
-void ModuleUpdateWindow::connectPanels(ResultIcons::Colour colour)
+void ModuleUpdateWindow::connectPanels()
 {
     m_view.connect(this, {.start = [this] { start(); },
                           .stop = [this] { stop(); },
@@ -29,7 +31,7 @@ void ModuleUpdateWindow::connectPanels(ResultIcons::Colour colour)
                           .restart = [this] { restart(); },
                           .close = [this] { close(); },
                           .chooseFile = [this] { chooseFile(); }});
-    ResultIcons::apply(m_view.successIcon, m_view.failIcon, colour);
+    ResultIcons::apply(m_view.successIcon, m_view.failIcon);
 }
 
 void ModuleUpdateWindow::prepareView()

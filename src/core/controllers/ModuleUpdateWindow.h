@@ -11,7 +11,6 @@
 #include "core/controllers/BinaryFileChoice.h"
 #include "core/controllers/ChosenFileRead.h"
 #include "core/controllers/ModuleUpdatePanels.h"
-#include "core/controllers/ResultIcons.h"
 #include "core/helpers/MessageBundle.h"
 #include "core/process/ProcessError.h"
 
@@ -81,7 +80,7 @@ protected:
     explicit ModuleUpdateWindow(QString errorKeys);
 
     // Wires the bound panels' buttons and file row to this window and draws the result icons.
-    void connectPanels(ResultIcons::Colour colour);
+    void connectPanels();
     // Once, on the first preparation: the choosers filled and bound, what the role may not
     // choose hidden.
     virtual void prepareChoices() = 0;

@@ -6,14 +6,13 @@
 
 namespace gantrel::core::controllers {
 
-void ResultIcons::apply(QLabel* success, QLabel* failure, Colour colour)
+void ResultIcons::apply(QLabel* success, QLabel* failure)
 {
     if (!helpers::IconFont::isAvailable())
         return;
-    const bool coloured = colour == Colour::GREEN_AND_RED;
-    helpers::IconFont::apply(success, 80, coloured ? QStringLiteral("color: #8bb63c;") : QString());
+    helpers::IconFont::apply(success, 80, QStringLiteral("color: #8bb63c;"));
     success->setText(helpers::IconFont::glyph(QStringLiteral("CHECK_CIRCLE")));
-    helpers::IconFont::apply(failure, 80, coloured ? QStringLiteral("color: #d32f2f;") : QString());
+    helpers::IconFont::apply(failure, 80, QStringLiteral("color: #d32f2f;"));
     failure->setText(helpers::IconFont::glyph(QStringLiteral("CANCEL")));
 }
 

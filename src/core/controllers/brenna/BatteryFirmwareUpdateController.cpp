@@ -115,7 +115,7 @@ void BatteryFirmwareUpdateController::bindView(QWidget* root)
     connect(m_noDisconnectContinueBtn, &QPushButton::clicked, this, [this] { userActionNoDisconnectContinue(); });
 
     m_chargerPicture->setPixmap(chargerPicture());
-    ResultIcons::apply(m_successIcon, m_failIcon, ResultIcons::Colour::GREEN_AND_RED);
+    ResultIcons::apply(m_successIcon, m_failIcon);
     if (helpers::IconFont::isAvailable()) {
         for (const char* name : {"bootloaderDetectAttentionIcon", "connectAttentionIcon", "noDisconnectAttentionIcon"})
             if (auto* icon = root->findChild<QLabel*>(QString::fromLatin1(name))) {

@@ -113,7 +113,7 @@ void FirmwareUpdateController::bindView(QWidget* root)
             action->run();
     });
 
-    ResultIcons::apply(m_successIcon, m_failIcon, ResultIcons::Colour::GREEN_AND_RED);
+    ResultIcons::apply(m_successIcon, m_failIcon);
 }
 
 void FirmwareUpdateController::onLayOut()

@@ -112,7 +112,7 @@ void KovantaFirmwareUpdaterController::bindView(QWidget* root)
     const ViewBinder bind(root, "KovantaFirmwareUpdaterView");
     m_view.bind(bind);
     bind(m_selectionRow, "selectionRow");
-    connectPanels(ResultIcons::Colour::GREEN_AND_RED);
+    connectPanels();
 }
 
 void KovantaFirmwareUpdaterController::prepareChoices()

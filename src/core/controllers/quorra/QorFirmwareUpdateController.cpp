@@ -105,7 +105,7 @@ void QorFirmwareUpdateController::bindView(QWidget* root)
     if (!m_view.panels || !m_view.startBtn || !m_view.stopBtn || !m_view.moduleCombo || !m_view.fwTypeCombo
         || !m_view.flashing)
         throw std::runtime_error("QorFirmwareUpdateView lacks its controls");
-    connectPanels(ResultIcons::Colour::FONT_DEFAULT);
+    connectPanels();
 }
 
 void QorFirmwareUpdateController::prepareChoices()

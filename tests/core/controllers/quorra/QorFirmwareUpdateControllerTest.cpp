@@ -457,6 +457,16 @@ TEST_F(QorFirmwareUpdateControllerTest, AFailedRunListsItsStoredErrors)
 
 // A run that another caller owns: this window's START waits, and its STOP and CLOSE leave the
 // run alone.
+// The success and failure icons are green and red, drawn with the icon font or not.
+TEST_F(QorFirmwareUpdateControllerTest, ResultIconsAreGreenAndRed)
+{
+    open(AuthRoles::BASIC);
+    EXPECT_TRUE(control<QLabel>("successIcon")->styleSheet().contains(QStringLiteral("#8bb63c")))
+        << control<QLabel>("successIcon")->styleSheet().toStdString();
+    EXPECT_TRUE(control<QLabel>("failIcon")->styleSheet().contains(QStringLiteral("#d32f2f")))
+        << control<QLabel>("failIcon")->styleSheet().toStdString();
+}
+
 TEST_F(QorFirmwareUpdateControllerTest, StopAndCloseOfANonOwnerChangeNothing)
 {
     addStubbornMotor();
