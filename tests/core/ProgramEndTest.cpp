@@ -32,7 +32,7 @@ quint16 freePort()
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
-class ProgramEndThreadTest : public gantrel::test::ShellFixture
+class ProgramEndTest : public gantrel::test::ShellFixture
 {
 protected:
     void SetUp() override
@@ -54,7 +54,7 @@ protected:
     }
 };
 
-TEST_F(ProgramEndThreadTest, ClosingTheMainWindowEndsARunInsideAStepBeforeTheControllerGoes)
+TEST_F(ProgramEndTest, ClosingTheMainWindowEndsARunInsideAStepBeforeTheControllerGoes)
 {
     StepScript waiting;
     waiting.number = 1;
