@@ -16,6 +16,7 @@
 #include "core/helpers/http/HttpsOps.h"
 #include "core/helpers/http/WebApi.h"
 #include "core/helpers/popups/PopUpHost.h"
+#include "core/process/ProcessBase.h"
 #include "core/remote/RemoteCustomerAuthenticator.h"
 #include "core/settings/Settings.h"
 #include "utility/NativeUtils.h"
@@ -59,6 +60,9 @@ namespace gantrel::core {
 using helpers::ProductFamily;
 
 namespace {
+
+// How long the program's end waits for process runs still going to end once stopped.
+constexpr std::chrono::milliseconds kRunEndBound{10000};
 
 // The main window: closing it ends the application.
 class MainStage : public QMainWindow
@@ -375,6 +379,11 @@ int ServiceGantrelApp::start(std::shared_ptr<controllers::MainController> mainCo
         return 1;
     }
     const int status = QApplication::exec();
+    // A run still going (an update whose window was closed during it, the flash fix's firmware
+    // write) is stopped as the technician's stop would and awaited first, while the devices,
+    // the console and the shared pool its end uses still exist.
+    if (!process::ProcessBase::stopAllRuns(kRunEndBound))
+        utility::OutputConsole::toStandardError(QStringLiteral("A process run did not end in time at shutdown"));
     // Remote support ends before the devices it relays.
     remote::RemoteCustomerAuthenticator::endInstance();
     if (auto main = getMainController()) {

@@ -12,16 +12,34 @@ namespace {
 // The process whose end hook, on this thread, started its next run.
 thread_local const ProcessBase* t_restartedFromEndHook = nullptr;
 
+// The processes started so far that still exist (see stopAllRuns).
+struct StartedProcesses
+{
+    std::mutex mutex;
+    std::vector<std::pair<const ProcessBase*, std::weak_ptr<ProcessBase>>> list;
+};
+
+StartedProcesses& startedProcesses()
+{
+    static StartedProcesses started;
+    return started;
+}
+
 } // namespace
 
 ProcessBase::ProcessBase(helpers::BundlePtr bundle)
     : m_bundle(std::move(bundle)), m_console(utility::OutputConsole::instance())
 {
+    // Made before any process is complete, so it outlives those held by static objects.
+    (void)startedProcesses();
 }
 
 ProcessBase::~ProcessBase()
 {
     shutDown();
+    StartedProcesses& started = startedProcesses();
+    std::lock_guard lock(started.mutex);
+    std::erase_if(started.list, [this](const auto& entry) { return entry.first == this; });
 }
 
 void ProcessBase::completeConstruction()
@@ -95,7 +113,35 @@ bool ProcessBase::startProcess(bool continueOnFailure, const std::vector<std::in
         });
     }
     joinRetiredThreads();
+    if (std::weak_ptr<ProcessBase> self = weak_from_this(); !self.expired()) {
+        StartedProcesses& started = startedProcesses();
+        std::lock_guard lock(started.mutex);
+        if (std::none_of(started.list.begin(), started.list.end(), [this](const auto& entry) { return entry.first == this; }))
+            started.list.emplace_back(this, std::move(self));
+    }
     return true;
+}
+
+bool ProcessBase::stopAllRuns(std::chrono::milliseconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    std::vector<std::shared_ptr<ProcessBase>> processes;
+    {
+        StartedProcesses& started = startedProcesses();
+        std::lock_guard lock(started.mutex);
+        for (const auto& entry : started.list)
+            if (std::shared_ptr<ProcessBase> process = entry.second.lock())
+                processes.push_back(std::move(process));
+    }
+    for (const auto& process : processes)
+        if (process->isRunning())
+            process->stopProcess();
+    bool ended = true;
+    for (const auto& process : processes) {
+        std::unique_lock threads(process->m_threadMutex);
+        ended = process->m_runEnded.wait_until(threads, deadline, [&] { return !process->isRunning(); }) && ended;
+    }
+    return ended;
 }
 
 void ProcessBase::joinRetiredThreads()
@@ -248,10 +294,13 @@ void ProcessBase::runSteps(bool continueOnFailure)
     // Only this run's mark: a next run started by the hook may be ending already.
     std::thread::id self = std::this_thread::get_id();
     m_endingWorker.compare_exchange_strong(self, std::thread::id());
-    if (t_restartedFromEndHook == this)
+    if (t_restartedFromEndHook == this) {
         t_restartedFromEndHook = nullptr; // the next run, started by a hook, holds the flag now
-    else
+    } else {
+        std::lock_guard threads(m_threadMutex);
         m_running.store(false);
+        m_runEnded.notify_all();
+    }
     fireChanged();
 }
 

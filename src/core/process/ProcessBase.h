@@ -15,7 +15,9 @@
 // free of that interruption, so they may still talk to the bike; the run counts as running
 // until they have returned (only an end hook may start the next run). "changed" (old value false,
 // new value true, no detail) is fired on the worker, and on the caller's thread by
-// stopProcess; listeners hand control updates to the UI thread themselves.
+// stopProcess; listeners hand control updates to the UI thread themselves. Processes owned by a
+// shared_ptr (create) are known process-wide from their first start until they go, so the
+// program's end can stop every run still going (stopAllRuns).
 // Locks, always in this order: the start lock or the process lock, then the error store's,
 // then the thread handles'.
 #include "core/helpers/MessageBundle.h"
@@ -32,6 +34,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -76,6 +79,10 @@ public:
     void destroy();
     // Ends a run for good: stops it and waits for its threads. Concrete destructors call it.
     void shutDown();
+    // The program's end: every process with a run going is stopped as by stopProcess (its step
+    // interrupted, its end hooks run on its worker), and their runs are awaited until they have
+    // ended or `bound` has passed. True when no run of them is left. Not from a process's thread.
+    static bool stopAllRuns(std::chrono::milliseconds bound);
 
     // All stored errors, one per global code, ascending by global code.
     std::vector<ProcessError> getAllErrors() const;
@@ -157,6 +164,7 @@ private:
     bool m_interruptRequested = false;
     bool m_stepDone = false;
     std::condition_variable m_stepDoneChanged;
+    std::condition_variable m_runEnded; // m_running turned false
     bool m_shutDown = false;
     utility::WorkerThread m_worker;
     utility::WorkerThread m_stepThread;

@@ -105,3 +105,66 @@ TEST(ProcessBaseThreadTest, NoRunStartsWhileTheLastOneIsStillEnding)
     ASSERT_TRUE(process->waitForRuns(2));
     EXPECT_EQ(process->ran().size(), 2u);
 }
+
+TEST(ProcessBaseThreadTest, TheProgramsEndStopsEveryRunStillGoingWhileOthersComeAndGo)
+{
+    StepScript waiting;
+    waiting.number = 1;
+    waiting.waitsForStop = true;
+    StepScript quick;
+    quick.number = 1;
+    std::vector<std::shared_ptr<ScriptedProcess>> inStep;
+    for (int i = 0; i < 2; ++i) {
+        inStep.push_back(ProcessBase::create<ScriptedProcess>(std::vector<StepScript>{waiting}, true));
+        ASSERT_TRUE(inStep.back()->startProcess(false));
+    }
+    auto ended = ProcessBase::create<ScriptedProcess>(std::vector<StepScript>{quick}, true);
+    ASSERT_TRUE(ended->startProcess(false));
+    ASSERT_TRUE(ended->waitForRuns(1));
+    ASSERT_TRUE(eventually([&] { return !ended->isRunning(); }));
+    for (const auto& process : inStep)
+        ASSERT_TRUE(eventually([&] { return !process->ran().empty(); }));
+
+    // Processes made, run and dropped on another thread meanwhile.
+    std::atomic<bool> done{false};
+    std::thread churn([&] {
+        while (!done.load()) {
+            auto passing = ProcessBase::create<ScriptedProcess>(std::vector<StepScript>{quick}, true);
+            if (passing->startProcess(false))
+                (void)passing->waitForRuns(1);
+        }
+    });
+    const bool allEnded = ProcessBase::stopAllRuns(std::chrono::seconds(10));
+    done.store(true);
+    churn.join();
+
+    EXPECT_TRUE(allEnded);
+    for (const auto& process : inStep) {
+        EXPECT_FALSE(process->isRunning());
+        EXPECT_EQ(process->hooks(), std::vector<QString>{QStringLiteral("interrupted")});
+    }
+    // A process without a run is left alone.
+    EXPECT_FALSE(ended->isStopped());
+    EXPECT_EQ(ended->hooks(), std::vector<QString>{QStringLiteral("success")});
+}
+
+TEST(ProcessBaseThreadTest, TheProgramsEndWaitsForARunOnlyWithinItsBound)
+{
+    StepScript waiting;
+    waiting.number = 1;
+    waiting.waitsForStop = true;
+    auto process = ProcessBase::create<ScriptedProcess>(std::vector<StepScript>{waiting}, true);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    process->onEnd = [released](ScriptedProcess&) { released.wait(); };
+    ASSERT_TRUE(process->startProcess(false));
+    ASSERT_TRUE(eventually([&] { return !process->ran().empty(); }));
+
+    // The end hook hangs: the wait gives up at its bound and says so.
+    EXPECT_FALSE(ProcessBase::stopAllRuns(std::chrono::milliseconds(50)));
+    EXPECT_TRUE(process->isRunning());
+    release.set_value();
+    EXPECT_TRUE(ProcessBase::stopAllRuns(std::chrono::seconds(10)));
+    EXPECT_FALSE(process->isRunning());
+    EXPECT_EQ(process->hooks(), std::vector<QString>{QStringLiteral("interrupted")});
+}
