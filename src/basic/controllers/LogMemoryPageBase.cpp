@@ -128,10 +128,19 @@ void LogMemoryPageBase::prepareCommonView()
             if (m_inputKind == InputKind::Toggle)
                 updateToggleFilter();
         });
-    if (m_rootStack)
+    if (m_rootStack) {
+        // The heads in the rows' face, so that each fits its column as the rows do. The window's
+        // style sheet gives every label a face and size that would win over setFont; the head's own
+        // sheet wins over the window's (setFont keeps the monospace hint for the fallback face).
+        const QFont font = LogPageTools::rowFont();
+        const QString style =
+            QStringLiteral("font-family: \"%1\"; font-size: %2px;").arg(font.family()).arg(font.pixelSize());
         for (int i = 0; i < 7; ++i)
-            if (auto* header = m_rootStack->findChild<QLabel*>(QStringLiteral("columnHeader%1").arg(i)))
-                header->setFont(LogPageTools::rowFont());
+            if (auto* header = m_rootStack->findChild<QLabel*>(QStringLiteral("columnHeader%1").arg(i))) {
+                header->setFont(font);
+                header->setStyleSheet(style);
+            }
+    }
     if (m_logsListView)
         connect(m_logsListView->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this] { onSelectionChanged(); });

@@ -1,6 +1,6 @@
 #pragma once
-// Checks of a page as a person sees it: texts that do not fit the widget that shows them, and
-// where a widget lies in its window.
+// Checks of a page as a person sees it: texts that do not fit the widget that shows them, where
+// a widget lies in its window, and rows of column heads.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -67,6 +67,33 @@ inline void settleLayouts()
 inline QRect inWindow(const QWidget& widget)
 {
     return QRect(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
+}
+
+// Where a row of column heads (labels <prefix>0 to <prefix>count-1, left to right) goes wrong:
+// a head missing or hidden, a text wider than the room inside its label at the label's font, or
+// a head that reaches into the one after it. One line per fault.
+inline QStringList columnHeadFaults(const QWidget& root, const QString& prefix, int count)
+{
+    QStringList faults;
+    QRect previous;
+    for (int i = 0; i < count; ++i) {
+        const QString name = prefix + QString::number(i);
+        const auto* head = root.findChild<QLabel*>(name);
+        if (!head || !head->isVisibleTo(&root)) {
+            faults.append(name + QStringLiteral(": not shown"));
+            continue;
+        }
+        const int m = head->margin();
+        const int room = head->contentsRect().adjusted(m, m, -m, -m).width();
+        const int text = QFontMetrics(head->font()).horizontalAdvance(head->text());
+        if (text > room)
+            faults.append(QStringLiteral("%1: \"%2\" is %3 px wide in %4 px").arg(name, head->text()).arg(text).arg(room));
+        const QRect here = inWindow(*head);
+        if (previous.isValid() && here.left() <= previous.right())
+            faults.append(name + QStringLiteral(": overlaps the head before it"));
+        previous = here;
+    }
+    return faults;
 }
 
 } // namespace gantrel::test

@@ -4,6 +4,8 @@
 // failures on the console), composing, adding, removing and loading filters, and the page
 // going away in the middle of a read.
 #include "basic/controllers/kovanta/KV1LogMemoryController.h"
+#include "basic/controllers/KV1LogMemoryRowDelegate.h"
+#include "basic/controllers/LogPageTools.h"
 #include "basic/controllers/kovanta/KV1LogMemoryRowModel.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/ViewLoader.h"
@@ -12,6 +14,7 @@
 #include "kovanta/KovantaSystem.h"
 #include "kovanta/VCU.h"
 #include "kovanta/eventlog/BikeLog.h"
+#include "support/basic/LayoutChecks.h"
 #include "support/core/ShellFixture.h"
 #include "support/frames/PythonFrameBuilder.h"
 #include "support/kovanta/KovantaTestEnvironment.h"
@@ -24,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
@@ -131,9 +135,9 @@ protected:
     {
         return m_bike.add<SimulatedKovantaComponent>(SimulatedKovantaComponent::Options{role, 0x01028005, type, 0, 100ms, 0ms, false});
     }
-    void openPage()
+    void openPage(gantrel::core::helpers::BundlePtr bundle = gantrel::core::ServiceGantrelApp::getCoreBundle())
     {
-        m_view.reset(m_loader->load(KV1LogMemoryController::VIEW, nullptr, gantrel::core::ServiceGantrelApp::getCoreBundle()));
+        m_view.reset(m_loader->load(KV1LogMemoryController::VIEW, nullptr, std::move(bundle)));
         ASSERT_TRUE(m_view);
         m_page = std::make_unique<TestPage>();
         m_page->attach(m_system);
@@ -476,4 +480,31 @@ TEST_F(KV1LogMemoryPageTest, ThePageGoingAwayDuringAReadStopsAndJoinsItsWorker)
     openPage();
     readAll();
     EXPECT_EQ(m_page->fullList().size(), 7);
+}
+
+TEST_F(KV1LogMemoryPageTest, EachColumnHeadFitsItsColumnUnderTheWindowsStyleSheet)
+{
+    // The window's style sheet names a face and size for every label; the heads keep the rows'
+    // face and the rows' column widths, so each text fits its column in English and German.
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("de")}) {
+        SCOPED_TRACE(language.toStdString());
+        const auto bundle = gantrel::core::helpers::MessageBundle::fromFile(
+            QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_") + language + QStringLiteral(".properties"),
+            language);
+        ASSERT_TRUE(bundle);
+        m_page.reset();
+        openPage(bundle);
+        m_view->setStyleSheet(gantrel::core::ServiceGantrelApp::getStyles().join(QLatin1Char('\n')));
+        m_view->resize(1400, 800);
+        m_view->show();
+        gantrel::test::settleLayouts();
+        EXPECT_EQ(gantrel::test::columnHeadFaults(*m_view, QStringLiteral("columnHeader"), 7), QStringList());
+        const auto widths = gantrel::basic::controllers::KV1LogMemoryRowDelegate::WIDTHS;
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            EXPECT_EQ(m_view->findChild<QLabel*>(QStringLiteral("columnHeader%1").arg(i))->width(), widths[i]) << i;
+        const QFontInfo head(child<QLabel>("columnHeader1")->font());
+        const QFontInfo row(gantrel::basic::controllers::LogPageTools::rowFont());
+        EXPECT_EQ(head.family(), row.family());
+        EXPECT_EQ(head.pixelSize(), row.pixelSize());
+    }
 }

@@ -1,6 +1,7 @@
 // The Quorra event-log page offscreen against the event log of a simulated bike's display:
 // reading (whole, failing part-way, below the minimum firmware), the role stage and counter,
 // reconnection and erase, the details pane, the filter editor and chips, and both exports.
+#include "basic/controllers/LogPageTools.h"
 #include "basic/controllers/quorra/QorLogMemoryController.h"
 #include "basic/controllers/quorra/QorLogFilterFile.h"
 #include "basic/controllers/quorra/QorLogMemoryRowModel.h"
@@ -11,6 +12,7 @@
 #include "quorra/battery/ModuleOnBike.h"
 #include "quorra/display/Display.h"
 #include "quorra/eventlog/LogReader.h"
+#include "support/basic/LayoutChecks.h"
 #include "support/basic/LogRecords.h"
 #include "support/quorra/SimulatedDisplay.h"
 #include "support/quorra/SimulatedEventLog.h"
@@ -20,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -561,6 +564,43 @@ TEST_F(QorLogMemoryControllerTest, FilterFilesAreReadOnlyWhenRegularAndSmall)
     }
     EXPECT_TRUE(hasLine("E Failed to load filters from file: " + fifo + " is not a regular file"));
     EXPECT_TRUE(hasLine("E Failed to load filters from file: " + large + " is larger than 4194304 bytes"));
+}
+
+TEST_F(QorLogMemoryControllerTest, EachColumnHeadFitsItsColumnUnderTheWindowsStyleSheet)
+{
+    // The window's style sheet names a face and size for every label; the heads keep the rows'
+    // face and the rows' column widths, so each text fits its column in English and German.
+    open(AuthRoles::VELKO_SERVICE, memory(0, 0, {sector(0, 1)}));
+    const std::array<int, 6> widths{35, 70, 175, 80, 120, 80}; // as the page gives its rows
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("de")}) {
+        SCOPED_TRACE(language.toStdString());
+        const auto bundle = core::helpers::MessageBundle::fromFile(
+            QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_") + language + QStringLiteral(".properties"),
+            language);
+        ASSERT_TRUE(bundle);
+        core::ViewLoader loader;
+        QorLogMemoryController::registerPage(loader);
+        std::unique_ptr<QWidget> view(loader.load(QorLogMemoryController::VIEW, nullptr, bundle));
+        ASSERT_TRUE(view);
+        auto page = std::make_shared<TestPage>();
+        page->attach(m_module, AuthRoles::VELKO_SERVICE);
+        page->bindView(view.get());
+        page->onLoad();
+        page->onLayOut();
+        view->setStyleSheet(core::ServiceGantrelApp::getStyles().join(QLatin1Char('\n')));
+        view->resize(1400, 800);
+        view->show();
+        settleLayouts();
+        EXPECT_EQ(columnHeadFaults(*view, QStringLiteral("columnHeader"), 7), QStringList());
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("columnHeader%1").arg(i))->width(), widths[i]) << i;
+        const QFontInfo head(view->findChild<QLabel*>(QStringLiteral("columnHeader1"))->font());
+        const QFontInfo row(basic::controllers::LogPageTools::rowFont());
+        EXPECT_EQ(head.family(), row.family());
+        EXPECT_EQ(head.pixelSize(), row.pixelSize());
+        page.reset();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace gantrel::test::quorra
