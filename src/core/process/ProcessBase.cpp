@@ -19,10 +19,12 @@ struct StartedProcesses
     std::vector<std::pair<const ProcessBase*, std::weak_ptr<ProcessBase>>> list;
 };
 
+// Never destroyed: processes held by static objects go at the program's exit, some after any
+// static made later than their holder, and each still takes itself off the list.
 StartedProcesses& startedProcesses()
 {
-    static StartedProcesses started;
-    return started;
+    static StartedProcesses* const started = new StartedProcesses;
+    return *started;
 }
 
 } // namespace
@@ -30,8 +32,6 @@ StartedProcesses& startedProcesses()
 ProcessBase::ProcessBase(helpers::BundlePtr bundle)
     : m_bundle(std::move(bundle)), m_console(utility::OutputConsole::instance())
 {
-    // Made before any process is complete, so it outlives those held by static objects.
-    (void)startedProcesses();
 }
 
 ProcessBase::~ProcessBase()
