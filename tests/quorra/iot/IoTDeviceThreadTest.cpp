@@ -36,6 +36,10 @@ TEST_F(IoTDeviceThreadTest, OverlappingChargeReadsAllComplete)
         },
         SimulatedIoT::Options{.heartBeatPeriod = 0ms});
     ASSERT_TRUE(eventually([&] { return m_module->getSoc() == 87 && m_module->getSerialNumber().has_value(); }));
+    // The connecting reads have ended, their sets published, before the count is taken: the charge is
+    // kept just before its set goes out.
+    ASSERT_TRUE(eventually([&] { return m_module->backgroundTasksRunning() == 0; }));
+    settle();
     collect(IoTProperty::PARAMETERS(), sets);
     const std::size_t handedOver = sets.size(); // a set an earlier subscriber left on the key
 
