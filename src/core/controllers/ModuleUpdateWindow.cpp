@@ -1,7 +1,6 @@
 #include "core/controllers/ModuleUpdateWindow.h"
 
 #include "core/controllers/ResultIcons.h"
-
 #include "core/controllers/WindowPoster.h"
 #include "core/helpers/Utilities.h"
 #include "core/process/FWUpdate/FirmwareImageFile.h"
