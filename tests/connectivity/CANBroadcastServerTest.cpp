@@ -15,6 +15,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -306,14 +307,18 @@ TEST_F(CANBroadcastServerLive, AClientThatNeverReadsIsDroppedWithALine)
     EXPECT_TRUE(server->isConnected()); // the simulator itself goes on
 }
 
-// A plain blocking socket to the server; its receive buffer made small when asked.
-int connectRaw(quint16 port, int receiveBuffer = 0)
+// A plain blocking socket to the server; its receive buffer and the segments it takes made
+// small when asked. Small segments keep the system's buffers on the hub's side small too, so
+// that what such a client does not take yet waits at the hub.
+int connectRaw(quint16 port, int receiveBuffer = 0, int segment = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     if (receiveBuffer > 0)
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    if (segment > 0)
+        ::setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -338,16 +343,25 @@ bool sendAll(int fd, std::string_view bytes)
     return true;
 }
 
-// A client that reads all along on a thread of its own and counts the lines it gets and those
-// of them that hold no frame. It may look away for a moment after every `pauseEvery` bytes, as a
-// busy program does, so that what it is sent piles up at the hub.
+// How a ReadingClient reads: pieces of at most `piece` bytes, `pause` after each (none: as fast
+// as it can), through a receive buffer of `receiveBuffer` bytes (0: the system's own).
+struct Pace
+{
+    std::size_t piece = 64 * 1024;
+    std::chrono::milliseconds pause{0};
+    int receiveBuffer = 0;
+    int segment = 0; // largest TCP segment it takes (0: the system's own)
+};
+
+// A client that reads all along on a thread of its own and counts the lines it gets, those of
+// them that hold no frame and those equal to `marker`. The test thread may send on it meanwhile.
 class ReadingClient
 {
 public:
-    explicit ReadingClient(quint16 port, std::size_t pauseEvery = 0, std::chrono::milliseconds pause = {})
-        : m_fd(connectRaw(port))
-        , m_pauseEvery(pauseEvery)
-        , m_pause(pause)
+    explicit ReadingClient(quint16 port, Pace pace = {}, std::string marker = {})
+        : m_fd(connectRaw(port, pace.receiveBuffer, pace.segment))
+        , m_pace(pace)
+        , m_marker(std::move(marker))
         , m_thread([this] { run(); })
     {
     }
@@ -359,8 +373,10 @@ public:
         ::close(m_fd);
     }
     bool connected() const { return m_fd >= 0; }
+    bool send(std::string_view bytes) { return sendAll(m_fd, bytes); }
     std::size_t lines() const { return m_lines.load(); }
     std::size_t withoutFrame() const { return m_withoutFrame.load(); }
+    std::size_t marked() const { return m_marked.load(); }
     bool closedByServer() const { return m_closed.load() && !m_stopping.load(); }
 
 private:
@@ -369,8 +385,7 @@ private:
         if (m_fd < 0)
             return;
         std::string pending;
-        std::vector<char> buffer(64 * 1024);
-        std::size_t received = 0;
+        std::vector<char> buffer(m_pace.piece);
         while (true) {
             const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
             if (n < 0 && errno == EINTR)
@@ -378,46 +393,47 @@ private:
             if (n <= 0)
                 break;
             pending.append(buffer.data(), static_cast<std::size_t>(n));
-            received += static_cast<std::size_t>(n);
-            if (m_pauseEvery > 0 && received >= m_pauseEvery) {
-                received = 0;
-                std::this_thread::sleep_for(m_pause);
-            }
             std::size_t start = 0;
             for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n', start)) {
-                if (!CANBroadcastServer::decodeCanMessage(std::string_view(pending).substr(start, end - start)))
+                const std::string_view line = std::string_view(pending).substr(start, end - start);
+                if (!CANBroadcastServer::decodeCanMessage(line))
                     m_withoutFrame.fetch_add(1);
+                if (!m_marker.empty() && line == m_marker)
+                    m_marked.fetch_add(1);
                 m_lines.fetch_add(1);
                 start = end + 1;
             }
             pending.erase(0, start);
+            if (m_pace.pause.count() > 0)
+                std::this_thread::sleep_for(m_pace.pause);
         }
         m_closed.store(true);
     }
 
     const int m_fd;
-    const std::size_t m_pauseEvery;
-    const std::chrono::milliseconds m_pause;
+    const Pace m_pace;
+    const std::string m_marker;
     std::atomic<std::size_t> m_lines{0};
     std::atomic<std::size_t> m_withoutFrame{0};
+    std::atomic<std::size_t> m_marked{0};
     std::atomic<bool> m_closed{false};
     std::atomic<bool> m_stopping{false};
     std::thread m_thread; // last: runs on the members above
 };
 
-// About 1 MiB of lines: seven of eight hold a 64-byte frame, every eighth is random bytes that
-// hold none (its first field starts with 'Z').
+// About `size` bytes of lines: seven of eight hold a 64-byte frame, every eighth is random bytes
+// that hold none (its first field starts with 'Z').
 struct Burst
 {
     std::string bytes;
     std::size_t frames = 0;
     std::size_t garbage = 0;
 
-    Burst()
+    explicit Burst(std::size_t size = 1u << 20)
     {
         std::mt19937 random(7575);
         const std::string frame = CANBroadcastServer::encodeCanMessage(CANMessage(0x1AB, std::vector<std::uint8_t>(64, 0x5A)));
-        while (bytes.size() < (1u << 20)) {
+        while (bytes.size() < size) {
             if ((frames + garbage) % 8 == 7) {
                 bytes += 'Z';
                 const std::size_t length = 20 + random() % 180;
@@ -452,37 +468,77 @@ struct ConsoleCapture
     std::shared_ptr<gantrel::test::CapturingConsole> console = std::make_shared<gantrel::test::CapturingConsole>();
 };
 
-// One client bursts 24 MiB as fast as the hub takes them; another reads all along, looking away
-// for a moment after every 4 MiB (far less than the stall time), so the hub must hold the burst
-// back for it. The reader stays connected and gets every frame line of the burst and nothing
-// else; the burst's unparsable lines give a handful of counted console lines, not one each.
-TEST_F(CANBroadcastServerLive, AClientThatReadsKeepsUpWithAnothersBurst)
+// One client bursts half a MiB at once; another reads it in small pieces with pauses, far more
+// slowly than it comes and for many times the stall time, but never stopping. Its lines wait at
+// the hub while the system takes them bit by bit, each time the reader has made a little room,
+// which a full send buffer does not announce: the reader stays connected and gets every frame
+// line of the burst and nothing else; the burst's unparsable lines give a handful of counted
+// console lines, not one each.
+TEST_F(CANBroadcastServerLive, ASlowSteadyReaderKeepsEveryLineOfABurst)
 {
     ConsoleCapture capture;
+    ASSERT_NO_FATAL_FAILURE(makeServer(CANBroadcastServer::Timings{.stallTimeout = 300ms, .reportPeriod = 1000ms}));
     server->removeAllListeners(); // only the relaying is looked at here
-    ReadingClient reader(server->port(), 4u << 20, 100ms);
+    ReadingClient reader(server->port(), Pace{.piece = 1024, .pause = 10ms, .receiveBuffer = 4096, .segment = 1024});
     ASSERT_TRUE(reader.connected());
     const int burster = connectRaw(server->port());
     ASSERT_GE(burster, 0);
     ASSERT_TRUE(waitForClients(*server, 2));
 
-    const Burst burst;
-    constexpr int kRounds = 24;
-    bool sent = true;
-    for (int round = 0; round < kRounds && sent; ++round)
-        sent = sendAll(burster, burst.bytes);
-    EXPECT_TRUE(sent);
-    const std::size_t frames = burst.frames * kRounds;
-    EXPECT_TRUE(gantrel::test::eventually([&] { return reader.lines() >= frames || reader.closedByServer(); }, 120s));
-    EXPECT_EQ(reader.lines(), frames);
+    const Burst burst(512 * 1024);
+    EXPECT_TRUE(sendAll(burster, burst.bytes));
+    EXPECT_TRUE(gantrel::test::eventually([&] { return reader.lines() >= burst.frames || reader.closedByServer(); }, 120s));
+    EXPECT_EQ(reader.lines(), burst.frames);
     EXPECT_EQ(reader.withoutFrame(), 0u);
     EXPECT_FALSE(reader.closedByServer());
     EXPECT_EQ(server->clientCount(), 2u);
     EXPECT_EQ(capture.count("does not read its lines"), 0);
-    const int reports = capture.count("Unable to parse");
-    EXPECT_GE(reports, 0);
-    EXPECT_LT(static_cast<std::size_t>(reports), burst.garbage * kRounds / 100);
+    EXPECT_LT(static_cast<std::size_t>(capture.count("Unable to parse")), burst.garbage / 20);
     ::close(burster);
+}
+
+// Two clients that never read while the program writes from two threads: they lag, yet a third
+// client's frame reaches a fourth while both are still connected; they are dropped only later.
+TEST_F(CANBroadcastServerLive, ClientsThatDoNotReadHoldNoOneElsesFramesBack)
+{
+    ConsoleCapture capture;
+    ASSERT_NO_FATAL_FAILURE(makeServer(CANBroadcastServer::Timings{.stallTimeout = 3000ms, .reportPeriod = 1000ms}));
+    server->removeAllListeners();
+    const std::string marker = "0x5A5 1 A5";
+    const int sleeperA = connectRaw(server->port(), 4096, 1024);
+    const int sleeperB = connectRaw(server->port(), 4096, 1024);
+    ASSERT_GE(sleeperA, 0);
+    ASSERT_GE(sleeperB, 0);
+    ReadingClient sender(server->port());
+    ReadingClient watcher(server->port(), Pace{}, marker);
+    ASSERT_TRUE(sender.connected() && watcher.connected());
+    ASSERT_TRUE(waitForClients(*server, 4));
+
+    // About 900 KiB of lines for every client: more than the system buffers hold for a client
+    // that does not read, less than the backlog a client may have.
+    const CANMessage frame(0x123, std::vector<std::uint8_t>(64, 0xAB));
+    constexpr int kPerWriter = 3200;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 2; ++t)
+        writers.emplace_back([&] {
+            for (int i = 0; i < kPerWriter; ++i)
+                server->writeImpl(frame);
+        });
+    for (auto& w : writers)
+        w.join();
+    // Once the watcher has every line, the hub has handed all of them to the sockets.
+    ASSERT_TRUE(gantrel::test::eventually([&] { return watcher.lines() == 2u * kPerWriter; }));
+    ASSERT_TRUE(sender.send(marker + "\n"));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return watcher.marked() == 1 || server->clientCount() < 4; }));
+    EXPECT_EQ(watcher.marked(), 1u);
+    EXPECT_EQ(server->clientCount(), 4u); // the frame came while the two still lagged
+    // They did lag: they are dropped, and the two that read stay.
+    EXPECT_TRUE(waitForClients(*server, 2));
+    EXPECT_EQ(capture.count("does not read its lines; dropped"), 2);
+    EXPECT_EQ(watcher.lines(), 2u * kPerWriter + 1);
+    EXPECT_FALSE(watcher.closedByServer() || sender.closedByServer());
+    ::close(sleeperA);
+    ::close(sleeperB);
 }
 
 // A client that never reads, while another bursts: it lags, takes nothing for the stall time and
@@ -545,6 +601,45 @@ TEST_F(CANBroadcastServerLive, OneConnectionTooManyIsToldWhyAndClosed)
     ASSERT_TRUE(waitForClients(*server, CANBroadcastServer::kMaxClients));
     again.send("0x321 1 09\n");
     EXPECT_EQ(clients.back()->line(), "0x321 1 09");
+}
+
+// When every place is taken, a newcomer gets the place of the client idle longest once that
+// one has sent and taken nothing for the idle limit; before all places are taken no one is
+// closed for being idle.
+TEST_F(CANBroadcastServerLive, ANewcomerTakesThePlaceOfTheLongestIdleClient)
+{
+    ConsoleCapture capture;
+    constexpr auto kIdle = 1000ms;
+    ASSERT_NO_FATAL_FAILURE(
+        makeServer(CANBroadcastServer::Timings{.stallTimeout = 5000ms, .reportPeriod = 50ms, .idleLimit = kIdle}));
+    std::vector<std::unique_ptr<Client>> clients;
+    for (std::size_t i = 0; i + 1 < CANBroadcastServer::kMaxClients; ++i) {
+        clients.push_back(std::make_unique<Client>(server->port()));
+        ASSERT_TRUE(clients.back()->connected());
+    }
+    ASSERT_TRUE(waitForClients(*server, CANBroadcastServer::kMaxClients - 1));
+    // Every one of them has been idle for the limit from here on.
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + kIdle);
+    // The first sends a line (one that is not relayed, so the others stay idle): the second is
+    // now the one idle longest.
+    clients.front()->send("garbage\n");
+    ASSERT_TRUE(gantrel::test::eventually([&] { return capture.count("Unable to parse 1 lines") == 1; }));
+
+    // A free place: taken, no one closed.
+    clients.push_back(std::make_unique<Client>(server->port()));
+    ASSERT_TRUE(waitForClients(*server, CANBroadcastServer::kMaxClients));
+    // All taken: the second gives its place.
+    Client newcomer(server->port());
+    EXPECT_TRUE(clients[1]->closedByServer());
+    ASSERT_TRUE(waitForClients(*server, CANBroadcastServer::kMaxClients));
+    newcomer.send("0x321 1 09\n");
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        if (i == 1)
+            continue;
+        EXPECT_EQ(clients[i]->line(), "0x321 1 09") << "client " << i;
+    }
+    EXPECT_EQ(capture.count("closed to make room"), 1);
+    EXPECT_EQ(capture.count("refused"), 0);
 }
 
 // Lines that hold no frame are neither relayed nor reported one by one: one console line counts

@@ -242,9 +242,11 @@ private:
         bool gone = false;          // left or dropped; taken out of the list by sweep()
         bool discarding = false;    // skipping the rest of an overlong line
         bool readQueued = false;    // a turn of its input is queued
-        bool inputWaiting = false;  // input left while another client lagged
         bool lagging = false;       // kLagBacklog bytes or more unsent (after a chance to send)
-        Clock::time_point lastSent; // while lagging: when the socket last took bytes
+        std::uint64_t queued = 0;   // bytes handed to the socket so far
+        std::uint64_t taken = 0;    // of them, the bytes the system has taken
+        Clock::time_point lastTaken;  // while lagging: when the system last took bytes
+        Clock::time_point lastActive; // when the client last sent or took a byte (or connected)
         std::size_t unparsable = 0; // lines not relayed since the last report
         QString firstUnparsable;    // the first of them, with the reason
         Clock::time_point unparsableSince;
@@ -293,10 +295,11 @@ private:
 
     void accept(QTcpServer& server)
     {
+        Pass pass(*this);
         while (QTcpSocket* socket = server.nextPendingConnection()) {
             const QString address =
                 socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
-            if (m_clients.size() >= kMaxClients) {
+            if (liveClients() >= kMaxClients && !closeLongestIdle(address)) {
                 refuse(socket, address);
                 continue;
             }
@@ -304,17 +307,18 @@ private:
             client->serial = ++m_lastSerial;
             client->socket = socket;
             client->address = address;
+            client->lastActive = Clock::now();
             // Lines are small and often answer a request: no delayed-ACK stall behind Nagle.
             socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             // What is not taken yet stays in the system's buffers, which hold the sender back.
             socket->setReadBufferSize(kReadBufferSize);
             utility::OutputConsole::debug(QStringLiteral("New client connected: ") + client->address);
-            utility::OutputConsole::debug(QStringLiteral("Total clients: %1").arg(m_clients.size() + 1));
+            utility::OutputConsole::debug(QStringLiteral("Total clients: %1").arg(liveClients() + 1));
             Client* raw = client.get();
             m_clients.push_back(std::move(client));
-            m_owner.m_clientCount.store(m_clients.size());
+            m_owner.m_clientCount.store(liveClients());
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, raw] { readLines(*raw); });
-            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, raw] { sent(*raw); });
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, raw] { noteTaken(*raw, Clock::now()); });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, raw] { leave(*raw); });
             QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [raw](QAbstractSocket::SocketError e) {
                 if (e != QAbstractSocket::RemoteHostClosedError)
@@ -323,6 +327,34 @@ private:
             if (socket->bytesAvailable() > 0)
                 readLines(*raw);
         }
+    }
+
+    std::size_t liveClients() const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(m_clients.begin(), m_clients.end(), [](const auto& c) { return !c->gone; }));
+    }
+
+    // Every place is taken: the client that has sent and taken nothing for the longest time, at
+    // least idleLimit, makes room for the newcomer. False when none has been idle that long.
+    bool closeLongestIdle(const QString& newcomer)
+    {
+        const auto now = Clock::now();
+        Client* idlest = nullptr;
+        for (const auto& client : m_clients)
+            if (!client->gone && now - client->lastActive >= m_owner.m_timings.idleLimit
+                && (!idlest || client->lastActive < idlest->lastActive))
+                idlest = client.get();
+        if (!idlest)
+            return false;
+        const auto idleFor = std::chrono::duration_cast<std::chrono::seconds>(now - idlest->lastActive);
+        utility::OutputConsole::error(
+            QStringLiteral("Client %1 sent and took nothing for %2 s; closed to make room for %3")
+                .arg(idlest->address)
+                .arg(idleFor.count())
+                .arg(newcomer));
+        closeClient(*idlest);
+        return true;
     }
 
     // One connection too many: told why, then closed once the line is out.
@@ -341,16 +373,17 @@ private:
     }
 
     // One turn of the client's input: at most kInputPerTurn bytes, then every socket may send;
-    // what is left is read in a later turn, once no client lags.
+    // what is left is read in a later turn. A client that lags holds no one's input back: what
+    // it does not take waits in its own backlog.
+    //
+    // Not re-entered: the relayed lines only go into the other sockets' buffers here, and the
+    // sockets send them in afterTurn, once this client's lines have been read; neither writing
+    // nor flushing a socket reads one or runs the event loop.
     void readLines(Client& client)
     {
         client.readQueued = false;
         if (!client.running || client.gone || !m_owner.m_running.load())
             return;
-        if (anyLagging()) {
-            client.inputWaiting = true;
-            return;
-        }
         Pass pass(*this);
         char buffer[kMaxClientLine + 1];
         std::size_t taken = 0;
@@ -384,16 +417,14 @@ private:
             }
             relay(trimmed(std::string_view(buffer, static_cast<std::size_t>(n))), client);
         }
+        if (taken > 0)
+            client.lastActive = Clock::now();
         afterTurn();
         if (client.running && !client.gone)
             takeInputAgain(*client.socket);
         if (client.running && !client.gone
-            && (client.socket->canReadLine() || client.socket->bytesAvailable() >= static_cast<qint64>(kMaxClientLine))) {
-            if (anyLagging())
-                client.inputWaiting = true;
-            else
-                queueRead(client);
-        }
+            && (client.socket->canReadLine() || client.socket->bytesAvailable() >= static_cast<qint64>(kMaxClientLine)))
+            queueRead(client);
     }
 
     // A socket whose read buffer was full stops taking input from the system and does not start
@@ -462,8 +493,11 @@ private:
         if (!client.running || client.gone || client.socket->state() != QAbstractSocket::ConnectedState)
             return;
         if (client.socket->write(line.data(), static_cast<qint64>(line.size())) < 0
-            || client.socket->write("\n", 1) < 0)
+            || client.socket->write("\n", 1) < 0) {
             client.running = false;
+            return;
+        }
+        client.queued += line.size() + 1;
     }
 
     // After a turn: every socket sends what its system buffer takes now; then the backlogs count.
@@ -477,44 +511,32 @@ private:
             client->socket->flush();
             if (client->gone) // the flush found the connection broken
                 continue;
+            noteTaken(*client, now);
             const qint64 unsent = client->socket->bytesToWrite();
             if (unsent > static_cast<qint64>(kMaxClientBacklog)) {
                 drop(*client);
             } else if (!client->lagging && unsent >= static_cast<qint64>(kLagBacklog)) {
                 client->lagging = true;
-                client->lastSent = now;
+                client->lastTaken = now;
                 startHousekeeping();
             }
         }
     }
 
-    // The socket took bytes: a lagging client that has sent half its backlog lags no more, and
-    // once none lags, the input left waiting is read again.
-    void sent(Client& client)
+    // Counts what the system has taken of the client's lines so far: a client whose backlog
+    // shrank took bytes, however few, and a lagging one that has sent half its backlog lags no
+    // more.
+    void noteTaken(Client& client, Clock::time_point now)
     {
-        if (!client.lagging)
-            return;
-        client.lastSent = Clock::now();
-        if (client.socket->bytesToWrite() >= static_cast<qint64>(kLagBacklog / 2))
-            return;
-        client.lagging = false;
-        resumeIfNoneLags();
-    }
-
-    void resumeIfNoneLags()
-    {
-        if (anyLagging())
-            return;
-        for (const auto& client : m_clients)
-            if (client->inputWaiting && !client->gone) {
-                client->inputWaiting = false;
-                queueRead(*client);
-            }
-    }
-
-    bool anyLagging() const
-    {
-        return std::any_of(m_clients.begin(), m_clients.end(), [](const auto& c) { return c->lagging && !c->gone; });
+        const qint64 unsent = client.socket->bytesToWrite();
+        const std::uint64_t taken = client.queued - static_cast<std::uint64_t>(unsent);
+        if (taken > client.taken) {
+            client.taken = taken;
+            client.lastTaken = now;
+            client.lastActive = now;
+        }
+        if (client.lagging && unsent < static_cast<qint64>(kLagBacklog / 2))
+            client.lagging = false;
     }
 
     // A later turn of the client's input, after the loop has handled what else is due.
@@ -548,7 +570,9 @@ private:
     }
 
     // Drops the lagging clients that took nothing for stallTimeout, and reports the unparsable
-    // lines of each client once per reportPeriod.
+    // lines of each client once per reportPeriod. A lagging socket is offered its backlog on
+    // every round: the system takes what room a slow reader has made, which it does not always
+    // announce (a full send buffer signals room only once much of it is free).
     void houseKeep()
     {
         Pass pass(*this);
@@ -557,7 +581,13 @@ private:
         for (const auto& client : m_clients) {
             if (client->gone)
                 continue;
-            if (client->lagging && now - client->lastSent >= m_owner.m_timings.stallTimeout)
+            if (client->lagging) {
+                client->socket->flush();
+                if (client->gone)
+                    continue;
+                noteTaken(*client, now);
+            }
+            if (client->lagging && now - client->lastTaken >= m_owner.m_timings.stallTimeout)
                 drop(*client);
             if (client->unparsable > 0 && now - client->unparsableSince >= m_owner.m_timings.reportPeriod)
                 reportUnparsable(*client);
@@ -573,6 +603,12 @@ private:
         utility::OutputConsole::error(QStringLiteral("Client %1 does not read its lines; dropped with %2 bytes unsent")
                                           .arg(client.address)
                                           .arg(client.socket->bytesToWrite()));
+        closeClient(client);
+    }
+
+    // Ends a client the server gives up on.
+    void closeClient(Client& client)
+    {
         reportUnparsable(client);
         client.running = false;
         client.gone = true;
@@ -609,7 +645,6 @@ private:
         if (m_leftSinceSweep)
             utility::OutputConsole::debug(QStringLiteral("Client removed. Total clients: %1").arg(m_clients.size()));
         m_leftSinceSweep = false;
-        resumeIfNoneLags();
     }
 
     void sendQueuedLines()

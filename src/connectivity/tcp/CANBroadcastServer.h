@@ -10,14 +10,15 @@
 // (TCP_NODELAY). Only lines that hold a frame are relayed; the others are counted and reported
 // in one console line per client and report period.
 //
-// Fair to clients that read: each turn of the loop takes at most kInputPerTurn bytes from one
-// client (and kLinesPerTurn of the program's lines), then lets every socket send before the
-// backlogs are looked at. While a client has kLagBacklog bytes or more unsent, no client's input
-// is read (TCP holds the senders back), so a burst never outruns a client that reads. A client
-// that takes no byte for Timings::stallTimeout while it lags, or that has more than
-// kMaxClientBacklog bytes of the program's lines unsent, does not read: it is dropped with a
-// console line. At most kMaxClients are connected at once; one more gets a line saying so and
-// is closed.
+// Fair to every client: each turn of the loop takes at most kInputPerTurn bytes from one client
+// (and kLinesPerTurn of the program's lines), then lets every socket send before the backlogs
+// are looked at. A client that reads slowly holds no one back: its lines wait in its own backlog
+// while the others' input is read and relayed. A client lags while kLagBacklog bytes or more
+// wait for it; one that lets the system take no byte for Timings::stallTimeout while it lags, or
+// that has more than kMaxClientBacklog bytes unsent, does not read: it is dropped with a console
+// line. At most kMaxClients are connected at once. When all places are taken, a newcomer gets
+// the place of the client that has sent and taken nothing for the longest time, at least
+// Timings::idleLimit; without such a client it gets a line saying why and is closed.
 #include "connectivity/CANIFMultiConfig.h"
 
 #include <QHostAddress>
@@ -48,7 +49,8 @@ public:
     // Lines waiting for one client that does not read them, at most; past it the client is
     // dropped (with a console line) rather than let the queue grow without bound.
     static constexpr std::size_t kMaxClientBacklog = 1 << 20;
-    // Unsent bytes from which a client lags: no client's input is read until it has sent half.
+    // Unsent bytes from which a client lags (until it has sent half of them); a lagging client
+    // must keep taking bytes.
     static constexpr std::size_t kLagBacklog = 256 * 1024;
     // A client's input taken in one turn of the loop, at most (whole lines; the last may pass it).
     static constexpr std::size_t kInputPerTurn = 64 * 1024;
@@ -64,6 +66,9 @@ public:
     {
         std::chrono::milliseconds stallTimeout{5000}; // a lagging client that takes nothing this long is dropped
         std::chrono::milliseconds reportPeriod{1000}; // one client's unparsable lines: one console line per period
+        // A client that sent and took nothing this long gives its place to a newcomer when all
+        // places are taken.
+        std::chrono::milliseconds idleLimit{std::chrono::minutes(10)};
     };
 
     // A running server on port 7575, or nullptr when the port cannot be bound.
