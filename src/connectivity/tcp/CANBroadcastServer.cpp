@@ -492,12 +492,13 @@ private:
     {
         if (!client.running || client.gone || client.socket->state() != QAbstractSocket::ConnectedState)
             return;
-        if (client.socket->write(line.data(), static_cast<qint64>(line.size())) < 0
-            || client.socket->write("\n", 1) < 0) {
-            client.running = false;
-            return;
+        for (const std::string_view part : {line, std::string_view("\n", 1)}) {
+            if (client.socket->write(part.data(), static_cast<qint64>(part.size())) < 0) {
+                client.running = false;
+                return;
+            }
+            client.queued += part.size();
         }
-        client.queued += line.size() + 1;
     }
 
     // After a turn: every socket sends what its system buffer takes now; then the backlogs count.
