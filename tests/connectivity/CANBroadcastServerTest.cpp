@@ -477,9 +477,9 @@ struct ConsoleCapture
 TEST_F(CANBroadcastServerLive, ASlowSteadyReaderKeepsEveryLineOfABurst)
 {
     ConsoleCapture capture;
-    ASSERT_NO_FATAL_FAILURE(makeServer(CANBroadcastServer::Timings{.stallTimeout = 300ms, .reportPeriod = 1000ms}));
+    ASSERT_NO_FATAL_FAILURE(makeServer(CANBroadcastServer::Timings{.stallTimeout = 400ms, .reportPeriod = 1000ms}));
     server->removeAllListeners(); // only the relaying is looked at here
-    ReadingClient reader(server->port(), Pace{.piece = 1024, .pause = 10ms, .receiveBuffer = 4096, .segment = 1024});
+    ReadingClient reader(server->port(), Pace{.piece = 1024, .pause = 20ms, .receiveBuffer = 4096, .segment = 1024});
     ASSERT_TRUE(reader.connected());
     const int burster = connectRaw(server->port());
     ASSERT_GE(burster, 0);
