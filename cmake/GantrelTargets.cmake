@@ -82,6 +82,47 @@ function(gantrel_add_family family)
   set_property(GLOBAL APPEND PROPERTY GANTREL_FAMILY_PAGE_LIBRARIES gantrel_basic_${family})
   set_property(GLOBAL APPEND PROPERTY GANTREL_FAMILY_LIBRARIES ${ARG_DEVICES} gantrel_core_helpers_${family}
     gantrel_core_process_${family} gantrel_core_${family} gantrel_basic_${family})
+  foreach(lib ${ARG_DEVICES} gantrel_core_helpers_${family} gantrel_core_process_${family} gantrel_core_${family}
+      gantrel_basic_${family})
+    set_property(GLOBAL PROPERTY GANTREL_FAMILY_OF_${lib} ${family})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY GANTREL_FAMILIES ${family})
+  set_property(GLOBAL PROPERTY GANTREL_FAMILY_CROSS_LINKS_${family} ${ARG_CORE_LINK} ${ARG_BASIC_LINK})
+endfunction()
+
+# gantrel_check_family_links(): stops the configuration when the families' links to each other
+# (CORE_LINK and BASIC_LINK of gantrel_add_family) close a circle, naming the families in it.
+function(gantrel_check_family_links)
+  get_property(families GLOBAL PROPERTY GANTREL_FAMILIES)
+  # The families each family links directly.
+  foreach(family IN LISTS families)
+    set(direct_${family})
+    get_property(links GLOBAL PROPERTY GANTREL_FAMILY_CROSS_LINKS_${family})
+    foreach(link IN LISTS links)
+      get_property(owner GLOBAL PROPERTY GANTREL_FAMILY_OF_${link})
+      if(owner AND NOT owner STREQUAL family)
+        list(APPEND direct_${family} ${owner})
+      endif()
+    endforeach()
+  endforeach()
+  # What each family reaches through those links; a family that reaches itself is in a circle.
+  foreach(family IN LISTS families)
+    set(reached ${direct_${family}})
+    set(todo ${direct_${family}})
+    while(todo)
+      list(POP_FRONT todo next)
+      foreach(further IN LISTS direct_${next})
+        if(NOT further IN_LIST reached)
+          list(APPEND reached ${further})
+          list(APPEND todo ${further})
+        endif()
+      endforeach()
+    endwhile()
+    if(family IN_LIST reached)
+      list(JOIN reached " -> " path)
+      message(FATAL_ERROR "The family ${family} links ${path}, which links it back: families' links form no circle")
+    endif()
+  endforeach()
 endfunction()
 
 # gantrel_drop_sources(<target> <regex>): takes the sources matching regex out of target.

@@ -26,6 +26,9 @@ public:
     virtual ~Family();
 
     virtual helpers::ProductFamily id() const = 0;
+    // Whether the edition offers the family in its chooser (the edition's families are the ones
+    // installed that say so); a family not offered is served only where a caller lists it.
+    virtual bool offeredInChooser() const { return true; }
     // Registers the views of the family's windows with a view loader (every loader made).
     virtual void registerViews(ViewLoader& loader) const;
     // Registers the family's page controllers (once per main controller of the edition).

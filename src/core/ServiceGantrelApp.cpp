@@ -1,5 +1,7 @@
 #include "core/ServiceGantrelApp.h"
 
+#include "core/Families.h"
+
 #include "core/MainPreloader.h"
 #include "core/ViewLoader.h"
 #include "core/console/ConsolePanel.h"
@@ -342,7 +344,12 @@ void ServiceGantrelApp::setup(GantrelVariant edition, auth::AuthRoles role)
     setRole(role);
     getGantrelVersion();
     std::lock_guard lock(hub().mutex);
-    hub().families = {ProductFamily::BRENNA, ProductFamily::QUORRA};
+    // The edition offers the installed families that ask to be offered, in their installed order.
+    hub().families.clear();
+    for (const auto& family : Families::all())
+        if (family && family->offeredInChooser())
+            hub().families.append(family->id());
+    hub().lastSeen.reset();
 }
 
 void ServiceGantrelApp::prepare(std::shared_ptr<controllers::MainController> mainController)
@@ -677,17 +684,17 @@ void ServiceGantrelApp::initUserPreference()
         const QString language = node.get(settings::Settings::LANGUAGE, QStringLiteral("en"));
         hub().locale = (language == QLatin1String("de") || language == QLatin1String("zh")) ? language : QStringLiteral("en");
         const QString type = node.get(settings::Settings::SYS_TYPE, QStringLiteral("BRENNA"));
-        ProductFamily family = type == QLatin1String("QUORRA")    ? ProductFamily::QUORRA
-                               : type == QLatin1String("KOVANTA") ? ProductFamily::KOVANTA
-                                                                  : ProductFamily::BRENNA;
-        if (!hub().families.contains(family)) {
-            if (hub().families.isEmpty())
-                throw std::runtime_error("the edition lists no families");
-            family = hub().families.constFirst();
-        }
-        hub().lastSeen = family;
+        // The stored name goes through the family table; one that names no family the edition
+        // offers (never stored, or a family this edition lacks) gives the edition's first. Before
+        // the edition lists its families nothing is remembered, so it is asked again after.
+        const auto stored = helpers::ProductFamilies::fromStoredName(type);
+        if (stored && hub().families.contains(*stored))
+            hub().lastSeen = *stored;
+        else if (!hub().families.isEmpty())
+            hub().lastSeen = hub().families.constFirst();
     } catch (...) {
-        hub().lastSeen = ProductFamily::BRENNA;
+        if (!hub().families.isEmpty())
+            hub().lastSeen = hub().families.constFirst();
         hub().locale = QStringLiteral("en");
     }
 }
@@ -705,7 +712,7 @@ ProductFamily ServiceGantrelApp::lastSeenProductFamily()
     std::lock_guard lock(hub().mutex);
     if (!hub().lastSeen)
         initUserPreference();
-    return *hub().lastSeen;
+    return hub().lastSeen.value_or(ProductFamily::NA);
 }
 
 helpers::BundlePtr ServiceGantrelApp::getCoreBundle()
@@ -729,9 +736,7 @@ void ServiceGantrelApp::saveLastSeenSystem(ProductFamily family)
         return;
     try {
         auto node = helpers::Preferences::userNode(helpers::Preferences::SERVICE_NODE);
-        node.put(settings::Settings::SYS_TYPE, family == ProductFamily::QUORRA    ? QStringLiteral("QUORRA")
-                                               : family == ProductFamily::KOVANTA ? QStringLiteral("KOVANTA")
-                                                                                  : QStringLiteral("BRENNA"));
+        node.put(settings::Settings::SYS_TYPE, helpers::storedName(family));
         if (!node.flush())
             throw std::runtime_error("the preference store could not be written");
         hub().lastSeen = family;

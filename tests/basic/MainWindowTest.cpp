@@ -81,9 +81,11 @@ TEST_F(MainWindowTest, StartsWithTitleChooserMenuAndFirstPage)
     EXPECT_EQ(m_stage->windowTitle(), "VELKO Gantrel v2.29");
     EXPECT_EQ(m_main->getLoadedSystem(), ProductFamily::BRENNA);
     QComboBox* combo = m_main->familyCombo();
-    ASSERT_EQ(combo->count(), 2);
+    // The shipped families the chooser offers come first, in their installed order; KV1 is not offered.
+    ASSERT_GE(combo->count(), 2);
     EXPECT_EQ(combo->itemText(0), "BRENNA");
     EXPECT_EQ(combo->itemText(1), "QUORRA");
+    EXPECT_EQ(combo->findText("KV1"), -1);
     EXPECT_EQ(combo->currentText(), "BRENNA");
     EXPECT_TRUE(m_stage->findChild<QWidget*>("systemViewBox")->isVisibleTo(m_stage));
     const auto handles = menu();

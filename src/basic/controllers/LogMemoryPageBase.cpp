@@ -1,7 +1,7 @@
 #include "basic/controllers/LogMemoryPageBase.h"
 
 #include "basic/controllers/FlowLayout.h"
-#include "basic/controllers/KV1LogMemoryRowDelegate.h"
+#include "basic/controllers/LogMemoryRowDelegate.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/ui/AutoCompleteComboBoxListener.h"
 
@@ -96,7 +96,7 @@ void LogMemoryPageBase::setUpList(QAbstractItemModel* model, const std::array<in
 {
     // Rows are painted from the model, only those on screen; a filter change is one reset.
     m_logsListView->setModel(model);
-    m_logsListView->setItemDelegate(new KV1LogMemoryRowDelegate(LogPageTools::rowFont(), m_logsListView, widths));
+    m_logsListView->setItemDelegate(new LogMemoryRowDelegate(LogPageTools::rowFont(), m_logsListView, widths));
     m_logsListView->setUniformItemSizes(true);
     m_logsListView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_logsListView->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,43 +1,78 @@
 #include "core/helpers/ProductFamily.h"
 
+#include <mutex>
+
 namespace gantrel::core::helpers {
 
 namespace {
 
 using enum ProductFamily;
 
-constexpr std::array<ProductFamilyRow, 5> kTable{{
-    {NA, "NA", "Unknown"},
-    {SARNEL, "SARNEL", "SARNEL"},
-    {BRENNA, "BRENNA", "BRENNA"},
-    {QUORRA, "QUORRA", "QUORRA"},
-    {KOVANTA, "KOVANTA", "KV1"},
-}};
-
-constexpr std::array<ProductFamily, 5> kValues{NA, SARNEL, BRENNA, QUORRA, KOVANTA};
-
-QString fromLatin1(std::string_view text)
+struct Table
 {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    std::mutex mutex;
+    QList<ProductFamilyRow> rows{
+        {NA, QStringLiteral("NA"), QStringLiteral("Unknown"), QStringLiteral("NA")},
+        {SARNEL, QStringLiteral("SARNEL"), QStringLiteral("SARNEL"), QStringLiteral("BRENNA")},
+        {BRENNA, QStringLiteral("BRENNA"), QStringLiteral("BRENNA"), QStringLiteral("BRENNA")},
+        {QUORRA, QStringLiteral("QUORRA"), QStringLiteral("QUORRA"), QStringLiteral("QUORRA")},
+        {KOVANTA, QStringLiteral("KOVANTA"), QStringLiteral("KV1"), QStringLiteral("KOVANTA")},
+    };
+};
+
+Table& registry()
+{
+    static Table value;
+    return value;
 }
 
 } // namespace
 
-const std::array<ProductFamilyRow, 5> &ProductFamilies::table() { return kTable; }
-
-const ProductFamilyRow &ProductFamilies::row(ProductFamily family)
+QList<ProductFamilyRow> ProductFamilies::table()
 {
-    const auto index = static_cast<std::size_t>(family);
-    return index < kTable.size() ? kTable[index] : kTable[0];
+    std::lock_guard lock(registry().mutex);
+    return registry().rows;
 }
 
-const std::array<ProductFamily, 5> &ProductFamilies::values() { return kValues; }
+ProductFamilyRow ProductFamilies::row(ProductFamily family)
+{
+    std::lock_guard lock(registry().mutex);
+    const auto& rows = registry().rows;
+    const auto index = static_cast<qsizetype>(family);
+    return index >= 0 && index < rows.size() ? rows[index] : rows[0];
+}
+
+QList<ProductFamily> ProductFamilies::values()
+{
+    QList<ProductFamily> result;
+    for (const auto& row : table())
+        result.append(row.value);
+    return result;
+}
+
+ProductFamily ProductFamilies::define(const QString& name, const QString& displayText)
+{
+    std::lock_guard lock(registry().mutex);
+    auto& rows = registry().rows;
+    for (const auto& row : rows)
+        if (row.name == name)
+            return row.value;
+    const auto value = static_cast<ProductFamily>(rows.size());
+    rows.append({value, name, displayText, name});
+    return value;
+}
+
+std::optional<ProductFamily> ProductFamilies::fromStoredName(const QString& stored)
+{
+    for (const auto& row : table())
+        if (row.value != NA && row.storedName == stored && row.name == stored)
+            return row.value;
+    return std::nullopt;
+}
 
 int ordinal(ProductFamily family) { return static_cast<int>(family); }
-QString name(ProductFamily family) { return fromLatin1(ProductFamilies::row(family).name); }
-QString toString(ProductFamily family)
-{
-    return fromLatin1(ProductFamilies::row(family).displayText);
-}
+QString name(ProductFamily family) { return ProductFamilies::row(family).name; }
+QString toString(ProductFamily family) { return ProductFamilies::row(family).displayText; }
+QString storedName(ProductFamily family) { return ProductFamilies::row(family).storedName; }
 
 } // namespace gantrel::core::helpers

@@ -1,31 +1,41 @@
 #pragma once
-// The drive-system families the main window works on. The constant's name is the form in which
-// a family is stored in the user settings; toString gives the text shown to the user.
+// The drive-system families the main window works on. A family's name is the form in which it is
+// stored in the user settings; toString gives the text shown to the user. The families the program
+// is built with have constants here; a family added beside them takes a value of its own from
+// ProductFamilies::define when it is installed, so adding one edits no shared file.
+#include <QList>
 #include <QString>
 
-#include <array>
 #include <cstddef>
-#include <string_view>
+#include <optional>
 
 namespace gantrel::core::helpers {
 
-// Declaration order is the ordinal.
-enum class ProductFamily { NA, SARNEL, BRENNA, QUORRA, KOVANTA };
+// Declaration order is the ordinal; defined families follow KOVANTA.
+enum class ProductFamily : int { NA, SARNEL, BRENNA, QUORRA, KOVANTA };
 
 struct ProductFamilyRow
 {
     ProductFamily value;
-    std::string_view name;
-    std::string_view displayText;
+    QString name;
+    QString displayText;
+    // The name under which the family is remembered as the last one seen: its own, but for
+    // SARNEL, whose units are served by the Brenna pages and so are remembered as BRENNA.
+    QString storedName;
 };
 
 class ProductFamilies
 {
 public:
-    static const std::array<ProductFamilyRow, 5> &table();
-    static const ProductFamilyRow &row(ProductFamily family);
-    // Every family in ordinal order.
-    static const std::array<ProductFamily, 5> &values();
+    // Every family known, in ordinal order (any thread).
+    static QList<ProductFamilyRow> table();
+    // The family's row; the NA row for a value never defined.
+    static ProductFamilyRow row(ProductFamily family);
+    static QList<ProductFamily> values();
+    // The family of that name, which is defined now if it is new (its stored name is its name).
+    static ProductFamily define(const QString& name, const QString& displayText);
+    // The family stored under that name, if any.
+    static std::optional<ProductFamily> fromStoredName(const QString& stored);
 };
 
 int ordinal(ProductFamily family);
@@ -33,6 +43,8 @@ int ordinal(ProductFamily family);
 QString name(ProductFamily family);
 // The display text ("KV1").
 QString toString(ProductFamily family);
+// The name the settings keep for it ("BRENNA" for SARNEL).
+QString storedName(ProductFamily family);
 
 inline std::size_t qHash(ProductFamily family, std::size_t seed = 0) noexcept
 {

@@ -1,7 +1,7 @@
 #include "basic/controllers/kovanta/KV1LogMemoryController.h"
 
 #include "assets/views/ui_KV1LogMemoryView.h"
-#include "basic/controllers/KV1LogMemoryRowDelegate.h"
+#include "basic/controllers/LogMemoryRowDelegate.h"
 #include "basic/controllers/kovanta/KV1LogMemoryRowModel.h"
 #include "basic/controllers/LogPageTools.h"
 #include "core/ControllerRegistry.h"
@@ -84,7 +84,7 @@ void KV1LogMemoryController::bindView(QWidget* root)
         m_filtersPane->installEventFilter(this);
     if (m_logsListView) {
         m_rowModel = new KV1LogMemoryRowModel(m_logsListView);
-        setUpList(m_rowModel, KV1LogMemoryRowDelegate::WIDTHS);
+        setUpList(m_rowModel, LogMemoryRowDelegate::WIDTHS);
     }
 }
 

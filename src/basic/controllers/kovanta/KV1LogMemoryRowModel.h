@@ -3,7 +3,7 @@
 // (position in the shown list from 1, code, UTC date, severity, device type, ON/OFF, event
 // name). Replacing the records is one model reset, so a filter pass costs the list one change
 // whatever the number of records; only the rows on screen are ever painted. UI thread only.
-#include "basic/controllers/KV1LogMemoryRowDelegate.h"
+#include "basic/controllers/LogMemoryRowDelegate.h"
 #include "basic/controllers/kovanta/KV1LogMemoryFiltering.h"
 
 #include <QAbstractListModel>
@@ -16,7 +16,7 @@ class KV1LogMemoryRowModel : public QAbstractListModel
     Q_OBJECT
 public:
     // The cells of a row, a QStringList of seven texts.
-    static constexpr int CellsRole = KV1LogMemoryRowDelegate::CellsRole;
+    static constexpr int CellsRole = LogMemoryRowDelegate::CellsRole;
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -6,7 +6,7 @@
 #include "core/helpers/Utilities.h"
 #include "core/helpers/validators/ASCIISerialNumberValidator.h"
 #include "core/helpers/validators/CustomLongValidator.h"
-#include "core/helpers/validators/QorTPVersionValidator.h"
+#include "core/helpers/quorra/validators/QorTPVersionValidator.h"
 #include "core/helpers/validators/Unint8Validator.h"
 #include "core/settings/Settings.h"
 #include "quorra/display/parameters/DisplayParameters.h"

@@ -2,7 +2,6 @@
 
 #include "core/helpers/Utilities.h"
 
-#include "core/helpers/brenna/ValueFormatter.h"
 #include "utility/TextForms.h"
 
 #include <QDateTime>
@@ -55,7 +54,8 @@ QString QorLiveValueTexts::unit(const Settings* settings, double value, Settings
 
 QString QorLiveValueTexts::dateTime(std::int64_t epochMs)
 {
-    return core::helpers::ValueFormatter::formatDate(QDateTime::fromMSecsSinceEpoch(epochMs));
+    // Day first, then the time after a tab, in the local zone.
+    return utility::TextForms::formatDateTime(epochMs, u"dd/MM/yyyy\tHH:mm:ss");
 }
 
 } // namespace gantrel::basic::controllers

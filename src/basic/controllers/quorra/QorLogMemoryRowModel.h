@@ -3,7 +3,7 @@
 // (position in the shown list from 1, code, UTC date, severity, device type, ON/OFF, event
 // name), made when a row is painted. Replacing the records is one model reset, so a filter pass
 // costs the list one change whatever the number of records. UI thread only.
-#include "basic/controllers/KV1LogMemoryRowDelegate.h"
+#include "basic/controllers/LogMemoryRowDelegate.h"
 #include "quorra/eventlog/Log.h"
 
 #include <QAbstractListModel>
@@ -17,7 +17,7 @@ class QorLogMemoryRowModel : public QAbstractListModel
     Q_OBJECT
 public:
     // The cells of a row, a QStringList of seven texts; the role the row delegate paints.
-    static constexpr int CellsRole = KV1LogMemoryRowDelegate::CellsRole;
+    static constexpr int CellsRole = LogMemoryRowDelegate::CellsRole;
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -11,6 +11,8 @@ class KovantaFamily : public Family
 {
 public:
     helpers::ProductFamily id() const override { return helpers::ProductFamily::KOVANTA; }
+    // Not in the shipped chooser: the Kovanta pages are reached where a caller lists the family.
+    bool offeredInChooser() const override { return false; }
     void registerViews(ViewLoader& loader) const override;
     std::unique_ptr<MainDuties> makeMainDuties(MainController& main) const override;
 };

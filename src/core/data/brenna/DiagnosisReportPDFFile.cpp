@@ -2,7 +2,7 @@
 
 #include "core/ServiceGantrelApp.h"
 #include "core/data/brenna/DiagnosisReportError.h"
-#include "core/data/quorra/QorSystemReportRows.h"
+#include "core/data/ReportTitleRows.h"
 #include "core/helpers/pdf/Document.h"
 #include "core/helpers/pdf/FontFile.h"
 #include "core/helpers/pdf/PdfError.h"
@@ -101,7 +101,7 @@ DiagnosisReportPDFFile::Cells DiagnosisReportPDFFile::reportCells(
         out.insert(out.end(), std::make_move_iterator(section.begin()), std::make_move_iterator(section.end()));
     };
     add(DiagnosisReportRows::title(role, m_clock(), ServiceGantrelApp::getGantrelVersion()));
-    if (!QorSystemReportRows::isBlankComment(comment))
+    if (!ReportTitleRows::isBlankComment(comment))
         add(DiagnosisReportRows::userComment(*comment));
     add(DiagnosisReportRows::systemOverview(unit));
     add(DiagnosisReportRows::diagnosisTest(unit, *bundle));

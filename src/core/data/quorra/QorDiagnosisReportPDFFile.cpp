@@ -3,6 +3,7 @@
 #include "core/ServiceGantrelApp.h"
 #include "core/data/HeaderFooterPageEvent.h"
 #include "core/data/quorra/QorReportStyle.h"
+#include "core/data/ReportTitleRows.h"
 #include "core/data/quorra/QorSystemReportRows.h"
 #include "core/helpers/pdf/Document.h"
 #include "core/helpers/pdf/PdfError.h"
@@ -64,8 +65,8 @@ Table QorDiagnosisReportPDFFile::generateTitle(const QString& title) const
     };
     line(title, style.TITLE_FONT);
     line(QorSystemReportRows::generatedBy(ServiceGantrelApp::getRole(), ServiceGantrelApp::getUser()), style.BODY_FONT);
-    line(QorSystemReportRows::titleDate(m_clock()), style.BODY_FONT);
-    line(QorSystemReportRows::versionLine(ServiceGantrelApp::getGantrelVersion()), style.BODY_FONT);
+    line(ReportTitleRows::titleDate(m_clock()), style.BODY_FONT);
+    line(ReportTitleRows::versionLine(ServiceGantrelApp::getGantrelVersion()), style.BODY_FONT);
     return t;
 }
 
@@ -86,7 +87,7 @@ Table QorDiagnosisReportPDFFile::generateUserComment(const QString& comment) con
     const auto& style = QorReportStyle::shared();
     Table t({1});
     t.addCell(style.sectionHeaderCell(QStringLiteral("COMMENT"), 1));
-    Cell c = Cell::text(QorSystemReportRows::commentText(comment), style.BODY_FONT);
+    Cell c = Cell::text(ReportTitleRows::commentText(comment), style.BODY_FONT);
     c.setBorder(Cell::Sides::all(0.5)).setPadding(Cell::Sides{10, 10, 5, 2});
     t.addCell(c);
     return t;
@@ -239,7 +240,7 @@ void QorDiagnosisReportPDFFile::exportSystemReportPDF(const QString& path, const
         addBlock(generateTitle(m_title));
         if (!m_notes.isEmpty())
             addBlock(generateNotes(m_notes));
-        if (!QorSystemReportRows::isBlankComment(comment))
+        if (!ReportTitleRows::isBlankComment(comment))
             addBlock(generateUserComment(*comment));
         addBlock(generateCustomerSystemOverview());
         addBlock(generateConfigurationView());

@@ -113,28 +113,6 @@ QString QorSystemReportRows::generatedBy(auth::AuthRoles role, const std::option
     return out;
 }
 
-QString QorSystemReportRows::titleDate(const QDateTime& now)
-{
-    return TextForms::formatDateTime(now, TextForms::Pattern::DAY_MONTH_YEAR_COMMA_TIME_12H);
-}
-
-QString QorSystemReportRows::versionLine(const QString& version)
-{
-    return QStringLiteral("VELKO Gantrel Software - Version ") + version;
-}
-
-QString QorSystemReportRows::commentText(const QString& comment)
-{
-    QString out = comment;
-    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return out;
-}
-
-bool QorSystemReportRows::isBlankComment(const std::optional<QString>& comment)
-{
-    return !comment || comment->trimmed().isEmpty();
-}
-
 QorSystemReportRows::Rows QorSystemReportRows::configuration(const QorReportReadings& readings,
                                                              const QorReportExtras& extras,
                                                              const Settings& settings)

@@ -4,7 +4,7 @@
 // failures on the console), composing, adding, removing and loading filters, and the page
 // going away in the middle of a read.
 #include "basic/controllers/kovanta/KV1LogMemoryController.h"
-#include "basic/controllers/KV1LogMemoryRowDelegate.h"
+#include "basic/controllers/LogMemoryRowDelegate.h"
 #include "basic/controllers/LogPageTools.h"
 #include "basic/controllers/kovanta/KV1LogMemoryRowModel.h"
 #include "core/ServiceGantrelApp.h"
@@ -499,7 +499,7 @@ TEST_F(KV1LogMemoryPageTest, EachColumnHeadFitsItsColumnUnderTheWindowsStyleShee
         m_view->show();
         gantrel::test::settleLayouts();
         EXPECT_EQ(gantrel::test::columnHeadFaults(*m_view, QStringLiteral("columnHeader"), 7), QStringList());
-        const auto widths = gantrel::basic::controllers::KV1LogMemoryRowDelegate::WIDTHS;
+        const auto widths = gantrel::basic::controllers::LogMemoryRowDelegate::WIDTHS;
         for (std::size_t i = 0; i < widths.size(); ++i)
             EXPECT_EQ(m_view->findChild<QLabel*>(QStringLiteral("columnHeader%1").arg(i))->width(), widths[i]) << i;
         const QFontInfo head(child<QLabel>("columnHeader1")->font());

@@ -345,6 +345,24 @@ TEST_F(QorLiveValueTextsTest, TickPeriodsAreRoundedToFourDecimals)
         EXPECT_EQ(T::rounded(c.seconds, T::TICK_PERIOD_PLACES).toStdString(), c.shown) << c.seconds;
 }
 
+// Points in time read day first, then the time after a tab, in the local zone.
+TEST_F(QorLiveValueTextsTest, DateTimeIsDayMonthYearTabTimeInLocalTime)
+{
+    const struct
+    {
+        QDate date;
+        QTime time;
+        const char* text;
+    } cases[] = {
+        {QDate(2024, 1, 2), QTime(3, 4, 5), "02/01/2024\t03:04:05"},
+        {QDate(1999, 12, 31), QTime(23, 59, 59), "31/12/1999\t23:59:59"},
+        {QDate(2030, 7, 15), QTime(0, 0, 0), "15/07/2030\t00:00:00"},
+    };
+    using T = basic::controllers::QorLiveValueTexts;
+    for (const auto& c : cases)
+        EXPECT_EQ(T::dateTime(QDateTime(c.date, c.time).toMSecsSinceEpoch()), c.text);
+}
+
 TEST_F(QorLiveValueTextsTest, NumbersAndUnitsInBothSystems)
 {
     Settings metric(QStringLiteral("x"));
@@ -489,3 +507,4 @@ print(w, h, depth, ctype, raw[4])
 
 } // namespace
 } // namespace gantrel::test
+

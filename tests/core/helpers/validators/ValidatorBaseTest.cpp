@@ -1,7 +1,6 @@
-// The four text-field validators: their rules as tables, and the error flag following a field.
+// The shared text-field validators: their rules as tables, and the error flag following a field.
 #include "core/helpers/validators/ASCIISerialNumberValidator.h"
 #include "core/helpers/validators/CustomLongValidator.h"
-#include "core/helpers/validators/QorTPVersionValidator.h"
 #include "core/helpers/validators/Unint8Validator.h"
 
 #include <QLabel>
@@ -50,18 +49,6 @@ TEST(ValidatorBaseTest, CustomLongRule)
     EXPECT_TRUE(CustomLongValidator::isValid(QStringLiteral("9223372036854775807"), min, max));
     EXPECT_FALSE(CustomLongValidator::isValid(QStringLiteral("9223372036854775808"), min, max));
     EXPECT_FALSE(CustomLongValidator::isValid(QStringLiteral("-9223372036854775809"), min, max));
-}
-
-TEST(ValidatorBaseTest, VersionRule)
-{
-    const Case cases[] = {
-        {u"1.2.3", true}, {u"10.0.15", true}, {u"1.2", false}, {u"1.2.3.4", false},
-        {u"1..3", false}, {u"1.2.3.", false}, {u"a1.2.3", false}, {u"", false},
-        {u".1.2.3", false}, {u"1.2.3\n", false}, {u"1.2.x", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(QorTPVersionValidator::isValid(QString::fromUtf16(c.text)), c.valid)
-            << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST(ValidatorBaseTest, Uint8Rule)

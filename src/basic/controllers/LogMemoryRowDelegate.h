@@ -10,7 +10,7 @@
 
 namespace gantrel::basic::controllers {
 
-class KV1LogMemoryRowDelegate : public QStyledItemDelegate
+class LogMemoryRowDelegate : public QStyledItemDelegate
 {
 public:
     static constexpr std::array<int, 6> WIDTHS{40, 70, 175, 80, 130, 80};
@@ -20,7 +20,7 @@ public:
     // The role under which a row model gives a row's cells, a QStringList of seven texts.
     static constexpr int CellsRole = Qt::UserRole + 1;
 
-    KV1LogMemoryRowDelegate(QFont font, QObject* parent, std::array<int, 6> widths = WIDTHS)
+    LogMemoryRowDelegate(QFont font, QObject* parent, std::array<int, 6> widths = WIDTHS)
         : QStyledItemDelegate(parent), m_font(std::move(font)), m_widths(widths)
     {
     }

@@ -1,4 +1,4 @@
-#include "core/helpers/validators/QorTPVersionValidator.h"
+#include "core/helpers/quorra/validators/QorTPVersionValidator.h"
 
 #include <QRegularExpression>
 

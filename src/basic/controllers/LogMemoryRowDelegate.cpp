@@ -1,4 +1,4 @@
-#include "basic/controllers/KV1LogMemoryRowDelegate.h"
+#include "basic/controllers/LogMemoryRowDelegate.h"
 
 
 #include <QApplication>
@@ -7,7 +7,7 @@
 
 namespace gantrel::basic::controllers {
 
-void KV1LogMemoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void LogMemoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     // The row's background and selection as the style draws them, without its text.
     QStyleOptionViewItem background = option;
@@ -35,7 +35,7 @@ void KV1LogMemoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->restore();
 }
 
-QSize KV1LogMemoryRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+QSize LogMemoryRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     int width = LEFT_MARGIN + NAME_MIN_WIDTH;
     for (int w : m_widths)
