@@ -37,7 +37,20 @@ VertxManager::~VertxManager()
 
 void VertxManager::start(std::function<void()> task)
 {
-    m_pool.start([task = std::move(task)] {
+    // The task goes to the pool thread through a queue of ours, under a lock ThreadSanitizer sees:
+    // Qt's own hand-over of a runnable to a thread it reuses is ordered by locks it cannot see.
+    // Each pool run takes one task, whichever is first.
+    {
+        std::lock_guard lock(m_taskMutex);
+        m_tasks.push_back(std::move(task));
+    }
+    m_pool.start([this] {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(m_taskMutex);
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
         task();
         // The task's HTTPS calls left OpenSSL state on this thread (its random generators, its
         // error queue), which OpenSSL frees when the thread exits. The pool's wait for its threads

@@ -7,7 +7,9 @@
 
 #include <QThreadPool>
 
+#include <deque>
 #include <functional>
+#include <mutex>
 
 namespace gantrel::core {
 
@@ -37,6 +39,8 @@ public:
     void shutdown();
 
 private:
+    std::mutex m_taskMutex;
+    std::deque<std::function<void()>> m_tasks; // started, not yet taken by a pool thread
     QThreadPool m_pool;
     connectivity::EventLoopThread m_context;
 };

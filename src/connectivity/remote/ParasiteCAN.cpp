@@ -111,15 +111,18 @@ std::size_t ParasiteCAN::listenTo(std::span<const std::int32_t> ids, const Relay
     return refused;
 }
 
-void ParasiteCAN::unListenTo(std::span<const std::int32_t> ids, const RelayOwner* caller)
+std::size_t ParasiteCAN::unListenTo(std::span<const std::int32_t> ids, const RelayOwner* caller)
 {
     if (!isOwner(caller))
-        return;
+        return 0;
     std::vector<std::int32_t> drop;
+    std::size_t dropped = 0;
     {
         std::lock_guard lock(m_idMutex);
         for (std::int32_t id : ids) {
-            m_canIds.erase(id);
+            if (m_canIds.erase(id) == 0)
+                continue;
+            ++dropped;
             // A local listener of the id keeps hearing it.
             if (!m_localCanIds.contains(id))
                 drop.push_back(id);
@@ -128,6 +131,7 @@ void ParasiteCAN::unListenTo(std::span<const std::int32_t> ids, const RelayOwner
     if (!drop.empty())
         if (const auto host = this->host())
             host->removeMessageListener(this, drop);
+    return dropped;
 }
 
 void ParasiteCAN::exclusiveWrite(const CANMessage& message, const RelayOwner* caller)

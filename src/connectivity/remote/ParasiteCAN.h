@@ -37,7 +37,9 @@ public:
     // Adds the ids the peer listens to, in order, while fewer than kMaxListenedIds are listened
     // to; returns how many new ids were refused for that bound (0 for a foreign caller).
     std::size_t listenTo(std::span<const std::int32_t> ids, const RelayOwner* caller);
-    void unListenTo(std::span<const std::int32_t> ids, const RelayOwner* caller);
+    // Drops the ids the peer listens to; returns how many of them it did listen to (0 for a
+    // foreign caller).
+    std::size_t unListenTo(std::span<const std::int32_t> ids, const RelayOwner* caller);
     void exclusiveWrite(const CANMessage& message, const RelayOwner* caller);
     void exclusiveWrite(std::span<const CANMessage> messages, const RelayOwner* caller);
     void setRelayActive(bool active, const RelayOwner* caller);

@@ -18,6 +18,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QTimer>
 
 namespace gantrel::core::remote {
 
@@ -598,8 +599,10 @@ void RemoteCustomerAuthenticator::parseFrame(std::span<const std::uint8_t> body)
         return;
     case Util::FRAME_TYPE::CAN_UN_LISTEN:
         if (body.size() >= Util::MIN_CAN_LISTEN) {
-            m_parasiteCAN->unListenTo(Util::parseCanUnListen(body), this);
-            m_listenRefusalTold = false; // room again: the next refusal is told to the technician too
+            // Room again only when ids the supporter listened to went: the next refusal is then
+            // told to the technician too.
+            if (m_parasiteCAN->unListenTo(Util::parseCanUnListen(body), this) > 0)
+                m_listenRefusals.rearm();
         }
         return;
     case Util::FRAME_TYPE::CHAT_MESSAGE: {
@@ -638,16 +641,33 @@ void RemoteCustomerAuthenticator::queueRemoteOperation(const QByteArray& payload
 void RemoteCustomerAuthenticator::listenForSupporter(std::span<const std::uint8_t> body)
 {
     const std::size_t refused = m_parasiteCAN->listenTo(Util::parseCanListen(body), this);
-    if (refused == 0)
+    if (refused > 0)
+        tellListenRefusals(m_listenRefusals.refused(refused, RefusalNotice::Clock::now()));
+}
+
+void RemoteCustomerAuthenticator::tellListenRefusals(std::optional<RefusalNotice::Told> told)
+{
+    if (told) {
+        const QString text = QStringLiteral("CAN listen refused for %1 ids: this tool listens to at most %2 CAN ids "
+                                            "for the supporter; un-listen some first")
+                                 .arg(told->count)
+                                 .arg(connectivity::remote::ParasiteCAN::kMaxListenedIds);
+        m_socket->send(Util::encodeChatMessage(text, m_socket->serviceTime()));
+        if (told->console)
+            utility::OutputConsole::error(QStringLiteral("Remote support: ") + text);
+    }
+    const auto due = m_listenRefusals.nextDue();
+    if (!due || m_listenRefusalTimer)
         return;
-    const QString text = QStringLiteral("CAN listen refused for %1 ids: this tool listens to at most %2 CAN ids for "
-                                        "the supporter; un-listen some first")
-                             .arg(refused)
-                             .arg(connectivity::remote::ParasiteCAN::kMaxListenedIds);
-    m_socket->send(Util::encodeChatMessage(text, m_socket->serviceTime()));
-    if (!m_listenRefusalTold)
-        utility::OutputConsole::error(QStringLiteral("Remote support: ") + text);
-    m_listenRefusalTold = true;
+    // The refusals held back are told when their second is over, on this thread.
+    m_listenRefusalTimer = true;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - RefusalNotice::Clock::now());
+    QTimer::singleShot(std::max(wait, std::chrono::milliseconds(0)), Qt::PreciseTimer, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            self->m_listenRefusalTimer = false;
+            self->tellListenRefusals(self->m_listenRefusals.takeDue(RefusalNotice::Clock::now()));
+        }
+    });
 }
 
 } // namespace gantrel::core::remote

@@ -24,6 +24,7 @@
 #include "core/auth/AuthRoles.h"
 #include "core/remote/ChatMessage.h"
 #include "core/remote/ClientState.h"
+#include "core/remote/RefusalNotice.h"
 #include "core/remote/RemoteBike.h"
 #include "core/remote/RemoteOperations.h"
 #include "core/remote/RemoteRegistration.h"
@@ -175,7 +176,8 @@ public:
     void queueRemoteOperation(const QByteArray& payload);
     // On the socket's thread: the supporter's CAN ids to listen to, up to the relay's bound; the
     // ids beyond it are refused with a chat answer to the supporter and, once for each run of
-    // refusals, a console line for the technician.
+    // refusals, a console line for the technician, each at most once a second and counting the
+    // ids refused since the last one (RefusalNotice).
     void listenForSupporter(std::span<const std::uint8_t> body);
 
     std::shared_ptr<connectivity::remote::ParasiteCAN> parasiteCAN() const { return m_parasiteCAN; }
@@ -212,6 +214,9 @@ private:
     void resetSession();
     void setRelayActive(bool active);
     bool isAcceptedSession(const Session& session) const;
+    // On the socket's thread: tells the listen refusals that are due, and arms a timer for those
+    // held back.
+    void tellListenRefusals(std::optional<RefusalNotice::Told> told);
 
     const Settings m_settings;
     Wiring m_wiring;
@@ -232,7 +237,8 @@ private:
     std::mutex m_loopMutex; // held by the session loop for its whole run
     std::optional<std::pair<QString, QString>> m_accepted; // session id and supporter id; under m_mutex
     bool m_registrationDropped = false;                    // in this cycle; loop thread only
-    bool m_listenRefusalTold = false;                      // socket's thread only
+    RefusalNotice m_listenRefusals;                        // socket's thread only
+    bool m_listenRefusalTimer = false;                     // socket's thread only: its timer runs
 };
 
 } // namespace gantrel::core::remote

@@ -125,6 +125,7 @@ void RemoteSessionSocket::adoptPendingSocket(QSslSocket* socket, const QByteArra
     if (ok)
         m_serverTimeOffset.store(serverTime - now());
     m_reader.reset(); // a new stream: nothing of an earlier socket carries over
+    m_answers.clear();
     m_sessionSocket = socket;
     m_hasSessionSocket.store(true);
     m_socketReady.store(true);
@@ -139,6 +140,7 @@ void RemoteSessionSocket::handleSocketClosed(QSslSocket* socket)
         m_sessionSocket = nullptr;
         m_hasSessionSocket.store(false);
         m_reader.reset();
+        m_answers.clear(); // answers for a supporter who has gone
     } else if (socket == m_pendingSocket) {
         m_pendingSocket = nullptr;
         m_hasPendingSocket.store(false);
@@ -163,6 +165,7 @@ void RemoteSessionSocket::close()
         self->m_hasSessionSocket.store(false);
         self->m_hasPendingSocket.store(false);
         self->m_reader.reset();
+        self->m_answers.clear();
         done->release(true);
     });
     if (posted && !VertxManager::getVertx()->onContext())
@@ -171,6 +174,17 @@ void RemoteSessionSocket::close()
 
 void RemoteSessionSocket::readSessionData(QSslSocket* socket)
 {
+    // Qt emits readyRead again from inside a flush() of the socket; a nested read would refill
+    // the buffer the outer one is still cutting into frames. The outer loop reads whatever came
+    // meanwhile once the receiver has returned.
+    if (m_reading)
+        return;
+    m_reading = true;
+    struct Done
+    {
+        bool& reading;
+        ~Done() { reading = false; }
+    } done{m_reading};
     // Read into the reused buffer as long as data are there and the socket is still the
     // session's; the receiver sees the same bytes in the same order as from one read.
     while (socket == m_sessionSocket) {
@@ -253,12 +267,42 @@ void RemoteSessionSocket::drainOutbox()
 
 void RemoteSessionSocket::send(const QByteArray& frame)
 {
-    if (!VertxManager::getVertx()->onContext()) {
+    VertxManager* vertx = VertxManager::getVertx();
+    if (!vertx->onContext()) {
         write(frame);
-    } else if (QSslSocket* socket = m_sessionSocket; socket && socket->state() == QAbstractSocket::ConnectedState) {
-        socket->write(frame);
-        socket->flush();
+        return;
     }
+    if (!m_sessionSocket)
+        return;
+    // On the socket's thread the answer comes from inside a read of the socket: written there,
+    // its flush would run the socket's read handler again under the read still going on.
+    m_answers.push_back(frame);
+    if (m_answersPosted)
+        return;
+    m_answersPosted = true;
+    std::weak_ptr<RemoteSessionSocket> weak = weak_from_this();
+    if (!vertx->runOnContext([weak] {
+            if (auto self = weak.lock())
+                self->writeAnswers();
+        })) {
+        m_answersPosted = false;
+        m_answers.clear();
+    }
+}
+
+void RemoteSessionSocket::writeAnswers()
+{
+    m_answersPosted = false;
+    std::vector<QByteArray> answers;
+    answers.swap(m_answers);
+    QSslSocket* socket = m_sessionSocket;
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState || answers.empty())
+        return;
+    for (const QByteArray& answer : answers)
+        socket->write(answer);
+    // Not inside a read (a nested event loop): the socket then flushes on its own, later.
+    if (!m_reading)
+        socket->flush();
 }
 
 bool RemoteSessionSocket::relay(const connectivity::CANMessage& message)

@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 class QSslCertificate;
 class QSslKey;
@@ -72,7 +73,9 @@ public:
     void close();
     // Writes one frame on the session socket and waits for it; never from the socket's thread.
     bool write(const QByteArray& frame);
-    // From any thread: waits for the write off the socket's thread, writes at once on it.
+    // From any thread: waits for the write off the socket's thread. On it (an answer decided while
+    // the socket's data are read) the frame is queued and written by a posted call once that read
+    // is over, in the order sent; frames queued for a socket that goes are dropped with it.
     void send(const QByteArray& frame);
 
     // The relays' traffic for the supporter: false when there is no usable session socket or the
@@ -113,8 +116,11 @@ private:
     bool writeBytes(std::span<const std::uint8_t> bytes);
     // On the socket's thread: every frame in the outbox onto the session socket.
     void drainOutbox();
-    // Reads the session socket's data in pieces of m_readBuffer and hands them to the receiver.
+    // Reads the session socket's data in pieces of m_readBuffer and hands them to the receiver;
+    // never re-entered.
     void readSessionData(QSslSocket* socket);
+    // On the socket's thread, from a posted call: writes the answers queued by send().
+    void writeAnswers();
     void reportOversize() const;
     // On the socket's thread.
     void adoptPendingSocket(QSslSocket* socket, const QByteArray& chunk);
@@ -133,6 +139,9 @@ private:
     std::atomic<std::int64_t> m_serverTimeOffset{0};
     FrameReader m_reader; // event-loop thread only
     std::array<char, 4096> m_readBuffer{}; // event-loop thread only
+    bool m_reading = false;                // event-loop thread only: readSessionData runs
+    std::vector<QByteArray> m_answers;     // event-loop thread only: sent on it, not written yet
+    bool m_answersPosted = false;          // event-loop thread only: writeAnswers is queued
 
     std::mutex m_outboxMutex;
     std::condition_variable m_outboxDone;

@@ -218,7 +218,9 @@ TEST(ParasiteCANTest, UnListeningKeepsTheIdsLocalListenersAskedFor)
     r.relay->addMessageListener(&local, {kId});
     const std::int32_t ids[] = {kId, 0x313};
     r.relay->listenTo(ids, &r.owner);
-    r.relay->unListenTo(ids, &r.owner);
+    // It counts the ids the peer did listen to: a second un-listen of them finds none.
+    EXPECT_EQ(r.relay->unListenTo(ids, &r.owner), 2u);
+    EXPECT_EQ(r.relay->unListenTo(ids, &r.owner), 0u);
     EXPECT_TRUE(r.relay->listenedIds().empty());
     r.fromBike(CANMessage(kId, {0x01}));
     EXPECT_EQ(local.count(), 1u);

@@ -136,8 +136,8 @@ TEST_F(RemoteSessionTrafficTest, FramesOutsideTheAcceptedSessionAreIgnored)
 }
 
 // The supporter listens to at most ParasiteCAN::kMaxListenedIds ids; the ids beyond are refused
-// with a chat answer for each frame, and the technician's console says so once for each run of
-// refusals. Un-listening makes room again.
+// with a chat answer that counts them (those refused within a second of it in the next one), and
+// the technician's console says so once for each run of refusals. Un-listening makes room again.
 TEST_F(RemoteSessionTrafficTest, ListensBeyondTheBoundAreRefusedToBothSides)
 {
     reachSession();

@@ -40,6 +40,7 @@ inline constexpr const char* REMOTE_SERVICE_PY = R"PY(#!/usr/bin/env python3
 import argparse, http.server, json, socket, socketserver, ssl, sys, threading, time
 
 lock = threading.Lock()
+out_lock = threading.Lock()
 state = {"session": None, "next": 1, "drop_auth": False, "handshake": "OK {now}", "redirect": True,
          "register_body": "", "echo": False}
 supporter = {"conn": None}
@@ -49,6 +50,9 @@ def emit(event):
     with lock:
         if state["echo"]:
             return
+    # Not under the state's lock: a test that reads no events for a while blocks only the
+    # thread that tells one, never the commands (a close among them).
+    with out_lock:
         sys.stdout.write(json.dumps(event) + "\n")
         sys.stdout.flush()
 
@@ -345,21 +349,28 @@ public:
                                        const std::function<bool(const QJsonObject&)>& match = {})
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            for (auto it = m_events.begin(); it != m_events.end(); ++it) {
-                if (it->value(QStringLiteral("ev")).toString() == kind && (!match || match(*it))) {
-                    QJsonObject found = *it;
-                    m_events.erase(it);
-                    return found;
-                }
+        const auto wanted = [&](const QJsonObject& event) {
+            return event.value(QStringLiteral("ev")).toString() == kind && (!match || match(event));
+        };
+        for (auto it = m_events.begin(); it != m_events.end(); ++it) {
+            if (wanted(*it)) {
+                QJsonObject found = *it;
+                m_events.erase(it);
+                return found;
             }
+        }
+        // Only the events that come now are looked at (a peer that sends many stays linear).
+        for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (!m_process || left.count() <= 0)
                 return std::nullopt;
             if (const auto line = m_process->readLine(left)) {
                 const QJsonDocument event = QJsonDocument::fromJson(*line);
-                if (event.isObject())
-                    m_events.push_back(event.object());
+                if (!event.isObject())
+                    continue;
+                if (wanted(event.object()))
+                    return event.object();
+                m_events.push_back(event.object());
             }
         }
     }

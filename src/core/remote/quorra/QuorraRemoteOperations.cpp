@@ -9,6 +9,8 @@
 #include "utility/OneTimeCountDownLatch.h"
 #include "utility/OutputConsole.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -41,14 +43,16 @@ void QuorraRemoteOperations::deliver(const CANMessage& message)
 void QuorraRemoteOperations::queue(const QByteArray& payload)
 {
     bool refused = false;
-    bool tellTechnician = false;
+    bool armTimer = false;
+    std::optional<RefusalNotice::Told> told;
     bool startRunner = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_taken >= MAX_REMOTE_OPERATIONS) {
             refused = true;
-            tellTechnician = !m_refusalTold;
-            m_refusalTold = true;
+            told = m_refusals.refused(1, RefusalNotice::Clock::now());
+            armTimer = !m_refusalTimer && m_refusals.nextDue();
+            m_refusalTimer = m_refusalTimer || armTimer;
         } else {
             m_waiting.push_back(payload);
             ++m_taken;
@@ -59,7 +63,7 @@ void QuorraRemoteOperations::queue(const QByteArray& payload)
         }
     }
     if (refused) {
-        refuse(tellTechnician);
+        tellRefusals(told, armTimer);
         return;
     }
     // One pool worker takes the operations in turn, so the supporter's queue never holds more of
@@ -68,16 +72,44 @@ void QuorraRemoteOperations::queue(const QByteArray& payload)
         VertxManager::getVertx()->start([this] { runQueued(); });
 }
 
-void QuorraRemoteOperations::refuse(bool tellTechnician)
+void QuorraRemoteOperations::tellRefusals(std::optional<RefusalNotice::Told> told, bool armTimer)
 {
-    const QString text = QStringLiteral("Remote operation refused: %1 remote operations are already waiting on this "
-                                        "tool; send it again once they are answered")
-                             .arg(MAX_REMOTE_OPERATIONS);
-    // The supporter's answer: written at once on the socket's thread, which read the request.
-    m_context.socket->send(Util::encodeChatMessage(text, m_context.socket->serviceTime()));
-    // Once for each run of refusals: a supporter who keeps sending cannot flood the console.
-    if (tellTechnician)
-        utility::OutputConsole::error(QStringLiteral("Remote support: ") + text);
+    if (told) {
+        const QString text = QStringLiteral("Remote operation refused (%1 since the last answer): %2 remote operations "
+                                            "are already waiting on this tool; send it again once they are answered")
+                                 .arg(told->count)
+                                 .arg(MAX_REMOTE_OPERATIONS);
+        // The supporter's answer: queued by the socket, which writes it once the read that
+        // brought the request is over.
+        m_context.socket->send(Util::encodeChatMessage(text, m_context.socket->serviceTime()));
+        if (told->console)
+            utility::OutputConsole::error(QStringLiteral("Remote support: ") + text);
+    }
+    if (!armTimer)
+        return;
+    // The refusals held back are told when their second is over, on this (the socket's) thread;
+    // the owner, and these operations with it, may be gone by then.
+    std::chrono::milliseconds wait{0};
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto due = m_refusals.nextDue())
+            wait = std::max(wait, std::chrono::ceil<std::chrono::milliseconds>(*due - RefusalNotice::Clock::now()));
+    }
+    std::weak_ptr<const void> owner = m_context.holdOwner();
+    QTimer::singleShot(wait, Qt::PreciseTimer, [this, owner] {
+        const auto hold = owner.lock();
+        if (!hold)
+            return;
+        std::optional<RefusalNotice::Told> due;
+        bool again = false;
+        {
+            std::lock_guard lock(m_mutex);
+            due = m_refusals.takeDue(RefusalNotice::Clock::now());
+            again = m_refusals.nextDue().has_value();
+            m_refusalTimer = again;
+        }
+        tellRefusals(due, again);
+    });
 }
 
 void QuorraRemoteOperations::runQueued()
@@ -91,7 +123,7 @@ void QuorraRemoteOperations::runQueued()
                 m_waiting.clear();
                 m_taken = 0;
                 m_runnerActive = false;
-                m_refusalTold = false;
+                m_refusals.rearm();
                 hold = std::move(m_runnerHold);
                 return;
             }
@@ -108,7 +140,7 @@ void QuorraRemoteOperations::runQueued()
         std::lock_guard lock(m_mutex);
         --m_taken;
         // Room again: the next refusal is told to the technician too.
-        m_refusalTold = false;
+        m_refusals.rearm();
     }
 }
 

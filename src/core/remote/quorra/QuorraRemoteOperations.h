@@ -1,13 +1,15 @@
 #pragma once
 // The supporter's remote operations on the Quorra bike's modules during a session: each one is
 // queued as it arrives on the session socket (up to MAX_REMOTE_OPERATIONS taken at once, the
-// rest refused with a chat answer to the supporter and one console line for the technician) and
+// rest refused with a chat answer to the supporter and a console line for the technician, each
+// at most once a second and counting the refusals since the last one, RefusalNotice) and
 // run in turn by one pool task. The one operation there is reads torque-sensor parameters through
 // the CAN relay and answers the supporter on the session socket.
 //
 // Threads: queue comes from the socket's thread, the queue runs on the networking instance's
 // pool, deliver comes from the CAN relay's threads.
 #include "connectivity/CANMessage.h"
+#include "core/remote/RefusalNotice.h"
 #include "core/remote/RemoteOperations.h"
 
 #include <QByteArray>
@@ -20,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -66,7 +69,8 @@ public:
 private:
     // On the pool: runs the queued operations in turn until none is left or the session ends.
     void runQueued();
-    void refuse(bool tellTechnician);
+    // On the socket's thread: tells a refusal that is due, and arms a timer for those held back.
+    void tellRefusals(std::optional<RefusalNotice::Told> told, bool armTimer);
 
     const Context m_context;
     const Timings m_timings;
@@ -84,7 +88,8 @@ private:
     // hand-over inside the pool is ordered by locks that ThreadSanitizer does not see: the task
     // carries a bare pointer, and the run's first step takes m_mutex.
     std::shared_ptr<const void> m_runnerHold;
-    bool m_refusalTold = false;  // the technician heard of the current run of refusals
+    RefusalNotice m_refusals;          // under m_mutex
+    bool m_refusalTimer = false;       // under m_mutex: the timer for the held-back refusals runs
 };
 
 } // namespace gantrel::core::remote

@@ -74,8 +74,9 @@ TEST_F(RemoteParameterReadTest, AStateOtherThanOkIsAskedAgainUntilTheWaitHasPass
 }
 
 // The supporter's remote operations are taken up to a bound (the running one and those waiting);
-// each one beyond it is refused with a chat answer to the supporter, and the technician's
-// console says so once. Once the taken ones are answered, the next is taken again.
+// those beyond it are refused with chat answers to the supporter (the second within a second of
+// the first comes once that second is over), and the technician's console says so once. Once
+// the taken ones are answered, the next is taken again.
 TEST_F(RemoteParameterReadTest, OperationsBeyondTheBoundAreRefusedToBothSides)
 {
     const std::size_t bound = QuorraRemoteOperations::MAX_REMOTE_OPERATIONS;
