@@ -121,8 +121,11 @@ TEST_F(DiagnosisLanguageSwitchTest, ASwitchRelabelsThePageAndKeepsFaultsResultAn
         const char* code;
         const char* heading;
         const char* testHeading;
+        const char* result;
+        const char* numberColumn;
     };
-    for (const Language& l : {Language{"de", "DIAGNOSE", "DIAGNOSETEST"}, Language{"en", "DIAGNOSIS", "DIAGNOSIS TEST"}}) {
+    for (const Language& l : {Language{"de", "DIAGNOSE", "DIAGNOSETEST", "Testergebnis:", "NUMMER"},
+                              Language{"en", "DIAGNOSIS", "DIAGNOSIS TEST", "Test Result:", "NUMBER"}}) {
         SCOPED_TRACE(l.code);
         gantrel::test::switchLanguage(QString::fromLatin1(l.code));
         settle();
@@ -131,8 +134,11 @@ TEST_F(DiagnosisLanguageSwitchTest, ASwitchRelabelsThePageAndKeepsFaultsResultAn
         EXPECT_EQ(qobject_cast<QLabel*>(page->control(QStringLiteral("titleLabel")))->text(), QLatin1String(l.heading));
         EXPECT_EQ(qobject_cast<QLabel*>(page->control(QStringLiteral("diagnosisTestHeading")))->text(),
                   QLatin1String(l.testHeading));
+        EXPECT_EQ(qobject_cast<QLabel*>(page->control(QStringLiteral("lblOngoingTest")))->text(), QLatin1String(l.result));
+        EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QLatin1String(l.numberColumn));
         EXPECT_EQ(page->faultMemory().size(), 2);
-        EXPECT_EQ(table->rowCount(), 2);
+        ASSERT_EQ(table->rowCount(), 2);
+        EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("2"));
         EXPECT_TRUE(page->diagnosisResultReceived());
         EXPECT_TRUE(page->control(QStringLiteral("btnSaveDiagnosisReport"))->isEnabled());
     }
