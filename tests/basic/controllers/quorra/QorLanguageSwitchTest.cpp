@@ -218,9 +218,10 @@ TEST_F(QorLanguageSwitchTest, ASwitchRelabelsThePagesAndKeepsValuesRecordsAndPro
         const char* liveHeading;
         const char* logHeading;
         const char* counter;
+        const char* liveShortcut;
     };
-    for (const Language& l : {Language{"de", "QUORRA PRODUKTINFORMATIONEN", "QUORRA LIVE-DATEN", "PROTOKOLLE", "Angezeigt: 45 Logs"},
-                              Language{"en", "QUORRA PRODUCT INFORMATION", "QUORRA LIVE DATA", "LOGS", "Showing: 45 logs"}}) {
+    for (const Language& l : {Language{"de", "QUORRA PRODUKTINFORMATIONEN", "QUORRA LIVE-DATEN", "PROTOKOLLE", "Angezeigt: 45 Logs", "LIVE-DATEN"},
+                              Language{"en", "QUORRA PRODUCT INFORMATION", "QUORRA LIVE DATA", "LOGS", "Showing: 45 logs", "LIVE DATA"}}) {
         SCOPED_TRACE(l.code);
         switchLanguage(QString::fromLatin1(l.code));
         ASSERT_TRUE(eventually([&] { return !m_main->isAnimationRunning(); }));
@@ -231,6 +232,9 @@ TEST_F(QorLanguageSwitchTest, ASwitchRelabelsThePagesAndKeepsValuesRecordsAndPro
         EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("titleLabel"))->text(), QLatin1String(l.infoHeading));
         EXPECT_EQ(live->findChild<QLabel*>(QStringLiteral("titleLabel"))->text(), QLatin1String(l.liveHeading));
         EXPECT_EQ(logs->findChild<QLabel*>(QStringLiteral("titleLabel"))->text(), QLatin1String(l.logHeading));
+        const auto shortcuts = info->findChildren<QLabel*>(QStringLiteral("quickAccessTitle"));
+        ASSERT_FALSE(shortcuts.isEmpty());
+        EXPECT_EQ(shortcuts.first()->text(), QLatin1String(l.liveShortcut));
         EXPECT_EQ(infoValues(), infoBefore);
         EXPECT_EQ(liveValues(live), liveBefore);
         EXPECT_EQ(logController->inData().size(), kRecords);
