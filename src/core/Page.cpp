@@ -9,6 +9,7 @@
 #include "utility/OutputConsole.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QMetaObject>
 #include <QWidget>
 
@@ -131,6 +132,15 @@ void Page::notify(NotificationType type, bool visible)
     Q_UNUSED(type);
     if (m_handle && m_handle->badge())
         m_handle->badge()->setVisible(visible);
+}
+
+void Page::relabel(const helpers::BundlePtr& bundle)
+{
+    m_bundle = bundle;
+    if (m_handle && m_handle->textLabel())
+        m_handle->textLabel()->setText(helpers::Utilities::getLocalizedString(m_bundle, m_title, m_title));
+    if (m_controller && m_view)
+        m_controller->relabel(m_bundle);
 }
 
 void Page::unLoad()

@@ -61,6 +61,9 @@ public:
     void notify(NotificationType type, bool visible) override;
     // Releases controller and view when the controller agrees.
     void unLoad();
+    // Takes the bundle of a new language: the side-menu entry and a loaded view are relabelled
+    // in place, the controller keeps what it has read.
+    void relabel(const helpers::BundlePtr& bundle);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,7 +77,7 @@ private:
     const QString m_icon;
     const int m_flags;
     const QList<auth::AuthRoles> m_roles;
-    const helpers::BundlePtr m_bundle;
+    helpers::BundlePtr m_bundle;
     QPointer<SideMenuHandle> m_handle;
     std::shared_ptr<controllers::BaseController> m_controller;
     QPointer<QWidget> m_view;

@@ -516,6 +516,23 @@ void ServiceGantrelApp::reload(ProductFamily family, bool resetToFirstPage)
     }
 }
 
+void ServiceGantrelApp::relabel()
+{
+    auto main = getMainController();
+    if (!main)
+        return;
+    loadSettings();
+    {
+        std::lock_guard lock(hub().mutex);
+        hub().coreBundle.reset();
+    }
+    try {
+        main->relabelAll(getCoreBundle());
+    } catch (const std::exception& e) {
+        logException(QStringLiteral("Error relabelling the main view: "), &e);
+    }
+}
+
 void ServiceGantrelApp::setRole(auth::AuthRoles role)
 {
     hub().role.store(role);

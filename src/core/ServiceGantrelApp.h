@@ -72,6 +72,10 @@ public:
     static void loadMainController(std::optional<ProductFamily> family, int pageIndex);
     // Rebuilds the main view after a family switch or a settings change (UI thread).
     static void reload(ProductFamily family, bool resetToFirstPage);
+    // After a saved change of language (units unchanged), on the UI thread: the settings and the
+    // core bundle are taken again and the main view and every page are relabelled in place, so
+    // nothing a page has read is lost. Nothing happens without a main controller.
+    static void relabel();
     static void setRole(auth::AuthRoles role);
     static void setUser(const auth::User& user);
     // Error-level log plus a debug-console error line "message: what"; never throws.

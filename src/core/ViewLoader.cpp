@@ -18,32 +18,89 @@ namespace gantrel::core {
 
 namespace {
 
-QString resolved(const helpers::BundlePtr& bundle, const QString& text)
+// Each translatable text of a widget: the property holding its key, the one holding the text the
+// key last gave, and how the text is read and written.
+struct TextSlot
 {
-    if (text.size() < 2 || !text.startsWith(QLatin1Char('%')))
-        return text;
-    const QString key = text.mid(1);
+    const char* keyProperty;
+    const char* shownProperty;
+    QString (*get)(const QWidget*);
+    void (*set)(QWidget*, const QString&);
+};
+
+QString mainText(const QWidget* w)
+{
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->text();
+    if (auto* group = qobject_cast<const QGroupBox*>(w))
+        return group->title();
+    if (auto* edit = qobject_cast<const QLineEdit*>(w))
+        return edit->placeholderText();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return plain->placeholderText();
+    if (auto* rich = qobject_cast<const QTextEdit*>(w))
+        return rich->placeholderText();
+    return {};
+}
+
+void setMainText(QWidget* w, const QString& text)
+{
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setText(text);
+    else if (auto* group = qobject_cast<QGroupBox*>(w))
+        group->setTitle(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setPlaceholderText(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->setPlaceholderText(text);
+    else if (auto* rich = qobject_cast<QTextEdit*>(w))
+        rich->setPlaceholderText(text);
+}
+
+const TextSlot kSlots[] = {
+    {"gantrelTextKey", "gantrelTextShown", &mainText, &setMainText},
+    {"gantrelToolTipKey", "gantrelToolTipShown", [](const QWidget* w) { return w->toolTip(); },
+     [](QWidget* w, const QString& t) { w->setToolTip(t); }},
+    {"gantrelWindowTitleKey", "gantrelWindowTitleShown", [](const QWidget* w) { return w->windowTitle(); },
+     [](QWidget* w, const QString& t) { w->setWindowTitle(t); }},
+};
+
+QString lookUp(const helpers::BundlePtr& bundle, const QString& key)
+{
     return helpers::Utilities::getLocalizedString(bundle, key, key);
 }
 
+// A "%key" text is replaced by the key's text; the key stays on the widget for relabelling.
 void resolveOne(QWidget* w, const helpers::BundlePtr& bundle)
 {
-    if (auto* label = qobject_cast<QLabel*>(w))
-        label->setText(resolved(bundle, label->text()));
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
-        button->setText(resolved(bundle, button->text()));
-    else if (auto* group = qobject_cast<QGroupBox*>(w))
-        group->setTitle(resolved(bundle, group->title()));
-    else if (auto* edit = qobject_cast<QLineEdit*>(w))
-        edit->setPlaceholderText(resolved(bundle, edit->placeholderText()));
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
-        plain->setPlaceholderText(resolved(bundle, plain->placeholderText()));
-    else if (auto* rich = qobject_cast<QTextEdit*>(w))
-        rich->setPlaceholderText(resolved(bundle, rich->placeholderText()));
-    if (!w->toolTip().isEmpty())
-        w->setToolTip(resolved(bundle, w->toolTip()));
-    if (!w->windowTitle().isEmpty())
-        w->setWindowTitle(resolved(bundle, w->windowTitle()));
+    for (const TextSlot& slot : kSlots) {
+        const QString text = slot.get(w);
+        if (text.size() < 2 || !text.startsWith(QLatin1Char('%')))
+            continue;
+        const QString key = text.mid(1);
+        const QString shown = lookUp(bundle, key);
+        w->setProperty(slot.keyProperty, key);
+        w->setProperty(slot.shownProperty, shown);
+        slot.set(w, shown);
+    }
+}
+
+// A text still showing what its key gave is given the key's text in `bundle`; a text the
+// controller has set since is the controller's to relabel.
+void relabelOne(QWidget* w, const helpers::BundlePtr& bundle)
+{
+    for (const TextSlot& slot : kSlots) {
+        const QVariant key = w->property(slot.keyProperty);
+        if (!key.isValid() || slot.get(w) != w->property(slot.shownProperty).toString())
+            continue;
+        const QString shown = lookUp(bundle, key.toString());
+        w->setProperty(slot.shownProperty, shown);
+        slot.set(w, shown);
+    }
 }
 
 } // namespace
@@ -77,6 +134,21 @@ void ViewLoader::resolveTexts(QWidget* root, const helpers::BundlePtr& bundle)
     const auto children = root->findChildren<QWidget*>();
     for (QWidget* w : children)
         resolveOne(w, bundle);
+}
+
+void ViewLoader::relabelTexts(QWidget* root, const helpers::BundlePtr& bundle)
+{
+    if (!root)
+        return;
+    relabelOne(root, bundle);
+    const auto children = root->findChildren<QWidget*>();
+    for (QWidget* w : children)
+        relabelOne(w, bundle);
+}
+
+QString ViewLoader::textKeyOf(const QWidget* widget)
+{
+    return widget ? widget->property(kSlots[0].keyProperty).toString() : QString();
 }
 
 } // namespace gantrel::core

@@ -55,7 +55,14 @@ public:
 
     // Replaces every text of the form "%key" (labels, buttons, group titles, tool tips,
     // placeholders, window titles) below and including root.
+    // Each resolved key stays on its widget, so the view can be relabelled later.
     static void resolveTexts(QWidget* root, const helpers::BundlePtr& bundle);
+    // Gives every text resolved by resolveTexts the text of its key in `bundle` (another
+    // language), below and including root. A text changed since it was resolved is left as it is.
+    static void relabelTexts(QWidget* root, const helpers::BundlePtr& bundle);
+    // The key the widget's main text (label, button, group title, placeholder) was resolved
+    // from; empty when it had none.
+    static QString textKeyOf(const QWidget* widget);
 
     static inline const QString VIEW_PREFIX = QStringLiteral("core/assets/views/");
 

@@ -8,6 +8,7 @@
 #include "core/ViewLoader.h"
 #include "core/controllers/SettingsController.h"
 #include "core/helpers/Preferences.h"
+#include "support/basic/LanguageSwitch.h"
 #include "support/core/ShellFixture.h"
 #include "support/utility/Eventually.h"
 
@@ -203,6 +204,36 @@ TEST_F(MainWindowTest, SettingsSaveReloadsOnlyOnChangeAndKeepsThePosition)
     EXPECT_EQ(ServiceGantrelApp::getSettings()->getTemperatureSystem(), core::settings::Settings::UNIT_SYSTEM::IMPERIAL);
     EXPECT_EQ(m_main->getActivePage(), pages()[2]);
     EXPECT_EQ(core::helpers::Preferences::userNode(core::helpers::Preferences::SERVICE_NODE).get("TEMP_UNITS"), "1");
+}
+
+// A change of language keeps the window, its pages and the page shown, and relabels the side
+// menu and the menu entries (their glyph kept).
+TEST_F(MainWindowTest, ALanguageChangeRelabelsTheWindowInPlace)
+{
+    m_main->loadPage(pages()[2]);
+    settle();
+    const auto before = pages();
+    QWidget* root = m_stage->centralWidget();
+    auto* settingsEntry = m_stage->findChild<QLabel*>("btnSettings");
+    ASSERT_TRUE(settingsEntry);
+    struct Case
+    {
+        const char* code;
+        const char* firstPage;
+        const char* settings;
+    };
+    for (const Case& c : {Case{"de", "PRODUKTINFORMATIONEN", "Einstellungen"}, Case{"en", "PRODUCT INFORMATION", "Settings"}}) {
+        SCOPED_TRACE(c.code);
+        gantrel::test::switchLanguage(QString::fromLatin1(c.code));
+        settle();
+        EXPECT_EQ(m_stage->centralWidget(), root);
+        EXPECT_EQ(pages(), before);
+        EXPECT_EQ(m_main->getActivePage(), before[2]);
+        EXPECT_EQ(m_main->getBundle()->language(), QString::fromLatin1(c.code));
+        EXPECT_EQ(menu()[0]->textLabel()->text(), QLatin1String(c.firstPage));
+        EXPECT_TRUE(settingsEntry->text().endsWith(QStringLiteral("&nbsp;&nbsp;") + QLatin1String(c.settings)))
+            << settingsEntry->text().toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, MenuEntriesRunTheirRegisteredActions)

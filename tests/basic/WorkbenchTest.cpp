@@ -3,7 +3,7 @@
 // application, the product information page shows the bike's serial number (read from the
 // window), a screenshot is saved, and the program ends cleanly; a remote-support session runs
 // from the program against the local test service. A family without a simulated bike is refused
-// with a clear message.
+// with a clear message. The Kovanta event log stays listed across a change of language.
 #include "support/utility/PrivateXServer.h"
 
 #include <QDir>
@@ -231,12 +231,35 @@ struct Refusal
     const char* message;
 };
 
+// The Kovanta event log read from the bike in the program's window, then the language changed to
+// German in the settings: the page says it in German and still lists every record.
+TEST_F(WorkbenchTest, ALanguageSwitchKeepsTheKovantaRecordsRead)
+{
+    QTemporaryDir shots;
+    ASSERT_TRUE(shots.isValid());
+    const WorkbenchRun r = run({QStringLiteral("--family"), QStringLiteral("kovanta"), QStringLiteral("--role"),
+                                QStringLiteral("VELKO_SUPERUSER"), QStringLiteral("--screenshot"), shots.path(),
+                                QStringLiteral("--language-switch")});
+    ASSERT_FALSE(r.crashed) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.out.join('\n').toStdString() << "\n" << r.err.toStdString();
+    EXPECT_EQ(valueOf(r, QStringLiteral("records before")), QStringLiteral("21"));
+    EXPECT_EQ(valueOf(r, QStringLiteral("records after")), QStringLiteral("21"));
+    EXPECT_EQ(valueOf(r, QStringLiteral("heading after")), QStringLiteral("PROTOKOLLE"));
+    EXPECT_EQ(valueOf(r, QStringLiteral("counter after")), QStringLiteral("Angezeigt: 21 Logs"));
+    for (const char* language : {"en", "de"})
+        EXPECT_FALSE(QImage(QDir(shots.path()).filePath(QStringLiteral("workbench-kovanta-velko_superuser-logs-%1.png")
+                                                            .arg(QLatin1String(language))))
+                         .isNull())
+            << language;
+}
+
 TEST_F(WorkbenchTest, RefusesWhatItCannotPlay)
 {
     const Refusal cases[] = {
         {{QStringLiteral("--family"), QStringLiteral("kovanta"), QStringLiteral("--faults"), QStringLiteral("silent:motor")},
          2, "unknown fault \"silent:motor\""},
         {{QStringLiteral("--role"), QStringLiteral("PILOT")}, 2, "unknown role \"PILOT\""},
+        {{QStringLiteral("--language-switch")}, 2, "--language-switch wants --screenshot DIR"},
         {{QStringLiteral("--family"), QStringLiteral("brenna"), QStringLiteral("--remote-session")}, 2,
          "--remote-session relays the Quorra bike"},
         {{QStringLiteral("--role"), QStringLiteral("VELKO_SERVICE"), QStringLiteral("--remote-session")}, 2,

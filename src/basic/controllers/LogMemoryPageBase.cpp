@@ -178,6 +178,13 @@ void LogMemoryPageBase::updateCounterLabel()
     LogPageTools::showCounter(m_logCounterLbl, countedTotal(), shownCount(), textLookup());
 }
 
+void LogMemoryPageBase::onRelabel()
+{
+    updateCounterLabel();
+    if (m_detailsBox && m_detailsBox->isVisible())
+        onSelectionChanged();
+}
+
 void LogMemoryPageBase::resetView()
 {
     if (m_detailsBox)

@@ -100,6 +100,9 @@ protected:
     // The filter pop-up's place while no chip shows.
     explicit LogMemoryPageBase(QPoint popUpOrigin);
 
+    // A new language: the counter and an open record's details are written again.
+    void onRelabel() override;
+
     // The file the user chooses in a save or open dialog, or none; tests replace it.
     virtual std::optional<QString> chooseFile(const QString& title, const QString& description,
                                               const QString& pattern, bool save);

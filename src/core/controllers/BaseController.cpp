@@ -1,6 +1,7 @@
 #include "core/controllers/BaseController.h"
 
 #include "core/ServiceGantrelApp.h"
+#include "core/ViewLoader.h"
 #include "core/controllers/MainController.h"
 #include "core/helpers/VelkoColors.h"
 #include "core/helpers/ui/BubbleTooltip.h"
@@ -81,6 +82,15 @@ void BaseController::initialize(const QString& location, const helpers::BundlePt
     m_bundle = resources;
     m_primaryStage = ServiceGantrelApp::getPrimaryStage();
     onLoad();
+}
+
+void BaseController::relabel(const helpers::BundlePtr& bundle)
+{
+    m_bundle = bundle;
+    if (auto settings = ServiceGantrelApp::getSettings())
+        std::atomic_store(&m_settings, std::move(settings));
+    ViewLoader::relabelTexts(m_viewRoot, bundle);
+    onRelabel();
 }
 
 bool BaseController::unLoad()

@@ -75,6 +75,11 @@ public:
     // Asks onUnLoad; when it agrees, drops every subscription and returns true.
     bool unLoad();
 
+    // After a change of language, on the UI thread: takes `bundle` and the settings now in
+    // force, gives the view's bundle texts the new language and lets onRelabel redo the texts the
+    // controller set itself. Everything the controller has read or shows stays.
+    void relabel(const helpers::BundlePtr& bundle);
+
     // Binds an action to an observable; a second call for the same observable keeps the first
     // action. The observable must outlive the subscription (device roots live for the process)
     // or the controller must be unloaded first.
@@ -125,6 +130,10 @@ public:
     static void open_url(const QString& url);
 
 protected:
+    // The texts the controller composed itself (statuses, headings, table headers), in the
+    // language of m_bundle now. Nothing to do by default.
+    virtual void onRelabel() {}
+
     // Detaches the controller from every observable now, waiting out a delivery in flight;
     // no action runs afterwards. For destructors of controllers whose actions use members of
     // their own, which go before this base does.

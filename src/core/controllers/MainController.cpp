@@ -671,6 +671,28 @@ void MainController::setMenuAction(const QString& entryName, std::function<void(
     m_menuActions.insert(entryName, std::move(action));
 }
 
+void MainController::relabelAll(const helpers::BundlePtr& bundle)
+{
+    for (const auto& list : std::as_const(m_pages))
+        for (const auto& page : list)
+            page->relabel(bundle);
+    relabel(bundle);
+}
+
+void MainController::onRelabel()
+{
+    // The menu entries carry their glyph before the text, so they are composed again.
+    if (!m_viewRoot)
+        return;
+    for (const auto& entry : kMenuEntries) {
+        auto* label = m_viewRoot->findChild<QLabel*>(QString::fromLatin1(entry[0]));
+        const QString key = ViewLoader::textKeyOf(label);
+        if (label && !key.isEmpty())
+            label->setText(withGlyph(QString::fromLatin1(entry[1]),
+                                     helpers::Utilities::getLocalizedString(m_bundle, key, key)));
+    }
+}
+
 void MainController::releasePageTable()
 {
     m_activePage.reset();

@@ -75,6 +75,12 @@ public:
     void onLoad() override;
     bool onUnLoad() override { return true; }
 
+    // ---- Language --------------------------------------------------------------------------
+    // After a change of language: every page of every family (side-menu entry, loaded view and
+    // controller) and the main view take `bundle` and are relabelled in place; what the pages
+    // have read stays.
+    void relabelAll(const helpers::BundlePtr& bundle);
+
     // ---- Family ----------------------------------------------------------------------------
     void setCurrentlyLoadedProductFamily(std::optional<ProductFamily> family);
     void setProductFamily(ProductFamily family) { setCurrentlyLoadedProductFamily(family); }
@@ -273,6 +279,8 @@ public:
     void shutdown();
 
 protected:
+    void onRelabel() override;
+
     QHash<ProductFamily, PageList> m_pages;
 
 private:

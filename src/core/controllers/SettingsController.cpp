@@ -110,6 +110,8 @@ void SettingsController::clickonSave()
     const auto settings = getSettings();
     if (settings) {
         const std::size_t before = settings->hash();
+        const auto distanceBefore = settings->getDistanceSystem();
+        const auto temperatureBefore = settings->getTemperatureSystem();
         const QString language = m_cbLanguage->currentData().toString();
         settings->setLanguage(language.isEmpty() ? languageFromText(m_cbLanguage->currentText()) : language);
         settings->set_distance_units(m_cbDistanceUnits->currentIndex());
@@ -124,8 +126,16 @@ void SettingsController::clickonSave()
         if (settings->hash() != before) {
             m_reloadRequested = true;
             auto main = ServiceGantrelApp::getMainController();
-            if (main && main->getLoadedSystem())
-                ServiceGantrelApp::reload(*main->getLoadedSystem(), false);
+            // Values already shown are in the old units, so a unit change builds the pages
+            // again; a change of language (or folder) relabels them and keeps what they read.
+            const bool unitsChanged = settings->getDistanceSystem() != distanceBefore
+                                      || settings->getTemperatureSystem() != temperatureBefore;
+            if (main && main->getLoadedSystem()) {
+                if (unitsChanged)
+                    ServiceGantrelApp::reload(*main->getLoadedSystem(), false);
+                else
+                    ServiceGantrelApp::relabel();
+            }
         }
     }
     clickCancel();

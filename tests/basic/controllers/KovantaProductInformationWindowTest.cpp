@@ -3,6 +3,7 @@
 // to it. The product-information page shows every module's serial number and heart-beat; the
 // live-data page, started, fills its boxes from the bike's frames. At the window sizes of common
 // screens no text of either page is cut off and no box is pushed out of reach or under the console.
+// A change of language relabels both pages and keeps what they show.
 #include "basic/BasicMainController.h"
 #include "connectivity/CANManager.h"
 #include "connectivity/tcp/CANBroadcastServer.h"
@@ -11,6 +12,7 @@
 #include "kovanta/KovantaSystem.h"
 #include "support/core/ShellFixture.h"
 #include "support/kovanta/KovantaTestEnvironment.h"
+#include "support/basic/LanguageSwitch.h"
 #include "support/basic/LayoutChecks.h"
 #include "support/kovanta/TcpKovantaBike.h"
 #include "support/utility/Eventually.h"
@@ -135,6 +137,61 @@ TEST_F(KovantaProductInformationWindowTest, BothPagesShowTheSimulatedBike)
         EXPECT_TRUE(eventually([&] { return !value->text().isEmpty(); })) << r.box;
     }
     live->findChild<QPushButton*>(QStringLiteral("btnStop"))->click();
+}
+
+// The live values stay after the stream is stopped; the product information is the page shown
+// (it is built afresh on each showing).
+TEST_F(KovantaProductInformationWindowTest, ALanguageSwitchRelabelsBothPagesAndKeepsTheirValues)
+{
+    QWidget* live = show(1);
+    ASSERT_NE(live, nullptr);
+    auto* start = live->findChild<QPushButton*>(QStringLiteral("btnStart"));
+    ASSERT_TRUE(eventually([&] { return start->isEnabled(); }));
+    start->click();
+    const auto liveValue = [&](const char* box, const char* field) {
+        return live->findChild<QWidget*>(QLatin1String(box))->findChild<QLabel*>(QLatin1String(field));
+    };
+    QLabel* speed = liveValue("vBoxContainerDriveUnit_Status", "BikeSpeed");
+    QLabel* latitude = liveValue("vBoxContainerVCU_GNSS", "Latitude");
+    ASSERT_TRUE(eventually([&] { return !speed->text().isEmpty() && !latitude->text().isEmpty(); }));
+    live->findChild<QPushButton*>(QStringLiteral("btnStop"))->click();
+    QCoreApplication::processEvents();
+    const QStringList liveBefore{speed->text(), latitude->text()};
+
+    QWidget* info = show(0);
+    ASSERT_NE(info, nullptr);
+    QStringList infoFields;
+    for (const char* name : {"lblDriveUnitSN", "lblTsSN", "lblBatterySN", "lblVcuSN", "lblDriveUnitType", "lblRemoteType"})
+        infoFields << QLatin1String(name);
+    const auto infoValues = [&] {
+        QStringList values;
+        for (const QString& name : infoFields)
+            values << info->findChild<QLineEdit*>(name)->text();
+        return values;
+    };
+    ASSERT_TRUE(eventually([&] { return !infoValues().contains(QString()); })) << infoValues().join(',').toStdString();
+    const QStringList infoBefore = infoValues();
+
+    const auto pages = m_main->getPages(AuthRoles::BASIC, ProductFamily::KOVANTA);
+    struct Language
+    {
+        const char* code;
+        const char* infoHeading;
+        const char* liveHeading;
+    };
+    for (const Language& l : {Language{"de", "KOVANTA PRODUKTINFORMATIONEN", "KV1 LIVE-DATEN"},
+                              Language{"en", "KOVANTA PRODUCT INFORMATION", "KV1 LIVE DATA"}}) {
+        SCOPED_TRACE(l.code);
+        switchLanguage(QString::fromLatin1(l.code));
+        ASSERT_TRUE(eventually([&] { return !m_main->isAnimationRunning(); }));
+        EXPECT_EQ(m_main->getActivePage(), pages.at(0));
+        ASSERT_EQ(pages.at(0)->loadedView(), info);
+        ASSERT_EQ(pages.at(1)->loadedView(), live);
+        EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("titleLabel"))->text(), QLatin1String(l.infoHeading));
+        EXPECT_EQ(live->findChild<QLabel*>(QStringLiteral("titleLabel"))->text(), QLatin1String(l.liveHeading));
+        EXPECT_EQ(infoValues(), infoBefore);
+        EXPECT_EQ((QStringList{speed->text(), latitude->text()}), liveBefore);
+    }
 }
 
 TEST_F(KovantaProductInformationWindowTest, NoTextIsCutAndNoBoxHiddenAtCommonWindowSizes)

@@ -16,6 +16,8 @@
 #include "core/controllers/brenna/BatteryFirmwareUpdateController.h"
 #include "core/controllers/brenna/FirmwareUpdateController.h"
 #include "core/controllers/MainController.h"
+#include "core/controllers/SettingsController.h"
+#include "core/ViewLoader.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/Preferences.h"
 #include "core/settings/Settings.h"
@@ -30,6 +32,9 @@
 #include "utility/OutputConsole.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
 #include <QApplication>
 #include <QPointer>
 #include <QCommandLineParser>
@@ -265,6 +270,11 @@ int main(int argc, char** argv)
         QStringLiteral("With --screenshot: then show each page of the side menu in turn (the live data started), save it "
                        "with the bike there, after the bike's simulator connection was dropped, and once the bike is back, "
                        "as DIR/workbench-<family>-<role>-<language>-<n>-connected|dropped|back.png, then quit."));
+    const QCommandLineOption languageSwitchOption(
+        QStringLiteral("language-switch"),
+        QStringLiteral("With --screenshot: then read the event log on its page, save the window, change the language to "
+                       "German in the settings, save it again as DIR/workbench-<family>-<role>-logs-en|de.png, print the "
+                       "records listed before and after, then quit (preferences of its own)."));
     const QCommandLineOption remoteSessionOption(
         QStringLiteral("remote-session"),
         QStringLiteral("With the Quorra family and the role BASIC or DEALER: start the local remote-support test service "
@@ -275,7 +285,7 @@ int main(int argc, char** argv)
                        "DIR/workbench-quorra-<role>-<language>-remote-<n>-<step>.png."));
     parser.addOptions({roleOption, familyOption, faultsOption, shotOption, everyPageOption, languageOption, reportOption,
                        timeoutOption, calibrationWalkOption, windowsOption, untranslatedOption, dropWalkOption,
-                       remoteSessionOption});
+                       languageSwitchOption, remoteSessionOption});
     parser.process(app);
 
     const auto role = roleNamed(parser.value(roleOption));
@@ -325,10 +335,14 @@ int main(int argc, char** argv)
     const bool updateWindows = parser.isSet(windowsOption);
     if (updateWindows && shotDir.isEmpty())
         return fail(QStringLiteral("--update-windows wants --screenshot DIR"), 2);
-    // A language of its own runs on a temporary preference store, so the technician's settings
-    // stay as they are.
+    const bool languageSwitch = parser.isSet(languageSwitchOption);
+    if (languageSwitch && shotDir.isEmpty())
+        return fail(QStringLiteral("--language-switch wants --screenshot DIR"), 2);
+    // A language of its own (or a switch of it) runs on a temporary preference store, so the
+    // technician's settings stay as they are.
     QTemporaryDir preferencesDir;
-    const QString language = parser.value(languageOption);
+    const QString language = languageSwitch && parser.value(languageOption).isEmpty() ? QStringLiteral("en")
+                                                                                      : parser.value(languageOption);
     if (!language.isEmpty()) {
         if (!preferencesDir.isValid())
             return fail(QStringLiteral("no temporary folder for the preferences"), 1);
@@ -401,6 +415,96 @@ int main(int argc, char** argv)
         }
         if (parser.isSet(calibrationWalkOption) && !shotDir.isEmpty()) {
             (new gantrel::test::workbench::CalibrationWalk(shotDir, &app))->start();
+            return;
+        }
+        if (languageSwitch) {
+            // The log page read, then the language changed in the settings window, half a second a step.
+            auto* walk = new QTimer(&app);
+            walk->setInterval(500);
+            auto step = std::make_shared<int>(0);
+            auto logPage = std::make_shared<std::shared_ptr<gantrel::core::Page>>();
+            QObject::connect(walk, &QTimer::timeout, &app, [=, &status]() mutable {
+                const auto controller = ServiceGantrelApp::getMainController();
+                QMainWindow* window = ServiceGantrelApp::getPrimaryStage();
+                if (!controller || !window)
+                    return;
+                const auto stop = [&](int code) {
+                    walk->stop();
+                    status = status ? status : code;
+                    QApplication::exit(status);
+                };
+                const auto shot = [&](const QString& lang) {
+                    const QString path = QDir(shotDir).filePath(
+                        QStringLiteral("workbench-%1-%2-logs-%3.png").arg(familyName, roleName, lang));
+                    if (!window->grab().save(path)) {
+                        fail(QStringLiteral("the screenshot could not be saved: ") + path, 1);
+                        status = 1;
+                    }
+                };
+                const auto view = [&]() -> QWidget* { return *logPage ? (*logPage)->loadedView() : nullptr; };
+                const auto child = [&](const char* name) -> QWidget* {
+                    return view() ? view()->findChild<QWidget*>(QLatin1String(name)) : nullptr;
+                };
+                const auto report = [&](const char* when) {
+                    auto* list = qobject_cast<QAbstractItemView*>(child("logsListView"));
+                    auto* counter = qobject_cast<QLabel*>(child("logCounterLbl"));
+                    auto* heading = qobject_cast<QLabel*>(child("titleLabel"));
+                    OutputConsole::toStandardOutput(QStringLiteral("records %1 %2").arg(QLatin1String(when)).arg(
+                        list && list->model() ? list->model()->rowCount() : -1));
+                    OutputConsole::toStandardOutput(QStringLiteral("counter %1 %2").arg(QLatin1String(when), counter ? counter->text() : QString()));
+                    OutputConsole::toStandardOutput(QStringLiteral("heading %1 %2").arg(QLatin1String(when), heading ? heading->text() : QString()));
+                };
+                ++*step;
+                if (*step > 240) {
+                    fail(QStringLiteral("the event log was not read in time"), 1);
+                    stop(1);
+                    return;
+                }
+                if (!*logPage) {
+                    for (const auto& page : controller->getPages(controller->role(), controller->getLoadedSystem()))
+                        if (page->controllerClass().endsWith(QLatin1String("LogMemoryController")))
+                            *logPage = page;
+                    if (!*logPage) {
+                        fail(QStringLiteral("the role sees no event-log page in this family"), 2);
+                        stop(2);
+                        return;
+                    }
+                }
+                if (controller->getActivePage() != *logPage || controller->isAnimationRunning()) {
+                    controller->loadPage(*logPage); // ignored while a slide runs: asked again next step
+                    return;
+                }
+                auto* read = qobject_cast<QAbstractButton*>(child("btnReadLogs"));
+                auto* list = qobject_cast<QAbstractItemView*>(child("logsListView"));
+                if (!read || !list || !list->model())
+                    return;
+                if (list->model()->rowCount() == 0) {
+                    if (read->isEnabled() && !read->property("workbenchClicked").toBool()) {
+                        read->setProperty("workbenchClicked", true);
+                        read->click();
+                    }
+                    return;
+                }
+                if (!read->isEnabled())
+                    return; // still reading
+                report("before");
+                shot(QStringLiteral("en"));
+                auto settings = std::make_shared<gantrel::core::controllers::SettingsController>();
+                std::unique_ptr<QWidget> root(ServiceGantrelApp::getLoader()->load(settings->getViewResourcePath(),
+                                                                                   settings.get(), controller->getBundle()));
+                settings->onLayOut();
+                if (auto* combo = root->findChild<QComboBox*>(QStringLiteral("cbLanguage")))
+                    combo->setCurrentIndex(combo->findData(QStringLiteral("de")));
+                settings->clickonSave();
+                QElapsedTimer settle;
+                settle.start();
+                while (settle.elapsed() < 1000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                report("after");
+                shot(QStringLiteral("de"));
+                stop(0);
+            });
+            walk->start();
             return;
         }
         if (dropWalk) {

@@ -220,10 +220,7 @@ void DiagnosisBasicController::prepareView()
 
     if (m_faultTable) {
         m_faultTable->setColumnCount(4);
-        m_faultTable->setHorizontalHeaderLabels({text("diagnosis.table.number", "NUMBER"),
-                                                 text("diagnosis.table.date", "DATE"),
-                                                 text("diagnosis.table.time", "TIME"),
-                                                 text("diagnosis.table.fault_type", "FAULT TYPE")});
+        setTableHeaders();
         m_faultTable->verticalHeader()->hide();
         m_faultTable->horizontalHeader()->setStretchLastSection(true);
         m_faultTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -440,6 +437,25 @@ void DiagnosisBasicController::reFillFaults(const std::optional<QList<Fault>>& f
     }
     if (m_btnSaveFaults)
         m_btnSaveFaults->setEnabled(!m_shownFaults.isEmpty());
+}
+
+void DiagnosisBasicController::setTableHeaders()
+{
+    if (m_faultTable)
+        m_faultTable->setHorizontalHeaderLabels({text("diagnosis.table.number", "NUMBER"),
+                                                 text("diagnosis.table.date", "DATE"),
+                                                 text("diagnosis.table.time", "TIME"),
+                                                 text("diagnosis.table.fault_type", "FAULT TYPE")});
+}
+
+void DiagnosisBasicController::onRelabel()
+{
+    if (!m_prepared)
+        return;
+    setTableHeaders();
+    reFillFaults(std::nullopt);
+    if (m_diagnosisData && m_context->resultReceived())
+        showDiagnosisResult();
 }
 
 void DiagnosisBasicController::onTableSelection()
@@ -793,11 +809,16 @@ void DiagnosisBasicController::updateDiagnosisData(bool present)
         return;
     m_context->setResultReceived(true);
     const QList<DiagnosisFault> faults = m_torvel->getDiagnosisData().getFaults();
-    // The source the copied faults point to (what the record derives from the same list).
-    const std::int32_t source = arvion::torvel::properties::DiagnosisData::identifySourceOfError(faults);
     m_diagnosisFaults = faults;
     if (m_issueFaced)
         m_issueFaced->clear();
+    showDiagnosisResult();
+}
+
+void DiagnosisBasicController::showDiagnosisResult()
+{
+    const QList<DiagnosisFault>& faults = m_diagnosisFaults;
+    const std::int32_t source = arvion::torvel::properties::DiagnosisData::identifySourceOfError(faults);
     if (m_lblOngoingTest)
         m_lblOngoingTest->setText(text("diagnosis.diagnosis_test.result", "Test Result") + QStringLiteral(":"));
     if (m_labelErrorCodes) {

@@ -141,12 +141,17 @@ protected:
     // The file the user chooses in a save dialog, or none; tests replace it.
     virtual std::optional<QString> chooseFile(const QString& title, const QString& description,
                                               const QString& pattern);
+    // A new language: the table and the test result are written again from what was read.
+    void onRelabel() override;
 
 private:
     // The value of `diagnosisData`: whether it holds the unit's record. Listeners run only on
     // a change, so the result shows for the first answer after the property was emptied.
     void setDiagnosisData(bool present);
     void updateDiagnosisData(bool present);
+    // The result texts of m_diagnosisFaults.
+    void showDiagnosisResult();
+    void setTableHeaders();
     void connectionChanged();
     void prepareView();
     void setLayoutBasedOnRole();

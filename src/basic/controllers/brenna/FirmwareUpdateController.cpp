@@ -113,6 +113,12 @@ QString FirmwareUpdateController::language() const
     return getBundle() && getBundle()->language() == QLatin1String("de") ? QStringLiteral("de") : QStringLiteral("en");
 }
 
+void FirmwareUpdateController::onRelabel()
+{
+    if (m_guide)
+        loadSoftwareGuideContent();
+}
+
 void FirmwareUpdateController::loadSoftwareGuideContent()
 {
     core::ViewLoader* loader = m_viewLoader ? m_viewLoader : core::ServiceGantrelApp::getLoader();

@@ -89,6 +89,10 @@ public:
     void setUpdater(std::shared_ptr<core::process::FWUpdate::FWUpdater> updater) { m_updater = std::move(updater); }
     void setCalibrationOpener(std::function<void()> open) { m_openCalibration = std::move(open); }
 
+protected:
+    // A new language: the guide is loaded again in it.
+    void onRelabel() override;
+
 private:
     void followLink(const QString& link);
 

@@ -266,10 +266,8 @@ void RidingBehaviourController::prepareView()
         if (auto* w = control<QWidget>(name))
             shadowed << w;
     Utilities::dropShadow(shadowed);
+    setTabTexts();
     if (auto* tabs = control<QTabWidget>("tabPane")) {
-        tabs->setTabText(0, text("customizer.tab.setting", "EASY"));
-        tabs->setTabText(1, text("customizer.tab.advanced", "ADVANCED"));
-        tabs->setTabText(2, text("customizer.tab.help", "HELP"));
         tabs->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 250px; }"));
     }
     if (auto* refresh = control<QPushButton>("btnRefresh")) {
@@ -763,6 +761,29 @@ void RidingBehaviourController::prepareTooltips()
         label->setContentsMargins(0, 0, 22, 0);
         icon->move(label->sizeHint().width() - 18, 2);
     }
+}
+
+void RidingBehaviourController::setTabTexts()
+{
+    if (auto* tabs = control<QTabWidget>("tabPane")) {
+        tabs->setTabText(0, text("customizer.tab.setting", "EASY"));
+        tabs->setTabText(1, text("customizer.tab.advanced", "ADVANCED"));
+        tabs->setTabText(2, text("customizer.tab.help", "HELP"));
+    }
+}
+
+void RidingBehaviourController::onRelabel()
+{
+    setTabTexts();
+    // The help is a view of its own per language: the one shown gives way to the new one's.
+    auto* anchor = control<QWidget>("helpWebViewAnchor");
+    if (!anchor || !anchor->layout() || anchor->layout()->count() == 0)
+        return;
+    while (QLayoutItem* item = anchor->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    loadHelpContent();
 }
 
 void RidingBehaviourController::loadHelpContent()

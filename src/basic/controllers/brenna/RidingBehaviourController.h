@@ -125,6 +125,8 @@ protected:
     std::optional<QString> chooseExportFile(const QString& suggestedName) override;
     std::optional<QString> chooseImportFile() override;
     virtual void openAddress(const QString& address) { open_url(address); }
+    // A new language: the tab titles and the help in it.
+    void onRelabel() override;
 
 private:
     QWidget* stack() const;
@@ -150,6 +152,7 @@ private:
     void prepareTRVNotConnectedDialog();
     void prepareTRVNotCompatibleDialog();
     void loadHelpContent();
+    void setTabTexts();
     void sliderChanged(MODE mode, Quantity quantity);
     void applyPreset(Quantity quantity);
     void takeOverUnitValues(bool ask);

@@ -116,6 +116,12 @@ void TSCalibrationController::promptUpdateFirmware()
         m_updaterOpener();
 }
 
+void TSCalibrationController::onRelabel()
+{
+    if (m_guide)
+        loadTorqueSensorCalibrationManuel();
+}
+
 void TSCalibrationController::loadTorqueSensorCalibrationManuel()
 {
     core::ViewLoader* loader = m_viewLoader ? m_viewLoader : core::ServiceGantrelApp::getLoader();

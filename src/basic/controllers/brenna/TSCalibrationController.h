@@ -62,6 +62,10 @@ public:
     void setOpener(std::function<void()> opener) { m_opener = std::move(opener); }
     void setUpdaterOpener(std::function<void()> opener) { m_updaterOpener = std::move(opener); }
 
+protected:
+    // A new language: the guide is loaded again in it.
+    void onRelabel() override;
+
 private:
     QPointer<QPushButton> m_startCalibrationBtn;
     QPointer<QPushButton> m_updateBtn;

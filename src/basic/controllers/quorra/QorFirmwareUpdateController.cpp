@@ -82,6 +82,12 @@ void QorFirmwareUpdateController::prepareView()
     loadSoftwareGuideContent();
 }
 
+void QorFirmwareUpdateController::onRelabel()
+{
+    if (m_guide)
+        loadSoftwareGuideContent();
+}
+
 void QorFirmwareUpdateController::loadSoftwareGuideContent()
 {
     core::ViewLoader* loader = m_viewLoader ? m_viewLoader : core::ServiceGantrelApp::getLoader();

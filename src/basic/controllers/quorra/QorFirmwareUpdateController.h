@@ -48,6 +48,10 @@ public:
     // Replace the shell's openers (tests).
     void setOpeners(std::function<void()> single, std::function<void()> bundle);
 
+protected:
+    // A new language: the guide is loaded again in it.
+    void onRelabel() override;
+
 private:
     QPointer<QPushButton> m_qorupdateBtn, m_qorBundleupdateBtn;
     QPointer<QGridLayout> m_mainGrid;

@@ -126,6 +126,13 @@ public:
         box->addWidget(label);
     }
 
+    // The page's title in the bundle's language.
+    void retitle(const core::helpers::BundlePtr& bundle)
+    {
+        if (auto* label = findChild<QLabel*>(QStringLiteral("quickAccessTitle")))
+            label->setText(core::helpers::Utilities::getLocalizedString(bundle, m_page->title(), m_page->title()));
+    }
+
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
@@ -464,6 +471,15 @@ void QorProductInformationDataController::showUnreachableCause()
             label->setWordWrap(true); // longer than the tile is wide
             label->setText(cause);
         }
+}
+
+void QorProductInformationDataController::onRelabel()
+{
+    if (auto* pane = control(QStringLiteral("quickAccessPane")))
+        for (QWidget* child : pane->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (auto* tile = dynamic_cast<QuickAccessTile*>(child))
+                tile->retitle(m_bundle);
+    showUnreachableCause();
 }
 
 void QorProductInformationDataController::prepareQuickAccessLinks()

@@ -121,6 +121,8 @@ protected:
     virtual bool confirmOverwrite(const QString& path);
     // Today's date for the proposed file name.
     virtual QDate today() const { return QDate::currentDate(); }
+    // A new language: the quick-access titles and the unreachable-service notice in it.
+    void onRelabel() override;
 
 private:
     struct Tile

@@ -143,6 +143,12 @@ void QorTSCalibrationController::openCalibrationController()
         m_opener();
 }
 
+void QorTSCalibrationController::onRelabel()
+{
+    if (m_guide)
+        loadTorqueSensorCalibrationManuel();
+}
+
 void QorTSCalibrationController::loadTorqueSensorCalibrationManuel()
 {
     core::ViewLoader* loader = m_viewLoader ? m_viewLoader : core::ServiceGantrelApp::getLoader();

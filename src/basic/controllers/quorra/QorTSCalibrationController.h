@@ -64,6 +64,10 @@ public:
     // Tests: replaces the opener of the calibration window.
     void setOpener(std::function<void()> opener) { m_opener = std::move(opener); }
 
+protected:
+    // A new language: the guide is loaded again in it.
+    void onRelabel() override;
+
 private:
     QPointer<QPushButton> m_startCalibrationBtn;
     QPointer<QGridLayout> m_mainGrid;

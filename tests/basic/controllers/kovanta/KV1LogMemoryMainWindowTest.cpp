@@ -1,15 +1,18 @@
 // The Kovanta event-log page in the program's real main window: the edition lists the Kovanta
 // family, a VELKO_SUPERUSER chooses it, opens the page from the side menu and reads the event
 // memories of the simulated bike. With GANTREL_SCREENSHOT_DIR set, the window with the listed
-// records is saved there as kv1-log-memory.png.
+// records is saved there as kv1-log-memory.png. A change of language relabels the page and keeps
+// the records read.
 #include "basic/BasicMainController.h"
 #include "basic/controllers/kovanta/KV1LogMemoryController.h"
 #include "core/Page.h"
+#include "core/SideMenuHandle.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/helpers/ProductFamily.h"
 #include "kovanta/Battery.h"
 #include "kovanta/KovantaSystem.h"
 #include "kovanta/VCU.h"
+#include "support/basic/LanguageSwitch.h"
 #include "support/core/ShellFixture.h"
 #include "support/frames/PythonFrameBuilder.h"
 #include "support/kovanta/KovantaTestEnvironment.h"
@@ -190,5 +193,56 @@ TEST_F(KV1LogMemoryMainWindowTest, ASuperuserOpensThePageFromTheMenuAndReadsTheB
         combo->setCurrentIndex(combo->findText(QStringLiteral("Date")));
         QCoreApplication::processEvents();
         EXPECT_TRUE(m_stage->grab().save(QDir(dir).filePath(QStringLiteral("kv1-log-memory-details.png"))));
+    }
+}
+
+TEST_F(KV1LogMemoryMainWindowTest, ALanguageSwitchRelabelsThePagesAndKeepsWhatTheyRead)
+{
+    m_main->familyCombo()->setCurrentIndex(m_main->familyCombo()->findText(QStringLiteral("KV1")));
+    settle();
+    ASSERT_EQ(m_main->getLoadedSystem(), ProductFamily::KOVANTA);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->getActivePage() != nullptr; }));
+    settle();
+    const auto pageOf = [&](const QString& controllerClass) {
+        for (const auto& page : m_main->getPages(AuthRoles::VELKO_SUPERUSER, ProductFamily::KOVANTA))
+            if (page->controllerClass() == controllerClass)
+                return page;
+        return std::shared_ptr<gantrel::core::Page>();
+    };
+    const auto logPage = pageOf(KV1LogMemoryController::CLASS_NAME);
+    ASSERT_TRUE(logPage);
+
+    m_main->loadPage(logPage);
+    settle();
+    ASSERT_EQ(m_main->getActivePage(), logPage);
+    auto* page = dynamic_cast<KV1LogMemoryController*>(logPage->controller().get());
+    ASSERT_TRUE(page);
+    auto* read = logPage->loadedView()->findChild<QPushButton*>(QStringLiteral("btnReadLogs"));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return read->isEnabled(); }));
+    QTest::mouseClick(read, Qt::LeftButton);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !page->isReading() && read->isEnabled(); }));
+    ASSERT_EQ(logPage->loadedView()->findChild<QListView*>(QStringLiteral("logsListView"))->model()->rowCount(), 12);
+
+    struct Language
+    {
+        const char* code;
+        const char* logHeading;
+        const char* readButton;
+        const char* counter;
+    };
+    for (const Language& l : {Language{"de", "PROTOKOLLE", "LOGS LESEN", "Angezeigt: 12 Logs"},
+                              Language{"en", "LOGS", "READ LOGS", "Showing: 12 logs"}}) {
+        SCOPED_TRACE(l.code);
+        gantrel::test::switchLanguage(QString::fromLatin1(l.code));
+        settle();
+        EXPECT_EQ(m_main->getActivePage(), logPage);
+        QWidget* logs = logPage->loadedView();
+        ASSERT_TRUE(logs);
+        EXPECT_EQ(logs->findChild<QListView*>(QStringLiteral("logsListView"))->model()->rowCount(), 12);
+        EXPECT_EQ(logs->findChild<QLabel*>(QStringLiteral("logCounterLbl"))->text(), QLatin1String(l.counter));
+        EXPECT_EQ(logs->findChild<QLabel*>(QStringLiteral("titleLabel"))->text(), QLatin1String(l.logHeading));
+        EXPECT_EQ(logs->findChild<QPushButton*>(QStringLiteral("btnReadLogs"))->text(), QLatin1String(l.readButton));
+        EXPECT_TRUE(logs->findChild<QPushButton*>(QStringLiteral("btnSaveLogs"))->isEnabled());
+        EXPECT_EQ(logPage->getHandle()->textLabel()->text(), QLatin1String(l.logHeading));
     }
 }
