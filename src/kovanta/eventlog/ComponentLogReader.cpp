@@ -529,9 +529,6 @@ void ComponentLogReader::beginRead(std::uint16_t blockIndex, std::size_t blockSi
     m_store.suspect.assign(total, 0);
     m_store.fromWhole.assign(total, 0);
     m_store.reasked.assign(total, 0);
-    m_store.firstUnknown.assign(total, 0);
-    m_store.unexplained.assign(total, 0);
-    m_store.unexplainedCount = 0;
     m_store.blockSize = blockSize;
     // The other blocks' chunk digests, index by index, looked up for every copy that comes.
     m_store.others.clear();
@@ -666,6 +663,11 @@ QByteArray ComponentLogReader::readBlockBytes(const LogBlockInfo &block)
         std::lock_guard lock(m_mutex);
         m_listening = true;
         m_lastFrame = std::chrono::steady_clock::now();
+        // Over all reads of this block: copies of bytes no known block holds.
+        m_store.firstUnknown.assign(total, 0);
+        m_store.unexplained.assign(total, 0);
+        m_store.unexplainedCount = 0;
+        m_store.chunks.clear(); // no frame counts before the first read sizes the store
     }
     canIf->addMessageListener(m_listener.get(), {m_dataId});
     struct Cleanup

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace gantrel::kovanta::eventlog {
 
@@ -183,12 +184,11 @@ LogReader::Records EventLogReader::readAllLogs(const Progress &progress, const B
     for (const auto &[i, blocks] : kept) {
         const DeviceRole role = m_readers[i].first;
         ComponentLogReader &reader = *m_readers[i].second;
-        for (const LogBlockInfo &block : blocks) {
-            pause(m_timings.blockPause);
+        // One block's records, none when all its attempts failed.
+        const auto readBlock = [&](const LogBlockInfo &block) -> std::optional<Records> {
             for (int attempt = 1; attempt <= m_timings.blockAttempts; ++attempt) {
-                Records records;
                 try {
-                    records = parseBlockLogs(block, reader.readBlockBytes(block), role);
+                    return parseBlockLogs(block, reader.readBlockBytes(block), role);
                 } catch (const utility::InterruptedError &) {
                     throw;
                 } catch (const std::exception &e) {
@@ -198,16 +198,40 @@ LogReader::Records EventLogReader::readAllLogs(const Progress &progress, const B
                                                   .arg(attempt)
                                                   .arg(failureKind(e), QString::fromUtf8(e.what())));
                     pause(m_timings.blockPause);
-                    continue;
                 }
+            }
+            return std::nullopt;
+        };
+        // A block's records go on only once the next read (or, after the module's last block,
+        // a listen for late copies) has not put them in question; a block in question is read
+        // again first.
+        std::optional<std::pair<LogBlockInfo, std::optional<Records>>> held;
+        const auto handOver = [&] {
+            if (!held)
+                return;
+            const auto questioned = reader.takeQuestionedBlocks();
+            if (held->second && std::find(questioned.begin(), questioned.end(), held->first.blockIndex) != questioned.end()) {
+                pause(m_timings.blockPause);
+                held->second = readBlock(held->first);
+            }
+            if (held->second) {
+                const Records &records = *held->second;
                 result.insert(result.end(), records.begin(), records.end());
                 running += step;
                 report(std::min(1.0, running));
                 if (blockConsumer)
                     guarded([&] { blockConsumer(records); });
-                break;
             }
+            held.reset();
+        };
+        for (const LogBlockInfo &block : blocks) {
+            pause(m_timings.blockPause);
+            auto records = readBlock(block);
+            handOver();
+            held.emplace(block, std::move(records));
         }
+        reader.listenForLateCopies();
+        handOver();
     }
     report(1.0);
     return result;
