@@ -156,9 +156,10 @@ void ComponentLogReader::storeChunk(std::span<const std::uint8_t> frame)
         m_lastFrame = std::max(m_lastFrame, now);
         ++m_store.frames;
         const bool inBlock = index < m_store.chunks.size();
-        const bool suspect = inBlock && matchesOtherBlock(index, data);
+        const std::uint64_t h = inBlock ? digest(index, data) : 0;
+        const bool suspect = inBlock && matchesOtherBlock(index, h);
         if (inBlock && !suspect)
-            noteUnknown(index, data);
+            noteUnknown(index, h);
         if (!m_storing) {
             if (inBlock)
                 takeLateChunk(index, data, suspect);
@@ -195,12 +196,11 @@ std::uint64_t ComponentLogReader::digest(std::size_t index, std::span<const std:
     return h;
 }
 
-bool ComponentLogReader::matchesOtherBlock(std::size_t index, std::span<const std::uint8_t> data) const
+bool ComponentLogReader::matchesOtherBlock(std::size_t index, std::uint64_t h) const
 {
     const Store &store = m_store;
-    if (index + 1 >= store.othersAt.size() || store.othersAt[index] == store.othersAt[index + 1])
+    if (index + 1 >= store.othersAt.size())
         return false;
-    const std::uint64_t h = digest(index, data);
     const auto first = store.others.begin() + store.othersAt[index];
     const auto last = store.others.begin() + store.othersAt[index + 1];
     return std::find(first, last, h) != last;
@@ -221,10 +221,11 @@ void ComponentLogReader::remember(std::uint16_t blockIndex, const QByteArray &by
     m_known[blockIndex] = std::move(digests);
 }
 
-void ComponentLogReader::noteUnknown(std::size_t index, std::span<const std::uint8_t> data)
+void ComponentLogReader::noteUnknown(std::size_t index, std::uint64_t h)
 {
     Store &store = m_store;
-    const std::uint64_t h = digest(index, data);
+    if (index >= store.firstUnknown.size())
+        return;
     if (store.firstUnknown[index] == 0) {
         store.firstUnknown[index] = h | 1; // 0 marks "none yet"
     } else if (store.firstUnknown[index] != (h | 1) && !store.unexplained[index]) {

@@ -34,7 +34,10 @@
 // once (utility::InterruptedError). Chunks arrive on the interface's dispatcher threads and
 // are stored under a lock into a store made once per block (nothing is allocated per frame);
 // the frame listener is registered before a block's first request goes out and removed before
-// readBlockBytes returns, and a frame that still reaches it afterwards is dropped.
+// readBlockBytes (or listenForLateCopies) returns, and a frame that still reaches it afterwards
+// is dropped. A late copy that shows up in the next block's read, beside that block's own copy,
+// with bytes no block read so far holds, puts the block read before in question
+// (takeQuestionedBlocks); so does a copy with other bytes heard by listenForLateCopies.
 #include "connectivity/CANMessageListener.h"
 #include "kovanta/eventlog/LogBlockInfo.h"
 #include "kovanta/eventlog/LogInfo.h"
@@ -206,12 +209,12 @@ private:
     // Stores an asked index's copy (under the lock); true when it completes the transfer.
     bool takeChunk(std::size_t index, std::span<const std::uint8_t> data, bool suspect);
     // Notes a copy that matches no other block (under the lock).
-    void noteUnknown(std::size_t index, std::span<const std::uint8_t> data);
+    void noteUnknown(std::size_t index, std::uint64_t digest);
     void question(std::uint16_t blockIndex);
     // A copy that came outside a transfer while the block is read (under the lock).
     void takeLateChunk(std::size_t index, std::span<const std::uint8_t> data, bool suspect);
     // Whether the bytes equal another block's chunk at that index (under the lock).
-    bool matchesOtherBlock(std::size_t index, std::span<const std::uint8_t> data) const;
+    bool matchesOtherBlock(std::size_t index, std::uint64_t digest) const;
     std::uint64_t digest(std::size_t index, std::span<const std::uint8_t> data) const;
     // Keeps the digests of a block's chunks as read, for the reads of the other blocks.
     void remember(std::uint16_t blockIndex, const QByteArray &bytes, std::size_t total);
