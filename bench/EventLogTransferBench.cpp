@@ -7,7 +7,7 @@
 //   Kovanta: the four 1,024-byte blocks of a simulated battery read by ComponentLogReader.
 //   Kovanta bike: five logging modules of four 1,024-byte blocks each read by EventLogReader
 //   with the product's timings; beside the bare round trips, the waits those timings put in on
-//   purpose (pauses, a block's quiet after its answer, the listen after a module's last block).
+//   purpose (pauses, a block's quiet after its answer, the listen after the last block).
 //   Quorra: the eight 127-record sectors of a simulated display read by LogReader.
 // bench-links: gantrel_test_support_kovanta gantrel_test_support_quorra
 #include "connectivity/CANMessageListener.h"
@@ -274,10 +274,12 @@ void BM_KovantaBikeLogRead(benchmark::State& state)
     const double runs = static_cast<double>(state.iterations());
     const auto ms = [](std::chrono::milliseconds d) { return static_cast<double>(d.count()); };
     // Per module: the pause before the block-info request, then per block the pause before it and
-    // the quiet after its answer, and the listen for late copies after the last one.
+    // the quiet after its answer; once: the listen for late copies after the last module's last
+    // block (the other modules' listens last while the next module is read).
     const double waitsMs = static_cast<double>(std::size(modules))
-                           * (ms(timings.transfer.pause) + kBlocks * (ms(timings.blockPause) + ms(timings.transfer.answerQuietTime))
-                              + ms(timings.transfer.strayQuietTime));
+                               * (ms(timings.transfer.pause)
+                                  + kBlocks * (ms(timings.blockPause) + ms(timings.transfer.answerQuietTime)))
+                           + ms(timings.transfer.strayQuietTime);
     state.counters["project_ms"] = projectMs / runs;
     state.counters["floor_ms"] = floorMs / runs;
     state.counters["waits_ms"] = waitsMs;

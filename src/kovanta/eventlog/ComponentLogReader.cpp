@@ -58,7 +58,11 @@ ComponentLogReader::ComponentLogReader(std::shared_ptr<KovantaModule> module, Op
 {
 }
 
-ComponentLogReader::~ComponentLogReader() = default;
+ComponentLogReader::~ComponentLogReader()
+{
+    if (m_lateIf)
+        m_lateIf->removeMessageListener(m_listener.get(), {});
+}
 
 void ComponentLogReader::pause(std::chrono::milliseconds duration)
 {
@@ -246,14 +250,18 @@ std::vector<std::uint16_t> ComponentLogReader::takeQuestionedBlocks()
     return std::exchange(m_questioned, {});
 }
 
-void ComponentLogReader::listenForLateCopies()
+void ComponentLogReader::startListeningForLateCopies()
 {
-    std::optional<std::uint16_t> last;
+    if (m_lateIf)
+        return;
+    auto canIf = m_module->getCANIf();
+    if (!canIf || !canIf->isConnected())
+        return;
     {
         std::lock_guard lock(m_mutex);
-        last = m_lastAccepted;
-        if (!last || m_store.chunks.empty())
+        if (!m_lastAccepted || m_store.chunks.empty())
             return;
+        m_lateBlock = *m_lastAccepted;
         // The store still holds that block's read; copies now only meet it.
         for (std::size_t i = 0; i < m_store.chunks.size(); ++i)
             m_store.firstUnknown[i] = digest(i, m_store.chunks[i]) | 1;
@@ -262,28 +270,29 @@ void ComponentLogReader::listenForLateCopies()
         m_listening = true;
         m_lastFrame = std::chrono::steady_clock::now();
     }
-    const auto canIf = m_module->getCANIf();
-    if (!canIf || !canIf->isConnected()) {
-        std::lock_guard lock(m_mutex);
-        m_listening = false;
-        return;
-    }
     canIf->addMessageListener(m_listener.get(), {m_dataId});
+    m_lateIf = std::move(canIf);
+}
+
+void ComponentLogReader::stopListeningForLateCopies()
+{
+    if (!m_lateIf)
+        return;
     struct Cleanup
     {
         ComponentLogReader &reader;
-        connectivity::CANif &canIf;
         ~Cleanup()
         {
-            canIf.removeMessageListener(reader.m_listener.get(), {});
+            reader.m_lateIf->removeMessageListener(reader.m_listener.get(), {});
+            reader.m_lateIf.reset();
             std::lock_guard lock(reader.m_mutex);
             reader.m_listening = false;
         }
-    } cleanup{*this, *canIf};
+    } cleanup{*this};
     drainStrays();
     std::lock_guard lock(m_mutex);
     if (m_store.unexplainedCount > 0 || m_store.receivedCount < m_store.chunks.size())
-        question(*last);
+        question(m_lateBlock);
 }
 
 void ComponentLogReader::takeLateChunk(std::size_t index, std::span<const std::uint8_t> data, bool suspect)
@@ -658,6 +667,7 @@ QByteArray ComponentLogReader::readBlockBytes(const LogBlockInfo &block)
     const std::size_t total = (blockSize + ChunkSize - 1) / ChunkSize;
     const auto index = static_cast<std::uint16_t>(block.blockIndex);
 
+    stopListeningForLateCopies();
     // Listening for the whole block, between its transfers too, so that late copies are seen.
     const auto canIf = connectedInterface(index);
     {

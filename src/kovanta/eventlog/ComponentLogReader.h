@@ -34,7 +34,7 @@
 // once (utility::InterruptedError). Chunks arrive on the interface's dispatcher threads and
 // are stored under a lock into a store made once per block (nothing is allocated per frame);
 // the frame listener is registered before a block's first request goes out and removed before
-// readBlockBytes (or listenForLateCopies) returns, and a frame that still reaches it afterwards
+// readBlockBytes (or stopListeningForLateCopies) returns, and a frame that still reaches it afterwards
 // is dropped. A late copy that shows up in the next block's read, beside that block's own copy,
 // with bytes no block read so far holds, puts the block read before in question
 // (takeQuestionedBlocks); so does a copy with other bytes heard by listenForLateCopies.
@@ -126,9 +126,11 @@ public:
     // did not agree in <n> reads".
     QByteArray readBlockBytes(const LogBlockInfo &block);
 
-    // Listens, after a module's last block, until the link has been quiet for a while: a copy
-    // with other bytes than that block holds puts the block in question.
-    void listenForLateCopies();
+    // After a module's last block: listens for late copies of it while other work goes on (other
+    // modules' reads), then, on stop, until the link has been quiet for strayQuietTime; a copy with
+    // other bytes than that block holds puts the block in question. A read stops the listening.
+    void startListeningForLateCopies();
+    void stopListeningForLateCopies();
     // The blocks whose accepted bytes a later copy put in question (to be read again), once.
     std::vector<std::uint16_t> takeQuestionedBlocks();
 
@@ -244,6 +246,8 @@ private:
     // The digests of each block's chunks as last read, by block index (under the lock).
     std::map<std::uint16_t, std::vector<std::uint64_t>> m_known;
     std::optional<std::uint16_t> m_lastAccepted; // the block read last (under the lock)
+    std::shared_ptr<connectivity::CANif> m_lateIf; // set while listening for late copies
+    std::uint16_t m_lateBlock = 0;
     std::vector<std::uint16_t> m_questioned;     // under the lock
 };
 
