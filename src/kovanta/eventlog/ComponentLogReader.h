@@ -25,19 +25,22 @@
 // later ones), and one that saw a copy answering nothing stays open until the link falls quiet
 // for strayQuietTime. A read that was not clean waits for that quiet too before it is judged,
 // so late copies meet it. Repairs that in a row bring none of the asked chunks end the read
-// after fruitlessRepairs of them; a doubtful block is read at most blockReads times. Left
-// undecidable: a module that loses an index's own copy in every answer, whole block and repair
-// alike, and sends another block's copy of that index in its place each time; the frames then
-// look exactly like a block whose chunk there equals the other block's.
+// after fruitlessRepairs of them; a doubtful block is read at most blockReads times. A copy of
+// bytes no block read so far holds that shows up in the next block's read beside that block's
+// own copy puts the block read before in question (takeQuestionedBlocks), and so does a copy
+// with other bytes heard after a module's last block (startListeningForLateCopies); the caller
+// reads such a block again. Left undecidable: a module that loses an index's own copy in every
+// answer, whole block and repair alike, and sends another block's copy of that index in its
+// place each time (the frames look exactly like a block whose chunk there equals the other
+// block's); and a copy from a block this reader never read, in place of a lost own copy that
+// then never comes, or comes only once nothing listens any more.
 //
 // Threads: every operation blocks the calling worker; a stop of that worker ends each wait at
 // once (utility::InterruptedError). Chunks arrive on the interface's dispatcher threads and
 // are stored under a lock into a store made once per block (nothing is allocated per frame);
 // the frame listener is registered before a block's first request goes out and removed before
-// readBlockBytes (or stopListeningForLateCopies) returns, and a frame that still reaches it afterwards
-// is dropped. A late copy that shows up in the next block's read, beside that block's own copy,
-// with bytes no block read so far holds, puts the block read before in question
-// (takeQuestionedBlocks); so does a copy with other bytes heard by listenForLateCopies.
+// readBlockBytes (or stopListeningForLateCopies) returns, and a frame that still reaches it
+// afterwards is dropped.
 #include "connectivity/CANMessageListener.h"
 #include "kovanta/eventlog/LogBlockInfo.h"
 #include "kovanta/eventlog/LogInfo.h"
