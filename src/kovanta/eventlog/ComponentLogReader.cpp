@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace gantrel::kovanta::eventlog {
 
@@ -57,7 +58,11 @@ ComponentLogReader::ComponentLogReader(std::shared_ptr<KovantaModule> module, Op
 {
 }
 
-ComponentLogReader::~ComponentLogReader() = default;
+ComponentLogReader::~ComponentLogReader()
+{
+    if (m_lateIf)
+        m_lateIf->removeMessageListener(m_listener.get(), {});
+}
 
 void ComponentLogReader::pause(std::chrono::milliseconds duration)
 {
@@ -154,22 +159,162 @@ void ComponentLogReader::storeChunk(std::span<const std::uint8_t> frame)
             return; // after the read: never counts
         m_lastFrame = std::max(m_lastFrame, now);
         ++m_store.frames;
-        if (!m_storing)
+        const bool inBlock = index < m_store.chunks.size();
+        const std::uint64_t h = inBlock ? digest(index, data) : 0;
+        const bool suspect = inBlock && matchesOtherBlock(index, h);
+        if (inBlock && !suspect)
+            noteUnknown(index, h);
+        if (!m_storing) {
+            if (inBlock)
+                takeLateChunk(index, data, suspect);
             return;
+        }
         // The answer's first frame starts the reader's look for the link falling quiet, and as
         // many frames as asked for end a repair transfer: both wake the reader, no other does
         // (a wake-up per chunk would make it contend for the lock with the next delivery).
+        // Another block's copy does not count as one of the frames asked for.
         ++m_store.transferFrames;
-        wake = m_store.transferFrames == 1 || m_store.transferFrames == m_store.transferExpected;
+        if (!suspect)
+            ++m_store.countedFrames;
+        wake = m_store.transferFrames == 1 || (!suspect && m_store.countedFrames == m_store.transferExpected);
         // Only the transfer under way, and only an index it asked for; beyond the block never counts.
-        if (index < m_store.chunks.size() && m_store.wanted[index])
-            wake = takeChunk(index, data) || wake;
+        if (inBlock && m_store.wanted[index]) {
+            wake = takeChunk(index, data, suspect) || wake;
+        } else if (suspect) {
+            m_store.knownStray = true;
+            m_store.transferDoubt = true;
+        }
     }
     if (wake)
         m_arrived.notify_all();
 }
 
-bool ComponentLogReader::takeChunk(std::size_t index, std::span<const std::uint8_t> data)
+std::uint64_t ComponentLogReader::digest(std::size_t index, std::span<const std::uint8_t> data) const
+{
+    // FNV-1a over the chunk's bytes inside the block (the last chunk's excess is never used).
+    const std::size_t at = index * ChunkSize;
+    const std::size_t n = at < m_store.blockSize ? std::min(ChunkSize, m_store.blockSize - at) : 0;
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (std::size_t k = 0; k < n; ++k)
+        h = (h ^ data[k]) * 0x100000001b3ULL;
+    return h;
+}
+
+bool ComponentLogReader::matchesOtherBlock(std::size_t index, std::uint64_t h) const
+{
+    const Store &store = m_store;
+    if (index + 1 >= store.othersAt.size())
+        return false;
+    const auto first = store.others.begin() + store.othersAt[index];
+    const auto last = store.others.begin() + store.othersAt[index + 1];
+    return std::find(first, last, h) != last;
+}
+
+void ComponentLogReader::remember(std::uint16_t blockIndex, const QByteArray &bytes, std::size_t total)
+{
+    std::vector<std::uint64_t> digests(total);
+    const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.constData());
+    std::lock_guard lock(m_mutex);
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::size_t at = i * ChunkSize;
+        const std::size_t n = std::min(ChunkSize, static_cast<std::size_t>(bytes.size()) - at);
+        std::array<std::uint8_t, ChunkSize> chunk{};
+        std::copy_n(data + at, n, chunk.begin());
+        digests[i] = digest(i, chunk);
+    }
+    m_known[blockIndex] = std::move(digests);
+}
+
+void ComponentLogReader::noteUnknown(std::size_t index, std::uint64_t h)
+{
+    Store &store = m_store;
+    if (index >= store.firstUnknown.size())
+        return;
+    if (store.firstUnknown[index] == 0) {
+        store.firstUnknown[index] = h | 1; // 0 marks "none yet"
+    } else if (store.firstUnknown[index] != (h | 1) && !store.unexplained[index]) {
+        store.unexplained[index] = 1;
+        ++store.unexplainedCount;
+    }
+}
+
+void ComponentLogReader::question(std::uint16_t blockIndex)
+{
+    if (std::find(m_questioned.begin(), m_questioned.end(), blockIndex) == m_questioned.end())
+        m_questioned.push_back(blockIndex);
+}
+
+std::vector<std::uint16_t> ComponentLogReader::takeQuestionedBlocks()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_questioned, {});
+}
+
+void ComponentLogReader::startListeningForLateCopies()
+{
+    if (m_lateIf)
+        return;
+    auto canIf = m_module->getCANIf();
+    if (!canIf || !canIf->isConnected())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_lastAccepted || m_store.chunks.empty())
+            return;
+        m_lateBlock = *m_lastAccepted;
+        // The store still holds that block's read; copies now only meet it.
+        for (std::size_t i = 0; i < m_store.chunks.size(); ++i)
+            m_store.firstUnknown[i] = digest(i, m_store.chunks[i]) | 1;
+        std::fill(m_store.unexplained.begin(), m_store.unexplained.end(), 0);
+        m_store.unexplainedCount = 0;
+        m_listening = true;
+        m_lastFrame = std::chrono::steady_clock::now();
+    }
+    canIf->addMessageListener(m_listener.get(), {m_dataId});
+    m_lateIf = std::move(canIf);
+}
+
+void ComponentLogReader::stopListeningForLateCopies()
+{
+    if (!m_lateIf)
+        return;
+    struct Cleanup
+    {
+        ComponentLogReader &reader;
+        ~Cleanup()
+        {
+            reader.m_lateIf->removeMessageListener(reader.m_listener.get(), {});
+            reader.m_lateIf.reset();
+            std::lock_guard lock(reader.m_mutex);
+            reader.m_listening = false;
+        }
+    } cleanup{*this};
+    drainStrays();
+    std::lock_guard lock(m_mutex);
+    if (m_store.unexplainedCount > 0 || m_store.receivedCount < m_store.chunks.size())
+        question(m_lateBlock);
+}
+
+void ComponentLogReader::takeLateChunk(std::size_t index, std::span<const std::uint8_t> data, bool suspect)
+{
+    Store &store = m_store;
+    if (suspect) {
+        store.knownStray = true;
+        return; // another block's copy: the held one stays
+    }
+    if (!store.received[index] || std::equal(data.begin(), data.end(), store.chunks[index].begin()))
+        return;
+    // A copy with other bytes after the transfer closed: the held one may be the stray.
+    store.differing = true;
+    store.received[index] = 0;
+    --store.receivedCount;
+    if (store.suspect[index]) {
+        store.suspect[index] = 0;
+        --store.suspectCount;
+    }
+}
+
+bool ComponentLogReader::takeChunk(std::size_t index, std::span<const std::uint8_t> data, bool suspect)
 {
     Store &store = m_store;
     Pending &pending = m_pending;
@@ -186,24 +331,47 @@ bool ComponentLogReader::takeChunk(std::size_t index, std::span<const std::uint8
         } else if (pending.answeredNow[index] < 0xFF) {
             ++pending.answeredNow[index];
         }
+        store.thisTransfer[index] = 1;
+    }
+    if (suspect) {
+        store.knownStray = true;
+        store.transferDoubt = true;
     }
     auto &chunk = store.chunks[index];
-    if (store.received[index] && !std::equal(data.begin(), data.end(), chunk.begin())) {
-        // Two contents for one place: neither is trusted, the chunk is asked for again.
+    const auto keep = [&] {
+        std::copy(data.begin(), data.end(), chunk.begin());
+        if (store.suspect[index] != static_cast<std::uint8_t>(suspect)) {
+            store.suspect[index] = suspect ? 1 : 0;
+            suspect ? ++store.suspectCount : --store.suspectCount;
+        }
+        store.fromWhole[index] = store.wholeTransfer ? 1 : 0;
+    };
+    if (!store.received[index]) {
+        keep();
+        store.received[index] = 1;
+        ++store.receivedCount;
+    } else if (std::equal(data.begin(), data.end(), chunk.begin())) {
+        if (store.wholeTransfer)
+            store.fromWhole[index] = 1;
+    } else if (store.suspect[index] && !suspect) {
+        keep(); // the own copy beside another block's
+    } else if (!store.suspect[index] && suspect) {
+        // another block's copy beside the own one: kept out
+    } else {
+        // Two contents for one place that nothing tells apart: neither is trusted, the chunk
+        // is asked for again.
         store.differing = true;
         store.transferDoubt = true;
         store.received[index] = 0;
         --store.receivedCount;
-    } else {
-        std::copy(data.begin(), data.end(), chunk.begin());
-        if (!store.received[index]) {
-            store.received[index] = 1;
-            ++store.receivedCount;
+        if (store.suspect[index]) {
+            store.suspect[index] = 0;
+            --store.suspectCount;
         }
     }
-    if (store.thisTransfer[index])
+    if (suspect || store.cleanThisTransfer[index])
         return false;
-    store.thisTransfer[index] = 1;
+    store.cleanThisTransfer[index] = 1;
     return ++store.transferCount == store.transferExpected;
 }
 
@@ -227,7 +395,10 @@ void ComponentLogReader::readBlockChunks(std::uint16_t blockIndex, std::size_t t
     {
         std::lock_guard lock(m_mutex);
         std::fill(m_store.thisTransfer.begin(), m_store.thisTransfer.end(), 0);
+        std::fill(m_store.cleanThisTransfer.begin(), m_store.cleanThisTransfer.end(), 0);
         m_store.transferCount = 0;
+        m_store.countedFrames = 0;
+        m_store.wholeTransfer = expected == totalChunks;
         m_store.transferExpected = expected;
         m_store.transferFrames = 0;
         m_store.transferDoubt = false;
@@ -284,7 +455,7 @@ void ComponentLogReader::readBlockChunks(std::uint16_t blockIndex, std::size_t t
         const auto quietAt = std::max(m_lastFrame, sentAt) + m_timings.answerQuietTime;
         if (answered && now >= quietAt)
             break;
-        if (!askedWholeBlock && (m_store.transferCount >= expected || m_store.transferFrames >= expected))
+        if (!askedWholeBlock && (m_store.transferCount >= expected || m_store.countedFrames >= expected))
             break;
         if (now >= deadline) {
             if (askedWholeBlock && answered) {
@@ -336,7 +507,7 @@ void ComponentLogReader::awaitEarlierFrames(connectivity::CANif &canIf, std::siz
     }
 }
 
-void ComponentLogReader::beginRead(std::uint16_t blockIndex, std::size_t total)
+void ComponentLogReader::beginRead(std::uint16_t blockIndex, std::size_t blockSize, std::size_t total)
 {
     std::lock_guard lock(m_mutex);
     // What the last read asked for and did not get may still come: it counts against the
@@ -364,7 +535,28 @@ void ComponentLogReader::beginRead(std::uint16_t blockIndex, std::size_t total)
     m_store.received.assign(total, 0);
     m_store.wanted.assign(total, 0);
     m_store.thisTransfer.assign(total, 0);
+    m_store.cleanThisTransfer.assign(total, 0);
+    m_store.suspect.assign(total, 0);
+    m_store.fromWhole.assign(total, 0);
+    m_store.reasked.assign(total, 0);
+    m_store.blockSize = blockSize;
+    // The other blocks' chunk digests, index by index, looked up for every copy that comes.
+    m_store.others.clear();
+    m_store.othersAt.assign(total + 1, 0);
+    for (std::size_t i = 0; i < total; ++i) {
+        m_store.othersAt[i] = static_cast<std::uint32_t>(m_store.others.size());
+        for (const auto &[other, digests] : m_known) {
+            if (other != blockIndex && i < digests.size()
+                && std::find(m_store.others.begin() + m_store.othersAt[i], m_store.others.end(), digests[i])
+                       == m_store.others.end())
+                m_store.others.push_back(digests[i]);
+        }
+    }
+    m_store.othersAt[total] = static_cast<std::uint32_t>(m_store.others.size());
     m_store.receivedCount = 0;
+    m_store.suspectCount = 0;
+    m_store.countedFrames = 0;
+    m_store.knownStray = false;
     m_store.transferCount = 0;
     m_store.transferFrames = 0;
     m_store.frames = 0;
@@ -375,37 +567,78 @@ void ComponentLogReader::beginRead(std::uint16_t blockIndex, std::size_t total)
 
 ComponentLogReader::Read ComponentLogReader::readOnce(std::uint16_t blockIndex, std::size_t blockSize, std::size_t total)
 {
-    beginRead(blockIndex, total);
+    beginRead(blockIndex, blockSize, total);
     readBlockChunks(blockIndex, total, nullptr);
     Read read;
-    std::vector<std::uint16_t> missing;
+    std::vector<std::uint16_t> asked;
+    int fruitless = 0;
+    bool drained = false;
+    std::size_t missingBefore = 0;
+    bool repairedMissing = false;
     for (;;) {
+        std::size_t missingNow = 0;
+        bool regularSoFar = false;
         {
             std::lock_guard lock(m_mutex);
-            if (m_store.receivedCount >= total)
-                break;
-            missing.clear();
+            asked.clear();
             for (std::size_t i = 0; i < total; ++i) {
                 if (!m_store.received[i])
-                    missing.push_back(static_cast<std::uint16_t>(i));
+                    asked.push_back(static_cast<std::uint16_t>(i));
             }
+            missingNow = asked.size();
+            // With nothing missing, an index held only by another block's copy is asked for
+            // once more: the own copy may come then.
+            if (asked.empty()) {
+                for (std::size_t i = 0; i < total; ++i) {
+                    if (m_store.received[i] && m_store.suspect[i] && !m_store.reasked[i])
+                        asked.push_back(static_cast<std::uint16_t>(i));
+                }
+                for (std::size_t k = 0; k < asked.size() && k < MaxChunksPerRequest; ++k)
+                    m_store.reasked[asked[k]] = 1;
+            }
+            regularSoFar = read.repairs == 0 && !m_store.differing && !m_store.possibleStray && !m_store.knownStray
+                           && m_store.frames == total;
         }
-        if (read.repairs >= m_timings.repairAttempts || !m_module->isAppConnected())
+        if (repairedMissing) {
+            fruitless = missingNow < missingBefore ? 0 : fruitless + 1;
+            repairedMissing = false;
+        }
+        if (asked.empty()) {
+            // Late copies of what this read holds meet it before it is judged.
+            if (drained || regularSoFar)
+                break;
+            drainStrays();
+            drained = true;
+            continue;
+        }
+        drained = false;
+        if (read.repairs >= m_timings.repairAttempts || fruitless >= m_timings.fruitlessRepairs
+            || !m_module->isAppConnected()) {
+            // Given up: what is still on its way goes nowhere before the block is tried again.
+            drainStrays();
             break;
+        }
         pause(m_timings.pause);
-        readBlockChunks(blockIndex, total, &missing);
+        if (missingNow > 0) {
+            missingBefore = missingNow;
+            repairedMissing = true;
+        }
+        readBlockChunks(blockIndex, total, &asked);
         ++read.repairs;
     }
     std::lock_guard lock(m_mutex);
     read.complete = m_store.receivedCount >= total;
-    read.doubtful = read.repairs > 0 || m_store.differing || m_store.possibleStray;
+    read.doubtful = read.repairs > 0 || m_store.differing || m_store.possibleStray || m_store.knownStray
+                    || m_store.suspectCount > 0;
     read.regular = !read.doubtful && m_store.frames == total;
     if (read.complete) {
         read.bytes = QByteArray(static_cast<qsizetype>(blockSize), '\xFF');
+        read.weak.assign(total, 0);
         for (std::size_t i = 0; i < total; ++i) {
             const std::size_t at = i * ChunkSize;
             const std::size_t n = std::min(ChunkSize, blockSize - at);
             std::copy_n(m_store.chunks[i].begin(), n, reinterpret_cast<std::uint8_t *>(read.bytes.data()) + at);
+            read.weak[i] = m_store.suspect[i] && !m_store.fromWhole[i];
         }
     }
     return read;
@@ -434,12 +667,18 @@ QByteArray ComponentLogReader::readBlockBytes(const LogBlockInfo &block)
     const std::size_t total = (blockSize + ChunkSize - 1) / ChunkSize;
     const auto index = static_cast<std::uint16_t>(block.blockIndex);
 
+    stopListeningForLateCopies();
     // Listening for the whole block, between its transfers too, so that late copies are seen.
     const auto canIf = connectedInterface(index);
     {
         std::lock_guard lock(m_mutex);
         m_listening = true;
         m_lastFrame = std::chrono::steady_clock::now();
+        // Over all reads of this block: copies of bytes no known block holds.
+        m_store.firstUnknown.assign(total, 0);
+        m_store.unexplained.assign(total, 0);
+        m_store.unexplainedCount = 0;
+        m_store.chunks.clear(); // no frame counts before the first read sizes the store
     }
     canIf->addMessageListener(m_listener.get(), {m_dataId});
     struct Cleanup
@@ -454,22 +693,41 @@ QByteArray ComponentLogReader::readBlockBytes(const LogBlockInfo &block)
         }
     } cleanup{*this, *canIf};
 
-    std::optional<QByteArray> doubtful;
+    // Doubtful reads so far; one counts once another gives the same bytes, unless both hold an
+    // index only through a suspect copy from repairs (the same stray would make them agree).
+    std::vector<Read> doubtful;
+    const auto agrees = [](const Read &a, const Read &b) {
+        if (a.bytes != b.bytes)
+            return false;
+        for (std::size_t i = 0; i < a.weak.size() && i < b.weak.size(); ++i) {
+            if (a.weak[i] && b.weak[i])
+                return false;
+        }
+        return true;
+    };
     for (int r = 0; r < std::max(1, m_timings.blockReads); ++r) {
         Read read = readOnce(index, blockSize, total);
-        if (!read.regular)
-            drainStrays();
         if (!read.complete) {
             throw LogTransferError("Failed to retrieve all chunks for block " + std::to_string(block.blockIndex) + " after "
                                    + std::to_string(read.repairs) + " attempts");
         }
-        if (!read.doubtful || (doubtful && *doubtful == read.bytes))
+        const bool confirmed = !read.doubtful
+                               || std::any_of(doubtful.begin(), doubtful.end(), [&](const Read &d) { return agrees(d, read); });
+        if (confirmed) {
+            remember(index, read.bytes, total);
+            std::lock_guard lock(m_mutex);
+            // Copies of bytes no block this reader knows came beside this block's own: one may be
+            // the late own copy of the block read before, which then may hold a stray.
+            if (m_store.unexplainedCount > 0 && m_lastAccepted && *m_lastAccepted != index)
+                question(*m_lastAccepted);
+            m_lastAccepted = index;
             return read.bytes;
-        if (doubtful) {
+        }
+        if (!doubtful.empty()) {
             KovantaModule::debugError(toString(m_module->getDeviceRole())
                                       + QStringLiteral(": Two reads of log block %1 differ").arg(block.blockIndex));
         }
-        doubtful = std::move(read.bytes);
+        doubtful.push_back(std::move(read));
         // Read again, the whole block: a late copy is used up by the first read it lands in.
         pause(m_timings.pause);
     }

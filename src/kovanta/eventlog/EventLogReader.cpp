@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace gantrel::kovanta::eventlog {
 
@@ -180,35 +181,87 @@ LogReader::Records EventLogReader::readAllLogs(const Progress &progress, const B
     }
     const double step = total >= 1 ? (1.0 - running) / static_cast<double>(total) : 0.0;
 
+    // One block's records, none when all its attempts failed.
+    const auto readBlock = [&](ComponentLogReader &reader, DeviceRole role, const LogBlockInfo &block) -> std::optional<Records> {
+        for (int attempt = 1; attempt <= m_timings.blockAttempts; ++attempt) {
+            try {
+                return parseBlockLogs(block, reader.readBlockBytes(block), role);
+            } catch (const utility::InterruptedError &) {
+                throw;
+            } catch (const std::exception &e) {
+                KovantaModule::debugError(QStringLiteral("Error reading block data for module %1 block %2 (attempt %3): %4: %5")
+                                              .arg(roleName(role))
+                                              .arg(block.blockIndex)
+                                              .arg(attempt)
+                                              .arg(failureKind(e), QString::fromUtf8(e.what())));
+                pause(m_timings.blockPause);
+            }
+        }
+        return std::nullopt;
+    };
+    // A block's records go on only once the module's next read (or, for its last block, a listen
+    // for late copies that lasts while the next module is read) has not put them in question; a
+    // block in question is read again first.
+    struct Held
+    {
+        ComponentLogReader *reader;
+        DeviceRole role;
+        LogBlockInfo block;
+        std::optional<Records> records;
+    };
+    const auto handOver = [&](std::optional<Held> &held) {
+        if (!held)
+            return;
+        const auto questioned = held->reader->takeQuestionedBlocks();
+        if (held->records && std::find(questioned.begin(), questioned.end(), held->block.blockIndex) != questioned.end()) {
+            pause(m_timings.blockPause);
+            held->records = readBlock(*held->reader, held->role, held->block);
+        }
+        if (held->records) {
+            const Records &records = *held->records;
+            result.insert(result.end(), records.begin(), records.end());
+            running += step;
+            report(std::min(1.0, running));
+            if (blockConsumer)
+                guarded([&] { blockConsumer(records); });
+        }
+        held.reset();
+    };
+    std::optional<Held> previousModuleLast;
+    struct StopListening
+    {
+        std::optional<Held> &held;
+        ~StopListening()
+        {
+            // Only when the run ends early: the listener goes, a stop of the wait is let pass.
+            try {
+                if (held)
+                    held->reader->stopListeningForLateCopies();
+            } catch (...) {
+            }
+        }
+    } stopListening{previousModuleLast};
+    const auto finishPreviousModule = [&] {
+        if (!previousModuleLast)
+            return;
+        previousModuleLast->reader->stopListeningForLateCopies();
+        handOver(previousModuleLast);
+    };
     for (const auto &[i, blocks] : kept) {
         const DeviceRole role = m_readers[i].first;
         ComponentLogReader &reader = *m_readers[i].second;
+        std::optional<Held> held;
         for (const LogBlockInfo &block : blocks) {
             pause(m_timings.blockPause);
-            for (int attempt = 1; attempt <= m_timings.blockAttempts; ++attempt) {
-                Records records;
-                try {
-                    records = parseBlockLogs(block, reader.readBlockBytes(block), role);
-                } catch (const utility::InterruptedError &) {
-                    throw;
-                } catch (const std::exception &e) {
-                    KovantaModule::debugError(QStringLiteral("Error reading block data for module %1 block %2 (attempt %3): %4: %5")
-                                                  .arg(roleName(role))
-                                                  .arg(block.blockIndex)
-                                                  .arg(attempt)
-                                                  .arg(failureKind(e), QString::fromUtf8(e.what())));
-                    pause(m_timings.blockPause);
-                    continue;
-                }
-                result.insert(result.end(), records.begin(), records.end());
-                running += step;
-                report(std::min(1.0, running));
-                if (blockConsumer)
-                    guarded([&] { blockConsumer(records); });
-                break;
-            }
+            auto records = readBlock(reader, role, block);
+            finishPreviousModule();
+            handOver(held);
+            held = Held{&reader, role, block, std::move(records)};
         }
+        reader.startListeningForLateCopies();
+        previousModuleLast = std::move(held);
     }
+    finishPreviousModule();
     report(1.0);
     return result;
 }

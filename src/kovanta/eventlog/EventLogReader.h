@@ -1,7 +1,9 @@
 #pragma once
 // Reads the event logs of every logging module of a Kovanta bike in one run: each module's
 // layout, then its block states, then the FULL and ACTIVE blocks, each split into 32-byte
-// records and decoded (the last slot first). Progress goes 0.0, +0.01 per module, +0.02 per
+// records and decoded (the last slot first). A block's records go on once the module's next
+// block was read (after its last block, once the link was quiet): a late copy showing up there
+// may put the block in question, and it is then read again first. Progress goes 0.0, +0.01 per module, +0.02 per
 // module with a layout, then the blocks share the rest; a second run while one is under way
 // gets nothing at once.
 #include "kovanta/DeviceRole.h"

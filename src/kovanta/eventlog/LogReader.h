@@ -18,7 +18,8 @@ class LogReader
 public:
     using Progress = std::function<void(double fraction)>;
     using Records = std::vector<std::shared_ptr<const BikeLog>>;
-    // The decoded records of one block, as soon as that block is decoded.
+    // The decoded records of one block, as soon as that block is decoded and no later copy put it
+    // in question.
     using BlockConsumer = std::function<void(const Records &block)>;
 
     virtual ~LogReader() = default;

@@ -206,10 +206,10 @@ TEST_F(ComponentLogReaderTest, MissingChunksAreAskedForAgain)
     for (int i = 27; i < 30; ++i)
         from27.push_back(i);
     const Case cases[] = {
-        {"three lost", 17, {{3, 5, 16}, {}, false, false, false, false, false, {}, {}, {}}, {{3, 5, 16}}, 2},
-        {"thirty lost", 100, {first30, {}, false, false, false, false, false, {}, {}, {}}, {to27, from27}, 2},
-        {"none arrived", 20, {all20, {}, false, false, false, false, false, {}, {}, {}}, {}, 3},
-        {"twice and reversed", 17, {{}, {}, true, true, true, true, false, {}, {}, {}}, {}, 1},
+        {"three lost", 17, {{3, 5, 16}, {}, false, false, false, false, false, {}, {}, {}, {}, -1, {}, {}, false}, {{3, 5, 16}}, 2},
+        {"thirty lost", 100, {first30, {}, false, false, false, false, false, {}, {}, {}, {}, -1, {}, {}, false}, {to27, from27}, 2},
+        {"none arrived", 20, {all20, {}, false, false, false, false, false, {}, {}, {}, {}, -1, {}, {}, false}, {}, 3},
+        {"twice and reversed", 17, {{}, {}, true, true, true, true, false, {}, {}, {}, {}, -1, {}, {}, false}, {}, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,31 +360,29 @@ TEST_F(ComponentLogReaderTest, ACleanLinkAsksOncePerBlock)
     EXPECT_TRUE(m_log->chunkRequests().empty());
 }
 
-// The module answers every chunk request with chunk 0 alone; block 0 lacks chunks because they
-// are never sent or because its answers start with copies of block 1's chunks (two contents for
-// one index: asked for again). Each transfer ends once its answer is in (as many frames as
-// asked, or the link quiet after it), never at its wait, which is far longer than the test
-// waits: the block fails after its repairs.
+// The module answers every chunk request with chunk 0 alone; block 0 lacks chunks that are never
+// sent. Each transfer ends once its answer is in (as many frames as asked, or the link quiet
+// after it), never at its wait, which is far longer than the test waits: the block fails after
+// its repairs.
 TEST_F(ComponentLogReaderTest, RepairsAnsweredWithOtherChunksEndWithTheirAnswer)
 {
     struct Case
     {
         const char *name;
         std::uint32_t chunks;
-        std::set<int> lost;   // never sent
-        std::set<int> strays; // copies of block 1's ahead of block 0's own
+        std::set<int> lost; // never sent
     };
     std::set<int> thirty;
     for (int i = 1; i <= 30; ++i)
         thirty.insert(i);
     const Case cases[] = {
-        {"a chunk never sent", 5, {3}, {}},
-        {"one frame for one chunk asked", 5, {}, {3}},
-        {"one frame for 27 chunks asked", 40, {}, thirty},
+        {"one frame for one chunk asked", 5, {3}},
+        {"one frame for 27 chunks asked", 40, thirty},
     };
     auto timings = fast();
     timings.chunkWaitMinimum = 600s;
     timings.repairAttempts = 10;
+    timings.fruitlessRepairs = 10;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::uint32_t size = c.chunks * 62;
@@ -393,12 +391,8 @@ TEST_F(ComponentLogReaderTest, RepairsAnsweredWithOtherChunksEndWithTheirAnswer)
         memory(size, 2, {{0, 0xE0, 1, 1, block0}, {1, 0xE0, 1, 2, block1}}, timings);
         SimulatedKovantaEventLog::Faults faults;
         faults.lostAlways = c.lost;
-        faults.previous = c.strays;
         faults.onlyChunk = 0;
         m_log->setFaults(faults);
-        if (!c.strays.empty()) {
-            EXPECT_EQ(m_reader->readBlockBytes(blockInfo(1, size)), block1) << "block 1 first, so its copies come";
-        }
 
         std::atomic<bool> ended{false};
         std::optional<std::string> failure;
@@ -421,12 +415,105 @@ TEST_F(ComponentLogReaderTest, RepairsAnsweredWithOtherChunksEndWithTheirAnswer)
     }
 }
 
+// Copies of another block's chunks that come early, late, in repairs or in place of the own
+// ones, with the link's timing as the module gives it. Blocks are read in the order given, the
+// last one last as in a module's read; each read gives exactly the module's bytes or fails,
+// never another block's. Rows that a careful reader can always read say so; the cost rows
+// bound the requests.
+TEST_F(ComponentLogReaderTest, AReadIsExactOrFailsWhateverTheTimingOfStrayCopies)
+{
+    using Faults = SimulatedKovantaEventLog::Faults;
+    struct Row
+    {
+        const char *name;
+        Faults faults;
+        std::vector<std::uint16_t> order;
+        enum { Exact, Fails, Either } outcome;
+        int maxChunkRequests = -1; // over the whole row; -1: no bound
+        int blockRequestsEach = -1; // whole-block requests per block; -1: not checked
+        bool alike = false;         // blocks 1 and 2 hold the same chunk 0 as block 0
+    };
+    // [block asked before's chunk 0, own 2, own 1, gap, own 0]
+    const auto strayAhead = [](int gapMs) {
+        Faults f;
+        f.previous = {0};
+        f.reverse = true;
+        f.lastFrameGap = std::chrono::milliseconds(gapMs);
+        return f;
+    };
+    Faults strayFirstRepairs;
+    strayFirstRepairs.lostInBlockAnswers = {1};
+    strayFirstRepairs.repairsStrayFirst = true;
+    Faults otherIndex;
+    otherIndex.lostAlways = {1};
+    otherIndex.onlyChunk = 2;
+    Faults heldBack;
+    heldBack.late = {{2, 1}, {1, 0}};
+    Faults lost;
+    lost.lostInBlockAnswers = {1};
+    lost.lostOnce = {0, 2};
+    Faults busy;
+    busy.frameGap = 5ms;
+    const std::vector<std::uint16_t> all{2, 1, 0};
+    const Row rows[] = {
+        {"stray ahead, no gap", strayAhead(0), all, Row::Exact},
+        {"stray ahead, gap 10 ms", strayAhead(10), all, Row::Exact},
+        {"stray ahead, gap 25 ms", strayAhead(25), all, Row::Exact},
+        {"stray ahead, gap 50 ms", strayAhead(50), all, Row::Exact},
+        {"stray ahead, gap 100 ms", strayAhead(100), all, Row::Exact},
+        {"stray ahead, gap 500 ms", strayAhead(500), all, Row::Exact},
+        {"stray in the last block, own copy after the read", strayAhead(500), {1, 0}, Row::Exact},
+        {"repairs answered stray-first", strayFirstRepairs, all, Row::Exact},
+        {"repairs answered with another index", otherIndex, {1, 0}, Row::Fails, 2 * 3},
+        {"chunks held back, sent ahead of the next block's answer", heldBack, all, Row::Exact},
+        {"own chunks lost once, one in every block answer", lost, all, Row::Exact},
+        {"a busy bus, 5 ms between frames", busy, all, Row::Exact, 0, 1},
+        {"blocks alike at a chunk: one re-read each", Faults(), all, Row::Exact, -1, -1, true},
+    };
+    constexpr std::uint32_t size = 3 * 62;
+    auto timings = fast();
+    timings.chunkWaitMinimum = 200ms;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<QByteArray> bytes{patterned(size, 1), patterned(size, 100), patterned(size, 200)};
+        if (row.alike) {
+            for (QByteArray &b : bytes)
+                b.replace(0, 62, bytes[0].left(62));
+        }
+        memory(size, 3, {{0, 0xE0, 1, 1, bytes[0]}, {1, 0xE0, 1, 2, bytes[1]}, {2, 0xE0, 1, 3, bytes[2]}}, timings);
+        m_log->setFaults(row.faults);
+        for (std::uint16_t index : row.order) {
+            try {
+                const QByteArray read = m_reader->readBlockBytes(blockInfo(index, size));
+                EXPECT_EQ(read, bytes[index]) << "block " << index << " read as another's";
+                EXPECT_NE(row.outcome, Row::Fails) << "block " << index;
+            } catch (const LogTransferError &e) {
+                EXPECT_NE(row.outcome, Row::Exact) << "block " << index << ": " << e.what();
+            }
+            if (row.blockRequestsEach >= 0) {
+                EXPECT_EQ(m_log->blockRequests(index), row.blockRequestsEach) << "block " << index;
+            }
+        }
+        if (row.maxChunkRequests >= 0) {
+            EXPECT_LE(m_log->chunkRequests().size(), static_cast<std::size_t>(row.maxChunkRequests));
+        }
+        // The module's last late frames go out before the next row's memory answers.
+        ASSERT_TRUE(eventually([&] { return m_log->framesStillToCome() == 0; }));
+        if (row.alike) {
+            // Alike chunks are doubtful (one may be the other's copy): read once more, agreeing.
+            EXPECT_EQ(m_log->blockRequests(2), 1);
+            EXPECT_EQ(m_log->blockRequests(1), 2);
+            EXPECT_EQ(m_log->blockRequests(0), 2);
+        }
+    }
+}
+
 TEST_F(ComponentLogReaderTest, StrayChunksNeverCompleteABlock)
 {
     auto timings = fast();
     timings.repairAttempts = 3;
     memory(5 * 62, 1, {{0, 0xE0, 1, 1, patterned(5 * 62, 1)}}, timings);
-    m_log->setFaults({{}, {2}, false, false, true, false, false, {}, {}, {}});
+    m_log->setFaults({{}, {2}, false, false, true, false, false, {}, {}, {}, {}, -1, {}, {}, false});
     try {
         (void)m_reader->readBlockBytes(blockInfo(0, 5 * 62));
         FAIL() << "a block with a chunk missing was taken";
@@ -450,7 +537,7 @@ TEST_F(ComponentLogReaderTest, AStopOrADisconnectEndsATransferAtOnce)
     auto timings = fast();
     timings.chunkWaitMinimum = 600s;
     memory(10 * 62, 1, {{0, 0xE0, 1, 1, patterned(620, 1)}}, timings);
-    m_log->setFaults({{}, {}, false, false, false, false, true, {}, {}, {}});
+    m_log->setFaults({{}, {}, false, false, false, false, true, {}, {}, {}, {}, -1, {}, {}, false});
 
     std::atomic<bool> interrupted{false};
     gantrel::utility::WorkerThread worker("log-read", [&] {

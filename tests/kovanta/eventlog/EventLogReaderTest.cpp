@@ -2,6 +2,7 @@
 // blocks and records, progress, blocks handed on as they are decoded, failing blocks and slots,
 // and a second run refused while one is under way.
 #include "kovanta/Battery.h"
+#include "kovanta/BatteryParameter.h"
 #include "kovanta/DriveUnit.h"
 #include "kovanta/KovantaSystem.h"
 #include "kovanta/eventlog/BikeLog.h"
@@ -183,6 +184,55 @@ TEST_F(EventLogReaderTest, AFailingBlockIsTriedTenTimesThenSkipped)
     std::lock_guard lock(m_mutex);
     EXPECT_TRUE(m_blocks.empty());
     EXPECT_DOUBLE_EQ(m_progress.back(), 1.0);
+}
+
+// Block 0 was asked for before the run (by another tool) and its chunk 0 is still on its way;
+// it comes ahead of block 2's answer, whose own chunk 0 comes 50 ms late, while block 1 is read.
+// No block the reader knows holds those bytes, so nothing tells the copy from the own one at
+// first; the late own copy puts block 2 in question and it is read again before its records go
+// on: every record as the memory holds it, each block handed on once.
+TEST_F(EventLogReaderTest, ALateOwnCopyPutsTheBlockReadBeforeInQuestion)
+{
+    QStringList commands;
+    for (int k = 0; k < 12; ++k)
+        commands << QStringLiteral("role=3 id=0x%1 secs=%2").arg(0x10 + k, 0, 16).arg(1700000000 + k);
+    const auto r = records(commands);
+    const std::uint32_t size = 3 * 62; // slots at 32, 64, 96 and 128
+    auto &battery = component(DeviceRole::BATTERY, ag::DeviceType::BATTERY_B);
+    std::vector<SimulatedKovantaEventLog::Block> blocks;
+    for (std::uint16_t b = 0; b < 3; ++b) {
+        const auto at = static_cast<std::size_t>(4 * b);
+        blocks.push_back({b, 0xE0, 1, static_cast<std::uint32_t>(b + 1),
+                          SimulatedKovantaEventLog::blockOf(size, {r[at], r[at + 1], r[at + 2], r[at + 3]})});
+    }
+    m_logs.push_back(std::make_unique<SimulatedKovantaEventLog>(battery, size, 3, blocks));
+    SimulatedKovantaEventLog::Faults faults;
+    faults.late = {{0, 0}};
+    faults.reverse = true;
+    faults.lastFrameGap = 50ms;
+    m_logs.back()->setFaults(faults);
+    connected(m_system->getBattery());
+    m_system->getBattery()->executeParameter(gantrel::kovanta::BatteryParameter::GET_EVENT_LOG_BLOCK(), std::int32_t(0), false, 0);
+    ASSERT_TRUE(eventually([&] { return m_logs.back()->framesStillToCome() == 0; }));
+    auto timings = fast();
+    timings.transfer.repairAttempts = 20;
+    m_reader = std::make_unique<EventLogReader>(*m_system, timings);
+
+    const auto result = read();
+    std::vector<std::int64_t> stamps;
+    for (const auto &log : result)
+        stamps.push_back(log->getTimestamp());
+    std::vector<std::int64_t> expected;
+    for (int b = 2; b >= 0; --b) {
+        for (int k = 3; k >= 0; --k)
+            expected.push_back(1700000000LL + 4 * b + k);
+    }
+    ASSERT_EQ(stamps.size(), expected.size());
+    for (std::size_t i = 0; i < stamps.size(); ++i)
+        EXPECT_EQ(stamps[i] / 1000, expected[i]) << "record " << i;
+    EXPECT_GE(m_logs.back()->blockRequests(2), 3) << "block 2 read again after block 1";
+    std::lock_guard lock(m_mutex);
+    EXPECT_EQ(m_blocks, (std::vector<std::size_t>{4, 4, 4}));
 }
 
 TEST_F(EventLogReaderTest, ASecondRunWhileOneIsUnderWayGetsNothingAtOnce)

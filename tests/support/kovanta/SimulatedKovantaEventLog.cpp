@@ -189,6 +189,10 @@ void SimulatedKovantaEventLog::sendChunks(std::uint16_t blockIndex, std::vector<
             for (int chunk : faults.previous)
                 previous.push_back({static_cast<std::uint16_t>(m_previousBlock), chunk});
         }
+        if (!blockRequest && faults.repairsStrayFirst && m_previousBlock >= 0) {
+            for (int chunk : indexes)
+                previous.push_back({static_cast<std::uint16_t>(m_previousBlock), chunk});
+        }
     }
     bool first = true;
     const auto spaced = [&](const Block &of, int index) {
@@ -211,7 +215,7 @@ void SimulatedKovantaEventLog::sendChunks(std::uint16_t blockIndex, std::vector<
     const int total = static_cast<int>((m_blockSize + 61) / 62);
     std::vector<int> sending;
     for (int index : indexes) {
-        if (faults.lostAlways.contains(index))
+        if (faults.lostAlways.contains(index) || (blockRequest && faults.lostInBlockAnswers.contains(index)))
             continue;
         {
             std::lock_guard lock(m_mutex);
@@ -233,6 +237,21 @@ void SimulatedKovantaEventLog::sendChunks(std::uint16_t blockIndex, std::vector<
     if (faults.strays) {
         sending.push_back(total);
         sending.push_back(total + 7);
+    }
+    const bool lastLater = blockRequest && faults.lastFrameGap.count() > 0 && !sending.empty();
+    if (lastLater) {
+        const int last = sending.back();
+        sending.pop_back();
+        QByteArray frame(64, '\xFF');
+        frame[0] = static_cast<char>(last & 0xFF);
+        frame[1] = static_cast<char>(last >> 8);
+        const QByteArray piece = block->bytes.mid(static_cast<qsizetype>(last) * 62, 62);
+        frame.replace(2, piece.size(), piece);
+        ++*m_stillToCome;
+        m_component.schedule(faults.lastFrameGap, [component = &m_component, data = m_data, frame, count = m_stillToCome] {
+            component->sendFrame(data, frame);
+            --*count;
+        });
     }
     for (int index : sending)
         spaced(*block, index);

@@ -6,12 +6,16 @@
 // past the block, frames of a foreign id or the wrong size, no chunks at all; and chunks of
 // another block inside a block's answer: one held back and sent late, ahead of the answer to
 // the next block asked for, or chunks of the block asked for before repeated at the start of
-// every block's answer; frames spaced by a pause; chunk requests answered with one fixed chunk.
+// every block's answer, or of each chunk a request lists; frames spaced by a pause, or the last
+// frame of a block's answer sent after a pause; chunks lost from block answers only; chunk
+// requests answered with one fixed chunk.
 #include "support/kovanta/SimulatedKovantaComponent.h"
 
 #include <QByteArray>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -56,6 +60,13 @@ public:
         std::chrono::milliseconds frameGap{0};
         // When 0 or more: every chunk request is answered with this chunk alone, whatever it lists.
         int onlyChunk = -1;
+        // Never sent in answers to block requests (chunk requests still bring them).
+        std::set<int> lostInBlockAnswers;
+        // The last frame of a block's answer goes out this long after the others, from the
+        // component's sender thread (the module answers later requests meanwhile).
+        std::chrono::milliseconds lastFrameGap{0};
+        // Each chunk a chunk request lists comes first as the copy of the block asked for before.
+        bool repairsStrayFirst = false;
     };
 
     // Installs the handlers on the component (its role decides the EventLogData message).
@@ -71,6 +82,8 @@ public:
     std::vector<QByteArray> chunkRequests() const;
     int blockRequests(std::uint16_t index) const;
     int blockInfoRequests() const;
+    // Frames held back by lastFrameGap and not yet sent.
+    int framesStillToCome() const { return m_stillToCome->load(); }
 
     // A block of the given size: a 32-byte header, then the records, the rest 0xFF.
     static QByteArray blockOf(std::uint32_t blockSize, const std::vector<QByteArray> &records);
@@ -96,6 +109,8 @@ private:
     std::vector<QByteArray> m_chunkRequests;
     std::vector<int> m_blockRequests;
     int m_blockInfoRequests = 0;
+    // Shared with the sends scheduled on the component, which may outlive this object.
+    std::shared_ptr<std::atomic<int>> m_stillToCome = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace gantrel::test::kovanta
