@@ -106,7 +106,14 @@ struct UART2CANFDReceiving : ::testing::Test
         listener.clear();
         return frames;
     }
-    DrainableUART2CANFD bridge{nullptr};
+    // Every bad body on a line of its own (no counting period), so that each text shows.
+    static UART2CANFD::Timings eachLine()
+    {
+        UART2CANFD::Timings t;
+        t.reportPeriod = 0ms;
+        return t;
+    }
+    DrainableUART2CANFD bridge{nullptr, eachLine()};
     RecordingListener listener;
 };
 

@@ -78,7 +78,14 @@ struct UART2CANReceiving : ::testing::Test
         listener.clear();
         return frames;
     }
-    DrainableUART2CAN bridge{nullptr};
+    // Every bad body on a line of its own (no counting period), so that each text shows.
+    static UART2CAN::Timings eachLine()
+    {
+        UART2CAN::Timings t;
+        t.reportPeriod = 0ms;
+        return t;
+    }
+    DrainableUART2CAN bridge{nullptr, eachLine()};
     RecordingListener listener;
 };
 

@@ -155,7 +155,9 @@ struct DrainableUSBTin : USBTin
 
 TEST(USBTinTest, ReceivedLinesBecomeFramesOnlyWhenTheyAreFrames)
 {
-    DrainableUSBTin adapter(nullptr); // nothing to set up
+    USBTin::Timings eachLine; // every malformed line on a line of its own, so that each shows
+    eachLine.reportPeriod = 0ms;
+    DrainableUSBTin adapter(nullptr, eachLine); // nothing to set up
     RecordingListener listener;
     adapter.addMessageListener(&listener);
     const auto feed = [&](const QByteArray& bytes) {
