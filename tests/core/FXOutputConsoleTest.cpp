@@ -104,6 +104,54 @@ TEST(FXOutputConsoleTest, WorkerLinesKeepTheirOrderAndToggleKeepsLines)
     EXPECT_EQ(panel->barLabel()->text(), "> 49");
 }
 
+// A worker floods the console while the UI thread is busy: the waiting lines stay bounded, the
+// oldest go, and the log says how many went, then keeps the newest in their order.
+TEST(FXOutputConsoleTest, AFloodWhileTheUiThreadIsBusyKeepsABoundedQueueAndCountsTheDropped)
+{
+    FXOutputConsole console(false);
+    constexpr int kLines = 5000;
+    std::thread worker([&] {
+        for (int i = 0; i < kLines; ++i)
+            console.printMessage(QString::number(i));
+    });
+    worker.join();
+    EXPECT_EQ(console.queuedLines(), FXOutputConsole::kQueueCapacity);
+    drain();
+    EXPECT_EQ(console.queuedLines(), 0u);
+    const QStringList lines = console.getConsoleNode()->logLines();
+    ASSERT_EQ(lines.size(), ConsolePanel::MAX_LINES);
+    // The note takes one line of the log; the newest lines fill the rest, in order.
+    const int kept = ConsolePanel::MAX_LINES - 1;
+    EXPECT_EQ(lines.first(), QStringLiteral("> %1 console lines dropped: they came faster than the console can show them")
+                                 .arg(kLines - kept));
+    for (int i = 0; i < kept; ++i)
+        ASSERT_EQ(lines[i + 1], "> " + QString::number(kLines - kept + i));
+    EXPECT_EQ(console.getConsoleNode()->barLabel()->text(), "> " + QString::number(kLines - 1));
+
+    // The count starts again: lines that keep up bring no note.
+    console.printMessage(QStringLiteral("after"));
+    drain();
+    const QStringList later = console.getConsoleNode()->logLines();
+    ASSERT_EQ(later.size(), ConsolePanel::MAX_LINES);
+    EXPECT_EQ(later.last(), "> after");
+    EXPECT_EQ(later[later.size() - 2], "> " + QString::number(kLines - 1));
+    EXPECT_EQ(later.filter(QStringLiteral("dropped")).size(), 0); // the old note scrolled out, no new one
+}
+
+// Lines that wait in the queue, fewer than it holds, all reach the log (which keeps its 200):
+// a short busy spell of the UI thread loses nothing that would have shown.
+TEST(FXOutputConsoleTest, LinesWaitingBelowTheBoundAreNotDropped)
+{
+    FXOutputConsole console(false);
+    for (std::size_t i = 0; i < FXOutputConsole::kQueueCapacity; ++i)
+        console.printMessage(QString::number(i));
+    drain();
+    const QStringList lines = console.getConsoleNode()->logLines();
+    ASSERT_EQ(lines.size(), ConsolePanel::MAX_LINES);
+    EXPECT_EQ(lines.filter(QStringLiteral("dropped")).size(), 0);
+    EXPECT_EQ(lines.last(), "> " + QString::number(FXOutputConsole::kQueueCapacity - 1));
+}
+
 // The main window deletes the panel on the UI thread while workers still write (the program's
 // end): a worker never reaches the panel, also not while it is being destroyed, and the lines
 // after it are dropped.

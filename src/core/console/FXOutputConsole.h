@@ -4,6 +4,11 @@
 // thread, in the order the lines were added on each thread. The panel is deleted on the UI
 // thread (with the main window) while workers may still write, so only the UI thread looks at
 // it: the lines travel through a context object of the console's own.
+//
+// Lines wait in a bounded queue; one queued call at a time takes all of them to the panel. When
+// lines come faster than the UI thread takes them, the oldest waiting ones are dropped and the
+// next batch starts with a line saying how many: a flood from any thread costs the UI thread at
+// most one log's worth of lines a turn of its loop, and memory stays bounded.
 
 #include "core/console/ConsolePanel.h"
 #include "core/console/MessageType.h"
@@ -12,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <cstddef>
 #include <memory>
 
 class QWidget;
@@ -24,6 +30,9 @@ class FXOutputConsole : public utility::OutputConsole
 {
 public:
     // Builds the panel; call on the UI thread.
+    // Lines waiting for the UI thread, at most; beyond it the oldest waiting line is dropped.
+    static constexpr std::size_t kQueueCapacity = 1000;
+
     explicit FXOutputConsole(bool debug);
     ~FXOutputConsole() override;
 
@@ -34,17 +43,23 @@ public:
     // Debug lines are muted, whatever their level: the error colour is kept for real errors.
     void printDebug(const QString& line, DebugKind) override { addConsoleText(line, MessageType::DEBUG); }
 
-    // "> " + text ("null" for a null text), posted to the panel.
+    // "> " + text ("null" for a null text), queued for the panel.
     void addConsoleText(const QString& text, MessageType kind);
+    // Lines queued and not yet taken by the UI thread.
+    std::size_t queuedLines() const;
     void toggleState();
     // The panel; the main window makes it the only child of its console area.
     ConsolePanel* getConsoleNode() const { return m_panel; }
 
 private:
+    class Queue;
+
     const bool m_debug;
     QPointer<ConsolePanel> m_panel;
     // Lives on the UI thread as long as the console; the receiver of the posted lines.
     const std::unique_ptr<QObject> m_context;
+    // Shared with the queued call that drains it.
+    const std::shared_ptr<Queue> m_queue;
 };
 
 } // namespace gantrel::core::console
