@@ -233,7 +233,8 @@ TEST(UART2CANFDTest, AFloodOfBadBodiesGivesCountLinesAndTheFramesStillArrive)
     ASSERT_TRUE(received.waitForCount(kRounds, 20s));
     ASSERT_TRUE(bridge->drained());
     bridge->removeAllListeners();
-    bridge.reset(); // the count still pending goes out as the bridge stops receiving
+    // Detached (a notice still running has ended), the count still pending goes out.
+    bridge->disconnect();
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
     const BadInputTally tally = BadInputTally::of(console->lines(), QStringLiteral("UART2CANFD"));

@@ -256,7 +256,8 @@ TEST(USBTinTest, AFloodOfMalformedLinesGivesCountLinesAndTheFramesStillArrive)
     ASSERT_TRUE(received.waitForCount(kRounds, 20s));
     ASSERT_TRUE(adapter->waitUntilDelivered(std::chrono::seconds(5)));
     adapter->removeAllListeners();
-    adapter.reset(); // the count still pending goes out as the adapter stops receiving
+    // Detached (a notice still running has ended), the count still pending goes out.
+    adapter->disconnect();
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
     const BadInputTally tally = BadInputTally::of(console->lines(), QStringLiteral("USBTin"));

@@ -5,6 +5,7 @@
 #include "utility/OutputConsole.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -21,7 +22,15 @@ using gantrel::core::console::FXOutputConsole;
 using gantrel::utility::OutputConsole;
 
 namespace {
-void drain() { QCoreApplication::processEvents(); QCoreApplication::sendPostedEvents(); }
+// Runs the UI thread's loop until the console has taken every queued line to its panel (a batch
+// may wait for the console's drain interval).
+void drain(const FXOutputConsole& console)
+{
+    QCoreApplication::sendPostedEvents();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (console.queuedLines() > 0 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
 }
 
 TEST(FXOutputConsoleTest, KeepsTheNewest200LinesAndShowsTheLatestInTheBar)
@@ -29,7 +38,7 @@ TEST(FXOutputConsoleTest, KeepsTheNewest200LinesAndShowsTheLatestInTheBar)
     FXOutputConsole console(false);
     for (int i = 1; i <= 250; ++i)
         console.printMessage(QString::number(i));
-    drain();
+    drain(console);
     const QStringList lines = console.getConsoleNode()->logLines();
     ASSERT_EQ(lines.size(), 200);
     EXPECT_EQ(lines.first(), "> 51");
@@ -41,12 +50,12 @@ TEST(FXOutputConsoleTest, KindsAndNullTexts)
 {
     FXOutputConsole console(false);
     console.printWarning("x");
-    drain();
+    drain(console);
     EXPECT_EQ(console.getConsoleNode()->barLabel()->text(), "> x");
     EXPECT_EQ(console.getConsoleNode()->barLabel()->property("consoleKind").toString(), "warning");
     console.printError("e");
     console.printMessage(QString());
-    drain();
+    drain(console);
     EXPECT_EQ(console.getConsoleNode()->logLines(), (QStringList{"> x", "> e", "> null"}));
     EXPECT_EQ(console.getConsoleNode()->barLabel()->property("consoleKind").toString(), "print");
 }
@@ -58,23 +67,23 @@ TEST(FXOutputConsoleTest, DebugLinesOnlyInDebugMode)
     OutputConsole::init(quiet);
     OutputConsole::instance()->debugMessage("hidden");
     quiet->printMessage("shown");
-    drain();
+    drain(*quiet);
     EXPECT_EQ(quiet->getConsoleNode()->logLines(), (QStringList{"> shown"}));
 
     OutputConsole::resetForTesting();
     auto loud = std::make_shared<FXOutputConsole>(true);
     OutputConsole::init(loud);
     OutputConsole::instance()->debugError("oops");
-    drain();
+    drain(*loud);
     EXPECT_EQ(loud->getConsoleNode()->logLines(), (QStringList{"> Debug>> oops"}));
     // A debug error is muted like every debug line: the error colour stays for real errors.
     for (auto debug : {&OutputConsole::debugError, &OutputConsole::debugWarning, &OutputConsole::debugMessage}) {
         (OutputConsole::instance().get()->*debug)("d");
-        drain();
+        drain(*loud);
         EXPECT_EQ(loud->getConsoleNode()->barLabel()->property("consoleKind").toString(), "debug");
     }
     loud->printError("real");
-    drain();
+    drain(*loud);
     EXPECT_EQ(loud->getConsoleNode()->barLabel()->property("consoleKind").toString(), "error");
     OutputConsole::resetForTesting();
 }
@@ -87,7 +96,7 @@ TEST(FXOutputConsoleTest, WorkerLinesKeepTheirOrderAndToggleKeepsLines)
             console.printMessage(QString::number(i));
     });
     worker.join();
-    drain();
+    drain(console);
     const QStringList lines = console.getConsoleNode()->logLines();
     ASSERT_EQ(lines.size(), 50);
     for (int i = 0; i < 50; ++i)
@@ -116,7 +125,7 @@ TEST(FXOutputConsoleTest, AFloodWhileTheUiThreadIsBusyKeepsABoundedQueueAndCount
     });
     worker.join();
     EXPECT_EQ(console.queuedLines(), FXOutputConsole::kQueueCapacity);
-    drain();
+    drain(console);
     EXPECT_EQ(console.queuedLines(), 0u);
     const QStringList lines = console.getConsoleNode()->logLines();
     ASSERT_EQ(lines.size(), ConsolePanel::MAX_LINES);
@@ -130,7 +139,7 @@ TEST(FXOutputConsoleTest, AFloodWhileTheUiThreadIsBusyKeepsABoundedQueueAndCount
 
     // The count starts again: lines that keep up bring no note.
     console.printMessage(QStringLiteral("after"));
-    drain();
+    drain(console);
     const QStringList later = console.getConsoleNode()->logLines();
     ASSERT_EQ(later.size(), ConsolePanel::MAX_LINES);
     EXPECT_EQ(later.last(), "> after");
@@ -145,7 +154,7 @@ TEST(FXOutputConsoleTest, LinesWaitingBelowTheBoundAreNotDropped)
     FXOutputConsole console(false);
     for (std::size_t i = 0; i < FXOutputConsole::kQueueCapacity; ++i)
         console.printMessage(QString::number(i));
-    drain();
+    drain(console);
     const QStringList lines = console.getConsoleNode()->logLines();
     ASSERT_EQ(lines.size(), ConsolePanel::MAX_LINES);
     EXPECT_EQ(lines.filter(QStringLiteral("dropped")).size(), 0);
@@ -175,12 +184,12 @@ TEST(FXOutputConsoleTest, APanelThatGoesWhileAWorkerWritesIsNotReached)
             std::this_thread::yield();
     };
     wrote(50);
-    drain();
+    drain(console);
     EXPECT_FALSE(console.getConsoleNode()->logLines().isEmpty());
     window.reset(); // the panel goes with its window while the worker writes
     wrote(200);
     stop = true;
     worker.join();
-    drain();
+    drain(console);
     EXPECT_EQ(console.getConsoleNode(), nullptr);
 }

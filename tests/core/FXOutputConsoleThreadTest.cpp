@@ -4,11 +4,13 @@
 #include "core/console/FXOutputConsole.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -57,8 +59,11 @@ TEST(FXOutputConsoleThreadTest, SeveralWritersWhileTheUiThreadDrains)
     }
     for (auto& t : workers)
         t.join();
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(console.queuedLines(), 0u);
+    // The last batch may wait for the drain interval.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (console.queuedLines() > 0 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    ASSERT_EQ(console.queuedLines(), 0u);
     const QStringList lines = console.getConsoleNode()->logLines();
     expectOrderPerWorker(lines);
     // The last line written is the last shown.

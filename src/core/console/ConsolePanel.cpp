@@ -102,13 +102,26 @@ void ConsolePanel::addLines(std::span<const Line> lines)
     m_barLabel->style()->polish(m_barLabel);
     const auto kept = lines.last(std::min(lines.size(), static_cast<std::size_t>(MAX_LINES)));
     for (const Line& line : kept) {
-        // The stretch stays the last item; lines go before it.
-        m_logLayout->insertWidget(m_logLayout->count() - 1, makeLine(line.text, line.kind, m_logBox));
-    }
-    while (m_logLayout->count() - 1 > MAX_LINES) {
-        QLayoutItem* oldest = m_logLayout->takeAt(0);
-        delete oldest->widget();
-        delete oldest;
+        // The stretch stays the last item; lines go before it. A full log hands its oldest
+        // label over to the new line: a flood costs no widgets made and destroyed.
+        QLabel* label = nullptr;
+        if (m_logLayout->count() - 1 >= MAX_LINES) {
+            QLayoutItem* oldest = m_logLayout->takeAt(0);
+            label = qobject_cast<QLabel*>(oldest->widget());
+            delete oldest;
+        }
+        if (label) {
+            label->setText(line.text);
+            const QString kind = QString::fromLatin1(styleKind(line.kind));
+            if (label->property("consoleKind").toString() != kind) {
+                label->setProperty("consoleKind", kind);
+                label->style()->unpolish(label);
+                label->style()->polish(label);
+            }
+        } else {
+            label = makeLine(line.text, line.kind, m_logBox);
+        }
+        m_logLayout->insertWidget(m_logLayout->count() - 1, label);
     }
 }
 

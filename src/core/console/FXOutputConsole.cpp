@@ -3,6 +3,7 @@
 #include "core/console/ConsolePanel.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <deque>
@@ -73,6 +74,9 @@ private:
 FXOutputConsole::FXOutputConsole(bool debug)
     : m_debug(debug), m_panel(new ConsolePanel), m_context(std::make_unique<QObject>()), m_queue(std::make_shared<Queue>())
 {
+    m_drainTimer = new QTimer(m_context.get());
+    m_drainTimer->setSingleShot(true);
+    QObject::connect(m_drainTimer, &QTimer::timeout, m_context.get(), [this] { drainNow(); });
 }
 
 FXOutputConsole::~FXOutputConsole()
@@ -91,14 +95,27 @@ void FXOutputConsole::addConsoleText(const QString& text, MessageType kind)
         return;
     if (!m_queue->push({QStringLiteral("> ") + (text.isNull() ? QStringLiteral("null") : text), kind}))
         return; // the drain already on its way takes this line too
-    QMetaObject::invokeMethod(
-        m_context.get(),
-        [panel, queue = m_queue] {
-            const std::vector<ConsolePanel::Line> batch = queue->take();
-            if (panel)
-                panel->addLines(batch);
-        },
-        Qt::QueuedConnection);
+    // The context goes with the console (on the UI thread), and with it this call if not run yet.
+    QMetaObject::invokeMethod(m_context.get(), [this] { drainSoon(); }, Qt::QueuedConnection);
+}
+
+void FXOutputConsole::drainSoon()
+{
+    const auto since = std::chrono::steady_clock::now() - m_lastDrain;
+    if (since >= kDrainInterval) {
+        drainNow();
+        return;
+    }
+    // Lines that come meanwhile join the queue without posting: the drain is still pending.
+    m_drainTimer->start(std::chrono::ceil<std::chrono::milliseconds>(kDrainInterval - since));
+}
+
+void FXOutputConsole::drainNow()
+{
+    const std::vector<ConsolePanel::Line> batch = m_queue->take();
+    if (m_panel)
+        m_panel->addLines(batch);
+    m_lastDrain = std::chrono::steady_clock::now();
 }
 
 std::size_t FXOutputConsole::queuedLines() const

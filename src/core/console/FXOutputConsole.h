@@ -5,10 +5,11 @@
 // thread (with the main window) while workers may still write, so only the UI thread looks at
 // it: the lines travel through a context object of the console's own.
 //
-// Lines wait in a bounded queue; one queued call at a time takes all of them to the panel. When
-// lines come faster than the UI thread takes them, the oldest waiting ones are dropped and the
-// next batch starts with a line saying how many: a flood from any thread costs the UI thread at
-// most one log's worth of lines a turn of its loop, and memory stays bounded.
+// Lines wait in a bounded queue; one queued call at a time takes all of them to the panel, at
+// most one batch each kDrainInterval (a line after a quiet spell shows at once). When lines come
+// faster than the UI thread takes them, the oldest waiting ones are dropped and the next batch
+// starts with a line saying how many: a flood from any thread costs the UI thread one log's
+// worth of lines per interval, and memory stays bounded.
 
 #include "core/console/ConsolePanel.h"
 #include "core/console/MessageType.h"
@@ -17,9 +18,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
+class QTimer;
 class QWidget;
 
 namespace gantrel::core::console {
@@ -32,6 +35,9 @@ public:
     // Builds the panel; call on the UI thread.
     // Lines waiting for the UI thread, at most; beyond it the oldest waiting line is dropped.
     static constexpr std::size_t kQueueCapacity = 1000;
+    // The shortest time between two batches: laying out a log whose 200 lines all changed takes
+    // the UI thread tens of milliseconds, which must not follow each other without a pause.
+    static constexpr std::chrono::milliseconds kDrainInterval{100};
 
     explicit FXOutputConsole(bool debug);
     ~FXOutputConsole() override;
@@ -53,6 +59,9 @@ public:
 
 private:
     class Queue;
+    // On the UI thread: the queued lines to the panel now, or when the interval has passed.
+    void drainSoon();
+    void drainNow();
 
     const bool m_debug;
     QPointer<ConsolePanel> m_panel;
@@ -60,6 +69,8 @@ private:
     const std::unique_ptr<QObject> m_context;
     // Shared with the queued call that drains it.
     const std::shared_ptr<Queue> m_queue;
+    QTimer* m_drainTimer = nullptr; // a child of m_context
+    std::chrono::steady_clock::time_point m_lastDrain; // UI thread only
 };
 
 } // namespace gantrel::core::console
