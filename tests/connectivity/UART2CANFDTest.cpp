@@ -215,7 +215,8 @@ TEST(UART2CANFDTest, AFloodOfBadBodiesGivesCountLinesAndTheFramesStillArrive)
     ASSERT_TRUE(device->isConnected());
     UART2CANFD::Timings timings;
     timings.reportPeriod = 100ms; // several periods pass during the flood
-    auto bridge = std::make_unique<DrainableUART2CANFD>(device, timings);
+    // The bridge itself, not a subclass: it attaches to the device as its constructor ends.
+    auto bridge = std::make_unique<UART2CANFD>(device, timings);
     RecordingListener received;
     bridge->addMessageListener(&received);
 
@@ -231,7 +232,6 @@ TEST(UART2CANFDTest, AFloodOfBadBodiesGivesCountLinesAndTheFramesStillArrive)
         std::this_thread::sleep_for(10ms); // the flood lasts a few periods
     }
     ASSERT_TRUE(received.waitForCount(kRounds, 20s));
-    ASSERT_TRUE(bridge->drained());
     bridge->removeAllListeners();
     // Detached (a notice still running has ended), the count still pending goes out.
     bridge->disconnect();

@@ -224,7 +224,8 @@ TEST_F(UART2CANOverPty, AFloodOfBadFramesGivesCountLinesAndTheFramesStillArrive)
     gantrel::utility::OutputConsole::init(console);
     UART2CAN::Timings timings;
     timings.reportPeriod = 100ms; // several periods pass during the flood
-    auto bridge = std::make_unique<DrainableUART2CAN>(device, timings);
+    // The bridge itself, not a subclass: it attaches to the device as its constructor ends.
+    auto bridge = std::make_unique<UART2CAN>(device, timings);
     RecordingListener received;
     bridge->addMessageListener(&received);
 
@@ -239,7 +240,6 @@ TEST_F(UART2CANOverPty, AFloodOfBadFramesGivesCountLinesAndTheFramesStillArrive)
         std::this_thread::sleep_for(10ms); // the flood lasts a few periods
     }
     ASSERT_TRUE(received.waitForCount(kRounds, 20s));
-    ASSERT_TRUE(bridge->drained());
     bridge->removeAllListeners();
     // Detached (a notice still running has ended), the count still pending goes out.
     bridge->disconnect();

@@ -233,10 +233,10 @@ TEST(USBTinTest, AFloodOfMalformedLinesGivesCountLinesAndTheFramesStillArrive)
     auto device = std::make_shared<SerialDevice>(pty.slavePath(), "", USBDeviceType::USBTIN_USB, fastOpen());
     USBTin::Timings timings = fastAdapter();
     timings.reportPeriod = 100ms; // several periods pass during the flood
-    std::unique_ptr<DrainableUSBTin> adapter;
+    std::unique_ptr<USBTin> adapter; // the adapter itself: it attaches as its constructor runs
     {
         AdapterPeer peer(pty);
-        adapter = std::make_unique<DrainableUSBTin>(device, timings);
+        adapter = std::make_unique<USBTin>(device, timings);
     }
     ASSERT_TRUE(adapter->isConnected());
     pty.drain();
@@ -254,7 +254,6 @@ TEST(USBTinTest, AFloodOfMalformedLinesGivesCountLinesAndTheFramesStillArrive)
         std::this_thread::sleep_for(10ms); // the flood lasts a few periods
     }
     ASSERT_TRUE(received.waitForCount(kRounds, 20s));
-    ASSERT_TRUE(adapter->waitUntilDelivered(std::chrono::seconds(5)));
     adapter->removeAllListeners();
     // Detached (a notice still running has ended), the count still pending goes out.
     adapter->disconnect();
