@@ -72,7 +72,7 @@ private:
 };
 
 FXOutputConsole::FXOutputConsole(bool debug)
-    : m_debug(debug), m_panel(new ConsolePanel), m_context(std::make_unique<QObject>()), m_queue(std::make_shared<Queue>())
+    : m_debug(debug), m_panel(new ConsolePanel), m_queue(std::make_unique<Queue>()), m_context(std::make_unique<QObject>())
 {
     m_drainTimer = new QTimer(m_context.get());
     m_drainTimer->setSingleShot(true);

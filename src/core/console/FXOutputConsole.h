@@ -32,13 +32,13 @@ class ConsolePanel;
 class FXOutputConsole : public utility::OutputConsole
 {
 public:
-    // Builds the panel; call on the UI thread.
     // Lines waiting for the UI thread, at most; beyond it the oldest waiting line is dropped.
     static constexpr std::size_t kQueueCapacity = 1000;
     // The shortest time between two batches: laying out a log whose 200 lines all changed takes
     // the UI thread tens of milliseconds, which must not follow each other without a pause.
     static constexpr std::chrono::milliseconds kDrainInterval{100};
 
+    // Builds the panel; call on the UI thread.
     explicit FXOutputConsole(bool debug);
     ~FXOutputConsole() override;
 
@@ -65,10 +65,10 @@ private:
 
     const bool m_debug;
     QPointer<ConsolePanel> m_panel;
-    // Lives on the UI thread as long as the console; the receiver of the posted lines.
+    const std::unique_ptr<Queue> m_queue; // the lines on their way to the UI thread
+    // Lives on the UI thread as long as the console; the receiver of the posted lines (and with
+    // it go the calls not run yet).
     const std::unique_ptr<QObject> m_context;
-    // Shared with the queued call that drains it.
-    const std::shared_ptr<Queue> m_queue;
     QTimer* m_drainTimer = nullptr; // a child of m_context
     std::chrono::steady_clock::time_point m_lastDrain; // UI thread only
 };
