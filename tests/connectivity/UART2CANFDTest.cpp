@@ -1,11 +1,15 @@
 #include "connectivity/uart2can/EscapedFrameReceiver.h"
 #include "connectivity/uart2canfd/UART2CANFD.h"
+#include "support/connectivity/BadInputTally.h"
 #include "support/connectivity/PtyPair.h"
 #include "support/connectivity/RecordingListener.h"
 #include "support/connectivity/SpawnedProcess.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/utility/CapturingConsole.h"
+#include "utility/OutputConsole.h"
 
 #include <thread>
 
@@ -14,6 +18,8 @@ using gantrel::connectivity::SerialDevice;
 using gantrel::connectivity::USBDeviceType;
 using gantrel::connectivity::uart2can::EscapedFrameReceiver;
 using gantrel::connectivity::uart2canfd::UART2CANFD;
+using gantrel::test::BadInputTally;
+using gantrel::test::CapturingConsole;
 using gantrel::test::PtyPair;
 using gantrel::test::RecordingListener;
 using gantrel::test::SpawnedProcess;
@@ -106,7 +112,14 @@ struct UART2CANFDReceiving : ::testing::Test
         listener.clear();
         return frames;
     }
-    DrainableUART2CANFD bridge{nullptr};
+    // Every bad body on a line of its own (no counting period), so that each text shows.
+    static UART2CANFD::Timings eachLine()
+    {
+        UART2CANFD::Timings t;
+        t.reportPeriod = 0ms;
+        return t;
+    }
+    DrainableUART2CANFD bridge{nullptr, eachLine()};
     RecordingListener listener;
 };
 
@@ -186,6 +199,49 @@ TEST(UART2CANFDTest, RoundTripOverAPtyWithEscapedCrcBytes)
     EXPECT_EQ(received.frames()[0].getId(), 0x321);
     EXPECT_EQ(received.frames()[0].getLength(), 12u);
     bridge.removeAllListeners();
+}
+
+// A dongle sending garbage: bad bodies cost one console line a period, each is counted once,
+// and the good frames between them still arrive.
+TEST(UART2CANFDTest, AFloodOfBadBodiesGivesCountLinesAndTheFramesStillArrive)
+{
+    gantrel::utility::OutputConsole::resetForTesting();
+    auto console = std::make_shared<CapturingConsole>();
+    gantrel::utility::OutputConsole::init(console);
+    PtyPair pty;
+    SerialDevice::Timings deviceTimings;
+    deviceTimings.settle = 0ms;
+    auto device = std::make_shared<SerialDevice>(pty.slavePath(), "K1", USBDeviceType::KIC1_FD, deviceTimings);
+    ASSERT_TRUE(device->isConnected());
+    UART2CANFD::Timings timings;
+    timings.reportPeriod = 100ms; // several periods pass during the flood
+    // The bridge itself, not a subclass: it attaches to the device as its constructor ends.
+    auto bridge = std::make_unique<UART2CANFD>(device, timings);
+    RecordingListener received;
+    bridge->addMessageListener(&received);
+
+    // Per round: bodies failing their CRC, one too short, one of an unknown type; then a good frame.
+    constexpr std::size_t kRounds = 40, kBadCrcs = 300;
+    QByteArray bad = serialFrame(QByteArray::fromHex("0201020000")).repeated(kBadCrcs);
+    bad += serialFrame(QByteArray::fromHex("020102")) + serialFrame(withCrc(QByteArray::fromHex("830102")));
+    const std::size_t badPerRound = kBadCrcs + 2;
+    const QByteArray good = serialFrame(body(CANMessage(0x321, {1, 2, 3})));
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t round = 0; round < kRounds; ++round) {
+        ASSERT_TRUE(pty.write(bad + good));
+        std::this_thread::sleep_for(10ms); // the flood lasts a few periods
+    }
+    ASSERT_TRUE(received.waitForCount(kRounds, 20s));
+    bridge->removeAllListeners();
+    // Detached (a notice still running has ended), the count still pending goes out.
+    bridge->disconnect();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    const BadInputTally tally = BadInputTally::of(console->lines(), QStringLiteral("UART2CANFD"));
+    EXPECT_EQ(tally.items, kRounds * badPerRound);
+    EXPECT_LE(tally.lines, 2 + static_cast<std::size_t>(elapsed / timings.reportPeriod)) << tally.lines;
+    EXPECT_EQ(received.count(), kRounds);
+    gantrel::utility::OutputConsole::resetForTesting();
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "connectivity/uart2can/UART2CAN.h"
+#include "support/connectivity/BadInputTally.h"
 #include "support/connectivity/PtyPair.h"
 #include "support/connectivity/RecordingListener.h"
+#include "support/utility/CapturingConsole.h"
 #include "support/utility/Eventually.h"
+#include "utility/OutputConsole.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +16,8 @@ using gantrel::connectivity::CANMessage;
 using gantrel::connectivity::SerialDevice;
 using gantrel::connectivity::USBDeviceType;
 using gantrel::connectivity::uart2can::UART2CAN;
+using gantrel::test::BadInputTally;
+using gantrel::test::CapturingConsole;
 using gantrel::test::PtyPair;
 using gantrel::test::RecordingListener;
 using namespace std::chrono_literals;
@@ -78,7 +83,14 @@ struct UART2CANReceiving : ::testing::Test
         listener.clear();
         return frames;
     }
-    DrainableUART2CAN bridge{nullptr};
+    // Every bad body on a line of its own (no counting period), so that each text shows.
+    static UART2CAN::Timings eachLine()
+    {
+        UART2CAN::Timings t;
+        t.reportPeriod = 0ms;
+        return t;
+    }
+    DrainableUART2CAN bridge{nullptr, eachLine()};
     RecordingListener listener;
 };
 
@@ -201,6 +213,46 @@ TEST_F(UART2CANOverPty, FramesTravelBothWaysAndSendsAreSpaced)
     ASSERT_EQ(received.count(), 1u);
     EXPECT_EQ(received.frames()[0].getId(), 0x621);
     bridge.removeAllListeners();
+}
+
+// A bridge sending garbage: bad frames cost one console line a period, each is counted once,
+// and the good frames between them still arrive.
+TEST_F(UART2CANOverPty, AFloodOfBadFramesGivesCountLinesAndTheFramesStillArrive)
+{
+    gantrel::utility::OutputConsole::resetForTesting();
+    auto console = std::make_shared<CapturingConsole>();
+    gantrel::utility::OutputConsole::init(console);
+    UART2CAN::Timings timings;
+    timings.reportPeriod = 100ms; // several periods pass during the flood
+    // The bridge itself, not a subclass: it attaches to the device as its constructor ends.
+    auto bridge = std::make_unique<UART2CAN>(device, timings);
+    RecordingListener received;
+    bridge->addMessageListener(&received);
+
+    // Per round: bad checks, a CAN_REC too short, an unknown type, an over-long body; then a good frame.
+    constexpr std::size_t kRounds = 40, kBadChecks = 300;
+    QByteArray bad = hex("F00121060201022AF1").repeated(kBadChecks) + hex("F00101F1") + hex("F00601020702F1");
+    bad += hex("F0") + QByteArray(1200, '\x11') + hex("F1");
+    const std::size_t badPerRound = kBadChecks + 3;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t round = 0; round < kRounds; ++round) {
+        ASSERT_TRUE(pty.write(bad + hex("F0012106020102 27F1").replace(' ', "")));
+        std::this_thread::sleep_for(10ms); // the flood lasts a few periods
+    }
+    ASSERT_TRUE(received.waitForCount(kRounds, 20s));
+    bridge->removeAllListeners();
+    // Detached (a notice still running has ended), the count still pending goes out.
+    bridge->disconnect();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    QStringList lines = console->lines();
+    const BadInputTally tally = BadInputTally::of(lines, QStringLiteral("M "));
+    EXPECT_EQ(tally.items, kRounds * badPerRound);
+    EXPECT_LE(tally.lines, 2 + static_cast<std::size_t>(elapsed / timings.reportPeriod)) << tally.lines;
+    EXPECT_EQ(received.count(), kRounds);
+    for (const CANMessage& m : received.frames())
+        EXPECT_EQ(m.getId(), 0x621);
+    gantrel::utility::OutputConsole::resetForTesting();
 }
 
 TEST_F(UART2CANOverPty, AfterTheDeviceIsLostWritesFailAndTheBridgeDetaches)

@@ -1,9 +1,12 @@
 #include "connectivity/usbtin/USBTin.h"
+#include "support/connectivity/BadInputTally.h"
 #include "support/connectivity/PtyPair.h"
 #include "support/connectivity/RecordingListener.h"
 #include "support/connectivity/SocatPtyPair.h"
 #include "support/connectivity/SpawnedProcess.h"
+#include "support/utility/CapturingConsole.h"
 #include "support/utility/Eventually.h"
+#include "utility/OutputConsole.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +19,8 @@ using gantrel::connectivity::CANMessage;
 using gantrel::connectivity::SerialDevice;
 using gantrel::connectivity::USBDeviceType;
 using gantrel::connectivity::usbtin::USBTin;
+using gantrel::test::BadInputTally;
+using gantrel::test::CapturingConsole;
 using gantrel::test::PtyPair;
 using gantrel::test::RecordingListener;
 using gantrel::test::SocatPtyPair;
@@ -155,7 +160,9 @@ struct DrainableUSBTin : USBTin
 
 TEST(USBTinTest, ReceivedLinesBecomeFramesOnlyWhenTheyAreFrames)
 {
-    DrainableUSBTin adapter(nullptr); // nothing to set up
+    USBTin::Timings eachLine; // every malformed line on a line of its own, so that each shows
+    eachLine.reportPeriod = 0ms;
+    DrainableUSBTin adapter(nullptr, eachLine); // nothing to set up
     RecordingListener listener;
     adapter.addMessageListener(&listener);
     const auto feed = [&](const QByteArray& bytes) {
@@ -213,6 +220,51 @@ TEST(USBTinTest, SendsFramesSpacedAndReportsThemSent)
     EXPECT_FALSE(adapter->isConnected());
     EXPECT_FALSE(adapter->writeImpl(CANMessage(0x123, {1})));
     adapter->removeAllListeners();
+}
+
+// An adapter sending garbage: malformed lines cost one console line a second, each bad line is
+// counted once, and the good frames between them still arrive.
+TEST(USBTinTest, AFloodOfMalformedLinesGivesCountLinesAndTheFramesStillArrive)
+{
+    gantrel::utility::OutputConsole::resetForTesting();
+    auto console = std::make_shared<CapturingConsole>();
+    gantrel::utility::OutputConsole::init(console);
+    PtyPair pty;
+    auto device = std::make_shared<SerialDevice>(pty.slavePath(), "", USBDeviceType::USBTIN_USB, fastOpen());
+    USBTin::Timings timings = fastAdapter();
+    timings.reportPeriod = 100ms; // several periods pass during the flood
+    std::unique_ptr<USBTin> adapter; // the adapter itself: it attaches as its constructor runs
+    {
+        AdapterPeer peer(pty);
+        adapter = std::make_unique<USBTin>(device, timings);
+    }
+    ASSERT_TRUE(adapter->isConnected());
+    pty.drain();
+    RecordingListener received;
+    adapter->addMessageListener(&received);
+
+    constexpr std::size_t kRounds = 40, kBadPerRound = 500;
+    const auto start = std::chrono::steady_clock::now();
+    QByteArray bad;
+    for (std::size_t i = 0; i < kBadPerRound; ++i)
+        bad += "tZZZ\r";
+    bad += QByteArray(1200, 'X') + '\r'; // over-long: bad too
+    for (std::size_t round = 0; round < kRounds; ++round) {
+        ASSERT_TRUE(pty.write(bad + QByteArray("t1231") + QByteArray::number(static_cast<int>(round), 16).rightJustified(2, '0') + "\r"));
+        std::this_thread::sleep_for(10ms); // the flood lasts a few periods
+    }
+    ASSERT_TRUE(received.waitForCount(kRounds, 20s));
+    adapter->removeAllListeners();
+    // Detached (a notice still running has ended), the count still pending goes out.
+    adapter->disconnect();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    const BadInputTally tally = BadInputTally::of(console->lines(), QStringLiteral("USBTin"));
+    EXPECT_EQ(tally.items, kRounds * (kBadPerRound + 1));
+    // The first line at once, then a count line at most each period, and the last at the end.
+    EXPECT_LE(tally.lines, 2 + static_cast<std::size_t>(elapsed / timings.reportPeriod)) << tally.lines;
+    EXPECT_EQ(received.count(), kRounds);
+    gantrel::utility::OutputConsole::resetForTesting();
 }
 
 // python-can's slcan bus on the far end of a socat pty pair: an independent SLCAN peer.

@@ -5,6 +5,7 @@
 #include "utility/OutputConsole.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -21,7 +22,15 @@ using gantrel::core::console::FXOutputConsole;
 using gantrel::utility::OutputConsole;
 
 namespace {
-void drain() { QCoreApplication::processEvents(); QCoreApplication::sendPostedEvents(); }
+// Runs the UI thread's loop until the console has taken every queued line to its panel (a batch
+// may wait for the console's drain interval).
+void drain(const FXOutputConsole& console)
+{
+    QCoreApplication::sendPostedEvents();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (console.queuedLines() > 0 && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
 }
 
 TEST(FXOutputConsoleTest, KeepsTheNewest200LinesAndShowsTheLatestInTheBar)
@@ -29,7 +38,7 @@ TEST(FXOutputConsoleTest, KeepsTheNewest200LinesAndShowsTheLatestInTheBar)
     FXOutputConsole console(false);
     for (int i = 1; i <= 250; ++i)
         console.printMessage(QString::number(i));
-    drain();
+    drain(console);
     const QStringList lines = console.getConsoleNode()->logLines();
     ASSERT_EQ(lines.size(), 200);
     EXPECT_EQ(lines.first(), "> 51");
@@ -41,12 +50,12 @@ TEST(FXOutputConsoleTest, KindsAndNullTexts)
 {
     FXOutputConsole console(false);
     console.printWarning("x");
-    drain();
+    drain(console);
     EXPECT_EQ(console.getConsoleNode()->barLabel()->text(), "> x");
     EXPECT_EQ(console.getConsoleNode()->barLabel()->property("consoleKind").toString(), "warning");
     console.printError("e");
     console.printMessage(QString());
-    drain();
+    drain(console);
     EXPECT_EQ(console.getConsoleNode()->logLines(), (QStringList{"> x", "> e", "> null"}));
     EXPECT_EQ(console.getConsoleNode()->barLabel()->property("consoleKind").toString(), "print");
 }
@@ -58,23 +67,23 @@ TEST(FXOutputConsoleTest, DebugLinesOnlyInDebugMode)
     OutputConsole::init(quiet);
     OutputConsole::instance()->debugMessage("hidden");
     quiet->printMessage("shown");
-    drain();
+    drain(*quiet);
     EXPECT_EQ(quiet->getConsoleNode()->logLines(), (QStringList{"> shown"}));
 
     OutputConsole::resetForTesting();
     auto loud = std::make_shared<FXOutputConsole>(true);
     OutputConsole::init(loud);
     OutputConsole::instance()->debugError("oops");
-    drain();
+    drain(*loud);
     EXPECT_EQ(loud->getConsoleNode()->logLines(), (QStringList{"> Debug>> oops"}));
     // A debug error is muted like every debug line: the error colour stays for real errors.
     for (auto debug : {&OutputConsole::debugError, &OutputConsole::debugWarning, &OutputConsole::debugMessage}) {
         (OutputConsole::instance().get()->*debug)("d");
-        drain();
+        drain(*loud);
         EXPECT_EQ(loud->getConsoleNode()->barLabel()->property("consoleKind").toString(), "debug");
     }
     loud->printError("real");
-    drain();
+    drain(*loud);
     EXPECT_EQ(loud->getConsoleNode()->barLabel()->property("consoleKind").toString(), "error");
     OutputConsole::resetForTesting();
 }
@@ -87,7 +96,7 @@ TEST(FXOutputConsoleTest, WorkerLinesKeepTheirOrderAndToggleKeepsLines)
             console.printMessage(QString::number(i));
     });
     worker.join();
-    drain();
+    drain(console);
     const QStringList lines = console.getConsoleNode()->logLines();
     ASSERT_EQ(lines.size(), 50);
     for (int i = 0; i < 50; ++i)
@@ -102,6 +111,54 @@ TEST(FXOutputConsoleTest, WorkerLinesKeepTheirOrderAndToggleKeepsLines)
     EXPECT_FALSE(panel->isExpanded());
     EXPECT_EQ(panel->toggleButton()->text(), up);
     EXPECT_EQ(panel->barLabel()->text(), "> 49");
+}
+
+// A worker floods the console while the UI thread is busy: the waiting lines stay bounded, the
+// oldest go, and the log says how many went, then keeps the newest in their order.
+TEST(FXOutputConsoleTest, AFloodWhileTheUiThreadIsBusyKeepsABoundedQueueAndCountsTheDropped)
+{
+    FXOutputConsole console(false);
+    constexpr int kLines = 5000;
+    std::thread worker([&] {
+        for (int i = 0; i < kLines; ++i)
+            console.printMessage(QString::number(i));
+    });
+    worker.join();
+    EXPECT_EQ(console.queuedLines(), FXOutputConsole::kQueueCapacity);
+    drain(console);
+    EXPECT_EQ(console.queuedLines(), 0u);
+    const QStringList lines = console.getConsoleNode()->logLines();
+    ASSERT_EQ(lines.size(), ConsolePanel::MAX_LINES);
+    // The note takes one line of the log; the newest lines fill the rest, in order.
+    const int kept = ConsolePanel::MAX_LINES - 1;
+    EXPECT_EQ(lines.first(), QStringLiteral("> %1 console lines dropped: they came faster than the console can show them")
+                                 .arg(kLines - kept));
+    for (int i = 0; i < kept; ++i)
+        ASSERT_EQ(lines[i + 1], "> " + QString::number(kLines - kept + i));
+    EXPECT_EQ(console.getConsoleNode()->barLabel()->text(), "> " + QString::number(kLines - 1));
+
+    // The count starts again: lines that keep up bring no note.
+    console.printMessage(QStringLiteral("after"));
+    drain(console);
+    const QStringList later = console.getConsoleNode()->logLines();
+    ASSERT_EQ(later.size(), ConsolePanel::MAX_LINES);
+    EXPECT_EQ(later.last(), "> after");
+    EXPECT_EQ(later[later.size() - 2], "> " + QString::number(kLines - 1));
+    EXPECT_EQ(later.filter(QStringLiteral("dropped")).size(), 0); // the old note scrolled out, no new one
+}
+
+// Lines that wait in the queue, fewer than it holds, all reach the log (which keeps its 200):
+// a short busy spell of the UI thread loses nothing that would have shown.
+TEST(FXOutputConsoleTest, LinesWaitingBelowTheBoundAreNotDropped)
+{
+    FXOutputConsole console(false);
+    for (std::size_t i = 0; i < FXOutputConsole::kQueueCapacity; ++i)
+        console.printMessage(QString::number(i));
+    drain(console);
+    const QStringList lines = console.getConsoleNode()->logLines();
+    ASSERT_EQ(lines.size(), ConsolePanel::MAX_LINES);
+    EXPECT_EQ(lines.filter(QStringLiteral("dropped")).size(), 0);
+    EXPECT_EQ(lines.last(), "> " + QString::number(FXOutputConsole::kQueueCapacity - 1));
 }
 
 // The main window deletes the panel on the UI thread while workers still write (the program's
@@ -127,12 +184,12 @@ TEST(FXOutputConsoleTest, APanelThatGoesWhileAWorkerWritesIsNotReached)
             std::this_thread::yield();
     };
     wrote(50);
-    drain();
+    drain(console);
     EXPECT_FALSE(console.getConsoleNode()->logLines().isEmpty());
     window.reset(); // the panel goes with its window while the worker writes
     wrote(200);
     stop = true;
     worker.join();
-    drain();
+    drain(console);
     EXPECT_EQ(console.getConsoleNode(), nullptr);
 }

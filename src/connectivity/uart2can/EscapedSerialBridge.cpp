@@ -3,11 +3,13 @@
 namespace gantrel::connectivity::uart2can {
 
 EscapedSerialBridge::EscapedSerialBridge(std::shared_ptr<SerialDevice> device, std::chrono::nanoseconds sendSpacing,
-                                         const char* name, ConsoleLine::Kind droppedKind)
-    : m_receiver({[this](std::span<const std::uint8_t> body) { parseData(body); },
-                  [name, droppedKind](std::span<const std::uint8_t> dropped) {
-                      ConsoleLine(droppedKind) << name << ": frame longer than " << dropped.size() << " bytes dropped";
-                  }})
+                                         const char* name, ConsoleLine::Kind badKind,
+                                         std::chrono::milliseconds reportPeriod)
+    : m_overlongText(std::string(name) + ": frame longer than " + std::to_string(EscapedFrameReceiver::kCapacity)
+                     + " bytes dropped")
+    , m_badFrames(name, "frame", badKind, BadInputReport::Form::Hex, reportPeriod)
+    , m_receiver({[this](std::span<const std::uint8_t> body) { parseData(body); },
+                  [this](std::span<const std::uint8_t>) { m_badFrames.note(m_overlongText.c_str(), {}); }})
     , m_device(std::move(device))
     , m_serialNumber(m_device ? m_device->getSerialNumber() : std::string())
     , m_pacer(sendSpacing)
@@ -44,8 +46,11 @@ bool EscapedSerialBridge::disconnect()
         // so the receiver is no longer fed and this object is no longer in use there.
         m_device->removeObserver(this);
     }
-    std::lock_guard lock(m_resetMutex); // disconnect may run on two threads at once
-    m_receiver.reset();
+    {
+        std::lock_guard lock(m_resetMutex); // disconnect may run on two threads at once
+        m_receiver.reset();
+    }
+    m_badFrames.flush(); // nothing is received any more: what was counted goes out now
     return true;
 }
 
@@ -57,6 +62,7 @@ bool EscapedSerialBridge::isConnected() const
 void EscapedSerialBridge::handleData(std::span<const std::uint8_t> chunk)
 {
     m_receiver.feed(chunk);
+    m_badFrames.tick();
 }
 
 void EscapedSerialBridge::handleState(bool connected)

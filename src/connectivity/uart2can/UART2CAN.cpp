@@ -32,7 +32,8 @@ UART2CAN::UART2CAN(std::shared_ptr<SerialDevice> device)
 }
 
 UART2CAN::UART2CAN(std::shared_ptr<SerialDevice> device, Timings timings)
-    : EscapedSerialBridge(std::move(device), timings.sendSpacing, "UART2CAN", ConsoleLine::Kind::Message)
+    : EscapedSerialBridge(std::move(device), timings.sendSpacing, "UART2CAN", ConsoleLine::Kind::Message,
+                          timings.reportPeriod)
     , m_timings(timings)
 {
     connect();
@@ -96,14 +97,14 @@ void UART2CAN::parseData(std::span<const std::uint8_t> body)
     if (n == 0)
         return;
     if (xorOf(body.first(n - 1)) != body[n - 1]) {
-        printLine("BAD CRC: ", body);
+        badFrames().note("BAD CRC: ", body);
         return;
     }
     switch (static_cast<TYPE>(body[0])) {
     case TYPE::CAN_REC: {
         // Type, id, length and check take five bytes; the data must fit a frame.
         if (n < 5 || n - 5 > CANMessage::kMaxDataLength) {
-            printLine("UART2CAN BAD FRAME LENGTH: ", body);
+            badFrames().note("UART2CAN BAD FRAME LENGTH: ", body);
             return;
         }
         const std::int32_t id = body[1] | (body[2] << 8);
@@ -117,7 +118,7 @@ void UART2CAN::parseData(std::span<const std::uint8_t> body)
         printLine("UART2CAN STATUS FRAME: ", body);
         return;
     default:
-        printLine("UNKNOWN FRAME: ", body);
+        badFrames().note("UNKNOWN FRAME: ", body);
         return;
     }
 }

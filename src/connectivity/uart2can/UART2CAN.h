@@ -4,7 +4,8 @@
 // CANMessage, and an echo test tells whether the device really is a bridge.
 //
 // Receiving runs on the serial device's updater thread and does not allocate per frame; a body
-// that is too long, too short or fails its check is dropped with one console line.
+// that is too long, too short, of an unknown type or fails its check is dropped and counted:
+// one console line per reportPeriod at most.
 #include "connectivity/uart2can/EscapedSerialBridge.h"
 #include "utility/RepeatableCountDownLatch.h"
 
@@ -35,6 +36,7 @@ public:
         std::chrono::nanoseconds sendSpacing{std::chrono::milliseconds(1)};
         std::chrono::milliseconds echoTimeout{30};
         int echoAttempts = 5;
+        std::chrono::milliseconds reportPeriod{1000}; // bad frames: one console line per period
     };
 
     explicit UART2CAN(std::shared_ptr<SerialDevice> device);

@@ -14,11 +14,6 @@ namespace {
 
 using uart2can::EscapedFrameReceiver;
 
-void printLine(ConsoleLine::Kind kind, const char* prefix, std::span<const std::uint8_t> body)
-{
-    ConsoleLine(kind) << prefix << CANif::byteArray2Hex(body);
-}
-
 std::uint16_t crcOf(std::span<const std::uint8_t> bytes)
 {
     return static_cast<std::uint16_t>(
@@ -33,7 +28,8 @@ UART2CANFD::UART2CANFD(std::shared_ptr<SerialDevice> device)
 }
 
 UART2CANFD::UART2CANFD(std::shared_ptr<SerialDevice> device, Timings timings)
-    : EscapedSerialBridge(std::move(device), timings.sendSpacing, "UART2CANFD", ConsoleLine::Kind::Error)
+    : EscapedSerialBridge(std::move(device), timings.sendSpacing, "UART2CANFD", ConsoleLine::Kind::Error,
+                          timings.reportPeriod)
 {
     connect();
 }
@@ -113,11 +109,11 @@ void UART2CANFD::parseData(std::span<const std::uint8_t> body)
 {
     const std::size_t length = body.size();
     if (length < 4) {
-        printLine(ConsoleLine::Kind::Error, "UART2CANFD: Received data too short: ", body);
+        badFrames().note("UART2CANFD: Received data too short: ", body);
         return;
     }
     if (!verifyCRC(body)) {
-        printLine(ConsoleLine::Kind::Error, "UART2CANFD: CRC check failed for data: ", body);
+        badFrames().note("UART2CANFD: CRC check failed for data: ", body);
         return;
     }
     const std::uint8_t typeByte = body[0];
@@ -138,7 +134,7 @@ void UART2CANFD::parseData(std::span<const std::uint8_t> body)
         return;
     }
     case FrameType::UNKNOWN:
-        printLine(ConsoleLine::Kind::Error, "UART2CANFD UNKNOWN FRAME: ", body);
+        badFrames().note("UART2CANFD UNKNOWN FRAME: ", body);
         return;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The CAN interface over the Kovanta integration-cable dongle, a UART-to-CAN-FD bridge: the
 // escaped serial framing of the UART-to-CAN bridge around fixed-size bodies (14 bytes for up to
-// 8 data bytes, 70 for up to 64) protected by a CRC-16/CCITT-FALSE.
+// 8 data bytes, 70 for up to 64) protected by a CRC-16/CCITT-FALSE. Bad bodies are dropped and
+// counted: one console line per reportPeriod at most.
 #include "connectivity/uart2can/EscapedSerialBridge.h"
 
 #include <chrono>
@@ -27,6 +28,7 @@ public:
     struct Timings
     {
         std::chrono::nanoseconds sendSpacing{std::chrono::microseconds(500)};
+        std::chrono::milliseconds reportPeriod{1000}; // bad bodies: one console line per period
     };
 
     explicit UART2CANFD(std::shared_ptr<SerialDevice> device);

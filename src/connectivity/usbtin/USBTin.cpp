@@ -41,6 +41,7 @@ USBTin::USBTin(std::shared_ptr<SerialDevice> device)
 USBTin::USBTin(std::shared_ptr<SerialDevice> device, Timings timings)
     : m_timings(timings)
     , m_device(std::move(device))
+    , m_badLines("USBTin", "line", ConsoleLine::Kind::Error, BadInputReport::Form::Text, m_timings.reportPeriod)
     , m_pacer(m_timings.sendSpacing)
 {
     connect();
@@ -192,6 +193,7 @@ bool USBTin::disconnect()
         // so nothing there uses this object or its device pointer any more.
         m_device->removeObserver(this);
     }
+    m_badLines.flush(); // nothing is received any more: what was counted goes out now
     return true;
 }
 
@@ -202,6 +204,7 @@ bool USBTin::isConnected() const
 
 void USBTin::handleData(std::span<const std::uint8_t> chunk)
 {
+    const auto now = BadInputReport::Clock::now();
     for (const std::uint8_t byte : chunk) {
         if (byte != static_cast<std::uint8_t>(CR)) {
             if (m_lineLength == m_line.size()) {
@@ -216,9 +219,9 @@ void USBTin::handleData(std::span<const std::uint8_t> chunk)
         const bool dropped = m_lineOverflow;
         m_lineOverflow = false;
         if (m_lineLength == 0) {
-            if (dropped) {
-                ConsoleLine::error() << "USBTin: line longer than " << m_line.size() << " bytes dropped";
-            }
+            static_assert(kLineCapacity == 1000, "the line below names the capacity");
+            if (dropped)
+                m_badLines.note("USBTin: line longer than 1000 bytes dropped", {}, now);
             continue;
         }
         const std::string_view line(m_line.data(), m_lineLength);
@@ -229,8 +232,11 @@ void USBTin::handleData(std::span<const std::uint8_t> chunk)
         if (const auto frame = CANMessage::fromSlcan(line))
             dispatch(*frame);
         else
-            ConsoleLine::error() << "USBTin: malformed frame line dropped: " << line;
+            m_badLines.note("USBTin: malformed frame line dropped: ",
+                            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()),
+                            now);
     }
+    m_badLines.tick(now);
 }
 
 void USBTin::handleState(bool connected)

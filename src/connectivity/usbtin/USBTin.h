@@ -2,7 +2,9 @@
 // The CAN interface over a USBtin adapter, which speaks SLCAN (one ASCII command or frame per
 // line, each ended by CR) on a USB serial port. Construction configures the port, resets the
 // adapter and opens the CAN channel at 250000 bit/s in active mode. An adapter whose set-up
-// failed reports itself not connected.
+// failed reports itself not connected. Malformed frame lines are dropped and counted: one
+// console line per second at most (BadInputReport).
+#include "connectivity/BadInputReport.h"
 #include "connectivity/CANif.h"
 #include "connectivity/SendPacer.h"
 #include "connectivity/SerialDevice.h"
@@ -32,6 +34,7 @@ public:
         std::chrono::milliseconds responseTimeout{500}; // per command answer, and the reset's discard
         std::chrono::milliseconds resetPause{10};
         std::chrono::nanoseconds sendSpacing{std::chrono::milliseconds(1)};
+        std::chrono::milliseconds reportPeriod{1000}; // malformed lines: one console line per period
     };
 
     explicit USBTin(std::shared_ptr<SerialDevice> device);
@@ -79,6 +82,7 @@ private:
     std::array<char, kLineCapacity> m_line{};
     std::size_t m_lineLength = 0;
     bool m_lineOverflow = false;
+    BadInputReport m_badLines;
     SendPacer m_pacer;
     std::atomic<bool> m_attached{false};
     std::atomic<bool> m_setUpFailed{false};

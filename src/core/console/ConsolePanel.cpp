@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace gantrel::core::console {
 
 namespace {
@@ -85,16 +87,41 @@ ConsolePanel::ConsolePanel(QWidget* parent) : QWidget(parent)
 
 void ConsolePanel::addLine(const QString& text, MessageType kind)
 {
-    m_barLabel->setText(text);
-    m_barLabel->setProperty("consoleKind", QString::fromLatin1(styleKind(kind)));
+    const Line line{text, kind};
+    addLines(std::span<const Line>(&line, 1));
+}
+
+void ConsolePanel::addLines(std::span<const Line> lines)
+{
+    if (lines.empty())
+        return;
+    const Line& latest = lines.back();
+    m_barLabel->setText(latest.text);
+    m_barLabel->setProperty("consoleKind", QString::fromLatin1(styleKind(latest.kind)));
     m_barLabel->style()->unpolish(m_barLabel);
     m_barLabel->style()->polish(m_barLabel);
-    // The stretch stays the last item; lines go before it.
-    m_logLayout->insertWidget(m_logLayout->count() - 1, makeLine(text, kind, m_logBox));
-    while (m_logLayout->count() - 1 > MAX_LINES) {
-        QLayoutItem* oldest = m_logLayout->takeAt(0);
-        delete oldest->widget();
-        delete oldest;
+    const auto kept = lines.last(std::min(lines.size(), static_cast<std::size_t>(MAX_LINES)));
+    for (const Line& line : kept) {
+        // The stretch stays the last item; lines go before it. A full log hands its oldest
+        // label over to the new line: a flood costs no widgets made and destroyed.
+        QLabel* label = nullptr;
+        if (m_logLayout->count() - 1 >= MAX_LINES) {
+            QLayoutItem* oldest = m_logLayout->takeAt(0);
+            label = qobject_cast<QLabel*>(oldest->widget());
+            delete oldest;
+        }
+        if (label) {
+            label->setText(line.text);
+            const QString kind = QString::fromLatin1(styleKind(line.kind));
+            if (label->property("consoleKind").toString() != kind) {
+                label->setProperty("consoleKind", kind);
+                label->style()->unpolish(label);
+                label->style()->polish(label);
+            }
+        } else {
+            label = makeLine(line.text, line.kind, m_logBox);
+        }
+        m_logLayout->insertWidget(m_logLayout->count() - 1, label);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <span>
+
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -19,10 +21,19 @@ class ConsolePanel : public QWidget
 public:
     static constexpr int MAX_LINES = 200;
 
+    struct Line
+    {
+        QString text;
+        MessageType kind = MessageType::PRINT;
+    };
+
     explicit ConsolePanel(QWidget* parent = nullptr);
 
     // Shows the line in the bar and appends it to the log, keeping the newest 200.
     void addLine(const QString& text, MessageType kind);
+    // The same for a batch, oldest first: the bar shows the last, and only the newest 200 of
+    // the batch are made into log lines (the older ones would go out of the log at once).
+    void addLines(std::span<const Line> lines);
     void toggleState();
     bool isExpanded() const;
 
