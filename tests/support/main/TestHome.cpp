@@ -13,6 +13,9 @@ namespace gantrel::test {
 
 namespace {
 
+// Names the home a TestHome made, for the test programs it starts.
+constexpr char kVariable[] = "GANTREL_TEST_HOME";
+
 int removeEntry(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
 
 } // namespace
@@ -20,6 +23,13 @@ int removeEntry(const char* path, const struct stat*, int, FTW*) { return ::remo
 TestHome::TestHome()
 {
     // Plain POSIX calls: this runs before any Qt object exists (also from static initializers).
+    // A test program started by another one (a death test's re-run, an isolated re-run) keeps
+    // the home it was given: its starter removes it, and the child may end without cleaning up.
+    const char* inherited = std::getenv(kVariable);
+    const char* home = std::getenv("HOME");
+    struct stat st {};
+    if (inherited && home && std::strcmp(inherited, home) == 0 && ::stat(home, &st) == 0 && S_ISDIR(st.st_mode))
+        return;
     const char* tmp = std::getenv("TMPDIR");
     QByteArray pattern = QByteArray(tmp && *tmp ? tmp : "/tmp") + "/gantrel-test-home-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -46,6 +56,7 @@ TestHome::TestHome()
         ::mkdir(path.constData(), 0700); // the runtime folder must be the user's alone
         ::setenv(f.variable, path.constData(), 1);
     }
+    ::setenv(kVariable, m_path.constData(), 1);
 }
 
 TestHome::~TestHome()
