@@ -8,9 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QTemporaryFile>
+#include <QScopeGuard>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace gantrel::core::helpers {
 
@@ -118,18 +124,42 @@ void report(const QString& text)
 
 // The values of an INI text as QSettings reads it. QSettings reads only from a path, and the
 // user's path must not be opened a second time (it could have been swapped for a FIFO or grown
-// since it was checked), so the bytes already read are handed to it as a private scratch copy.
+// since it was checked), so the bytes already read are handed to it as an anonymous in-memory
+// file: nothing is written to any folder, so a full or foreign temporary folder changes nothing
+// and a killed process leaves nothing behind.
 std::optional<std::map<QString, QVariant>> parseIni(const QByteArray& bytes, QString& why)
 {
     std::map<QString, QVariant> values;
     if (bytes.isEmpty())
         return values;
-    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/gantrel-preferences-XXXXXX.ini"));
-    if (!scratch.open() || scratch.write(bytes) != bytes.size() || !scratch.flush()) {
-        why = QStringLiteral("no scratch copy can be made for reading it (%1)").arg(scratch.errorString());
+    const int fd = ::memfd_create("gantrel-preferences", MFD_CLOEXEC);
+    if (fd < 0) {
+        why = QStringLiteral("no in-memory copy can be made for reading it (%1)")
+                  .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return std::nullopt;
     }
-    QSettings settings(scratch.fileName(), QSettings::IniFormat);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            why = QStringLiteral("no in-memory copy can be made for reading it (%1)")
+                      .arg(QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC)));
+            return std::nullopt;
+        }
+        done += n;
+    }
+    // QSettings keeps what it parsed by path and reuses it while size and modification time are
+    // unchanged; descriptor numbers repeat, so every copy gets a modification time of its own.
+    static std::atomic<qint64> copies{0};
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(copies.fetch_add(1) + 1), 0}};
+    if (::futimens(fd, times) != 0) {
+        why = QStringLiteral("no in-memory copy can be made for reading it (%1)")
+                  .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+    }
+    QSettings settings(QStringLiteral("/proc/self/fd/%1").arg(fd), QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) {
         why = QStringLiteral("it is not a preference file QSettings reads");
         return std::nullopt;
@@ -320,7 +350,18 @@ bool PreferenceFile::sync()
         report(QStringLiteral("Cannot write %1: its folder cannot be made").arg(m_path));
         return false;
     }
-    if (!utility::CheckedFileWriter::write(m_path, toIni(m_values)))
+    // A file larger than the reader takes would be refused at the next start and the settings
+    // lost with it, so such a write is refused and the old file kept.
+    const QByteArray text = toIni(m_values);
+    if (text.size() > MAX_FILE_SIZE) {
+        report(QStringLiteral("Cannot write %1: it would be %2 bytes, larger than the %3 bytes it is read back "
+                              "up to; the file is left as it was")
+                   .arg(m_path)
+                   .arg(text.size())
+                   .arg(MAX_FILE_SIZE));
+        return false;
+    }
+    if (!utility::CheckedFileWriter::write(m_path, text))
         return false;
     m_onDisk = m_values;
     m_pending.clear();

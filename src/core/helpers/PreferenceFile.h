@@ -1,11 +1,13 @@
 #pragma once
 // One INI preference file, shared by every user of its path in the process. It is read as any
 // outside file (never waiting on a FIFO or device, only a regular file of at most MAX_FILE_SIZE
-// bytes) and parsed with QSettings (so every file an earlier version wrote stays readable), kept
-// in memory and written whole, in the same INI form, through utility::CheckedFileWriter: a full
-// disk or a read-only folder leaves the old file as it was and makes sync() fail. Changes not yet
-// written stay pending and are written by the next sync(). The file is read again when it changed
-// on disk. A file that is refused or does not parse is reported once and never overwritten.
+// bytes) and parsed with QSettings (so every file an earlier version wrote stays readable) from
+// an in-memory copy of the bytes read (no scratch file in any folder), kept in memory and written
+// whole, in the same INI form, through utility::CheckedFileWriter: a full disk, a read-only
+// folder or a text over MAX_FILE_SIZE (which the next read would refuse) leaves the old file as
+// it was and makes sync() fail. Changes not yet written stay pending and are written by the next
+// sync(). The file is read again when it changed on disk. A file that is refused or does not
+// parse is reported once and never overwritten.
 //
 // Keys are QSettings paths ("VELKO/MISC/key"); values are texts. Safe from any thread.
 
@@ -24,7 +26,8 @@ namespace gantrel::core::helpers {
 class PreferenceFile
 {
 public:
-    // Largest file read: the store holds short texts and a few Base64 profiles, some KiB in all.
+    // Largest file read, and so written: the store holds short texts and a few Base64 profiles,
+    // some KiB in all.
     static constexpr qint64 MAX_FILE_SIZE = 4 * 1024 * 1024;
 
     static std::shared_ptr<PreferenceFile> at(const QString& path);

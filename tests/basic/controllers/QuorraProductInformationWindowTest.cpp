@@ -122,6 +122,20 @@ TEST_F(QuorraProductInformationWindowTest, NoTextIsCutAndNoTileHiddenAtCommonWin
         << "|" << text("lblTsFw").toStdString() << "|" << text("lblIOTSN").toStdString() << "|" << text("lblReType").toStdString()
         << "|" << text("lblGsFw").toStdString();
 
+    // Each module's tile is shown once that module was read: the sizes are checked once all are.
+    static constexpr const char* tileNames[] = {"bikeTile",        "gantrelTile",      "reportTile",   "quickAccessPane",
+                                                "motorContainer",  "tsContainer",      "batteryContainer",
+                                                "displayContainer", "iotContainer",    "gsContainer",
+                                                "rangeExtenderContainer"};
+    const auto hiddenTiles = [](QWidget* view) {
+        QStringList hidden;
+        for (const char* name : tileNames) {
+            auto* tile = view->findChild<QWidget*>(QLatin1String(name));
+            if (tile == nullptr || !tile->isVisibleTo(view))
+                hidden << QLatin1String(name);
+        }
+        return hidden;
+    };
     QWidget* console = m_stage->findChild<QWidget*>(QStringLiteral("consoleContainer"));
     ASSERT_NE(console, nullptr);
     for (const QSize size : {QSize(1366, 768), QSize(1600, 1000)}) {
@@ -129,28 +143,23 @@ TEST_F(QuorraProductInformationWindowTest, NoTextIsCutAndNoTileHiddenAtCommonWin
         m_stage->resize(size);
         QWidget* view = showFirstPage();
         ASSERT_NE(view, nullptr);
+        const std::string where = QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString();
+        ASSERT_TRUE(eventually([&] { return hiddenTiles(view).isEmpty(); }))
+            << where << " hidden: " << hiddenTiles(view).join(u' ').toStdString();
         settleLayouts();
         ASSERT_EQ(m_stage->size(), size);
-        const std::string where = QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString();
         EXPECT_EQ(cutTexts(*view), QStringList()) << where;
 
         auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("mainScroll"));
         ASSERT_NE(scroll, nullptr);
         const QRect viewport = inWindow(*scroll->viewport());
         EXPECT_FALSE(viewport.intersects(inWindow(*console))) << where;
-        int tiles = 0;
-        for (const char* name : {"bikeTile", "gantrelTile", "reportTile", "quickAccessPane", "motorContainer", "tsContainer",
-                                 "batteryContainer", "displayContainer", "iotContainer", "gsContainer", "rangeExtenderContainer"}) {
-            auto* tile = view->findChild<QWidget*>(QLatin1String(name));
-            ASSERT_NE(tile, nullptr) << name;
-            if (!tile->isVisibleTo(view))
-                continue;
-            ++tiles;
+        EXPECT_EQ(hiddenTiles(view), QStringList()) << where;
+        for (const char* name : tileNames) {
             // Across the page's width without scrolling sideways.
-            const QRect r = inWindow(*tile);
+            const QRect r = inWindow(*view->findChild<QWidget*>(QLatin1String(name)));
             EXPECT_TRUE(r.left() >= viewport.left() && r.right() <= viewport.right()) << where << " " << name;
         }
-        EXPECT_EQ(tiles, 11) << where;
     }
 }
 

@@ -193,7 +193,7 @@ TEST_F(CanSetupControllerTest, NewInterfacesRefreshTheDialogThroughTheConsumers)
 
     // A Kovanta-only interface: no notice any more, but nothing to offer for the Quorra bus.
     click("createKovantaTCPSimulatorCANInterface");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return front(m_setup->canStack()) == QStringLiteral("availableCANStack"); }, 2000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return front(m_setup->canStack()) == QStringLiteral("availableCANStack"); }));
     EXPECT_EQ(front(m_setup->tcpCanPanes()), QStringLiteral("availableTCPCANStack"));
     EXPECT_EQ(m_setup->canCombo(kQuorra)->count(), 0);
 
@@ -201,7 +201,7 @@ TEST_F(CanSetupControllerTest, NewInterfacesRefreshTheDialogThroughTheConsumers)
     // ignores clicks until it has.
     ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning(); }));
     click("createQuorraTCPSimulatorCANInterface");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_setup->canCombo(kQuorra)->count() == 1; }, 2000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return m_setup->canCombo(kQuorra)->count() == 1; }));
     EXPECT_EQ(m_setup->canCombo(kQuorra)->currentIndex(), -1); // the system is bound to nothing
 }
 
@@ -209,18 +209,18 @@ TEST_F(CanSetupControllerTest, SetBindsTheQuorraSystemToTheChosenInterface)
 {
     makeDialog();
     m_setup->createTcpSimulator(kQuorra);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_setup->canCombo(kQuorra)->count() == 1; }, 2000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return m_setup->canCombo(kQuorra)->count() == 1; }));
 
     m_setup->setCan(kQuorra); // nothing selected: no binding, still refreshed
     EXPECT_EQ(m_system->getCANIf(), nullptr);
 
     m_setup->canCombo(kQuorra)->setCurrentIndex(0);
     click("setQuorraCan");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_system->getCANIf() != nullptr && !m_setup->setUpRunning(); }, 2000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return m_system->getCANIf() != nullptr && !m_setup->setUpRunning(); }));
     EXPECT_EQ(m_system->getCANIf(), m_manager->getAllInterfaces().front());
     EXPECT_EQ(m_setup->canCombo(kQuorra)->currentIndex(), 0); // shown selected after the refresh
     m_setup->setCan(kQuorra);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning(); }, 2000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning(); }));
     EXPECT_EQ(m_setup->canCombo(kQuorra)->currentIndex(), 0);
 }
 
@@ -228,7 +228,7 @@ TEST_F(CanSetupControllerTest, TheKovantaRowStaysInertWhileTheFamilyIsNotListed)
 {
     makeDialog();
     m_setup->createTcpSimulator(kKovanta);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && !m_manager->getAllInterfaces().empty(); }, 2000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && !m_manager->getAllInterfaces().empty(); }));
     m_setup->reloadCanDevices();
     EXPECT_EQ(m_setup->canCombo(kKovanta)->count(), 0);
     EXPECT_FALSE(m_setup->canCombo(kKovanta)->isEnabled());
@@ -251,9 +251,9 @@ TEST_F(CanSetupControllerTest, SetBindsTheKovantaSystemToTheChosenInterfaceOffTh
     };
     makeDialog();
     m_setup->createTcpSimulator(kKovanta);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && m_manager->getAllInterfaces().size() == 1; }, 2000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && m_manager->getAllInterfaces().size() == 1; }));
     m_setup->createTcpSimulator(kQuorra);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && m_manager->getAllInterfaces().size() == 2; }, 2000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && m_manager->getAllInterfaces().size() == 2; }));
     m_setup->reloadCanDevices();
     ASSERT_EQ(m_setup->canCombo(kKovanta)->count(), 2); // the Quorra end can run either bus
     EXPECT_EQ(m_setup->canCombo(kKovanta)->currentIndex(), -1);
@@ -267,7 +267,7 @@ TEST_F(CanSetupControllerTest, SetBindsTheKovantaSystemToTheChosenInterfaceOffTh
     const auto chosen = m_manager->getAllInterfaces()[static_cast<std::size_t>(kovantaOnly)];
     m_setup->canCombo(kKovanta)->setCurrentIndex(m_setup->canCombo(kKovanta)->findText(QString::fromStdString(chosen->toString())));
     click("setKovantaCan");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && kovanta && kovanta->getCANIf(); }, 2000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && kovanta && kovanta->getCANIf(); }));
     EXPECT_EQ(kovanta->getCANIf(), chosen);
     EXPECT_EQ(madeOnUi.load(), 0);
     EXPECT_EQ(m_setup->canCombo(kKovanta)->currentText(), QString::fromStdString(chosen->toString()));
@@ -289,7 +289,7 @@ TEST_F(CanSetupControllerTest, RegisteringTheConsumersScansOffTheUiThread)
     };
     m_setup->setupCanConfigurationLogic();
     EXPECT_TRUE(m_setup->consumersRegistered());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scans.load() > 0; }, 2000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return scans.load() > 0; }));
     // Once the pool is drained the registration is over and has posted its refreshes; running
     // them shows whether one scans on the UI thread.
     QThreadPool::globalInstance()->waitForDone();
@@ -318,7 +318,7 @@ TEST_F(CanSetupControllerTest, TheDialogTellsTheSimulatorsPortAndTheInterfaceASe
     };
     for (const auto &c : creations) {
         click(c.button);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && status->text() == c.told; }, 2000))
+        ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && status->text() == c.told; }))
             << status->text().toStdString();
         EXPECT_FALSE(status->isHidden());
     }
@@ -327,7 +327,7 @@ TEST_F(CanSetupControllerTest, TheDialogTellsTheSimulatorsPortAndTheInterfaceASe
     m_setup->canCombo(kQuorra)->setCurrentIndex(0);
     const QString name = m_setup->canCombo(kQuorra)->currentText();
     click("setQuorraCan");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && m_system->getCANIf() != nullptr; }, 2000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && m_system->getCANIf() != nullptr; }));
     EXPECT_EQ(status->text(), "The Quorra system is now bound to " + name);
     if (const QString dir = qEnvironmentVariable("GANTREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
         m_box->resize(700, 420);
@@ -339,7 +339,7 @@ TEST_F(CanSetupControllerTest, TheDialogTellsTheSimulatorsPortAndTheInterfaceASe
     // A simulator that cannot start is told as well.
     m_failCreate = true;
     m_setup->createTcpSimulator(kQuorra);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning() && status->text().contains("could not"); }, 2000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && status->text().contains("could not"); }));
     EXPECT_EQ(status->text(), "The TCP simulator for Quorra/Brenna could not be started");
 }
 
@@ -416,7 +416,7 @@ TEST_F(CanSetupControllerTest, CreatingAnInterfaceRunsOffTheUiThreadOneJobAtATim
     };
 
     click("createQuorraTCPSimulatorCANInterface");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls.load() == 1; }, 2000)); // the window kept running
+    ASSERT_TRUE(gantrel::test::eventually([&] { return calls.load() == 1; })); // the window kept running
     const int jobs = m_jobsStarted.load();
     click("createQuorraTCPSimulatorCANInterface"); // ignored while the first runs
     click("createKovantaTCPSimulatorCANInterface");
@@ -432,7 +432,7 @@ TEST_F(CanSetupControllerTest, CreatingAnInterfaceRunsOffTheUiThreadOneJobAtATim
         release = true;
     }
     cv.notify_all();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_setup->setUpRunning(); }, 2000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning(); }));
     EXPECT_EQ(front(m_setup->canStack()), QStringLiteral("availableCANStack"));
     EXPECT_EQ(m_setup->canCombo(kQuorra)->count(), 1);
     m_beforeCreate = nullptr;
@@ -509,7 +509,7 @@ TEST_F(CanSetupControllerTest, ClosingTheDialogNeverWaitsForARegistrationThatHan
     m_system = std::make_shared<QorSystem>(QorSystem::Options{false, m_manager, {}, {}});
     m_setup = std::make_unique<CanSetupController>(familyRows(), m_manager, nullptr, runner);
     m_setup->setupCanConfigurationLogic();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scans.load() == 1; }, 5000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return scans.load() == 1; }));
 
     m_setup.reset(); // would block here, on the UI thread, while the scan hangs
     {

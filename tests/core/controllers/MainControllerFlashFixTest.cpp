@@ -382,7 +382,7 @@ TEST_F(FlashFixWindowTest, KickOverrunIsSwitchedOffOnlyWhereTheControlAsksForIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bike);
         m_bike.clear();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_system->getMotor()->isConnected(); }, 10000));
+        ASSERT_TRUE(gantrel::test::eventually([&] { return !m_system->getMotor()->isConnected(); }));
         auto& motor = m_bike.add<SimulatedMotor>();
         motor.setProductionData(QStringLiteral("1234567890123456"), c.gantrelVar1);
         motor.setTyped(quorra::motor::parameters::MotorParameter::ENABLE_OVERRUN, quorra::parameters::Value{true});
@@ -400,7 +400,7 @@ TEST_F(FlashFixWindowTest, KickOverrunIsSwitchedOffOnlyWhereTheControlAsksForIt)
             return n;
         };
         if (c.written) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return writes() > 0; }, 5000));
+            EXPECT_TRUE(gantrel::test::eventually([&] { return writes() > 0; }));
         } else {
             // Both modules of this case connected and their connection's work done (the motor's
             // kick-overrun state is computed anew for it): one more announcement of that state
@@ -409,7 +409,7 @@ TEST_F(FlashFixWindowTest, KickOverrunIsSwitchedOffOnlyWhereTheControlAsksForIt)
             // has been answered.
             const auto motorModule = m_system->getMotor();
             const auto displayModule = m_system->getDisplay();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return motorModule->isAppConnected() && displayModule->isAppConnected(); }, 10000));
+            ASSERT_TRUE(gantrel::test::eventually([&] { return motorModule->isAppConnected() && displayModule->isAppConnected(); }));
             ASSERT_TRUE(motorModule->waitUntilQuiet());
             ASSERT_TRUE(displayModule->waitUntilQuiet());
             ASSERT_TRUE(QTest::qWaitFor(
@@ -421,7 +421,7 @@ TEST_F(FlashFixWindowTest, KickOverrunIsSwitchedOffOnlyWhereTheControlAsksForIt)
                 10000));
             m_system->getMotor()->dispatchProperty(quorra::motor::MotorProperty::KICK_OVERRUN_STATUS(),
                                                    m_system->getMotor()->getKickOverrunState());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return m_main->quorra().kickOverrunCorrectionsPending() == 0; }, 10000));
+            ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->quorra().kickOverrunCorrectionsPending() == 0; }));
             EXPECT_EQ(writes(), 0);
         }
     }

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -266,4 +269,145 @@ TEST_F(PreferencesTest, AFileOfTheCapIsRead)
     EXPECT_EQ(storedValue(file, QStringLiteral("VELKO/MISC/key")), QStringLiteral("stored"));
     EXPECT_EQ(storedValue(file, QStringLiteral("VELKO/MISC/other")), QStringLiteral("new"));
     EXPECT_TRUE(m_console->lines().isEmpty()) << m_console->lines().join(u'\n').toStdString();
+}
+
+// A write whose text would be over the cap is refused: the next start would refuse the file and
+// lose every setting. The old file stays, the user is told, and a smaller text is written again.
+TEST_F(PreferencesTest, AChangePushingTheFileOverTheCapKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("preferences.ini"));
+    // Short unquoted values, as a hand-edited or older file holds them: written back quoted, each
+    // grows by two bytes.
+    QByteArray text = "[VELKO]\n";
+    for (int i = 0; text.size() < PreferenceFile::MAX_FILE_SIZE - 64 * 1024; ++i)
+        text += "MISC\\k" + QByteArray::number(i) + "=v\n";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(text), text.size());
+    }
+    Preferences::setStoreFileForTesting(file);
+    auto node = Preferences::userNode(Preferences::MISC_NODE);
+    ASSERT_EQ(node.get(QStringLiteral("k0")), QStringLiteral("v"));
+
+    node.put(QStringLiteral("k0"), QStringLiteral("changed"));
+    EXPECT_FALSE(node.flush());
+    EXPECT_TRUE(bytesOf(file) == text) << "the old file was replaced";
+    // Said on every write tried (the change's own and the flush).
+    ASSERT_FALSE(m_console->lines().isEmpty());
+    EXPECT_TRUE(m_console->lines()[0].contains(file)) << m_console->lines()[0].toStdString();
+    EXPECT_EQ(node.get(QStringLiteral("k0")), QStringLiteral("changed"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("preferences.ini")});
+
+    // Once enough is removed the file is written and reads back whole.
+    const auto store = PreferenceFile::at(file);
+    for (int i = 1; i < 100000; ++i)
+        store->remove(QStringLiteral("VELKO/MISC/k") + QString::number(i));
+    ASSERT_TRUE(node.flush());
+    EXPECT_LE(QFileInfo(file).size(), PreferenceFile::MAX_FILE_SIZE);
+    EXPECT_EQ(storedValue(file, QStringLiteral("VELKO/MISC/k0")), QStringLiteral("changed"));
+    EXPECT_EQ(storedValue(file, QStringLiteral("VELKO/MISC/k100000")), QStringLiteral("v"));
+}
+
+// A file just under the cap, written by the store, is read back whole by the store: what the
+// writer makes, the reader takes.
+TEST_F(PreferencesTest, AWrittenFileNearTheCapRoundTrips)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("preferences.ini"));
+    std::map<QString, QVariant> values;
+    values[QStringLiteral("VELKO/MISC/small")] = QStringLiteral("a, \"b\"");
+    const qsizetype rest = PreferenceFile::toIni(values).size();
+    values[QStringLiteral("VELKO/PROFILES/big")] = QString(PreferenceFile::MAX_FILE_SIZE - rest - 32, u'p');
+    const qsizetype size = PreferenceFile::toIni(values).size();
+    ASSERT_LE(size, PreferenceFile::MAX_FILE_SIZE);
+    ASSERT_GT(size, PreferenceFile::MAX_FILE_SIZE - 64);
+    {
+        Preferences::setStoreFileForTesting(file);
+        Preferences::userNode(QStringLiteral("VELKO/PROFILES"))
+            .put(QStringLiteral("big"), values[QStringLiteral("VELKO/PROFILES/big")].toString());
+        auto misc = Preferences::userNode(Preferences::MISC_NODE);
+        misc.put(QStringLiteral("small"), QStringLiteral("a, \"b\""));
+        ASSERT_TRUE(misc.flush());
+    }
+    EXPECT_EQ(QFileInfo(file).size(), size);
+    // Another process (a fresh store of the same bytes) reads it all back.
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString copy = other.filePath(QStringLiteral("preferences.ini"));
+    ASSERT_TRUE(QFile::copy(file, copy));
+    auto reread = PreferenceFile::at(copy);
+    EXPECT_TRUE(reread->readable());
+    EXPECT_EQ(reread->value(QStringLiteral("VELKO/MISC/small")).toString(), QStringLiteral("a, \"b\""));
+    EXPECT_TRUE(reread->value(QStringLiteral("VELKO/PROFILES/big")).toString()
+                == values[QStringLiteral("VELKO/PROFILES/big")].toString());
+    EXPECT_TRUE(m_console->lines().isEmpty()) << m_console->lines().join(u'\n').toStdString();
+}
+
+// Reading makes no scratch copy in any folder: a temporary folder that cannot be written or
+// that is full changes nothing that is read, and nothing is left in it.
+TEST_F(PreferencesTest, ReadingNeedsNoTemporaryFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("preferences.ini"));
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    ASSERT_TRUE(QFile::setPermissions(tmp, QFile::ReadOwner | QFile::ExeOwner));
+    ScratchDisk fullDisk;
+    const bool canFill = fullDisk.isMounted() && fullDisk.fill();
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("TMPDIR", oldTmp);
+        QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    QStringList folders{tmp, dir.filePath(QStringLiteral("missing"))};
+    if (canFill)
+        folders << fullDisk.path();
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        qputenv("TMPDIR", QFile::encodeName(folder));
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QString text = QStringLiteral("session ") + folder;
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[VELKO]\nMISC\\key=\"" + text.toUtf8() + "\"\n");
+        }
+        Preferences::setStoreFileForTesting(file);
+        auto node = Preferences::userNode(Preferences::MISC_NODE);
+        EXPECT_EQ(node.get(QStringLiteral("key")), text);
+        node.put(QStringLiteral("saved"), text);
+        EXPECT_TRUE(node.flush());
+        EXPECT_EQ(storedValue(file, QStringLiteral("VELKO/MISC/saved")), text);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+    EXPECT_TRUE(m_console->lines().isEmpty()) << m_console->lines().join(u'\n').toStdString();
+}
+
+// A file another program rewrote is read again, even when each new text has the old one's size
+// and follows it within the same millisecond.
+TEST_F(PreferencesTest, AFileRewrittenOnDiskIsReadAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("preferences.ini"));
+    Preferences::setStoreFileForTesting(file);
+    auto node = Preferences::userNode(Preferences::MISC_NODE);
+    for (int i = 0; i < 20; ++i) {
+        const QString text = QStringLiteral("value%1").arg(i % 10);
+        // A new file under the same name, as an editor saves it.
+        const QString next = file + QStringLiteral(".next");
+        {
+            QFile f(next);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[VELKO]\nMISC\\key=" + text.toUtf8() + "\n");
+        }
+        ASSERT_EQ(::rename(QFile::encodeName(next).constData(), QFile::encodeName(file).constData()), 0);
+        EXPECT_EQ(node.get(QStringLiteral("key")), text) << "rewrite " << i;
+    }
 }

@@ -2,8 +2,12 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "support/main/TestHome.h"
+
 int main(int argc, char** argv)
 {
+    // Every test of the program runs in a home of its own, never the user's.
+    const gantrel::test::TestHome home;
     testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -214,6 +214,12 @@ void KovantaProductInformationDataController::onLayOut()
         m_prepared = true;
         prepareView();
         subscribe();
+        // The boxes took the modules' states before the subscription: a module that connected
+        // or left in between is shown as it is from here (an unchanged state is left alone).
+        for (M m : kModuleOrder) {
+            const kovanta::KovantaModule* module = moduleOf(m);
+            setState(m, module ? module->getState() : ModuleState::DISCONNECTED);
+        }
     }
     startReads();
 }

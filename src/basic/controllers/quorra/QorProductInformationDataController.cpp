@@ -345,6 +345,10 @@ void QorProductInformationDataController::onLayOut()
     if (first) {
         m_subscribed = true;
         subscribe();
+        // The tiles took the modules' states before the subscription: a module that connected
+        // in between is shown from here (setState leaves a tile whose state is unchanged alone).
+        for (const TileNames& n : kTiles)
+            setState(n.module, currentState(n.module));
     }
     firstReads();
     if (const auto self = weak_from_this().lock()) {

@@ -317,8 +317,13 @@ TEST_F(RidingBehaviourPageTest, TheHeaderClickFilterLeavesACompatibleUnitAlone)
             ASSERT_TRUE(eventually([&] { return !m_page->notCompatibleDialog()->isOpen(); }));
         }
         QTest::mouseClick(find<QPushButton>("btnRefresh"), Qt::LeftButton);
-        QTest::qWait(20);
-        EXPECT_EQ(m_page->notCompatibleDialog()->isOpen(), c.dialog) << c.version;
+        // The dialog opens from the event loop: waited for where it is due, a short look where not.
+        if (c.dialog) {
+            EXPECT_TRUE(eventually([&] { return m_page->notCompatibleDialog()->isOpen(); })) << c.version;
+        } else {
+            QTest::qWait(20);
+            EXPECT_FALSE(m_page->notCompatibleDialog()->isOpen()) << c.version;
+        }
         TearDown();
         SetUp();
     }

@@ -307,15 +307,24 @@ TEST_F(KovantaProductInformationDataControllerTest, ADroppedBusEmptiesEveryBoxUn
     m_system->forceSetCANInterface(nullptr);
     for (const Box& b : boxes)
         ASSERT_TRUE(reaches(kovantaRole(b.module), ModuleState::DISCONNECTED));
-    ASSERT_TRUE(eventually([&] {
-        for (const Box& b : boxes)
+    // The glyphs, the texts and the charge icon follow the modules' states one by one: wait until
+    // all are as a dropped bus leaves them, then name any that are not.
+    const auto emptied = [&] {
+        for (const Box& b : boxes) {
             if (glyph(b.module) != QStringLiteral("LINK_OFF"))
                 return false;
-        return true;
-    }));
-    for (const Box& b : boxes)
+            for (const char* f : {"SN", "Type", "Fw", "Hw", "Status"})
+                if (!text(qPrintable(field(b, f))).isEmpty())
+                    return false;
+        }
+        return m_page->control(QStringLiteral("batterySoCIcon"))->isHidden();
+    };
+    EXPECT_TRUE(eventually(emptied));
+    for (const Box& b : boxes) {
+        EXPECT_EQ(glyph(b.module), QStringLiteral("LINK_OFF")) << b.prefix;
         for (const char* f : {"SN", "Type", "Fw", "Hw", "Status"})
             EXPECT_EQ(text(qPrintable(field(b, f))), QString()) << b.prefix << f;
+    }
     EXPECT_TRUE(m_page->control(QStringLiteral("batterySoCIcon"))->isHidden());
 
     m_system->forceSetCANInterface(m_bike.toolEnd());

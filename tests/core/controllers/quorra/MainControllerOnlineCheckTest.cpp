@@ -127,7 +127,7 @@ TEST_F(MainControllerOnlineCheckTest, BundleThatCannotBeUsedIsNotReachable)
     ASSERT_NE(QorFWUpdater::getInstance()->getOnlineBundle(), nullptr);
     PlainMainController controller;
     controller.quorra().runOnlineCheck();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_notices->received.empty(); }, 5000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_notices->received.empty(); }));
     EXPECT_EQ(m_notices->received,
               (std::vector<std::pair<NotificationType, bool>>{{NotificationType::FIRMWARE_UPDATE_NOT_REACHABLE, true}}));
 }
@@ -249,7 +249,7 @@ protected:
     }
     void waitConnected(const std::function<bool()>& modulesReady)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_system->isConnected() && modulesReady(); }, 10000));
+        ASSERT_TRUE(gantrel::test::eventually([&] { return m_system->isConnected() && modulesReady(); }));
     }
 
     std::shared_ptr<WindowMainController> m_main;
@@ -289,7 +289,7 @@ TEST_F(OnlineCheckOnBikeTest, ModulesOutsideTheirApplicationCountAsAnUpdate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bike);
         m_bike.clear();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_system->isConnected(); }, 10000));
+        ASSERT_TRUE(gantrel::test::eventually([&] { return !m_system->isConnected(); }));
         c.build();
         waitConnected(c.ready);
         at += 400'000; // past the invitation's interval each time

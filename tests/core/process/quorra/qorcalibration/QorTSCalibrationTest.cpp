@@ -240,11 +240,13 @@ protected:
         m_sensor->sendTorqueCadence(0, static_cast<std::int16_t>(std::lround(cadence * 10)));
         if (state == State::WAITING_HANDS_OFF) {
             // The stop of a commanded run takes its worker a moment: the answer waits for it,
-            // or for 200 ms while the motor keeps turning.
+            // however long a loaded machine takes, where the motor did not join (its stop is
+            // asserted); elsewhere the motor keeps turning and the answer comes after 20 frames.
             const bool running = m_system->getMotor()->isCommandRunning();
             if (!running)
                 m_stoppedAtQuestion.store(true);
-            if (m_script.handsOff && (!running || ++m_questionTicks >= 20)) {
+            const bool stopDue = m_script.speedBeforeRamp == 0;
+            if (m_script.handsOff && (!running || (!stopDue && ++m_questionTicks >= 20))) {
                 m_questionTicks = 0;
                 QorTSCalibration::answerHandsOff(*m_script.handsOff);
             }
