@@ -161,8 +161,15 @@ void EventLoopThread::run(const std::string& name, std::optional<QThread::Priori
 
 void EventLoopThread::handleWake()
 {
-    std::uint64_t count = 0;
-    (void)::read(m_wakeFd, &count, sizeof count);
+    {
+        // Under the queue lock, which keeps the descriptor open: a stop from a notice of the
+        // thread itself leaves the thread to finish on its own, and its owner may close the
+        // descriptor meanwhile.
+        std::lock_guard lock(m_queueMutex);
+        std::uint64_t count = 0;
+        if (m_wakeFd >= 0)
+            (void)::read(m_wakeFd, &count, sizeof count);
+    }
     std::vector<std::function<void()>> tasks;
     bool quit = false;
     {
