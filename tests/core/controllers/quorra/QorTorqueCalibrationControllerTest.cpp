@@ -443,6 +443,8 @@ TEST_F(QorTorqueCalibrationControllerTest, TheHandsOffScreenCountsDownAndARunOut
     EXPECT_TRUE(countdown->isVisibleTo(box("handsOffBox")));
     EXPECT_TRUE(countdown->text().startsWith(QLatin1String("Seconds left to press CONTINUE")));
     ASSERT_TRUE(eventually([&] { return secondsShown() == first - 1; }));
+    if (const QString dir = qEnvironmentVariable("GANTREL_SHOT_DIR"); !dir.isEmpty())
+        m_root->grab().save(dir + QStringLiteral("/qor_calibration_countdown.png"));
     ASSERT_TRUE(eventually([&] { return finished(); }, milliseconds(20000)));
     ASSERT_TRUE(eventually([&] { return front() == QLatin1String("reportBox"); }));
     const auto errors = m_window->process()->getAllErrors();
