@@ -3,15 +3,17 @@
 #include "core/controllers/ResultIcons.h"
 #include "core/controllers/WindowPoster.h"
 #include "core/helpers/Utilities.h"
+#include "core/helpers/popups/Confirmation.h"
 #include "core/process/FWUpdate/FirmwareImageFile.h"
+#include "utility/OutputConsole.h"
 
 #include <QStringList>
 #include <QThreadPool>
 
 namespace gantrel::core::controllers {
 
-ModuleUpdateWindow::ModuleUpdateWindow(QString errorKeys)
-    : m_poster(std::make_shared<WindowPoster>(this)), m_errorKeys(std::move(errorKeys))
+ModuleUpdateWindow::ModuleUpdateWindow(QString keys)
+    : m_poster(std::make_shared<WindowPoster>(this)), m_keys(std::move(keys))
 {
     m_fileDialog = [](helpers::CustomFileChooser& chooser, QWidget* owner) { return chooser.showOpenDialog(owner); };
     m_runAsync = [](std::function<void()> task) { QThreadPool::globalInstance()->start(std::move(task)); };
@@ -117,31 +119,108 @@ QWidget* ModuleUpdateWindow::frontPanel() const
     return m_view.frontPanel();
 }
 
-void ModuleUpdateWindow::showRunEnd(bool announcedSuccess, const std::vector<process::ProcessError>& errors)
+void ModuleUpdateWindow::writeAfterCheck(const Target& target, std::function<void()> write)
+{
+    if (target.present && !target.differs()) {
+        write();
+        return;
+    }
+    const helpers::BundlePtr& bundle = getBundle();
+    const auto localized = [&](const QString& key, const char* fallback) {
+        return helpers::Utilities::getLocalizedString(bundle, m_keys + key, QString::fromUtf8(fallback));
+    };
+    QString heading;
+    QString body;
+    if (!target.present) {
+        heading = localized(QStringLiteral(".absent.heading"), "MODULE NOT FOUND");
+        body = localized(QStringLiteral(".absent.body"),
+                         "No %1 is heard on the bike: it sends no heart-beat.\nWrite the %2 firmware all the same?")
+                   .arg(target.module, target.chosenType);
+    } else {
+        heading = localized(QStringLiteral(".other_type.heading"), "OTHER MODULE TYPE");
+        body = localized(QStringLiteral(".other_type.body"),
+                         "The %1 on the bike reports the type %2, the chosen firmware is for %3.\nWrite it all the same?")
+                   .arg(target.module, target.reportedType.value_or(QStringLiteral("NA")), target.chosenType);
+    }
+    helpers::popups::Confirmation::show(
+        m_view.panels, heading, body, localized(QStringLiteral(".write_anyway"), "WRITE ANYWAY"), std::move(write),
+        helpers::Utilities::getLocalizedString(bundle, QStringLiteral("button.cancel"), QStringLiteral("CANCEL")), [] {});
+}
+
+void ModuleUpdateWindow::showRunEnd(bool announcedSuccess, const std::vector<process::ProcessError>& errors,
+                                    const std::set<QString>& ending)
 {
     if (announcedSuccess && errors.empty())
         m_view.showFinished(true);
     else if (errors.empty())
         m_view.showFailure();
     else
-        m_view.showFailure(errorText(getBundle(), m_errorKeys, errors));
+        m_view.showFailure(errorText(getBundle(), m_keys, errors, ending,
+                                     [this](const process::ProcessError& error) { return entryMessage(error); }));
 }
 
 QString ModuleUpdateWindow::errorText(const helpers::BundlePtr& bundle, const QString& keys,
-                                      const std::vector<process::ProcessError>& errors)
+                                      const std::vector<process::ProcessError>& errors, const std::set<QString>& ending,
+                                      const MessageFor& messageFor)
 {
     const auto localized = [&](const QString& key, const QString& fallback) {
         return helpers::Utilities::getLocalizedString(bundle, keys + key, fallback);
     };
     QStringList lines;
     for (const process::ProcessError& error : errors) {
-        const QString level = error.getLevel() == process::ProcessError::ErrorLevel::WARNING
-                                  ? localized(QStringLiteral(".warning"), QStringLiteral("Warning"))
-                                  : localized(QStringLiteral(".error"), QStringLiteral("Error"));
-        const QString message = localized(QStringLiteral(".error.") + error.getGlobalCode(), error.getMessage());
-        lines << level + QLatin1Char(' ') + error.getGlobalCode() + QStringLiteral(": ") + message;
+        const bool warning = error.getLevel() == process::ProcessError::ErrorLevel::WARNING
+                             && ending.count(error.getGlobalCode()) == 0;
+        const QString level = warning ? localized(QStringLiteral(".warning"), QStringLiteral("Warning"))
+                                      : localized(QStringLiteral(".error"), QStringLiteral("Error"));
+        std::optional<QString> message = messageFor ? messageFor(error) : std::nullopt;
+        if (!message)
+            message = localized(QStringLiteral(".error.") + error.getGlobalCode(), error.getMessage());
+        lines << level + QLatin1Char(' ') + error.getGlobalCode() + QStringLiteral(": ") + *message;
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QString ModuleUpdateWindow::runText(const QString& type, const QString& firmwareType, const QString& file)
+{
+    return type + QLatin1Char(' ') + firmwareType + QStringLiteral(" from ") + file;
+}
+
+QString ModuleUpdateWindow::closingLine(const QString& what, bool succeeded, const std::vector<process::ProcessError>& errors,
+                                        const std::set<QString>& ending, const MessageFor& messageFor,
+                                        const std::optional<QString>& why)
+{
+    const QString head = QStringLiteral("Firmware update of ") + what;
+    if (succeeded)
+        return head + QStringLiteral(": finished successfully");
+    QString reason;
+    if (why) {
+        reason = *why;
+    } else {
+        std::vector<process::ProcessError> shown;
+        for (const process::ProcessError& error : errors)
+            if (ending.count(error.getGlobalCode()) != 0)
+                shown.push_back(error);
+        if (shown.empty())
+            shown = errors;
+        // The English texts, on one line.
+        reason = errorText(nullptr, QStringLiteral("update_closing_line"), shown, ending, messageFor)
+                     .replace(QLatin1Char('\n'), QStringLiteral("; "));
+        if (reason.isEmpty())
+            reason = QStringLiteral("no error was stored");
+    }
+    return head + QStringLiteral(": failed: ") + reason;
+}
+
+void ModuleUpdateWindow::printClosingLine(const QString& what, bool succeeded,
+                                          const std::vector<process::ProcessError>& errors,
+                                          const std::set<QString>& ending, const MessageFor& messageFor,
+                                          const std::optional<QString>& why)
+{
+    const QString line = closingLine(what, succeeded, errors, ending, messageFor, why);
+    if (succeeded)
+        utility::OutputConsole::message(line);
+    else
+        utility::OutputConsole::error(line);
 }
 
 } // namespace gantrel::core::controllers

@@ -98,6 +98,7 @@ bool ProcessBase::startProcess(bool continueOnFailure, const std::vector<std::in
         std::lock_guard store(m_storeMutex);
         for (const auto& entry : m_errors.entrySet())
             m_errors.remove(entry.getKey().getKey(), entry.getKey().getValue());
+        m_endingCodes.clear();
         m_skip = std::set<std::int32_t>(skip.begin(), skip.end());
     }
     {
@@ -385,6 +386,22 @@ void ProcessBase::reportUniqueError(const ProcessError& error, const QStringList
 {
     std::lock_guard store(m_storeMutex);
     reportUniqueErrorLocked(error, details);
+}
+
+void ProcessBase::reportEndingError(const ProcessError& error, const QStringList& details)
+{
+    std::lock_guard store(m_storeMutex);
+    reportUniqueErrorLocked(error, details);
+    // The code under which the error number is stored (an earlier report of the number wins).
+    for (const auto& entry : m_errors.entrySet())
+        if (entry.getValue().getErrorNumber() == error.getErrorNumber())
+            m_endingCodes.insert(entry.getKey().getKey());
+}
+
+std::set<QString> ProcessBase::getEndingErrorCodes() const
+{
+    std::lock_guard store(m_storeMutex);
+    return m_endingCodes;
 }
 
 void ProcessBase::reportUniqueErrorLocked(const ProcessError& error, const QStringList& details)

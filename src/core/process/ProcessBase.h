@@ -90,6 +90,12 @@ public:
     void reportError(const ProcessError& error, const QStringList& details = {});
     // Stores an error once per error number, under any step; a repeat adds its details.
     void reportUniqueError(const ProcessError& error, const QStringList& details = {});
+    // Stores an error as reportUniqueError does and marks it as the one that ended its module's
+    // work in this run, so that a window shows it as an error whatever its level. The marks go
+    // with the stored errors at the next start.
+    void reportEndingError(const ProcessError& error, const QStringList& details = {});
+    // The global codes of the errors marked as ending a module's work in this run.
+    std::set<QString> getEndingErrorCodes() const;
 
     // Echoes a message on the channels set (CHANNEL_*).
     void printMessage(const QString& text, bool isError, int channels);
@@ -151,6 +157,7 @@ private:
     std::recursive_mutex m_processMutex; // stopProcess; re-entrant, so a listener of its "changed" may stop again
     mutable std::mutex m_storeMutex; // compound operations on the error store and the skip set
     ErrorStore m_errors;
+    std::set<QString> m_endingCodes;
     std::set<std::int32_t> m_skip;
 
     std::atomic<bool> m_running{false};

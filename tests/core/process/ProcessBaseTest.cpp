@@ -193,6 +193,28 @@ TEST(ProcessBaseTest, StartsDuringARunAreIgnoredAndANewRunClearsTheLast)
     EXPECT_EQ(process->hooks().back(), "success");
 }
 
+// An error marked as ending its module's work keeps its level (a warning passes its step) and is
+// told apart from the others; a number stored before keeps its code; the next start clears the marks.
+TEST(ProcessBaseTest, EndingErrorsAreMarkedUntilTheNextStart)
+{
+    StepScript marking = step(1, "A", {scriptError(30, Level::WARNING), scriptError(31, Level::WARNING)});
+    marking.action = [](ProcessBase& p) {
+        p.reportEndingError(scriptError(31, Level::WARNING));
+        p.reportEndingError(scriptError(32, Level::WARNING));
+    };
+    auto process = ProcessBase::create<ScriptedProcess>(std::vector<StepScript>{marking}, true);
+    ASSERT_TRUE(process->startProcess(false));
+    ASSERT_TRUE(process->waitForRuns(1));
+    EXPECT_EQ(process->hooks().back(), "success");
+    EXPECT_EQ(codes(*process), (std::vector<QString>{"310030", "310031", "310032"}));
+    EXPECT_EQ(process->getEndingErrorCodes(), (std::set<QString>{"310031", "310032"}));
+
+    ASSERT_TRUE(eventually([&] { return !process->isRunning(); }));
+    ASSERT_TRUE(process->startProcess(false, {1}));
+    ASSERT_TRUE(process->waitForRuns(2));
+    EXPECT_TRUE(process->getEndingErrorCodes().empty());
+}
+
 TEST(ProcessBaseTest, AnEndHookMayStartTheNextRun)
 {
     auto process = ProcessBase::create<ScriptedProcess>(std::vector<StepScript>{step(1, "A")}, true);

@@ -72,9 +72,6 @@ private:
     // The image of START's choices: written at once into a component that reports the chosen
     // type, else only on the technician's word.
     void imageRead(const QByteArray& image, DeviceType type, FirmwareType firmwareType);
-    // Asks whether to write into a component that is absent or reports another type; `write`
-    // runs on the confirming choice.
-    void askBeforeWriting(const Updater::ComponentReport& component, DeviceType type, std::function<void()> write);
     void beginRun(const QByteArray& image, DeviceType type, FirmwareType firmwareType);
 
     std::shared_ptr<Updater> m_updater;

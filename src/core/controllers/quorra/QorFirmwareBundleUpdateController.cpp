@@ -4,6 +4,7 @@
 #include "core/ServiceGantrelApp.h"
 #include "core/controllers/ProgressThrottle.h"
 #include "core/controllers/ChosenFileRead.h"
+#include "core/controllers/ModuleUpdateWindow.h"
 #include "core/controllers/quorra/QorBundleCardRules.h"
 #include "core/controllers/quorra/QorBundleRunRules.h"
 #include "core/helpers/IconFont.h"
@@ -133,7 +134,17 @@ class QorFirmwareBundleUpdateController::Caller : public process::FWUpdate::QorF
                                                  public utility::PropertyChangeListener
 {
 public:
-    explicit Caller(QorFirmwareBundleUpdateController* window) : m_window(window) {}
+    Caller(QorFirmwareBundleUpdateController* window, std::weak_ptr<QorFWUpdater> updater)
+        : m_window(window), m_updater(std::move(updater))
+    {
+    }
+
+    // The bundle of the next run, for its closing line; set on the UI thread before the start.
+    void setRun(QString bundle)
+    {
+        std::lock_guard lock(m_runMutex);
+        m_bundle = std::move(bundle);
+    }
 
     void detach()
     {
@@ -162,6 +173,8 @@ public:
     void handleFirmwareDownloadResult(bool success) override;
     void handleUpdaterState(State state) override
     {
+        if (state == State::FINISHED_SUCCESSFULLY || state == State::FINISHED_WITH_ERROR || state == State::EXITED_BY_USER)
+            printClosingLine(state);
         post([state](QorFirmwareBundleUpdateController& window) { window.handleUpdateState(state); });
     }
     // The updater reports the run to the cloud itself.
@@ -175,8 +188,36 @@ public:
     }
 
 private:
+    // Here, not in the window: a run goes on to its end after its window has gone. The line names
+    // the bundle and what became of each module the run did not pass over.
+    void printClosingLine(State state)
+    {
+        const auto updater = m_updater.lock();
+        if (!updater)
+            return;
+        QString what;
+        {
+            std::lock_guard lock(m_runMutex);
+            what = QStringLiteral("bundle ") + m_bundle;
+        }
+        QStringList modules;
+        for (const auto& [role, result] : updater->getResults())
+            if (result != QorFWUpdater::FWUpdateResult::NA && result != QorFWUpdater::FWUpdateResult::SKIPPED)
+                modules << quorra::toString(role) + QLatin1Char(' ') + QorFWUpdater::toString(result);
+        if (!modules.isEmpty())
+            what += QStringLiteral(" (") + modules.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const auto errors = updater->getAllErrors();
+        ModuleUpdateWindow::printClosingLine(what, state == State::FINISHED_SUCCESSFULLY && errors.empty(), errors,
+                                             updater->getEndingErrorCodes(), {},
+                                             state == State::EXITED_BY_USER ? std::optional(QStringLiteral("Exited by user"))
+                                                                            : std::nullopt);
+    }
+
     std::mutex m_mutex;
     QorFirmwareBundleUpdateController* m_window;
+    const std::weak_ptr<QorFWUpdater> m_updater;
+    std::mutex m_runMutex;
+    QString m_bundle;
     // Set once before the first run; read only afterwards.
     std::map<DeviceRole, std::shared_ptr<Listener>> m_modules;
     std::shared_ptr<Listener> m_download;
@@ -264,7 +305,7 @@ QorFirmwareBundleUpdateController::QorFirmwareBundleUpdateController(std::shared
                                                                      std::shared_ptr<quorra::QorSystem> system)
     : m_updater(updater ? std::move(updater) : QorFWUpdater::getInstance()),
       m_injectedSystem(std::move(system)),
-      m_caller(std::make_shared<Caller>(this)),
+      m_caller(std::make_shared<Caller>(this, m_updater)),
       m_locale(ServiceGantrelApp::getLocale())
 {
     m_fileDialog = [](helpers::CustomFileChooser& chooser, QWidget* owner) { return chooser.showOpenDialog(owner); };
@@ -903,6 +944,7 @@ void QorFirmwareBundleUpdateController::selectionStart()
         return;
     selectProminentContainer(m_flashingBox);
     resetNotifiers();
+    m_caller->setRun(versionText(*m_selectedBundle));
     if (canCustomize()) {
         const RowControls* motor = rowOf(DeviceRole::MOTOR);
         std::optional<std::int64_t> appVersion;

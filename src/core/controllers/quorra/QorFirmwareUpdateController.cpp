@@ -2,6 +2,7 @@
 
 #include "core/controllers/quorra/QorFirmwareUpdateOptions.h"
 #include "core/helpers/Utilities.h"
+#include "core/process/quorra/FWUpdate/QorFWUpdateError.h"
 #include "core/process/quorra/FWUpdate/QorFirmwareUpdateCaller.h"
 #include "utility/OutputConsole.h"
 
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -28,7 +30,18 @@ using quorra::ModuleType;
 class QorFirmwareUpdateController::Caller : public process::FWUpdate::QorFirmwareUpdateCaller
 {
 public:
-    explicit Caller(QorFirmwareUpdateController* window) : m_window(window) {}
+    Caller(QorFirmwareUpdateController* window, std::weak_ptr<QorFWUpdater> updater)
+        : m_window(window), m_updater(std::move(updater))
+    {
+    }
+
+    // What the next run writes, for its closing line; set on the UI thread before the start.
+    void setRun(QString what, RunFile run)
+    {
+        std::lock_guard lock(m_runMutex);
+        m_what = std::move(what);
+        m_run = std::move(run);
+    }
 
     void detach()
     {
@@ -42,6 +55,8 @@ public:
     void handleFirmwareDownloadResult(bool success) override { updateFinished(success); }
     void handleUpdaterState(State state) override
     {
+        if (state == State::FINISHED_SUCCESSFULLY || state == State::FINISHED_WITH_ERROR || state == State::EXITED_BY_USER)
+            printClosingLine(state);
         post([state](QorFirmwareUpdateController& window) { window.handleUpdateState(state); });
     }
 
@@ -59,6 +74,30 @@ public:
     }
 
 private:
+    // Here, not in the window: a run goes on to its end after its window has gone.
+    void printClosingLine(State state)
+    {
+        const auto updater = m_updater.lock();
+        if (!updater)
+            return;
+        QString what;
+        RunFile run;
+        {
+            std::lock_guard lock(m_runMutex);
+            what = m_what;
+            run = m_run;
+        }
+        const auto errors = updater->getAllErrors();
+        const bool succeeded = state == State::FINISHED_SUCCESSFULLY && errors.empty();
+        // The console's line is in English.
+        const auto message = [run, &updater](const process::ProcessError& error) {
+            return fileMessage(nullptr, error, run, *updater);
+        };
+        ModuleUpdateWindow::printClosingLine(what, succeeded, errors, updater->getEndingErrorCodes(), message,
+                                             state == State::EXITED_BY_USER ? std::optional(QStringLiteral("Exited by user"))
+                                                                            : std::nullopt);
+    }
+
     void post(std::function<void(QorFirmwareUpdateController&)> task)
     {
         std::lock_guard lock(m_mutex);
@@ -71,6 +110,10 @@ private:
 
     std::mutex m_mutex;
     QorFirmwareUpdateController* m_window;
+    const std::weak_ptr<QorFWUpdater> m_updater;
+    std::mutex m_runMutex;
+    QString m_what;
+    RunFile m_run;
     std::mutex m_throttleMutex;
     ProgressThrottle m_throttle;
 };
@@ -78,7 +121,7 @@ private:
 QorFirmwareUpdateController::QorFirmwareUpdateController(std::shared_ptr<QorFWUpdater> updater)
     : ModuleUpdateWindow(QStringLiteral("qor_fw_upd")),
       m_updater(updater ? std::move(updater) : QorFWUpdater::getInstance()),
-      m_caller(std::make_shared<Caller>(this))
+      m_caller(std::make_shared<Caller>(this, m_updater))
 {
 }
 
@@ -184,15 +227,62 @@ ModuleUpdateWindow::Run QorFirmwareUpdateController::chosenRun()
     if (!module)
         return {};
     const StartChoice choice{*module, selectedFirmwareType(), m_downgradeCheck->isChecked()};
-    return [this, choice](const QByteArray& image) { beginRun(image, choice); };
+    return [this, choice](const QByteArray& image) { imageRead(image, choice); };
+}
+
+void QorFirmwareUpdateController::imageRead(const QByteArray& image, StartChoice choice)
+{
+    // A module that is not heard, or that reports another type than the chosen one, is written
+    // only on the technician's word; nothing is sent before.
+    const QorFWUpdater::ModuleReport module = m_updater->moduleFor(choice.module);
+    Target target;
+    target.module = quorra::toString(module.role);
+    target.chosenType = quorra::toString(choice.module);
+    target.present = module.present;
+    if (module.present)
+        target.reportedType = quorra::toString(module.reportedType.value_or(ModuleType::NA));
+    writeAfterCheck(target, [self = QPointer(this), bytes = image, choice] {
+        if (self)
+            self->beginRun(bytes, choice);
+    });
 }
 
 void QorFirmwareUpdateController::beginRun(const QByteArray& image, StartChoice choice)
 {
+    // A window closed while it asked starts nothing.
+    if (!windowShown())
+        return;
     m_caller->updateProgress(0.0);
+    m_run = RunFile{QFileInfo(chosenFile().value_or(QString())).absoluteFilePath(), choice.module};
+    m_caller->setRun(runText(quorra::toString(choice.module), quorra::toString(choice.firmwareType), m_run.file), m_run);
     m_view.showWaiting();
     m_updater->start(m_caller, image, choice.module, choice.firmwareType,
                      std::numeric_limits<std::int64_t>::max(), choice.downgrade);
+}
+
+std::optional<QString> QorFirmwareUpdateController::fileMessage(const helpers::BundlePtr& bundle,
+                                                                const process::ProcessError& error, const RunFile& run,
+                                                                const QorFWUpdater& updater)
+{
+    using E = process::FWUpdate::QorFWUpdateError::E;
+    bool refused = false;
+    for (E row : {E::BUNDLE_HAS_NO_FW_FOR_DISPLAY_TYPE, E::BUNDLE_HAS_NO_FW_FOR_MOTOR_TYPE, E::BUNDLE_HAS_NO_FW_FOR_TS_TYPE,
+                  E::BUNDLE_HAS_NO_FW_FOR_BATTERY_TYPE, E::BUNDLE_HAS_NO_FW_FOR_RE_TYPE})
+        refused = refused || error.getGlobalCode() == process::FWUpdate::QorFWUpdateError(row).getGlobalCode();
+    if (!refused || run.file.isEmpty())
+        return std::nullopt;
+    const QorFWUpdater::ModuleReport module = updater.moduleFor(run.chosen);
+    return helpers::Utilities::getLocalizedString(
+               bundle, QStringLiteral("qor_fw_upd.file_type_mismatch"),
+               QStringLiteral("The file %1 holds firmware for %2, the %3 on the bike reports the type %4: nothing was "
+                              "written."))
+        .arg(QFileInfo(run.file).fileName(), quorra::toString(run.chosen), quorra::toString(module.role),
+             quorra::toString(module.reportedType.value_or(ModuleType::NA)));
+}
+
+std::optional<QString> QorFirmwareUpdateController::entryMessage(const process::ProcessError& error) const
+{
+    return fileMessage(getBundle(), error, m_run, *m_updater);
 }
 
 bool QorFirmwareUpdateController::ownsRun() const
@@ -254,7 +344,7 @@ void QorFirmwareUpdateController::handleUpdateState(State state)
     case State::FINISHED_SUCCESSFULLY:
     case State::FINISHED_WITH_ERROR:
         // A run that stored any error is shown as failed, with its errors.
-        showRunEnd(state == State::FINISHED_SUCCESSFULLY, m_updater->getAllErrors());
+        showRunEnd(state == State::FINISHED_SUCCESSFULLY, m_updater->getAllErrors(), m_updater->getEndingErrorCodes());
         break;
     case State::EXITED_BY_USER:
         m_view.showExitedByUser();

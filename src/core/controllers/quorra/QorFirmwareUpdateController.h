@@ -2,7 +2,9 @@
 // The Quorra single-module firmware update window: one image file from disk into one kind of
 // Quorra module, through the process-wide Quorra updater, whose caller the window becomes for the
 // run. Five stacked panels (start, waiting for the bootloader, flashing, success, failure), one
-// in front at a time.
+// in front at a time. Before a run starts, a chosen module that the bike does not report, or
+// reports as another type, is named in a question, and nothing is sent unless the technician
+// confirms. A failed run lists its stored errors, a refused file naming its type and the bike's.
 //
 // Threads: handlers run on the UI thread; the updater reports on its worker and transfer
 // threads to the window's caller object, which only posts to the UI thread (and drops the post
@@ -61,6 +63,17 @@ public:
     // The updater runs and this window started the run.
     bool ownsRun() const override;
 
+    // What a single-file run wrote: the file and the module type it was chosen for.
+    struct RunFile
+    {
+        QString file;
+        quorra::ModuleType chosen = quorra::ModuleType::NA;
+    };
+    // The text of a refusal for want of firmware for the module's type, in a run of one file: the
+    // file's type against the one the bike reports (none for any other error).
+    static std::optional<QString> fileMessage(const helpers::BundlePtr& bundle, const process::ProcessError& error,
+                                              const RunFile& run, const process::FWUpdate::QorFWUpdater& updater);
+
 private:
     class Caller;
     // What START chose, kept while its image is read.
@@ -76,11 +89,16 @@ private:
     // The downgrade box, unchecked whenever it is disabled.
     void refreshChoices() override;
     void setStopEnabled(bool enabled);
+    // The image of START's choices: written at once into a module that reports the chosen
+    // type, else only on the technician's word.
+    void imageRead(const QByteArray& image, StartChoice choice);
     void beginRun(const QByteArray& image, StartChoice choice);
+    std::optional<QString> entryMessage(const process::ProcessError& error) const override;
 
     std::shared_ptr<process::FWUpdate::QorFWUpdater> m_updater;
     std::shared_ptr<Caller> m_caller;
 
+    RunFile m_run;
     QPointer<QCheckBox> m_downgradeCheck;
     QPointer<QLabel> m_waitTextLbl;
 };

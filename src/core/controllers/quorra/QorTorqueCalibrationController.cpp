@@ -82,7 +82,11 @@ QPixmap picture(const QString& name, const QString& caption)
 
 } // namespace
 
-QorTorqueCalibrationController::QorTorqueCalibrationController() = default;
+QorTorqueCalibrationController::QorTorqueCalibrationController()
+{
+    m_countdown.setSingleShot(true);
+    connect(&m_countdown, &QTimer::timeout, this, [this] { showCountdown(); });
+}
 
 QorTorqueCalibrationController::~QorTorqueCalibrationController()
 {
@@ -132,6 +136,8 @@ void QorTorqueCalibrationController::bindView(QWidget* root)
     bind(m_errorsBox, "errorsBox");
     bind(m_cadenceLabel, "cadenceLabel");
     bind(m_repeatReasonLabel, "repeatReasonLabel");
+    bind(m_handsOffCountdownLbl, "handsOffCountdownLbl");
+    bind(m_errorReasonLbl, "errorReasonLbl");
     bind(m_resultTest, "resultTest");
     bind(m_resultIcon, "resultIcon");
     bind(m_errorCodeLbl, "errorCodeLbl");
@@ -141,7 +147,7 @@ void QorTorqueCalibrationController::bindView(QWidget* root)
     bind(m_progressIndicator, "progressIndicator");
     bind(m_retryBtn, "retryBtn");
     if (!m_parentPane || !m_startProcessBox || !m_waitOperationalBox || !m_handPedalBox || !m_handsOffBox
-        || !m_inProgressBox || !m_reportBox || !m_errorsBox || !m_cadenceLabel || !m_repeatReasonLabel || !m_resultTest || !m_resultIcon
+        || !m_inProgressBox || !m_reportBox || !m_errorsBox || !m_cadenceLabel || !m_repeatReasonLabel || !m_handsOffCountdownLbl || !m_errorReasonLbl || !m_resultTest || !m_resultIcon
         || !m_errorCodeLbl || !m_errorTitleLbl || !m_errorBodyLbl || !m_waitOperationalProgressIndicator
         || !m_progressIndicator || !m_retryBtn)
         throw std::runtime_error("QorTorqueCalibrationView lacks its controls");
@@ -168,6 +174,7 @@ void QorTorqueCalibrationController::bindView(QWidget* root)
         m_resultIcon->setFont(helpers::IconFont::font(60));
     m_resultIcon->setFixedSize(66, 66);
     m_repeatReasonLabel->hide();
+    m_errorReasonLbl->hide();
     // The step screens, back to front as they were laid down.
     for (QWidget* box : {m_startProcessBox.data(), m_waitOperationalBox.data(), m_handPedalBox.data(),
                          m_handsOffBox.data(), m_inProgressBox.data(), m_reportBox.data()})
@@ -247,6 +254,7 @@ void QorTorqueCalibrationController::close()
     m_closed = true;
     if (qApp)
         qApp->removeEventFilter(this);
+    stopCountdown();
     stopMotorRun();
     if (m_process)
         m_process->stopProcess();
@@ -332,7 +340,12 @@ void QorTorqueCalibrationController::applyState()
 {
     if (m_closed)
         return;
-    switch (m_currentState.load()) {
+    const State state = m_currentState.load();
+    if (state == State::WAITING_HANDS_OFF)
+        showCountdown();
+    else
+        stopCountdown();
+    switch (state) {
     case State::CHECKING_PRE_REQUISITES:
         endSubscriptions();
         selectProminentContainer(m_waitOperationalBox);
@@ -416,10 +429,34 @@ void QorTorqueCalibrationController::showRepeatReason()
     m_repeatReasonLabel->setVisible(!shown.isEmpty());
 }
 
+void QorTorqueCalibrationController::showCountdown()
+{
+    if (!m_process || !m_handsOffCountdownLbl)
+        return;
+    using namespace std::chrono;
+    const auto left = duration_cast<milliseconds>(m_process->getHandsOffDeadline() - Process::Clock::now());
+    // Whole seconds, rounded up: the last second reads 1 until the wait runs out.
+    const long long seconds = left.count() > 0 ? (left.count() + 999) / 1000 : 0;
+    m_handsOffCountdownLbl->setText(
+        helpers::Utilities::getLocalizedString(getBundle(), QStringLiteral("qor_calibration.hands_off.countdown"),
+                                               QStringLiteral("Seconds left to press CONTINUE: %1"))
+            .arg(seconds));
+    // The next change falls when the next whole second is used up.
+    if (seconds > 0)
+        m_countdown.start(static_cast<int>(left.count() - (seconds - 1) * 1000));
+}
+
+void QorTorqueCalibrationController::stopCountdown()
+{
+    m_countdown.stop();
+}
+
 void QorTorqueCalibrationController::handleReport()
 {
     m_retryBtn->hide();
     m_errorsBox->hide();
+    m_errorReasonLbl->hide();
+    m_errorReasonLbl->clear();
     const std::vector<process::ProcessError> errors = m_process ? m_process->getAllErrors() : std::vector<process::ProcessError>{};
     const bool iconFont = helpers::IconFont::isAvailable();
     if (errors.empty()) {
@@ -446,6 +483,14 @@ void QorTorqueCalibrationController::handleReport()
             getBundle(), QStringLiteral("qor_calibration_err_title_cat_") + category, error.getMessage()));
         m_errorBodyLbl->setText(helpers::Utilities::getLocalizedString(
             getBundle(), QStringLiteral("qor_calibration_err_body_cat_") + category, error.getMessage()));
+        // What the error alone does not tell, on a line of its own under its texts.
+        if (m_process && m_process->getEndReason() == Process::EndReason::CONTINUE_NOT_PRESSED) {
+            m_errorReasonLbl->setText(helpers::Utilities::getLocalizedString(
+                getBundle(), QStringLiteral("qor_calibration.result.continue_not_pressed"),
+                QStringLiteral("CONTINUE was not pressed in time on the MOTOR ACTIVE screen, so the calibration was "
+                               "ended.")));
+            m_errorReasonLbl->show();
+        }
     }
     selectProminentContainer(m_reportBox);
 }

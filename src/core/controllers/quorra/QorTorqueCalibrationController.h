@@ -19,6 +19,7 @@
 #include "core/process/quorra/qorcalibration/QorTSCalibration.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -89,6 +90,9 @@ private:
     void showCadence(double cadence);
     // The pedalling screen says why the process repeats the attempt (hidden in a first attempt).
     void showRepeatReason();
+    // The hands-off screen counts the seconds left to press CONTINUE down to its wait's end.
+    void showCountdown();
+    void stopCountdown();
     void subscribeCadence();
     void endSubscriptions();
     void handleKey(int key);
@@ -103,6 +107,8 @@ private:
     QPointer<QWidget> m_parentPane;
     QPointer<QWidget> m_startProcessBox, m_waitOperationalBox, m_handPedalBox, m_handsOffBox, m_inProgressBox, m_reportBox;
     QPointer<QWidget> m_errorsBox;
+    QPointer<QLabel> m_handsOffCountdownLbl, m_errorReasonLbl;
+    QTimer m_countdown;
     QPointer<QLabel> m_cadenceLabel, m_repeatReasonLabel, m_resultTest, m_resultIcon, m_errorCodeLbl, m_errorTitleLbl, m_errorBodyLbl;
     QPointer<QProgressBar> m_waitOperationalProgressIndicator, m_progressIndicator;
     QPointer<QPushButton> m_retryBtn;

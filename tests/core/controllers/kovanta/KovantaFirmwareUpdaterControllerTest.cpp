@@ -27,6 +27,8 @@
 #include "support/kovanta/KovantaTestEnvironment.h"
 #include "support/kovanta/SimulatedKovantaBike.h"
 #include "support/core/ShownErrorPopUp.h"
+#include "utility/OutputConsole.h"
+#include "support/utility/CapturingConsole.h"
 #include "support/kovanta/SimulatedKovantaComponent.h"
 #include "support/kovanta/TcpKovantaBike.h"
 #include "support/utility/Eventually.h"
@@ -34,6 +36,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -474,7 +477,8 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, TheFailurePanelNamesTheStoredErrors
 }
 
 // A whole run without a bike: the VCU is missing, which the updater stores as a warning of a run
-// that ends "successfully"; the window shows the failure.
+// that ends "successfully"; the window shows the failure, the missing VCU as the error that ended
+// it.
 TEST_F(KovantaFirmwareUpdaterControllerTest, ARunWithoutTheModuleIsShownAsFailed)
 {
     auto& window = open(AuthRoles::BASIC);
@@ -490,7 +494,7 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, ARunWithoutTheModuleIsShownAsFailed
     ASSERT_FALSE(errors.empty());
     for (const auto& error : errors)
         EXPECT_EQ(error.getLevel(), process::ProcessError::ErrorLevel::WARNING) << error.getMessage().toStdString();
-    EXPECT_EQ(control<QLabel>("error_contents")->text(), QStringLiteral("Warning 311011: The vcu was not detected"));
+    EXPECT_EQ(control<QLabel>("error_contents")->text(), QStringLiteral("Error 311011: The vcu was not detected"));
 }
 
 TEST_F(KovantaFirmwareUpdaterControllerTest, AFileGoneBeforeStartStartsNothing)
@@ -878,6 +882,49 @@ TEST_F(KovantaFirmwareUpdaterControllerBikeTest, AnotherVariantIsWrittenOnlyOnTh
         m_window.reset();
         m_root.reset();
     }
+}
+
+// Every run ends with one line on the console: the module type, the firmware type and the file,
+// then success as a message, or the failure with the error that ended it as an error line.
+TEST_F(KovantaFirmwareUpdaterControllerBikeTest, EveryRunEndsWithOneClosingLine)
+{
+    auto console = std::make_shared<gantrel::test::CapturingConsole>();
+    utility::OutputConsole::resetForTesting();
+    utility::OutputConsole::init(console);
+    const struct
+    {
+        const char* name;
+        DeviceType chosen;
+        bool asks;
+        QString line;
+    } rows[] = {
+        {"written", DeviceType::VCU_B, false, QStringLiteral("M Firmware update of VCU_B Application from %1: finished successfully")},
+        {"absent, written anyway", DeviceType::TORQUE_SENSOR_B, true,
+         QStringLiteral("E Firmware update of TORQUE_SENSOR_B Application from %1: failed: Error ")
+             + KovantaFWUpdateError(KovantaFWUpdateError::E::TS_NOT_DETECTED).getGlobalCode()
+             + QStringLiteral(": The torque sensor was not detected")},
+    };
+    (void)m_bike.bike->addFlashable(vcuB());
+    ASSERT_TRUE(eventually([&] { return m_bike.system->getVCU()->isAppConnected(); }));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        open();
+        const int before = console->lines().size();
+        startWith(row.chosen);
+        if (row.asks) {
+            auto* asked = waitForQuestion();
+            ASSERT_NE(asked, nullptr);
+            QTest::mouseClick(asked->rightButton(), Qt::LeftButton);
+        }
+        ASSERT_TRUE(eventually([&] { return panel() == QStringLiteral("successContainer") || panel() == QStringLiteral("failContainer"); },
+                               std::chrono::seconds(30)));
+        ASSERT_TRUE(m_bike.waitIdle(*m_updater));
+        const QStringList lines = console->lines().mid(before).filter(QStringLiteral("Firmware update of "));
+        EXPECT_EQ(lines, QStringList{row.line.arg(QFileInfo(m_files.filePath(QStringLiteral("image.bin"))).absoluteFilePath())});
+        m_window.reset();
+        m_root.reset();
+    }
+    utility::OutputConsole::resetForTesting();
 }
 
 // A module the bike does not have is named as absent, not as a module of some type; CANCEL sends

@@ -711,6 +711,9 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, OverviewShowsOnlyTheLastRun)
     screenshot("bundlewin_overview_errors");
 
     ASSERT_TRUE(waitIdle(*m_updater));
+    // Each run ends with one line on the console: the bundle, each module's result, the outcome.
+    const auto closingLines = [&] { return m_console->lines().filter(QStringLiteral("Firmware update of ")); };
+    EXPECT_EQ(closingLines(), QStringList{QStringLiteral("E Firmware update of bundle 021 (Motor STOPPED): failed: Exited by user")});
     // The stopped run restarted the motor: the next run starts once its application is back, so
     // that the run knows the version it updates from.
     ASSERT_TRUE(eventually([&] { return m_system->getMotor()->isAppConnected(); }));
@@ -734,6 +737,9 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, OverviewShowsOnlyTheLastRun)
     EXPECT_EQ(log->itemAtPosition(2, 3)->widget()->property("glyph").toString(), QStringLiteral("DONE_O"));
     EXPECT_EQ(cell(log, 3, 0), QStringLiteral("<none>"));
     EXPECT_EQ(cell(errors, 2, 0), QStringLiteral("<none>"));
+    ASSERT_TRUE(waitIdle(*m_updater));
+    EXPECT_EQ(closingLines().size(), 2);
+    EXPECT_EQ(closingLines().value(1), QStringLiteral("M Firmware update of bundle 021 (Motor PASSED): finished successfully"));
     EXPECT_TRUE(m_uploader.waitForOne()); // the window leaves the report to the updater
 }
 

@@ -20,6 +20,8 @@
 #include "support/quorra/SimulatedQuorraBike.h"
 #include "support/quorra/TestKeyStore.h"
 
+#include "core/helpers/popups/PopUp.h"
+#include "core/helpers/ui/MaterialDialog.h"
 #include "support/core/ShownErrorPopUp.h"
 #include "support/utility/Eventually.h"
 
@@ -121,19 +123,47 @@ protected:
     QString panel() const { return m_window->frontPanel()->objectName(); }
     bool stopUsable() const { return control<QPushButton>("stopBtn")->isEnabledTo(m_root.get()); }
     // A motor that heart-beats in its application and never comes to its bootloader.
-    void addStubbornMotor()
+    void addStubbornMotor() { addMotor(false); }
+    // A G4 motor in its application that comes to its bootloader on request, or never.
+    void addMotor(bool entersBootloader)
     {
         gantrel::test::quorra::SimulatedMotor::Options o;
         o.heartBeatPeriod = std::chrono::milliseconds(0);
         auto& motor = m_bike.add<gantrel::test::quorra::SimulatedMotor>(o);
+        m_simMotor = &motor;
         FlashablePeer::Options p;
         p.appVersion = 0x02058001;
         p.bootloaderVersion = 0x00090000;
-        p.entersBootloader = false;
+        p.flashedAppVersion = 0x02058002;
+        p.entersBootloader = entersBootloader;
         const auto go2bl = quorra::motor::parameters::MotorParam::Go2BL.getId();
         m_peer = std::make_unique<FlashablePeer>(m_bike, p, [&motor, go2bl] { return int(motor.requestsFor(go2bl).size()); });
         ASSERT_TRUE(eventually([&] { return m_system->getMotor()->isAppConnected(); }));
     }
+    // The question the window asks over its panels before it writes, or null while none shows.
+    helpers::popups::PopUp* question() const
+    {
+        for (auto* dialog : control<QWidget>("panels")->findChildren<helpers::ui::MaterialDialog*>())
+            if (auto* popUp = dialog->findChild<helpers::popups::PopUp*>(); popUp && dialog->isVisible())
+                return popUp;
+        return nullptr;
+    }
+    helpers::popups::PopUp* waitForQuestion() const
+    {
+        helpers::popups::PopUp* asked = nullptr;
+        EXPECT_TRUE(eventually([&] { return (asked = question()) != nullptr; }));
+        return asked;
+    }
+    // Waits for the question and answers it: write (the right button) or cancel (the left one).
+    void answerQuestion(bool write)
+    {
+        helpers::popups::PopUp* asked = waitForQuestion();
+        ASSERT_NE(asked, nullptr);
+        QTest::mouseClick(write ? asked->rightButton() : asked->leftButton(), Qt::LeftButton);
+        ASSERT_TRUE(eventually([&] { return question() == nullptr; }));
+    }
+    // The console's closing lines of update runs.
+    QStringList closingLines() const { return m_console->lines().filter(QStringLiteral("Firmware update of ")); }
     QString imageFile(const QByteArray& bytes = QByteArray(2048, '\x5a'))
     {
         const QString path = m_files.filePath(QStringLiteral("motor.bin"));
@@ -159,6 +189,7 @@ protected:
     gantrel::test::quorra::SimulatedQuorraBike m_bike;
     std::shared_ptr<quorra::QorSystem> m_system;
     std::unique_ptr<FlashablePeer> m_peer;
+    gantrel::test::quorra::SimulatedMotor* m_simMotor = nullptr;
     std::shared_ptr<QorFWUpdater> m_updater;
     ViewLoader m_loader;
     std::unique_ptr<QorFirmwareUpdateController> m_window;
@@ -349,6 +380,7 @@ TEST_F(QorFirmwareUpdateControllerTest, StartReadsTheImageOffTheUiThread)
 
     runHeldBackRead();
     ASSERT_TRUE(eventually([&] { return !window.readingFile(); }));
+    answerQuestion(true); // the bike has no torque sensor
     ASSERT_TRUE(waitIdle(*m_updater));
     const auto bundle = m_updater->getUpdateBundle();
     ASSERT_TRUE(bundle);
@@ -428,8 +460,8 @@ TEST_F(QorFirmwareUpdateControllerTest, StopWhileWaitingEndsExitedByUser)
 
 // Failed runs of the real updater list what they stored under the failure panel's heading, one
 // line each (level in the window's language, code, text), the second run's list in place of the
-// first's: a motor that is not on the bus (a warning), then one that never comes to its
-// bootloader (an error).
+// first's: a motor that is not on the bus (stored as a warning, but it ended the run: an error),
+// then one that never comes to its bootloader.
 TEST_F(QorFirmwareUpdateControllerTest, AFailedRunListsItsStoredErrors)
 {
     using process::FWUpdate::QorFWUpdateError;
@@ -440,13 +472,15 @@ TEST_F(QorFirmwareUpdateControllerTest, AFailedRunListsItsStoredErrors)
     const auto failsWith = [&](const QString& line) {
         ASSERT_TRUE(control<QPushButton>("startBtn")->isEnabled());
         control<QPushButton>("startBtn")->click();
+        if (!m_system->getMotor()->isConnected())
+            answerQuestion(true);
         ASSERT_TRUE(eventually([&] { return panel() == QStringLiteral("failContainer"); }));
         EXPECT_EQ(control<QLabel>("error_contents")->text(), line);
         ASSERT_TRUE(eventually([&] { return !m_updater->isBusy(); }));
         control<QPushButton>("restartFailBtn")->click();
     };
 
-    failsWith(QStringLiteral("Warnung ") + QorFWUpdateError(E::MOTOR_NOT_DETECTED).getGlobalCode()
+    failsWith(QStringLiteral("Fehler ") + QorFWUpdateError(E::MOTOR_NOT_DETECTED).getGlobalCode()
               + QStringLiteral(": The motor was not detected"));
     ASSERT_FALSE(HasFatalFailure());
     addStubbornMotor();
@@ -491,6 +525,122 @@ TEST_F(QorFirmwareUpdateControllerTest, StopAndCloseOfANonOwnerChangeNothing)
     EXPECT_TRUE(m_updater->isBusy());
     EXPECT_EQ(m_updater->getCaller(), other);
     EXPECT_EQ(m_updater->getState(), State::WAITING_MOTOR_BOOTLOADER);
+}
+
+// A module the bike reports as another type, or does not report at all, is named in a question
+// before anything is sent: CANCEL sends no frame; WRITE ANYWAY starts the run, which ends on what
+// the run found, as an error, the refused file naming its type and the bike's.
+TEST_F(QorFirmwareUpdateControllerTest, AnotherTypeOrAnAbsentModuleIsWrittenOnlyOnTheTechniciansWord)
+{
+    using process::FWUpdate::QorFWUpdateError;
+    using E = QorFWUpdateError::E;
+    const struct
+    {
+        const char* name;
+        ModuleType chosen;
+        const char* heading;
+        const char* body;
+        QString ending;
+    } rows[] = {
+        {"motor F4 file on a G4 motor", ModuleType::MOTOR_F4, "OTHER MODULE TYPE",
+         "The Motor on the bike reports the type Motor G4, the chosen firmware is for Motor F4.\nWrite it all the same?",
+         QStringLiteral("Error ") + QorFWUpdateError(E::BUNDLE_HAS_NO_FW_FOR_MOTOR_TYPE).getGlobalCode()
+             + QStringLiteral(": The file motor.bin holds firmware for Motor F4, the Motor on the bike reports the "
+                              "type Motor G4: nothing was written.")},
+        {"no torque sensor", ModuleType::TORQUE_SENSOR, "MODULE NOT FOUND",
+         "No Torque Sensor is heard on the bike: it sends no heart-beat.\nWrite the Torque Sensor firmware all the same?",
+         QStringLiteral("Error ") + QorFWUpdateError(E::TS_NOT_DETECTED).getGlobalCode()
+             + QStringLiteral(": The torque sensor was not detected")},
+    };
+    addStubbornMotor();
+    const int go2bl = quorra::motor::parameters::MotorParam::Go2BL.getId();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto& window = open(AuthRoles::VELKO_SUPERUSER);
+        window.setChosenFile(imageFile());
+        selectModule(row.chosen);
+        // The tool's own reads of a module that just came (or came back) are over first.
+        m_bike.toolEnd()->setRecording(true);
+        std::size_t written = 0;
+        ASSERT_TRUE(eventually([&] {
+            const std::size_t before = m_bike.toolEnd()->writtenFrames().size();
+            QTest::qWait(300);
+            written = m_bike.toolEnd()->writtenFrames().size();
+            return written == before;
+        }, std::chrono::seconds(10)));
+        const auto bundleBefore = m_updater->getUpdateBundle();
+        control<QPushButton>("startBtn")->click();
+        auto* asked = waitForQuestion();
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(asked->headerLabel()->text(), QString::fromLatin1(row.heading));
+        EXPECT_EQ(asked->contentLabel()->text(), QString::fromLatin1(row.body));
+        QTest::mouseClick(asked->leftButton(), Qt::LeftButton);
+        ASSERT_TRUE(eventually([&] { return question() == nullptr; }));
+        QTest::qWait(50); // the bike keeps talking; the tool says nothing
+        EXPECT_EQ(m_bike.toolEnd()->writtenFrames().size(), written) << "no frame went out";
+        EXPECT_FALSE(m_updater->isBusy());
+        EXPECT_EQ(m_updater->getUpdateBundle(), bundleBefore) << "the updater was not started";
+        EXPECT_EQ(panel(), QStringLiteral("startContainer"));
+        m_bike.toolEnd()->setRecording(false);
+
+        control<QPushButton>("startBtn")->click();
+        answerQuestion(true);
+        ASSERT_TRUE(eventually([&] { return panel() == QStringLiteral("failContainer"); })) << panel().toStdString();
+        EXPECT_EQ(control<QLabel>("error_contents")->text(), row.ending);
+        ASSERT_TRUE(waitIdle(*m_updater));
+        ASSERT_NE(m_updater->getUpdateBundle(), bundleBefore) << "WRITE ANYWAY started the run";
+        EXPECT_EQ(m_simMotor->requestsFor(go2bl).size(), 0u) << "the motor was never asked into its bootloader";
+        m_window.reset();
+        m_root.reset();
+    }
+}
+
+// Every run ends with one line on the console: the module type, the firmware type and the file,
+// then success, or the failure with the error that ended it.
+TEST_F(QorFirmwareUpdateControllerTest, EveryRunEndsWithOneClosingLine)
+{
+    using process::FWUpdate::QorFWUpdateError;
+    using E = QorFWUpdateError::E;
+    const struct
+    {
+        const char* name;
+        bool motorEntersBootloader;
+        bool stop;
+        QString ending;
+    } rows[] = {
+        {"written", true, false, QStringLiteral("finished successfully")},
+        {"no bootloader", false, false,
+         QStringLiteral("failed: Error ") + QorFWUpdateError(E::MOTOR_BOOTLOADER_NOT_ACTIVATED).getGlobalCode()
+             + QStringLiteral(": The motor bootloader could not be activated")},
+        {"stopped", false, true, QStringLiteral("failed: Exited by user")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_bike.clear();
+        m_peer.reset();
+        m_updater = makeUpdater(); // the bootloader wait gives up within 1.5 s
+        addMotor(row.motorEntersBootloader);
+        auto& window = open(AuthRoles::VELKO_PRODUCTION);
+        const QString file = imageFile();
+        window.setChosenFile(file);
+        const int before = closingLines().size();
+        control<QPushButton>("startBtn")->click();
+        if (row.stop) {
+            ASSERT_TRUE(eventually([&] { return m_updater->getState() == State::WAITING_MOTOR_BOOTLOADER; }));
+            window.stop();
+        }
+        ASSERT_TRUE(eventually([&] { return closingLines().size() > before; }, std::chrono::seconds(30)));
+        ASSERT_TRUE(waitIdle(*m_updater, std::chrono::seconds(30)));
+        const QStringList lines = closingLines().mid(before);
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        // A success is a message, a failure an error line.
+        EXPECT_TRUE(lines.front().startsWith(row.ending.startsWith(QLatin1String("finished")) ? "M " : "E "));
+        EXPECT_TRUE(lines.front().endsWith(QStringLiteral("Firmware update of Motor G4 %1 from ").arg(quorra::toString(FirmwareType::APP))
+                                           + QFileInfo(file).absoluteFilePath() + QStringLiteral(": ") + row.ending))
+            << lines.front().toStdString();
+        m_window.reset();
+        m_root.reset();
+    }
 }
 
 } // namespace

@@ -417,7 +417,47 @@ TEST_F(QorTorqueCalibrationControllerTest, EscapeOnTheHandsOffQuestionAnswersNo)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].getGlobalCode(),
               QorTSCalibrationError(QorTSCalibrationError::E::MANUAL_PEDALING_TIMED_OUT).getGlobalCode());
+    // A no is an answer: the result does not claim CONTINUE came too late.
+    EXPECT_TRUE(label("errorReasonLbl")->isHidden());
     EXPECT_FALSE(m_window->isClosed());
+}
+
+// The hands-off screen counts down the whole seconds left to press CONTINUE, each second; when
+// the wait runs out the result keeps the failure texts and says under them why.
+TEST_F(QorTorqueCalibrationControllerTest, TheHandsOffScreenCountsDownAndARunOutWaitSaysContinueCameTooLate)
+{
+    buildBike();
+    open([](QorTSCalibration::Settings& s) { s.timings.handsOffWait = milliseconds(2500); });
+    startScript();
+    m_window->startAgree();
+    ASSERT_TRUE(eventually([&] { return front() == QLatin1String("handsOffBox"); }));
+    QLabel* countdown = label("handsOffCountdownLbl");
+    ASSERT_NE(countdown, nullptr);
+    const auto secondsShown = [&] {
+        const auto match = QRegularExpression(QStringLiteral("(\\d+)$")).match(countdown->text());
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    ASSERT_TRUE(eventually([&] { return secondsShown() >= 1; }));
+    const int first = secondsShown();
+    EXPECT_LE(first, 3);
+    EXPECT_TRUE(countdown->isVisibleTo(box("handsOffBox")));
+    EXPECT_TRUE(countdown->text().startsWith(QLatin1String("Seconds left to press CONTINUE")));
+    ASSERT_TRUE(eventually([&] { return secondsShown() == first - 1; }));
+    if (const QString dir = qEnvironmentVariable("GANTREL_SHOT_DIR"); !dir.isEmpty())
+        m_root->grab().save(dir + QStringLiteral("/qor_calibration_countdown.png"));
+    ASSERT_TRUE(eventually([&] { return finished(); }, milliseconds(20000)));
+    ASSERT_TRUE(eventually([&] { return front() == QLatin1String("reportBox"); }));
+    const auto errors = m_window->process()->getAllErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].getGlobalCode(),
+              QorTSCalibrationError(QorTSCalibrationError::E::MANUAL_PEDALING_TIMED_OUT).getGlobalCode());
+    EXPECT_EQ(label("errorBodyLbl")->text(), m_bundle->get(QStringLiteral("qor_calibration_err_body_cat_5")).value_or(QString()));
+    QLabel* reason = label("errorReasonLbl");
+    EXPECT_TRUE(reason->isVisibleTo(box("reportBox")));
+    EXPECT_EQ(reason->text(), m_bundle->get(QStringLiteral("qor_calibration.result.continue_not_pressed")).value_or(QString()));
+    EXPECT_FALSE(reason->text().isEmpty());
+    if (const QString dir = qEnvironmentVariable("GANTREL_SHOT_DIR"); !dir.isEmpty())
+        m_root->grab().save(dir + QStringLiteral("/qor_calibration_continue_late.png"));
 }
 
 // An attempt the process repeats says why on the pedalling screen, in the technician's words; a

@@ -192,8 +192,28 @@ bool FWUpdater::hasError() const
 
 void FWUpdater::setState(State state)
 {
-    if (m_state.exchange(state) != state)
-        fireChanged();
+    if (m_state.exchange(state) == state)
+        return;
+    if (state == State::FINISHED_SUCCESSFULLY || state == State::FINISHED_WITH_ERROR)
+        printClosingLine(state == State::FINISHED_SUCCESSFULLY);
+    fireChanged();
+}
+
+void FWUpdater::printClosingLine(bool succeeded) const
+{
+    // One line per run, whichever window started it and whether or not it is still open.
+    QString line = QStringLiteral("Firmware update of Torvel ")
+                   + (m_onlineRun.load() ? QStringLiteral("online firmware") : QStringLiteral("firmware from a file"));
+    if (succeeded) {
+        line += QStringLiteral(" to ") + BreFWUpdateReport::versionText(m_toVersion.load())
+                + QStringLiteral(": finished successfully");
+        utility::OutputConsole::message(line);
+        return;
+    }
+    const auto error = getError();
+    line += QStringLiteral(": failed: ") + (error ? error->toString().split(QLatin1Char('\n')).join(QStringLiteral("; "))
+                                                 : QStringLiteral("no error was stored"));
+    utility::OutputConsole::error(line);
 }
 
 void FWUpdater::advanceState(State to)
@@ -335,6 +355,7 @@ bool FWUpdater::begin(Run run, bool online, int type, Notifier downloadNotifier,
         m_applicationBack = run.torvel->getStatus().isBrainUSBConnected();
         m_bootloaderShown = run.torvel->getStatus().isBootloaderUSBConnected();
     }
+    m_onlineRun.store(online);
     setState(State::START);
     if (m_worker.joinable())
         m_worker.join();

@@ -157,6 +157,9 @@ private:
     };
 
     bool begin(Run run, bool online, int type, Notifier downloadNotifier, const QByteArray& firmware);
+    // The console's one line on how the run ended: the firmware's source, the version it brought
+    // or the error that ended it.
+    void printClosingLine(bool succeeded) const;
     void resetState(const std::vector<Action>& actions, bool withPostInstallActions);
     void runOnline(const Run& run, int type, const Notifier& downloadNotifier);
     void startFlashingFirmware(const Run& run, const QByteArray& firmware);
@@ -198,6 +201,7 @@ private:
     mutable std::mutex m_mutex; // error, actions, query results, report, the wait conditions below
     std::condition_variable_any m_changed;
     std::optional<FWUpdateError> m_error;
+    std::atomic<bool> m_onlineRun{false};
     std::vector<Action> m_postInstallActions;
     QString m_latestPath[2];
     QString m_latestHash[2];

@@ -384,7 +384,7 @@ void KovantaFWUpdater::runComponentStep(DeviceRole role)
     kovanta::KovantaModule* module = moduleOf(role);
     if (!module) {
         // No Kovanta bike to talk to: the component cannot be there.
-        reportUniqueError(KovantaFWUpdateError::getE(ErrorType::MODULE_NOT_CONNECTED, role));
+        reportEndingError(KovantaFWUpdateError(KovantaFWUpdateError::getE(ErrorType::MODULE_NOT_CONNECTED, role)));
         setResult(role, FWUpdateResult::SKIPPED);
         return;
     }
@@ -401,8 +401,9 @@ void KovantaFWUpdater::flashModule(kovanta::KovantaModule& module, HeartBeatLatc
 {
     const DeviceRole role = module.getDeviceRole();
     const Timings& t = m_settings.timings;
+    // Each of these ends the component's work, whatever its level.
     const auto fail = [&](ErrorType kind, FWUpdateResult result) {
-        reportUniqueError(KovantaFWUpdateError::getE(kind, role));
+        reportEndingError(KovantaFWUpdateError(KovantaFWUpdateError::getE(kind, role)));
         setResult(role, result);
     };
 
@@ -450,7 +451,7 @@ void KovantaFWUpdater::flashModule(kovanta::KovantaModule& module, HeartBeatLatc
     // An empty image (also what an unreadable file gives) is refused before the component is
     // restarted or sent anything.
     if (application.data.isEmpty()) {
-        reportUniqueError(E::BUNDLE_HAS_CORRUPTED_ENTRIES);
+        reportEndingError(KovantaFWUpdateError(E::BUNDLE_HAS_CORRUPTED_ENTRIES));
         setResult(role, FWUpdateResult::STOPPED);
         return;
     }

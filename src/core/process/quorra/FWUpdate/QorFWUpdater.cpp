@@ -1341,8 +1341,28 @@ void QorFWUpdater::reportUniqueError(QorFWUpdateError::E row, const QStringList&
 void QorFWUpdater::fail(DeviceRole role, QorFWUpdateError::E row, FWUpdateResult result)
 {
     // The error goes first, so that whoever sees the module's end result also finds its error.
-    reportUniqueError(row);
+    // It ended the module's work, whatever its level.
+    reportEndingError(QorFWUpdateError(row));
     setResult(role, result);
+}
+
+QorFWUpdater::ModuleReport QorFWUpdater::moduleFor(quorra::ModuleType moduleType) const
+{
+    ModuleReport report;
+    report.role = quorra::ModuleTypes::role(moduleType);
+    const quorra::QuorraModule* module = nullptr;
+    switch (report.role) {
+    case DeviceRole::MOTOR: module = m_motor.get(); break;
+    case DeviceRole::DISPLAY: module = m_display.get(); break;
+    case DeviceRole::TS: module = m_torqueSensor.get(); break;
+    case DeviceRole::BATTERY: module = m_battery.get(); break;
+    case DeviceRole::RANGE_EXTENDER: module = m_rangeExtender.get(); break;
+    default: break;
+    }
+    report.present = module && module->isConnected();
+    if (report.present)
+        report.reportedType = module->getType();
+    return report;
 }
 
 QorFWUpdater::Results QorFWUpdater::getResults() const

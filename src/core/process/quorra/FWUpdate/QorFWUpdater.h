@@ -178,6 +178,18 @@ public:
                quorra::ModuleType moduleType, quorra::FirmwareType firmwareType, std::int64_t version,
                bool downgrade);
 
+    // What the bike tells of the module an image of a module type is for, read before a start
+    // so that the technician can be asked before anything is sent. Sends nothing; any thread.
+    struct ModuleReport
+    {
+        quorra::DeviceRole role = quorra::DeviceRole::NA;
+        // Its heart-beats are heard (application or bootloader).
+        bool present = false;
+        // The module type it reports, while it is present and has told one.
+        std::optional<quorra::ModuleType> reportedType;
+    };
+    ModuleReport moduleFor(quorra::ModuleType moduleType) const;
+
     // The technician's stop: sets the stop request; during a bootloader wait also stops the process.
     void requestStop();
     // The technician's answer to the bootloader-write question, from the run's caller only.

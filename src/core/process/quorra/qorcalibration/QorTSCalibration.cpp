@@ -279,6 +279,7 @@ void QorTSCalibration::goToAction()
     if (const auto& console = getConsole())
         console->printMessage(QStringLiteral("START"));
     m_repeatReason.store(RepeatReason::NONE);
+    m_endReason.store(EndReason::NONE);
     {
         std::lock_guard lock(m_dataMutex);
         m_report = data::QorCalibrationReport();
@@ -554,8 +555,14 @@ std::optional<E> QorTSCalibration::moveMotorInitially()
 
 bool QorTSCalibration::waitHandsOff()
 {
+    const milliseconds limit = std::max(m_settings.timings.handsOffWait, milliseconds(1));
+    m_handsOffDeadline.store((Clock::now() + limit).time_since_epoch().count());
     setState(State::WAITING_HANDS_OFF);
-    const auto answer = await(waits().handsOff, m_settings.timings.handsOffWait);
+    const auto answer = await(waits().handsOff, limit);
+    // No answer at all (a stop ends the wait by throwing): the wait ran out, and the run ends
+    // on it whichever attempt it was.
+    if (!answer)
+        m_endReason.store(EndReason::CONTINUE_NOT_PRESSED);
     return answer.value_or(false);
 }
 

@@ -39,6 +39,10 @@ public:
     // cadence did not hold steady, the motor did not join the crank, or the crank did not follow
     // the motor's ramp.
     enum class RepeatReason { NONE, CADENCE_NOT_STEADY, MOTOR_NOT_MOVING, CRANK_NOT_FOLLOWING };
+    // Why the run ended beside its error, where the error alone does not say it (NONE
+    // otherwise): the hands-off question was not answered before its wait ran out.
+    enum class EndReason { NONE, CONTINUE_NOT_PRESSED };
+    using Clock = std::chrono::steady_clock;
 
     static constexpr std::int32_t STEP_IDLE_START = 0;
     static constexpr std::int32_t STEP_PREPARATION = 1;
@@ -111,6 +115,10 @@ public:
     State getState() const { return m_state.load(); }
     // Set before the repeated attempt's WAITING_MANUAL_PEDALING is announced.
     RepeatReason getRepeatReason() const { return m_repeatReason.load(); }
+    // Set before FINISHED is announced; NONE again at the next start.
+    EndReason getEndReason() const { return m_endReason.load(); }
+    // When the hands-off question's wait runs out; set before WAITING_HANDS_OFF is announced.
+    Clock::time_point getHandsOffDeadline() const { return Clock::time_point(Clock::duration(m_handsOffDeadline.load())); }
     std::optional<helpers::qor_ms_ts_calibration::CalibrationLog> getCalibrationLog() const;
     // The JSON text of the current run's report.
     QString getReportJson() const;
@@ -153,6 +161,8 @@ private:
     const Settings m_settings;
     std::atomic<State> m_state{State::IDLE};
     std::atomic<RepeatReason> m_repeatReason{RepeatReason::NONE};
+    std::atomic<EndReason> m_endReason{EndReason::NONE};
+    std::atomic<Clock::rep> m_handsOffDeadline{0};
     std::shared_ptr<CadenceSubscriber> m_cadenceSubscriber;
     mutable std::mutex m_dataMutex; // the report and the log
     data::QorCalibrationReport m_report;

@@ -12,7 +12,9 @@
 #include "support/arvion/SimulatedTorvelBootloader.h"
 #include "support/net/NetPeer.h"
 #include "support/net/TestPki.h"
+#include "support/utility/CapturingConsole.h"
 #include "support/utility/Eventually.h"
+#include "utility/OutputConsole.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -198,8 +200,22 @@ protected:
     std::atomic<int> migrations{0};
 };
 
+// The console of one test: its update lines are recorded.
+struct RecordedConsole
+{
+    RecordedConsole()
+    {
+        gantrel::utility::OutputConsole::resetForTesting();
+        gantrel::utility::OutputConsole::init(console);
+    }
+    ~RecordedConsole() { gantrel::utility::OutputConsole::resetForTesting(); }
+    QStringList closingLines() const { return console->lines().filter(QStringLiteral("Firmware update of ")); }
+    std::shared_ptr<gantrel::test::CapturingConsole> console = std::make_shared<gantrel::test::CapturingConsole>();
+};
+
 TEST_F(FWUpdaterTest, ManualUpdateFlashesTheImageAndReportsTheNewVersion)
 {
+    RecordedConsole recorded;
     connect();
     make();
     const QByteArray image = imageOf(1000);
@@ -221,6 +237,9 @@ TEST_F(FWUpdaterTest, ManualUpdateFlashesTheImageAndReportsTheNewVersion)
     EXPECT_EQ(migrations.load(), 0) << "2.21 to 2.3 needs no profile migration";
     EXPECT_TRUE(sawState(State::FLASHING));
     EXPECT_TRUE(sawState(State::WAITING_REBOOT_AFTER_FLASHING));
+    // The run's one closing line on the console.
+    EXPECT_EQ(recorded.closingLines(),
+              QStringList{QStringLiteral("M Firmware update of Torvel firmware from a file to 2.3: finished successfully")});
 
     const auto sent = takeUploads();
     ASSERT_EQ(sent.size(), 1u);
@@ -367,6 +386,7 @@ TEST_F(FWUpdaterTest, BelowTwoPointZeroOneNoPostInstallStep)
 
 TEST_F(FWUpdaterTest, NoBootloaderGivesThreeAttemptsThenInstallError)
 {
+    RecordedConsole recorded;
     plugged->setRestartIntoBootloader(false);
     connect();
     make();
@@ -377,6 +397,10 @@ TEST_F(FWUpdaterTest, NoBootloaderGivesThreeAttemptsThenInstallError)
     EXPECT_EQ(plugged->unit().receivedFrames(5, 1).size(), 3u);
     EXPECT_EQ(notifier->results(), (std::vector<bool>{false, false, false}));
     EXPECT_TRUE(takeUploads().empty()) << "no report without a successful flash";
+    const QStringList lines = recorded.closingLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.front(), QStringLiteral("E Firmware update of Torvel firmware from a file: failed: ")
+                                 + FWUpdateError(FWUpdateError::E::ERROR_INSTALLING_FIRMWARE).toString());
 }
 
 // A manual update with a file the unit's bootloader cannot start (64 KiB of random bytes) ends
