@@ -133,6 +133,9 @@ public:
 
     State getState() const { return m_state.load(); }
     std::optional<FWUpdateError> getError() const;
+    // Why the last failed transfer of the run failed, in the transfer's words (the bootloader
+    // refused the image, ...); none while no transfer of the run failed with a reason.
+    std::optional<QString> flashFailureReason() const;
     // Why no online update can reach the web service (its address is not configured), or
     // nullopt when one is configured.
     std::optional<QString> webServiceProblem() const;
@@ -198,6 +201,7 @@ private:
     mutable std::mutex m_mutex; // error, actions, query results, report, the wait conditions below
     std::condition_variable_any m_changed;
     std::optional<FWUpdateError> m_error;
+    std::optional<QString> m_flashFailure;
     std::vector<Action> m_postInstallActions;
     QString m_latestPath[2];
     QString m_latestHash[2];
