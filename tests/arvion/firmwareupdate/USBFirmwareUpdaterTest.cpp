@@ -227,7 +227,7 @@ struct UploadCase
     QStringList errors; // console error lines, in order (debug off)
     // The failure's reason as the listener heard it (the transfer's own words stay off the
     // console unless it is in debug mode); empty: none.
-    QString reason;
+    QString reason = {};
     const char* standardError = ""; // part of a line the console was given for standard error
 };
 
