@@ -49,10 +49,21 @@ BreMainDuties::~BreMainDuties()
 void BreMainDuties::showBootloaderNote(MainController& main, bool inBootloader)
 {
     if (auto* dialogs = main.dialogs())
-        dialogs->setNotConnectedNote(
-            inBootloader ? helpers::Utilities::getLocalizedString(QStringLiteral("brenna.bootloader.footer"),
-                                                                  QStringLiteral("BRENNA UNIT IN BOOTLOADER - UPDATE THE FIRMWARE"))
-                         : QString());
+        showBootloaderNote(*dialogs, inBootloader);
+}
+
+void BreMainDuties::showBootloaderNote(MainWindowDialogs& dialogs, bool inBootloader)
+{
+    dialogs.setNotConnectedNote(
+        inBootloader ? helpers::Utilities::getLocalizedString(QStringLiteral("brenna.bootloader.footer"),
+                                                              QStringLiteral("BRENNA UNIT IN BOOTLOADER - UPDATE THE FIRMWARE"))
+                     : QString());
+}
+
+void BreMainDuties::connectDialogs(MainWindowDialogs& dialogs)
+{
+    const auto torvel = m_main.root<arvion::torvel::Torvel>();
+    showBootloaderNote(dialogs, torvel && !torvel->isConnected() && torvel->getStatus().isBootloaderUSBConnected());
 }
 
 void BreMainDuties::watchSystem()

@@ -45,6 +45,8 @@ public:
     // Follows the Torvel unit's connection; a unit waiting in its bootloader is named in the
     // footer in place of "NOT CONNECTED".
     void watchSystem() override;
+    // A rebuilt footer names a unit still waiting in its bootloader again.
+    void connectDialogs(MainWindowDialogs& dialogs) override;
     // After the Brenna family was loaded with its unit connected: shows the notice for a Torvel
     // software below the lowest supported version, hides it otherwise (UI thread).
     void handleFamilyLoaded() override;
@@ -71,6 +73,7 @@ public:
 
 private:
     static void showBootloaderNote(MainController& main, bool inBootloader);
+    static void showBootloaderNote(MainWindowDialogs& dialogs, bool inBootloader);
     void runHeartBeatLoop(std::uint64_t generation, QByteArray payload);
     void runHeartBeatExecutor(std::stop_token token);
 
