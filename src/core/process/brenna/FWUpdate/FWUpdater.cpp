@@ -578,6 +578,7 @@ bool FWUpdater::flash(const Run& run, const QByteArray& firmware)
             std::lock_guard lock(m_mutex);
             id = ++m_attempt;
             m_attemptResult.reset();
+            m_flashFailure.reset(); // a reason belongs to the attempt that failed last
             m_applicationBack = false;
         }
         listener->setAttempt(id);

@@ -133,8 +133,8 @@ public:
 
     State getState() const { return m_state.load(); }
     std::optional<FWUpdateError> getError() const;
-    // Why the last failed transfer of the run failed, in the transfer's words (the bootloader
-    // refused the image, ...); none while no transfer of the run failed with a reason.
+    // Why the transfer of the run's last attempt failed, in the transfer's words (the bootloader
+    // refused the image, ...); none when that attempt's transfer gave no reason.
     std::optional<QString> flashFailureReason() const;
     // Why no online update can reach the web service (its address is not configured), or
     // nullopt when one is configured.
