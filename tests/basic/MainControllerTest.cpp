@@ -1,6 +1,7 @@
 // The main window's own dialogs as the shell wires them: the About window from its three
 // entries, the logout confirmation, the window-wide alert rule on the live window, the
 // connection indicator following the family, and the flash-fix panel selection.
+#include "arvion/torvel/Torvel.h"
 #include "basic/BasicMainController.h"
 #include "core/Page.h"
 #include "core/ServiceGantrelApp.h"
@@ -216,6 +217,29 @@ TEST_F(MainControllerTest, ConnectionIndicatorFollowsTheFamily)
     EXPECT_TRUE(led("notConnectedLed")->isVisible());
     // Exactly one of the two in the whole window.
     EXPECT_EQ(m_stage->findChildren<QWidget*>("connectedLed").size(), 1);
+}
+
+// A Brenna unit that waits in its bootloader is named in the footer in place of "NOT
+// CONNECTED", through another family's coming and going, until it leaves the bootloader.
+TEST_F(MainControllerTest, FooterNamesAUnitWaitingInItsBootloader)
+{
+    auto label = [this] { return m_stage->findChild<QLabel*>("notConnectedLabel"); };
+    ASSERT_NE(label(), nullptr);
+    EXPECT_EQ(label()->text(), "NOT CONNECTED");
+    auto& status = m_main->root<arvion::torvel::Torvel>()->getStatus();
+    std::thread([&status] { status.setBootloaderUSBConnected(true); }).join();
+    ASSERT_TRUE(gantrel::test::eventually(
+        [&] { return label()->text() == QLatin1String("BRENNA UNIT IN BOOTLOADER - UPDATE THE FIRMWARE"); }));
+    EXPECT_TRUE(m_stage->findChild<QWidget*>("notConnectedLed")->isVisible());
+
+    m_main->addConnectedSystem(ProductFamily::QUORRA);
+    settle();
+    m_main->removeConnectedSystem(ProductFamily::QUORRA);
+    settle();
+    EXPECT_EQ(label()->text(), "BRENNA UNIT IN BOOTLOADER - UPDATE THE FIRMWARE");
+
+    std::thread([&status] { status.setBootloaderUSBConnected(false); }).join();
+    EXPECT_TRUE(gantrel::test::eventually([&] { return label()->text() == QLatin1String("NOT CONNECTED"); }));
 }
 
 TEST_F(MainControllerTest, ProminentFlashFixPanelIsShownAndEnabled)

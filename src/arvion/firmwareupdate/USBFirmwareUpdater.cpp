@@ -2,6 +2,7 @@
 
 #include "connectivity/UsbHidIOError.h"
 #include "connectivity/xmodem/ChecksumCalculator.h"
+#include "utility/FirmwareUpdaterNotifier.h"
 #include "utility/OutputConsole.h"
 #include "utility/ThisThread.h"
 
@@ -50,6 +51,7 @@ USBFirmwareUpdater::USBFirmwareUpdater(connectivity::UsbHidModel& hid, QByteArra
     , m_listener(std::move(listener))
     , m_timings(timings)
     , m_console(OutputConsole::instance())
+    , m_failureListener(std::dynamic_pointer_cast<utility::FirmwareUpdaterNotifier>(m_listener))
 {
 }
 
@@ -101,17 +103,19 @@ void USBFirmwareUpdater::run()
         consoleError(QStringLiteral("Cannot Connect to Device"));
         return;
     }
-    update(QString());
+    update(QStringLiteral("firmware image of %1 bytes").arg(m_firmware.size()));
     timeoutTimerStop();
     m_state.store(0);
 }
 
 void USBFirmwareUpdater::update(const QString& source)
 {
-    consoleMessage(QStringLiteral("Firmware Upload invoked. File to upload: ") + source);
+    debugLine(QStringLiteral("Firmware Upload invoked. File to upload: ") + source);
     try {
         (void)xModemSend();
     } catch (const std::exception& e) {
+        if (m_failureListener && !m_finished.load())
+            m_failureListener->transferFailed(QString::fromUtf8(e.what()));
         finish(false);
         consoleError(QStringLiteral("Firmware Update Failed"));
         OutputConsole::toStandardError(QStringLiteral("USBFirmwareUpdater: ") + QString::fromUtf8(e.what()));
@@ -135,7 +139,7 @@ bool USBFirmwareUpdater::xModemSend()
         length = readAnswer();
     }
     timeoutTimerStop();
-    consoleMessage(QStringLiteral("xModemSend(): Received firmware update request from controller (NCG)"));
+    debugLine(QStringLiteral("xModemSend(): Received firmware update request from controller (NCG)"));
 
     // The blocks.
     const auto total = static_cast<std::size_t>(m_firmware.size());
@@ -324,7 +328,14 @@ QString USBFirmwareUpdater::writeFailure() const
 
 bool USBFirmwareUpdater::fail(const QString& message, bool withFailedLines)
 {
-    consoleError(message);
+    // The transfer's own wording ("xModemSend(): ...") is for debugging; the technician sees the
+    // reason in the update window and the outcome on the console.
+    if (message.startsWith(QLatin1String("xModemSend()")))
+        debugLine(message, true);
+    else
+        consoleError(message);
+    if (m_failureListener && !m_finished.load())
+        m_failureListener->transferFailed(message);
     finish(false);
     if (withFailedLines)
         consoleError(QStringLiteral("Firmware Update Failed"));
@@ -348,6 +359,16 @@ void USBFirmwareUpdater::consoleMessage(const QString& text) const
     if (m_console)
         m_console->printMessage(text);
     OutputConsole::toStandardOutput(text);
+}
+
+void USBFirmwareUpdater::debugLine(const QString& text, bool error) const
+{
+    if (!m_console)
+        return;
+    if (error)
+        m_console->debugError(text);
+    else
+        m_console->debugMessage(text);
 }
 
 void USBFirmwareUpdater::consoleError(const QString& text) const

@@ -32,6 +32,7 @@
 #include <span>
 
 namespace gantrel::utility {
+class FirmwareUpdaterNotifier;
 class OutputConsole;
 }
 
@@ -88,10 +89,11 @@ public:
     // Waits for the thread started by start() to end.
     void join();
 
-    // The upload: the checks (an image, an open device), then update(""). Always ends with
-    // exactly one updateFinished.
+    // The upload: the checks (an image, an open device), then update() naming the image by its
+    // size. Always ends with exactly one updateFinished; a failed transfer first tells a
+    // FirmwareUpdaterNotifier listener its reason (transferFailed).
     void run();
-    // Prints the source's name and runs xModemSend; a failure escaping from it is reported.
+    // Names the source on the debug console and runs xModemSend; a failure escaping from it is reported.
     void update(const QString& source);
     // The transfer; true when the bootloader acknowledged EOT.
     bool xModemSend();
@@ -123,6 +125,9 @@ private:
 
     // A line to the console's message (error) output and to standard output (error).
     void consoleMessage(const QString& text) const;
+    // A line of the transfer's internals: the console's debug output only (debug mode), as an
+    // error or a message.
+    void debugLine(const QString& text, bool error = false) const;
     void consoleError(const QString& text) const;
 
     connectivity::UsbHidModel& m_hid;
@@ -130,6 +135,8 @@ private:
     const std::shared_ptr<utility::ProgressNotifier> m_listener;
     const Timings m_timings;
     const std::shared_ptr<utility::OutputConsole> m_console;
+    // The listener again when it also takes the reason of a failure (transferFailed).
+    const std::shared_ptr<utility::FirmwareUpdaterNotifier> m_failureListener;
 
     // The watchdog: the time it fires, while it runs.
     std::optional<std::chrono::steady_clock::time_point> m_deadline;

@@ -52,12 +52,17 @@ void Torvel::Status::setBrainUSBConnected(bool connected, double softwareVersion
 
 void Torvel::Status::setBootloaderUSBConnected(bool connected)
 {
+    bool changed = false;
     {
         std::lock_guard lock(m_mutex);
+        changed = m_bootloaderUSBConnected != connected;
         m_bootloaderUSBConnected = connected;
     }
     if (connected)
         m_bootloaderShown.notify_all();
+    // A unit left waiting in its bootloader is shown as such: the pages hear the change.
+    if (changed)
+        fireChanged();
 }
 
 bool Torvel::Status::waitForBootloader(std::chrono::milliseconds limit) const

@@ -5,7 +5,8 @@
 // it to the link engine (usb::USBCommunicator), which sends it and routes the answers into the
 // records; the records fire "changed".
 //
-// Observable: the model fires "changed" whenever its status does (connect and disconnect).
+// Observable: the model fires "changed" whenever its status does (connect and disconnect, of
+// the application and of the bootloader).
 #include "arvion/torvel/TorvelWriteFrames.h"
 #include "arvion/torvel/properties/BMSErrorMemory.h"
 #include "arvion/torvel/properties/BootloaderFactoryData.h"
@@ -79,7 +80,8 @@ public:
         double getFirmwareVersion() const { return getSoftwareVersion(); }
         // Stores both under the status lock, then fires "changed" (connect and disconnect).
         void setBrainUSBConnected(bool connected, double softwareVersion);
-        // Stores the flag and wakes a firmware upload waiting for the bootloader; no event.
+        // Stores the flag, wakes a firmware upload waiting for the bootloader and, when the
+        // flag changed, fires "changed".
         void setBootloaderUSBConnected(bool connected);
         void setSoftwareVersion(double version) { m_softwareVersion.store(version); }
         // The version slot the system-information decoder writes.

@@ -33,10 +33,9 @@ std::optional<QString> LiveDataSnapshot::choose(const QString& title, const QStr
 {
     core::helpers::CustomFileChooser chooser;
     chooser.setTitle(title);
-    chooser.setInitialFileName(proposedName);
     chooser.getExtensionFilters().append({QStringLiteral("PNG"), {QStringLiteral("*.png")}});
     chooser.setInitialDirectory();
-    return chooser.showSaveDialog(owner);
+    return chooser.showSaveDialog(owner, proposedName);
 }
 
 bool LiveDataSnapshot::write(const QImage& image, const QString& path, const QString& failureText)

@@ -2,6 +2,7 @@
 
 #include "basic/controllers/FlowLayout.h"
 #include "basic/controllers/LogMemoryRowDelegate.h"
+#include "core/helpers/CustomFileChooser.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/ui/AutoCompleteComboBoxListener.h"
 
@@ -343,15 +344,21 @@ void LogMemoryPageBase::reDrawFilterPane(const FilterMap& filters)
 // --- files --------------------------------------------------------------------------------------
 
 std::optional<QString> LogMemoryPageBase::chooseFile(const QString& title, const QString& description,
-                                                     const QString& pattern, bool save)
+                                                     const QString& pattern, bool save, const QString& defaultName)
 {
-    return LogPageTools::askForFile(getPrimaryStage(), title, description, pattern, save);
+    return LogPageTools::askForFile(getPrimaryStage(), title, description, pattern, save, defaultName);
+}
+
+QString LogMemoryPageBase::defaultFileName(const QString& extension, const QString& content) const
+{
+    return core::helpers::CustomFileChooser::defaultFileName(savedFileFamily(), savedFileSerial(), extension, content);
 }
 
 void LogMemoryPageBase::btnSaveLogsClick()
 {
     LogPageTools::saveLogs(m_rootStack,
-                           chooseFile(QStringLiteral("Save Log Memory"), QStringLiteral("CSV"), QStringLiteral("*.csv"), true),
+                           chooseFile(QStringLiteral("Save Log Memory"), QStringLiteral("CSV"), QStringLiteral("*.csv"), true,
+                                      defaultFileName(QStringLiteral("csv"), QStringLiteral("event_log"))),
                            [this] { return logsCsv(); });
 }
 
@@ -361,7 +368,9 @@ void LogMemoryPageBase::exportFilters()
         return;
     const QByteArray json = writeFilterFile(*m_activeFilters);
     const auto chosen = chooseFile(LogPageTools::SAVE_FILTERS_TITLE, LogPageTools::FILTER_FILE_KIND,
-                                   LogPageTools::FILTER_FILE_PATTERN, true);
+                                   LogPageTools::FILTER_FILE_PATTERN, true,
+                                   defaultFileName(LogPageTools::FILTER_FILE_PATTERN.section(u'.', -1),
+                                                   QStringLiteral("event_log_filters")));
     // A failure is the user's to see: on the page's console, the old file intact.
     if (const auto error = LogPageTools::saveFilters(chosen, json))
         filtersNotSaved(*error);
@@ -375,7 +384,7 @@ void LogMemoryPageBase::filtersNotSaved(const QString& error) const
 void LogMemoryPageBase::loadFilters()
 {
     const auto chosen = chooseFile(LogPageTools::LOAD_FILTERS_TITLE, LogPageTools::FILTER_FILE_KIND,
-                                   LogPageTools::FILTER_FILE_PATTERN, false);
+                                   LogPageTools::FILTER_FILE_PATTERN, false, QString());
     if (!chosen)
         return;
     FilterMap filters =

@@ -103,9 +103,16 @@ protected:
     // A new language: the counter and an open record's details are written again.
     void onRelabel() override;
 
-    // The file the user chooses in a save or open dialog, or none; tests replace it.
+    // The file the user chooses in a save or open dialog, or none; tests replace it. A save
+    // dialog offers `defaultName`.
     virtual std::optional<QString> chooseFile(const QString& title, const QString& description,
-                                              const QString& pattern, bool save);
+                                              const QString& pattern, bool save, const QString& defaultName);
+    // "<family>_<serial>_<date>_<content>.<extension>" from the hooks below.
+    QString defaultFileName(const QString& extension, const QString& content) const;
+    // The family's name and the serial number of the device whose log the page shows (empty
+    // while unknown), for the names the save dialogs offer.
+    virtual QString savedFileFamily() const = 0;
+    virtual QString savedFileSerial() const = 0;
 
     // Family hooks.
     // Whether the family's device can be read now.

@@ -235,13 +235,13 @@ void LogPageTools::confirmErase(QWidget* parent, const Text& text, std::function
 }
 
 std::optional<QString> LogPageTools::askForFile(QMainWindow* owner, const QString& title, const QString& description,
-                                                const QString& pattern, bool save)
+                                                const QString& pattern, bool save, const QString& defaultName)
 {
     core::helpers::CustomFileChooser chooser;
     chooser.setTitle(title);
     chooser.getExtensionFilters().append(core::helpers::CustomFileChooser::ExtensionFilter(description, {pattern}));
     chooser.setInitialDirectory();
-    return save ? chooser.showSaveDialog(owner) : chooser.showOpenDialog(owner);
+    return save ? chooser.showSaveDialog(owner, defaultName) : chooser.showOpenDialog(owner);
 }
 
 QString LogPageTools::withExtension(const QString& chosen, const QString& extension)

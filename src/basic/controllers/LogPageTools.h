@@ -110,9 +110,10 @@ public:
     // Asks whether to erase the log memory; onErase runs on "Erase", cancel only closes.
     static void confirmErase(QWidget* parent, const Text& text, std::function<void()> onErase);
 
-    // The file the user picks in a save or open dialog with one extension filter, or none.
+    // The file the user picks in a save or open dialog with one extension filter, or none; a
+    // save dialog offers `defaultName`.
     static std::optional<QString> askForFile(QMainWindow* owner, const QString& title, const QString& description,
-                                             const QString& pattern, bool save);
+                                             const QString& pattern, bool save, const QString& defaultName = {});
     // The chosen file's absolute path with the extension (".csv") added when missing.
     static QString withExtension(const QString& chosen, const QString& extension);
     // Writes the bytes through a temporary file in the target folder and renames it into place;

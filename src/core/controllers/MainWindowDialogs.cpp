@@ -656,4 +656,13 @@ void MainWindowDialogs::updateDeviceConnectedIndicator(helpers::ProductFamily fa
     m_notConnectedLed->setVisible(!connected);
 }
 
+void MainWindowDialogs::setNotConnectedNote(const QString& note)
+{
+    auto* label = m_notConnectedLed ? m_notConnectedLed->findChild<QLabel*>(QStringLiteral("notConnectedLabel")) : nullptr;
+    if (label == nullptr)
+        return;
+    label->setText(note.isEmpty() ? Utilities::getLocalizedString(QStringLiteral("led.not_connected"), QStringLiteral("NOT CONNECTED"))
+                                  : note);
+}
+
 } // namespace gantrel::core::controllers

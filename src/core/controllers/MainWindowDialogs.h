@@ -66,6 +66,9 @@ public:
     void openVelkoSupport();
     void sessionExpiredCloseClick();
     void updateDeviceConnectedIndicator(helpers::ProductFamily family, bool connected);
+    // A note shown in place of "NOT CONNECTED" while a unit is present but not usable (waiting
+    // in its bootloader); empty: the plain text again.
+    void setNotConnectedNote(const QString& note);
     void fixDialogClose();
 
     // The contact page of the role: the dealer portal for DEALER, the maker's site otherwise;

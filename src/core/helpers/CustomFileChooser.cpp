@@ -23,7 +23,28 @@ void CustomFileChooser::setInitialDirectory()
 
 std::optional<QString> CustomFileChooser::showOpenDialog(QWidget* owner) { return show(owner, QFileDialog::AcceptOpen); }
 
-std::optional<QString> CustomFileChooser::showSaveDialog(QWidget* owner) { return show(owner, QFileDialog::AcceptSave); }
+std::optional<QString> CustomFileChooser::showSaveDialog(QWidget* owner, const QString& defaultName)
+{
+    if (!defaultName.isEmpty())
+        m_initialFileName = defaultName;
+    return show(owner, QFileDialog::AcceptSave);
+}
+
+QString CustomFileChooser::defaultFileName(const QString& family, const QString& serial, const QString& extension,
+                                           const QString& content, QDate date)
+{
+    QStringList parts{family};
+    QString cleanSerial = serial.trimmed();
+    for (QChar& c : cleanSerial)
+        if (!c.isLetterOrNumber() && c != u'-')
+            c = u'-';
+    if (!cleanSerial.isEmpty())
+        parts << cleanSerial;
+    parts << date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (!content.isEmpty())
+        parts << content;
+    return parts.join(u'_') + u'.' + extension;
+}
 
 std::optional<QString> CustomFileChooser::show(QWidget* owner, QFileDialog::AcceptMode mode)
 {

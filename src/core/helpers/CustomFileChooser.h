@@ -2,6 +2,7 @@
 // A file chooser that opens where the user last chose a file (preference "VELKO/MISC",
 // "last_location": the folder of the last chosen file).
 
+#include <QDate>
 #include <QFileDialog>
 #include <QString>
 #include <QStringList>
@@ -40,7 +41,16 @@ public:
     const QString& initialDirectory() const { return m_initialDirectory; }
 
     std::optional<QString> showOpenDialog(QWidget* owner);
-    std::optional<QString> showSaveDialog(QWidget* owner);
+    // Opens with `defaultName` as the file name offered (empty: none).
+    std::optional<QString> showSaveDialog(QWidget* owner, const QString& defaultName);
+    const QString& initialFileName() const { return m_initialFileName; }
+
+    // The file name a save dialog offers: family, serial number (left out when unknown), date,
+    // what the file holds (left out when empty) and extension, joined by '_'
+    // ("Brenna_4711_2026-12-29.pdf", "Quorra_M123_2026-12-29_configuration.xml"). Characters
+    // of the serial number that a file name cannot hold become '-'.
+    static QString defaultFileName(const QString& family, const QString& serial, const QString& extension,
+                                   const QString& content = {}, QDate date = QDate::currentDate());
 
     // Stores the chosen file's folder; what the show operations do after a choice.
     static void rememberChoice(const QString& chosenFile);

@@ -1,4 +1,5 @@
 #include "arvion/firmwareupdate/USBFirmwareUpdater.h"
+#include "utility/FirmwareUpdaterNotifier.h"
 #include "connectivity/DeviceManager.h"
 #include "connectivity/HidDeviceConsumer.h"
 #include "connectivity/USBDeviceType.h"
@@ -88,9 +89,19 @@ private:
     QStringList m_lines;
 };
 
-class Listener : public gantrel::utility::ProgressNotifier
+class Listener : public gantrel::utility::FirmwareUpdaterNotifier
 {
 public:
+    void transferFailed(const QString& reason) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_reasons.append(reason);
+    }
+    QStringList reasons() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_reasons;
+    }
     void updateProgress(double fraction) override
     {
         std::lock_guard lock(m_mutex);
@@ -116,6 +127,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<double> m_progress;
     std::vector<bool> m_finished;
+    QStringList m_reasons;
 };
 
 // The real quiet-resend interval (a shorter one could fire on a loaded machine before a queued
@@ -212,7 +224,10 @@ struct UploadCase
     std::vector<double> progress;
     int packets; // block packets the bootloader received; negative: at least that many
     int eots;
-    QStringList errors; // console error lines, in order
+    QStringList errors; // console error lines, in order (debug off)
+    // The failure's reason as the listener heard it (the transfer's own words stay off the
+    // console unless it is in debug mode); empty: none.
+    QString reason = {};
     const char* standardError = ""; // part of a line the console was given for standard error
 };
 
@@ -238,28 +253,29 @@ const std::vector<UploadCase>& uploadCases()
         {"SixtyFiveBytes", 65, kPlain, true, {0.0, 0.5, 1.0, 1.0}, 3, 1, {}},
         {"TwentyBytes", 20, kPlain, true, {0.0, 1.0}, 1, 1, {}},
         {"NineNaksThenAck", 96, faults([](Faults& f) { f.faultyBlock = 2; f.naks = 9; }), true,
-         {0.0, 1.0 / 3, 2.0 / 3, 1.0}, 12, 1, {}, "NAK -> Send again!"},
+         {0.0, 1.0 / 3, 2.0 / 3, 1.0}, 12, 1, {}, {}, "NAK -> Send again!"},
         {"TenNaks", 96, faults([](Faults& f) { f.faultyBlock = 2; f.naks = 10; }), false, {0.0, 1.0 / 3}, 11, 0,
-         {"xModemSend(): Too many errors caught. Transmission canceled!", "Firmware Update Failed"}},
+         {"Firmware Update Failed"}, "xModemSend(): Too many errors caught. Transmission canceled!"},
         // Ignored; the same packet goes again after the silence.
-        {"MismatchedAck", 64, faults([](Faults& f) { f.mismatchedAck = true; }), true, {0.0, 0.5, 1.0}, 3, 1, {},
+        {"MismatchedAck", 64, faults([](Faults& f) { f.mismatchedAck = true; }), true, {0.0, 0.5, 1.0}, 3, 1, {}, {},
          "No response from controller - Send again!"},
         {"EotNakNineTimesThenAck", 64, faults([](Faults& f) { f.eotNaks = 9; }), true, {0.0, 0.5, 1.0}, 2, 10, {}},
         {"EotNakTenTimes", 64, faults([](Faults& f) { f.eotNaks = 10; }), false, {0.0, 0.5, 1.0}, 2, 10,
-         {"xModemSend(): Too many errors caught. Couldn't end transmission!", "Firmware Update Failed"}},
+         {"Firmware Update Failed"}, "xModemSend(): Too many errors caught. Couldn't end transmission!"},
         {"NoStartRequest", 64, faults([](Faults& f) { f.startRequests = 0; }), false, {0.0}, 0, 0,
-         {"xModemSend(): TIMEOUT! Didn't receive NCG from controller!", "Firmware Update Failed"}},
+         {"Firmware Update Failed"}, "xModemSend(): TIMEOUT! Didn't receive NCG from controller!"},
         {"StartRequestsRepeated", 64, faults([](Faults& f) { f.startRequests = 3; }), true, {0.0, 0.5, 1.0}, 2, 1,
          {}},
         {"CancelledBlock", 96, faults([](Faults& f) { f.faultyBlock = 2; f.cancel = true; }), false,
-         {0.0, 1.0 / 3}, 2, 0, {"xModemSend(): Receiver canceled transmission!"}},
+         {0.0, 1.0 / 3}, 2, 0, {}, "xModemSend(): Receiver canceled transmission!"},
         {"UnansweredBlock", 96, faults([](Faults& f) { f.faultyBlock = 2; f.silent = true; }), false,
          {0.0, 1.0 / 3}, -3, 0,
-         {"xModemSend(): TIMEOUT! Transmission canceled! Controller didn't send ACK/NAK", "Firmware Update Failed"}},
+         {"Firmware Update Failed"}, "xModemSend(): TIMEOUT! Transmission canceled! Controller didn't send ACK/NAK"},
         // Too short to name its block: the upload ends at once.
         {"BareAckByte", 64, faults([](Faults& f) { f.bareAck = true; }), false, {0.0}, 1, 0,
-         {"Firmware Update Failed"}, "block number missing"},
-        {"EmptyImage", 0, kPlain, false, {}, 0, 0, {"Firmware Update Failed"}, "No Firmware File Provided!"},
+         {"Firmware Update Failed"}, "xModemSend(): answer of 1 bytes from controller, block number missing",
+         "block number missing"},
+        {"EmptyImage", 0, kPlain, false, {}, 0, 0, {"Firmware Update Failed"}, {}, "No Firmware File Provided!"},
     };
     return cases;
 }
@@ -289,6 +305,7 @@ TEST_P(USBFirmwareUpdaterUploadTest, EndsAsTheBootloaderAnswers)
     }
     EXPECT_EQ(boot->eotCount(), c.eots);
     EXPECT_EQ(console->errors(), c.errors);
+    EXPECT_EQ(listener->reasons(), c.reason.isEmpty() ? QStringList{} : QStringList{c.reason});
     EXPECT_THAT(console->standardError().join(u'\n').toStdString(), HasSubstr(c.standardError));
     EXPECT_EQ(boot->finished(), c.complete);
     if (c.complete) {
@@ -374,8 +391,8 @@ TEST_F(USBFirmwareUpdaterTest, ARefusedWriteFailsTheUploadNamingTheDevice)
     hid.setReportLength(20); // too short for a 37-byte packet
     upload(imageOf(64));
     EXPECT_EQ(listener->finished(), std::vector<bool>{false});
-    EXPECT_EQ(console->errors(), (QStringList{"xModemSend(): Cannot write to the bootloader /dev/hidraw-torvel-bl!",
-                                              "Firmware Update Failed"}));
+    EXPECT_EQ(console->errors(), QStringList{"Firmware Update Failed"});
+    EXPECT_EQ(listener->reasons(), QStringList{"xModemSend(): Cannot write to the bootloader /dev/hidraw-torvel-bl!"});
     EXPECT_EQ(boot->packetCount(), 0u);
 }
 
@@ -415,6 +432,8 @@ TEST_F(USBFirmwareUpdaterTest, AnImageTheBootloaderCannotStartIsRefusedAtTheEnd)
         EXPECT_EQ(console->errors(),
                   (QStringList{"Receiver CANCELED transmission, make sure to have selected a correct binary",
                                "Firmware Update Failed"}));
+        EXPECT_EQ(listener->reasons(),
+                  QStringList{"Receiver CANCELED transmission, make sure to have selected a correct binary"});
         EXPECT_EQ(boot->refusedCount(), static_cast<int>(i + 1));
         EXPECT_FALSE(boot->finished());
     }
@@ -463,7 +482,8 @@ TEST_F(USBFirmwareUpdaterTest, TheBootloaderCancelsAtTheFirstBlockPastItsFlash)
         } else {
             EXPECT_EQ(boot->packetCount(), flashBlocks + 1) << "nothing sent after the cancel";
             EXPECT_EQ(boot->eotCount(), 0);
-            EXPECT_EQ(console->errors(), QStringList{"xModemSend(): Receiver canceled transmission!"});
+            EXPECT_EQ(console->errors(), QStringList{});
+            EXPECT_EQ(listener->reasons(), QStringList{"xModemSend(): Receiver canceled transmission!"});
         }
     }
 }

@@ -1,6 +1,7 @@
 // The upload on its own thread: the listener hears it there, and a stop or the updater's end
 // during the upload ends it as failed and joins the thread.
 #include "arvion/firmwareupdate/USBFirmwareUpdater.h"
+#include "utility/FirmwareUpdaterNotifier.h"
 #include "connectivity/UsbHidModel.h"
 #include "support/arvion/SimulatedTorvelBootloader.h"
 #include "support/utility/Eventually.h"
@@ -48,9 +49,19 @@ private:
 };
 
 // Records the outcome and the threads the calls came on.
-class Listener : public gantrel::utility::ProgressNotifier
+class Listener : public gantrel::utility::FirmwareUpdaterNotifier
 {
 public:
+    void transferFailed(const QString& reason) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_reasons.append(reason);
+    }
+    QStringList reasons() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_reasons;
+    }
     void updateProgress(double) override
     {
         std::lock_guard lock(m_mutex);
@@ -77,6 +88,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<bool> m_finished;
     std::vector<std::thread::id> m_threads;
+    QStringList m_reasons;
 };
 
 struct USBFirmwareUpdaterThreadTest : ::testing::Test
@@ -158,9 +170,10 @@ TEST_F(USBFirmwareUpdaterThreadTest, AStopDuringTheUploadEndsItAsFailed)
             }
         }
         EXPECT_EQ(heard->finished(), std::vector<bool>{false});
+        EXPECT_EQ(heard->reasons(), QStringList{QStringLiteral("xModemSend(): Transmission interrupted!")});
         EXPECT_FALSE(boot->finished());
     }
-    EXPECT_EQ(console->errors().filter(QStringLiteral("xModemSend(): Transmission interrupted!")).size(), 3);
+    EXPECT_EQ(console->errors().filter(QStringLiteral("Firmware Update Failed")).size(), 3);
     EXPECT_TRUE(console->errors().filter(QStringLiteral("TIMEOUT")).isEmpty());
 }
 
@@ -204,7 +217,8 @@ TEST_F(USBFirmwareUpdaterThreadTest, AnswersWithAnUnknownCodeEndTheUploadAfterTe
         const QString text = QStringLiteral("xModemSend(): Too many errors caught. Transmission canceled! "
                                             "Controller answered 0x%1, neither ACK, NAK nor CAN")
                                  .arg(c.code, 2, 16, QLatin1Char('0'));
-        EXPECT_EQ(console->errors(), (QStringList{text, QStringLiteral("Firmware Update Failed")}));
+        EXPECT_EQ(heard->reasons(), QStringList{text});
+        EXPECT_EQ(console->errors(), QStringList{QStringLiteral("Firmware Update Failed")});
     }
 }
 

@@ -33,9 +33,14 @@ TEST(TorvelTest, TheModelFiresChangedWithEveryConnectAndDisconnect)
     EXPECT_FALSE(model.isConnected());
     EXPECT_DOUBLE_EQ(model.getStatus().getSoftwareVersion(), 0.0);
     EXPECT_EQ(changes.load(), 2);
-    // The bootloader flag fires nothing.
+    // The bootloader flag fires once per change (a unit left in its bootloader is shown),
+    // never for the same value again.
     model.getStatus().setBootloaderUSBConnected(true);
-    EXPECT_EQ(changes.load(), 2);
+    EXPECT_EQ(changes.load(), 3);
+    model.getStatus().setBootloaderUSBConnected(true);
+    EXPECT_EQ(changes.load(), 3);
+    model.getStatus().setBootloaderUSBConnected(false);
+    EXPECT_EQ(changes.load(), 4);
     model.removePropertyChangeListener(listener.get());
 }
 

@@ -541,7 +541,7 @@ void DiagnosisBasicController::btnSaveFaultsViewClick()
     if (!m_torvel)
         return;
     const auto chosen = chooseFile(text("diagnosis.save_faults_title", "Save Fault Memory"), QStringLiteral("CSV"),
-                                   QStringLiteral("*.csv"));
+                                   QStringLiteral("*.csv"), defaultFileName(QStringLiteral("csv"), QStringLiteral("fault_memory")));
     if (!chosen)
         return;
     const QString path = withSuffix(QFileInfo(*chosen).absoluteFilePath(), QStringLiteral(".csv"));
@@ -550,14 +550,22 @@ void DiagnosisBasicController::btnSaveFaultsViewClick()
                                                         false, getSettings());
 }
 
+QString DiagnosisBasicController::defaultFileName(const QString& extension, const QString& content) const
+{
+    const auto serial = m_torvel ? m_torvel->getTorvelProductionData().snapshot().torvelSerialNumber : std::nullopt;
+    return core::helpers::CustomFileChooser::defaultFileName(QStringLiteral("Brenna"),
+                                                             serial ? QString::number(*serial) : QString(), extension,
+                                                             content);
+}
+
 std::optional<QString> DiagnosisBasicController::chooseFile(const QString& title, const QString& description,
-                                                            const QString& pattern)
+                                                            const QString& pattern, const QString& defaultName)
 {
     core::helpers::CustomFileChooser chooser;
     chooser.setTitle(title);
     chooser.getExtensionFilters().append({description, {pattern}});
     chooser.setInitialDirectory();
-    return chooser.showSaveDialog(m_viewRoot ? m_viewRoot->window() : getPrimaryStage());
+    return chooser.showSaveDialog(m_viewRoot ? m_viewRoot->window() : getPrimaryStage(), defaultName);
 }
 
 std::optional<QString> DiagnosisBasicController::check_bms_warranty(Torvel& torvel,
@@ -619,7 +627,7 @@ void DiagnosisBasicController::saveReport(bool withComment)
     if (!connected())
         return;
     const auto chosen = chooseFile(text("diagnosis.save_report_title", "Save Diagnosis Report"), QStringLiteral("PDF"),
-                                   QStringLiteral("*.pdf"));
+                                   QStringLiteral("*.pdf"), defaultFileName(QStringLiteral("pdf"), QString()));
     if (!chosen)
         return;
     startWaiting(text("diagnosis.wait.report", "Preparing the diagnosis report."));

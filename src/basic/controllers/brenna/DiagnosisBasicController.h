@@ -138,9 +138,11 @@ public:
     QWidget* control(const QString& name) const;
 
 protected:
-    // The file the user chooses in a save dialog, or none; tests replace it.
+    // The file the user chooses in a save dialog offering `defaultName`, or none; tests replace it.
     virtual std::optional<QString> chooseFile(const QString& title, const QString& description,
-                                              const QString& pattern);
+                                              const QString& pattern, const QString& defaultName);
+    // "Brenna_<unit serial>_<date>[_<content>].<extension>".
+    QString defaultFileName(const QString& extension, const QString& content) const;
     // A new language: the table and the test result are written again from what was read.
     void onRelabel() override;
 

@@ -12,6 +12,8 @@
 #include "assets/views/ui_ProductInformationDataView.h"
 
 #include <QGridLayout>
+#include <QBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -145,6 +147,26 @@ void ProductInformationDataController::prepareView()
         if (QWidget* w = box(name))
             cards.append(w);
     core::helpers::Utilities::dropShadow(cards);
+    // The notice of a unit left waiting in its bootloader heads the page.
+    if (auto* column = qobject_cast<QBoxLayout*>(m_viewRoot->layout())) {
+        m_bootloaderNotice = new QLabel(core::helpers::Utilities::getLocalizedString(
+                                            getBundle(), QStringLiteral("brenna.bootloader.notice"),
+                                            QStringLiteral("The unit is waiting in its bootloader: update its firmware "
+                                                           "(Firmware Update, from a file) to start it again.")),
+                                        m_viewRoot);
+        m_bootloaderNotice->setObjectName(QStringLiteral("bootloaderNotice"));
+        m_bootloaderNotice->setWordWrap(true);
+        m_bootloaderNotice->setContentsMargins(50, 10, 50, 10);
+        m_bootloaderNotice->setProperty("styleClass", QStringLiteral("red-text bold"));
+        column->insertWidget(1, m_bootloaderNotice); // below the title bar
+    }
+    showBootloaderNotice();
+}
+
+void ProductInformationDataController::showBootloaderNotice()
+{
+    if (m_bootloaderNotice)
+        m_bootloaderNotice->setVisible(m_torvel && !connected() && m_torvel->getStatus().isBootloaderUSBConnected());
 }
 
 void ProductInformationDataController::setLayoutBasedOnRole()
@@ -170,6 +192,7 @@ void ProductInformationDataController::setLayoutBasedOnRole()
 void ProductInformationDataController::connectionStep()
 {
     const bool on = connected();
+    showBootloaderNotice();
     if (m_btnRefresh)
         m_btnRefresh->setEnabled(on);
     if (on)

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class QGridLayout;
+class QLabel;
 class QLayout;
 class QLineEdit;
 class QToolButton;
@@ -53,6 +54,8 @@ public:
     QList<QLineEdit*> valueFields() const;
 
 private:
+    // Shows the notice while the unit waits in its bootloader, hides it otherwise.
+    void showBootloaderNotice();
     void prepareView();
     void setLayoutBasedOnRole();
     void connectionStep();
@@ -71,6 +74,7 @@ private:
 
     QHash<QString, QPointer<QLineEdit>> m_fields;
     QPointer<QToolButton> m_btnRefresh;
+    QPointer<QLabel> m_bootloaderNotice;
     // The overview's tiles, three a row; the 12 V tile comes and goes in the last place.
     static constexpr int kOkapiTileRow = 1;
     static constexpr int kOkapiTileColumn = 1;

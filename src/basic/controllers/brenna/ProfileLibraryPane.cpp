@@ -1,6 +1,7 @@
 #include "basic/controllers/brenna/ProfileLibraryPane.h"
 
 #include "basic/controllers/brenna/ProfileNames.h"
+#include "core/helpers/CustomFileChooser.h"
 #include "core/helpers/popups/Confirmation.h"
 #include "core/helpers/riding_behaviour/brenna/CustomizerXMLDataFile.h"
 #include "core/helpers/validators/ASCIISerialNumberValidator.h"
@@ -365,9 +366,12 @@ void ProfileLibraryPane::exportProfiles()
 
 void ProfileLibraryPane::exportXMLProfiles()
 {
+    // One profile is offered under its own name; several under the unit's.
     const QString suggested = m_profiles2Export.size() == 1
                                   ? ProfileNames::suggestedExportFileName(m_profiles2Export.front()->getName().value_or(QString()))
-                                  : QString();
+                                  : core::helpers::CustomFileChooser::defaultFileName(
+                                        QStringLiteral("Brenna"), m_host.unitSerialNumber(), QStringLiteral("xml"),
+                                        QStringLiteral("profiles"));
     const std::optional<QString> file = m_host.chooseExportFile(suggested);
     if (!file)
         return;

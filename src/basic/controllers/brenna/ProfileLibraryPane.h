@@ -44,6 +44,8 @@ public:
         virtual void showError(const QString& key, const QString& fallback, const QString& detail) = 0;
         // File choices; none when cancelled.
         virtual std::optional<QString> chooseExportFile(const QString& suggestedName) = 0;
+        // The connected unit's serial number for the offered file name; empty while unknown.
+        virtual QString unitSerialNumber() const { return QString(); }
         virtual std::optional<QString> chooseImportFile() = 0;
 
     protected:

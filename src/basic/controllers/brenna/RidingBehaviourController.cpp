@@ -837,9 +837,13 @@ std::optional<QString> RidingBehaviourController::chooseExportFile(const QString
 {
     core::helpers::CustomFileChooser chooser;
     prepareXmlChooser(chooser);
-    if (!suggestedName.isEmpty())
-        chooser.setInitialFileName(suggestedName);
-    return chooser.showSaveDialog(m_primaryStage);
+    return chooser.showSaveDialog(m_primaryStage, suggestedName);
+}
+
+QString RidingBehaviourController::unitSerialNumber() const
+{
+    const auto serial = m_torvel ? m_torvel->getTorvelProductionData().snapshot().torvelSerialNumber : std::nullopt;
+    return serial ? QString::number(*serial) : QString();
 }
 
 std::optional<QString> RidingBehaviourController::chooseImportFile()

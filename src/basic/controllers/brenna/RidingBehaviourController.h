@@ -124,6 +124,7 @@ protected:
     // File choices (none: cancelled) and the browser; tests replace them.
     std::optional<QString> chooseExportFile(const QString& suggestedName) override;
     std::optional<QString> chooseImportFile() override;
+    QString unitSerialNumber() const override;
     virtual void openAddress(const QString& address) { open_url(address); }
     // A new language: the tab titles and the help in it.
     void onRelabel() override;

@@ -80,6 +80,8 @@ private:
     void prepareView() override;
     void onConnectionChanged();
     bool moduleConnected() const override;
+    QString savedFileFamily() const override;
+    QString savedFileSerial() const override;
     void appendFullList(const Records& records);
     void print(bool error, const QString& line) const;
 

@@ -1417,7 +1417,7 @@ void QorConfigurationDataController::dialog_extra_config_input_skip()
                    std::nullopt);
 }
 
-std::optional<QString> QorConfigurationDataController::chooseExportFile()
+std::optional<QString> QorConfigurationDataController::chooseExportFile(const QString& defaultName)
 {
     core::helpers::CustomFileChooser chooser;
     chooser.setInitialDirectory();
@@ -1425,7 +1425,7 @@ std::optional<QString> QorConfigurationDataController::chooseExportFile()
                                                                   QStringLiteral("Export Config File")));
     chooser.getExtensionFilters().append(
         core::helpers::CustomFileChooser::ExtensionFilter(QStringLiteral("XML"), {QStringLiteral("*.xml")}));
-    return chooser.showSaveDialog(getPrimaryStage());
+    return chooser.showSaveDialog(getPrimaryStage(), defaultName);
 }
 
 void QorConfigurationDataController::saveConfigFile(int updateSource, const std::optional<QString>& bikeName,
@@ -1463,7 +1463,9 @@ void QorConfigurationDataController::saveConfigFile(int updateSource, const std:
 
     std::optional<QString> file;
     try {
-        file = chooseExportFile();
+        file = chooseExportFile(core::helpers::CustomFileChooser::defaultFileName(
+            QStringLiteral("Quorra"), m_motor ? m_motor->getSerialNumber().value_or(QString()) : QString(),
+            QStringLiteral("xml"), QStringLiteral("configuration")));
     } catch (const std::exception&) {
         both(QStringLiteral("There was an exception opening the File Chooser"));
         return;

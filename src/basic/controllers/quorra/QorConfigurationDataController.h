@@ -163,8 +163,9 @@ public:
     static constexpr std::uint64_t DISPLAY_MAPPING_VERSION = 0x02000100;
 
 protected:
-    // Where the export goes: the save dialog's choice, none when cancelled.
-    virtual std::optional<QString> chooseExportFile();
+    // Where the export goes: the save dialog's choice (offering `defaultName`), none when
+    // cancelled.
+    virtual std::optional<QString> chooseExportFile(const QString& defaultName);
     // The display's state and module type, as the control-check button needs them.
     virtual quorra::ModuleState displayModuleState() const;
 

@@ -253,6 +253,17 @@ void QorLogMemoryController::updateFilteredData()
     updateButtons();
 }
 
+QString QorLogMemoryController::savedFileFamily() const
+{
+    return QStringLiteral("Quorra");
+}
+
+QString QorLogMemoryController::savedFileSerial() const
+{
+    const auto module = display();
+    return module ? module->getSerialNumber().value_or(QString()) : QString();
+}
+
 bool QorLogMemoryController::moduleConnected() const
 {
     const auto module = display();

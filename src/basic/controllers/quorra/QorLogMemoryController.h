@@ -83,6 +83,8 @@ private:
     void prepareView() override;
     void appendInData(const QList<Log>& records);
     bool moduleConnected() const override;
+    QString savedFileFamily() const override;
+    QString savedFileSerial() const override;
 
     // The list shows the filters' pass over what the role may see; the counter counts the latter.
     qsizetype shownCount() const override { return m_filteredData.size(); }

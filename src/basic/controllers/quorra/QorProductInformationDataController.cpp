@@ -1171,10 +1171,9 @@ std::optional<QString> QorProductInformationDataController::chooseReportFile(con
     core::helpers::CustomFileChooser chooser;
     chooser.setTitle(core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_prod_info.save_report_title"),
                                                                   QStringLiteral("Save System Report")));
-    chooser.setInitialFileName(proposedName);
     chooser.getExtensionFilters().append({QStringLiteral("PDF"), {QStringLiteral("*.pdf")}});
     chooser.setInitialDirectory();
-    return chooser.showSaveDialog(getPrimaryStage());
+    return chooser.showSaveDialog(getPrimaryStage(), proposedName);
 }
 
 bool QorProductInformationDataController::confirmOverwrite(const QString& path)

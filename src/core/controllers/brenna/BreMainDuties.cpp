@@ -4,6 +4,8 @@
 #include "arvion/torvel/TorvelManager.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/controllers/MainController.h"
+#include "core/controllers/MainWindowDialogs.h"
+#include "core/helpers/Utilities.h"
 #include "core/controllers/brenna/BrennaDeviceRefs.h"
 #include "core/controllers/brenna/TorqueCalibrationController.h"
 #include "core/controllers/brenna/TorvelModelCommunicator.h"
@@ -44,6 +46,26 @@ BreMainDuties::~BreMainDuties()
     shutdown();
 }
 
+void BreMainDuties::showBootloaderNote(MainController& main, bool inBootloader)
+{
+    if (auto* dialogs = main.dialogs())
+        showBootloaderNote(*dialogs, inBootloader);
+}
+
+void BreMainDuties::showBootloaderNote(MainWindowDialogs& dialogs, bool inBootloader)
+{
+    dialogs.setNotConnectedNote(
+        inBootloader ? helpers::Utilities::getLocalizedString(QStringLiteral("brenna.bootloader.footer"),
+                                                              QStringLiteral("BRENNA UNIT IN BOOTLOADER - UPDATE THE FIRMWARE"))
+                     : QString());
+}
+
+void BreMainDuties::connectDialogs(MainWindowDialogs& dialogs)
+{
+    const auto torvel = m_main.root<arvion::torvel::Torvel>();
+    showBootloaderNote(dialogs, torvel && !torvel->isConnected() && torvel->getStatus().isBootloaderUSBConnected());
+}
+
 void BreMainDuties::watchSystem()
 {
     auto torvel = m_main.root<arvion::torvel::Torvel>();
@@ -52,17 +74,21 @@ void BreMainDuties::watchSystem()
     m_main.observe(*torvel, [main, weakTorvel] {
         const auto t = weakTorvel.lock();
         const bool connected = t && t->isConnected();
+        const bool inBootloader = t && !connected && t->getStatus().isBootloaderUSBConnected();
         QMetaObject::invokeMethod(
             main.data(),
-            [main, connected] {
-                if (main)
-                    connected ? main->addConnectedSystem(helpers::ProductFamily::BRENNA)
-                              : main->removeConnectedSystem(helpers::ProductFamily::BRENNA);
+            [main, connected, inBootloader] {
+                if (!main)
+                    return;
+                connected ? main->addConnectedSystem(helpers::ProductFamily::BRENNA)
+                          : main->removeConnectedSystem(helpers::ProductFamily::BRENNA);
+                showBootloaderNote(*main, inBootloader);
             },
             Qt::QueuedConnection);
     });
     if (torvel->isConnected())
         m_main.addConnectedSystem(helpers::ProductFamily::BRENNA);
+    showBootloaderNote(m_main, !torvel->isConnected() && torvel->getStatus().isBootloaderUSBConnected());
 }
 
 void BreMainDuties::fillDeviceRefs(BaseController& controller)

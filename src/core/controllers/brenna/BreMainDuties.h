@@ -42,8 +42,11 @@ public:
     helpers::ProductFamily family() const override { return helpers::ProductFamily::BRENNA; }
     // The outdated-software notice of the main view (bound at each load of the view).
     void bindView(QWidget* root) override;
-    // Follows the Torvel unit's connection.
+    // Follows the Torvel unit's connection; a unit waiting in its bootloader is named in the
+    // footer in place of "NOT CONNECTED".
     void watchSystem() override;
+    // A rebuilt footer names a unit still waiting in its bootloader again.
+    void connectDialogs(MainWindowDialogs& dialogs) override;
     // After the Brenna family was loaded with its unit connected: shows the notice for a Torvel
     // software below the lowest supported version, hides it otherwise (UI thread).
     void handleFamilyLoaded() override;
@@ -69,6 +72,8 @@ public:
     void setHeartBeatPeriod(std::chrono::milliseconds period);
 
 private:
+    static void showBootloaderNote(MainController& main, bool inBootloader);
+    static void showBootloaderNote(MainWindowDialogs& dialogs, bool inBootloader);
     void runHeartBeatLoop(std::uint64_t generation, QByteArray payload);
     void runHeartBeatExecutor(std::stop_token token);
 

@@ -195,13 +195,15 @@ void FirmwareUpdateController::updateButtons()
     if (!m_startBtn)
         return;
     const bool connected = unitConnected();
+    // A unit left waiting in its bootloader takes a manual update from a file.
+    const bool inBootloader = m_torvel && m_torvel->getStatus().isBootloaderUSBConnected();
     const bool online = m_onlineChbx->isChecked();
     const bool manual = m_manualChbx->isChecked();
     const bool file = m_fwLocalFile.has_value();
     const bool bootloader = m_bootloaderChBox->isChecked();
     // Not while the chosen file is being read.
     setStartEnabled(!readingFile()
-                    && ((online && connected) || (manual && connected && file) || (bootloader && manual && file)));
+                    && ((online && connected) || (manual && (connected || inBootloader) && file) || (bootloader && manual && file)));
 }
 
 void FirmwareUpdateController::setStartEnabled(bool enabled)
@@ -328,6 +330,9 @@ void FirmwareUpdateController::handleUpdateState(State state)
         if (error && error->getRow() == process::FWUpdate::FWUpdateError::E::UPDATE_SERVER_DOWN)
             if (const auto problem = m_updater->webServiceProblem())
                 text = *problem;
+        // What the transfer was told (the bootloader refused the image, ...) follows the text.
+        if (const auto reason = m_updater->flashFailureReason(); reason && !reason->isEmpty())
+            text = text.isEmpty() ? *reason : text + QStringLiteral("\n\n") + *reason;
         m_errorContents->setText(text);
         showPane(m_failContainer);
         m_redirectClose = false;

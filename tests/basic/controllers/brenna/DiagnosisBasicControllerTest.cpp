@@ -6,6 +6,7 @@
 #include "basic/controllers/brenna/DiagnosisPageFixture.h"
 #include "core/helpers/ui/MaterialDialog.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -249,6 +250,26 @@ TEST_F(DiagnosisBasicControllerTest, ExportsGetTheirSuffixAndKeepThePathAsChosen
     }
     EXPECT_TRUE(page().chooserTitles.contains(QStringLiteral("Save Fault Memory CSV *.csv")));
     EXPECT_TRUE(page().chooserTitles.contains(QStringLiteral("Save Diagnosis Report PDF *.pdf")));
+}
+
+// Both save dialogs offer a name of their own: family, the unit's serial number, today's date.
+TEST_F(DiagnosisBasicControllerTest, SaveDialogsOfferTheUnitsSerialAndTheDate)
+{
+    faultMemory(1, {faultAnswer(QStringLiteral("number=1 count=1 type=1"))});
+    open(AuthRoles::VELKO_SUPERUSER);
+    m_torvel->readTorvelProductionData();
+    ASSERT_TRUE(eventually([&] { return m_torvel->getTorvelProductionData().snapshot().torvelSerialNumber.has_value(); }));
+    const QString serial = QString::number(*m_torvel->getTorvelProductionData().snapshot().torvelSerialNumber);
+    readFaults();
+    runAnsweredTest();
+    page().nextFile = std::nullopt;
+    click("btnSaveFaults");
+    click("btnSaveDiagnosisReport");
+    click("btnOk");
+    ASSERT_TRUE(settled());
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(page().chooserNames, (QStringList{QStringLiteral("Brenna_%1_%2_fault_memory.csv").arg(serial, day),
+                                                QStringLiteral("Brenna_%1_%2.pdf").arg(serial, day)}));
 }
 
 TEST_F(DiagnosisBasicControllerTest, CommentTakesThreeHundredCharacters)

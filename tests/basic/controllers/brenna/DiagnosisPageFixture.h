@@ -39,6 +39,7 @@ public:
     }
     std::optional<QString> nextFile;
     QStringList chooserTitles;
+    QStringList chooserNames; // the file names the save dialogs offered
     // The user's unit systems, as the settings would give them at initialisation.
     void setImperial()
     {
@@ -47,9 +48,11 @@ public:
     }
 
 protected:
-    std::optional<QString> chooseFile(const QString& title, const QString& description, const QString& pattern) override
+    std::optional<QString> chooseFile(const QString& title, const QString& description, const QString& pattern,
+                                      const QString& defaultName) override
     {
         chooserTitles << title + QStringLiteral(" ") + description + QStringLiteral(" ") + pattern;
+        chooserNames << defaultName;
         return nextFile;
     }
 };

@@ -11,10 +11,14 @@
 
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace gantrel::test {
 namespace {
@@ -252,6 +256,33 @@ TEST_F(ProductInformationDataPageTest, UnitAnswersReachTheFields)
     ASSERT_TRUE(eventuallyEquals([&] { return text("txtFldOkapiLightPower"); }, "34"));
     EXPECT_EQ(text("txtFldOkapiReservedSOC"), "20");
     EXPECT_EQ(text("txtFldOkapiMaxCurrent"), "120"); // the record holds ten times the byte
+}
+
+
+// A unit that is gone from its application but waits in its bootloader is named at the head of
+// the page; the notice goes once the application is back, and a unit that is simply gone gets
+// none.
+TEST_F(ProductInformationDataPageTest, AUnitWaitingInItsBootloaderIsNamed)
+{
+    auto& status = m_torvel->getStatus();
+    open(Role::BASIC);
+    m_view->show();
+    auto* notice = m_view->findChild<QLabel*>(QStringLiteral("bootloaderNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisibleTo(m_view.get()));
+
+    announceConnection(false);
+    std::thread([&status] { status.setBootloaderUSBConnected(true); }).join();
+    ASSERT_TRUE(eventually([&] { return notice->isVisibleTo(m_view.get()); }));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("bootloader")));
+
+    std::thread([&status] { status.setBootloaderUSBConnected(false); }).join();
+    ASSERT_TRUE(eventually([&] { return !notice->isVisibleTo(m_view.get()); }));
+
+    std::thread([&status] { status.setBootloaderUSBConnected(true); }).join();
+    ASSERT_TRUE(eventually([&] { return notice->isVisibleTo(m_view.get()); }));
+    announceConnection(true);
+    EXPECT_TRUE(eventually([&] { return !notice->isVisibleTo(m_view.get()); }));
 }
 
 } // namespace

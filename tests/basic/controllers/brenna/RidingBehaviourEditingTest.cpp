@@ -6,6 +6,7 @@
 #include "core/helpers/ui/BubbleTooltip.h"
 #include "core/helpers/riding_behaviour/brenna/CustomizerXMLDataFile.h"
 
+#include <QDate>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
@@ -287,7 +288,10 @@ TEST_F(RidingBehaviourEditingTest, ExportInTickOrderAndImportAgain)
     const QString file = tempPath(QStringLiteral("out"));
     m_page->exportChoice = file;
     click("exportButtonDialog");
-    EXPECT_TRUE(m_page->suggested.isEmpty());
+    // Several profiles are offered under the family and the date.
+    EXPECT_TRUE(m_page->suggested.startsWith(QStringLiteral("Brenna_"))) << m_page->suggested.toStdString();
+    EXPECT_TRUE(m_page->suggested.endsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_profiles.xml")))
+        << m_page->suggested.toStdString();
     ASSERT_TRUE(eventually([&] { return !m_page->profileLibrary().importExportDialog()->isOpen(); }));
     ASSERT_TRUE(QFile::exists(file + QStringLiteral(".xml")));
     const auto lint = SpawnedProcess::run(QStringLiteral("/usr/bin/xmllint"), {QStringLiteral("--noout"), file + QStringLiteral(".xml")},

@@ -24,6 +24,7 @@
 #include "support/utility/Eventually.h"
 #include "support/utility/ReadOnlyFolder.h"
 
+#include <QDate>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -74,11 +75,14 @@ public:
     }
     std::optional<QString> chosen;
     QStringList titles;
+    QStringList names; // the file names the save dialogs offered
 
 protected:
-    std::optional<QString> chooseFile(const QString& title, const QString&, const QString&, bool) override
+    std::optional<QString> chooseFile(const QString& title, const QString&, const QString&, bool,
+                                      const QString& defaultName) override
     {
         titles.append(title);
+        names.append(defaultName);
         return chosen;
     }
 };
@@ -287,6 +291,9 @@ TEST_F(KV1LogMemoryPageTest, SavingWritesEveryRecordUnderACsvNameAndAFailureKeep
         EXPECT_TRUE(hasLine("M Log memory saved to " + dir.filePath(QString::fromLatin1(c.written))));
     }
     EXPECT_EQ(m_page->titles.last(), QStringLiteral("Save Log Memory"));
+    EXPECT_TRUE(m_page->names.last().startsWith(QStringLiteral("Kovanta_"))) << m_page->names.last().toStdString();
+    EXPECT_TRUE(m_page->names.last().endsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_event_log.csv")))
+        << m_page->names.last().toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("events.csv.csv")));
 
     // A folder without write permission: one error line, no success line, the old file intact.

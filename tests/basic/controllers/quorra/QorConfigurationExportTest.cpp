@@ -3,6 +3,7 @@
 // the export stopped by gear fields that make no set. The files are read back with xmllint.
 #include "basic/controllers/quorra/QorConfigurationPageFixture.h"
 
+#include <QDate>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -20,11 +21,13 @@ class ExportPage : public TestPage
 public:
     std::optional<QString> file;
     int choices = 0;
+    QString offeredName; // the file name the save dialog offered last
 
 protected:
-    std::optional<QString> chooseExportFile() override
+    std::optional<QString> chooseExportFile(const QString& defaultName) override
     {
         ++choices;
+        offeredName = defaultName;
         return file;
     }
 };
@@ -220,6 +223,9 @@ TEST_F(QorConfigurationExportTest, GearFieldsWithoutASetStopTheExportBeforeTheCh
     m_console->clear();
     page.dialog_extra_config_input_skip();
     EXPECT_EQ(page.choices, 1);
+    EXPECT_TRUE(page.offeredName.startsWith(QStringLiteral("Quorra_"))) << page.offeredName.toStdString();
+    EXPECT_TRUE(page.offeredName.endsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_configuration.xml")))
+        << page.offeredName.toStdString();
     EXPECT_FALSE(m_console->lines().join('\n').contains("export"));
 }
 

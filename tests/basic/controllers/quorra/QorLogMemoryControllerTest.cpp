@@ -18,6 +18,7 @@
 #include "support/quorra/SimulatedEventLog.h"
 #include "support/utility/Eventually.h"
 
+#include <QDate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,11 +65,14 @@ public:
     }
     std::optional<QString> chosen;
     QStringList titles;
+    QStringList names; // the file names the save dialogs offered
 
 protected:
-    std::optional<QString> chooseFile(const QString& title, const QString&, const QString&, bool) override
+    std::optional<QString> chooseFile(const QString& title, const QString&, const QString&, bool,
+                                      const QString& defaultName) override
     {
         titles << title;
+        names << defaultName;
         return chosen;
     }
     std::unique_ptr<gantrel::quorra::eventlog::LogReader> makeReader(std::shared_ptr<connectivity::CANif> can) override
@@ -496,6 +500,10 @@ TEST_F(QorLogMemoryControllerTest, ExportsCsvAndFilterFilesSafely)
     m_page->chosen = dir.filePath("events.CSV");
     m_page->btnSaveLogsClick();
     EXPECT_EQ(m_page->titles.last(), "Save Log Memory");
+    // The dialog offers family, display serial (when known) and date.
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_TRUE(m_page->names.last().startsWith(QStringLiteral("Quorra_"))) << m_page->names.last().toStdString();
+    EXPECT_TRUE(m_page->names.last().endsWith(day + QStringLiteral("_event_log.csv"))) << m_page->names.last().toStdString();
     QFile csv(dir.filePath("events.CSV.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll().count('\n'), 4);
@@ -507,6 +515,8 @@ TEST_F(QorLogMemoryControllerTest, ExportsCsvAndFilterFilesSafely)
     m_page->setActiveFilters(filters);
     m_page->chosen = dir.filePath("myfilters");
     m_page->exportFilters();
+    EXPECT_TRUE(m_page->names.last().endsWith(day + QStringLiteral("_event_log_filters.sfilter")))
+        << m_page->names.last().toStdString();
     QFile file(dir.filePath("myfilters.sfilter"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), R"([{"allowedValues":["6XX101"],"name":"EventCode"}])");

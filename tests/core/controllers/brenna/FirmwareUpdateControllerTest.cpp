@@ -11,9 +11,11 @@
 #include "quorra/QorSystem.h"
 #include "quorra/QuorraKeys.h"
 #include "support/core/TorvelUpdateFixture.h"
+#include "support/utility/CapturingConsole.h"
 #include "support/quorra/SimulatedBattery.h"
 #include "support/quorra/SimulatedQuorraBike.h"
 #include "support/quorra/TestKeyStore.h"
+#include "utility/OutputConsole.h"
 #include "utility/Secrets.h"
 
 #include <QApplication>
@@ -407,6 +409,52 @@ TEST_F(FirmwareUpdateControllerTest, AnUnconfiguredWebServiceIsNamedInPlaceOfASe
 
 namespace gantrel::core::controllers {
 namespace {
+
+// A basic user's image the bootloader refuses: the failure pane names the refusal below the
+// window's own text, the unit left in its bootloader still takes a manual update (RETRY, a good
+// file, START without the bootloader box), that one succeeds, and the console (not in debug
+// mode) shows none of the transfer's internal lines.
+TEST_F(FirmwareUpdateControllerTest, ARefusedImageIsNamedAndTheUnitLeftInItsBootloaderTakesTheRetry)
+{
+    const auto console = std::make_shared<gantrel::test::CapturingConsole>(false);
+    utility::OutputConsole::resetForTesting();
+    utility::OutputConsole::init(console);
+    plugged->setBootloaderChecksImage(true);
+    ASSERT_TRUE(connectUnit());
+    auto& ctl = open(AuthRoles::BASIC);
+    ASSERT_FALSE(control<QCheckBox>("bootloaderChBox")->isVisibleTo(window));
+    m_nextFile = imageFile(gantrel::test::arvion::SimulatedTorvelBootloader::noise(96));
+    click("manualBox");
+    ASSERT_TRUE(startEnabled());
+    QTest::mouseClick(control<QPushButton>("startBtn"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return pane() == QLatin1String("failContainer"); }, std::chrono::seconds(30)));
+    const QString text = control<QLabel>("error_contents")->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Unfortunately, the Firmware could not be installed."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Receiver CANCELED transmission, make sure to have selected a correct binary")))
+        << text.toStdString();
+    ASSERT_TRUE(plugged->bootloader());
+    EXPECT_GE(plugged->bootloader()->refusedCount(), 1);
+    EXPECT_TRUE(plugged->isBootloaderConnected());
+    EXPECT_FALSE(plugged->isApplicationConnected());
+
+    QTest::mouseClick(control<QPushButton>("restartFailBtn"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return pane() == QLatin1String("startContainer"); }));
+    const QByteArray good = gantrel::test::arvion::SimulatedTorvelBootloader::startableImage(96);
+    m_nextFile = imageFile(good);
+    ctl.chooseFile();
+    ASSERT_TRUE(eventually([&] { return startEnabled(); })) << "a unit in its bootloader takes a manual update";
+    QTest::mouseClick(control<QPushButton>("startBtn"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return pane() == QLatin1String("successContainer"); }, std::chrono::seconds(30)))
+        << pane().toStdString() << " " << control<QLabel>("error_contents")->text().toStdString();
+    EXPECT_EQ(plugged->bootloader()->image(), gantrel::test::arvion::SimulatedTorvelBootloader::padded(good));
+    EXPECT_TRUE(plugged->isApplicationConnected());
+
+    const QStringList lines = console->lines();
+    EXPECT_TRUE(lines.filter(QStringLiteral("Firmware Upload invoked")).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("xModemSend()")).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.filter(QStringLiteral("Receiver CANCELED transmission")).isEmpty()) << lines.join('\n').toStdString();
+    utility::OutputConsole::resetForTesting();
+}
 
 // The program's openers: each window opens modal for the application, not resizable, on its
 // start pane, and closes before any START without a question.

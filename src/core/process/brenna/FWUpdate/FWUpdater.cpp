@@ -106,6 +106,13 @@ public:
             m_target->updateFinished(complete);
         m_owner.notifyFlashingResult(m_attempt.load(), complete);
     }
+    void transferFailed(const QString& reason) override
+    {
+        if (m_owner.isCurrentAttempt(m_attempt.load())) {
+            std::lock_guard lock(m_owner.m_mutex);
+            m_owner.m_flashFailure = reason;
+        }
+    }
 
 private:
     FWUpdater& m_owner;
@@ -176,6 +183,12 @@ std::optional<FWUpdateError> FWUpdater::getError() const
 {
     std::lock_guard lock(m_mutex);
     return m_error;
+}
+
+std::optional<QString> FWUpdater::flashFailureReason() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_flashFailure;
 }
 
 std::optional<BreFWUpdateReport> FWUpdater::getLastReport() const
@@ -289,6 +302,7 @@ void FWUpdater::resetState(const std::vector<Action>& actions, bool withPostInst
 {
     std::lock_guard lock(m_mutex);
     m_error.reset();
+    m_flashFailure.reset();
     m_postInstallActions.clear();
     m_toVersion = 0.0;
     m_fromVersion = 0.0;
@@ -585,6 +599,7 @@ bool FWUpdater::flash(const Run& run, const QByteArray& firmware)
             std::lock_guard lock(m_mutex);
             id = ++m_attempt;
             m_attemptResult.reset();
+            m_flashFailure.reset(); // a reason belongs to the attempt that failed last
             m_applicationBack = false;
         }
         listener->setAttempt(id);

@@ -133,6 +133,9 @@ public:
 
     State getState() const { return m_state.load(); }
     std::optional<FWUpdateError> getError() const;
+    // Why the transfer of the run's last attempt failed, in the transfer's words (the bootloader
+    // refused the image, ...); none when that attempt's transfer gave no reason.
+    std::optional<QString> flashFailureReason() const;
     // Why no online update can reach the web service (its address is not configured), or
     // nullopt when one is configured.
     std::optional<QString> webServiceProblem() const;
@@ -202,6 +205,7 @@ private:
     std::condition_variable_any m_changed;
     std::optional<FWUpdateError> m_error;
     std::atomic<bool> m_onlineRun{false};
+    std::optional<QString> m_flashFailure;
     std::vector<Action> m_postInstallActions;
     QString m_latestPath[2];
     QString m_latestHash[2];
