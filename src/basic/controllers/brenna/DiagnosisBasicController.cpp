@@ -192,6 +192,7 @@ void DiagnosisBasicController::onLoad()
         return;
     // Each record's subscriber only posts, through the context, so that a notice racing the
     // page's destruction reaches nothing; the page's work runs on the UI thread.
+    m_wasConnected = connected();
     observe(m_torvel->getStatus(), [this, context = m_context] { context->post([this] { connectionChanged(); }); });
     observe(m_torvel->getDiagnosisData(),
             [this, context = m_context] { context->post([this] { setDiagnosisData(true); }); });
@@ -292,7 +293,12 @@ void DiagnosisBasicController::connectionChanged()
     updateButtons(isConnected);
     if (!isConnected && m_dialogDiagnosisSave && m_dialogDiagnosisSave->isOpen())
         m_dialogDiagnosisSave->close();
-    if (isConnected)
+    // Only a unit that (re)connects starts from an empty page: a status change of a unit that
+    // stays connected (its bootloader device, a repeated connect notice) keeps what was read and
+    // the comment being typed.
+    const bool reconnected = isConnected && !m_wasConnected;
+    m_wasConnected = isConnected;
+    if (reconnected)
         resetBody();
 }
 

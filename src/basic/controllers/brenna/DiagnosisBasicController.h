@@ -197,6 +197,7 @@ private:
     QList<Fault> m_shownFaults;
     QList<BatteryRow> m_batteryBSMErrorMemory;
     bool m_diagnosisData = false;
+    bool m_wasConnected = false; // the unit's connection as the last status change left it
     QList<DiagnosisFault> m_diagnosisFaults;
     QString m_characters;
     QString m_bmsDiagnosis;

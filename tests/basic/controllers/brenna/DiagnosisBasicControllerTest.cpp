@@ -309,6 +309,30 @@ TEST_F(DiagnosisBasicControllerTest, KeysTypedWithoutAClickGoToTheComment)
     EXPECT_EQ(comment->toPlainText(), QStringLiteral("Motor stutters"));
 }
 
+// A status change of a unit that stays connected (its bootloader device shown, a repeated
+// connect notice) keeps the report dialog, the comment being typed, its focus and the result.
+TEST_F(DiagnosisBasicControllerTest, AStatusChangeWhileConnectedKeepsTheCommentAndTheResult)
+{
+    open();
+    runAnsweredTest();
+    click("btnSaveDiagnosisReport");
+    ASSERT_TRUE(page().saveDialog()->isOpen());
+    auto* comment = qobject_cast<QPlainTextEdit*>(page().control(QStringLiteral("issueFaced")));
+    ASSERT_NE(comment, nullptr);
+    QTest::keyClicks(page().saveDialog()->window()->focusWidget(), QStringLiteral("Motor"));
+    m_torvel->getStatus().setBootloaderUSBConnected(true);
+    m_torvel->getStatus().setBootloaderUSBConnected(false);
+    m_torvel->getStatus().setBrainUSBConnected(true, 2.21);
+    // The page takes status changes on the UI thread: let them all arrive.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    QTest::keyClicks(page().saveDialog()->window()->focusWidget(), QStringLiteral(" stutters"));
+    EXPECT_TRUE(page().saveDialog()->isOpen());
+    EXPECT_EQ(comment->toPlainText(), QStringLiteral("Motor stutters"));
+    EXPECT_TRUE(page().hasDiagnosisData());
+    EXPECT_TRUE(button("btnSaveDiagnosisReport")->isEnabled());
+}
+
 TEST_F(DiagnosisBasicControllerTest, DisconnectClosesTheReportDialogAndDisablesTheReads)
 {
     open();

@@ -205,7 +205,8 @@ TEST_F(DiagnosisTestRunPageTest, DefectiveBatteryVerdictStaysUntilReset)
     runAnswered(QStringLiteral("diagnosis state=0"));
     EXPECT_EQ(label("lbl_bms_body")->text(), defective);
 
-    // A (re)connection starts from an empty page.
+    // A reconnection starts from an empty page.
+    m_torvel->getStatus().setBrainUSBConnected(false, 2.21);
     m_torvel->getStatus().setBrainUSBConnected(true, 2.21);
     ASSERT_TRUE(eventually([&] { return !page().hasDiagnosisData(); }));
     EXPECT_EQ(page().bmsDiagnosis(), QStringLiteral("No problems found in your Battery."));
