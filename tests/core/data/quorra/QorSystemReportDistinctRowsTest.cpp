@@ -3,12 +3,14 @@
 // reading holds: a row that shows another reading, or a value under another label, is seen.
 // Yes/no readings, which cannot all differ, are set one at a time.
 #include "core/ServiceGantrelApp.h"
+#include "core/data/quorra/QorDiagnosisReportPDFFile.h"
 #include "core/data/quorra/QorSystemReportRows.h"
 #include "core/helpers/Preferences.h"
 #include "support/core/ShellFixture.h"
 #include "utility/TextForms.h"
 
 using gantrel::core::ServiceGantrelApp;
+using gantrel::core::data::QorDiagnosisReportPDFFile;
 using gantrel::core::data::QorReportExtras;
 using gantrel::core::data::QorReportReadings;
 using gantrel::core::data::QorSystemReportRows;
@@ -105,6 +107,30 @@ QorReportExtras distinctExtras()
     x.batteryCellType = QStringLiteral("CELL-21700");
     x.flashState = 4;
     return x;
+}
+
+// Every text of a table and the tables nested in it, in the order the report places them.
+void collectTexts(const gantrel::core::helpers::pdf::Table& table, QStringList& out)
+{
+    for (const auto& cell : table.cells()) {
+        if (const auto* nested = cell.nested())
+            collectTexts(*nested, out);
+        else
+            out << cell.textValue();
+    }
+}
+
+// Each run of texts (a label and its value, or a table row) appears in the table in that order.
+void expectRuns(const gantrel::core::helpers::pdf::Table& table, const std::vector<QStringList>& runs, const char* where)
+{
+    QStringList texts;
+    collectTexts(table, texts);
+    for (const QStringList& run : runs) {
+        bool found = false;
+        for (qsizetype at = 0; !found && at + run.size() <= texts.size(); ++at)
+            found = texts.mid(at, run.size()) == run;
+        EXPECT_TRUE(found) << where << ": " << run.join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 Pairs pairsOf(const Rows& rows)
@@ -237,6 +263,56 @@ TEST_F(QorSystemReportDistinctRowsTest, ConfigurationSwitchesOneAtATime)
             EXPECT_EQ(row->value, other == label ? "YES" : "NO") << label << " set; " << other;
         }
     }
+}
+
+// The report's tables carry each row as built: label and value side by side, for the extra
+// values given as the page hands them over.
+TEST_F(QorSystemReportDistinctRowsTest, ReportTablesCarryEveryRow)
+{
+    const QVariantMap extraValues{{"MotorBlFwVersion", qint64(build(1, 3))},
+                                  {"MotorOdometer", 123.4},
+                                  {"DisplayBlFwVersion", qint64(build(1, 5))},
+                                  {"BatteryFwVersion", qint64(threePart(4, 7, 9))},
+                                  {"BatteryHwVersion", qint32(29)},
+                                  {"BatteryBlFwVersion", qint64(threePart(1, 9, 2))},
+                                  {"BatteryType", "BAT-TYPE-8"},
+                                  {"TorqueSensorBlFwVersion", qint64(threePart(1, 2, 3))},
+                                  {"TorqueSensorDtcCounter", qint64(8)},
+                                  {"TorqueSensorBtcStatus", "ON"},
+                                  {"IOTFWVersion", qint64(threePart(5, 1, 4))},
+                                  {"GSFWVersion", qint64(threePart(6, 2, 7))},
+                                  {"BatteryProductionDate", "2023-05-06"},
+                                  {"BatteryCellType", "CELL-21700"},
+                                  {"FlashState", qint32(4)}};
+    QorDiagnosisReportPDFFile report(readings, extraValues, std::nullopt, std::make_shared<Settings>(*m_settings));
+    QorLiveData live;
+    live.setIotStatus(QStringLiteral("NORMAL"));
+    live.setGsStatus(QStringLiteral("NORMAL"));
+    report.setLiveData(live);
+    expectRuns(report.generateCustomerSystemOverview(),
+               {{"SERIAL NUMBER: ", "MOT-SN-1"}, {"FIRMWARE VERSION: ", "2.6"}, {"ODOMETER: ", "123.4 km"},
+                {"BOOTLOADER VERSION: ", "1.3"}, {"SENSOR FIRMWARE VERSION: ", "2.8.5"},
+                {"SENSOR BOOTLOADER VERSION: ", "1.2.3"}, {"FLASH STATE: ", "4"},
+                {"SERIAL NUMBER: ", "DSP-SN-2"}, {"FIRMWARE VERSION: ", "3.4"}, {"BOOTLOADER VERSION: ", "1.5"},
+                {"SERIAL NUMBER: ", "BAT-SN-3"}, {"TYPE: ", "BAT-TYPE-8"}, {"FIRMWARE VERSION: ", "4.7.9"},
+                {"HARDWARE VERSION: ", "29"}, {"CELL TYPE: ", "CELL-21700"}, {"PRODUCTION DATE: ", "2023-05-06"},
+                {"BOOTLOADER VERSION: ", "1.9.2"}, {"IOT SERIAL NUMBER: ", "IOT-SN-4"},
+                {"IOT FIRMWARE VERSION: ", "5.1.4"}, {"IOT SOC: ", "88%"},
+                {"GEAR SENSOR FIRMWARE VERSION: ", "6.2.7"}, {"BIKE NAME: ", "Bike Distinct"},
+                {"KEY SERIAL NUMBER: ", "KEY-SN-6"}},
+               "system overview");
+    expectRuns(report.generateConfigurationView(),
+               {{"Wheel Circumference OEM: ", "2201 mm"}, {"Wheel Circumference: ", "2202 mm"},
+                {"Bike Max Speed OEM: ", "27.5 km/h"}, {"Bike Max Speed: ", "25.5 km/h"},
+                {"Cassette Max: ", "51"}, {"Cassette Min: ", "12"}, {"Min Gear Ratio: ", "0.45"},
+                {"DTC Value Counter: ", "8"}, {"BTC Status: ", "ON"}, {"Control Layout", "Urban"},
+                {"ANT+ Code", "54321"}},
+               "configuration");
+    expectRuns(report.generateRidingBehaviourView(),
+               {{"AUVEL", "310 WATT", "111 WATT", "14 %"},
+                {"MERREN", "420 WATT", "222 WATT", "25 %"},
+                {"BRAXO", "530 WATT", "333 WATT", "36 %"}},
+               "riding behaviour");
 }
 
 } // namespace
