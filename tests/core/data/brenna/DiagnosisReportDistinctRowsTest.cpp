@@ -3,7 +3,9 @@
 // field's value, or the right value under another label, is seen. Yes/no fields, which cannot
 // all differ, are set one at a time.
 #include "core/data/brenna/DiagnosisReportSample.h"
+#include "core/data/brenna/DiagnosisReportPDFFile.h"
 #include "core/data/brenna/DiagnosisReportRows.h"
+#include "core/helpers/Preferences.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/riding_behaviour/brenna/SupportSetting.h"
 #include "support/core/ShellFixture.h"
@@ -12,6 +14,7 @@
 
 using gantrel::arvion::ArvionModule;
 using gantrel::core::data::DiagnosisReportInputs;
+using gantrel::core::data::DiagnosisReportPDFFile;
 using gantrel::core::data::DiagnosisReportRows;
 using gantrel::core::helpers::MessageBundle;
 using gantrel::core::helpers::Utilities;
@@ -137,6 +140,58 @@ Live distinctLive()
     return l;
 }
 
+// The texts each section shows for distinctInputs() and distinctLive(), in metric units.
+QStringList overviewTexts()
+{
+    return QStringList{"Type:  BRENNA ARVION", "Type:  G2", "Type:  Remote tZ", "Type:  VESSA 250X",
+                       "S/N: 0000000101", "S/N:  0000000102", "S/N:  0000000103", "S/N:  0000000104",
+                       "FW Version:  2.21", "FW Version:  1.31", "FW Version:  1.41", "FW Version:  3.51",
+                       "HW Version: 5.00", "HW Version:  6.00", "HW Version:  HW-B9"};
+}
+
+QString supportWatts(std::int32_t torque)
+{
+    return QString::number(gantrel::core::helpers::riding_behaviour::SupportSetting::torqueToPower(torque));
+}
+
+QStringList configurationTexts()
+{
+    const auto watts = supportWatts;
+    return QStringList{"Shaft Offset: 11", "Wheel Length: 2213 mm", "Wheel Length Adjustment: 3.7 %",
+                       "Max Gear Ratio: 4", "Inverse Remote: YES", "Max Speed: 27 km/h",
+                       "Touch sensitivity: 47% (1311)", "Max RPM: 4567",
+                       "AUVEL MaxPower: 110 W", "AUVEL Support Relation: " + watts(150) + " W", "AUVEL Ramp Up: 31 %",
+                       "AUVEL Reactivity: 41 %", "MERREN MaxPower: 210 W", "MERREN Support Relation: " + watts(250) + " W",
+                       "MERREN Ramp Up: 32 %", "MERREN Reactivity: 42 %", "BRAXO MaxPower: 290 W",
+                       "BRAXO Support Relation: " + watts(350) + " W", "BRAXO Ramp Up: 33 %", "BRAXO Reactivity: 43 %"};
+}
+
+QStringList usageTexts()
+{
+    return QStringList{"Total Mileage: 1201 km", "Max Temp Power B: 61 °C", "Average Power:456 W", "S/N BB1: 0000007001",
+                       "Max Temp Control B: 62 °C", "Max. Speed with support: 18 km/h", "Total ON Time: 3 h",
+                       "S/N BB2: 0000007002", "Min. Temp Control B: -13 °C", "Max. Speed without support: 36 km/h",
+                       "Battery Cycles: 77", "S/N BB3: 0000007003", "Max Temp Gear Box: 63 °C",
+                       "Max. Speed under command: 54 km/h", "Total Mileage BB: 1202 km", "S/N BB4: 0000007004",
+                       "S/N BB5: 0000007005"};
+}
+
+QStringList bottomBracketTexts()
+{
+    return QStringList{"Production Date: 07/08/2023", "Key S/N: KEY-D", "Bike S/N: BIKE-B", "Wheel Length: 2290 mm"};
+}
+
+QStringList liveTexts()
+{
+    return QStringList{"Voltage 12V: 12011 mV", "Motor set max. RPMs: 4011", "Temp control board: 41 °C",
+                       "User torque: 12.3 Nm", "Voltage 36V: 36011 mV", "Motor set torque: 1211 mNm",
+                       "Temp planetary gear: 42 °C", "User cadence: 60.5 RPM", "Battery SOC: 81 %",
+                       "Motor power factor: 9", "Temp power board: 43 °C", "Remaining battery: 9011 mAh",
+                       "Support level: 3", "Temp battery: 44 °C", "Bike speed: 45.0 km/h", "Torvel State: Operational",
+                       "Motor current: 5011 mA", "Battery current delivery: 3011 mA", "Motor torque: 1511  mNm",
+                       "Motor RPMs: 3022 RPM", "Light brightness: 20 %", "Motor power: 251 W"};
+}
+
 class DiagnosisReportDistinctRowsTest : public gantrel::test::ShellFixture
 {
 protected:
@@ -159,12 +214,7 @@ protected:
 TEST_F(DiagnosisReportDistinctRowsTest, SystemOverviewAndRemote)
 {
     // Column by column: Torvel, bottom bracket, remote, battery pack.
-    expectCells(DiagnosisReportRows::systemOverview(in),
-                {"Type:  BRENNA ARVION", "Type:  G2", "Type:  Remote tZ", "Type:  VESSA 250X",
-                 "S/N: 0000000101", "S/N:  0000000102", "S/N:  0000000103", "S/N:  0000000104",
-                 "FW Version:  2.21", "FW Version:  1.31", "FW Version:  1.41", "FW Version:  3.51",
-                 "HW Version: 5.00", "HW Version:  6.00", "HW Version:  HW-B9"},
-                "system overview");
+    expectCells(DiagnosisReportRows::systemOverview(in), overviewTexts(), "system overview");
     // The column order holds too: each column's values under its own heading.
     const QStringList shown = texts(DiagnosisReportRows::systemOverview(in));
     EXPECT_EQ(shown.mid(5, 4), (QStringList{"Type:  BRENNA ARVION", "Type:  G2", "Type:  Remote tZ", "Type:  VESSA 250X"}));
@@ -177,18 +227,7 @@ TEST_F(DiagnosisReportDistinctRowsTest, SystemOverviewAndRemote)
 
 TEST_F(DiagnosisReportDistinctRowsTest, ConfigurationOfCurrentAndOldSoftware)
 {
-    const auto watts = [](std::int32_t torque) {
-        return QString::number(gantrel::core::helpers::riding_behaviour::SupportSetting::torqueToPower(torque));
-    };
-    expectCells(DiagnosisReportRows::configuration(in, units),
-                {"Shaft Offset: 11", "Wheel Length: 2213 mm", "Wheel Length Adjustment: 3.7 %",
-                 "Max Gear Ratio: 4", "Inverse Remote: YES", "Max Speed: 27 km/h",
-                 "Touch sensitivity: 47% (1311)", "Max RPM: 4567",
-                 "AUVEL MaxPower: 110 W", "AUVEL Support Relation: " + watts(150) + " W", "AUVEL Ramp Up: 31 %",
-                 "AUVEL Reactivity: 41 %", "MERREN MaxPower: 210 W", "MERREN Support Relation: " + watts(250) + " W",
-                 "MERREN Ramp Up: 32 %", "MERREN Reactivity: 42 %", "BRAXO MaxPower: 290 W",
-                 "BRAXO Support Relation: " + watts(350) + " W", "BRAXO Ramp Up: 33 %", "BRAXO Reactivity: 43 %"},
-                "configuration");
+    expectCells(DiagnosisReportRows::configuration(in, units), configurationTexts(), "configuration");
     auto old = in;
     old.systemInfo.torvelSoftwareVersion = 1.95;
     expectCells(DiagnosisReportRows::configuration(old, units),
@@ -224,30 +263,13 @@ TEST_F(DiagnosisReportDistinctRowsTest, ConfigurationSwitchesOneAtATime)
 
 TEST_F(DiagnosisReportDistinctRowsTest, BikeUsageAndBottomBracket)
 {
-    expectCells(DiagnosisReportRows::bikeUsage(in, units),
-                {"Total Mileage: 1201 km", "Max Temp Power B: 61 °C", "Average Power:456 W", "S/N BB1: 0000007001",
-                 "Max Temp Control B: 62 °C", "Max. Speed with support: 18 km/h", "Total ON Time: 3 h",
-                 "S/N BB2: 0000007002", "Min. Temp Control B: -13 °C", "Max. Speed without support: 36 km/h",
-                 "Battery Cycles: 77", "S/N BB3: 0000007003", "Max Temp Gear Box: 63 °C",
-                 "Max. Speed under command: 54 km/h", "Total Mileage BB: 1202 km", "S/N BB4: 0000007004",
-                 "S/N BB5: 0000007005"},
-                "bike usage");
-    expectCells(DiagnosisReportRows::bottomBracket(in),
-                {"Production Date: 07/08/2023", "Key S/N: KEY-D", "Bike S/N: BIKE-B", "Wheel Length: 2290 mm"},
-                "bottom bracket");
+    expectCells(DiagnosisReportRows::bikeUsage(in, units), usageTexts(), "bike usage");
+    expectCells(DiagnosisReportRows::bottomBracket(in), bottomBracketTexts(), "bottom bracket");
 }
 
 TEST_F(DiagnosisReportDistinctRowsTest, LiveDataSnapshot)
 {
-    expectCells(DiagnosisReportRows::liveData(distinctLive(), units),
-                {"Voltage 12V: 12011 mV", "Motor set max. RPMs: 4011", "Temp control board: 41 °C",
-                 "User torque: 12.3 Nm", "Voltage 36V: 36011 mV", "Motor set torque: 1211 mNm",
-                 "Temp planetary gear: 42 °C", "User cadence: 60.5 RPM", "Battery SOC: 81 %",
-                 "Motor power factor: 9", "Temp power board: 43 °C", "Remaining battery: 9011 mAh",
-                 "Support level: 3", "Temp battery: 44 °C", "Bike speed: 45.0 km/h", "Torvel State: Operational",
-                 "Motor current: 5011 mA", "Battery current delivery: 3011 mA", "Motor torque: 1511  mNm",
-                 "Motor RPMs: 3022 RPM", "Light brightness: 20 %", "Motor power: 251 W"},
-                "live data");
+    expectCells(DiagnosisReportRows::liveData(distinctLive(), units), liveTexts(), "live data");
 }
 
 TEST_F(DiagnosisReportDistinctRowsTest, LiveDataFlagsOneAtATime)
@@ -279,6 +301,21 @@ TEST_F(DiagnosisReportDistinctRowsTest, LiveDataFlagsOneAtATime)
             expected << QString::fromLatin1(g.label) + QString::fromLatin1(&g == &f ? g.on : g.off);
         expectCells(DiagnosisReportRows::liveData(one, units), expected, f.label);
     }
+}
+
+// The report takes each section from the unit it is given, in the units of its settings.
+TEST_F(DiagnosisReportDistinctRowsTest, WholeReportCarriesEverySection)
+{
+    auto node = gantrel::core::helpers::Preferences::userNode(gantrel::core::helpers::Preferences::SERVICE_NODE);
+    node.putInt("DISTANCE_UNITS", 0);
+    node.putInt("TEMP_UNITS", 0);
+    const DiagnosisReportPDFFile report(std::make_shared<gantrel::core::settings::Settings>(QStringLiteral("x")));
+    const QStringList shown = texts(report.reportCells(std::nullopt, in, distinctLive(), sample::pageBundle()));
+    for (const QStringList& section :
+         {overviewTexts(), configurationTexts(), usageTexts(), bottomBracketTexts(), liveTexts(),
+          QStringList{"Bike Name: Distinct Name", "Bike S/N: BIKE-T"}})
+        for (const QString& text : section)
+            EXPECT_TRUE(shown.contains(text)) << text.toStdString();
 }
 
 } // namespace
