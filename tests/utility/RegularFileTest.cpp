@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -99,8 +100,17 @@ TEST(RegularFileTest, ReadsFilesThatHoldMoreThanTheyReport)
     EXPECT_TRUE(status.endsWith('\n'));
 
     // Over the cap: refused, not cut to the cap and returned.
+    // Longer than one read of the kernel's (a page): read to its end, the same last mapping as
+    // a plain stream read sees (the lowest ones may change between the reads, the top ones not).
     const QByteArray maps = RegularFile::read(QStringLiteral("/proc/self/maps"), 1 << 20);
-    ASSERT_GT(maps.size(), 200);
+    std::ifstream stream("/proc/self/maps");
+    const std::string reference((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    ASSERT_GT(reference.size(), 4096u);
+    const auto lastLine = [](const std::string& text) {
+        const std::size_t end = text.find_last_of('\n', text.size() - 2);
+        return text.substr(end == std::string::npos ? 0 : end + 1);
+    };
+    EXPECT_EQ(lastLine(maps.toStdString()), lastLine(reference));
     for (const qint64 cap : {qint64{0}, qint64{1}, qint64{100}, maps.size() / 2}) {
         bool refused = false;
         try {
