@@ -7,6 +7,7 @@
 #include "support/quorra/BundleFactory.h"
 #include "support/quorra/CapturingConsole.h"
 #include "support/utility/ZipBomb.h"
+#include "support/utility/ZipCapCases.h"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +323,69 @@ TEST_F(FirmwareBundleTest, ArchiveBeyondItsCapsIsRefused)
     };
     for (const Case &c : cases)
         EXPECT_EQ(bundleWith(c.padding).isValid(), c.valid) << c.name;
+}
+
+// 256 entries, 16 MiB an entry and 64 MiB in all load; one entry or one byte more does not,
+// whatever the headers declare.
+TEST_F(FirmwareBundleTest, ArchiveExactlyAtItsCapsLoadsAndOneOverDoesNot)
+{
+    std::vector<gantrel::test::ZipBombEntry> needed;
+    for (const auto &[name, content] : completeEntries())
+        needed.push_back({name, content});
+    // The caps a bundle is promised, stated here rather than read from the loader.
+    constexpr gantrel::utility::ZipperLimits caps{16ull << 20, 64ull << 20, 256};
+    for (const auto &c : gantrel::test::zipCapCases(caps, needed)) {
+        SCOPED_TRACE(c.name);
+        const FirmwareBundle bundle(BundleFactory::encrypt(gantrel::test::zipBomb(c.entries), *s_material));
+        ASSERT_EQ(bundle.isValid(), c.accepted);
+        if (c.accepted) {
+            const auto *app = bundle.getFirmware(ModuleType::MOTOR_G4, FirmwareType::APP);
+            ASSERT_NE(app, nullptr);
+            EXPECT_EQ(app->getImage(), m_app);
+        }
+    }
+}
+
+// An image listed for one module type is handed out for that type only: asking for any other
+// type, a sibling of the same role included, gives nothing.
+TEST_F(FirmwareBundleTest, ImagesAreHandedOutForTheirOwnModuleTypeOnly)
+{
+    const QByteArray f4App = BundleFactory::randomBytes(900), f4Bl = BundleFactory::randomBytes(800),
+                     f4Updater = BundleFactory::randomBytes(700), battery = BundleFactory::randomBytes(600),
+                     hub = BundleFactory::randomBytes(500);
+    const QByteArray idx =
+        index("1", "\"018\"",
+              {entry("f4/app.bin", BundleFactory::sha1Hex(f4App), "212004", V2_6),
+               entry("f4/bl.bin", BundleFactory::sha1Hex(f4Bl), "212003", V0_9),
+               entry("f4/blu.bin", BundleFactory::sha1Hex(f4Updater), "212006", V1_9),
+               entry("battery.bin", BundleFactory::sha1Hex(battery), "252004", V2_6),
+               entry("hub.bin", BundleFactory::sha1Hex(hub), "232002", V2_6)});
+    const FirmwareBundle bundle(bundleBytes({{QStringLiteral("index.json"), idx},
+                                             {QStringLiteral("f4/app.bin"), f4App},
+                                             {QStringLiteral("f4/bl.bin"), f4Bl},
+                                             {QStringLiteral("f4/blu.bin"), f4Updater},
+                                             {QStringLiteral("battery.bin"), battery},
+                                             {QStringLiteral("hub.bin"), hub}}));
+    ASSERT_TRUE(bundle.isValid());
+    using Images = std::map<FirmwareType, QByteArray>;
+    const std::map<ModuleType, Images> held{
+        {ModuleType::MOTOR_F4,
+         {{FirmwareType::APP, f4App}, {FirmwareType::BOOTLOADER, f4Bl}, {FirmwareType::BOOTLOADER_UPDATER, f4Updater}}},
+        {ModuleType::VESSA480_C, {{FirmwareType::APP, battery}}},
+        {ModuleType::GLIMRA_HUB, {{FirmwareType::APP, hub}}},
+    };
+    for (const auto &row : gantrel::quorra::ModuleTypes::table()) {
+        const auto found = held.find(row.value);
+        EXPECT_EQ(bundle.getModuleFirmware(row.value) != nullptr, found != held.end()) << row.name;
+        for (const FirmwareType type : {FirmwareType::APP, FirmwareType::BOOTLOADER, FirmwareType::BOOTLOADER_UPDATER}) {
+            const auto *image = bundle.getFirmware(row.value, type);
+            const bool expected = found != held.end() && found->second.count(type) > 0;
+            ASSERT_EQ(image != nullptr, expected) << row.name << " " << static_cast<int>(type);
+            if (expected) {
+                EXPECT_EQ(image->getImage(), found->second.at(type)) << row.name << " " << static_cast<int>(type);
+            }
+        }
+    }
 }
 
 // The three AES key sizes, each enciphered by openssl with the matching cipher.
