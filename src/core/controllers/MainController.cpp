@@ -269,6 +269,7 @@ void MainController::removeConnectedSystem(ProductFamily family)
 
 void MainController::onConnectedSystemsChanged()
 {
+    emit connectedSystemsChanged();
     refreshFamilyItems();
     const auto loaded = getLoadedSystem();
     if (m_connectedSystems.isEmpty() || (loaded && m_connectedSystems.contains(*loaded)))

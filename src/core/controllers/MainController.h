@@ -87,6 +87,8 @@ public:
     std::optional<ProductFamily> getLoadedSystem() const;
     void handlePostFamilyLoaded(ProductFamily family);
     // The families whose system is connected now, in the order they connected.
+    // The families whose bike is connected, in the order they connected; UI thread. A change
+    // is announced by connectedSystemsChanged.
     QList<ProductFamily> connectedSystems() const { return m_connectedSystems; }
     void addConnectedSystem(ProductFamily family);
     void removeConnectedSystem(ProductFamily family);
@@ -282,6 +284,10 @@ protected:
     void onRelabel() override;
 
     QHash<ProductFamily, PageList> m_pages;
+
+signals:
+    // The list of connected families changed (UI thread).
+    void connectedSystemsChanged();
 
 private:
     void setActivePage(const std::shared_ptr<Page>& page);

@@ -1,6 +1,8 @@
 #include "core/controllers/brenna/FirmwareUpdateController.h"
 
 #include "arvion/torvel/Torvel.h"
+#include "core/ServiceGantrelApp.h"
+#include "core/controllers/MainController.h"
 #include "core/controllers/ProgressBarListener.h"
 #include "core/process/FWUpdate/FirmwareImageFile.h"
 #include "core/controllers/ReleaseFilter.h"
@@ -8,7 +10,6 @@
 #include "core/controllers/ViewBinder.h"
 #include "core/controllers/WindowPoster.h"
 #include "core/helpers/Utilities.h"
-#include "quorra/QorSystem.h"
 #include "utility/OutputConsole.h"
 
 #include "assets/views/ui_FirmwareUpdateView.h"
@@ -122,8 +123,8 @@ void FirmwareUpdateController::onLayOut()
     const auto poster = m_poster;
     if (m_torvel)
         observe(m_torvel->getStatus(), [poster, this] { poster->post([this] { updateButtons(); }); });
-    if (m_qorSystem)
-        observe(*m_qorSystem, [poster, this] { poster->post([this] { updateButtons(); }); });
+    if (const auto main = ServiceGantrelApp::getMainController())
+        connect(main.get(), &MainController::connectedSystemsChanged, this, [this] { updateButtons(); });
     observe(*m_updater, [poster, updater = m_updater, this] {
         const State state = updater->getState();
         poster->post([this, state] { handleUpdateState(state); });
@@ -187,7 +188,10 @@ void FirmwareUpdateController::clickOnlineBox()
 
 bool FirmwareUpdateController::unitConnected() const
 {
-    return (m_torvel && m_torvel->getStatus().isBrainUSBConnected()) || (m_qorSystem && m_qorSystem->isConnected());
+    if (m_torvel && m_torvel->getStatus().isBrainUSBConnected())
+        return true;
+    const auto main = ServiceGantrelApp::getMainController();
+    return main && main->connectedSystems().contains(helpers::ProductFamily::QUORRA);
 }
 
 void FirmwareUpdateController::updateButtons()

@@ -13,7 +13,6 @@
 #include "core/ViewLoader.h"
 #include "core/controllers/brenna/BrennaDeviceRefs.h"
 #include "core/controllers/brenna/TorvelUpdateWindow.h"
-#include "core/controllers/quorra/QuorraDeviceRefs.h"
 #include "core/helpers/Action.h"
 #include "core/process/brenna/FWUpdate/FWUpdater.h"
 
@@ -35,10 +34,10 @@ namespace gantrel::core::controllers {
 
 class ProgressBarListener;
 
-// Besides the unit, the window reads the Quorra system's connected flag: START counts a
-// connected Quorra bike as a connection too. That is the window's only use of another family's
-// devices, and the reason it has the Quorra references.
-class FirmwareUpdateController : public TorvelUpdateWindow, public BrennaDeviceRefs, public QuorraDeviceRefs
+// Besides the unit, the window counts a connected Quorra bike as a connection (START then
+// serves an online update): it asks the main controller which families are connected, so it
+// reads no other family's devices.
+class FirmwareUpdateController : public TorvelUpdateWindow, public BrennaDeviceRefs
 {
     Q_OBJECT
 public:
@@ -62,7 +61,7 @@ public:
     void bindView(QWidget* root) override;
     QString getPageTitle() const override { return QString(); }
     QString getViewResourcePath() const override { return VIEW; }
-    // Prepares the view and subscribes to the updater, the unit and the Quorra system.
+    // Prepares the view and subscribes to the updater, the unit and the connected families.
     void onLayOut() override;
     void onLoad() override {}
     bool onUnLoad() override { return false; }

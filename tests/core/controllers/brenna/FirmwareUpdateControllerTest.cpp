@@ -489,9 +489,9 @@ TEST_F(FirmwareUpdateControllerTest, ProgramOpenersShowBothWindows)
     EXPECT_EQ(openDialogWith("batteryUpdateStack"), nullptr);
 }
 
-// The window's one reading of another family's devices: a connected Quorra bike counts as a
-// connection, so START is usable for an online update without the unit, and goes off again when
-// the bike leaves. The Quorra system reaches the window as the Quorra duties fill its references.
+// A connected Quorra bike counts as a connection, so START is usable for an online update
+// without the unit, and goes off again when the bike leaves. The window learns it from the main
+// controller's connected families, which watch the Quorra system.
 TEST_F(FirmwareUpdateControllerTest, AConnectedQuorraBikeEnablesOnlineStartWithoutTheUnit)
 {
     using namespace std::chrono_literals;
@@ -504,6 +504,7 @@ TEST_F(FirmwareUpdateControllerTest, AConnectedQuorraBikeEnablesOnlineStartWitho
     const auto system = std::make_shared<quorra::QorSystem>(options);
     system->forceSetCANInterface(bike.toolEnd());
     main->setRoot<gantrel::quorra::QorSystem>(system);
+    main->watchConnection(system, helpers::ProductFamily::QUORRA);
     // Runs first on every way out: the window goes before the bike and the system it reads.
     struct AtExit
     {
