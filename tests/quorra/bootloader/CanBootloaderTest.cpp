@@ -222,6 +222,36 @@ TEST_F(CanBootloaderTest, FailedBootCheckLeavesTheModuleInItsBootloader)
     EXPECT_FALSE(m_sim->booted());
 }
 
+// The boot check is asked up to four times: a bootloader that misses the first checks and
+// answers a later one has its image started; one that answers none leaves the flash failed and
+// the module in its bootloader once the four waits are over.
+TEST_F(CanBootloaderTest, UnansweredBootChecksAreAskedAgainUpToFourTimes)
+{
+    struct Case
+    {
+        int unanswered;
+        bool result;
+    };
+    const Case cases[] = {{1, true}, {3, true}, {4, false}, {-1, false}};
+    const QByteArray image = randomImage(1500);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.unanswered);
+        m_sim = std::make_unique<SimulatedBootloader>(m_end);
+        m_sim->leaveBootChecksUnanswered(c.unanswered);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(flash(image), c.result);
+        // Four waits of 150 ms at most, however often the bootloader stays silent.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(m_sim->flashFrom(kAppBase).left(image.size()), image);
+        int checks = 0;
+        for (const auto &command : m_sim->commands())
+            checks += command.command == Req::BL_CMD_BOOT_FW && command.argument == 0 ? 1 : 0;
+        EXPECT_EQ(checks, c.result ? (c.unanswered + 1) : 4);
+        EXPECT_EQ(bootCommands(), c.result ? 1 : 0);
+        EXPECT_EQ(m_sim->booted(), c.result);
+    }
+}
+
 TEST_F(CanBootloaderTest, BlockEndAnswersWithoutChunksCountAsErrors)
 {
     m_sim->setShortBlockEndAnswers(true);

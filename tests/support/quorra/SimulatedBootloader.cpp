@@ -163,6 +163,9 @@ void SimulatedBootloader::handleCommand(std::span<const std::uint8_t> payload, b
         if (argument == 1) {
             m_booted = true;
             answer({resp(Resp::BL_RESP_BOOT_FW_ACK), 0, 0, 0, 0, 0, 0, 0});
+        } else if (m_unansweredBootChecks != 0) {
+            if (m_unansweredBootChecks > 0)
+                --m_unansweredBootChecks;
         } else {
             answer({resp(Resp::BL_RESP_BOOT_FW_ACK), 0, lo(m_bootCheckResult, 0), lo(m_bootCheckResult, 1), 0, 0, 0, 0});
         }
@@ -225,6 +228,12 @@ void SimulatedBootloader::setBootCheckResult(std::uint16_t result)
 {
     std::lock_guard lock(m_mutex);
     m_bootCheckResult = result;
+}
+
+void SimulatedBootloader::leaveBootChecksUnanswered(int n)
+{
+    std::lock_guard lock(m_mutex);
+    m_unansweredBootChecks = n;
 }
 
 void SimulatedBootloader::setCommitResult(std::uint16_t result)

@@ -6,7 +6,7 @@
 //
 // It answers on the dispatcher thread of its interface; give that end one dispatcher thread so
 // the data frames and the block end arrive in bus order. Faults on demand: lose chunks of a
-// block once, answer WRITE_NOT_ENABLED, fail the boot check or the commit, fall silent (at
+// block once, answer WRITE_NOT_ENABLED, fail or leave unanswered the boot check, fail the commit, fall silent (at
 // once or after some blocks), answer block ends short or with a fixed chunk list.
 //
 // A module that follows it hears of every boot command it accepted (setBootHandler), so that it
@@ -67,6 +67,8 @@ public:
     // The next n block starts answer WRITE_NOT_ENABLED (also when writing is enabled).
     void refuseBlockStarts(int n);
     void setBootCheckResult(std::uint16_t result);
+    // The next n boot checks (BOOT_FW 0, also the probe) get no answer; a negative n: none ever does.
+    void leaveBootChecksUnanswered(int n);
     void setCommitResult(std::uint16_t result);
     // Every block end is answered with these four chunk numbers (nothing: the real list).
     void setFixedChunkRepeat(std::optional<std::array<std::uint8_t, 4>> chunks);
@@ -107,6 +109,7 @@ private:
     std::map<int, std::set<std::uint8_t>> m_lose;
     int m_refuseStarts = 0;
     std::uint16_t m_bootCheckResult = 0;
+    int m_unansweredBootChecks = 0;
     std::uint16_t m_commitResult = 0;
     std::optional<std::array<std::uint8_t, 4>> m_fixedRepeat;
     bool m_shortBlockEnd = false;

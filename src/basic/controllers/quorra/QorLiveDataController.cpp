@@ -64,6 +64,11 @@ const QStringList kMotorLabels = {
     "lblTemperatureGearboxProperty", "lblPowerFactorMotorProperty", "lblBikeDigitallyLockedProperty",
     "lblBikeSpeedProperty", "lblMotorStatusProperty", "lblMotorOutputPowerProperty", "lblCurrentMotorProperty",
     "lblTorqueMotorProperty", "lblRpmsMotorProperty", "lblTicksProperty", "lblTickLastPeriodProperty"};
+const QStringList kBatteryLabels = {
+    "lblSystemTime", "lblBatterySOCProperty", "lblBatterySOHSmoothingProperty", "lblBatterySOHMeasuredProperty",
+    "lblBatteryRemainingCapacityProperty", "lblBatteryChargeStateProperty", "lblTemperatureBatteryProperty",
+    "lblBatteryDischargeSetStateProperty", "lblBatteryHighestCellV", "lblBatterydischargeStateProperty",
+    "lblBatterycurrentDevileryProperty"};
 const QStringList kTorqueSensorLabels = {"lblTorqueUserProperty", "lblCandenceUserProperty", "lblTemperatureTsProperty"};
 const QStringList kDisplayLabels = {"lblSystemActiveProperty", "lblLightBrightnessProperty", "lblctrlVoltageProperty"};
 
@@ -267,6 +272,7 @@ void QorLiveDataController::btnStartClick()
     }
     if (m_battery) {
         auto& b = *m_battery;
+        b.registerSubscriber<ModuleState>(this, BP::CONNECTIVITY(), [this](const ModuleState& s) { updateBatteryConnectivity(s); }, this);
         b.registerSubscriber<std::int64_t>(this, BP::DATETIME(), [this](const std::int64_t& v) { updateBatteryDateTime(v); }, this);
         b.registerSubscriber<battery::BatteryChargeHealth>(this, BP::CHARGE_HEALTH(), [this](const auto& v) { updateBatteryChargeHealth(v); }, this);
         b.registerSubscriber<battery::BatteryTemps>(this, BP::TEMPERATURES(), [this](const auto& v) { updateBatteryTemps(v); }, this);
@@ -501,6 +507,11 @@ void QorLiveDataController::updateMotorConnectivity(ModuleState state)
 {
     removeFaultSources(state, {kMotor1, kMotor2});
     clearLabelsOfLost(state, kMotorLabels);
+}
+
+void QorLiveDataController::updateBatteryConnectivity(ModuleState state)
+{
+    clearLabelsOfLost(state, kBatteryLabels);
 }
 
 void QorLiveDataController::updateTSConnectivity(ModuleState state)

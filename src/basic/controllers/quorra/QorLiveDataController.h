@@ -100,6 +100,7 @@ public:
     void updateMotorDriveStatus(const quorra::motor::MotorDriveStatus& value);
     void updateMotorSpeedSensor(const quorra::motor::MotorSpeedSensor& value);
     void updateMotorConnectivity(quorra::ModuleState state);
+    void updateBatteryConnectivity(quorra::ModuleState state);
     void updateMotorErrors1(const quorra::motor::MotorErrorMap& flags);
     void updateMotorErrors2(const quorra::motor::MotorErrorMap& flags);
     void updateTorqueSensorRSN(const quorra::torquesensor::TorqueCadence& value);

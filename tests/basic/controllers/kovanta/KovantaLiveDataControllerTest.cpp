@@ -433,6 +433,65 @@ TEST_F(KovantaLiveDataControllerTest, AComponentThatGoesEmptiesItsOwnBoxesOnly)
     }
 }
 
+// Each component in turn leaves the bus alone: its own boxes empty, every other component's
+// boxes keep the last frames they showed (live data is stopped meanwhile, so nothing refills a
+// box that was emptied wrongly), and once it is back a new Start fills its boxes again.
+TEST_F(KovantaLiveDataControllerTest, EachComponentThatLeavesEmptiesItsOwnBoxesUntilItIsBack)
+{
+    struct Case { DeviceRole role; ag::DeviceType type; std::vector<const char*> boxes; };
+    const Case cases[] = {
+        {DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B, {"DriveUnit_Status"}},
+        {DeviceRole::BATTERY, ag::DeviceType::BATTERY_B, {"Battery_Status"}},
+        {DeviceRole::TS, ag::DeviceType::TORQUE_SENSOR_B, {"TorqueSensor_Status_auth"}},
+        {DeviceRole::VCU, ag::DeviceType::VCU_B, {"VCU_Status", "VCU_GNSS"}},
+        {DeviceRole::REMOTE, ag::DeviceType::REMOTE_A, {"Remote_Status"}},
+        {DeviceRole::CONNECTOR_BRACKET, ag::DeviceType::CONNECTOR_BRACKET_A, {"ConnectorBracket_Status"}},
+        {DeviceRole::INTEGRATION_CABLE, ag::DeviceType::INTEGRATION_CABLE_A, {"IntegrationCable_Status"}},
+    };
+    const auto plug = [&](const Case& c) {
+        SimulatedKovantaComponent* component = &add(c.role, c.type);
+        KovantaCyclicFrames::addTo(*component, 20ms);
+        return component;
+    };
+    const auto state = [&](DeviceRole role) {
+        for (KovantaModule* m : m_system->modules())
+            if (m->getDeviceRole() == role)
+                return m->getState();
+        return ModuleState::DISCONNECTED;
+    };
+    const auto filled = [&](const Case& c) { return std::none_of(c.boxes.begin(), c.boxes.end(), [&](const char* b) { return boxEmpty(b); }); };
+    const auto emptied = [&](const Case& c) { return std::all_of(c.boxes.begin(), c.boxes.end(), [&](const char* b) { return boxEmpty(b); }); };
+    std::vector<SimulatedKovantaComponent*> components;
+    for (const Case& c : cases)
+        components.push_back(plug(c));
+    open();
+    ASSERT_TRUE(eventually([&] { return buttons(true, true, true); }));
+    ASSERT_TRUE(eventually([&] {
+        return std::all_of(std::begin(cases), std::end(cases), [&](const Case& c) { return state(c.role) == ModuleState::APP_CONNECTED; });
+    }));
+    m_page->btnStartClick();
+    ASSERT_TRUE(eventually([&] { return std::all_of(std::begin(cases), std::end(cases), filled); }));
+    m_page->btnStopClick();
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(toString(c.role).toStdString());
+        ASSERT_TRUE(m_bike.remove(components[i]));
+        ASSERT_TRUE(eventually([&] { return state(c.role) == ModuleState::DISCONNECTED; }));
+        ASSERT_TRUE(eventually([&] { return emptied(c); }));
+        QCoreApplication::processEvents();
+        for (std::size_t j = 0; j < std::size(cases); ++j)
+            if (j != i) {
+                EXPECT_TRUE(filled(cases[j])) << toString(cases[j].role).toStdString();
+            }
+        components[i] = plug(c);
+        ASSERT_TRUE(eventually([&] { return state(c.role) == ModuleState::APP_CONNECTED; }));
+        m_page->btnStartClick();
+        ASSERT_TRUE(eventually([&] { return std::all_of(std::begin(cases), std::end(cases), filled); }));
+        m_page->btnStopClick();
+    }
+}
+
 TEST_F(KovantaLiveDataControllerTest, StartConnectionChangeStartStopLeavesNoSubscriptionWhileBusThreadsPublish)
 {
     for (const auto& [role, type] : {std::pair{DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B},

@@ -377,6 +377,57 @@ TEST_F(KovantaProductInformationDataControllerTest, AComponentThatGoesEmptiesIts
     }
 }
 
+// Each component in turn falls silent while all the others stay: only its own box empties,
+// every other box keeps its texts, and the box fills again once the component is back.
+TEST_F(KovantaProductInformationDataControllerTest, EachComponentThatFallsSilentEmptiesItsOwnBoxUntilItIsBack)
+{
+    struct Case { M module; ag::DeviceType type; const char* prefix; const char* serial; };
+    const Case cases[] = {
+        {M::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B, "DriveUnit", "DU-0001"},
+        {M::BATTERY, ag::DeviceType::BATTERY_B, "Battery", "BAT-0001"},
+        {M::TORQUE_SENSOR, ag::DeviceType::TORQUE_SENSOR_B, "Ts", "TS-0001"},
+        {M::VCU, ag::DeviceType::VCU_B, "Vcu", "VCU-0001"},
+        {M::REMOTE, ag::DeviceType::REMOTE_A, "Remote", nullptr},
+        {M::CONNECTOR_BRACKET, ag::DeviceType::CONNECTOR_BRACKET_A, "ConnectorBracket", "CB-0001"},
+        {M::INTEGRATION_CABLE, ag::DeviceType::INTEGRATION_CABLE_A, "IntegrationCable", "IC-0001"},
+    };
+    // The battery box spells its firmware and hardware fields in capitals.
+    const auto field = [](const Case& c, const char* f) {
+        QString name = QStringLiteral("lbl%1%2").arg(QLatin1String(c.prefix), QLatin1String(f));
+        if (c.module == M::BATTERY)
+            name.replace(QStringLiteral("Fw"), QStringLiteral("FW")).replace(QStringLiteral("Hw"), QStringLiteral("HW"));
+        return name;
+    };
+    const auto shows = [&](const Case& c) {
+        return text(qPrintable(field(c, "SN"))) == QLatin1String(c.serial ? c.serial : "")
+               && text(qPrintable(field(c, "Type"))) == ag::toString(c.type)
+               && text(qPrintable(field(c, "Fw"))) == QStringLiteral("1.2-5") && text(qPrintable(field(c, "Status"))) == QStringLiteral("OK")
+               && glyph(c.module) == QStringLiteral("LINK");
+    };
+    std::vector<SimulatedKovantaComponent*> components;
+    for (const Case& c : cases)
+        components.push_back(&add(kovantaRole(c.module), c.type, 0, c.serial));
+    layOut();
+    ASSERT_TRUE(eventually([&] { return std::all_of(std::begin(cases), std::end(cases), shows); }));
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.prefix);
+        components[i]->setHeartBeating(false);
+        ASSERT_TRUE(reaches(kovantaRole(c.module), ModuleState::DISCONNECTED));
+        ASSERT_TRUE(eventually([&] { return glyph(c.module) == QStringLiteral("LINK_OFF"); }));
+        for (const char* f : {"SN", "Type", "Fw", "Hw", "Status"})
+            EXPECT_EQ(text(qPrintable(field(c, f))), QString()) << f;
+        QCoreApplication::processEvents();
+        for (std::size_t j = 0; j < std::size(cases); ++j)
+            if (j != i) {
+                EXPECT_TRUE(shows(cases[j])) << cases[j].prefix;
+            }
+        components[i]->setHeartBeating(true);
+        ASSERT_TRUE(eventually([&] { return shows(c); }));
+    }
+}
+
 TEST_F(KovantaProductInformationDataControllerTest, LowChargeIconShowsBelowTwentyPercentOnlyWhileTheBatteryRuns)
 {
     auto& battery = add(DeviceRole::BATTERY, ag::DeviceType::BATTERY_B);

@@ -19,9 +19,11 @@
 #include "quorra/torquesensor/TorqueSensor.h"
 #include "support/core/ShellFixture.h"
 #include "support/quorra/CapturingConsole.h"
+#include "support/quorra/SimulatedBattery.h"
 #include "support/quorra/SimulatedDisplay.h"
 #include "support/quorra/SimulatedMotor.h"
 #include "support/quorra/SimulatedQuorraBike.h"
+#include "support/quorra/SimulatedTorqueSensor.h"
 #include "support/quorra/TestKeyStore.h"
 #include "quorra/Challenge.h"
 #include "quorra/QorCANMessage.h"
@@ -40,6 +42,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <thread>
 #include <variant>
 
@@ -137,7 +142,7 @@ protected:
         const std::pair<const gq::QuorraModule*, const gq::PropertyBase*> keys[] = {
             {&m, &MP::CONNECTIVITY()}, {&m, &MP::STATUS_1()}, {&m, &MP::STATUS_2()}, {&m, &MP::STATUS_3()},
             {&m, &MP::STATUS_4()}, {&m, &MP::DRIVE_STATUS()}, {&m, &MP::SPEED_SENSOR()}, {&m, &MP::ERRORS1()},
-            {&m, &MP::ERRORS2()}, {&b, &BP::DATETIME()}, {&b, &BP::CHARGE_HEALTH()}, {&b, &BP::TEMPERATURES()},
+            {&m, &MP::ERRORS2()}, {&b, &BP::CONNECTIVITY()}, {&b, &BP::DATETIME()}, {&b, &BP::CHARGE_HEALTH()}, {&b, &BP::TEMPERATURES()},
             {&b, &BP::STATUS()}, {&b, &BP::VOLTAGES()}, {&d, &DP::CONNECTIVITY()}, {&d, &DP::STATUS()},
             {&d, &DP::ERRORS()}, {&t, &TP::CONNECTIVITY()}, {&t, &TP::TORQUE_CADENCE()}, {&t, &TP::STATUS()}};
         std::size_t n = 0;
@@ -163,8 +168,8 @@ protected:
 TEST_F(QorLiveDataControllerTest, RoleDecidesFaultBoxMeasuredSohAndRegistrations)
 {
     struct Case { AuthRoles role; bool maker; std::size_t registrations; };
-    for (const Case& c : {Case{AuthRoles::BASIC, false, 17}, Case{AuthRoles::OEM, false, 17},
-                          Case{AuthRoles::VELKO_SERVICE, true, 20}, Case{AuthRoles::VELKO_SUPERUSER, true, 20}}) {
+    for (const Case& c : {Case{AuthRoles::BASIC, false, 18}, Case{AuthRoles::OEM, false, 18},
+                          Case{AuthRoles::VELKO_SERVICE, true, 21}, Case{AuthRoles::VELKO_SUPERUSER, true, 21}}) {
         SCOPED_TRACE(static_cast<int>(c.role));
         open(c.role);
         EXPECT_EQ(shown("faultsBox"), c.maker);
@@ -193,7 +198,7 @@ TEST_F(QorLiveDataControllerTest, RepeatedStartsLeaveNoRecordsBehind)
     const int idle = m_page->endLinks();
     m_page->btnStartClick();
     const int started = m_page->endLinks();
-    EXPECT_EQ(started - idle, 20);
+    EXPECT_EQ(started - idle, 21);
     for (int i = 0; i < 50; ++i)
         m_page->btnStartClick();
     EXPECT_EQ(m_page->endLinks(), started);
@@ -321,6 +326,112 @@ TEST_F(QorLiveDataOnBikeTest, ALostModuleOrBusLeavesNoValueOnScreenUntilTheBikeI
         sendDisplayActive();
         return text("lblBatteryRSOCProperty") == QStringLiteral("43 %") && text("lblSystemActiveProperty") == active;
     }));
+}
+
+// The page on a simulated bike with all four of its modules; the test sends their frames from
+// a bus end of its own, so a module's frames stop only when the test stops them.
+class QorLiveDataEveryModuleTest : public QorLiveDataControllerTest
+{
+protected:
+    using CANID = gq::QorCANMessage::CANID;
+    struct Module
+    {
+        const char* name;
+        std::function<void*(test::quorra::SimulatedQuorraBike&)> plug;
+        std::function<bool(const gq::QorSystem&)> running;
+        CANID frame;
+        std::vector<std::uint8_t> payload;
+        const char* label; // filled by that frame
+    };
+    static std::vector<Module> modules()
+    {
+        using namespace test::quorra;
+        return {
+            {"motor", [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedMotor>(SimulatedMotor::Options{}); },
+             [](const gq::QorSystem& s) { return s.getMotor()->isAppConnected(); }, CANID::MotorStatus1,
+             {0x0a, 42, 0x3c, 0x09, 0x4b, 0xe7, 0x9c, 0xff}, "lblBatteryRSOCProperty"},
+            {"battery", [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedBattery>(SimulatedBattery::Options{}); },
+             [](const gq::QorSystem& s) { return s.getBattery()->isAppConnected(); }, CANID::BattChargeHealth,
+             {19, 95, 0, 0, 0, 0, 0x34, 0x30}, "lblBatterySOCProperty"},
+            {"display", [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedDisplay>(SimulatedDisplay::Options{}); },
+             [](const gq::QorSystem& s) { return s.getDisplay()->isAppConnected(); }, CANID::DispStatus,
+             {0x01, 0x85, 0x84, 0x00, 0x78, 0x00, 0xe4, 0x0c}, "lblSystemActiveProperty"},
+            {"torque sensor",
+             [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedTorqueSensor>(SimulatedTorqueSensor::Options{}); },
+             [](const gq::QorSystem& s) { return s.getTorqueSensor()->isAppConnected(); }, CANID::TSStatus,
+             {0xfa, 0x00, 0x00, 0x00}, "lblTemperatureTsProperty"},
+        };
+    }
+    void SetUp() override
+    {
+        QorLiveDataControllerTest::SetUp();
+        gq::Challenge::global().resetForTesting();
+        ASSERT_TRUE(test::quorra::TestKeyStore::install());
+        m_frames = m_bike.newEnd();
+        m_system->forceSetCANInterface(m_bike.toolEnd());
+    }
+    void TearDown() override
+    {
+        m_system->forceSetCANInterface(nullptr);
+        m_bike.clear();
+        QorLiveDataControllerTest::TearDown();
+        gq::Challenge::global().resetForTesting();
+        gq::QuorraKeys::resetForTesting();
+    }
+    void send(const Module& m) const
+    {
+        m_frames->writeImpl(connectivity::CANMessage(gq::QorCANMessage::idOf(m.frame), m.payload));
+    }
+
+    bool startEnabled() const { return m_view->findChild<QToolButton*>(QStringLiteral("btnStart"))->isEnabled(); }
+
+    test::quorra::SimulatedQuorraBike m_bike;
+    std::shared_ptr<test::LoopbackCANif> m_frames;
+};
+
+// Each module in turn leaves the bus alone: the page empties that module's values and keeps
+// every other module's; once the module is back its frames show again.
+TEST_F(QorLiveDataEveryModuleTest, AModuleThatLeavesEmptiesItsOwnValuesOnly)
+{
+    const std::vector<Module> all = modules();
+    std::vector<void*> plugged;
+    for (const Module& m : all)
+        plugged.push_back(m.plug(m_bike));
+    open(AuthRoles::VELKO_SERVICE);
+    // The system's first connection empties every label: values are sent after it.
+    ASSERT_TRUE(eventually([&] {
+        return startEnabled() && std::all_of(all.begin(), all.end(), [&](const Module& m) { return m.running(*m_system); });
+    }));
+    m_page->btnStartClick();
+    const auto allShown = [&] {
+        for (const Module& m : all)
+            send(m);
+        return std::none_of(all.begin(), all.end(), [&](const Module& m) { return text(m.label).trimmed().isEmpty(); });
+    };
+    const auto shownTexts = [&] {
+        std::string out;
+        for (const Module& m : all)
+            out += std::string(m.label) + "=\"" + text(m.label).toStdString() + "\" ";
+        return out;
+    };
+    ASSERT_TRUE(eventually(allShown)) << shownTexts();
+
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Module& gone = all[i];
+        SCOPED_TRACE(gone.name);
+        std::map<std::string, QString> others;
+        for (const Module& m : all)
+            if (&m != &gone)
+                others[m.label] = text(m.label);
+        ASSERT_TRUE(m_bike.remove(plugged[i]));
+        ASSERT_TRUE(eventually([&] { return text(gone.label).isEmpty(); })) << text(gone.label).toStdString();
+        for (const auto& [label, shown] : others)
+            EXPECT_EQ(text(label.c_str()), shown) << label;
+
+        plugged[i] = gone.plug(m_bike);
+        ASSERT_TRUE(eventually([&] { return gone.running(*m_system); }));
+        ASSERT_TRUE(eventually(allShown)) << shownTexts();
+    }
 }
 
 // Unit labels come from the application's bundle.

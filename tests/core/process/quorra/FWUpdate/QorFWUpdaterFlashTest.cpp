@@ -493,6 +493,55 @@ TEST_F(QorFWUpdaterFlashTest, StopEndsTheBootloaderCaptureAtOnce)
     EXPECT_EQ(updater->getResult(DeviceRole::MOTOR), Result::STOPPED);
 }
 
+// The motor's bootloader misses the first boot check after the write: the check is asked again
+// and the run ends well, the application written and running. A bootloader that answers no boot
+// check fails the motor's update once the check's four waits are over, and the run still ends.
+TEST_F(QorFWUpdaterFlashTest, AMissedBootCheckIsAskedAgainAndNoAnswerAtAllFailsTheMotor)
+{
+    struct Case
+    {
+        const char* name;
+        int unanswered;
+        Result result;
+        std::vector<QString> errors;
+    };
+    const Case cases[] = {
+        {"first check missed", 1, Result::PASSED, {}},
+        {"no check answered", -1, Result::FAILED, {code(E::FLASHING_MOTOR_APP_FAILED)}},
+    };
+    quorra::Bootloader::Timings fast;
+    fast.bootCheckWait = std::chrono::milliseconds(300);
+    m_system->getMotor()->getBootloader().setTimings(fast);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashablePeer& motor = addMotor(motorOptions());
+        motor.bootloader().leaveBootChecksUnanswered(c.unanswered);
+        ASSERT_TRUE(waitUntil([&] { return m_system->getMotor()->isAppConnected(); }));
+        auto updater = makeUpdater();
+        auto caller = std::make_shared<RecordingCaller>();
+        const QByteArray image = BundleFactory::randomBytes(2500);
+        ASSERT_TRUE(updater->start(caller, image, quorra::ModuleType::MOTOR_G4, quorra::FirmwareType::APP,
+                                   0x02068000, false));
+        ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(30)));
+        EXPECT_EQ(updater->getResult(DeviceRole::MOTOR), c.result);
+        EXPECT_EQ(errorCodes(*updater), c.errors);
+        EXPECT_EQ(motor.application(image.size()), image);
+        int checks = 0;
+        for (const auto& command : motor.bootloader().commands())
+            checks += command.command == quorra::Bootloader::BL_CmdReq::BL_CMD_BOOT_FW && command.argument == 0 ? 1 : 0;
+        EXPECT_EQ(checks, c.result == Result::PASSED ? 2 : 4);
+        EXPECT_EQ(caller->deviceResults(DeviceRole::MOTOR), std::vector<bool>{c.result == Result::PASSED});
+        ASSERT_EQ(updater->getUpdateLog().size(), 1u);
+        EXPECT_EQ(updater->getUpdateLog()[0].isSucceeded(), c.result == Result::PASSED);
+        if (c.result == Result::PASSED) {
+            EXPECT_EQ(motor.mode(), Mode::APP);
+        }
+        m_peers.clear();
+        m_bike.clear();
+        ASSERT_TRUE(waitUntil([&] { return !m_system->getMotor()->isConnected(); }));
+    }
+}
+
 // Battery, range extender and torque sensor: the application written through the module's
 // bootloader and the module back in its application; a module that never reaches its bootloader
 // ends STOPPED with its own row. For the battery the motor goes to its bootloader first and is
