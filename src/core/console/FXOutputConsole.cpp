@@ -6,8 +6,8 @@
 
 namespace gantrel::core::console {
 
-FXOutputConsole::FXOutputConsole(bool debug)
-    : m_debug(debug), m_panel(new ConsolePanel), m_context(std::make_unique<QObject>())
+FXOutputConsole::FXOutputConsole(bool debug, std::shared_ptr<const ConsoleLineTexts> texts)
+    : m_debug(debug), m_texts(std::move(texts)), m_panel(new ConsolePanel), m_context(std::make_unique<QObject>())
 {
 }
 
@@ -20,7 +20,8 @@ FXOutputConsole::~FXOutputConsole()
 
 void FXOutputConsole::addConsoleText(const QString& text, MessageType kind)
 {
-    const QString line = QStringLiteral("> ") + (text.isNull() ? QStringLiteral("null") : text);
+    const QString shown = text.isNull() ? QStringLiteral("null") : m_texts ? m_texts->translate(text) : text;
+    const QString line = QStringLiteral("> ") + shown;
     // Copying the guard and asking whether it is empty are safe on any thread; its object is
     // reached only on the UI thread, where it is deleted.
     const QPointer<ConsolePanel> panel = m_panel;

@@ -5,6 +5,7 @@
 // thread (with the main window) while workers may still write, so only the UI thread looks at
 // it: the lines travel through a context object of the console's own.
 
+#include "core/console/ConsoleLineTexts.h"
 #include "core/console/ConsolePanel.h"
 #include "core/console/MessageType.h"
 #include "utility/OutputConsole.h"
@@ -23,8 +24,9 @@ class ConsolePanel;
 class FXOutputConsole : public utility::OutputConsole
 {
 public:
-    // Builds the panel; call on the UI thread.
-    explicit FXOutputConsole(bool debug);
+    // Builds the panel; call on the UI thread. With `texts`, the lines are shown in the user's
+    // language where a key gives them.
+    explicit FXOutputConsole(bool debug, std::shared_ptr<const ConsoleLineTexts> texts = {});
     ~FXOutputConsole() override;
 
     bool isDebug() const override { return m_debug; }
@@ -42,6 +44,7 @@ public:
 
 private:
     const bool m_debug;
+    const std::shared_ptr<const ConsoleLineTexts> m_texts;
     QPointer<ConsolePanel> m_panel;
     // Lives on the UI thread as long as the console; the receiver of the posted lines.
     const std::unique_ptr<QObject> m_context;

@@ -85,7 +85,7 @@ const QSet<QString>& UntranslatedTexts::allowedAsTheyAre()
         // bus, file and value short forms
         QStringLiteral("CAN"), QStringLiteral("USB"), QStringLiteral("TCP"), QStringLiteral("IOT"), QStringLiteral("PDF"),
         QStringLiteral("CSV"), QStringLiteral("JSON"), QStringLiteral("XML"), QStringLiteral("SOC"), QStringLiteral("SOH"),
-        QStringLiteral("RPM"), QStringLiteral("KM"), QStringLiteral("NM"), QStringLiteral("NA"), QStringLiteral("ID"),
+        QStringLiteral("KM"), QStringLiteral("NM"), QStringLiteral("NA"), QStringLiteral("ID"),
         QStringLiteral("HW"), QStringLiteral("FW"), QStringLiteral("SN"), QStringLiteral("BLE"), QStringLiteral("ANT"),
         QStringLiteral("DTC"), QStringLiteral("PCB"), QStringLiteral("OEM"), QStringLiteral("EOL"), QStringLiteral("RTC"),
         QStringLiteral("XAB"), QStringLiteral("ARM"), QStringLiteral("CM"), QStringLiteral("BB"),
