@@ -50,13 +50,15 @@ bool isWords(const QString& text)
     return false;
 }
 
-// The words of a text: runs of two or more ASCII letters, lower case.
+// The words of a text: runs of two or more ASCII letters, lower case; a word joined by hyphens
+// is one ("Range-Extender-Ladezustand" lends German neither "range" nor "extender").
 QSet<QString> wordsOf(const QString& text)
 {
-    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]+(?:-[A-Za-z]+)*"));
     QSet<QString> words;
     for (auto it = word.globalMatch(text); it.hasNext();)
-        words.insert(it.next().captured().toLower());
+        if (const QString w = it.next().captured(); w.size() >= 2)
+            words.insert(w.toLower());
     return words;
 }
 
@@ -92,10 +94,16 @@ const QSet<QString>& UntranslatedTexts::allowedAsTheyAre()
         // words German writes as English does
         QStringLiteral("MOTOR"), QStringLiteral("STATUS"), QStringLiteral("DISPLAY"), QStringLiteral("VERSION"),
         QStringLiteral("START"), QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("MIN"), QStringLiteral("MAX"),
-        QStringLiteral("ONLINE"), QStringLiteral("OPTIONAL"), QStringLiteral("ECO"), QStringLiteral("WATCHDOG"),
+        QStringLiteral("ONLINE"), QStringLiteral("OPTIONAL"), QStringLiteral("ECO"), QStringLiteral("WATCHDOG"), QStringLiteral("NORMAL"),
         QStringLiteral("CELSIUS"), QStringLiteral("FAHRENHEIT"), QStringLiteral("GMBH"), QStringLiteral("MOBILITY"),
         // the languages by their own names, as the language chooser lists them
-        QStringLiteral("DEUTSCH"), QStringLiteral("ENGLISH")};
+        QStringLiteral("DEUTSCH"), QStringLiteral("ENGLISH"),
+        // the support modes' names and the products' names
+        QStringLiteral("AUVEL"), QStringLiteral("MERREN"), QStringLiteral("BRAXO"), QStringLiteral("ARVION"),
+        QStringLiteral("FERROW"), QStringLiteral("PALVIN"), QStringLiteral("VESSA"), QStringLiteral("GLIMRA"),
+        QStringLiteral("HARTH"), QStringLiteral("HUB"),
+        // units and short forms German writes alike
+        QStringLiteral("MM"), QStringLiteral("MA"), QStringLiteral("TEMP"), QStringLiteral("UPDATE")};
     return names;
 }
 
@@ -148,7 +156,7 @@ void UntranslatedTexts::watchViewTexts(const QStringList& uiFiles)
 QString UntranslatedTexts::keylessEnglish(const QString& text, const QString& n, const QWidget* where) const
 {
     // What is left once the names that stay, the enumeration names and the numbers are taken out.
-    static const QRegularExpression token(QStringLiteral("[A-Za-z0-9_]+"));
+    static const QRegularExpression token(QStringLiteral("[A-Za-z0-9_]+(?:-[A-Za-z0-9_]+)*"));
     QStringList left;
     for (auto it = token.globalMatch(plainOf(text)); it.hasNext();) {
         const QString t = it.next().captured();
@@ -190,7 +198,12 @@ UntranslatedTexts::UntranslatedTexts(const core::helpers::BundlePtr& english, co
         if (const auto inEnglish = english->get(key); inEnglish && *inEnglish == text)
             continue;
         m_otherTexts.insert(normalised(text));
-        m_otherWords.unite(wordsOf(text));
+        // The words it shares with the English text of the key were carried over, not
+        // translated ("Range Extender schwach").
+        QSet<QString> words = wordsOf(text);
+        if (const auto inEnglish = english->get(key))
+            words.subtract(wordsOf(*inEnglish));
+        m_otherWords.unite(words);
     }
     for (const QString& key : english->keys())
         m_englishWords.unite(wordsOf(english->get(key).value_or(QString())));

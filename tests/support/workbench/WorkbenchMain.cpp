@@ -588,15 +588,17 @@ int main(int argc, char** argv)
             texts->watchViewTexts(uiFiles);
             // The Kovanta live-data boxes show the bus definition's frame, field and value names,
             // the about window the role by its fixed name ("Basic", "Superuser"), the console's
-            // debug lines what the developers read and the profile chooser the names of stored
-            // profiles.
+            // debug lines what the developers read, the profile chooser the names of stored
+            // profiles and the remote-type chooser and the type fields the products' names.
             texts->skipBelow([](const QWidget* w) {
                 return (w->objectName().startsWith(gantrel::basic::controllers::KovantaLiveDataBox::OBJECT_NAME_PREFIX)
                         && w->objectName().contains(QLatin1Char('_')))
                        || w->objectName() == QLatin1String("lblRole")
                        || (w->objectName() == QLatin1String("consoleText")
                            && w->property("consoleKind").toString() == QLatin1String("debug"))
-                       || w->objectName() == QLatin1String("velkoProfilesComboBox");
+                       || w->objectName() == QLatin1String("velkoProfilesComboBox")
+                       || w->objectName() == QLatin1String("remoteControlTypeComboBox")
+                       || (w->objectName().startsWith(QLatin1String("lbl")) && w->objectName().endsWith(QLatin1String("Type")));
             });
             // Every visible window's English texts, once each per page.
             const auto listUntranslated = [texts](const QString& where) {

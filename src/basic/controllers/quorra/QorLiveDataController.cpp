@@ -419,7 +419,7 @@ void QorLiveDataController::updateMotorDriveStatus(const quorra::motor::MotorDri
         setText(QStringLiteral("lblCurrentMotorProperty"), T::real(value.motorPhaseCurrent()) + QStringLiteral(" A"));
         setText(QStringLiteral("lblTorqueMotorProperty"), T::real(value.motorTorque()) + QStringLiteral(" Nm"));
         setText(QStringLiteral("lblRpmsMotorProperty"), T::integer(value.motorSpeed()) + QLatin1Char(' ')
-                    + core::helpers::Utilities::getLocalizedString(QStringLiteral("qor_live_data.rpm_unit"), QStringLiteral("RPM")));
+                    + core::helpers::Utilities::getLocalizedString(QStringLiteral("unit.rpm"), QStringLiteral("RPM")));
     });
 }
 
