@@ -412,7 +412,14 @@ int ServiceGantrelApp::start(std::shared_ptr<controllers::MainController> mainCo
 void ServiceGantrelApp::init()
 {
     const bool debug = isDebug() || auth::isInternal(getRole());
-    auto console = std::make_shared<console::FXOutputConsole>(debug);
+    // The lines the program prints in English, shown in the language the window speaks.
+    auto texts = std::make_shared<const console::ConsoleLineTexts>(
+        helpers::MessageBundle::fromFile(QStringLiteral(":/core/assets/Bundles_en.properties"), QStringLiteral("en")),
+        [](const QString& key) {
+            const QString text = helpers::Utilities::getLocalizedString(key, QString());
+            return text == key ? QString() : text;
+        });
+    auto console = std::make_shared<console::FXOutputConsole>(debug, std::move(texts));
     {
         std::lock_guard lock(hub().mutex);
         hub().console = console;

@@ -1,7 +1,9 @@
 // The on-screen console: 200-line log, the latest line in the bar, styles, debug gating (debug
 // lines muted whatever their level) and lines from worker threads.
 #include "core/console/ConsolePanel.h"
+#include "core/console/ConsoleLineTexts.h"
 #include "core/console/FXOutputConsole.h"
+#include "core/helpers/MessageBundle.h"
 #include "utility/OutputConsole.h"
 
 #include <QCoreApplication>
@@ -192,4 +194,35 @@ TEST(FXOutputConsoleTest, APanelThatGoesWhileAWorkerWritesIsNotReached)
     worker.join();
     drain(console);
     EXPECT_EQ(console.getConsoleNode(), nullptr);
+}
+
+// The lines printed in English are shown in the window's language where a "console." key gives
+// them; the parts that vary are carried over, translated themselves where a key gives them, and
+// a line no key gives is shown as printed.
+TEST(FXOutputConsoleTest, ShowsTheLinesInTheWindowsLanguage)
+{
+    const auto english = gantrel::core::helpers::MessageBundle::parse(
+        "console.read=Read fault memory\n"
+        "console.module=%1 is now connected in normal mode.\n"
+        "console.sensor=Torque Sensor\n"
+        "console.keys=Keys not loaded: %1 (slot L%2)\n"
+        "other.read=Read fault memory twice\n");
+    const auto german = gantrel::core::helpers::MessageBundle::parse(
+        "console.read=Fehlerspeicher lesen\n"
+        "console.module=%1 ist jetzt im Normalmodus verbunden.\n"
+        "console.sensor=Drehmomentsensor\n"
+        "console.keys=Schl\xc3\xbc" "ssel nicht geladen: Platz L%2 (%1)\n");
+    auto texts = std::make_shared<const gantrel::core::console::ConsoleLineTexts>(
+        english, [german](const QString& key) { return german->get(key).value_or(QString()); });
+    FXOutputConsole console(false, texts);
+    for (const char* line : {"Read fault memory", "Torque Sensor is now connected in normal mode.",
+                             "Battery is now connected in normal mode.", "Keys not loaded: no file (slot L2)",
+                             "Read fault memory twice", "Read fault memory now"})
+        console.printMessage(QString::fromLatin1(line));
+    drain();
+    EXPECT_EQ(console.getConsoleNode()->logLines(),
+              (QStringList{"> Fehlerspeicher lesen", "> Drehmomentsensor ist jetzt im Normalmodus verbunden.",
+                           "> Battery ist jetzt im Normalmodus verbunden.",
+                           QString::fromUtf8("> Schl\xc3\xbcssel nicht geladen: Platz L2 (no file)"),
+                           "> Read fault memory twice", "> Read fault memory now"}));
 }

@@ -71,8 +71,12 @@ private:
     bool m_drainPosted = false;
 };
 
-FXOutputConsole::FXOutputConsole(bool debug)
-    : m_debug(debug), m_panel(new ConsolePanel), m_queue(std::make_unique<Queue>()), m_context(std::make_unique<QObject>())
+FXOutputConsole::FXOutputConsole(bool debug, std::shared_ptr<const ConsoleLineTexts> texts)
+    : m_debug(debug)
+    , m_texts(std::move(texts))
+    , m_panel(new ConsolePanel)
+    , m_queue(std::make_unique<Queue>())
+    , m_context(std::make_unique<QObject>())
 {
     m_drainTimer = new QTimer(m_context.get());
     m_drainTimer->setSingleShot(true);
@@ -93,7 +97,8 @@ void FXOutputConsole::addConsoleText(const QString& text, MessageType kind)
     const QPointer<ConsolePanel> panel = m_panel;
     if (panel.isNull())
         return;
-    if (!m_queue->push({QStringLiteral("> ") + (text.isNull() ? QStringLiteral("null") : text), kind}))
+    const QString shown = text.isNull() ? QStringLiteral("null") : m_texts ? m_texts->translate(text) : text;
+    if (!m_queue->push({QStringLiteral("> ") + shown, kind}))
         return; // the drain already on its way takes this line too
     // The context goes with the console (on the UI thread), and with it this call if not run yet.
     QMetaObject::invokeMethod(m_context.get(), [this] { drainSoon(); }, Qt::QueuedConnection);

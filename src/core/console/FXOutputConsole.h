@@ -11,6 +11,7 @@
 // starts with a line saying how many: a flood from any thread costs the UI thread one log's
 // worth of lines per interval, and memory stays bounded.
 
+#include "core/console/ConsoleLineTexts.h"
 #include "core/console/ConsolePanel.h"
 #include "core/console/MessageType.h"
 #include "utility/OutputConsole.h"
@@ -38,8 +39,9 @@ public:
     // the UI thread tens of milliseconds, which must not follow each other without a pause.
     static constexpr std::chrono::milliseconds kDrainInterval{100};
 
-    // Builds the panel; call on the UI thread.
-    explicit FXOutputConsole(bool debug);
+    // Builds the panel; call on the UI thread. With `texts`, the lines are shown in the user's
+    // language where a key gives them.
+    explicit FXOutputConsole(bool debug, std::shared_ptr<const ConsoleLineTexts> texts = {});
     ~FXOutputConsole() override;
 
     bool isDebug() const override { return m_debug; }
@@ -64,6 +66,7 @@ private:
     void drainNow();
 
     const bool m_debug;
+    const std::shared_ptr<const ConsoleLineTexts> m_texts;
     QPointer<ConsolePanel> m_panel;
     const std::unique_ptr<Queue> m_queue; // the lines on their way to the UI thread
     // Lives on the UI thread as long as the console; the receiver of the posted lines (and with

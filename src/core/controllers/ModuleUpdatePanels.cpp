@@ -110,7 +110,7 @@ void ModuleUpdatePanels::showFinished(bool withoutErrors)
 
 void ModuleUpdatePanels::showExitedByUser()
 {
-    errorContents->setText(QStringLiteral("Exited by user"));
+    errorContents->setText(helpers::Utilities::getLocalizedString(QStringLiteral("update.exited_by_user"), QStringLiteral("Exited by user")));
     showFailure();
 }
 

@@ -15,6 +15,13 @@
 #include <QWidget>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <QtCharts/QAbstractAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+
 namespace gantrel::test::workbench {
 
 namespace {
@@ -43,24 +50,29 @@ bool isWords(const QString& text)
     return false;
 }
 
-// The words of a text: runs of two or more ASCII letters, lower case.
+// The words of a text: runs of two or more ASCII letters, lower case; a word joined by hyphens
+// is one ("Range-Extender-Ladezustand" lends German neither "range" nor "extender").
 QSet<QString> wordsOf(const QString& text)
 {
-    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]+(?:-[A-Za-z]+)*"));
     QSet<QString> words;
     for (auto it = word.globalMatch(text); it.hasNext();)
-        words.insert(it.next().captured().toLower());
+        if (const QString w = it.next().captured(); w.size() >= 2)
+            words.insert(w.toLower());
     return words;
 }
 
-// A word of the text as shown that names an enumeration constant or a code: capitals, digits
-// and '_' ("GLIMRA_HUB", "ACTIVE", "KV1"). The views and bundles write words in mixed case (the
-// capitals-only face shows them alike), so a word of capitals is a name from a table.
+// A word of the text as shown that names an enumeration constant or a code: capitals with
+// digits or '_' ("GLIMRA_HUB", "KV1"). A word of capitals alone ("ACTIVE") is still read as a
+// word: a program that shows a constant's name shows English.
 bool isEnumerationName(const QString& token)
 {
-    static const QRegularExpression name(QStringLiteral("^[A-Z0-9_]+$"));
+    static const QRegularExpression name(QStringLiteral("^[A-Z0-9_]*[0-9_][A-Z0-9_]*$"));
     return name.match(token).hasMatch();
 }
+
+// The rows of an item view read: enough for each kind of row a table shows.
+constexpr int kCellRows = 200;
 
 } // namespace
 
@@ -75,9 +87,23 @@ const QSet<QString>& UntranslatedTexts::allowedAsTheyAre()
         // bus, file and value short forms
         QStringLiteral("CAN"), QStringLiteral("USB"), QStringLiteral("TCP"), QStringLiteral("IOT"), QStringLiteral("PDF"),
         QStringLiteral("CSV"), QStringLiteral("JSON"), QStringLiteral("XML"), QStringLiteral("SOC"), QStringLiteral("SOH"),
-        QStringLiteral("RPM"), QStringLiteral("KM"), QStringLiteral("NM"), QStringLiteral("NA"), QStringLiteral("ID"),
+        QStringLiteral("KM"), QStringLiteral("NM"), QStringLiteral("NA"), QStringLiteral("ID"),
         QStringLiteral("HW"), QStringLiteral("FW"), QStringLiteral("SN"), QStringLiteral("BLE"), QStringLiteral("ANT"),
-        QStringLiteral("DTC"), QStringLiteral("PCB"), QStringLiteral("OEM"), QStringLiteral("EOL")};
+        QStringLiteral("DTC"), QStringLiteral("PCB"), QStringLiteral("OEM"), QStringLiteral("EOL"), QStringLiteral("RTC"),
+        QStringLiteral("XAB"), QStringLiteral("ARM"), QStringLiteral("CM"), QStringLiteral("BB"),
+        // words German writes as English does
+        QStringLiteral("MOTOR"), QStringLiteral("STATUS"), QStringLiteral("DISPLAY"), QStringLiteral("VERSION"),
+        QStringLiteral("START"), QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("MIN"), QStringLiteral("MAX"),
+        QStringLiteral("ONLINE"), QStringLiteral("OPTIONAL"), QStringLiteral("ECO"), QStringLiteral("WATCHDOG"), QStringLiteral("NORMAL"),
+        QStringLiteral("CELSIUS"), QStringLiteral("FAHRENHEIT"), QStringLiteral("GMBH"), QStringLiteral("MOBILITY"),
+        // the languages by their own names, as the language chooser lists them
+        QStringLiteral("DEUTSCH"), QStringLiteral("ENGLISH"),
+        // the support modes' names and the products' names
+        QStringLiteral("AUVEL"), QStringLiteral("MERREN"), QStringLiteral("BRAXO"), QStringLiteral("ARVION"),
+        QStringLiteral("FERROW"), QStringLiteral("PALVIN"), QStringLiteral("VESSA"), QStringLiteral("GLIMRA"),
+        QStringLiteral("HARTH"), QStringLiteral("HUB"),
+        // units and short forms German writes alike
+        QStringLiteral("MM"), QStringLiteral("MA"), QStringLiteral("TEMP"), QStringLiteral("UPDATE")};
     return names;
 }
 
@@ -130,7 +156,7 @@ void UntranslatedTexts::watchViewTexts(const QStringList& uiFiles)
 QString UntranslatedTexts::keylessEnglish(const QString& text, const QString& n, const QWidget* where) const
 {
     // What is left once the names that stay, the enumeration names and the numbers are taken out.
-    static const QRegularExpression token(QStringLiteral("[A-Za-z0-9_]+"));
+    static const QRegularExpression token(QStringLiteral("[A-Za-z0-9_]+(?:-[A-Za-z0-9_]+)*"));
     QStringList left;
     for (auto it = token.globalMatch(plainOf(text)); it.hasNext();) {
         const QString t = it.next().captured();
@@ -164,15 +190,21 @@ UntranslatedTexts::UntranslatedTexts(const core::helpers::BundlePtr& english, co
 {
     if (!english || !other || english == other)
         return;
-    // Texts that read the same in the other language are never counted, whichever key they
-    // come from ("OK", "Motor", names).
-    QSet<QString> sameInBoth;
+    // The other language's texts and words are those it writes in its own way: a key whose text
+    // there is the English one letter for letter ("Max Power") was left untranslated and lends
+    // its words to neither. Words that read the same in both languages are allowedAsTheyAre.
     for (const QString& key : other->keys()) {
         const QString text = other->get(key).value_or(QString());
-        sameInBoth.insert(normalised(text));
-        m_otherWords.unite(wordsOf(text));
+        if (const auto inEnglish = english->get(key); inEnglish && *inEnglish == text)
+            continue;
+        m_otherTexts.insert(normalised(text));
+        // The words it shares with the English text of the key were carried over, not
+        // translated ("Range Extender schwach").
+        QSet<QString> words = wordsOf(text);
+        if (const auto inEnglish = english->get(key))
+            words.subtract(wordsOf(*inEnglish));
+        m_otherWords.unite(words);
     }
-    m_otherTexts = sameInBoth;
     for (const QString& key : english->keys())
         m_englishWords.unite(wordsOf(english->get(key).value_or(QString())));
     for (const QString& w : m_englishWords)
@@ -181,7 +213,7 @@ UntranslatedTexts::UntranslatedTexts(const core::helpers::BundlePtr& english, co
     for (const QString& key : english->keys()) {
         const QString text = normalised(english->get(key).value_or(QString()));
         const auto there = other->get(key);
-        if (!there || !isWords(text) || sameInBoth.contains(text) || normalised(*there) == text)
+        if (!there || !isWords(text) || m_otherTexts.contains(text) || normalised(*there) == text)
             continue;
         m_englishKeys.insert(text, key);
     }
@@ -220,7 +252,10 @@ QStringList UntranslatedTexts::find(const QWidget* root)
         return false;
     };
     for (const QWidget* w : widgets) {
-        if (!w->isVisible() || skipped(w))
+        // The console's lines are read whether its log is folded or open: each was shown in
+        // its bar when printed.
+        const bool consoleLine = w->objectName() == QLatin1String("consoleText");
+        if ((!w->isVisible() && !consoleLine) || skipped(w))
             continue;
         if (const auto* label = qobject_cast<const QLabel*>(w))
             check(label->text(), w, out);
@@ -245,6 +280,25 @@ QStringList UntranslatedTexts::find(const QWidget* root)
                 for (int i = 0; i < header->count(); ++i)
                     if (!header->isSectionHidden(i))
                         check(model->headerData(i, header->orientation()).toString(), w, out);
+        } else if (const auto* chartView = qobject_cast<const QChartView*>(w)) {
+            if (const QChart* chart = chartView->chart()) {
+                check(chart->title(), w, out);
+                for (const QAbstractAxis* axis : chart->axes())
+                    if (axis->isVisible() && axis->isTitleVisible())
+                        check(axis->titleText(), w, out);
+                if (chart->legend() && chart->legend()->isVisible())
+                    for (const QLegendMarker* marker : chart->legend()->markers())
+                        if (marker->isVisible())
+                            check(marker->label(), w, out);
+            }
+        }
+        // The cells an item view shows (the heads are the header views' own).
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(w); view && view->model()) {
+            const QAbstractItemModel* model = view->model();
+            const int rows = std::min(model->rowCount(view->rootIndex()), kCellRows);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+                    check(model->index(r, c, view->rootIndex()).data(Qt::DisplayRole).toString(), w, out);
         }
     }
     return out;

@@ -1,16 +1,18 @@
 #pragma once
 // Finds English texts where another language has its own: every visible text of a window
-// (labels, buttons, tabs, group titles, column heads, combo-box choices, placeholders, the
-// values of read-only fields) that
+// (labels, buttons, tabs, group titles, column heads, the cells of tables and lists, chart
+// titles, axis titles and legends, combo-box choices, placeholders, the values of read-only
+// fields, the console's lines) that
 // equals the English text of a bundle key whose text in the other bundle is a different one.
 // Letter case is ignored, since the capitals-only face shows both alike.
 //
 // It also finds English that has no key at all: a text a view holds as it stands (no bundle
 // key) still shown as it stands, and a text that is none of the other bundle's and holds
 // English words (the English bundle's or the views' words that the other bundle never uses) at
-// least as many as the other language's. Numbers, units, enumeration names (words of capitals,
-// digits and '_') and the names that stay as they are in every language (allowedAsTheyAre) are
-// not counted.
+// least as many as the other language's. A key whose text in the other bundle is the English
+// one letter for letter gives that language neither the text nor its words. Numbers, units,
+// enumeration names (capitals with digits or '_') and the names and words that stay as they are
+// in every language (allowedAsTheyAre) are not counted.
 
 #include "core/helpers/MessageBundle.h"
 

@@ -117,11 +117,12 @@ public:
 };
 
 // Opens one update window as the program does (its view in a dialog with the main window's
-// style sheet), brings each pane to the front by the state that shows it and saves each as
-// DIR/<prefix>-<n>-<state>.png. False when a picture cannot be saved.
+// style sheet), brings each pane to the front by the state that shows it, hands it to `atPane`
+// (when given) and saves each as DIR/<prefix>-<n>-<state>.png (when DIR is given). False when a
+// picture cannot be saved.
 template <class Controller, class State>
 bool shootUpdateWindow(Controller& controller, const QString& view, const std::vector<std::pair<State, QString>>& states,
-                       const QString& dir, const QString& prefix)
+                       const QString& dir, const QString& prefix, const std::function<void(const QString&)>& atPane)
 {
     QMainWindow* stage = ServiceGantrelApp::getPrimaryStage();
     QDialog window(stage);
@@ -137,6 +138,10 @@ bool shootUpdateWindow(Controller& controller, const QString& view, const std::v
     for (const auto& [state, name] : states) {
         controller.handleUpdateState(state);
         QCoreApplication::processEvents();
+        if (atPane)
+            atPane(QStringLiteral("%1-%2").arg(prefix, name));
+        if (dir.isEmpty())
+            continue;
         const QString path = QDir(dir).filePath(QStringLiteral("%1-%2-%3.png").arg(prefix).arg(++n).arg(name));
         if (!window.grab().save(path)) {
             fail(QStringLiteral("the screenshot could not be saved: ") + path, 1);
@@ -147,7 +152,7 @@ bool shootUpdateWindow(Controller& controller, const QString& view, const std::v
 }
 
 // Both Torvel update windows, every pane.
-bool shootUpdateWindows(const QString& dir, const QString& prefix)
+bool shootUpdateWindows(const QString& dir, const QString& prefix, const std::function<void(const QString&)>& atPane = {})
 {
     using gantrel::core::controllers::BatteryFirmwareUpdateController;
     using gantrel::core::controllers::FirmwareUpdateController;
@@ -166,7 +171,7 @@ bool shootUpdateWindows(const QString& dir, const QString& prefix)
                                                                          {Unit::MOTOR_CALIBRATION, "wait"},
                                                                          {Unit::FINISHED_WITH_ERROR, "fail"},
                                                                          {Unit::FINISHED_SUCCESSFULLY, "success"}},
-                                   dir, prefix + QStringLiteral("-unit"));
+                                   dir, prefix + QStringLiteral("-unit"), atPane);
     BatteryFirmwareUpdateController battery;
     saved = shootUpdateWindow(battery, BatteryFirmwareUpdateController::VIEW,
                               std::vector<std::pair<Battery, QString>>{
@@ -179,7 +184,7 @@ bool shootUpdateWindows(const QString& dir, const QString& prefix)
                                   {Battery::FLASHING_FIRMWARE, "wait"},
                                   {Battery::EXITED_BY_USER, "fail"},
                                   {Battery::FINISHED_SUCCESSFULLY, "success"}},
-                              dir, prefix + QStringLiteral("-battery"))
+                              dir, prefix + QStringLiteral("-battery"), atPane)
             && saved;
     return saved;
 }
@@ -262,7 +267,7 @@ int main(int argc, char** argv)
     const QCommandLineOption untranslatedOption(
         QStringLiteral("untranslated"),
         QStringLiteral("Show each page of the side menu in turn as --every-page does (with or without --screenshot), then "
-                       "the settings, about and CAN set-up windows, and print each visible text that is the English text of "
+                       "the settings, about and CAN set-up windows and each pane of the Torvel update windows, and print each visible text that is the English text of "
                        "a bundle key with a different German text as \"untranslated <where>: <text>\"; "
                        "at the end \"compared <texts> watched <English texts>\", then quit."));
     const QCommandLineOption dropWalkOption(
@@ -587,13 +592,18 @@ int main(int argc, char** argv)
             }
             texts->watchViewTexts(uiFiles);
             // The Kovanta live-data boxes show the bus definition's frame, field and value names,
-            // the about window the role by its fixed name ("Basic", "Superuser"), the console the
-            // program's log lines and the profile chooser the names of stored profiles.
+            // the about window the role by its fixed name ("Basic", "Superuser"), the console's
+            // debug lines what the developers read, the profile chooser the names of stored
+            // profiles and the remote-type chooser and the type fields the products' names.
             texts->skipBelow([](const QWidget* w) {
                 return (w->objectName().startsWith(gantrel::basic::controllers::KovantaLiveDataBox::OBJECT_NAME_PREFIX)
                         && w->objectName().contains(QLatin1Char('_')))
-                       || w->objectName() == QLatin1String("lblRole") || w->objectName() == QLatin1String("consoleText")
-                       || w->objectName() == QLatin1String("velkoProfilesComboBox");
+                       || w->objectName() == QLatin1String("lblRole")
+                       || (w->objectName() == QLatin1String("consoleText")
+                           && w->property("consoleKind").toString() == QLatin1String("debug"))
+                       || w->objectName() == QLatin1String("velkoProfilesComboBox")
+                       || w->objectName() == QLatin1String("remoteControlTypeComboBox")
+                       || (w->objectName().startsWith(QLatin1String("lbl")) && w->objectName().endsWith(QLatin1String("Type")));
             });
             // Every visible window's English texts, once each per page.
             const auto listUntranslated = [texts](const QString& where) {
@@ -662,6 +672,8 @@ int main(int argc, char** argv)
                                     top->close();
                             controller->closeCANSetup();
                         }
+                        // and the Torvel update windows, pane by pane.
+                        shootUpdateWindows({}, QStringLiteral("update"), listUntranslated);
                         OutputConsole::toStandardOutput(
                             QStringLiteral("compared %1 watched %2").arg(texts->compared()).arg(texts->watched()));
                     }

@@ -8,6 +8,7 @@
 
 namespace gantrel::basic::controllers {
 
+using core::helpers::Utilities;
 using core::helpers::ValueFormatter;
 
 QString BrennaPageTexts::serial(OptLong value)
@@ -91,7 +92,7 @@ QString BrennaPageTexts::torque(OptInt raw) { return raw ? ValueFormatter::forma
 
 QString BrennaPageTexts::cadence(OptInt raw)
 {
-    return raw ? ValueFormatter::formatCadence(*raw) + QStringLiteral(" RPM") : QString();
+    return raw ? ValueFormatter::formatCadence(*raw) + QLatin1Char(' ') + Utilities::getLocalizedString(QStringLiteral("unit.rpm"), QStringLiteral("RPM")) : QString();
 }
 
 QString BrennaPageTexts::brightness(OptInt raw)

@@ -520,6 +520,7 @@ void DiagnosisBasicController::setFaultDetail(const Fault& fault)
             return (v & 0xFF) == kYesFlag ? text("diagnosis.yes", "YES") : text("diagnosis.no", "NO");
         };
         const auto n = [](std::int64_t v) { return QString::number(v); };
+        const QString rpm = QStringLiteral(" ") + text("unit.rpm", "RPM");
         values << temp(fault.temperaturePowerBoard) << temp(fault.temperatureChip) << temp(fault.temperatureGearbox)
                << n(fault.voltagePower) + QStringLiteral(" mV") << n(fault.voltageLogic) + QStringLiteral(" mV")
                << ((fault.batterySoc & 0xFF) == kAbsentByte ? QStringLiteral("-") : n(fault.batterySoc))
@@ -528,13 +529,13 @@ void DiagnosisBasicController::setFaultDetail(const Fault& fault)
                << n(ValueFormatter::format_distance(fault.totalKm, 0, distance)) + QStringLiteral(" ")
                       + getDistanceUnitsString()
                << ValueFormatter::formatTorque(fault.torquePedals) + QStringLiteral(" Nm")
-               << ValueFormatter::formatCadence(fault.cadencePedals) + QStringLiteral(" RPM") << n(fault.wheelTicks)
+               << ValueFormatter::formatCadence(fault.cadencePedals) + rpm << n(fault.wheelTicks)
                << n(fault.wheelAccumulatedPeriod)
                << ValueFormatter::formatSpeed(fault.bikeSpeed, distance) + QStringLiteral(" ") + getSpeedUnitsString()
                << n(fault.supportLevel) << n(fault.motorSetTorque) + QStringLiteral(" mNm")
-               << n(fault.motorSetMaxSpeed) + QStringLiteral(" RPM") << n(fault.motorPowerFactor)
+               << n(fault.motorSetMaxSpeed) + rpm << n(fault.motorPowerFactor)
                << n(fault.motorRealTorque) + QStringLiteral(" mNm") << n(fault.motorCurrent) + QStringLiteral(" mA")
-               << n(fault.motorRpm) + QStringLiteral(" RPM") << ValueFormatter::formatDate(fault.date)
+               << n(fault.motorRpm) + rpm << ValueFormatter::formatDate(fault.date)
                << ValueFormatter::formatTime(fault.time);
     }
     for (qsizetype i = 0; i < m_faultDetailsLabelsList.size() && i < values.size(); ++i)

@@ -194,14 +194,14 @@ void LiveDataController::updateLiveData()
     setText("lblBatteryChargeStateProperty", T::onOff(v.batteryChargeState));
     setText("lblBatterycurrentDevileryProperty", T::withUnit(v.batteryCurrentDelivery, QStringLiteral("mA")));
     setText("lblBatteryDischargeSetStateProperty", T::onOff(v.batteryDischargeSetState));
-    setText("lblMaxRPMMotorSetProperty", T::withUnit(v.maxRpmMotorSet, QStringLiteral("RPM")));
+    setText("lblMaxRPMMotorSetProperty", T::withUnit(v.maxRpmMotorSet, core::helpers::Utilities::getLocalizedString(QStringLiteral("unit.rpm"), QStringLiteral("RPM"))));
     setText("lblTorqueMotorSetProperty", T::withUnit(v.torqueMotorSet, QStringLiteral("mNm")));
     setText("lblPowerFactorMotorProperty", T::integer(v.powerFactorMotor));
     setText("lblSupportLevelSetProperty", T::integer(v.supportLevelSet));
     setText("lblMotorOnSetProperty", T::onOff(v.motorOnSet));
     setText("lblCurrentMotorProperty", T::withUnit(v.currentMotor, QStringLiteral("mA")));
     setText("lblTorqueMotorProperty", T::withUnit(v.torqueMotor, QStringLiteral("mNm")));
-    setText("lblRpmsMotorProperty", T::withUnit(v.rpmsMotor, QStringLiteral("RPM")));
+    setText("lblRpmsMotorProperty", T::withUnit(v.rpmsMotor, core::helpers::Utilities::getLocalizedString(QStringLiteral("unit.rpm"), QStringLiteral("RPM"))));
     setText("lblMotorOutputPowerProperty", T::withUnit(v.motorOutputPower, QStringLiteral("W")));
     setText("lblTemperatureControlBoardProperty", T::temperature(v.temperatureControlBoard, temperature, temperatureUnit));
     setText("lblTemperatureGearboxProperty", T::temperature(v.temperatureGearbox, temperature, temperatureUnit));

@@ -411,7 +411,10 @@ void QorLiveDataController::updateMotorStatus4(const quorra::motor::MotorStatus4
 {
     onUiThread([this, value] {
         setText(QStringLiteral("lblBikeSpeedProperty"), T::unit(getSettings().get(), value.bikeSpeed(), Settings::UNIT::KM_H));
-        setText(QStringLiteral("lblMotorStatusProperty"), quorra::motor::toString(value.motorMachineState()));
+        // The state by its constant's name, in the user's language where a key gives one.
+        const QString state = quorra::motor::toString(value.motorMachineState());
+        setText(QStringLiteral("lblMotorStatusProperty"),
+                core::helpers::Utilities::getLocalizedString(QStringLiteral("qor_live_data.motor_state.") + state.toLower(), state));
     });
 }
 
@@ -421,7 +424,8 @@ void QorLiveDataController::updateMotorDriveStatus(const quorra::motor::MotorDri
         setText(QStringLiteral("lblMotorOutputPowerProperty"), T::real(value.motorPower()) + QStringLiteral(" W"));
         setText(QStringLiteral("lblCurrentMotorProperty"), T::real(value.motorPhaseCurrent()) + QStringLiteral(" A"));
         setText(QStringLiteral("lblTorqueMotorProperty"), T::real(value.motorTorque()) + QStringLiteral(" Nm"));
-        setText(QStringLiteral("lblRpmsMotorProperty"), T::integer(value.motorSpeed()) + QStringLiteral(" RPM"));
+        setText(QStringLiteral("lblRpmsMotorProperty"), T::integer(value.motorSpeed()) + QLatin1Char(' ')
+                    + core::helpers::Utilities::getLocalizedString(QStringLiteral("unit.rpm"), QStringLiteral("RPM")));
     });
 }
 

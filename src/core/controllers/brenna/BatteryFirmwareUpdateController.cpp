@@ -252,7 +252,10 @@ void BatteryFirmwareUpdateController::handleUpdateState(State state)
         break;
     case State::DETECTING_BATTERY_TYPE:
     case State::FLASHING_FIRMWARE:
-        m_waitingLbl->setText(stateText(state));
+        // The state's name, in the window's language where a key gives it.
+        m_waitingLbl->setText(helpers::Utilities::getLocalizedString(
+            getBundle(), QStringLiteral("battery_update.state.") + stateText(state).toLower().replace(QLatin1Char(' '), QLatin1Char('_')),
+            stateText(state)));
         showPane(m_waitContainer);
         break;
     case State::DETECTING_BATTERY_TYPE_VIA_BOOTLOADER:
@@ -289,7 +292,8 @@ void BatteryFirmwareUpdateController::handleUpdateState(State state)
         m_redirectClose = false;
         break;
     case State::EXITED_BY_USER:
-        m_errorContents->setText(QStringLiteral("Exited by user"));
+        m_errorContents->setText(
+            helpers::Utilities::getLocalizedString(getBundle(), QStringLiteral("update.exited_by_user"), QStringLiteral("Exited by user")));
         showPane(m_failContainer);
         m_redirectClose = false;
         break;
