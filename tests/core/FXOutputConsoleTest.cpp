@@ -219,7 +219,7 @@ TEST(FXOutputConsoleTest, ShowsTheLinesInTheWindowsLanguage)
                              "Battery is now connected in normal mode.", "Keys not loaded: no file (slot L2)",
                              "Read fault memory twice", "Read fault memory now"})
         console.printMessage(QString::fromLatin1(line));
-    drain();
+    drain(console);
     EXPECT_EQ(console.getConsoleNode()->logLines(),
               (QStringList{"> Fehlerspeicher lesen", "> Drehmomentsensor ist jetzt im Normalmodus verbunden.",
                            "> Battery ist jetzt im Normalmodus verbunden.",
