@@ -157,7 +157,7 @@ std::optional<CanSetupRow> QorMainDuties::canSetupRow()
 {
     CanSetupRow row;
     row.key = QStringLiteral("Quorra");
-    row.config = connectivity::CanConfig::QUORRA_BRENNA;
+    row.config = connectivity::CanConfig::CLASSIC;
     row.title = {"quorra_can", "Quorra CAN Interface"};
     row.bus = {"quorra_btn", "Quorra/Brenna"};
     row.bound = {"bound", "The Quorra system is now bound to %1"};
