@@ -16,7 +16,7 @@ public:
     virtual ~CANInterfaceConsumer() = default;
 
     // The bus configuration the consumer works on.
-    virtual CanConfig acceptsCanConfig() const { return CanConfig::QUORRA_BRENNA; }
+    virtual CanConfig acceptsCanConfig() const { return CanConfig::CLASSIC; }
     // An interface of a registered type on the consumer's configuration has come. Runs on the
     // thread that caused it (device scanner, registration, a switch); an exception is reported.
     virtual void handleConnected(const std::shared_ptr<CANif>& interface) = 0;

@@ -174,7 +174,7 @@ void CANif::enqueue(const CANMessage& message, Direction direction)
     if (sent && m_sent->empty())
         return;
     if (message.getId() == KOVANTA_SHORT_ID && message.getLength() < 7
-        && getCurrentCanConfig() == CanConfig::KOVANTA) {
+        && getCurrentCanConfig() == CanConfig::FD) {
         m_dispatcher->submit(message.withId(KOVANTA_RELABELLED_ID), sent);
         return;
     }

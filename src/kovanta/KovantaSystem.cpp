@@ -155,12 +155,12 @@ bool KovantaSystem::checkConnectivity()
 
 connectivity::CanConfig KovantaSystem::acceptsCanConfig() const
 {
-    return CanConfig::KOVANTA;
+    return CanConfig::FD;
 }
 
 void KovantaSystem::handleConnected(const std::shared_ptr<CANif> &interface)
 {
-    if (!interface || interface->getCurrentCanConfig() != CanConfig::KOVANTA)
+    if (!interface || interface->getCurrentCanConfig() != CanConfig::FD)
         return;
     const auto bound = getCANIf();
     if (bound && bound->isConnected())
@@ -172,7 +172,7 @@ void KovantaSystem::handleDisconnected(const std::shared_ptr<CANif> &interface)
 {
     if (!interface || interface != getCANIf())
         return;
-    auto next = manager().getAnyCANIf(CanConfig::KOVANTA);
+    auto next = manager().getAnyCANIf(CanConfig::FD);
     if (next == interface)
         next = nullptr;
     forceSetCANInterface(next);
@@ -184,7 +184,7 @@ void KovantaSystem::forceSetCANInterface(const std::shared_ptr<CANif> &interface
     const auto old = getCANIf();
     if (old == interface)
         return;
-    if (interface && !interface->supportsConfig(CanConfig::KOVANTA))
+    if (interface && !interface->supportsConfig(CanConfig::FD))
         return;
     if (old)
         old->removeMessageListener(this, {});

@@ -168,7 +168,7 @@ void QorSystem::forceSetCANInterface(const std::shared_ptr<connectivity::CANif> 
         const auto previous = getCANIf();
         if (previous == interface)
             return;
-        if (interface && !interface->supportsConfig(CanConfig::QUORRA_BRENNA))
+        if (interface && !interface->supportsConfig(CanConfig::CLASSIC))
             return;
         if (previous)
             previous->removeMessageListener(&m_challengeListener, {challengeId()});
@@ -186,7 +186,7 @@ void QorSystem::forceSetCANInterface(const std::shared_ptr<connectivity::CANif> 
 
 void QorSystem::handleConnected(const std::shared_ptr<connectivity::CANif> &interface)
 {
-    if (!interface || interface->getCurrentCanConfig() != CanConfig::QUORRA_BRENNA)
+    if (!interface || interface->getCurrentCanConfig() != CanConfig::CLASSIC)
         return;
     const auto bound = getCANIf();
     if (!bound || !bound->isConnected())
@@ -197,7 +197,7 @@ void QorSystem::handleDisconnected(const std::shared_ptr<connectivity::CANif> &i
 {
     if (!interface || interface != getCANIf())
         return;
-    auto next = m_manager->getAnyCANIf(CanConfig::QUORRA_BRENNA);
+    auto next = m_manager->getAnyCANIf(CanConfig::CLASSIC);
     if (next == interface)
         next = nullptr; // the registry may still list the interface that goes
     forceSetCANInterface(next);

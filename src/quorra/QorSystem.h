@@ -1,7 +1,7 @@
 #pragma once
 // The Quorra bike: one per process, holding its seven module objects, the release history of
 // firmware bundles and the key store of the authenticated frames. It binds every module to one
-// CAN interface at a time (taking a newly announced QUORRA_BRENNA interface only while it has
+// CAN interface at a time (taking a newly announced CLASSIC interface only while it has
 // none that works, and another one when its own goes away), keeps a listener on the motor's
 // challenge frame while bound, and runs a 500 ms timer that refreshes the modules' connection
 // states and sends the motor's keep-alive and the battery's deep-sleep write. When the motor
@@ -84,7 +84,7 @@ public:
     void handleConnected(const std::shared_ptr<connectivity::CANif> &interface) override;
     void handleDisconnected(const std::shared_ptr<connectivity::CANif> &interface) override;
     // Binds every module and the challenge listener to the interface (nullptr: none); refuses
-    // an interface that does not support QUORRA_BRENNA; the interface already bound changes
+    // an interface that does not support CLASSIC; the interface already bound changes
     // nothing.
     void forceSetCANInterface(const std::shared_ptr<connectivity::CANif> &interface) override;
     std::shared_ptr<connectivity::CANif> getCANIf() const override;

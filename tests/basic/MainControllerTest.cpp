@@ -1,6 +1,6 @@
 // The main window's own dialogs as the shell wires them: the About window from its three
 // entries, the logout confirmation, the window-wide alert rule on the live window, the
-// connection indicator following the family, and the flash-fix panel selection.
+// connection indicator following the family.
 #include "arvion/torvel/Torvel.h"
 #include "basic/BasicMainController.h"
 #include "core/Page.h"
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTest>
 
 #include <atomic>
@@ -240,26 +239,4 @@ TEST_F(MainControllerTest, FooterNamesAUnitWaitingInItsBootloader)
 
     std::thread([&status] { status.setBootloaderUSBConnected(false); }).join();
     EXPECT_TRUE(gantrel::test::eventually([&] { return label()->text() == QLatin1String("NOT CONNECTED"); }));
-}
-
-TEST_F(MainControllerTest, ProminentFlashFixPanelIsShownAndEnabled)
-{
-    QStackedWidget* pane = m_main->dialogs()->parentPane();
-    ASSERT_NE(pane, nullptr);
-    QWidget* first = pane->currentWidget();
-    QWidget* wait = pane->findChild<QWidget*>("waitBox");
-    QWidget* success = pane->findChild<QWidget*>("successBox");
-    QWidget* lost = pane->findChild<QWidget*>("configurationLostBox");
-    m_main->selectProminentContainer(wait);
-    EXPECT_EQ(pane->currentWidget(), wait);
-    EXPECT_TRUE(wait->isEnabled());
-    EXPECT_TRUE(first->isEnabled()); // the panel shown so far is left as it was
-    EXPECT_FALSE(lost->isEnabled());
-    m_main->selectProminentContainer(success);
-    EXPECT_EQ(pane->currentWidget(), success);
-    EXPECT_TRUE(success->isEnabled());
-    // Not one of its panels: nothing changes.
-    QWidget stranger;
-    m_main->selectProminentContainer(&stranger);
-    EXPECT_EQ(pane->currentWidget(), success);
 }

@@ -149,7 +149,7 @@ struct CANBroadcastServerLive : ::testing::Test
             server->removeAllListeners();
             server->stop();
         }
-        server = std::make_unique<WaitableServer>(CanConfig::QUORRA_BRENNA, 0, QHostAddress(QHostAddress::LocalHost),
+        server = std::make_unique<WaitableServer>(CanConfig::CLASSIC, 0, QHostAddress(QHostAddress::LocalHost),
                                                   timings);
         ASSERT_TRUE(server->start());
         server->addMessageListener(&received);
@@ -249,9 +249,9 @@ TEST_F(CANBroadcastServerLive, ReInitialisingKeepsClientsAndChangesTheConfigurat
 {
     Client a(server->port()), b(server->port());
     ASSERT_TRUE(waitForClients(*server, 2));
-    EXPECT_TRUE(server->supportsConfig(CanConfig::KOVANTA));
-    EXPECT_TRUE(server->reInitialize(CanConfig::KOVANTA));
-    EXPECT_EQ(server->getCurrentCanConfig(), CanConfig::KOVANTA);
+    EXPECT_TRUE(server->supportsConfig(CanConfig::FD));
+    EXPECT_TRUE(server->reInitialize(CanConfig::FD));
+    EXPECT_EQ(server->getCurrentCanConfig(), CanConfig::FD);
     EXPECT_EQ(server->clientCount(), 2u);
     a.send("0x712 2 0102\n"); // short 0x712 on the Kovanta bus
     EXPECT_EQ(b.line(), "0x712 2 0102");
@@ -675,13 +675,13 @@ TEST(CANBroadcastServerTest, CreateFailsWhenThePortIsTaken)
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, CANBroadcastServer::kDefaultPort)) << holder.errorString().toStdString();
     ::testing::internal::CaptureStderr();
-    auto server = CANBroadcastServer::create(CanConfig::QUORRA_BRENNA);
+    auto server = CANBroadcastServer::create(CanConfig::CLASSIC);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(server, nullptr);
     EXPECT_THAT(err, ::testing::HasSubstr("Port 7575 is not available, trying next..."));
 
     // The reason, with address and port, is there for a caller to show.
-    CANBroadcastServer second(CanConfig::QUORRA_BRENNA, CANBroadcastServer::kDefaultPort);
+    CANBroadcastServer second(CanConfig::CLASSIC, CANBroadcastServer::kDefaultPort);
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(second.start());
     ::testing::internal::GetCapturedStderr();
@@ -695,7 +695,7 @@ TEST(CANBroadcastServerTest, StopWhileWritersRunIsSafe)
 {
     ::testing::internal::CaptureStdout();
     for (int round = 0; round < 20; ++round) {
-        CANBroadcastServer server(CanConfig::QUORRA_BRENNA, 0);
+        CANBroadcastServer server(CanConfig::CLASSIC, 0);
         ASSERT_TRUE(server.start());
         std::atomic<int> started{0};
         std::vector<std::thread> writers;
@@ -725,7 +725,7 @@ TEST(CANBroadcastServerTest, ClientsComingAndGoingAreDebugLines)
         gantrel::utility::OutputConsole::resetForTesting();
         gantrel::utility::OutputConsole::init(console);
         {
-            WaitableServer server(CanConfig::QUORRA_BRENNA, 0);
+            WaitableServer server(CanConfig::CLASSIC, 0);
             ASSERT_TRUE(server.start());
             {
                 Client client(server.port());

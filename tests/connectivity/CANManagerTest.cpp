@@ -61,7 +61,7 @@ private:
 
 class Consumer : public CANInterfaceConsumer {
 public:
-    explicit Consumer(CanConfig config = CanConfig::QUORRA_BRENNA) : m_config(config) {}
+    explicit Consumer(CanConfig config = CanConfig::CLASSIC) : m_config(config) {}
     CanConfig acceptsCanConfig() const override { return m_config; }
     void handleConnected(const std::shared_ptr<CANif>& interface) override { add("+" + interface->toString()); }
     void handleDisconnected(const std::shared_ptr<CANif>& interface) override
@@ -130,15 +130,15 @@ protected:
         deps.initSocketCan = [this](const std::string& name, bool fd) -> CANManager::InterfacePtr {
             socketCanRequests.push_back(name + (fd ? " fd" : " classic"));
             return std::make_shared<SwitchableInterface>(CANInterfaceType::SOCKET_CAN,
-                                                         fd ? CanConfig::KOVANTA : CanConfig::QUORRA_BRENNA);
+                                                         fd ? CanConfig::FD : CanConfig::CLASSIC);
         };
         deps.makeTestedUart2Can = [this](const std::shared_ptr<SerialDevice>&) -> CANManager::InterfacePtr {
             if (!bridgeAnswers)
                 return nullptr;
-            return std::make_shared<Named>("display", CANInterfaceType::UART2CAN, CanConfig::QUORRA_BRENNA);
+            return std::make_shared<Named>("display", CANInterfaceType::UART2CAN, CanConfig::CLASSIC);
         };
         deps.makeUart2CanFd = [](const std::shared_ptr<SerialDevice>&) -> CANManager::InterfacePtr {
-            return std::make_shared<Named>("kic1", CANInterfaceType::KOVANTA_DONGLE, CanConfig::KOVANTA);
+            return std::make_shared<Named>("kic1", CANInterfaceType::KOVANTA_DONGLE, CanConfig::FD);
         };
         deps.detectVirtualInterfaces = [this] {
             ++virtualScans;
@@ -189,16 +189,16 @@ protected:
 
 TEST_F(CANManagerTest, UsbCanAdaptersBecomeSocketCanInterfacesAnnouncedByConfiguration)
 {
-    Consumer quorra(CanConfig::QUORRA_BRENNA);
-    Consumer kovanta(CanConfig::KOVANTA);
+    Consumer quorra(CanConfig::CLASSIC);
+    Consumer kovanta(CanConfig::FD);
     registry().addListener(&quorra);
     registry().addListener(&kovanta, {CANInterfaceType::SOCKET_CAN});
 
     registry().handleDiscovered(USBDeviceType::KVASER_USB_PRO, FakeUsbBus::device("/1", 0x0BFD, 0x0114, {}, {"can0"}));
     registry().handleDiscovered(USBDeviceType::PEAK_USB, FakeUsbBus::device("/2", 0x0C72, 0x000C, {}, {"can1"}));
     EXPECT_EQ(socketCanRequests, (std::vector<std::string>{"can0 fd", "can1 classic"}));
-    const auto can0 = registry().getAnyCANIf(CanConfig::KOVANTA, {CANInterfaceType::SOCKET_CAN});
-    const auto can1 = registry().getAnyCANIf(CanConfig::QUORRA_BRENNA, {CANInterfaceType::SOCKET_CAN});
+    const auto can0 = registry().getAnyCANIf(CanConfig::FD, {CANInterfaceType::SOCKET_CAN});
+    const auto can1 = registry().getAnyCANIf(CanConfig::CLASSIC, {CANInterfaceType::SOCKET_CAN});
     ASSERT_TRUE(can0 && can1);
     EXPECT_EQ(kovanta.take(), (std::vector<std::string>{"+" + can0->toString()}));
     EXPECT_EQ(quorra.take(), (std::vector<std::string>{"+" + can1->toString()}));
@@ -216,7 +216,7 @@ TEST_F(CANManagerTest, RegistrationReplaysTheMatchingInterfacesOnce)
 {
     registry().handleDiscovered(USBDeviceType::PEAK_USB, FakeUsbBus::device("/2", 0x0C72, 0x000C, {}, {"can1"}));
     Consumer quorra;
-    Consumer kovanta(CanConfig::KOVANTA);
+    Consumer kovanta(CanConfig::FD);
     registry().addListener(&quorra);
     registry().addListener(&kovanta);
     EXPECT_EQ(quorra.take().size(), 1u);
@@ -251,7 +251,7 @@ TEST_F(CANManagerTest, ARediscoveredNetworkInterfaceIsKeptWhileConnectedAndRepla
 TEST_F(CANManagerTest, SerialAdaptersFollowTheirDevice)
 {
     Consumer quorra;
-    Consumer kovanta(CanConfig::KOVANTA);
+    Consumer kovanta(CanConfig::FD);
     registry().addListener(&quorra, {CANInterfaceType::UART2CAN});
     registry().addListener(&kovanta, {CANInterfaceType::KOVANTA_DONGLE});
 
@@ -264,7 +264,7 @@ TEST_F(CANManagerTest, SerialAdaptersFollowTheirDevice)
     registry().handleDiscovered(dongle);
     registry().handleDiscovered(dongle); // handed twice by a replay: one interface
     EXPECT_EQ(kovanta.take(), (std::vector<std::string>{"+kic1"}));
-    const auto interface = registry().getAnyCANIf(CanConfig::KOVANTA, {CANInterfaceType::KOVANTA_DONGLE});
+    const auto interface = registry().getAnyCANIf(CanConfig::FD, {CANInterfaceType::KOVANTA_DONGLE});
     ASSERT_TRUE(interface);
     EXPECT_EQ(registry().getInterfaces(CANInterfaceType::KOVANTA_DONGLE).size(), 1u);
 
@@ -300,31 +300,31 @@ TEST_F(CANManagerTest, TheScannerDrivesTheRegistryEndToEnd)
 TEST_F(CANManagerTest, SwitchingTheConfigurationAnnouncesLossThenArrival)
 {
     Consumer quorra;
-    Consumer kovanta(CanConfig::KOVANTA);
+    Consumer kovanta(CanConfig::FD);
     registry().addListener(&quorra, {CANInterfaceType::SOCKET_CAN});
     registry().addListener(&kovanta, {CANInterfaceType::SOCKET_CAN});
     registry().handleDiscovered(USBDeviceType::PEAK_USB, FakeUsbBus::device("/2", 0x0C72, 0x000C, {}, {"can1"}));
     const auto can1 = registry().getInterfaces(CANInterfaceType::SOCKET_CAN).at(0);
     quorra.take();
 
-    EXPECT_TRUE(registry().switchCanConfig(can1, CanConfig::QUORRA_BRENNA)); // already there
+    EXPECT_TRUE(registry().switchCanConfig(can1, CanConfig::CLASSIC)); // already there
     EXPECT_TRUE(quorra.take().empty());
 
-    EXPECT_TRUE(registry().switchCanConfig(can1, CanConfig::KOVANTA));
+    EXPECT_TRUE(registry().switchCanConfig(can1, CanConfig::FD));
     EXPECT_EQ(quorra.take(), (std::vector<std::string>{"-" + can1->toString()}));
     EXPECT_EQ(kovanta.take(), (std::vector<std::string>{"-" + can1->toString(), "+" + can1->toString()}));
-    EXPECT_EQ(registry().getAnyCANIf(CanConfig::KOVANTA), can1);
+    EXPECT_EQ(registry().getAnyCANIf(CanConfig::FD), can1);
 
     // A failed re-initialisation leaves the interface out of the registry.
     std::static_pointer_cast<SwitchableInterface>(can1)->reInitWorks = false;
-    EXPECT_FALSE(registry().switchCanConfig(can1, CanConfig::QUORRA_BRENNA));
+    EXPECT_FALSE(registry().switchCanConfig(can1, CanConfig::CLASSIC));
     EXPECT_TRUE(registry().getAllInterfaces().empty());
 
     // Not registered, or not re-configurable: refused.
     std::static_pointer_cast<SwitchableInterface>(can1)->reInitWorks = true;
-    EXPECT_FALSE(registry().switchCanConfig(can1, CanConfig::QUORRA_BRENNA));
-    auto serial = std::make_shared<Named>("usbtin", CANInterfaceType::USBTIN, CanConfig::QUORRA_BRENNA);
-    EXPECT_FALSE(registry().switchCanConfig(serial, CanConfig::KOVANTA));
+    EXPECT_FALSE(registry().switchCanConfig(can1, CanConfig::CLASSIC));
+    auto serial = std::make_shared<Named>("usbtin", CANInterfaceType::USBTIN, CanConfig::CLASSIC);
+    EXPECT_FALSE(registry().switchCanConfig(serial, CanConfig::FD));
     registry().removeListener(&quorra);
     registry().removeListener(&kovanta);
 }
@@ -333,12 +333,12 @@ TEST_F(CANManagerTest, VirtualInterfaceAndSimulatorAreCreatedOnce)
 {
     Consumer consumer;
     registry().addListener(&consumer);
-    registry().createVirtualCanInterface(CanConfig::QUORRA_BRENNA);
-    registry().createVirtualCanInterface(CanConfig::QUORRA_BRENNA);
+    registry().createVirtualCanInterface(CanConfig::CLASSIC);
+    registry().createVirtualCanInterface(CanConfig::CLASSIC);
     EXPECT_EQ(consumer.take(), (std::vector<std::string>{"+vcan0"}));
 
-    registry().createVirtualTCPCanInterface(CanConfig::QUORRA_BRENNA);
-    registry().createVirtualTCPCanInterface(CanConfig::QUORRA_BRENNA);
+    registry().createVirtualTCPCanInterface(CanConfig::CLASSIC);
+    registry().createVirtualTCPCanInterface(CanConfig::CLASSIC);
     EXPECT_EQ(consumer.take(), (std::vector<std::string>{"+TcpCANSim_7575"}));
     EXPECT_EQ(registry().getInterfaces(CANInterfaceType::TCP_SIMULATOR).size(), 1u);
     registry().removeListener(&consumer);
@@ -355,26 +355,26 @@ TEST_F(CANManagerTest, ItsEndStopsARunningSimulatorAndMakesNoMore)
         const int port = server->port();
         return {std::move(server), port};
     };
-    ASSERT_TRUE(registry().createVirtualTCPCanInterface(CanConfig::QUORRA_BRENNA));
+    ASSERT_TRUE(registry().createVirtualTCPCanInterface(CanConfig::CLASSIC));
     const auto simulators = registry().getInterfaces(CANInterfaceType::TCP_SIMULATOR);
     ASSERT_EQ(simulators.size(), 1u);
     ASSERT_TRUE(simulators[0]->isConnected());
     registry().shutDown();
     EXPECT_FALSE(simulators[0]->isConnected());
     EXPECT_TRUE(registry().getAllInterfaces().empty());
-    EXPECT_FALSE(registry().createVirtualTCPCanInterface(CanConfig::KOVANTA));
+    EXPECT_FALSE(registry().createVirtualTCPCanInterface(CanConfig::FD));
 }
 
 TEST_F(CANManagerTest, NoVirtualSocketCanOffLinux)
 {
     deps.platform = usb::PlatformEnum::WINDOWS;
-    registry().createVirtualCanInterface(CanConfig::QUORRA_BRENNA);
+    registry().createVirtualCanInterface(CanConfig::CLASSIC);
     EXPECT_TRUE(registry().getAllInterfaces().empty());
 }
 
 TEST_F(CANManagerTest, RunningVirtualInterfacesAreAdoptedAndDroppedByTheScan)
 {
-    virtualPresent = {{"vcan0", CanConfig::QUORRA_BRENNA}, {"vcan3", CanConfig::KOVANTA}};
+    virtualPresent = {{"vcan0", CanConfig::CLASSIC}, {"vcan3", CanConfig::FD}};
     Consumer consumer;
     registry().addListener(&consumer, {CANInterfaceType::VIRTUAL_SOCKET_CAN});
     EXPECT_EQ(consumer.take(), (std::vector<std::string>{"+vcan0"}));
@@ -391,15 +391,15 @@ TEST_F(CANManagerTest, RunningVirtualInterfacesAreAdoptedAndDroppedByTheScan)
 TEST_F(CANManagerTest, AnyInterfaceFollowsTheOrderOfTheTypes)
 {
     deps.makeUsbTin = [](const std::shared_ptr<SerialDevice>&) -> CANManager::InterfacePtr {
-        return std::make_shared<Named>("usbtin", CANInterfaceType::USBTIN, CanConfig::QUORRA_BRENNA);
+        return std::make_shared<Named>("usbtin", CANInterfaceType::USBTIN, CanConfig::CLASSIC);
     };
     registry().handleDiscovered(USBDeviceType::PEAK_USB, FakeUsbBus::device("/2", 0x0C72, 0x000C, {}, {"can1"}));
     registry().handleDiscovered(serialDevice(USBDeviceType::USBTIN_USB));
     const auto found =
-        registry().getAnyCANIf(CanConfig::QUORRA_BRENNA, {CANInterfaceType::USBTIN, CANInterfaceType::SOCKET_CAN});
+        registry().getAnyCANIf(CanConfig::CLASSIC, {CANInterfaceType::USBTIN, CANInterfaceType::SOCKET_CAN});
     ASSERT_TRUE(found);
     EXPECT_EQ(found->getCanType(), CANInterfaceType::USBTIN);
-    EXPECT_EQ(registry().getAnyCANIf(CanConfig::KOVANTA), nullptr);
+    EXPECT_EQ(registry().getAnyCANIf(CanConfig::FD), nullptr);
 }
 
 TEST_F(CANManagerTest, AThrowingConsumerDoesNotKeepOthersFromTheirNotices)
@@ -438,7 +438,7 @@ TEST(CANManagerSystemTest, WithoutCanSocketsOrPrivilegePromptTheVirtualInterface
     registry.addListener(&consumer, {CANInterfaceType::VIRTUAL_SOCKET_CAN});
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
-    registry.createVirtualCanInterface(CanConfig::QUORRA_BRENNA);
+    registry.createVirtualCanInterface(CanConfig::CLASSIC);
     ::testing::internal::GetCapturedStdout();
     const auto err = ::testing::internal::GetCapturedStderr();
     if (!registry.getAllInterfaces().empty())

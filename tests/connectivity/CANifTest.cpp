@@ -150,9 +150,9 @@ TEST_F(CANifTest, SentFramesReachSentListenersAndThePeerReceivesThem)
 TEST_F(CANifTest, KovantaShortFrame0x712IsDeliveredAs0x232)
 {
     struct Case { CanConfig config; std::size_t length; bool relabelled; };
-    for (const Case& c : {Case{CanConfig::KOVANTA, 0, true}, Case{CanConfig::KOVANTA, 6, true},
-                          Case{CanConfig::KOVANTA, 7, false}, Case{CanConfig::KOVANTA, 8, false},
-                          Case{CanConfig::QUORRA_BRENNA, 2, false}, Case{CanConfig::NOT_DEFINED, 2, false}}) {
+    for (const Case& c : {Case{CanConfig::FD, 0, true}, Case{CanConfig::FD, 6, true},
+                          Case{CanConfig::FD, 7, false}, Case{CanConfig::FD, 8, false},
+                          Case{CanConfig::CLASSIC, 2, false}, Case{CanConfig::NOT_DEFINED, 2, false}}) {
         canif->setCanConfig(c.config);
         RecordingListener at712, at232, all, sent232;
         canif->addMessageListener(&at712, {0x712});
@@ -274,7 +274,8 @@ TEST(CANifStaticTest, EnumerationsHaveTheirValuesInOrder)
     EXPECT_EQ(gantrel::connectivity::toString(kCANInterfaceTypes[1]), "USBTIN");
     EXPECT_EQ(gantrel::connectivity::toString(kCANInterfaceTypes[9]), "TCP_SIMULATOR");
     ASSERT_EQ(kCanConfigs.size(), 3u);
-    EXPECT_EQ(gantrel::connectivity::toString(kCanConfigs[2]), "KOVANTA");
+    EXPECT_EQ(gantrel::connectivity::toString(kCanConfigs[1]), "CLASSIC");
+    EXPECT_EQ(gantrel::connectivity::toString(kCanConfigs[2]), "FD");
 }
 
 } // namespace

@@ -60,13 +60,13 @@ TEST(CanlibTest, AMissingLibraryLeavesTheBindingAbsent)
         GTEST_SKIP() << "CANlib is installed here";
     EXPECT_THAT(err, ::testing::HasSubstr("CANlib cannot be loaded"));
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(KvaserCan::open(0, CanConfig::QUORRA_BRENNA, false), nullptr);
+    EXPECT_EQ(KvaserCan::open(0, CanConfig::CLASSIC, false), nullptr);
     ::testing::internal::GetCapturedStderr();
 }
 
 TEST_F(KvaserCanTest, AChannelCarriesFramesBothWays)
 {
-    auto can = KvaserCan::open(2, CanConfig::QUORRA_BRENNA, false);
+    auto can = KvaserCan::open(2, CanConfig::CLASSIC, false);
     ASSERT_TRUE(can);
     EXPECT_TRUE(can->isConnected());
     EXPECT_EQ(can->toString(), "KvaserCan3");
@@ -112,23 +112,23 @@ TEST_F(KvaserCanTest, AChannelCarriesFramesBothWays)
 
 TEST_F(KvaserCanTest, SupportedConfigurationsDependOnTheFdFlag)
 {
-    auto classic = KvaserCan::open(0, CanConfig::QUORRA_BRENNA, false);
-    auto fd = KvaserCan::open(1, CanConfig::KOVANTA, true);
+    auto classic = KvaserCan::open(0, CanConfig::CLASSIC, false);
+    auto fd = KvaserCan::open(1, CanConfig::FD, true);
     ASSERT_TRUE(classic && fd);
-    EXPECT_FALSE(classic->supportsConfig(CanConfig::KOVANTA));
-    EXPECT_TRUE(fd->supportsConfig(CanConfig::KOVANTA));
-    EXPECT_TRUE(classic->supportsConfig(CanConfig::QUORRA_BRENNA));
-    EXPECT_TRUE(fd->supportsConfig(CanConfig::QUORRA_BRENNA));
+    EXPECT_FALSE(classic->supportsConfig(CanConfig::FD));
+    EXPECT_TRUE(fd->supportsConfig(CanConfig::FD));
+    EXPECT_TRUE(classic->supportsConfig(CanConfig::CLASSIC));
+    EXPECT_TRUE(fd->supportsConfig(CanConfig::CLASSIC));
     EXPECT_FALSE(classic->supportsConfig(CanConfig::NOT_DEFINED));
     EXPECT_FALSE(fd->supportsConfig(CanConfig::NOT_DEFINED));
-    EXPECT_EQ(fd->getCurrentCanConfig(), CanConfig::KOVANTA);
+    EXPECT_EQ(fd->getCurrentCanConfig(), CanConfig::FD);
 }
 
 TEST_F(KvaserCanTest, AFailingOpenGivesNoInterface)
 {
     fake.call<fakecanlib_set_fail_open_fn>("fakecanlib_set_fail_open")(1);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(KvaserCan::open(0, CanConfig::QUORRA_BRENNA, false), nullptr);
+    EXPECT_EQ(KvaserCan::open(0, CanConfig::CLASSIC, false), nullptr);
     EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("cannot be opened"));
 }
 
@@ -136,7 +136,7 @@ TEST_F(KvaserCanTest, ASetUpFailureSaysWhichChannelAndWhy)
 {
     fake.call<fakecanlib_set_fail_open_fn>("fakecanlib_set_fail_open")(1);
     try {
-        KvaserCan::setUp(1, CanConfig::QUORRA_BRENNA, false);
+        KvaserCan::setUp(1, CanConfig::CLASSIC, false);
         FAIL() << "the channel opened";
     } catch (const CanSetUpError& e) {
         EXPECT_EQ(e.interfaceName(), "Kvaser channel 2");
@@ -144,13 +144,13 @@ TEST_F(KvaserCanTest, ASetUpFailureSaysWhichChannelAndWhy)
         EXPECT_THAT(e.detail(), ::testing::StartsWith("status -"));
     }
     fake.call<fakecanlib_set_fail_open_fn>("fakecanlib_set_fail_open")(0);
-    EXPECT_THROW(KvaserCan::setUp(0, CanConfig::KOVANTA, false), CanSetUpError);
-    EXPECT_TRUE(KvaserCan::setUp(0, CanConfig::QUORRA_BRENNA, false));
+    EXPECT_THROW(KvaserCan::setUp(0, CanConfig::FD, false), CanSetUpError);
+    EXPECT_TRUE(KvaserCan::setUp(0, CanConfig::CLASSIC, false));
 }
 
 TEST_F(KvaserCanTest, AFailingLibraryCallStopsTheInterface)
 {
-    auto can = KvaserCan::open(0, CanConfig::QUORRA_BRENNA, false);
+    auto can = KvaserCan::open(0, CanConfig::CLASSIC, false);
     ASSERT_TRUE(can);
     fake.call<fakecanlib_set_status_failure_fn>("fakecanlib_set_status_failure")(-3);
     EXPECT_TRUE(gantrel::test::eventually([&] { return !can->isConnected(); }));

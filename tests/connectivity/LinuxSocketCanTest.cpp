@@ -58,13 +58,13 @@ TEST_F(LinuxSocketCanTest, MessagesBecomeKernelRecords)
         std::size_t expectedSize;
     };
     const std::vector<Case> cases = {
-        {0x123, 8, CanConfig::KOVANTA, {0x23, 0x01, 0, 0, 8, 0}, 16},
-        {0x123, 12, CanConfig::KOVANTA, {0x23, 0x01, 0, 0, 12, 0x05}, 72},
-        {0x123, 12, CanConfig::QUORRA_BRENNA, {0x23, 0x01, 0, 0, 12, 0}, 72},
-        {0x7FF, 0, CanConfig::QUORRA_BRENNA, {0xFF, 0x07, 0, 0, 0, 0}, 16},
+        {0x123, 8, CanConfig::FD, {0x23, 0x01, 0, 0, 8, 0}, 16},
+        {0x123, 12, CanConfig::FD, {0x23, 0x01, 0, 0, 12, 0x05}, 72},
+        {0x123, 12, CanConfig::CLASSIC, {0x23, 0x01, 0, 0, 12, 0}, 72},
+        {0x7FF, 0, CanConfig::CLASSIC, {0xFF, 0x07, 0, 0, 0, 0}, 16},
         // From 0x800 up the frame is extended: the kernel's extended-format bit is set.
-        {0x800, 1, CanConfig::QUORRA_BRENNA, {0x00, 0x08, 0, 0x80, 1, 0}, 16},
-        {0x1ABCDEF0, 2, CanConfig::QUORRA_BRENNA, {0xF0, 0xDE, 0xBC, 0x9A, 2, 0}, 16},
+        {0x800, 1, CanConfig::CLASSIC, {0x00, 0x08, 0, 0x80, 1, 0}, 16},
+        {0x1ABCDEF0, 2, CanConfig::CLASSIC, {0xF0, 0xDE, 0xBC, 0x9A, 2, 0}, 16},
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> data(c.length);
@@ -95,10 +95,10 @@ TEST_F(LinuxSocketCanTest, RecordLayoutMatchesAnIndependentPacker)
     const auto toHex = [](const LinuxSocketCan::RawFrame& raw) {
         return QByteArray(reinterpret_cast<const char*>(raw.bytes.data()), raw.size).toHex();
     };
-    EXPECT_EQ(toHex(*LinuxSocketCan::toRawFrame(CANMessage(0x123, {0x11, 0x22}), CanConfig::QUORRA_BRENNA)),
+    EXPECT_EQ(toHex(*LinuxSocketCan::toRawFrame(CANMessage(0x123, {0x11, 0x22}), CanConfig::CLASSIC)),
               expected[0].toLatin1());
     std::vector<std::uint8_t> twelve = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    EXPECT_EQ(toHex(*LinuxSocketCan::toRawFrame(CANMessage(0x800, twelve), CanConfig::KOVANTA)),
+    EXPECT_EQ(toHex(*LinuxSocketCan::toRawFrame(CANMessage(0x800, twelve), CanConfig::FD)),
               expected[1].toLatin1());
 }
 
@@ -140,7 +140,7 @@ TEST_F(LinuxSocketCanTest, AnAdapterThatIsDownIsSetUpForItsKindOfBus)
 
     auto fd = LinuxSocketCan::init("can0", true);
     ASSERT_TRUE(fd);
-    EXPECT_EQ(fd->getCurrentCanConfig(), CanConfig::KOVANTA);
+    EXPECT_EQ(fd->getCurrentCanConfig(), CanConfig::FD);
     EXPECT_EQ(fd->getCanType(), CANInterfaceType::SOCKET_CAN);
     EXPECT_TRUE(fd->isConnected());
     EXPECT_EQ(fd->toString(), "can0");
@@ -153,7 +153,7 @@ TEST_F(LinuxSocketCanTest, AnAdapterThatIsDownIsSetUpForItsKindOfBus)
 
     auto classic = LinuxSocketCan::init("can0", false);
     ASSERT_TRUE(classic);
-    EXPECT_EQ(classic->getCurrentCanConfig(), CanConfig::QUORRA_BRENNA);
+    EXPECT_EQ(classic->getCurrentCanConfig(), CanConfig::CLASSIC);
     EXPECT_FALSE(bus.lastFdFrames());
 }
 
@@ -163,7 +163,7 @@ TEST_F(LinuxSocketCanTest, AnAdapterThatIsUpIsTakenAsItRuns)
                                   "    can state ERROR-ACTIVE restart-ms 0", "    bitrate 250000 sample-point 0.875"});
     auto can = LinuxSocketCan::init("can0", true);
     ASSERT_TRUE(can);
-    EXPECT_EQ(can->getCurrentCanConfig(), CanConfig::QUORRA_BRENNA);
+    EXPECT_EQ(can->getCurrentCanConfig(), CanConfig::CLASSIC);
     EXPECT_EQ(runner->calls().size(), 2u); // state and configuration queries, no set-up
 
     runner->answer(kShowCan0, 0, {"3: can0: <UP> mtu 16 state UP", "    bitrate 125000"});
@@ -244,10 +244,10 @@ TEST_F(LinuxSocketCanTest, VirtualInterfaceSetUpFollowsItsState)
         runner->answer("ip -det link show dev vcan0", c.showExit, {c.flags});
         runner->answer("pkexec modprobe vcan", 0);
         runner->answer(kBatch, 0);
-        auto vcan = LinuxSocketCan::initVirtual("vcan0", CanConfig::QUORRA_BRENNA);
+        auto vcan = LinuxSocketCan::initVirtual("vcan0", CanConfig::CLASSIC);
         ASSERT_TRUE(vcan) << i;
         EXPECT_EQ(vcan->getCanType(), CANInterfaceType::VIRTUAL_SOCKET_CAN);
-        EXPECT_TRUE(vcan->supportsConfig(CanConfig::KOVANTA));
+        EXPECT_TRUE(vcan->supportsConfig(CanConfig::FD));
         std::vector<std::string> changing;
         std::string input;
         for (const auto& call : runner->calls()) {
@@ -282,8 +282,8 @@ TEST_F(LinuxSocketCanTest, RunningVirtualInterfacesAreFoundOnlyWithTheModule)
     runner->answer("ip -det link show dev vcan4", 0, {"7: vcan4: <NOARP,UP,LOWER_UP> mtu 16 state UNKNOWN"});
     runner->answer("ip -det link show dev vcan5", 0, {"8: vcan5: <NOARP,UP,LOWER_UP> mtu 1500 state UNKNOWN"});
     const auto found = LinuxSocketCan::detectVirtualInterfaces();
-    EXPECT_EQ(found, (std::map<std::string, CanConfig>{{"vcan0", CanConfig::KOVANTA},
-                                                       {"vcan4", CanConfig::QUORRA_BRENNA}}));
+    EXPECT_EQ(found, (std::map<std::string, CanConfig>{{"vcan0", CanConfig::FD},
+                                                       {"vcan4", CanConfig::CLASSIC}}));
 }
 
 TEST_F(LinuxSocketCanTest, LookingForVirtualInterfacesWithoutAModuleListPrintsNothing)
@@ -300,7 +300,7 @@ TEST_F(LinuxSocketCanTest, LookingForVirtualInterfacesWithoutAModuleListPrintsNo
     // Setting a virtual interface up still tells why it cannot see the module.
     ::testing::internal::CaptureStderr();
     runner->answerOthers(1);
-    EXPECT_THROW(LinuxSocketCan::openVirtual("vcan0", CanConfig::QUORRA_BRENNA), std::exception);
+    EXPECT_THROW(LinuxSocketCan::openVirtual("vcan0", CanConfig::CLASSIC), std::exception);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("Failed to retrieve loaded kernel modules."), std::string::npos);
 }
 
@@ -311,7 +311,7 @@ TEST_F(LinuxSocketCanTest, AFailedVirtualSetUpCarriesTheCommandsOwnReason)
     runner->answer("pkexec ip -batch -", 2, {}, {"RTNETLINK answers: Invalid argument"});
     ::testing::internal::CaptureStdout();
     try {
-        LinuxSocketCan::openVirtual("vcan0", CanConfig::QUORRA_BRENNA);
+        LinuxSocketCan::openVirtual("vcan0", CanConfig::CLASSIC);
         ADD_FAILURE() << "the set-up did not fail";
     } catch (const CanSetUpError& e) {
         EXPECT_EQ(e.summary(), "Failed to initialize device vcan0");
@@ -326,8 +326,8 @@ TEST_F(LinuxSocketCanTest, SupportedConfigurations)
     auto classic = LinuxSocketCan::init("can0", false);
     auto fd = LinuxSocketCan::init("can0", true);
     ASSERT_TRUE(classic && fd);
-    EXPECT_TRUE(classic->supportsConfig(CanConfig::QUORRA_BRENNA));
-    EXPECT_FALSE(classic->supportsConfig(CanConfig::KOVANTA));
-    EXPECT_TRUE(fd->supportsConfig(CanConfig::KOVANTA));
+    EXPECT_TRUE(classic->supportsConfig(CanConfig::CLASSIC));
+    EXPECT_FALSE(classic->supportsConfig(CanConfig::FD));
+    EXPECT_TRUE(fd->supportsConfig(CanConfig::FD));
     EXPECT_FALSE(fd->supportsConfig(CanConfig::NOT_DEFINED));
 }

@@ -198,12 +198,12 @@ TEST_F(LinuxSocketCanThreadTest, ReInitialisationEndsTheOldThreadBeforeTheNewCha
 {
     open();
     runner->clearCalls();
-    EXPECT_TRUE(can->reInitialize(CanConfig::QUORRA_BRENNA)); // already on it
+    EXPECT_TRUE(can->reInitialize(CanConfig::CLASSIC)); // already on it
     EXPECT_TRUE(runner->calls().empty());
     EXPECT_EQ(bus.openings(), 1);
 
-    EXPECT_TRUE(can->reInitialize(CanConfig::KOVANTA));
-    EXPECT_EQ(can->getCurrentCanConfig(), CanConfig::KOVANTA);
+    EXPECT_TRUE(can->reInitialize(CanConfig::FD));
+    EXPECT_EQ(can->getCurrentCanConfig(), CanConfig::FD);
     EXPECT_EQ(bus.openings(), 2);
     EXPECT_TRUE(can->isConnected());
     // The interface was up: taken down first, then set up for the new bus.
@@ -224,20 +224,20 @@ TEST_F(LinuxSocketCanThreadTest, AFailedReInitialisationLeavesTheInterfaceStoppe
     open();
     runner->answer("pkexec ip -batch -", 126);
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(can->reInitialize(CanConfig::KOVANTA));
+    EXPECT_FALSE(can->reInitialize(CanConfig::FD));
     ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(can->isConnected());
-    EXPECT_EQ(can->getCurrentCanConfig(), CanConfig::QUORRA_BRENNA);
+    EXPECT_EQ(can->getCurrentCanConfig(), CanConfig::CLASSIC);
 }
 
 TEST_F(LinuxSocketCanThreadTest, AVirtualInterfaceReadsItsConfigurationOnceNotPerFrame)
 {
     runner->setModules(std::vector<std::string>{"vcan"});
     runner->answer("ip -det link show dev vcan0", 0, {"5: vcan0: <NOARP,UP,LOWER_UP> mtu 72 state UNKNOWN"});
-    can = LinuxSocketCan::initVirtual("vcan0", CanConfig::QUORRA_BRENNA);
+    can = LinuxSocketCan::initVirtual("vcan0", CanConfig::CLASSIC);
     ASSERT_TRUE(can);
     can->addMessageListener(&received);
-    EXPECT_EQ(can->getCurrentCanConfig(), CanConfig::KOVANTA); // adopted as it runs
+    EXPECT_EQ(can->getCurrentCanConfig(), CanConfig::FD); // adopted as it runs
     const auto queries = runner->calls().size();
     for (int i = 0; i < 20; ++i) {
         const auto record = FakeCanSocket::classicFrame(0x712, {1, 2});

@@ -100,9 +100,9 @@ TEST_F(NativeCanUtilsTest, InterfaceStateComesFromTheWordAfterState)
 TEST_F(NativeCanUtilsTest, AdapterConfigurationComesFromTheBitRate)
 {
     runner->answer(kShowCan0, 0, kCan0UpKovanta);
-    EXPECT_EQ(NativeCanUtils::detectCurrentConfig("can0"), CanConfig::KOVANTA);
+    EXPECT_EQ(NativeCanUtils::detectCurrentConfig("can0"), CanConfig::FD);
     runner->answer(kShowCan0, 0, kCan0Down250k);
-    EXPECT_EQ(NativeCanUtils::detectCurrentConfig("can0"), CanConfig::QUORRA_BRENNA);
+    EXPECT_EQ(NativeCanUtils::detectCurrentConfig("can0"), CanConfig::CLASSIC);
     runner->answer(kShowCan0, 0, kCan0Unknown125k);
     EXPECT_EQ(NativeCanUtils::detectCurrentConfig("can0"), CanConfig::NOT_DEFINED);
 
@@ -117,11 +117,11 @@ TEST_F(NativeCanUtilsTest, VirtualInterfaceStateAndConfiguration)
 {
     runner->answer(kShowVcan0, 0, kVcanUp72);
     EXPECT_EQ(NativeCanUtils::detectVirtualCanInterfaceState("vcan0"), State::UP);
-    EXPECT_EQ(NativeCanUtils::detectVirtualCanCurrentConfig("vcan0"), CanConfig::KOVANTA);
+    EXPECT_EQ(NativeCanUtils::detectVirtualCanCurrentConfig("vcan0"), CanConfig::FD);
 
     runner->answer(kShowVcan0, 0, kVcanDown16);
     EXPECT_EQ(NativeCanUtils::detectVirtualCanInterfaceState("vcan0"), State::UNKNOWN); // flags hold only NOARP
-    EXPECT_EQ(NativeCanUtils::detectVirtualCanCurrentConfig("vcan0"), CanConfig::QUORRA_BRENNA);
+    EXPECT_EQ(NativeCanUtils::detectVirtualCanCurrentConfig("vcan0"), CanConfig::CLASSIC);
 
     runner->answer("ip -det link show dev vcan3", 1, {});
     ::testing::internal::CaptureStdout();
@@ -137,16 +137,16 @@ TEST_F(NativeCanUtilsTest, AdapterSetUpCommandsAreTheArgumentVectorsOfTheKnownLi
         std::string line;
     };
     const std::vector<Case> cases = {
-        {CanConfig::QUORRA_BRENNA, false,
+        {CanConfig::CLASSIC, false,
          "ip link set can0 type can bitrate 250000 listen-only off restart-ms 50  && ip link set can0 txqueuelen "
          "65535 && ip link set can0 up"},
-        {CanConfig::QUORRA_BRENNA, true,
+        {CanConfig::CLASSIC, true,
          "ip link set can0 type can bitrate 250000 dbitrate 1000000 fd on listen-only off restart-ms 50  && ip link "
          "set can0 txqueuelen 65535 && ip link set can0 up"},
-        {CanConfig::KOVANTA, true,
+        {CanConfig::FD, true,
          "ip link set can0 type can bitrate 500000 dbitrate 2000000 fd on listen-only off restart-ms 50 sample-point "
          "0.85 dsample-point 0.85  && ip link set can0 txqueuelen 65535 && ip link set can0 up"},
-        {CanConfig::KOVANTA, false,
+        {CanConfig::FD, false,
          "ip link set can0 type can bitrate 500000 listen-only off restart-ms 50 sample-point 0.85 dsample-point "
          "0.85  && ip link set can0 txqueuelen 65535 && ip link set can0 up"},
     };
@@ -160,7 +160,7 @@ TEST_F(NativeCanUtilsTest, AdapterSetUpCommandsAreTheArgumentVectorsOfTheKnownLi
 TEST_F(NativeCanUtilsTest, SetUpRunsOnePrivilegedIpBatchWithoutAShell)
 {
     runner->answerOthers(0);
-    EXPECT_TRUE(NativeCanUtils::initializeInterface("can0", CanConfig::QUORRA_BRENNA, true, false));
+    EXPECT_TRUE(NativeCanUtils::initializeInterface("can0", CanConfig::CLASSIC, true, false));
     const auto calls = runner->calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].argv, (std::vector<std::string>{"pkexec", "ip", "-batch", "-"}));
@@ -173,7 +173,7 @@ TEST_F(NativeCanUtilsTest, SetUpRunsOnePrivilegedIpBatchWithoutAShell)
 TEST_F(NativeCanUtilsTest, VirtualSetUpLoadsTheModuleOnItsOwnThenRunsTheBatch)
 {
     runner->answerOthers(0);
-    EXPECT_TRUE(NativeCanUtils::initializeVirtualCanInterface("vcan0", CanConfig::QUORRA_BRENNA, true, true, false));
+    EXPECT_TRUE(NativeCanUtils::initializeVirtualCanInterface("vcan0", CanConfig::CLASSIC, true, true, false));
     auto calls = runner->calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].argv, (std::vector<std::string>{"pkexec", "modprobe", "vcan"}));
@@ -182,7 +182,7 @@ TEST_F(NativeCanUtilsTest, VirtualSetUpLoadsTheModuleOnItsOwnThenRunsTheBatch)
                                       "link set vcan0 up\n");
 
     runner->clearCalls();
-    EXPECT_TRUE(NativeCanUtils::initializeVirtualCanInterface("vcan0", CanConfig::KOVANTA, false, false, true));
+    EXPECT_TRUE(NativeCanUtils::initializeVirtualCanInterface("vcan0", CanConfig::FD, false, false, true));
     calls = runner->calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].standardInput, "link set vcan0 down\n"
@@ -194,7 +194,7 @@ TEST_F(NativeCanUtilsTest, ADismissedPromptFailsWithOneLine)
 {
     runner->answer("pkexec ip -batch -", 126, {});
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(NativeCanUtils::initializeInterface("can0", CanConfig::KOVANTA, false, true));
+    EXPECT_FALSE(NativeCanUtils::initializeInterface("can0", CanConfig::FD, false, true));
     const auto out = ::testing::internal::GetCapturedStdout();
     EXPECT_THAT(out, ::testing::StartsWith("Command: [pkexec, ip, -batch, -] (link set can0 type can bitrate 500000"));
     EXPECT_THAT(out, ::testing::EndsWith(" execution failed: exitCode: 126  null\n"));
@@ -207,7 +207,7 @@ TEST_F(NativeCanUtilsTest, NamesTheKernelCouldNotHoldAreRefusedAndNothingRuns)
                                   "x\"y", "x\\y", "can0\n"}) {
         EXPECT_FALSE(NativeCanUtils::isValidInterfaceName(bad)) << bad;
         ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(NativeCanUtils::initializeInterface(bad, CanConfig::QUORRA_BRENNA, false, false));
+        EXPECT_FALSE(NativeCanUtils::initializeInterface(bad, CanConfig::CLASSIC, false, false));
         EXPECT_EQ(NativeCanUtils::detectInterfaceState(bad), State::UNKNOWN);
         EXPECT_THAT(::testing::internal::GetCapturedStderr(),
                     ::testing::HasSubstr("Invalid network interface name"));
@@ -250,7 +250,7 @@ TEST_F(NativeCanUtilsTest, LoadingAModuleRunsModprobeWithTheTableName)
 TEST_F(NativeCanUtilsTest, ACommandThatCannotStartGivesTheNegativeResult)
 {
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(NativeCanUtils::initializeInterface("can0", CanConfig::QUORRA_BRENNA, false, false));
+    EXPECT_FALSE(NativeCanUtils::initializeInterface("can0", CanConfig::CLASSIC, false, false));
     EXPECT_EQ(NativeCanUtils::detectInterfaceState("can0"), State::UNKNOWN);
     const auto err = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(err, ::testing::HasSubstr("execution failed : No such file or directory"));

@@ -147,10 +147,10 @@ TEST_F(PeakTest, AClassicChannelCarriesFramesBothWays)
     ASSERT_TRUE(peak);
     ASSERT_TRUE(peak->isConnected());
     EXPECT_EQ(peak->getCanType(), CANInterfaceType::PEAK);
-    EXPECT_EQ(peak->getCurrentCanConfig(), CanConfig::QUORRA_BRENNA);
+    EXPECT_EQ(peak->getCurrentCanConfig(), CanConfig::CLASSIC);
     EXPECT_EQ(fake.call<fakepcan_open_mode_fn>("fakepcan_open_mode")(0x51), 1);
-    EXPECT_TRUE(peak->supportsConfig(CanConfig::QUORRA_BRENNA));
-    EXPECT_FALSE(peak->supportsConfig(CanConfig::KOVANTA));
+    EXPECT_TRUE(peak->supportsConfig(CanConfig::CLASSIC));
+    EXPECT_FALSE(peak->supportsConfig(CanConfig::FD));
 
     RecordingListener received;
     RecordingListener sent;
@@ -191,9 +191,9 @@ TEST_F(PeakTest, AnFdChannelOpensWithTheBitTimingOfItsBus)
 {
     auto peak = Peak::init(0x52, true);
     ASSERT_TRUE(peak && peak->isConnected());
-    EXPECT_EQ(peak->getCurrentCanConfig(), CanConfig::KOVANTA);
+    EXPECT_EQ(peak->getCurrentCanConfig(), CanConfig::FD);
     EXPECT_EQ(std::string(fake.call<fakepcan_last_bit_timing_fn>("fakepcan_last_bit_timing")()),
-              std::string(PeakFD::kBitTimingKovanta));
+              std::string(PeakFD::kBitTimingFd));
     EXPECT_FALSE(peak->supportsConfig(CanConfig::NOT_DEFINED));
 
     ASSERT_TRUE(peak->writeImpl(CANMessage(0x101, std::vector<std::uint8_t>(10, 5))));
@@ -204,12 +204,12 @@ TEST_F(PeakTest, AnFdChannelOpensWithTheBitTimingOfItsBus)
 
     // The same configuration keeps the channel; another one reopens it.
     fake.call<fakepcan_reset_fn>("fakepcan_reset")();
-    EXPECT_TRUE(peak->reInitialize(CanConfig::KOVANTA));
+    EXPECT_TRUE(peak->reInitialize(CanConfig::FD));
     EXPECT_EQ(std::string(fake.call<fakepcan_last_bit_timing_fn>("fakepcan_last_bit_timing")()), "");
-    EXPECT_TRUE(peak->reInitialize(CanConfig::QUORRA_BRENNA));
+    EXPECT_TRUE(peak->reInitialize(CanConfig::CLASSIC));
     EXPECT_EQ(std::string(fake.call<fakepcan_last_bit_timing_fn>("fakepcan_last_bit_timing")()),
-              std::string(PeakFD::kBitTimingQuorraBrenna));
-    EXPECT_EQ(peak->getCurrentCanConfig(), CanConfig::QUORRA_BRENNA);
+              std::string(PeakFD::kBitTimingClassic));
+    EXPECT_EQ(peak->getCurrentCanConfig(), CanConfig::CLASSIC);
     EXPECT_FALSE(peak->reInitialize(CanConfig::NOT_DEFINED));
     EXPECT_TRUE(peak->isConnected());
 }

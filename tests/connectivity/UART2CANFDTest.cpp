@@ -157,9 +157,9 @@ TEST(UART2CANFDTest, ADisconnectedDongleRefusesWrites)
 {
     UART2CANFD bridge(nullptr);
     EXPECT_FALSE(bridge.writeImpl(CANMessage(0x100, {1})));
-    EXPECT_EQ(bridge.getCurrentCanConfig(), gantrel::connectivity::CanConfig::KOVANTA);
-    EXPECT_TRUE(bridge.supportsConfig(gantrel::connectivity::CanConfig::KOVANTA));
-    EXPECT_FALSE(bridge.supportsConfig(gantrel::connectivity::CanConfig::QUORRA_BRENNA));
+    EXPECT_EQ(bridge.getCurrentCanConfig(), gantrel::connectivity::CanConfig::FD);
+    EXPECT_TRUE(bridge.supportsConfig(gantrel::connectivity::CanConfig::FD));
+    EXPECT_FALSE(bridge.supportsConfig(gantrel::connectivity::CanConfig::CLASSIC));
 }
 
 TEST(UART2CANFDTest, RoundTripOverAPtyWithEscapedCrcBytes)

@@ -140,8 +140,8 @@ TEST(UART2CANTest, WithoutDeviceNothingIsSent)
     EXPECT_FALSE(bridge.writeImpl(CANMessage(0x100, {1})));
     EXPECT_FALSE(bridge.test());
     EXPECT_EQ(bridge.getCanType(), gantrel::connectivity::CANInterfaceType::UART2CAN);
-    EXPECT_TRUE(bridge.supportsConfig(gantrel::connectivity::CanConfig::QUORRA_BRENNA));
-    EXPECT_FALSE(bridge.supportsConfig(gantrel::connectivity::CanConfig::KOVANTA));
+    EXPECT_TRUE(bridge.supportsConfig(gantrel::connectivity::CanConfig::CLASSIC));
+    EXPECT_FALSE(bridge.supportsConfig(gantrel::connectivity::CanConfig::FD));
 }
 
 struct UART2CANOverPty : ::testing::Test

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     if (message->getData().size() > 64)
         std::abort();
-    for (const CanConfig config : {CanConfig::QUORRA_BRENNA, CanConfig::KOVANTA}) {
+    for (const CanConfig config : {CanConfig::CLASSIC, CanConfig::FD}) {
         const auto raw = LinuxSocketCan::toRawFrame(*message, config);
         if (!raw)
             continue;

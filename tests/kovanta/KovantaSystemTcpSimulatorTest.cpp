@@ -57,7 +57,7 @@ TEST(KovantaSystemTcpSimulatorTest, TheBikeProgramIsRecognisedAnswersAuthenticat
     deployment.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     gantrel::connectivity::CANManager manager(gantrel::connectivity::CANManager::Dependencies{});
-    auto server = std::make_shared<gantrel::connectivity::tcp::CANBroadcastServer>(CanConfig::KOVANTA, 0);
+    auto server = std::make_shared<gantrel::connectivity::tcp::CANBroadcastServer>(CanConfig::FD, 0);
     ASSERT_TRUE(server->start());
     {
         KovantaSystem system(KovantaSystem::Options{std::chrono::milliseconds(100), &manager, {}});

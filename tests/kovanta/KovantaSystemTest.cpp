@@ -54,7 +54,7 @@ class QuorraOnlyEnd : public LoopbackCANif
 {
 public:
     using LoopbackCANif::LoopbackCANif;
-    bool supportsConfig(CanConfig config) const override { return config == CanConfig::QUORRA_BRENNA; }
+    bool supportsConfig(CanConfig config) const override { return config == CanConfig::CLASSIC; }
 };
 
 // Threads of this process whose name starts with the text.
@@ -110,7 +110,7 @@ protected:
     void registerInterface(const std::shared_ptr<gantrel::connectivity::CANif> &interface)
     {
         m_next.push_back(interface);
-        m_manager->createVirtualTCPCanInterface(CanConfig::KOVANTA);
+        m_manager->createVirtualTCPCanInterface(CanConfig::FD);
     }
     void shortTimeouts(std::int64_t ms)
     {
@@ -182,7 +182,7 @@ TEST_F(KovantaSystemTest, InterfacesOfOtherConfigurationsAreRefused)
 {
     makeSystem();
     LoopbackCANif::Options quorra;
-    auto wrong = m_bike.newEnd(quorra); // QUORRA_BRENNA
+    auto wrong = m_bike.newEnd(quorra); // CLASSIC
     m_system->handleConnected(wrong);
     EXPECT_FALSE(m_system->getCANIf());
     m_system->forceSetCANInterface(std::make_shared<QuorraOnlyEnd>(m_bike.bus()));

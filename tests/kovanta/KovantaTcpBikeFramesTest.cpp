@@ -35,7 +35,7 @@ TEST(KovantaTcpBikeFramesTest, TheBikeOnTheSimulatorBroadcastsItsCyclicFrames)
 {
     KovantaTestEnvironment env;
     gantrel::connectivity::CANManager manager(gantrel::connectivity::CANManager::Dependencies{});
-    auto server = std::make_shared<gantrel::connectivity::tcp::CANBroadcastServer>(CanConfig::KOVANTA, 0);
+    auto server = std::make_shared<gantrel::connectivity::tcp::CANBroadcastServer>(CanConfig::FD, 0);
     ASSERT_TRUE(server->start());
     {
         KovantaSystem system(KovantaSystem::Options{std::chrono::milliseconds(100), &manager, {}});

@@ -29,7 +29,7 @@ TEST(QorSystemTcpSimulatorTest, ABikeOnTheSimulatorIsRecognisedOnceTheSystemIsBo
     ASSERT_TRUE(QFileInfo(simbike).isExecutable()) << "build the target gantrel_simbike";
 
     connectivity::CANManager manager(connectivity::CANManager::Dependencies{});
-    auto server = std::make_shared<connectivity::tcp::CANBroadcastServer>(CanConfig::QUORRA_BRENNA, 0);
+    auto server = std::make_shared<connectivity::tcp::CANBroadcastServer>(CanConfig::CLASSIC, 0);
     ASSERT_TRUE(server->start());
     {
         gantrel::quorra::QorSystem system(gantrel::quorra::QorSystem::Options{false, &manager, {}, {}});

@@ -37,7 +37,7 @@ class KovantaOnlyEnd : public LoopbackCANif
 {
 public:
     using LoopbackCANif::LoopbackCANif;
-    bool supportsConfig(CanConfig config) const override { return config == CanConfig::KOVANTA; }
+    bool supportsConfig(CanConfig config) const override { return config == CanConfig::FD; }
 };
 
 class ChangeCounter : public utility::PropertyChangeListener
@@ -110,7 +110,7 @@ protected:
     void registerInterface(const std::shared_ptr<connectivity::CANif> &interface)
     {
         m_nextInterfaces.push_back(interface);
-        m_manager->createVirtualTCPCanInterface(CanConfig::QUORRA_BRENNA);
+        m_manager->createVirtualTCPCanInterface(CanConfig::CLASSIC);
     }
     SimulatedMotor &addMotor(SimulatedMotor::Options options = {})
     {
@@ -166,7 +166,7 @@ TEST_F(QorSystemTest, AnnouncedInterfacesNeverReplaceAWorkingOne)
     makeSystem();
     const auto first = m_bike->newEnd();
     const auto second = m_bike->newEnd();
-    const auto kovantaBus = m_bike->newEnd(LoopbackCANif::Options{.config = CanConfig::KOVANTA});
+    const auto kovantaBus = m_bike->newEnd(LoopbackCANif::Options{.config = CanConfig::FD});
 
     m_system->handleConnected(kovantaBus); // on another bus configuration: ignored
     EXPECT_EQ(m_system->getCANIf(), nullptr);

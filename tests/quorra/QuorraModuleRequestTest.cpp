@@ -446,7 +446,7 @@ TEST_F(QuorraModuleRequestTest, SingleReadsAreKeyedByIdAndLeaveNoWaiterBehind)
 
 TEST_F(QuorraModuleRequestTest, ReadAcrossTheTcpSimulatorWithTheModuleAsASeparateClient)
 {
-    auto server = std::make_shared<connectivity::tcp::CANBroadcastServer>(connectivity::CanConfig::QUORRA_BRENNA, 0);
+    auto server = std::make_shared<connectivity::tcp::CANBroadcastServer>(connectivity::CanConfig::CLASSIC, 0);
     ASSERT_TRUE(server->start());
     auto client = TcpSimulatorClient::connect(server->port());
     ASSERT_TRUE(client);

@@ -65,7 +65,7 @@ protected:
     std::shared_ptr<CapturingConsole> m_console = std::make_shared<CapturingConsole>();
     connectivity::CANManager m_manager{connectivity::CANManager::Dependencies{}};
     std::shared_ptr<connectivity::tcp::CANBroadcastServer> m_server =
-        std::make_shared<connectivity::tcp::CANBroadcastServer>(CanConfig::QUORRA_BRENNA, 0);
+        std::make_shared<connectivity::tcp::CANBroadcastServer>(CanConfig::CLASSIC, 0);
     std::unique_ptr<QorSystem> m_system;
     std::unique_ptr<TcpQuorraBike> m_bike;
 };

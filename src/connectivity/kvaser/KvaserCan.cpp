@@ -39,17 +39,17 @@ std::shared_ptr<KvaserCan> KvaserCan::setUp(int channel, CanConfig config, bool 
     const auto library = Canlib::instance() ? Canlib::instance() : Canlib::loadNativeLibrary();
     if (!library)
         throw CanSetUpError(name, name + " cannot be opened", "CANlib is not available");
-    if (config == CanConfig::NOT_DEFINED || (config == CanConfig::KOVANTA && !fd))
+    if (config == CanConfig::NOT_DEFINED || (config == CanConfig::FD && !fd))
         throw CanSetUpError(name, name + " cannot run on " + std::string(connectivity::toString(config)));
     const auto& api = library->api();
     const Canlib::CanHandle handle = api.openChannel(channel, fd ? Canlib::kOpenCanFd : 0);
     if (handle < 0)
         throw CanSetUpError(name, name + " cannot be opened", "status " + std::to_string(handle));
-    const bool kovanta = config == CanConfig::KOVANTA;
+    const bool fdBus = config == CanConfig::FD;
     Canlib::CanStatus status =
-        api.setBusParams(handle, kovanta ? Canlib::kBitrate500K : Canlib::kBitrate250K, 0, 0, 0, 0, 0);
+        api.setBusParams(handle, fdBus ? Canlib::kBitrate500K : Canlib::kBitrate250K, 0, 0, 0, 0, 0);
     if (status == Canlib::kOk && fd)
-        status = api.setBusParamsFd(handle, kovanta ? Canlib::kFdBitrate2M80P : Canlib::kFdBitrate1M80P, 0, 0, 0);
+        status = api.setBusParamsFd(handle, fdBus ? Canlib::kFdBitrate2M80P : Canlib::kFdBitrate1M80P, 0, 0, 0);
     if (status == Canlib::kOk)
         status = api.busOn(handle);
     if (status != Canlib::kOk) {
@@ -91,7 +91,7 @@ std::string KvaserCan::toString() const
 
 bool KvaserCan::supportsConfig(CanConfig config) const
 {
-    if (config == CanConfig::QUORRA_BRENNA)
+    if (config == CanConfig::CLASSIC)
         return true;
     return m_fd && config != CanConfig::NOT_DEFINED;
 }

@@ -8,9 +8,9 @@
 namespace gantrel::connectivity::peakcan {
 
 PeakClassic::PeakClassic(std::shared_ptr<PCANLibrary> library, PCANLibrary::Handle channel)
-    : Peak(std::move(library), channel, CanConfig::QUORRA_BRENNA)
+    : Peak(std::move(library), channel, CanConfig::CLASSIC)
 {
-    initialize(CanConfig::QUORRA_BRENNA);
+    initialize(CanConfig::CLASSIC);
 }
 
 PeakClassic::~PeakClassic()

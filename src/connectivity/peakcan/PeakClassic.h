@@ -8,7 +8,7 @@
 
 namespace gantrel::connectivity::peakcan {
 
-// A PCAN-Basic channel opened for classic CAN (250 kbit/s, QUORRA_BRENNA only).
+// A PCAN-Basic channel opened for classic CAN (250 kbit/s, CLASSIC only).
 class PeakClassic final : public Peak {
 public:
     PeakClassic(std::shared_ptr<PCANLibrary> library, PCANLibrary::Handle channel);
@@ -16,7 +16,7 @@ public:
 
     bool initialize(CanConfig config) override;
     bool writeImpl(const CANMessage& message) override;
-    bool supportsConfig(CanConfig config) const override { return config == CanConfig::QUORRA_BRENNA; }
+    bool supportsConfig(CanConfig config) const override { return config == CanConfig::CLASSIC; }
 
     // The record queued for a frame (message type 0 or extended, LEN = bytes).
     static CANMsg toRecord(const CANMessage& message);

@@ -8,9 +8,9 @@
 namespace gantrel::connectivity::peakcan {
 
 PeakFD::PeakFD(std::shared_ptr<PCANLibrary> library, PCANLibrary::Handle channel)
-    : Peak(std::move(library), channel, CanConfig::KOVANTA)
+    : Peak(std::move(library), channel, CanConfig::FD)
 {
-    initialize(CanConfig::KOVANTA);
+    initialize(CanConfig::FD);
 }
 
 PeakFD::~PeakFD()
@@ -30,7 +30,7 @@ bool PeakFD::initialize(CanConfig config)
         return false;
     if (m_connected || m_open)
         disconnect();
-    const std::string_view timing = config == CanConfig::KOVANTA ? kBitTimingKovanta : kBitTimingQuorraBrenna;
+    const std::string_view timing = config == CanConfig::FD ? kBitTimingFd : kBitTimingClassic;
     return opened(m_library->initializeFD(m_channel, std::string(timing)), config);
 }
 

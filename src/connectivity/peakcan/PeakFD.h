@@ -12,10 +12,10 @@ namespace gantrel::connectivity::peakcan {
 // A PCAN-Basic channel opened for CAN FD with the bit timing of its bus configuration.
 class PeakFD final : public Peak {
 public:
-    static constexpr std::string_view kBitTimingQuorraBrenna =
+    static constexpr std::string_view kBitTimingClassic =
         "f_clock_mhz=80,nom_brp=20,nom_tseg1=12,nom_tseg2=3,nom_sjw=3,data_brp=2,data_tseg1=15,data_tseg2=4,"
         "data_sjw=4";
-    static constexpr std::string_view kBitTimingKovanta =
+    static constexpr std::string_view kBitTimingFd =
         "f_clock_mhz=80,nom_brp=2,nom_tseg1=67,nom_tseg2=12,nom_sjw=6,data_brp=2,data_tseg1=16,data_tseg2=3,"
         "data_sjw=3";
 
@@ -26,7 +26,7 @@ public:
     bool writeImpl(const CANMessage& message) override;
     bool supportsConfig(CanConfig config) const override
     {
-        return config == CanConfig::QUORRA_BRENNA || config == CanConfig::KOVANTA;
+        return config == CanConfig::CLASSIC || config == CanConfig::FD;
     }
 
     // The record queued for a frame: type 0 up to 8 bytes, FD with bit-rate switch above.

@@ -162,7 +162,7 @@ void LinuxSocketCan::run(std::stop_token stop)
                 if (!next)
                     break;
                 const auto spacing =
-                    m_config.load() == CanConfig::KOVANTA ? m_timings.spacingKovanta : m_timings.spacing;
+                    m_config.load() == CanConfig::FD ? m_timings.spacingFd : m_timings.spacing;
                 const auto wait = spacing - (std::chrono::steady_clock::now() - m_lastSend);
                 if (wait >= std::chrono::nanoseconds(1))
                     std::this_thread::sleep_for(wait);
@@ -283,8 +283,8 @@ CanConfig LinuxSocketCan::getCurrentCanConfig() const
 bool LinuxSocketCan::supportsConfig(CanConfig config) const
 {
     switch (config) {
-    case CanConfig::QUORRA_BRENNA: return true;
-    case CanConfig::KOVANTA: return m_fdCapable;
+    case CanConfig::CLASSIC: return true;
+    case CanConfig::FD: return m_fdCapable;
     case CanConfig::NOT_DEFINED: break;
     }
     return false;
@@ -309,7 +309,7 @@ std::optional<LinuxSocketCan::RawFrame> LinuxSocketCan::toRawFrame(const CANMess
     if (data.size() <= CAN_MAX_DLEN) {
         writeHeader<can_frame>(raw, idWord, length, 0);
     } else {
-        const std::uint8_t flags = config == CanConfig::KOVANTA ? (CANFD_BRS | CANFD_FDF) : 0;
+        const std::uint8_t flags = config == CanConfig::FD ? (CANFD_BRS | CANFD_FDF) : 0;
         writeHeader<canfd_frame>(raw, idWord, length, flags);
     }
     std::memcpy(raw.bytes.data() + 8, data.data(), data.size());
@@ -349,7 +349,7 @@ std::shared_ptr<LinuxSocketCan> LinuxSocketCan::open(const std::string& name, bo
     CanConfig config;
     switch (NativeCanUtils::detectInterfaceState(name)) {
     case State::DOWN:
-        config = fdCapable ? CanConfig::KOVANTA : CanConfig::QUORRA_BRENNA;
+        config = fdCapable ? CanConfig::FD : CanConfig::CLASSIC;
         if (!NativeCanUtils::initializeInterface(name, config, false, fdCapable))
             throw CanSetUpError(name, "Failed to initialize device " + name);
         break;

@@ -33,7 +33,7 @@ public:
     struct Timings {
         std::chrono::milliseconds idleWait{2};
         std::chrono::nanoseconds spacing{1'000'000};
-        std::chrono::nanoseconds spacingKovanta{500'000};
+        std::chrono::nanoseconds spacingFd{500'000};
     };
 
     // Opens an adapter's interface, setting it up first when it is down; a failure raises

@@ -87,18 +87,18 @@ std::vector<std::string> showCommand(const std::string& name)
 }
 
 // The value after the first word equal (in any case) to key that matches one of the answers.
-CanConfig configFromWord(const std::vector<std::string>& words, const std::string& key, const std::string& kovanta,
-                         const std::string& quorraBrenna)
+CanConfig configFromWord(const std::vector<std::string>& words, const std::string& key, const std::string& fdAnswer,
+                         const std::string& classicAnswer)
 {
     if (words.size() < 2)
         return CanConfig::NOT_DEFINED;
     for (size_t i = 0; i + 1 < words.size(); ++i) {
         if (lower(words[i]) != key)
             continue;
-        if (words[i + 1] == kovanta)
-            return CanConfig::KOVANTA;
-        if (words[i + 1] == quorraBrenna)
-            return CanConfig::QUORRA_BRENNA;
+        if (words[i + 1] == fdAnswer)
+            return CanConfig::FD;
+        if (words[i + 1] == classicAnswer)
+            return CanConfig::CLASSIC;
     }
     return CanConfig::NOT_DEFINED;
 }
@@ -313,16 +313,16 @@ CanConfig NativeCanUtils::detectVirtualCanCurrentConfig(const std::string& name)
 std::vector<std::vector<std::string>> NativeCanUtils::interfaceSetUpCommands(const std::string& name, CanConfig config,
                                                                              bool takeDownFirst, bool fdCapable)
 {
-    const bool kovanta = config == CanConfig::KOVANTA;
+    const bool fdBus = config == CanConfig::FD;
     std::vector<std::vector<std::string>> commands;
     if (takeDownFirst)
         commands.push_back({"ip", "link", "set", name, "down"});
     std::vector<std::string> configure = {"ip", "link", "set", name, "type", "can", "bitrate",
-                                          kovanta ? "500000" : "250000"};
+                                          fdBus ? "500000" : "250000"};
     if (fdCapable)
-        configure.insert(configure.end(), {"dbitrate", kovanta ? "2000000" : "1000000", "fd", "on"});
+        configure.insert(configure.end(), {"dbitrate", fdBus ? "2000000" : "1000000", "fd", "on"});
     configure.insert(configure.end(), {"listen-only", "off", "restart-ms", "50"});
-    if (kovanta)
+    if (fdBus)
         configure.insert(configure.end(), {"sample-point", "0.85", "dsample-point", "0.85"});
     commands.push_back(std::move(configure));
     commands.push_back({"ip", "link", "set", name, "txqueuelen", "65535"});
@@ -341,7 +341,7 @@ std::vector<std::vector<std::string>> NativeCanUtils::virtualInterfaceSetUpComma
     if (takeDownFirst)
         commands.push_back({"ip", "link", "set", name, "down"});
     commands.push_back(
-        {"ip", "link", "set", name, "mtu", config == CanConfig::KOVANTA ? "72" : "16", "qlen", "65535"});
+        {"ip", "link", "set", name, "mtu", config == CanConfig::FD ? "72" : "16", "qlen", "65535"});
     commands.push_back({"ip", "link", "set", name, "up"});
     return commands;
 }

@@ -50,8 +50,8 @@ public:
     // writers are paced one after the other.
     bool writeImpl(const CANMessage& message) override;
     CANInterfaceType getCanType() const override { return CANInterfaceType::UART2CAN; }
-    CanConfig getCurrentCanConfig() const override { return CanConfig::QUORRA_BRENNA; }
-    bool supportsConfig(CanConfig config) const override { return config == CanConfig::QUORRA_BRENNA; }
+    CanConfig getCurrentCanConfig() const override { return CanConfig::CLASSIC; }
+    bool supportsConfig(CanConfig config) const override { return config == CanConfig::CLASSIC; }
     // "Display: " + serial number.
     std::string toString() const override;
 

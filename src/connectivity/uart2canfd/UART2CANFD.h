@@ -39,8 +39,8 @@ public:
     // device is not connected; concurrent writers are paced one after the other.
     bool writeImpl(const CANMessage& message) override;
     CANInterfaceType getCanType() const override { return CANInterfaceType::KOVANTA_DONGLE; }
-    CanConfig getCurrentCanConfig() const override { return CanConfig::KOVANTA; }
-    bool supportsConfig(CanConfig config) const override { return config == CanConfig::KOVANTA; }
+    CanConfig getCurrentCanConfig() const override { return CanConfig::FD; }
+    bool supportsConfig(CanConfig config) const override { return config == CanConfig::FD; }
     // "KIC1: " + serial number.
     std::string toString() const override;
 

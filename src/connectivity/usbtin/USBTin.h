@@ -57,8 +57,8 @@ public:
     // The device is connected and the set-up did not fail.
     bool isConnected() const override;
     CANInterfaceType getCanType() const override { return CANInterfaceType::USBTIN; }
-    CanConfig getCurrentCanConfig() const override { return CanConfig::QUORRA_BRENNA; }
-    bool supportsConfig(CanConfig config) const override { return config == CanConfig::QUORRA_BRENNA; }
+    CanConfig getCurrentCanConfig() const override { return CanConfig::CLASSIC; }
+    bool supportsConfig(CanConfig config) const override { return config == CanConfig::CLASSIC; }
 
     void handleData(std::span<const std::uint8_t> chunk) override;
     void handleState(bool connected) override;

@@ -17,6 +17,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStackedWidget>
 
 #include <functional>
 #include <future>
@@ -28,7 +29,6 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QWidget;
 
 namespace gantrel::connectivity {

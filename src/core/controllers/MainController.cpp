@@ -23,7 +23,6 @@
 #include <QPropertyAnimation>
 #include <QThreadPool>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QStyle>
 #include <QThread>
 #include <QRegularExpression>
@@ -65,7 +64,7 @@ MainController::MainController(ShellServices shell) : m_shell(std::move(shell))
 
 MainController::~MainController()
 {
-    // The families' watches (connections, the flash fix) run on their systems' threads and
+    // The families' watches (connections, their processes) run on their systems' threads and
     // reach this controller: they end before any of it goes, not in the base's destructor. Only
     // the deliveries stop: a watched process may be gone already.
     stopDeliveries();
@@ -175,7 +174,7 @@ void MainController::onLayOut()
         QPointer<MainController> self(this);
         MainWindowDialogs::Hooks hooks;
         // A family's job (an updater run, a fix) keeps window-wide alerts away.
-        hooks.updaterRunning = [self] {
+        hooks.familyJobRunning = [self] {
             return self && std::any_of(self->m_duties.begin(), self->m_duties.end(),
                                        [](const auto& duties) { return duties->blocksGlobalAlert(); });
         };
@@ -647,22 +646,6 @@ bool MainController::canShowGlobalAlert()
         return false; // no view yet, so no active page either
     const std::optional<int> flags = m_activePage ? std::optional<int>(m_activePage->flags()) : std::nullopt;
     return m_dialogs->canShowGlobalAlert(role(), flags);
-}
-
-void MainController::selectProminentContainer(QWidget* panel)
-{
-    QStackedWidget* pane = m_dialogs ? m_dialogs->parentPane() : nullptr;
-    if (!pane || !panel || pane->indexOf(panel) < 0)
-        return;
-    // The panel shown so far stays as it is (hidden by the stack); the rest are disabled.
-    QWidget* shown = pane->currentWidget();
-    for (int i = 0; i < pane->count(); ++i) {
-        QWidget* other = pane->widget(i);
-        if (other != panel && other != shown)
-            other->setEnabled(false);
-    }
-    pane->setCurrentWidget(panel);
-    panel->setEnabled(true);
 }
 
 void MainController::clickOnSettings() { m_shell.showSettings(); }

@@ -251,15 +251,11 @@ public:
     QComboBox* familyCombo() const { return m_systemFamilyCombo; }
     QWidget* sideMenuLabels() const { return m_vboxSideMenuLabelsWidget; }
 
-    // The flash-fix dialog: shows `panel` (a panel of its stack) and disables the others
-    // below it; a widget that is not one of its panels changes nothing.
-    void selectProminentContainer(QWidget* panel);
-
     // ---- Dialogs, notices and indicators ---------------------------------------------------
     // The main window's own dialogs, rebuilt at every layout of the main view (null before).
     MainWindowDialogs* dialogs() const { return m_dialogs; }
-    // Whether a window-wide alert may be shown now: BASIC or DEALER, no updater or flash fix
-    // running, the main window the only one open, and an active page without flag 4. Any
+    // Whether a window-wide alert may be shown now: BASIC or DEALER, no family's job (an
+    // updater run, a fix) running, the main window the only one open, and an active page without flag 4. Any
     // thread: off the UI thread the answer is taken on the UI thread (the caller waits).
     bool canShowGlobalAlert();
     // The side-menu entries' default actions.

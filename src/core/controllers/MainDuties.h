@@ -30,7 +30,9 @@ public:
     virtual void bindView(QWidget* root) { (void)root; }
     // At each layout of the main view, after its dialogs were made.
     virtual void onLayOut(auth::AuthRoles role) { (void)role; }
-    // The dialogs' buttons that belong to the family (at each layout).
+    // At each layout, after the main window's shared dialogs were made: the family's own
+    // dialogs over the same root stack (MainWindowDialogs::rootStack) and what it shows in the
+    // shared ones.
     virtual void connectDialogs(MainWindowDialogs& dialogs) { (void)dialogs; }
     // At the end of each layout: follow the family's system and report its connection to the
     // main controller (addConnectedSystem / removeConnectedSystem, on the UI thread).

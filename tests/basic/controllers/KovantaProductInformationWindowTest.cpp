@@ -43,7 +43,7 @@ protected:
         ServiceGantrelApp::setup(core::GantrelVariant::BASIC, AuthRoles::BASIC);
         ServiceGantrelApp::setSupportedProductFamiliesForTesting(
             {ProductFamily::BRENNA, ProductFamily::QUORRA, ProductFamily::KOVANTA});
-        m_server = std::make_shared<connectivity::tcp::CANBroadcastServer>(connectivity::CanConfig::KOVANTA, 0);
+        m_server = std::make_shared<connectivity::tcp::CANBroadcastServer>(connectivity::CanConfig::FD, 0);
         ASSERT_TRUE(m_server->start());
         m_bike = std::make_unique<kovanta::TcpKovantaBike>(m_server->port(), kovanta::TcpKovantaBike::Options{});
         ASSERT_TRUE(m_bike->start()) << m_bike->error().toStdString();

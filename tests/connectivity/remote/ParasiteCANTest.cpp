@@ -58,7 +58,7 @@ struct Relay
     Relay()
     {
         std::tie(host, bike) = LoopbackCANif::createPair();
-        relay = std::make_shared<ParasiteCAN>(&owner, host, CanConfig::QUORRA_BRENNA);
+        relay = std::make_shared<ParasiteCAN>(&owner, host, CanConfig::CLASSIC);
     }
 
     // Sends the frame from the bike and waits until both the host and the relay delivered it.
@@ -114,7 +114,7 @@ struct CountedRelay
     std::shared_ptr<CountingHost> host = std::make_shared<CountingHost>(bus);
     std::shared_ptr<LoopbackCANif> bike = std::make_shared<LoopbackCANif>(bus);
     RecordingOwner owner;
-    std::shared_ptr<ParasiteCAN> relay = std::make_shared<ParasiteCAN>(&owner, host, CanConfig::QUORRA_BRENNA);
+    std::shared_ptr<ParasiteCAN> relay = std::make_shared<ParasiteCAN>(&owner, host, CanConfig::CLASSIC);
 };
 
 } // namespace
@@ -260,14 +260,14 @@ TEST(ParasiteCANTest, ANewHostTakesTheRegistrationsAndTheOldOneKeepsNone)
 TEST(ParasiteCANTest, WithoutAHostItStaysConnectedAndTakesItsOwnConfiguration)
 {
     RecordingOwner owner;
-    ParasiteCAN relay(&owner, nullptr, CanConfig::QUORRA_BRENNA);
+    ParasiteCAN relay(&owner, nullptr, CanConfig::CLASSIC);
     EXPECT_TRUE(relay.isConnected());
     EXPECT_FALSE(relay.writeImpl(CANMessage(0x100, {0x01})));
     EXPECT_FALSE(relay.disconnect());
     EXPECT_EQ(relay.getCanType(), CANInterfaceType::NA);
     // The Quorra system binds only interfaces that support its configuration.
-    EXPECT_TRUE(relay.supportsConfig(CanConfig::QUORRA_BRENNA));
-    EXPECT_FALSE(relay.supportsConfig(CanConfig::KOVANTA));
+    EXPECT_TRUE(relay.supportsConfig(CanConfig::CLASSIC));
+    EXPECT_FALSE(relay.supportsConfig(CanConfig::FD));
 }
 
 TEST(ParasiteCANTest, DestroyEndsDeliveryToTheOwner)

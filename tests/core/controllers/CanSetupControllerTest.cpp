@@ -54,7 +54,7 @@ class KovantaOnlyEnd : public LoopbackCANif
 {
 public:
     using LoopbackCANif::LoopbackCANif;
-    bool supportsConfig(CanConfig config) const override { return config == CanConfig::KOVANTA; }
+    bool supportsConfig(CanConfig config) const override { return config == CanConfig::FD; }
 };
 
 class PlainMainController : public MainController
@@ -85,7 +85,7 @@ protected:
                 m_beforeCreate();
             if (m_failCreate)
                 return {nullptr, 0};
-            auto end = config == CanConfig::KOVANTA
+            auto end = config == CanConfig::FD
                            ? std::make_shared<KovantaOnlyEnd>(m_bus, LoopbackCANif::Options{.config = config,
                                                                                              .type = CANInterfaceType::TCP_SIMULATOR})
                            : std::make_shared<LoopbackCANif>(m_bus, LoopbackCANif::Options{.config = config,
@@ -261,7 +261,7 @@ TEST_F(CanSetupControllerTest, SetBindsTheKovantaSystemToTheChosenInterfaceOffTh
 
     int kovantaOnly = -1;
     for (int i = 0; i < 2; ++i)
-        if (m_manager->getAllInterfaces()[static_cast<std::size_t>(i)]->getCurrentCanConfig() == CanConfig::KOVANTA)
+        if (m_manager->getAllInterfaces()[static_cast<std::size_t>(i)]->getCurrentCanConfig() == CanConfig::FD)
             kovantaOnly = i;
     ASSERT_GE(kovantaOnly, 0);
     const auto chosen = m_manager->getAllInterfaces()[static_cast<std::size_t>(kovantaOnly)];
@@ -530,7 +530,7 @@ TEST_F(CanSetupControllerTest, ClosingTheDialogNeverWaitsForARegistrationThatHan
             t.join();
     }
     // Nothing holds the consumers any more: a new interface reaches no dialog.
-    m_manager->createVirtualTCPCanInterface(CanConfig::QUORRA_BRENNA);
+    m_manager->createVirtualTCPCanInterface(CanConfig::CLASSIC);
     QCoreApplication::processEvents();
     m_beforeScan = nullptr;
 }

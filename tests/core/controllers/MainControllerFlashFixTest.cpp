@@ -118,12 +118,12 @@ protected:
         ShellFixture::TearDown();
     }
 
-    helpers::ui::MaterialDialog* dialog() const { return m_main->dialogs()->fwFlashFixDialog(); }
-    QWidget* widget(const char* name) const { return m_main->dialogs()->flashFixWidget(QString::fromLatin1(name)); }
+    helpers::ui::MaterialDialog* dialog() const { return m_main->quorra().dialogs().fwFlashFixDialog(); }
+    QWidget* widget(const char* name) const { return m_main->quorra().dialogs().flashFixWidget(QString::fromLatin1(name)); }
     // The pane in front of the stack that holds the named pane (the dialog's panel for "").
     QString frontOf(const char* pane) const
     {
-        auto* stack = *pane ? qobject_cast<QStackedWidget*>(widget(pane)->parentWidget()) : m_main->dialogs()->parentPane();
+        auto* stack = *pane ? qobject_cast<QStackedWidget*>(widget(pane)->parentWidget()) : m_main->quorra().dialogs().parentPane();
         return stack && stack->currentWidget() ? stack->currentWidget()->objectName() : QString();
     }
     // With GANTREL_SCREENSHOT_DIR set, the window as it stands goes to <dir>/<name>.png.

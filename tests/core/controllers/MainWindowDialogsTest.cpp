@@ -49,15 +49,14 @@ TEST(MainWindowDialogsTest, GlobalAlertRule)
         C conditions;
         bool expected;
     } cases[] = {
-        {C{basic, false, false, 1, 0}, true},
-        {C{auth::AuthRoles::DEALER, false, false, 1, 1}, true},
-        {C{auth::AuthRoles::VELKO_SERVICE, false, false, 1, 0}, false},
-        {C{basic, true, false, 1, 0}, false},  // updater running
-        {C{basic, false, true, 1, 0}, false},  // flash fix running
-        {C{basic, false, false, 2, 0}, false}, // an update or calibration window is open
-        {C{basic, false, false, 1, 4}, false}, // page flag 4
-        {C{basic, false, false, 1, 5}, false},
-        {C{basic, false, false, 1, std::nullopt}, false}, // no active page
+        {C{basic, false, 1, 0}, true},
+        {C{auth::AuthRoles::DEALER, false, 1, 1}, true},
+        {C{auth::AuthRoles::VELKO_SERVICE, false, 1, 0}, false},
+        {C{basic, true, 1, 0}, false},  // a family's updater or fix running
+        {C{basic, false, 2, 0}, false}, // an update or calibration window is open
+        {C{basic, false, 1, 4}, false}, // page flag 4
+        {C{basic, false, 1, 5}, false},
+        {C{basic, false, 1, std::nullopt}, false}, // no active page
     };
     for (const auto& c : cases)
         EXPECT_EQ(MainWindowDialogs::canShowGlobalAlert(c.conditions), c.expected);
@@ -66,6 +65,14 @@ TEST(MainWindowDialogsTest, GlobalAlertRule)
     hooks.openWindowCount = [] { return 2; };
     MainWindowDialogs dialogs(nullptr, nullptr, hooks);
     EXPECT_FALSE(dialogs.canShowGlobalAlert(basic, 0));
+    // The hooks are asked at each call.
+    bool jobRunning = true;
+    hooks.openWindowCount = [] { return 1; };
+    hooks.familyJobRunning = [&] { return jobRunning; };
+    MainWindowDialogs asking(nullptr, nullptr, hooks);
+    EXPECT_FALSE(asking.canShowGlobalAlert(basic, 0));
+    jobRunning = false;
+    EXPECT_TRUE(asking.canShowGlobalAlert(basic, 0));
 }
 
 TEST(MainWindowDialogsTest, ContactLinks)
@@ -91,37 +98,15 @@ TEST(MainWindowDialogsTest, DialogsOverTheRootStack)
     MainView view;
     MainWindowDialogs dialogs(view.rootStack, &view.window);
     dialogs.createDialoges();
-    for (MaterialDialog* d : {dialogs.onlineDialog(), dialogs.onlineWarningDialog(), dialogs.fwFlashFixDialog(),
-                              dialogs.sessionExpiredDialog(), dialogs.connectivitySetupDialog()}) {
+    for (MaterialDialog* d : {dialogs.sessionExpiredDialog(), dialogs.connectivitySetupDialog()}) {
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->dialogContainer(), view.rootStack);
         EXPECT_FALSE(d->overlayClose());
         EXPECT_EQ(d->transition(), MaterialDialog::Transition::Center);
     }
     EXPECT_NE(dialogs.body(QStringLiteral("vCANStack")), nullptr); // kept on Linux
-    EXPECT_EQ(dialogs.parentPane()->width(), 550);
-    for (const char* name : {"driveSystemDisabledBox", "securityPatchNeededBox", "waitBox", "waitUpdateSettingsBox",
-                             "recoveryInterruptedBox", "successBox", "configurationLostBox", "motorUpdatedNoFurtherUpdate",
-                             "onlyRecovered", "configurationLostNoFurtherUpdate", "updateMsgLbl2"})
-        EXPECT_NE(dialogs.body(QString::fromLatin1(name)), nullptr) << name;
-
-    // The flash-fix dialog is enabled whenever it opens; CLOSE closes it.
-    dialogs.fwFlashFixDialog()->setEnabled(false);
-    dialogs.fwFlashFixDialog()->showDialog();
-    EXPECT_TRUE(dialogs.fwFlashFixDialog()->isEnabled());
-    dialogs.parentPane()->setCurrentWidget(dialogs.body(QStringLiteral("driveSystemDisabledBox")));
-    dialogs.body(QStringLiteral("driveSystemDisabledBox"))->findChild<QPushButton*>(QStringLiteral("closeDisabled"))->click();
-    EXPECT_FALSE(dialogs.fwFlashFixDialog()->isOpen());
-
-    // The online dialog's buttons reach their handlers.
-    int updates = 0;
-    QObject::connect(&dialogs, &MainWindowDialogs::fwUpdateClicked, [&] { ++updates; });
-    dialogs.body(QStringLiteral("onlineDialogBox"))->findChild<QPushButton*>(QStringLiteral("fwUpdateButton"))->click();
-    EXPECT_EQ(updates, 1);
-    // Skip of the warning dialog closes it.
-    dialogs.onlineWarningDialog()->showDialog();
-    dialogs.body(QStringLiteral("onlineWarningConfirmBox"))->findChild<QPushButton*>(QStringLiteral("skipFwUpdate1Button"))->click();
-    EXPECT_FALSE(dialogs.onlineWarningDialog()->isOpen());
+    EXPECT_NE(dialogs.body(QStringLiteral("sessionExpiredCloseButton")), nullptr);
+    EXPECT_EQ(dialogs.rootStack(), view.rootStack);
 }
 
 TEST(MainWindowDialogsTest, EachDialogIsBuiltWhenFirstAskedForAndAfreshAfterALayout)
@@ -136,7 +121,7 @@ TEST(MainWindowDialogsTest, EachDialogIsBuiltWhenFirstAskedForAndAfreshAfterALay
         EXPECT_EQ(dialog->content(), body);
     };
     MainWindowDialogs dialogs(view.rootStack, &view.window, hooks);
-    EXPECT_EQ(dialogs.onlineDialog(), nullptr); // no layout yet
+    EXPECT_EQ(dialogs.sessionExpiredDialog(), nullptr); // no layout yet
     dialogs.createDialoges();
     EXPECT_TRUE(view.rootStack->findChildren<MaterialDialog*>().isEmpty());
     EXPECT_NE(dialogs.connectedLed(), nullptr); // the indicator is part of the first window

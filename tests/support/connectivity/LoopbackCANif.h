@@ -32,7 +32,7 @@ public:
 
     struct Options
     {
-        connectivity::CanConfig config = connectivity::CanConfig::QUORRA_BRENNA;
+        connectivity::CanConfig config = connectivity::CanConfig::CLASSIC;
         connectivity::CANInterfaceType type = connectivity::CANInterfaceType::TCP_CAN;
         int dispatcherThreads = connectivity::CANif::defaultDispatcherThreads();
     };

@@ -24,7 +24,7 @@ public:
     bool disconnect() override;
     bool isConnected() const override { return m_connected.load(); }
     connectivity::CANInterfaceType getCanType() const override { return connectivity::CANInterfaceType::TCP_CAN; }
-    connectivity::CanConfig getCurrentCanConfig() const override { return connectivity::CanConfig::QUORRA_BRENNA; }
+    connectivity::CanConfig getCurrentCanConfig() const override { return connectivity::CanConfig::CLASSIC; }
     bool supportsConfig(connectivity::CanConfig) const override { return true; }
 
     explicit TcpSimulatorClient(int fd);

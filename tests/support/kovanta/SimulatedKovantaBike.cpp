@@ -7,7 +7,7 @@ namespace gantrel::test::kovanta {
 LoopbackCANif::Options SimulatedKovantaBike::kovantaEnd(connectivity::CANInterfaceType type)
 {
     LoopbackCANif::Options options;
-    options.config = connectivity::CanConfig::KOVANTA;
+    options.config = connectivity::CanConfig::FD;
     options.type = type;
     return options;
 }

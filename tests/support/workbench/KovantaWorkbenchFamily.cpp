@@ -106,7 +106,7 @@ bool KovantaWorkbenchFamily::prepare(const QStringList& faults, QString& error)
 
 bool KovantaWorkbenchFamily::attach(core::controllers::MainController& main, QString& error)
 {
-    m_server = startSimulator(CanConfig::KOVANTA);
+    m_server = startSimulator(CanConfig::FD);
     if (!m_server) {
         error = QStringLiteral("the TCP CAN simulator could not be started");
         return false;

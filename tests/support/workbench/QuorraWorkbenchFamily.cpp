@@ -116,7 +116,7 @@ bool QuorraWorkbenchFamily::prepare(const QStringList& faults, QString& error)
 bool QuorraWorkbenchFamily::attach(core::controllers::MainController& main, QString& error)
 {
     auto& registry = connectivity::CANManager::getInstance();
-    registry.createVirtualTCPCanInterface(CanConfig::QUORRA_BRENNA);
+    registry.createVirtualTCPCanInterface(CanConfig::CLASSIC);
     const auto interfaces = registry.getInterfaces(CANInterfaceType::TCP_SIMULATOR);
     const auto server =
         interfaces.empty() ? nullptr : std::dynamic_pointer_cast<connectivity::tcp::CANBroadcastServer>(interfaces.front());

@@ -60,7 +60,7 @@ std::optional<CanSetupRow> KovantaMainDuties::canSetupRow()
 {
     CanSetupRow row;
     row.key = QStringLiteral("Kovanta");
-    row.config = connectivity::CanConfig::KOVANTA;
+    row.config = connectivity::CanConfig::FD;
     row.title = {"kovanta_can", "Kovanta CAN Interface"};
     row.bus = {"kovanta_btn", "Kovanta"};
     row.bound = {"kovanta_bound", "The Kovanta system is now bound to %1"};

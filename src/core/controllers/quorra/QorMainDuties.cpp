@@ -50,6 +50,13 @@ namespace gantrel::core::controllers {
 QorMainDuties::QorMainDuties(MainController& main) : m_main(main)
 {
     m_anchor->self = this;
+    connect(&m_dialogs, &QorMainWindowDialogs::fwUpdateClicked, this, &QorMainDuties::fwUpdate);
+    connect(&m_dialogs, &QorMainWindowDialogs::skipFwUpdateClicked, this, &QorMainDuties::skipFwUpdate);
+    connect(&m_dialogs, &QorMainWindowDialogs::flashFixConsentClicked, this, &QorMainDuties::flashFixConsent);
+    connect(&m_dialogs, &QorMainWindowDialogs::flashFixNoConsentClicked, this, &QorMainDuties::flashFixNoConsent);
+    connect(&m_dialogs, &QorMainWindowDialogs::continueToBundleUpdateClicked, this,
+            &QorMainDuties::continueToBundleUpdate);
+    connect(&m_dialogs, &QorMainWindowDialogs::supportLinkClicked, this, &QorMainDuties::openVelkoSupport);
     m_main.provideRoot<quorra::QorSystem>([] {
         // Process singletons keep this system until the program's static objects go; its end
         // calls into the SocketCAN command runner, which must therefore be made before them.
@@ -107,17 +114,7 @@ void QorMainDuties::onLayOut(auth::AuthRoles role)
     installBundleGuessSubscriptions();
 }
 
-void QorMainDuties::connectDialogs(MainWindowDialogs& dialogs)
-{
-    connect(&dialogs, &MainWindowDialogs::fwUpdateClicked, this, &QorMainDuties::fwUpdate, Qt::UniqueConnection);
-    connect(&dialogs, &MainWindowDialogs::skipFwUpdateClicked, this, &QorMainDuties::skipFwUpdate, Qt::UniqueConnection);
-    connect(&dialogs, &MainWindowDialogs::flashFixConsentClicked, this, &QorMainDuties::flashFixConsent,
-            Qt::UniqueConnection);
-    connect(&dialogs, &MainWindowDialogs::flashFixNoConsentClicked, this, &QorMainDuties::flashFixNoConsent,
-            Qt::UniqueConnection);
-    connect(&dialogs, &MainWindowDialogs::continueToBundleUpdateClicked, this, &QorMainDuties::continueToBundleUpdate,
-            Qt::UniqueConnection);
-}
+void QorMainDuties::connectDialogs(MainWindowDialogs& dialogs) { m_dialogs.createDialoges(dialogs.rootStack()); }
 
 void QorMainDuties::watchSystem() { m_main.watchConnection(m_main.root<quorra::QorSystem>(), helpers::ProductFamily::QUORRA); }
 
@@ -157,7 +154,7 @@ std::optional<CanSetupRow> QorMainDuties::canSetupRow()
 {
     CanSetupRow row;
     row.key = QStringLiteral("Quorra");
-    row.config = connectivity::CanConfig::QUORRA_BRENNA;
+    row.config = connectivity::CanConfig::CLASSIC;
     row.title = {"quorra_can", "Quorra CAN Interface"};
     row.bus = {"quorra_btn", "Quorra/Brenna"};
     row.bound = {"bound", "The Quorra system is now bound to %1"};
@@ -357,9 +354,9 @@ bool QorMainDuties::isBatteryCase(const quorra::FirmwareBundle& bundle)
 
 void QorMainDuties::showOnlineInvitation(const quorra::FirmwareBundle& bundle)
 {
-    if (!m_main.dialogs() || !m_main.dialogs()->onlineDialog())
+    if (!m_dialogs.onlineDialog())
         return;
-    if (auto* line = m_main.dialogs()->onlineDialog()->findChild<QLabel*>(QStringLiteral("updateMsgLbl2"))) {
+    if (auto* line = m_dialogs.onlineDialog()->findChild<QLabel*>(QStringLiteral("updateMsgLbl2"))) {
         const bool batteryCase = isBatteryCase(bundle);
         line->setText(helpers::Utilities::getLocalizedString(
             m_main.getBundle(), batteryCase ? QStringLiteral("main_view.online_dial.msg3") : QStringLiteral("main_view.online_dial.msg2"),
@@ -374,35 +371,31 @@ void QorMainDuties::showOnlineInvitation(const quorra::FirmwareBundle& bundle)
         line->style()->unpolish(line);
         line->style()->polish(line);
     }
-    m_main.dialogs()->onlineDialog()->showDialog();
+    m_dialogs.onlineDialog()->showDialog();
 }
 
 void QorMainDuties::fwUpdate()
 {
-    if (m_main.dialogs()) {
-        if (m_main.dialogs()->onlineWarningDialog())
-            m_main.dialogs()->onlineWarningDialog()->close();
-        if (m_main.dialogs()->onlineDialog())
-            m_main.dialogs()->onlineDialog()->close();
-    }
+    if (m_dialogs.onlineWarningDialog())
+        m_dialogs.onlineWarningDialog()->close();
+    if (m_dialogs.onlineDialog())
+        m_dialogs.onlineDialog()->close();
     const auto bundle = process::FWUpdate::QorFWUpdater::getInstance()->getOnlineBundle();
     QorWindows::qorFWBundleUpdater(std::const_pointer_cast<quorra::FirmwareBundle>(bundle));
 }
 
 void QorMainDuties::skipFwUpdate()
 {
-    if (!m_main.dialogs())
-        return;
-    if (m_main.dialogs()->onlineDialog())
-        m_main.dialogs()->onlineDialog()->close();
-    if (m_main.dialogs()->onlineWarningDialog())
-        m_main.dialogs()->onlineWarningDialog()->showDialog();
+    if (m_dialogs.onlineDialog())
+        m_dialogs.onlineDialog()->close();
+    if (m_dialogs.onlineWarningDialog())
+        m_dialogs.onlineWarningDialog()->showDialog();
 }
 
 void QorMainDuties::skipFwUpdate1()
 {
-    if (m_main.dialogs() && m_main.dialogs()->onlineWarningDialog())
-        m_main.dialogs()->onlineWarningDialog()->close();
+    if (m_dialogs.onlineWarningDialog())
+        m_dialogs.onlineWarningDialog()->close();
 }
 
 void QorMainDuties::guessInstalledBundle()
@@ -456,7 +449,7 @@ private:
                 if (!duties)
                     return;
                 if (auto* bar = qobject_cast<QProgressBar*>(duties->flashFixWidget(QStringLiteral("motorProgressBar"))))
-                    bar->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * MainWindowDialogs::kMotorBarRange)));
+                    bar->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * QorMainWindowDialogs::kMotorBarRange)));
             },
             Qt::QueuedConnection);
     }
@@ -501,10 +494,7 @@ bool QorMainDuties::isFlashFixRunning() const
     return fix && fix->isRunning();
 }
 
-QWidget* QorMainDuties::flashFixWidget(const QString& name) const
-{
-    return m_main.dialogs() ? m_main.dialogs()->flashFixWidget(name) : nullptr;
-}
+QWidget* QorMainDuties::flashFixWidget(const QString& name) { return m_dialogs.flashFixWidget(name); }
 
 void QorMainDuties::installFlashFixSubscriptions()
 {
@@ -607,19 +597,19 @@ void QorMainDuties::handleQorMotorFlashFixState(FlashFix::State state)
 void QorMainDuties::showFlashFixPanel(const QString& name)
 {
     QWidget* panel = flashFixWidget(name);
-    QStackedWidget* pane = m_main.dialogs() ? m_main.dialogs()->parentPane() : nullptr;
+    QStackedWidget* pane = m_dialogs.parentPane();
     if (panel && pane && pane->currentWidget() != panel)
-        m_main.selectProminentContainer(panel);
+        m_dialogs.selectProminentContainer(panel);
 }
 
 void QorMainDuties::applyFlashFixState(FlashFix::State state)
 {
-    helpers::ui::MaterialDialog* dialog = m_main.dialogs() ? m_main.dialogs()->fwFlashFixDialog() : nullptr;
+    helpers::ui::MaterialDialog* dialog = m_dialogs.fwFlashFixDialog();
     if (!dialog)
         return;
     const bool open = dialog->isOpen();
     auto* indicator = flashFixWidget(QStringLiteral("waitFixProgressIndicator"));
-    const auto front = [this](const char* name) { MainWindowDialogs::bringToFront(flashFixWidget(QString::fromLatin1(name))); };
+    const auto front = [this](const char* name) { QorMainWindowDialogs::bringToFront(flashFixWidget(QString::fromLatin1(name))); };
     const auto fix = flashFix();
     using S = FlashFix::State;
     switch (state) {
@@ -645,7 +635,7 @@ void QorMainDuties::applyFlashFixState(FlashFix::State state)
         return;
     case S::WAITING_USER_CONSENT:
         m_main.requestPriorityBlock(fix.get(), true);
-        m_main.selectProminentContainer(flashFixWidget(QStringLiteral("securityPatchNeededBox")));
+        m_dialogs.selectProminentContainer(flashFixWidget(QStringLiteral("securityPatchNeededBox")));
         dialog->showDialog();
         return;
     case S::FIRMWARE_UPDATE:
@@ -674,10 +664,10 @@ void QorMainDuties::applyFlashFixState(FlashFix::State state)
 
 void QorMainDuties::showFlashFixResult(FlashState f, bool updateAttempted, bool furtherUpdate)
 {
-    helpers::ui::MaterialDialog* dialog = m_main.dialogs() ? m_main.dialogs()->fwFlashFixDialog() : nullptr;
+    helpers::ui::MaterialDialog* dialog = m_dialogs.fwFlashFixDialog();
     if (!dialog)
         return;
-    const auto front = [this](const QString& name) { MainWindowDialogs::bringToFront(flashFixWidget(name)); };
+    const auto front = [this](const QString& name) { QorMainWindowDialogs::bringToFront(flashFixWidget(name)); };
     using F = FlashState;
     switch (f) {
     case F::ERASED_DISABLED:
@@ -729,7 +719,7 @@ void QorMainDuties::answerFlashFixConsent(bool yes)
         answer = m_flashFixHooks.answerConsent;
     }
     answer ? answer(yes) : FlashFix::answerConsent(yes);
-    m_main.selectProminentContainer(flashFixWidget(yes ? QStringLiteral("waitBox") : QStringLiteral("driveSystemDisabledBox")));
+    m_dialogs.selectProminentContainer(flashFixWidget(yes ? QStringLiteral("waitBox") : QStringLiteral("driveSystemDisabledBox")));
 }
 
 void QorMainDuties::continueToBundleUpdate()
@@ -740,11 +730,7 @@ void QorMainDuties::continueToBundleUpdate()
     QorWindows::qorFWBundleUpdater(std::const_pointer_cast<quorra::FirmwareBundle>(bundle));
 }
 
-void QorMainDuties::fixDialogClose()
-{
-    if (m_main.dialogs())
-        m_main.dialogs()->fixDialogClose();
-}
+void QorMainDuties::fixDialogClose() { m_dialogs.fixDialogClose(); }
 
 void QorMainDuties::openVelkoSupport()
 {

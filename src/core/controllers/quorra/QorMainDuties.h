@@ -7,6 +7,7 @@
 
 #include "core/auth/AuthRoles.h"
 #include "core/controllers/MainDuties.h"
+#include "core/controllers/quorra/QorMainWindowDialogs.h"
 #include "core/process/quorra/motorflashfix/QorMotorFlashFix.h"
 #include "quorra/display/Display.h"
 #include "quorra/motor/FlashState.h"
@@ -61,8 +62,11 @@ public:
     // and subscriptions; for every role the installed-bundle guess, run again whenever the
     // display, the battery, the motor or the torque sensor publishes its connectivity.
     void onLayOut(auth::AuthRoles role) override;
-    // The online invitation's and the flash-fix dialog's buttons.
+    // The online invitation, its warning and the flash-fix dialog, made afresh over the main
+    // window's root stack.
     void connectDialogs(MainWindowDialogs& dialogs) override;
+    // The Quorra dialogs of the main window (built after the first layout).
+    QorMainWindowDialogs& dialogs() { return m_dialogs; }
     // Follows the Quorra system's connection.
     void watchSystem() override;
     // The family loaded with its system connected: an online check.
@@ -152,9 +156,10 @@ private:
     std::shared_ptr<FlashFix> flashFix() const;
     // Shows a panel of the flash-fix dialog unless it is the one in front already.
     void showFlashFixPanel(const QString& name);
-    QWidget* flashFixWidget(const QString& name) const;
+    QWidget* flashFixWidget(const QString& name);
 
     MainController& m_main;
+    QorMainWindowDialogs m_dialogs;
     std::shared_ptr<Anchor> m_anchor = std::make_shared<Anchor>();
 
     std::mutex m_onlineChecksMutex;

@@ -10,7 +10,7 @@ namespace gantrel::core::remote {
 RemoteBike QuorraRemoteBike::of(std::shared_ptr<quorra::QorSystem> system, QuorraRemoteOperations::Timings timings)
 {
     RemoteBike bike;
-    bike.canConfig = connectivity::CanConfig::QUORRA_BRENNA;
+    bike.canConfig = connectivity::CanConfig::CLASSIC;
     bike.canUser = system;
     bike.serialType = connectivity::USBDeviceType::QUORRA_HMI_BL;
     if (quorra::display::NordicBootloader* dfu = system && system->getDisplay() ? system->getDisplay()->getDfuBootloader() : nullptr) {

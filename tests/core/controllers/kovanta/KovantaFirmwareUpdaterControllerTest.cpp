@@ -962,7 +962,7 @@ TEST(KovantaFirmwareUpdaterControllerTcpBikeTest, EveryModuleOfTheWorkbenchBikeI
     using namespace std::chrono_literals;
     test::kovanta::KovantaTestEnvironment environment;
     connectivity::CANManager manager{connectivity::CANManager::Dependencies{}};
-    auto server = std::make_shared<connectivity::tcp::CANBroadcastServer>(connectivity::CanConfig::KOVANTA, 0);
+    auto server = std::make_shared<connectivity::tcp::CANBroadcastServer>(connectivity::CanConfig::FD, 0);
     ASSERT_TRUE(server->start());
     auto system = std::make_shared<kovanta::KovantaSystem>(kovanta::KovantaSystem::Options{100ms, &manager, {}});
     system->forceSetCANInterface(server);

@@ -5,7 +5,6 @@
 #include "core/Page.h"
 #include "core/ServiceGantrelApp.h"
 #include "core/controllers/MainController.h"
-#include "core/controllers/MainWindowDialogs.h"
 #include "core/helpers/ui/MaterialDialog.h"
 #include "quorra/QorSystem.h"
 #include "quorra/QuorraKeys.h"
@@ -224,7 +223,7 @@ protected:
         m_notices->received.clear();
         m_main->quorra().runOnlineCheck();
         QCoreApplication::processEvents();
-        auto* invitation = m_main->dialogs()->onlineDialog();
+        auto* invitation = m_main->quorra().dialogs().onlineDialog();
         const bool shown = invitation->isOpen();
         if (const QString dir = qEnvironmentVariable("GANTREL_SCREENSHOT_DIR"); shown && !dir.isEmpty() && !shot.isEmpty())
             m_stage->grab().save(dir + QLatin1Char('/') + shot + QStringLiteral(".png"));
@@ -241,7 +240,7 @@ protected:
     }
     QLabel* secondLine() const
     {
-        return m_main->dialogs()->onlineDialog()->findChild<QLabel*>(QStringLiteral("updateMsgLbl2"));
+        return m_main->quorra().dialogs().onlineDialog()->findChild<QLabel*>(QStringLiteral("updateMsgLbl2"));
     }
     static bool bold(const QLabel* label)
     {

@@ -85,7 +85,7 @@ protected:
     std::shared_ptr<KovantaRecordingCaller> m_caller = std::make_shared<KovantaRecordingCaller>();
     gantrel::connectivity::CANManager m_manager{gantrel::connectivity::CANManager::Dependencies{}};
     std::shared_ptr<gantrel::connectivity::tcp::CANBroadcastServer> m_server =
-        std::make_shared<gantrel::connectivity::tcp::CANBroadcastServer>(gantrel::connectivity::CanConfig::KOVANTA, 0);
+        std::make_shared<gantrel::connectivity::tcp::CANBroadcastServer>(gantrel::connectivity::CanConfig::FD, 0);
     std::shared_ptr<gantrel::kovanta::KovantaSystem> m_system;
     std::unique_ptr<TcpKovantaBike> m_bike;
 };
