@@ -1,6 +1,7 @@
 #include "core/ServiceGantrelApp.h"
 
 #include "core/Families.h"
+#include "core/GantrelAssets.h"
 
 #include "core/MainPreloader.h"
 #include "core/ViewLoader.h"
@@ -102,12 +103,6 @@ struct Hub
     std::optional<ProductFamily> pendingFamily;
     int pendingIndex = 0;
     bool hasScene = false;
-    bool assetsLoaded = false;
-    // The faces the style sheets name, registered on a worker at start, and then the window
-    // icon's picture, read there (see prefetchAssets); the icon is made from it on first use.
-    std::shared_future<QImage> assetLoad;
-    QIcon icon;
-    QStringList styles;
     std::shared_ptr<settings::Settings> settings;
     QString systemLanguage;
     QString systemCountry;
@@ -145,34 +140,6 @@ void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& me
     if (type == QtDebugMsg)
         return; // root level INFO
     utility::OutputConsole::toStandardError(message + QLatin1Char(' '));
-}
-
-// Registers the faces the style sheets name, then reads the window icon's picture. The first
-// registration makes fontconfig scan the system's fonts, several milliseconds at start;
-// QFontDatabase is thread-safe, so this runs on a worker while the rest of the start goes on.
-QImage loadAssetsOnWorker()
-{
-    for (const char* file : {"/usr/share/fonts/opentype/bebas-neue/BebasNeue-Regular.otf",
-                             "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Bold.otf",
-                             "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Book.otf"})
-        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-    // In the pixel format of the window system's pixmaps: the icon made from it on the UI thread
-    // then shares these pixels instead of keeping a converted copy beside them.
-    return QImage(QStringLiteral(":/core/assets/icons/multiresolution_regular_new.png"))
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-// Waits for the work prefetchAssets started. Runs as a post routine too, so the worker is done
-// before the application object it uses goes.
-void waitForAssetLoads()
-{
-    std::shared_future<QImage> load;
-    {
-        std::lock_guard lock(hub().mutex);
-        load = hub().assetLoad;
-    }
-    if (load.valid())
-        load.wait();
 }
 
 // Where the helpers below the hub read texts, the role and the pop-ups' host.
@@ -236,28 +203,6 @@ bool loadVersion(const char* errorText)
         ServiceGantrelApp::logException(QString::fromLatin1(errorText), &e);
         return false;
     }
-}
-
-QString colourised(QString qss)
-{
-    // Named colours of the main style sheet; roles refer to the base colours.
-    static const std::pair<const char*, const char*> kColours[] = {
-        {"@page-component-background", "#FFFFFF"}, {"@header-background", "#FFFFFF"},
-        {"@page-background", "#ECEFF1"},           {"@auxiliary-color", "#007FFF"},
-        {"@text-color", "#0A1119"},                {"@auvel-color", "#16D013"},
-        {"@merren-color", "#0A06C6"},              {"@braxo-color", "#D91CAA"},
-        {"@velko-blue", "#007FFF"},                {"@velko-black", "#0A1119"},
-        {"@velko-grey", "#ECEFF1"},                {"@velko-white", "#FFFFFF"},
-    };
-    for (const auto& [name, value] : kColours)
-        qss.replace(QString::fromLatin1(name), QString::fromLatin1(value));
-    return qss;
-}
-
-QString readText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 void deliver(NotificationType type, bool value)
@@ -573,30 +518,13 @@ void ServiceGantrelApp::logException(const QString& message, const std::exceptio
 void ServiceGantrelApp::prefetchAssets()
 {
     classInit(); // the icon is one of the core resources registered there
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    std::lock_guard lock(hub().mutex);
-    if (hub().assetLoad.valid())
-        return;
-    // Without a thread to be had the work runs on the first thread that waits for it.
-    try {
-        hub().assetLoad = std::async(std::launch::async, loadAssetsOnWorker).share();
-    } catch (const std::system_error&) {
-        hub().assetLoad = std::async(std::launch::deferred, loadAssetsOnWorker).share();
-    }
-    qAddPostRoutine(waitForAssetLoads);
+    GantrelAssets::prefetch();
 }
 
 void ServiceGantrelApp::loadAssets()
 {
     classInit();
-    std::lock_guard lock(hub().mutex);
-    if (hub().assetsLoaded)
-        return;
-    hub().assetsLoaded = true;
-    prefetchAssets();
-    hub().styles = {colourised(readText(QStringLiteral(":/core/assets/stylesheet/fonts.qss"))),
-                    colourised(readText(QStringLiteral(":/core/assets/stylesheet/main.qss")))};
+    GantrelAssets::load();
 }
 
 // ---- Accessors -----------------------------------------------------------------------------
@@ -636,21 +564,11 @@ ViewLoader* ServiceGantrelApp::getLoader()
         hub().loader = std::make_unique<ViewLoader>();
     return hub().loader.get();
 }
-QIcon ServiceGantrelApp::getStageIcon()
-{
-    std::lock_guard lock(hub().mutex);
-    // Pixmaps are made on the UI thread only.
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (hub().icon.isNull() && hub().assetLoad.valid() && app && QThread::currentThread() == app->thread())
-        hub().icon = QIcon(QPixmap::fromImage(hub().assetLoad.get()));
-    return hub().icon;
-}
+QIcon ServiceGantrelApp::getStageIcon() { return GantrelAssets::stageIcon(); }
 QStringList ServiceGantrelApp::getStyles()
 {
     loadAssets();
-    waitForAssetLoads(); // the style sheets name the faces loaded there
-    std::lock_guard lock(hub().mutex);
-    return hub().styles;
+    return GantrelAssets::styles();
 }
 std::shared_ptr<settings::Settings> ServiceGantrelApp::getSettings() { std::lock_guard lock(hub().mutex); return hub().settings; }
 auth::AuthRoles ServiceGantrelApp::getRole() { return hub().role.load(); }

@@ -1,4 +1,5 @@
 #include "basic/controllers/quorra/QorProductInformationDataController.h"
+#include "basic/controllers/quorra/QorQuickAccessTile.h"
 #include "core/controllers/quorra/QorWindows.h"
 
 #include "core/ControllerRegistry.h"
@@ -98,51 +99,6 @@ const TileNames kTiles[] = {
     {M::IOT, "iotContainer", "iOTStatusIcon", nullptr, "lblIOTFw", "lblIOTHw", "lblIOTStatus", "lblIOTSN", {"lblIOTSN", "lblIOTSoC"}, true},
     {M::GEAR_SENSOR, "gsContainer", "gsStatusIcon", nullptr, "lblGsFw", "lblGsHw", "lblGsStatus", "lblGsSN", {"lblGsSN"}, true},
     {M::RANGE_EXTENDER, "rangeExtenderContainer", "reStatusIcon", "lblReType", "lblReFw", "lblReHw", "lblReStatus", "lblReSN", {"lblReSN"}, true},
-};
-
-// A quick-access tile: a click shows its page.
-class QuickAccessTile : public QWidget
-{
-public:
-    QuickAccessTile(std::shared_ptr<core::Page> page, const QString& title) : m_page(std::move(page))
-    {
-        setMinimumHeight(95);
-        setProperty("styleClass", QStringLiteral("custom-button"));
-        auto* box = new QVBoxLayout(this);
-        box->setSpacing(5);
-        box->setContentsMargins(5, 5, 5, 5);
-        box->setAlignment(Qt::AlignCenter);
-        auto* icon = new QLabel(this);
-        if (core::helpers::IconFont::isAvailable()) {
-            core::helpers::IconFont::apply(icon, 40);
-            icon->setText(core::helpers::IconFont::glyph(m_page->icon()));
-        }
-        icon->setAlignment(Qt::AlignCenter);
-        auto* label = new QLabel(title, this);
-        label->setObjectName(QStringLiteral("quickAccessTitle"));
-        label->setAlignment(Qt::AlignCenter);
-        label->setProperty("styleClass", QStringLiteral("subtitle bold"));
-        box->addWidget(icon);
-        box->addWidget(label);
-    }
-
-    // The page's title in the bundle's language.
-    void retitle(const core::helpers::BundlePtr& bundle)
-    {
-        if (auto* label = findChild<QLabel*>(QStringLiteral("quickAccessTitle")))
-            label->setText(core::helpers::Utilities::getLocalizedString(bundle, m_page->title(), m_page->title()));
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton)
-            if (auto main = core::ServiceGantrelApp::getMainController())
-                main->loadPage(m_page);
-    }
-
-private:
-    std::shared_ptr<core::Page> m_page;
 };
 
 } // namespace
@@ -481,7 +437,7 @@ void QorProductInformationDataController::onRelabel()
 {
     if (auto* pane = control(QStringLiteral("quickAccessPane")))
         for (QWidget* child : pane->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (auto* tile = dynamic_cast<QuickAccessTile*>(child))
+            if (auto* tile = dynamic_cast<QorQuickAccessTile*>(child))
                 tile->retitle(m_bundle);
     showUnreachableCause();
 }
@@ -498,7 +454,7 @@ void QorProductInformationDataController::prepareQuickAccessLinks()
         if ((page->flags() & 8) == 0)
             continue;
         const QString title = core::helpers::Utilities::getLocalizedString(m_bundle, page->title(), page->title());
-        grid->addWidget(new QuickAccessTile(page, title), i / 2, i % 2);
+        grid->addWidget(new QorQuickAccessTile(page, title), i / 2, i % 2);
         ++i;
     }
 }
@@ -993,177 +949,19 @@ std::shared_ptr<QorSystemReportCollection> QorProductInformationDataController::
     return std::make_shared<QorSystemReportCollection>(std::move(modules), latches, role(), getSettings());
 }
 
-void QorProductInformationDataController::showReportStep(bool waiting)
-{
-    // One of the two boxes shows at a time; the dialog's card takes its size.
-    const auto child = [this](const char* name) {
-        return m_reportContent ? m_reportContent->findChild<QWidget*>(QLatin1String(name)) : nullptr;
-    };
-    if (auto* progress = qobject_cast<QProgressBar*>(child("waitProgresIndicator")))
-        progress->setRange(0, waiting ? 0 : 1); // a range of 0..0 is the indeterminate bar
-    if (QWidget* comment = child("issueFacedBox"))
-        comment->setVisible(!waiting);
-    if (QWidget* wait = child("readParametersWaitBox"))
-        wait->setVisible(waiting);
-    if (m_reportDialog) {
-        m_reportDialog->setOverlayClose(!waiting);
-        // The card takes the size of the step now shown.
-        for (QWidget* w = m_reportContent; w && w != m_reportDialog; w = w->parentWidget())
-            w->adjustSize();
-        QCoreApplication::postEvent(m_reportDialog, new QEvent(QEvent::LayoutRequest));
-        if (m_reportDialog->isOpen())
-            focusReportStep();
-    }
-}
-
-void QorProductInformationDataController::focusReportStep()
-{
-    if (!m_reportDialog)
-        return;
-    QWidget* comment = m_reportContent ? m_reportContent->findChild<QPlainTextEdit*>(QStringLiteral("issueFaced")) : nullptr;
-    if (comment && !m_collecting && comment->isVisibleTo(m_reportDialog))
-        comment->setFocus(Qt::OtherFocusReason);
-    else
-        m_reportDialog->setFocus(Qt::OtherFocusReason);
-}
-
 void QorProductInformationDataController::exportSystemReport()
 {
-    if (m_collecting || !m_reportContent)
-        return;
-    auto token = std::make_shared<int>(0);
-    const auto main = core::ServiceGantrelApp::getMainController();
-    const bool blocking = role() == core::auth::AuthRoles::BASIC || role() == core::auth::AuthRoles::DEALER;
-    if (blocking && main && !main->requestPriorityBlock(token.get(), false))
-        return;
-    m_reportToken = token;
-    if (!m_reportDialog) {
-        QWidget* host = main && main->getRootStack() ? main->getRootStack() : m_viewRoot.data();
-        m_reportDialog = core::helpers::Utilities::createDialog(m_reportContent, false, 10.0);
-        m_reportDialog->setDialogContainer(host);
-        m_reportDialog->setKeyFilter([this](QKeyEvent* event) {
-            if (event->type() != QEvent::KeyPress || m_collecting)
-                return true;
-            if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-                saveSystemReport();
-            else if (event->key() == Qt::Key_Escape)
-                cancelSystemReport();
-            return true;
-        });
-        connect(m_reportDialog, &core::helpers::ui::MaterialDialog::opened, this, [this] { focusReportStep(); });
-        connect(m_reportDialog, &core::helpers::ui::MaterialDialog::closed, this, [this] {
-            if (QWidget* b = control(QStringLiteral("exportSystemReportBtn")))
-                b->setFocus();
-        });
-    }
-    m_collecting = true;
-    showReportStep(true);
-    m_reportDialog->showDialog();
-
-    auto report = makeSystemReport();
-    m_report = report;
-    QPointer<QorProductInformationDataController> self(this);
-    const void* owner = token.get();
-    core::VertxManager::getVertx()->start([report, self, owner] {
-        QString failure;
-        try {
-            report->collect();
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        } catch (...) {
-            failure = QStringLiteral("unknown error");
-        }
-        QMetaObject::invokeMethod(self.data(), [self, report, owner, failure] {
-            if (self)
-                self->systemReportCollected(report, owner, failure);
-        }, Qt::QueuedConnection);
-    });
-}
-
-void QorProductInformationDataController::systemReportCollected(const std::shared_ptr<QorSystemReportCollection>& report,
-                                                                const void* token, const QString& failure)
-{
-    if (const auto main = core::ServiceGantrelApp::getMainController())
-        main->releasePriorityBlock(token);
-    m_collecting = false;
-    showReportStep(false);
-    report->removeSnapshotSubscribers();
-    if (!failure.isEmpty())
-        if (auto console = utility::OutputConsole::instance())
-            console->printError(QStringLiteral("System report collection failed: ") + failure);
-    emit systemReportCollected();
+    m_reportExport.exportSystemReport();
 }
 
 void QorProductInformationDataController::cancelSystemReport()
 {
-    if (m_reportDialog && !m_collecting)
-        m_reportDialog->close();
+    m_reportExport.cancelSystemReport();
 }
 
 void QorProductInformationDataController::saveSystemReport()
 {
-    if (m_collecting)
-        return;
-    if (m_reportDialog)
-        m_reportDialog->close();
-    const auto console = utility::OutputConsole::instance();
-    const auto invalid = [&console] {
-        if (console)
-            console->printError(QStringLiteral("Selected path is not valid"));
-    };
-    const std::shared_ptr<QorSystemReportCollection> report = m_report;
-    if (!report)
-        return;
-    const std::optional<QString> chosen = chooseReportFile(
-        QorSystemReportCollection::proposedFileName(today(), report->bikeName(), report->bikeSerialNumber()));
-    if (!chosen || chosen->isEmpty()) {
-        invalid(); // the save dialog was cancelled: the console line is all
-        return;
-    }
-    const QFileInfo file(*chosen);
-    const QFileInfo folder(file.absolutePath());
-    if (!(file.exists() ? file.isFile() && file.isWritable() : folder.isDir() && folder.isWritable())) {
-        invalid();
-        reportSaveFailed(file.absoluteFilePath(),
-                         core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_prod_info.report_error.not_writable"),
-                                                                      QStringLiteral("this place cannot be written")));
-        return;
-    }
-    bool appended = false;
-    const QString target = QorSystemReportCollection::withPdfSuffix(file.absoluteFilePath(), &appended);
-    // The save dialog asked about the name without the suffix; ask about the one written.
-    if (appended && QFileInfo::exists(target) && !confirmOverwrite(target))
-        return;
-    auto* comment = m_reportContent ? m_reportContent->findChild<QPlainTextEdit*>(QStringLiteral("issueFaced")) : nullptr;
-    try {
-        const auto pdf = report->generatePdfSystemReport();
-        pdf->exportSystemReportPDF(target, comment ? std::optional<QString>(comment->toPlainText()) : std::nullopt,
-                                   *report->liveDataSnapShot());
-    } catch (const std::exception& e) {
-        const QString cause = QString::fromUtf8(e.what());
-        if (console)
-            console->printError(QStringLiteral("Error saving report: ") + cause);
-        reportSaveFailed(target, cause);
-        return;
-    }
-    if (console)
-        console->printMessage(QStringLiteral("System report saved: ") + target);
-}
-
-void QorProductInformationDataController::reportSaveFailed(const QString& path, const QString& cause)
-{
-    using core::helpers::Utilities;
-    const QString text = Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_prod_info.report_error.body"),
-                                                       QStringLiteral("The system report could not be written to %1: %2"))
-                             .arg(QDir::toNativeSeparators(path), cause);
-    QWidget* host = nullptr;
-    if (const auto main = core::ServiceGantrelApp::getMainController())
-        host = main->getRootStack();
-    core::helpers::popups::ErrorPopUp::show(
-        host ? host : m_viewRoot.data(),
-        Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_prod_info.report_error.heading"),
-                                      QStringLiteral("SYSTEM REPORT NOT SAVED")),
-        text, Utilities::getLocalizedString(m_bundle, QStringLiteral("button.ok"), QStringLiteral("OK")));
+    m_reportExport.saveSystemReport();
 }
 
 std::optional<QString> QorProductInformationDataController::chooseReportFile(const QString& proposedName)

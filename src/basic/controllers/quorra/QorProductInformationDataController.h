@@ -5,6 +5,7 @@
 // to it, except the heart-beat latch releases, which happen on the delivering thread. The system
 // report's collection runs on the shared pool behind the dialog's wait step; the page never waits.
 #include "basic/controllers/quorra/QorSystemReportCollection.h"
+#include "basic/controllers/quorra/QorSystemReportExport.h"
 #include "basic/controllers/UiTaskQueue.h"
 #include "core/Notifiable.h"
 #include "core/controllers/BaseController.h"
@@ -125,6 +126,8 @@ protected:
     void onRelabel() override;
 
 private:
+    friend class QorSystemReportExport;
+
     struct Tile
     {
         QPointer<QWidget> container;
@@ -155,14 +158,6 @@ private:
     void firstReads();
     void setGearSensorEnabled();
     void removeOptionalTile(Module module);
-    void systemReportCollected(const std::shared_ptr<QorSystemReportCollection>& report, const void* token,
-                               const QString& failure);
-    void showReportStep(bool waiting);
-    // The keyboard focus of the open report dialog: the comment box in the comment step, so that
-    // typing goes there at once; the dialog itself (which takes every key) while it waits.
-    void focusReportStep();
-    // The error pop-up of a report that was not written.
-    void reportSaveFailed(const QString& path, const QString& cause);
     void setPowerIcon(QLabel* icon, bool on);
     void setDtcStatus(std::optional<quorra::torquesensor::TorqueSensor::BTCStatus> status);
     bool makerRole() const;
@@ -176,6 +171,8 @@ private:
     std::shared_ptr<QorSystemReportCollection> m_report;
     std::shared_ptr<int> m_reportToken;
     bool m_collecting = false;
+    // The report's dialog, collection and saving.
+    QorSystemReportExport m_reportExport{*this};
     std::optional<quorra::torquesensor::TorqueSensor::BTCStatus> m_dtcStatus = quorra::torquesensor::TorqueSensor::BTCStatus::NA;
     std::shared_ptr<quorra::QorSystem::InstalledBundleListener> m_bundleListener;
     bool m_prepared = false;

@@ -2,11 +2,11 @@
 
 #include "connectivity/uart2can/UART2CAN.h"
 #include "core/ServiceGantrelApp.h"
-#include "core/controllers/ProgressThrottle.h"
 #include "core/controllers/ChosenFileRead.h"
-#include "core/controllers/ModuleUpdateWindow.h"
 #include "core/controllers/quorra/QorBundleCardRules.h"
+#include "core/controllers/quorra/QorBundleProgressListener.h"
 #include "core/controllers/quorra/QorBundleRunRules.h"
+#include "core/controllers/quorra/QorBundleUpdateCaller.h"
 #include "core/helpers/IconFont.h"
 #include "core/helpers/Utilities.h"
 #include "core/process/quorra/FWUpdate/QorFirmwareUpdateCaller.h"
@@ -19,9 +19,6 @@
 #include "quorra/torquesensor/TorqueSensor.h"
 #include "utility/InterruptedError.h"
 #include "utility/OutputConsole.h"
-#include "utility/PropertyChangeEvent.h"
-#include "utility/ProgressNotifier.h"
-#include "utility/PropertyChangeListener.h"
 
 #include "assets/views/ui_QorFirmwareBundleUpdateView.h"
 
@@ -41,7 +38,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <mutex>
 
 namespace gantrel::core::controllers {
 
@@ -126,173 +122,6 @@ std::shared_ptr<const quorra::FirmwareBundle> emptyBundle()
 QString versionText(const quorra::FirmwareBundle& bundle) { return bundle.getName().value_or(QStringLiteral("null")); }
 
 } // namespace
-
-// What the updater knows as the window, and the window's listener on the updater. It outlives the
-// window while the updater holds it; every report is posted to the UI thread while the window
-// exists and dropped afterwards.
-class QorFirmwareBundleUpdateController::Caller : public process::FWUpdate::QorFirmwareUpdateCaller,
-                                                 public utility::PropertyChangeListener
-{
-public:
-    Caller(QorFirmwareBundleUpdateController* window, std::weak_ptr<QorFWUpdater> updater)
-        : m_window(window), m_updater(std::move(updater))
-    {
-    }
-
-    // The bundle of the next run, for its closing line; set on the UI thread before the start.
-    void setRun(QString bundle)
-    {
-        std::lock_guard lock(m_runMutex);
-        m_bundle = std::move(bundle);
-    }
-
-    void detach()
-    {
-        std::lock_guard lock(m_mutex);
-        m_window = nullptr;
-    }
-    void post(std::function<void(QorFirmwareBundleUpdateController&)> task)
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_window == nullptr)
-            return;
-        QorFirmwareBundleUpdateController* window = m_window;
-        QMetaObject::invokeMethod(
-            window, [window, task = std::move(task)] { task(*window); }, Qt::QueuedConnection);
-    }
-
-    void setListeners(std::map<DeviceRole, std::shared_ptr<Listener>> modules, std::shared_ptr<Listener> download)
-    {
-        m_modules = std::move(modules);
-        m_download = std::move(download);
-    }
-
-    void handleDeviceProgress(DeviceRole role, double fraction) override;
-    void handleDeviceResult(DeviceRole role, bool success) override;
-    void handleFirmwareDownloadProgress(double fraction) override;
-    void handleFirmwareDownloadResult(bool success) override;
-    void handleUpdaterState(State state) override
-    {
-        if (state == State::FINISHED_SUCCESSFULLY || state == State::FINISHED_WITH_ERROR || state == State::EXITED_BY_USER)
-            printClosingLine(state);
-        post([state](QorFirmwareBundleUpdateController& window) { window.handleUpdateState(state); });
-    }
-    // The updater reports the run to the cloud itself.
-    bool isCloudReporter() const override { return false; }
-
-    // Every change of the updater: the busy notice follows on the UI thread.
-    void propertyChange(const utility::PropertyChangeEvent& event) override
-    {
-        if (event.getPropertyName() == utility::Observable::CHANGED)
-            post([](QorFirmwareBundleUpdateController& window) { window.busyNoticeReaction(); });
-    }
-
-private:
-    // Here, not in the window: a run goes on to its end after its window has gone. The line names
-    // the bundle and what became of each module the run did not pass over.
-    void printClosingLine(State state)
-    {
-        const auto updater = m_updater.lock();
-        if (!updater)
-            return;
-        QString what;
-        {
-            std::lock_guard lock(m_runMutex);
-            what = QStringLiteral("bundle ") + m_bundle;
-        }
-        QStringList modules;
-        for (const auto& [role, result] : updater->getResults())
-            if (result != QorFWUpdater::FWUpdateResult::NA && result != QorFWUpdater::FWUpdateResult::SKIPPED)
-                modules << quorra::toString(role) + QLatin1Char(' ') + QorFWUpdater::toString(result);
-        if (!modules.isEmpty())
-            what += QStringLiteral(" (") + modules.join(QStringLiteral(", ")) + QLatin1Char(')');
-        const auto errors = updater->getAllErrors();
-        ModuleUpdateWindow::printClosingLine(what, state == State::FINISHED_SUCCESSFULLY && errors.empty(), errors,
-                                             updater->getEndingErrorCodes(), {},
-                                             state == State::EXITED_BY_USER ? std::optional(QStringLiteral("Exited by user"))
-                                                                            : std::nullopt);
-    }
-
-    std::mutex m_mutex;
-    QorFirmwareBundleUpdateController* m_window;
-    const std::weak_ptr<QorFWUpdater> m_updater;
-    std::mutex m_runMutex;
-    QString m_bundle;
-    // Set once before the first run; read only afterwards.
-    std::map<DeviceRole, std::shared_ptr<Listener>> m_modules;
-    std::shared_ptr<Listener> m_download;
-};
-
-// A progress listener bound to one bar: passes fractions through the throttle and posts them.
-class QorFirmwareBundleUpdateController::Listener : public utility::ProgressNotifier
-{
-public:
-    Listener(Caller& caller, std::optional<DeviceRole> role) : m_caller(caller), m_role(role) {}
-
-    void updateProgress(double fraction) override
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_throttle.pass(fraction))
-                return;
-        }
-        post(fraction);
-    }
-    // A module's bar is filled whatever the outcome (its icon tells the result); the download's
-    // end changes nothing.
-    void updateFinished(bool) override
-    {
-        if (m_role)
-            post(1.0);
-    }
-    double last() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_throttle.last();
-    }
-
-private:
-    void post(double fraction)
-    {
-        const std::optional<DeviceRole> role = m_role;
-        m_caller.post([role, fraction](QorFirmwareBundleUpdateController& window) {
-            if (!role) {
-                window.setBar(window.m_download, fraction);
-            } else if (RowControls* row = window.rowOf(*role)) {
-                window.setBar(row->bar, fraction);
-            }
-        });
-    }
-
-    Caller& m_caller;
-    const std::optional<DeviceRole> m_role;
-    mutable std::mutex m_mutex;
-    ProgressThrottle m_throttle;
-};
-
-void QorFirmwareBundleUpdateController::Caller::handleDeviceProgress(DeviceRole role, double fraction)
-{
-    if (const auto it = m_modules.find(role); it != m_modules.end())
-        it->second->updateProgress(fraction);
-}
-
-void QorFirmwareBundleUpdateController::Caller::handleDeviceResult(DeviceRole role, bool success)
-{
-    if (const auto it = m_modules.find(role); it != m_modules.end())
-        it->second->updateFinished(success);
-}
-
-void QorFirmwareBundleUpdateController::Caller::handleFirmwareDownloadProgress(double fraction)
-{
-    if (m_download)
-        m_download->updateProgress(fraction);
-}
-
-void QorFirmwareBundleUpdateController::Caller::handleFirmwareDownloadResult(bool success)
-{
-    if (m_download)
-        m_download->updateFinished(success);
-}
 
 // ---- construction ---------------------------------------------------------------------------------
 

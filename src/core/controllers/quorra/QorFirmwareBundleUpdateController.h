@@ -51,6 +51,9 @@ namespace gantrel::core::process::FWUpdate { class QorFirmwareUpdateCaller; }
 
 namespace gantrel::core::controllers {
 
+class QorBundleProgressListener;
+class QorBundleUpdateCaller;
+
 class QorFirmwareBundleUpdateController : public BaseController, public QuorraDeviceRefs
 {
     Q_OBJECT
@@ -139,8 +142,10 @@ public:
     QString formatDate(const QDateTime& time) const;
 
 private:
-    class Caller;
-    class Listener;
+    friend class QorBundleUpdateCaller;
+    friend class QorBundleProgressListener;
+    using Caller = QorBundleUpdateCaller;
+    using Listener = QorBundleProgressListener;
 
     struct RowControls
     {

@@ -281,7 +281,7 @@ protected:
     // Writes the saved parameters back into the motor; POST_DOWNGRADE_ACTIONS_FAILED on failure.
     void handlePostDowngrade();
 
-    // The module steps.
+    // The module steps (QorModuleFlasher).
     void flashDisplay();
     void flashBattery();
     void flashMotor();
@@ -289,6 +289,8 @@ protected:
     void flashRangeExtender();
 
 private:
+    friend class QorModuleFlasher;
+
     struct RunSetup
     {
         std::shared_ptr<QorFirmwareUpdateCaller> caller;
@@ -301,8 +303,6 @@ private:
         bool continueOnFailure = true;
         std::vector<std::int32_t> skip;
     };
-
-    class ProgressRelay;
 
     // One wait for the next value of a latch; the value itself is not used.
     template <typename T>
@@ -319,14 +319,8 @@ private:
     void addUpdateLog(const quorra::FirmwareBundle::FirmwareEntry& entry, std::optional<std::int64_t> from, bool ok);
     // An empty image of the role's firmware is refused before the module is touched.
     bool refuseEmptyImage(quorra::DeviceRole role);
-    // Battery, range extender and torque sensor share one design.
-    void flashCanModule(quorra::DeviceRole role);
     // The motor's restore after its configuration flash was deleted, when it is back.
     void restoreAfterDeletion();
-    // What the choice of images looks at: the run's flags, the module's images in the bundle
-    // (none without firmware for its type) and what the module reports now.
-    QorFlashPlan::Input planInput(quorra::DeviceRole role, const quorra::FirmwareBundle::ModuleFirmware* firmware,
-                                  const quorra::QuorraModule& module) const;
 
     bool startRun(RunSetup setup);
     void reset();
@@ -343,15 +337,6 @@ private:
     // The end hooks' shared course (FWUpdaterSupport::endRun).
     void endRun(FWUpdaterSupport::RunEnd end);
     void goToIdle();
-    void flashMotorSteps();
-    // The technician's answer to the motor's bootloader write, then the battery check; false on
-    // a no, no answer or a stop.
-    bool confirmBootloaderWrite();
-    // Waits (restarting it twice) for the motor's bootloader updater; false when none runs.
-    bool awaitMotorUpdater();
-    void followUpTorqueSensor();
-    // The display's serial bootloader, awaited until it is connected or a stop is requested.
-    bool awaitDisplayBootloader(bool announce);
 
     QDateTime now() const;
 
