@@ -40,8 +40,7 @@ constexpr double kBusFrameNs = 111'000.0; // 111 bits of an 8-byte standard fram
 
 std::int64_t nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 class CountingListener : public gantrel::connectivity::CANMessageListener
@@ -63,10 +62,7 @@ private:
 class LatencyListener : public gantrel::connectivity::CANMessageListener
 {
 public:
-    explicit LatencyListener(std::size_t capacity)
-        : m_samples(capacity)
-    {
-    }
+    explicit LatencyListener(std::size_t capacity) : m_samples(capacity) {}
     void receiveCANMessage(const CANMessage& m) override
     {
         std::int64_t sent = 0;
@@ -141,7 +137,8 @@ void BM_DispatchToListeners(benchmark::State& state)
     state.counters["ratio_ns_per_frame_over_direct"] = nsPerFrame / floorNsPerFrame;
     state.counters["loadavg_1m"] = loadAverage();
     state.SetItemsProcessed(frames);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(std::max<std::int64_t>(frames, 1));
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations)
+                                         / static_cast<double>(std::max<std::int64_t>(frames, 1));
     state.counters["bus_frame_ns"] = kBusFrameNs;
     canif.removeAllListeners();
 }
@@ -329,7 +326,8 @@ void BM_DispatchLatency(benchmark::State& state)
     state.counters["ratio_median"] = floorMedian > 0 ? median / floorMedian : 0;
     state.counters["ratio_p99"] = floorP99 > 0 ? p99 / floorP99 : 0;
     state.counters["loadavg_1m"] = loadAverage();
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(std::max<std::size_t>(frames, 1));
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations)
+                                         / static_cast<double>(std::max<std::size_t>(frames, 1));
     state.counters["bus_frame_ns"] = kBusFrameNs;
     canif.removeAllListeners();
 }
@@ -353,8 +351,8 @@ void BM_SlcanLineParse(benchmark::State& state)
         benchmark::DoNotOptimize(m);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gantrel::bench::allocationCount() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(gantrel::bench::allocationCount() - before)
+                                         / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SlcanLineParse);
 
@@ -373,8 +371,8 @@ void receiveChunks(benchmark::State& state, Adapter& adapter, const std::vector<
             adapter.waitUntilDeliveredForBench();
     }
     state.SetItemsProcessed(frames);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(gantrel::bench::allocationCount() - before) / static_cast<double>(std::max<std::int64_t>(frames, 1));
+    state.counters["allocs_per_frame"] = static_cast<double>(gantrel::bench::allocationCount() - before)
+                                         / static_cast<double>(std::max<std::int64_t>(frames, 1));
 }
 
 template <typename Base>
@@ -424,8 +422,8 @@ void BM_Uart2CanFdReceive(benchmark::State& state)
     std::vector<std::uint8_t> chunk;
     for (int i = 0; i < 8; ++i) {
         std::uint8_t frame[2 * sizeof body + 2];
-        const std::size_t n =
-            gantrel::connectivity::uart2can::EscapedFrameReceiver::frame(std::span<const std::uint8_t>(body, size), frame);
+        const std::size_t n = gantrel::connectivity::uart2can::EscapedFrameReceiver::frame(
+            std::span<const std::uint8_t>(body, size), frame);
         chunk.insert(chunk.end(), frame, frame + n);
     }
     receiveChunks(state, adapter, chunk, 8);

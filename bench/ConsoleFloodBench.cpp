@@ -75,7 +75,8 @@ struct Rig
         int ticks = 0;
         QObject::connect(&tick, &QTimer::timeout, &events, [&] {
             const auto now = Clock::now();
-            run.longestGapMs = std::max(run.longestGapMs, std::chrono::duration<double, std::milli>(now - last).count() - 1.0);
+            run.longestGapMs = std::max(run.longestGapMs,
+                                        std::chrono::duration<double, std::milli>(now - last).count() - 1.0);
             last = now;
             if (++ticks % 20 == 0)
                 run.peakMiB = std::max(run.peakMiB, residentMiB());

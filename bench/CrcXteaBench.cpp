@@ -87,10 +87,16 @@ void xtea1MiB(benchmark::State& state, bool encrypt)
     probe.report(state);
 }
 
-void BM_XteaEncrypt1MiB(benchmark::State& state) { xtea1MiB(state, true); }
+void BM_XteaEncrypt1MiB(benchmark::State& state)
+{
+    xtea1MiB(state, true);
+}
 BENCHMARK(BM_XteaEncrypt1MiB);
 
-void BM_XteaDecrypt1MiB(benchmark::State& state) { xtea1MiB(state, false); }
+void BM_XteaDecrypt1MiB(benchmark::State& state)
+{
+    xtea1MiB(state, false);
+}
 BENCHMARK(BM_XteaDecrypt1MiB);
 
 } // namespace

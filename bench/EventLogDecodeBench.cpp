@@ -81,15 +81,20 @@ void BM_DecodeRecords(benchmark::State &state)
         allocs += gantrel::bench::allocationCount() - before;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-    state.counters["allocs/record"] = benchmark::Counter(static_cast<double>(allocs) /
-                                                         static_cast<double>(state.iterations() * 1024));
+    state.counters["allocs/record"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations() * 1024));
 }
 BENCHMARK(BM_DecodeRecords);
 
 // Kovanta records of the four roles with tables, each with a live flag, checksums in place.
 std::vector<std::uint8_t> kovantaRecords(std::size_t count)
 {
-    struct Kind { std::uint8_t role; std::uint16_t id; std::uint8_t flag; };
+    struct Kind
+    {
+        std::uint8_t role;
+        std::uint16_t id;
+        std::uint8_t flag;
+    };
     const Kind kinds[] = {{3, 0x10, 1}, {1, 0x89, 20}, {5, 0x31, 57}, {6, 0x10, 0xFF}};
     std::mt19937 rng(11);
     std::vector<std::uint8_t> out;
@@ -123,8 +128,8 @@ void BM_DecodeKovantaRecords(benchmark::State &state)
         allocs += gantrel::bench::allocationCount() - before;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-    state.counters["allocs/record"] = benchmark::Counter(static_cast<double>(allocs) /
-                                                         static_cast<double>(state.iterations() * 1024));
+    state.counters["allocs/record"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations() * 1024));
 }
 BENCHMARK(BM_DecodeKovantaRecords);
 
@@ -158,8 +163,9 @@ void BM_TransferFullLog(benchmark::State &state)
     peer.stop();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 8 * 4096));
     state.counters["records"] = static_cast<double>(records);
-    state.counters["requests/log"] = static_cast<double>(peer.requestCount(1) + peer.requestCount(2) + peer.requestCount(3)) /
-                                     static_cast<double>(state.iterations());
+    state.counters["requests/log"] =
+        static_cast<double>(peer.requestCount(1) + peer.requestCount(2) + peer.requestCount(3))
+        / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TransferFullLog)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -106,8 +106,8 @@ void BM_KovantaBlockTransfer(benchmark::State& state)
     gantrel::test::kovanta::KovantaTestEnvironment env;
     gantrel::test::kovanta::SimulatedKovantaBike bike;
     auto system = std::make_shared<KovantaSystem>();
-    auto& battery = bike.add<SimulatedKovantaComponent>(
-        SimulatedKovantaComponent::Options{DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0, 100ms, 0ms, false});
+    auto& battery = bike.add<SimulatedKovantaComponent>(SimulatedKovantaComponent::Options{
+        DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0, 100ms, 0ms, false});
     std::vector<SimulatedKovantaEventLog::Block> blocks;
     for (std::uint16_t b = 0; b < kBlocks; ++b) {
         QByteArray bytes(kBlockSize, '\0');
@@ -177,7 +177,8 @@ BENCHMARK(BM_KovantaBlockTransfer)->Unit(benchmark::kMillisecond)->UseRealTime()
 template <typename P>
 ComponentLogReader::Operations operationsOf()
 {
-    return {&P::GET_EVENT_LOG_INFO(), &P::GET_EVENT_LOG_BLOCK_INFO(), &P::GET_EVENT_LOG_BLOCK(), &P::GET_EVENT_LOG_CHUNKS()};
+    return {&P::GET_EVENT_LOG_INFO(), &P::GET_EVENT_LOG_BLOCK_INFO(), &P::GET_EVENT_LOG_BLOCK(),
+            &P::GET_EVENT_LOG_CHUNKS()};
 }
 
 void BM_KovantaBikeLogRead(benchmark::State& state)
@@ -194,13 +195,15 @@ void BM_KovantaBikeLogRead(benchmark::State& state)
     };
     using namespace gantrel::kovanta;
     const Module modules[] = {
-        {DeviceRole::BATTERY, ag::DeviceType::BATTERY_B, ag::Messages::Battery_EventLogData, operationsOf<BatteryParameter>()},
+        {DeviceRole::BATTERY, ag::DeviceType::BATTERY_B, ag::Messages::Battery_EventLogData,
+         operationsOf<BatteryParameter>()},
         {DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B, ag::Messages::DriveUnit_EventLogData,
          operationsOf<DriveUnitParameter>()},
         {DeviceRole::VCU, ag::DeviceType::VCU_B, ag::Messages::VCU_EventLogData, operationsOf<VCUParameter>()},
-        {DeviceRole::CONNECTOR_BRACKET, ag::DeviceType::CONNECTOR_BRACKET_A, ag::Messages::ConnectorBracket_EventLogData,
-         operationsOf<ConnectorBracketParameter>()},
-        {DeviceRole::TS, ag::DeviceType::TORQUE_SENSOR_B, ag::Messages::TorqueSensor_EventLogData, operationsOf<TSParameter>()},
+        {DeviceRole::CONNECTOR_BRACKET, ag::DeviceType::CONNECTOR_BRACKET_A,
+         ag::Messages::ConnectorBracket_EventLogData, operationsOf<ConnectorBracketParameter>()},
+        {DeviceRole::TS, ag::DeviceType::TORQUE_SENSOR_B, ag::Messages::TorqueSensor_EventLogData,
+         operationsOf<TSParameter>()},
     };
     std::vector<std::unique_ptr<SimulatedKovantaEventLog>> logs;
     int seed = 0;
@@ -276,10 +279,10 @@ void BM_KovantaBikeLogRead(benchmark::State& state)
     // Per module: the pause before the block-info request, then per block the pause before it and
     // the quiet after its answer; once: the listen for late copies after the last module's last
     // block (the other modules' listens last while the next module is read).
-    const double waitsMs = static_cast<double>(std::size(modules))
-                               * (ms(timings.transfer.pause)
-                                  + kBlocks * (ms(timings.blockPause) + ms(timings.transfer.answerQuietTime)))
-                           + ms(timings.transfer.strayQuietTime);
+    const double waitsMs =
+        static_cast<double>(std::size(modules))
+            * (ms(timings.transfer.pause) + kBlocks * (ms(timings.blockPause) + ms(timings.transfer.answerQuietTime)))
+        + ms(timings.transfer.strayQuietTime);
     state.counters["project_ms"] = projectMs / runs;
     state.counters["floor_ms"] = floorMs / runs;
     state.counters["waits_ms"] = waitsMs;

@@ -78,7 +78,8 @@ std::vector<SimulatedKovantaEventLog::Block> memory(std::uint8_t role)
         std::vector<QByteArray> records;
         for (int i = 0; i < 31; ++i)
             records.push_back(record(role, b * 31 + i));
-        blocks.push_back({b, 0xE0, 1, static_cast<std::uint32_t>(b + 1), SimulatedKovantaEventLog::blockOf(kBlockSize, records)});
+        blocks.push_back(
+            {b, 0xE0, 1, static_cast<std::uint32_t>(b + 1), SimulatedKovantaEventLog::blockOf(kBlockSize, records)});
     }
     return blocks;
 }
@@ -121,7 +122,8 @@ struct Bike
     }
     SimulatedKovantaComponent& add(DeviceRole role, ag::DeviceType type)
     {
-        return bike.add<SimulatedKovantaComponent>(SimulatedKovantaComponent::Options{role, 0x01028005, type, 0, 100ms, 0ms, false});
+        return bike.add<SimulatedKovantaComponent>(
+            SimulatedKovantaComponent::Options{role, 0x01028005, type, 0, 100ms, 0ms, false});
     }
 
     gantrel::test::kovanta::KovantaTestEnvironment env;
@@ -193,7 +195,10 @@ void readFloor(benchmark::State& state, std::chrono::milliseconds pause)
     state.counters["round trips"] = 2.0 * perModule;
 }
 
-void BM_ReadFloorRoundTrips(benchmark::State& state) { readFloor(state, std::chrono::milliseconds(0)); }
+void BM_ReadFloorRoundTrips(benchmark::State& state)
+{
+    readFloor(state, std::chrono::milliseconds(0));
+}
 BENCHMARK(BM_ReadFloorRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of a read that keeps the reader's prescribed pacing: the same round trips plus the

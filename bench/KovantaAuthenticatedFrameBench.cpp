@@ -42,8 +42,8 @@ public:
     void passEnds() { m_after = gantrel::bench::allocationCount(); }
     void report(benchmark::State &state) const
     {
-        state.counters["allocs"] =
-            benchmark::Counter(static_cast<double>(m_after - m_before), benchmark::Counter::kAvgIterations);
+        state.counters["allocs"] = benchmark::Counter(static_cast<double>(m_after - m_before),
+                                                      benchmark::Counter::kAvgIterations);
     }
 
 private:

@@ -39,9 +39,9 @@ void BM_KovantaBatchRead50(benchmark::State &state)
 {
     KovantaTestEnvironment env;
     SimulatedKovantaBike bike;
-    auto &component = bike.add<SimulatedKovantaComponent>(SimulatedKovantaComponent::Options{
-        DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0, std::chrono::milliseconds(300),
-        std::chrono::milliseconds(0), false});
+    auto &component = bike.add<SimulatedKovantaComponent>(
+        SimulatedKovantaComponent::Options{DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0,
+                                           std::chrono::milliseconds(300), std::chrono::milliseconds(0), false});
     std::deque<TestKovantaParameter> typed;
     kovanta::parameters::Reader reader;
     for (int i = 0; i < kParameters; ++i) {

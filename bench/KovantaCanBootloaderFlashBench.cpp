@@ -105,7 +105,8 @@ void BM_KovantaCanBootloaderFlash256K(benchmark::State &state)
     state.counters["over_floor_percent"] = benchmark::Counter((wall / floor - 1.0) * 100.0);
     state.counters["ratio_wall_over_floor"] = benchmark::Counter(wall / floor);
     pace.addCounters(state, iterations, bike.toolEnd().get(), end.get(), floor, wall);
-    state.counters["allocs_per_data_frame"] = benchmark::Counter(static_cast<double>(allocations) / iterations / dataFrames);
+    state.counters["allocs_per_data_frame"] =
+        benchmark::Counter(static_cast<double>(allocations) / iterations / dataFrames);
 }
 
 } // namespace

@@ -40,8 +40,8 @@ std::array<std::uint8_t, 64> payload()
 
 void reportAllocations(benchmark::State &state, std::uint64_t before)
 {
-    state.counters["allocs"] = benchmark::Counter(
-        static_cast<double>(gantrel::bench::allocationCount() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gantrel::bench::allocationCount() - before),
+                                                  benchmark::Counter::kAvgIterations);
 }
 
 template <typename R>
@@ -88,9 +88,9 @@ void BM_MyStructFloor(benchmark::State &state)
     reportAllocations(state, before);
 }
 
-#define KOVANTA_RECORD_BENCH(R)                 \
+#define KOVANTA_RECORD_BENCH(R) \
     BENCHMARK_TEMPLATE(BM_MyStructFloor, ka::R); \
-    BENCHMARK_TEMPLATE(BM_Decode, ka::R);        \
+    BENCHMARK_TEMPLATE(BM_Decode, ka::R); \
     BENCHMARK_TEMPLATE(BM_DecodeAndWalk, ka::R)
 
 KOVANTA_RECORD_BENCH(DriveUnit_Status);

@@ -24,8 +24,8 @@ void BM_RecordToMessage(benchmark::State& state)
     const auto before = gantrel::bench::allocationCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(LinuxSocketCan::toMessage(record.data(), record.size()));
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(gantrel::bench::allocationCount() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(gantrel::bench::allocationCount() - before),
+                                                        benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RecordToMessage);
 
@@ -48,8 +48,8 @@ void BM_QueueAndSend(benchmark::State& state)
         ::poll(&p, 1, 100);
         benchmark::DoNotOptimize(::recv(fd, record, sizeof record, MSG_DONTWAIT));
     }
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(gantrel::bench::allocationCount() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(gantrel::bench::allocationCount() - before),
+                                                        benchmark::Counter::kAvgIterations);
     can->disconnect();
     LinuxSocketCan::setChannelOpener(nullptr);
     LinuxSocketCan::setTimings({});

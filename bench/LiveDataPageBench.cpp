@@ -108,8 +108,9 @@ void BM_UiTimePerSecondOfFrames(benchmark::State& state)
     }
     state.counters["frames/s"] = framesPerSecond;
     // Time per shown value: a speed-sensor record shows two values, a charge-health record four.
-    state.counters["values"] = benchmark::Counter(static_cast<double>(framesPerSecond) * 3,
-                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["values"] =
+        benchmark::Counter(static_cast<double>(framesPerSecond) * 3,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UiTimePerSecondOfFrames)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -121,11 +122,18 @@ void BM_FrameToLabelDelay(benchmark::State& state)
     std::uint32_t n = 0;
     for (auto _ : state) {
         ++n;
-        const std::uint8_t payload[] = {0, 0, 1, 0, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                                        static_cast<std::uint8_t>(n >> 16), 0};
+        const std::uint8_t payload[] = {0,
+                                        0,
+                                        1,
+                                        0,
+                                        static_cast<std::uint8_t>(n),
+                                        static_cast<std::uint8_t>(n >> 8),
+                                        static_cast<std::uint8_t>(n >> 16),
+                                        0};
         const quorra::motor::MotorSpeedSensor record(payload);
         const QString expected = QString::number(n & 0xffffff);
-        std::thread bus([&] { rig.system->getMotor()->dispatchProperty(quorra::motor::MotorProperty::SPEED_SENSOR(), record); });
+        std::thread bus(
+            [&] { rig.system->getMotor()->dispatchProperty(quorra::motor::MotorProperty::SPEED_SENSOR(), record); });
         while (ticks->text() != expected)
             QCoreApplication::processEvents();
         bus.join();
@@ -163,14 +171,43 @@ struct BrennaRig
 arvion::torvel::properties::LiveDataValues brennaFrame(int n)
 {
     arvion::torvel::properties::LiveDataValues v;
-    for (auto* field : {&v.temperatureControlBoard, &v.temperatureGearbox, &v.temperaturePowerBoard, &v.temperatureBattery,
-                        &v.voltageLogic, &v.voltagePower, &v.batterySoc, &v.batteryRemainingCapacity, &v.batteryCurrentDelivery,
-                        &v.supportLevel, &v.systemActive, &v.lightBrightness, &v.torqueUser, &v.cadenceUser, &v.ticks,
-                        &v.tickLastPeriod, &v.speedSensorDetected, &v.bikeSpeed, &v.maxRpmMotorSet, &v.torqueMotorSet,
-                        &v.powerFactorMotor, &v.supportLevelSet, &v.motorOnSet, &v.currentMotor, &v.torqueMotor,
-                        &v.systemHour, &v.systemMinute, &v.systemSecond, &v.systemDay, &v.systemMonth, &v.systemYear,
-                        &v.motorOutputPower, &v.batteryDischargeSetState, &v.softFaultDetected, &v.hardFaultDetected,
-                        &v.rainModeActivated, &v.v12ConnectorBoxLampCurrent})
+    for (auto* field : {&v.temperatureControlBoard,
+                        &v.temperatureGearbox,
+                        &v.temperaturePowerBoard,
+                        &v.temperatureBattery,
+                        &v.voltageLogic,
+                        &v.voltagePower,
+                        &v.batterySoc,
+                        &v.batteryRemainingCapacity,
+                        &v.batteryCurrentDelivery,
+                        &v.supportLevel,
+                        &v.systemActive,
+                        &v.lightBrightness,
+                        &v.torqueUser,
+                        &v.cadenceUser,
+                        &v.ticks,
+                        &v.tickLastPeriod,
+                        &v.speedSensorDetected,
+                        &v.bikeSpeed,
+                        &v.maxRpmMotorSet,
+                        &v.torqueMotorSet,
+                        &v.powerFactorMotor,
+                        &v.supportLevelSet,
+                        &v.motorOnSet,
+                        &v.currentMotor,
+                        &v.torqueMotor,
+                        &v.systemHour,
+                        &v.systemMinute,
+                        &v.systemSecond,
+                        &v.systemDay,
+                        &v.systemMonth,
+                        &v.systemYear,
+                        &v.motorOutputPower,
+                        &v.batteryDischargeSetState,
+                        &v.softFaultDetected,
+                        &v.hardFaultDetected,
+                        &v.rainModeActivated,
+                        &v.v12ConnectorBoxLampCurrent})
         *field = 12;
     for (auto* flag : {&v.batteryDischargeState, &v.batteryChargeState, &v.remoteDetected, &v.batteryDetected,
                        &v.v12ConnectorBoxDetected, &v.bottomBracketDetected, &v.v12ConnectorBoxMosfetStatus,
@@ -200,8 +237,9 @@ void BM_BrennaUiTimePerSecondOfFrames(benchmark::State& state)
         QCoreApplication::processEvents();
     }
     state.counters["frames/s"] = framesPerSecond;
-    state.counters["values"] = benchmark::Counter(static_cast<double>(framesPerSecond) * kBrennaValuesPerFrame,
-                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["values"] =
+        benchmark::Counter(static_cast<double>(framesPerSecond) * kBrennaValuesPerFrame,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 // 20 frames a second is the simulated unit's full rate (50 ms between frames).
 BENCHMARK(BM_BrennaUiTimePerSecondOfFrames)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
@@ -327,7 +365,8 @@ void BM_KovantaFrameToLabelDelay(benchmark::State& state)
         n = static_cast<std::uint16_t>((n + 1) % 30000);
         const auto frame = tsFrame(n);
         const QString expected = QString::number(n / 10) + QLatin1Char('.') + QString::number(n % 10);
-        std::thread bus([&] { rig.system->getTorqueSensor()->dispatchProperty(kovanta::TSProperty::STATUS_AUTH(), frame, 0); });
+        std::thread bus(
+            [&] { rig.system->getTorqueSensor()->dispatchProperty(kovanta::TSProperty::STATUS_AUTH(), frame, 0); });
         while (box->valueText(QStringLiteral("Torque")) != expected)
             QCoreApplication::processEvents();
         bus.join();

@@ -21,9 +21,8 @@ constexpr std::array<std::int64_t, 5> FrameValues{0x1234, 7, 200, -1000, 2500};
 
 void reportAllocations(benchmark::State& state, std::uint64_t before)
 {
-    state.counters["allocs"] = benchmark::Counter(
-        static_cast<double>(gantrel::bench::allocationCount() - before),
-        benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(gantrel::bench::allocationCount() - before),
+                                                  benchmark::Counter::kAvgIterations);
 }
 
 void BM_PackFrameIntoBuffer(benchmark::State& state)

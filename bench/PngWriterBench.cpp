@@ -36,8 +36,7 @@ void encode(benchmark::State &state, QImage::Format format)
     }
     const auto allocations = gantrel::bench::allocationCount() - allocationsBefore;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1920 * 1080 * 4);
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations),
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["pngBytes"] = static_cast<double>(outputBytes);
 }
 

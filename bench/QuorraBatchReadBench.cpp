@@ -55,8 +55,8 @@ void BM_QuorraBatchRead50(benchmark::State &state)
         typed.emplace_back(pieces.back());
     }
     auto [tool, bus] = LoopbackCANif::createPair();
-    SimulatedQuorraModule sim(bus, {.heartBeatPeriod = std::chrono::milliseconds(300),
-                                    .challengePeriod = std::chrono::milliseconds(0)});
+    SimulatedQuorraModule sim(
+        bus, {.heartBeatPeriod = std::chrono::milliseconds(300), .challengePeriod = std::chrono::milliseconds(0)});
     for (int i = 0; i < kParameters; ++i)
         sim.setValue(0x100 + i, "H", {i});
     sim.start();
@@ -81,8 +81,7 @@ void BM_QuorraBatchRead50(benchmark::State &state)
         allRead = module.readParameters(set) && allRead;
         allocations += static_cast<std::int64_t>(gantrel::bench::allocationCount() - before);
     }
-    const double wallMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
     const double simCpuNs = static_cast<double>(sim.cpuNanoseconds() - simCpuStart);
     const double toolCpuNs = static_cast<double>(processCpuNs() - cpuStart) - simCpuNs;
     const double batches = static_cast<double>(state.iterations());

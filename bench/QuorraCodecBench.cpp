@@ -39,8 +39,8 @@ std::shared_ptr<QuorraKeys> benchKeys()
     for (int level = 1; level <= 8; ++level)
         secure.insert(QString::number(level), QJsonArray{QString::number(level * 0x1111), "0x2345", "#ABCD", "0777"});
     const QJsonObject inner{{"secureCAN", secure}, {"image", QJsonObject{}}};
-    const QJsonObject outer{{"date", "0"}, {"version", "3.0"},
-                            {"keys", KeySetLayer::encrypt(QJsonDocument(inner).toJson(), key)}};
+    const QJsonObject outer{
+        {"date", "0"}, {"version", "3.0"}, {"keys", KeySetLayer::encrypt(QJsonDocument(inner).toJson(), key)}};
     return std::make_shared<QuorraKeys>(KeySetLayer::encrypt(QJsonDocument(outer).toJson(), key), password, salt);
 }
 

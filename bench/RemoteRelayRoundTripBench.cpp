@@ -109,7 +109,6 @@ const gantrel::test::net::TestPki& pki()
     return made;
 }
 
-
 // Counts the frames of one id the bike end hears and lets the benchmark wait for the next.
 class CountingListener : public gantrel::connectivity::CANMessageListener
 {
@@ -183,7 +182,8 @@ public:
         if (hello.isEmpty())
             return true;
         m_socket->write(hello);
-        return m_socket->waitForBytesWritten(10000) && m_socket->waitForReadyRead(10000) && !m_socket->readAll().isEmpty();
+        return m_socket->waitForBytesWritten(10000) && m_socket->waitForReadyRead(10000)
+               && !m_socket->readAll().isEmpty();
     }
 
     bool roundTrip(const QByteArray& frame)
@@ -241,7 +241,8 @@ public:
     }
     ~EchoServer()
     {
-        QMetaObject::invokeMethod(m_context, [this] { delete m_context; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context, [this] { delete m_context; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -397,7 +398,8 @@ public:
         // The shipped timings: the session poll (a new HTTPS connection per cycle) runs beside
         // the round trips as it would in a session.
         m_client = RemoteCustomerAuthenticator::create(std::move(s), std::move(w));
-        m_client->start(QStringLiteral("Anna"), [](ClientState) {}, [](const auto&) {});
+        m_client->start(
+            QStringLiteral("Anna"), [](ClientState) {}, [](const auto&) {});
         if (!waitForState(ClientState::LOGGED_IN)) {
             m_error = "the client did not log in";
             return;
@@ -473,7 +475,12 @@ public:
     {
         const std::uint64_t seen = m_heard.count();
         ++m_sequence;
-        const std::array<std::uint8_t, 8> data{0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
+        const std::array<std::uint8_t, 8> data{0x01,
+                                               0x02,
+                                               0x03,
+                                               0x04,
+                                               0x05,
+                                               0x06,
                                                static_cast<std::uint8_t>(m_sequence & 0x7F),
                                                static_cast<std::uint8_t>((m_sequence >> 7) & 0x7F)};
         m_bikeEnd->writeImpl(CANMessage(kRelayedId, data, m_sequence));
@@ -485,7 +492,12 @@ public:
     {
         const std::uint64_t seen = m_busHeard.count();
         ++m_sequence;
-        const std::array<std::uint8_t, 8> data{0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
+        const std::array<std::uint8_t, 8> data{0x01,
+                                               0x02,
+                                               0x03,
+                                               0x04,
+                                               0x05,
+                                               0x06,
                                                static_cast<std::uint8_t>(m_sequence & 0x7F),
                                                static_cast<std::uint8_t>((m_sequence >> 7) & 0x7F)};
         m_bikeEnd->writeImpl(CANMessage(kBusEchoId, data, m_sequence));
@@ -500,7 +512,10 @@ public:
     }
 
 private:
-    bool waitForState(ClientState state) { return gantrel::test::eventually([&] { return m_client->getState() == state; }, 20s); }
+    bool waitForState(ClientState state)
+    {
+        return gantrel::test::eventually([&] { return m_client->getState() == state; }, 20s);
+    }
 
     const char* m_error = nullptr;
     std::shared_ptr<gantrel::test::quorra::CapturingConsole> m_console =

@@ -91,8 +91,8 @@ public:
     Display()
     {
         for (int n = 90; n < 140 && m_name.isEmpty(); ++n) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+                || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
             const QString name = QStringLiteral(":%1").arg(n);
             m_server.start(QStringLiteral("Xvfb"),

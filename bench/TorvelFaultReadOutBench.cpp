@@ -72,8 +72,8 @@ void BM_TorvelFaultReadOut1000(benchmark::State& state)
         std::mutex mutex;
         std::condition_variable changed;
         int events = 0;
-        const auto listener = gantrel::utility::PropertyChangeListener::fromFunction(
-            [&](const gantrel::utility::PropertyChangeEvent&) {
+        const auto listener =
+            gantrel::utility::PropertyChangeListener::fromFunction([&](const gantrel::utility::PropertyChangeEvent&) {
                 std::lock_guard lock(mutex);
                 if (++events >= kFaults + 1)
                     changed.notify_all();

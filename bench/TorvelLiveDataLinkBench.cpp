@@ -71,8 +71,8 @@ void BM_TorvelLiveDataOverLink(benchmark::State& state)
         std::chrono::steady_clock::time_point last;
         std::size_t writesAtFirst = 0;
         std::size_t writesAtLast = 0;
-        const auto listener = gantrel::utility::PropertyChangeListener::fromFunction(
-            [&](const gantrel::utility::PropertyChangeEvent&) {
+        const auto listener =
+            gantrel::utility::PropertyChangeListener::fromFunction([&](const gantrel::utility::PropertyChangeEvent&) {
                 std::lock_guard lock(mutex);
                 ++events;
                 if (events == 1) {

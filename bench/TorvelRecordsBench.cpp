@@ -61,7 +61,8 @@ std::vector<std::array<std::uint8_t, props::FaultMemory::kWidePayloadSize>> faul
 
 // What a decoder cannot beat: the bytes copied into a record under its lock.
 template <std::size_t N>
-struct CopyFloor {
+struct CopyFloor
+{
     std::mutex mutex;
     std::array<std::uint8_t, N> bytes{};
     void store(const std::array<std::uint8_t, N> &from)
@@ -76,20 +77,21 @@ struct CopyFloor {
 // presence, state table, error list or event. Its gap to the copy floor is the work of turning
 // 63 bytes into 54 numbers, which the record's decode has to do as well.
 enum class Width : std::uint8_t { U8, S8, U16, S16, U32, Flag, Bit0, Bit1, Bit2, Bit3, Bit4, Bit5 };
-struct Field {
+struct Field
+{
     std::uint8_t at;
     Width width;
 };
 constexpr std::array<Field, 54> kLiveFields{{
-    {0, Width::S8},   {1, Width::S8},   {2, Width::S8},   {3, Width::S8},   {4, Width::U16},  {6, Width::U16},
-    {8, Width::U8},   {9, Width::U16},  {11, Width::Flag}, {12, Width::Flag}, {13, Width::U16}, {15, Width::U8},
-    {16, Width::U8},  {17, Width::U8},  {18, Width::U16}, {20, Width::S16}, {22, Width::U16}, {24, Width::U8},
-    {25, Width::U16}, {27, Width::U8},  {28, Width::U16}, {30, Width::S16}, {32, Width::S16}, {34, Width::U8},
-    {35, Width::U8},  {36, Width::U8},  {37, Width::U16}, {39, Width::S16}, {41, Width::S16}, {43, Width::U8},
-    {44, Width::U8},  {45, Width::U8},  {46, Width::U8},  {47, Width::U8},  {48, Width::U8},  {49, Width::U16},
-    {51, Width::U8},  {52, Width::U8},  {53, Width::U8},  {54, Width::U8},  {55, Width::U8},  {56, Width::Bit0},
+    {0, Width::S8},    {1, Width::S8},    {2, Width::S8},    {3, Width::S8},    {4, Width::U16},   {6, Width::U16},
+    {8, Width::U8},    {9, Width::U16},   {11, Width::Flag}, {12, Width::Flag}, {13, Width::U16},  {15, Width::U8},
+    {16, Width::U8},   {17, Width::U8},   {18, Width::U16},  {20, Width::S16},  {22, Width::U16},  {24, Width::U8},
+    {25, Width::U16},  {27, Width::U8},   {28, Width::U16},  {30, Width::S16},  {32, Width::S16},  {34, Width::U8},
+    {35, Width::U8},   {36, Width::U8},   {37, Width::U16},  {39, Width::S16},  {41, Width::S16},  {43, Width::U8},
+    {44, Width::U8},   {45, Width::U8},   {46, Width::U8},   {47, Width::U8},   {48, Width::U8},   {49, Width::U16},
+    {51, Width::U8},   {52, Width::U8},   {53, Width::U8},   {54, Width::U8},   {55, Width::U8},   {56, Width::Bit0},
     {56, Width::Bit1}, {56, Width::Bit2}, {56, Width::Bit3}, {57, Width::Bit0}, {57, Width::Bit1}, {57, Width::Bit2},
-    {57, Width::Bit3}, {57, Width::Bit4}, {57, Width::Bit5}, {58, Width::U8},  {59, Width::Bit0}, {60, Width::S8},
+    {57, Width::Bit3}, {57, Width::Bit4}, {57, Width::Bit5}, {58, Width::U8},   {59, Width::Bit0}, {60, Width::S8},
 }};
 
 template <Field F>
@@ -103,8 +105,8 @@ std::int64_t readField(const std::uint8_t *b)
         const std::int32_t u16 = b[F.at] | (b[F.at + 1] << 8);
         return F.width == Width::U16 ? u16 : static_cast<std::int16_t>(u16);
     } else if constexpr (F.width == Width::U32) {
-        return static_cast<std::int64_t>(b[F.at] | (b[F.at + 1] << 8) | (b[F.at + 2] << 16) |
-                                         (static_cast<std::uint32_t>(b[F.at + 3]) << 24));
+        return static_cast<std::int64_t>(b[F.at] | (b[F.at + 1] << 8) | (b[F.at + 2] << 16)
+                                         | (static_cast<std::uint32_t>(b[F.at + 3]) << 24));
     } else if constexpr (F.width == Width::Flag) {
         return b[F.at] == 0x5A;
     } else {
@@ -112,7 +114,8 @@ std::int64_t readField(const std::uint8_t *b)
     }
 }
 
-struct TypedFloor {
+struct TypedFloor
+{
     std::mutex mutex;
     std::array<std::int32_t, kLiveFields.size()> values{};
     template <std::size_t... I>
@@ -130,13 +133,14 @@ struct TypedFloor {
 // The same for a fault answer of software 2.21: its 26 values (number and count 16 bits wide, the
 // date and time 32 bits) built in place at the end of a list under the list's lock.
 constexpr std::array<Field, 24> kFaultFields{{
-    {0, Width::U8},   {1, Width::S8},   {2, Width::S8},   {3, Width::S8},   {4, Width::U16},  {6, Width::U16},
-    {8, Width::U8},   {9, Width::U8},   {10, Width::U8},  {11, Width::U16}, {13, Width::S16}, {15, Width::U16},
-    {17, Width::U8},  {18, Width::U16}, {20, Width::U16}, {22, Width::U8},  {23, Width::U16}, {25, Width::U16},
-    {27, Width::U8},  {28, Width::S16}, {30, Width::U16}, {32, Width::S16}, {34, Width::U32}, {38, Width::U32},
+    {0, Width::U8},  {1, Width::S8},   {2, Width::S8},   {3, Width::S8},   {4, Width::U16},  {6, Width::U16},
+    {8, Width::U8},  {9, Width::U8},   {10, Width::U8},  {11, Width::U16}, {13, Width::S16}, {15, Width::U16},
+    {17, Width::U8}, {18, Width::U16}, {20, Width::U16}, {22, Width::U8},  {23, Width::U16}, {25, Width::U16},
+    {27, Width::U8}, {28, Width::S16}, {30, Width::U16}, {32, Width::S16}, {34, Width::U32}, {38, Width::U32},
 }};
 
-struct PlainFault {
+struct PlainFault
+{
     std::int32_t number;
     std::int32_t count;
     std::array<std::int32_t, kFaultFields.size() - 2> values;
@@ -144,16 +148,20 @@ struct PlainFault {
     std::int64_t time;
 };
 
-struct TypedFaultFloor {
+struct TypedFaultFloor
+{
     // Builds the fault where emplace_back puts it, so nothing is cleared or copied first.
-    struct Built {
+    struct Built
+    {
         const std::uint8_t *b;
         template <std::size_t... I>
         PlainFault make(std::index_sequence<I...>) const
         {
-            return PlainFault{b[43] | (b[44] << 8), b[42] | (b[45] << 8),
+            return PlainFault{b[43] | (b[44] << 8),
+                              b[42] | (b[45] << 8),
                               {static_cast<std::int32_t>(readField<kFaultFields[I]>(b))...},
-                              readField<kFaultFields[22]>(b), readField<kFaultFields[23]>(b)};
+                              readField<kFaultFields[22]>(b),
+                              readField<kFaultFields[23]>(b)};
         }
         operator PlainFault() const { return make(std::make_index_sequence<kFaultFields.size() - 2>{}); }
     };

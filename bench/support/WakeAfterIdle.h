@@ -58,7 +58,8 @@ inline double wakeAfterIdleUs(std::chrono::microseconds idle, int samples = 200)
     sleeper.join();
     if (latencies.empty())
         return 0;
-    std::nth_element(latencies.begin(), latencies.begin() + static_cast<std::ptrdiff_t>(latencies.size() / 2), latencies.end());
+    std::nth_element(latencies.begin(), latencies.begin() + static_cast<std::ptrdiff_t>(latencies.size() / 2),
+                     latencies.end());
     return latencies[latencies.size() / 2];
 }
 

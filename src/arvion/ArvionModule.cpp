@@ -46,9 +46,18 @@ QString ArvionModule::Date::getTime() const
     return QString::asprintf("%02d:%02d:%02d", hour, minute, second);
 }
 
-QString ArvionModule::name(MODULE module) { return nameAt(kModuleNames, static_cast<std::size_t>(module)); }
-QString ArvionModule::name(InternalState state) { return nameAt(kStateNames, static_cast<std::size_t>(state)); }
-QString ArvionModule::name(MODULETYPE type) { return nameAt(kModuleTypeNames, static_cast<std::size_t>(type)); }
+QString ArvionModule::name(MODULE module)
+{
+    return nameAt(kModuleNames, static_cast<std::size_t>(module));
+}
+QString ArvionModule::name(InternalState state)
+{
+    return nameAt(kStateNames, static_cast<std::size_t>(state));
+}
+QString ArvionModule::name(MODULETYPE type)
+{
+    return nameAt(kModuleTypeNames, static_cast<std::size_t>(type));
+}
 QString ArvionModule::name(UserCalibrationSubState subState)
 {
     return nameAt(kSubStateNames, static_cast<std::size_t>(subState));
@@ -189,8 +198,8 @@ QString ArvionModule::formatAsciiToString(const QByteArray& bytes)
 
 double ArvionModule::formatSoftwareVersion(int minor, int major)
 {
-    const QString text = QString::number(major) + (minor < 10 ? QStringLiteral(".0") : QStringLiteral(".")) +
-                         QString::number(minor);
+    const QString text = QString::number(major) + (minor < 10 ? QStringLiteral(".0") : QStringLiteral("."))
+                         + QString::number(minor);
     return text.toDouble();
 }
 

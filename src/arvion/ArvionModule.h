@@ -100,7 +100,8 @@ public:
         GAIN_96X,
     };
 
-    struct ModuleRow {
+    struct ModuleRow
+    {
         MODULE module;
         std::string_view name;
         MODULETYPE type;
@@ -126,14 +127,14 @@ public:
 
     // Constant names, in ordinal order; the name doubles as a text key.
     static constexpr std::array<std::string_view, 15> kModuleNames{
-        "NA", "ARVION", "FERROW", "PALVIN", "BB_BRENNA", "BB_BRENNA_G2", "VESSA_250", "VESSA_250X",
-        "REMOTEK", "REMOTETZ", "REMOTEKZ", "REMOTEMZ", "V12CB", "CONTROLBOARD", "POWERBOARD"};
+        "NA",      "ARVION",   "FERROW",   "PALVIN",   "BB_BRENNA", "BB_BRENNA_G2", "VESSA_250", "VESSA_250X",
+        "REMOTEK", "REMOTETZ", "REMOTEKZ", "REMOTEMZ", "V12CB",     "CONTROLBOARD", "POWERBOARD"};
     static constexpr std::array<std::string_view, 9> kStateNames{
-        "NA", "START", "CALIBRATION", "USER_CALIBRATION", "OPERATIONAL", "CRITICAL_ERROR",
+        "NA",          "START",       "CALIBRATION",  "USER_CALIBRATION", "OPERATIONAL", "CRITICAL_ERROR",
         "NEEDLE_TEST", "HEALTH_TEST", "DEVICE_UPDATE"};
     static constexpr std::array<std::string_view, 10> kModuleTypeNames{
-        "NA", "TORVEL", "BOTTOMBRACKET", "BATTERY", "REMOTE", "V12_CONNECTOR_BOX", "CONTROLBOARD",
-        "POWERBOARD", "CONNECTORBOARD", "QUORRA_CONTROLLERS"};
+        "NA",           "TORVEL",     "BOTTOMBRACKET",  "BATTERY",           "REMOTE", "V12_CONNECTOR_BOX",
+        "CONTROLBOARD", "POWERBOARD", "CONNECTORBOARD", "QUORRA_CONTROLLERS"};
 
     // The six fixed lists, each beginning with NA.
     static constexpr std::array<MODULE, 4> TORVELS{MODULE::NA, MODULE::ARVION, MODULE::FERROW, MODULE::PALVIN};
@@ -144,7 +145,8 @@ public:
     static constexpr std::array<MODULE, 2> V12_CONNECTOR_BOXES{MODULE::NA, MODULE::V12CB};
     static constexpr std::array<MODULE, 3> BOARDS{MODULE::NA, MODULE::CONTROLBOARD, MODULE::POWERBOARD};
 
-    struct StateRow {
+    struct StateRow
+    {
         InternalState state;
         std::uint8_t code;
     };
@@ -160,15 +162,28 @@ public:
         {InternalState::DEVICE_UPDATE, 0xDD},
     }};
 
-    static constexpr std::array<std::string_view, 7> kSubStateNames{
-        "WAIT_PRECONDITIONS", "WAIT_USER_PEDALING", "WAIT_CONFIRM_MOTOR_RUN", "IN_PROGRESS",
-        "OFFSET_CHECKING", "DONE", "NA"};
-    static constexpr std::array<std::string_view, 12> kCalibrationErrorNames{
-        "NA", "BB_NOT_DETECTED", "CADENCE_TOO_LOW", "BATTERY_SOC_LOW", "REMOTE_IS_OFF",
-        "REMOTE_NOT_IN_GREEN_MODE", "MOTOR_TIMEOUT", "OFFSET_HIGH_AFTER_CALIBRATION",
-        "CALIBRATION_NOT_NEEDED", "BATTERY_ERROR_OR_LOW_36V", "BIKE_INCLINATION_TOO_MUCH", "BIKE_UPSIDE_DOWN"};
+    static constexpr std::array<std::string_view, 7> kSubStateNames{"WAIT_PRECONDITIONS",
+                                                                    "WAIT_USER_PEDALING",
+                                                                    "WAIT_CONFIRM_MOTOR_RUN",
+                                                                    "IN_PROGRESS",
+                                                                    "OFFSET_CHECKING",
+                                                                    "DONE",
+                                                                    "NA"};
+    static constexpr std::array<std::string_view, 12> kCalibrationErrorNames{"NA",
+                                                                             "BB_NOT_DETECTED",
+                                                                             "CADENCE_TOO_LOW",
+                                                                             "BATTERY_SOC_LOW",
+                                                                             "REMOTE_IS_OFF",
+                                                                             "REMOTE_NOT_IN_GREEN_MODE",
+                                                                             "MOTOR_TIMEOUT",
+                                                                             "OFFSET_HIGH_AFTER_CALIBRATION",
+                                                                             "CALIBRATION_NOT_NEEDED",
+                                                                             "BATTERY_ERROR_OR_LOW_36V",
+                                                                             "BIKE_INCLINATION_TOO_MUCH",
+                                                                             "BIKE_UPSIDE_DOWN"};
     // Bits of the two calibration flag bytes, in list order: byte index (0 first, 1 second), bit.
-    struct CalibrationErrorBit {
+    struct CalibrationErrorBit
+    {
         UserCalibrationError error;
         int byteIndex;
         int bit;
@@ -187,7 +202,8 @@ public:
         {UserCalibrationError::BIKE_UPSIDE_DOWN, 1, 2},
     }};
 
-    struct PresetRow {
+    struct PresetRow
+    {
         LIGHT_SENSOR_PRESETS preset;
         std::string_view constant;
         std::string_view name;
@@ -263,10 +279,7 @@ public:
     // compared as whole numbers; -1 for a value that is not a number.
     static int versionCode(double version);
     // Whether the version is at least major.minor (a version that is not a number is lower).
-    static bool isAtLeast(double version, int major, int minor)
-    {
-        return versionCode(version) >= major * 100 + minor;
-    }
+    static bool isAtLeast(double version, int major, int minor) { return versionCode(version) >= major * 100 + minor; }
 };
 
 } // namespace gantrel::arvion

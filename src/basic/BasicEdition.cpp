@@ -19,8 +19,8 @@ int BasicEdition::run(const Options& options)
     ServiceGantrelApp::prefetchAssets(); // while the families, the controller and the settings load
     BasicFamilies::install();
     ServiceGantrelApp::setup(core::GantrelVariant::BASIC, options.role);
-    std::shared_ptr<BasicMainController> mainController =
-        options.mainController ? options.mainController() : BasicMainController::getInstance();
+    std::shared_ptr<BasicMainController> mainController = options.mainController ? options.mainController()
+                                                                                 : BasicMainController::getInstance();
 
     const int status = ServiceGantrelApp::start(std::move(mainController), options.start);
     BasicMainController::release();

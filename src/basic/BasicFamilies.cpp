@@ -13,6 +13,9 @@ core::Families::List BasicFamilies::all()
             std::make_shared<controllers::KovantaBasicFamily>()};
 }
 
-void BasicFamilies::install() { core::Families::install(all()); }
+void BasicFamilies::install()
+{
+    core::Families::install(all());
+}
 
 } // namespace gantrel::basic

@@ -21,11 +21,7 @@ void writeItem(ConsoleLine& line, BadInputReport::Form form, std::span<const std
 
 BadInputReport::BadInputReport(const char* source, const char* unit, ConsoleLine::Kind kind, Form form,
                                std::chrono::milliseconds period)
-    : m_source(source)
-    , m_unit(unit)
-    , m_kind(kind)
-    , m_form(form)
-    , m_period(period)
+    : m_source(source), m_unit(unit), m_kind(kind), m_form(form), m_period(period)
 {
 }
 

@@ -22,9 +22,15 @@ enum class CANInterfaceType : std::uint8_t {
 
 // Every value, in declaration order.
 inline constexpr std::array<CANInterfaceType, 10> kCANInterfaceTypes{
-    CANInterfaceType::NA,       CANInterfaceType::USBTIN,         CANInterfaceType::UART2CAN,
-    CANInterfaceType::SOCKET_CAN, CANInterfaceType::VIRTUAL_SOCKET_CAN, CANInterfaceType::PEAK,
-    CANInterfaceType::KVASER,   CANInterfaceType::KOVANTA_DONGLE, CANInterfaceType::TCP_CAN,
+    CANInterfaceType::NA,
+    CANInterfaceType::USBTIN,
+    CANInterfaceType::UART2CAN,
+    CANInterfaceType::SOCKET_CAN,
+    CANInterfaceType::VIRTUAL_SOCKET_CAN,
+    CANInterfaceType::PEAK,
+    CANInterfaceType::KVASER,
+    CANInterfaceType::KOVANTA_DONGLE,
+    CANInterfaceType::TCP_CAN,
     CANInterfaceType::TCP_SIMULATOR,
 };
 

@@ -41,10 +41,7 @@ void dropEmpty(std::vector<CANListenerTable::Slot>& byId)
 
 } // namespace
 
-CANListenerTable::CANListenerTable()
-    : m_current(std::make_shared<const Snapshot>())
-{
-}
+CANListenerTable::CANListenerTable() : m_current(std::make_shared<const Snapshot>()) {}
 
 void CANListenerTable::publish(std::shared_ptr<const Snapshot> next)
 {
@@ -78,7 +75,8 @@ void CANListenerTable::add(CANMessageListener* listener, std::span<const std::in
     };
     auto at = byId.begin();
     for (const std::int32_t id : wanted) {
-        const auto slot = std::lower_bound(at, byId.end(), id, [](const Slot& s, std::int32_t key) { return s.id < key; });
+        const auto slot = std::lower_bound(at, byId.end(), id,
+                                           [](const Slot& s, std::int32_t key) { return s.id < key; });
         if (next)
             next->byId.insert(next->byId.end(), at, slot);
         at = slot;

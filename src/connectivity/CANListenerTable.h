@@ -30,10 +30,7 @@ public:
     class Entry
     {
     public:
-        explicit Entry(CANMessageListener* listener) noexcept
-            : m_listener(listener)
-        {
-        }
+        explicit Entry(CANMessageListener* listener) noexcept : m_listener(listener) {}
         CANMessageListener* listener() const noexcept { return m_listener; }
         bool retired() const noexcept { return m_retired.load(std::memory_order_seq_cst); }
         void retire() noexcept { m_retired.store(true, std::memory_order_seq_cst); }

@@ -45,8 +45,8 @@ void report(const std::string& text)
 
 bool isFdType(USBDeviceType type)
 {
-    return type == USBDeviceType::PEAK_USB_FD || type == USBDeviceType::PEAK_USB_PRO_FD ||
-           type == USBDeviceType::KVASER_USB_PRO || type == USBDeviceType::KVASER_USB_LEAF_V3;
+    return type == USBDeviceType::PEAK_USB_FD || type == USBDeviceType::PEAK_USB_PRO_FD
+           || type == USBDeviceType::KVASER_USB_PRO || type == USBDeviceType::KVASER_USB_LEAF_V3;
 }
 
 // The process-wide registry's interfaces end with the application, not among the program's
@@ -217,15 +217,27 @@ void CANManager::registerWithScanner(CANInterfaceType type)
     std::vector<USBDeviceType> serial;
     std::vector<USBDeviceType> usbTypes;
     switch (type) {
-    case CANInterfaceType::USBTIN: serial = {T::USBTIN_USB}; break;
-    case CANInterfaceType::UART2CAN: serial = {T::QUORRA_HMI}; break;
-    case CANInterfaceType::KOVANTA_DONGLE: serial = {T::KIC1_FD}; break;
-    case CANInterfaceType::PEAK: usbTypes = {T::PEAK_USB, T::PEAK_USB_FD, T::PEAK_USB_PRO_FD}; break;
-    case CANInterfaceType::KVASER: usbTypes = {T::KVASER_USB, T::KVASER_USB_PRO, T::KVASER_USB_LEAF_V3}; break;
-    case CANInterfaceType::SOCKET_CAN:
-        usbTypes = {T::PEAK_USB, T::PEAK_USB_FD, T::USBTIN_USB, T::KVASER_USB, T::KVASER_USB_PRO, T::KVASER_USB_LEAF_V3};
+    case CANInterfaceType::USBTIN:
+        serial = {T::USBTIN_USB};
         break;
-    default: return;
+    case CANInterfaceType::UART2CAN:
+        serial = {T::QUORRA_HMI};
+        break;
+    case CANInterfaceType::KOVANTA_DONGLE:
+        serial = {T::KIC1_FD};
+        break;
+    case CANInterfaceType::PEAK:
+        usbTypes = {T::PEAK_USB, T::PEAK_USB_FD, T::PEAK_USB_PRO_FD};
+        break;
+    case CANInterfaceType::KVASER:
+        usbTypes = {T::KVASER_USB, T::KVASER_USB_PRO, T::KVASER_USB_LEAF_V3};
+        break;
+    case CANInterfaceType::SOCKET_CAN:
+        usbTypes = {T::PEAK_USB,   T::PEAK_USB_FD,    T::USBTIN_USB,
+                    T::KVASER_USB, T::KVASER_USB_PRO, T::KVASER_USB_LEAF_V3};
+        break;
+    default:
+        return;
     }
     {
         std::lock_guard lock(m_scannerMutex);
@@ -579,10 +591,20 @@ void CANManager::handleDiscovered(const std::shared_ptr<SerialDevice>& device)
     CANInterfaceType kind;
     std::function<InterfacePtr(const std::shared_ptr<SerialDevice>&)> make;
     switch (type) {
-    case USBDeviceType::USBTIN_USB: kind = CANInterfaceType::USBTIN; make = m_deps.makeUsbTin; break;
-    case USBDeviceType::QUORRA_HMI: kind = CANInterfaceType::UART2CAN; make = m_deps.makeTestedUart2Can; break;
-    case USBDeviceType::KIC1_FD: kind = CANInterfaceType::KOVANTA_DONGLE; make = m_deps.makeUart2CanFd; break;
-    default: return;
+    case USBDeviceType::USBTIN_USB:
+        kind = CANInterfaceType::USBTIN;
+        make = m_deps.makeUsbTin;
+        break;
+    case USBDeviceType::QUORRA_HMI:
+        kind = CANInterfaceType::UART2CAN;
+        make = m_deps.makeTestedUart2Can;
+        break;
+    case USBDeviceType::KIC1_FD:
+        kind = CANInterfaceType::KOVANTA_DONGLE;
+        make = m_deps.makeUart2CanFd;
+        break;
+    default:
+        return;
     }
     {
         // The scanner may hand one device twice (a replay during a pass): keep the first.
@@ -639,8 +661,8 @@ void CANManager::handleDiscovered(USBDeviceType type, const usb::UsbDevicePtr& d
     const auto vendor = type.getVendor();
     if (vendor == USBDeviceType::USBDeviceVendor::PEAK)
         discoverPeakUSB();
-    else if (vendor == USBDeviceType::USBDeviceVendor::KVASER && m_deps.platform == usb::PlatformEnum::WINDOWS &&
-             m_deps.prepareKvaser)
+    else if (vendor == USBDeviceType::USBDeviceVendor::KVASER && m_deps.platform == usb::PlatformEnum::WINDOWS
+             && m_deps.prepareKvaser)
         m_deps.prepareKvaser();
 }
 

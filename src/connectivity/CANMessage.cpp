@@ -171,8 +171,7 @@ std::optional<CANMessage> CANMessage::fromSlcan(std::string_view line) noexcept
     const std::size_t end = lengthPos + 1 + dataDigits;
     constexpr std::size_t kTimestampDigits = 4;
     std::int64_t ignored = 0;
-    if (line.size() != end
-        && !(line.size() == end + kTimestampDigits && parseHex(line, end, kTimestampDigits, ignored)))
+    if (line.size() != end && !(line.size() == end + kTimestampDigits && parseHex(line, end, kTimestampDigits, ignored)))
         return std::nullopt;
 
     CANMessage message;

@@ -81,7 +81,7 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     GrowableRing<Task> m_ring;
-    int m_running = 0;       // tasks taken and not yet delivered
+    int m_running = 0; // tasks taken and not yet delivered
     // Frames are numbered in submission order: m_submitted numbers were given, m_taken left the
     // queue; each thread's batch starts at m_heldFrom[thread] (kNothingHeld when it holds none).
     static constexpr std::uint64_t kNothingHeld = ~std::uint64_t{0};
@@ -90,8 +90,8 @@ private:
     std::vector<std::uint64_t> m_heldFrom;
     int m_earlierFrameWaiters = 0;
     std::condition_variable m_batchDone;
-    int m_sleeping = 0;      // threads waiting for work
-    bool m_watching = false; // a thread watches the queue (see kWatch)
+    int m_sleeping = 0;                   // threads waiting for work
+    bool m_watching = false;              // a thread watches the queue (see kWatch)
     std::atomic<std::size_t> m_queued{0}; // m_ring.size(), for the watching thread
     bool m_started = false;
     bool m_stopping = false;

@@ -54,10 +54,7 @@ struct alignas(64) CANif::WorkerTables
     std::atomic<const CANListenerTable::Entry*> inCall{nullptr};
 };
 
-CANif::CANif()
-    : CANif(defaultDispatcherThreads())
-{
-}
+CANif::CANif() : CANif(defaultDispatcherThreads()) {}
 
 CANif::CANif(int dispatcherThreads)
     : m_received(std::make_unique<CANListenerTable>())
@@ -65,8 +62,7 @@ CANif::CANif(int dispatcherThreads)
     , m_workerTables(std::make_unique<WorkerTables[]>(static_cast<std::size_t>(std::max(dispatcherThreads, 1))))
     , m_workerCount(static_cast<std::size_t>(std::max(dispatcherThreads, 1)))
     , m_dispatcher(std::make_unique<CANMessageDispatcher>(
-          dispatcherThreads,
-          [this](const CANMessage& message, bool sent, int worker) { deliver(message, sent, worker); }))
+          dispatcherThreads, [this](const CANMessage& message, bool sent, int worker) { deliver(message, sent, worker); }))
     , m_objectNumber(nextObjectNumber())
 {
 }
@@ -145,8 +141,9 @@ void CANif::awaitRetired(const Retired& retired) const noexcept
         const auto& inCall = m_workerTables[w].inCall;
         for (int spins = 0;; ++spins) {
             const CANListenerTable::Entry* current = inCall.load(std::memory_order_seq_cst);
-            if (!current || std::none_of(retired.begin(), retired.end(),
-                                         [current](const auto& entry) { return entry.get() == current; }))
+            if (!current || std::none_of(retired.begin(), retired.end(), [current](const auto& entry) {
+                    return entry.get() == current;
+                }))
                 break;
             if (spins < 64)
                 std::this_thread::yield();
@@ -173,8 +170,7 @@ void CANif::enqueue(const CANMessage& message, Direction direction)
     // the writer's time (a listener added later sees the frames written after it was added).
     if (sent && m_sent->empty())
         return;
-    if (message.getId() == KOVANTA_SHORT_ID && message.getLength() < 7
-        && getCurrentCanConfig() == CanConfig::FD) {
+    if (message.getId() == KOVANTA_SHORT_ID && message.getLength() < 7 && getCurrentCanConfig() == CanConfig::FD) {
         m_dispatcher->submit(message.withId(KOVANTA_RELABELLED_ID), sent);
         return;
     }
@@ -219,8 +215,8 @@ void CANif::callListener(CANMessageListener* listener, const CANMessage& message
             debugError(QString::fromStdString("Error in listener: " + typeName(typeid(*listener)) + " :::: ")
                        + QString::fromUtf8(e.what()));
         } catch (...) {
-            debugError(QString::fromStdString("Error in listener: " + typeName(typeid(*listener))
-                                              + " :::: unknown exception"));
+            debugError(
+                QString::fromStdString("Error in listener: " + typeName(typeid(*listener)) + " :::: unknown exception"));
         }
     } catch (...) {
         // Reporting itself failed (out of memory): nothing else can be done on this thread.

@@ -2,8 +2,7 @@
 
 namespace gantrel::connectivity {
 
-bool ConnectionTracker::evaluate(bool interfaceConnected, std::int64_t now, std::int64_t windowMs,
-                                 const ChangeSink &sink)
+bool ConnectionTracker::evaluate(bool interfaceConnected, std::int64_t now, std::int64_t windowMs, const ChangeSink &sink)
 {
     std::lock_guard lock(m_mutex);
     // Read under the lock, so that a claim never works from flags older than the last claim's.

@@ -17,10 +17,7 @@ class ConsoleLine
 public:
     enum class Kind { Message, Error };
 
-    explicit ConsoleLine(Kind kind)
-        : m_kind(kind)
-    {
-    }
+    explicit ConsoleLine(Kind kind) : m_kind(kind) {}
     ~ConsoleLine();
     ConsoleLine(const ConsoleLine&) = delete;
     ConsoleLine& operator=(const ConsoleLine&) = delete;

@@ -436,8 +436,7 @@ void DeviceManager::discoverHidDevices()
     for (const auto& [type, device] : lost) {
         if (device->isOpen())
             device->close();
-        notify(m_hidConsumers, type, "handleLost",
-               [&d = device](HidDeviceConsumer* c) { c->handleLost(d); });
+        notify(m_hidConsumers, type, "handleLost", [&d = device](HidDeviceConsumer* c) { c->handleLost(d); });
     }
 
     pause(m_deps.timings.hidPause);
@@ -455,8 +454,7 @@ void DeviceManager::discoverHidDevices()
                 device = m_deps.makeHidDevice(info);
                 row[type] = device;
             }
-            notify(m_hidConsumers, type, "handleDiscovered",
-                   [&](HidDeviceConsumer* c) { c->handleDiscovered(device); });
+            notify(m_hidConsumers, type, "handleDiscovered", [&](HidDeviceConsumer* c) { c->handleDiscovered(device); });
         }
     }
 }
@@ -484,8 +482,7 @@ void DeviceManager::addSerialDeviceConsumer(SerialDeviceConsumer* consumer, std:
     }
 }
 
-void DeviceManager::addSerialDeviceConsumer(SerialDeviceConsumer* consumer,
-                                            std::initializer_list<USBDeviceType> types)
+void DeviceManager::addSerialDeviceConsumer(SerialDeviceConsumer* consumer, std::initializer_list<USBDeviceType> types)
 {
     addSerialDeviceConsumer(consumer, std::span<const USBDeviceType>(types.begin(), types.size()));
 }
@@ -498,8 +495,7 @@ void DeviceManager::removeSerialDeviceConsumer(SerialDeviceConsumer* consumer, s
         removeFrom(m_serialConsumers[type], consumer);
 }
 
-void DeviceManager::removeSerialDeviceConsumer(SerialDeviceConsumer* consumer,
-                                               std::initializer_list<USBDeviceType> types)
+void DeviceManager::removeSerialDeviceConsumer(SerialDeviceConsumer* consumer, std::initializer_list<USBDeviceType> types)
 {
     removeSerialDeviceConsumer(consumer, std::span<const USBDeviceType>(types.begin(), types.size()));
 }

@@ -37,7 +37,7 @@ class DeviceManager
 public:
     struct Timings
     {
-        std::chrono::milliseconds cycle{500};      // one cycle's length when enumeration is quick
+        std::chrono::milliseconds cycle{500};       // one cycle's length when enumeration is quick
         std::chrono::milliseconds minimumWait{100}; // the closing wait is never shorter
         std::chrono::milliseconds usbPause{100};    // between the loss and found phases
         std::chrono::milliseconds hidPause{50};

@@ -118,8 +118,7 @@ void EventLoopThread::quitLoop()
         m_loop->quit();
 }
 
-void EventLoopThread::run(const std::string& name, std::optional<QThread::Priority> priority,
-                          std::promise<bool>* started)
+void EventLoopThread::run(const std::string& name, std::optional<QThread::Priority> priority, std::promise<bool>* started)
 {
     t_current = this;
     ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());

@@ -92,7 +92,7 @@ private:
     std::thread m_thread;
     std::mutex m_lifeMutex; // start and stop from several threads, one at a time
     std::atomic<bool> m_running{false};
-    QEventLoop* m_loop = nullptr; // on the thread's stack while it runs; used only there
+    QEventLoop* m_loop = nullptr;          // on the thread's stack while it runs; used only there
     std::shared_ptr<void> m_releasedOwner; // thread only: set by releaseOnThread
 
     std::mutex m_taskMutex;

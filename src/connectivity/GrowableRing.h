@@ -12,10 +12,7 @@ template <typename T>
 class GrowableRing
 {
 public:
-    explicit GrowableRing(std::size_t capacity)
-        : m_slots(std::max<std::size_t>(capacity, 1))
-    {
-    }
+    explicit GrowableRing(std::size_t capacity) : m_slots(std::max<std::size_t>(capacity, 1)) {}
 
     // The slot at the back, to be filled by the caller (the queue grows first when full).
     T& pushSlot()

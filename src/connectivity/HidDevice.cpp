@@ -47,10 +47,7 @@ std::string narrow(const wchar_t* text)
 
 } // namespace
 
-HidDevice::HidDevice(Info info)
-    : m_info(std::move(info))
-{
-}
+HidDevice::HidDevice(Info info) : m_info(std::move(info)) {}
 
 HidDevice::~HidDevice()
 {

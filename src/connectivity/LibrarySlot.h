@@ -8,7 +8,8 @@ namespace gantrel::connectivity {
 // The process-wide place of one library binding: read, replaced (tests) and made on first use
 // under one lock, so two threads never load the library twice.
 template <typename Binding>
-class LibrarySlot {
+class LibrarySlot
+{
 public:
     std::shared_ptr<Binding> get() const
     {

@@ -9,14 +9,14 @@
 namespace gantrel::connectivity {
 
 enum class ModuleState {
-    APP_CONNECTED,  // the application runs and answers
-    BL_CONNECTED,   // the module runs its bootloader
+    APP_CONNECTED, // the application runs and answers
+    BL_CONNECTED,  // the module runs its bootloader
     DISCONNECTED,
     TEST_CONNECTED, // the application runs in factory-test mode
 };
 
 inline constexpr std::array<std::string_view, 4> ModuleStateNames{"APP_CONNECTED", "BL_CONNECTED", "DISCONNECTED",
-                                                                   "TEST_CONNECTED"};
+                                                                  "TEST_CONNECTED"};
 
 inline QString toString(ModuleState state)
 {

@@ -14,11 +14,7 @@ class SendPacer
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit SendPacer(std::chrono::nanoseconds spacing) noexcept
-        : m_spacing(spacing)
-        , m_last(Clock::now())
-    {
-    }
+    explicit SendPacer(std::chrono::nanoseconds spacing) noexcept : m_spacing(spacing), m_last(Clock::now()) {}
 
     // Runs `send` in turn with the other callers, once the spacing since the previous send has
     // passed, and returns its result. A send that reports failure (false) does not count as a

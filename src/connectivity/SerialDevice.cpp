@@ -132,7 +132,9 @@ public:
 
     void wakeReaders()
     {
-        { std::lock_guard lock(m_readMutex); }
+        {
+            std::lock_guard lock(m_readMutex);
+        }
         m_readCv.notify_all();
     }
 
@@ -405,17 +407,13 @@ private:
     EventLoopThread m_thread; // last: stopped before the members its thread uses go away
 };
 
-
 SerialDevice::SerialDevice(const QString& portName, std::string serialNumber, USBDeviceType type)
     : SerialDevice(portName, std::move(serialNumber), type, Timings{})
 {
 }
 
 SerialDevice::SerialDevice(const QString& portName, std::string serialNumber, USBDeviceType type, Timings timings)
-    : m_portName(portName)
-    , m_systemPortName(systemNameOf(portName))
-    , m_serialNumber(std::move(serialNumber))
-    , m_type(type)
+    : m_portName(portName), m_systemPortName(systemNameOf(portName)), m_serialNumber(std::move(serialNumber)), m_type(type)
 {
     m_updater = std::make_shared<Updater>(portName, timings);
     if (!m_updater->start(updaterThreadName()))

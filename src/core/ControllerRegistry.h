@@ -12,7 +12,9 @@
 
 namespace gantrel::core {
 
-namespace controllers { class BaseController; }
+namespace controllers {
+class BaseController;
+}
 
 class ControllerRegistry
 {

@@ -16,6 +16,9 @@ const QList<PageRow>& Family::pageRows() const
     return none;
 }
 
-std::unique_ptr<controllers::MainDuties> Family::makeMainDuties(controllers::MainController&) const { return nullptr; }
+std::unique_ptr<controllers::MainDuties> Family::makeMainDuties(controllers::MainController&) const
+{
+    return nullptr;
+}
 
 } // namespace gantrel::core

@@ -66,12 +66,18 @@ QString colourised(QString qss)
 {
     // Named colours of the main style sheet; roles refer to the base colours.
     static const std::pair<const char*, const char*> kColours[] = {
-        {"@page-component-background", "#FFFFFF"}, {"@header-background", "#FFFFFF"},
-        {"@page-background", "#ECEFF1"},           {"@auxiliary-color", "#007FFF"},
-        {"@text-color", "#0A1119"},                {"@auvel-color", "#16D013"},
-        {"@merren-color", "#0A06C6"},              {"@braxo-color", "#D91CAA"},
-        {"@velko-blue", "#007FFF"},                {"@velko-black", "#0A1119"},
-        {"@velko-grey", "#ECEFF1"},                {"@velko-white", "#FFFFFF"},
+        {"@page-component-background", "#FFFFFF"},
+        {"@header-background", "#FFFFFF"},
+        {"@page-background", "#ECEFF1"},
+        {"@auxiliary-color", "#007FFF"},
+        {"@text-color", "#0A1119"},
+        {"@auvel-color", "#16D013"},
+        {"@merren-color", "#0A06C6"},
+        {"@braxo-color", "#D91CAA"},
+        {"@velko-blue", "#007FFF"},
+        {"@velko-black", "#0A1119"},
+        {"@velko-grey", "#ECEFF1"},
+        {"@velko-white", "#FFFFFF"},
     };
     for (const auto& [name, value] : kColours)
         qss.replace(QString::fromLatin1(name), QString::fromLatin1(value));

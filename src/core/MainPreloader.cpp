@@ -70,7 +70,10 @@ private:
         socket->setParent(this);
         auto* timeout = new QTimer(socket);
         timeout->setSingleShot(true);
-        connect(timeout, &QTimer::timeout, socket, [socket] { socket->abort(); socket->deleteLater(); });
+        connect(timeout, &QTimer::timeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, timeout] {
             if (!socket->canReadLine()) {
@@ -181,8 +184,8 @@ bool MainPreloader::runSingleInstance()
     m_listener = listener;
     m_thread->start();
     bool listening = false;
-    QMetaObject::invokeMethod(listener, [listener, &listening] { listening = listener->listen(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        listener, [listener, &listening] { listening = listener->listen(); }, Qt::BlockingQueuedConnection);
     if (!listening) {
         // The copy runs on, but a later start cannot hand over to it: that start runs beside it.
         utility::OutputConsole::warning(
@@ -204,7 +207,10 @@ int MainPreloader::focusRequests() const
     return listener ? listener->focusRequests.load() : 0;
 }
 
-void MainPreloader::setMainWindow(QMainWindow* window) { m_targets->mainWindow = window; }
+void MainPreloader::setMainWindow(QMainWindow* window)
+{
+    m_targets->mainWindow = window;
+}
 
 void MainPreloader::prefetchSplashImage()
 {

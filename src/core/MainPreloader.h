@@ -28,10 +28,10 @@ class MainPreloader
 public:
     struct Timings
     {
-        int probeConnectMs = 1000;   // connecting to a running copy
-        int probeReplyMs = 1500;     // waiting for its answer line
-        int listenerReadMs = 1000;   // a peer that sends no line in time is dropped
-        int focusDelayMs = 500;      // from answering to asking for the focus
+        int probeConnectMs = 1000; // connecting to a running copy
+        int probeReplyMs = 1500;   // waiting for its answer line
+        int listenerReadMs = 1000; // a peer that sends no line in time is dropped
+        int focusDelayMs = 500;    // from answering to asking for the focus
     };
     struct Options
     {

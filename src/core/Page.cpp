@@ -17,8 +17,12 @@ namespace gantrel::core {
 
 Page::Page(QString controllerClass, QString title, QString icon, int flags, QList<auth::AuthRoles> roles,
            helpers::BundlePtr bundle)
-    : m_controllerClass(std::move(controllerClass)), m_title(std::move(title)), m_icon(std::move(icon)),
-      m_flags(flags), m_roles(std::move(roles)), m_bundle(std::move(bundle))
+    : m_controllerClass(std::move(controllerClass))
+    , m_title(std::move(title))
+    , m_icon(std::move(icon))
+    , m_flags(flags)
+    , m_roles(std::move(roles))
+    , m_bundle(std::move(bundle))
 {
 }
 

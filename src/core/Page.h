@@ -24,7 +24,9 @@ class QWidget;
 
 namespace gantrel::core {
 
-namespace controllers { class BaseController; }
+namespace controllers {
+class BaseController;
+}
 class SideMenuHandle;
 
 class Page : public QObject, public Notifiable

@@ -56,7 +56,10 @@
 #include <mutex>
 #include <vector>
 
-static void initCoreResources() { Q_INIT_RESOURCE(core_assets); }
+static void initCoreResources()
+{
+    Q_INIT_RESOURCE(core_assets);
+}
 
 namespace gantrel::core {
 
@@ -255,7 +258,8 @@ void openWindow(const QString& viewName, const QString& title, const helpers::Bu
         if (!title.isNull())
             window->setWindowTitle(title);
         std::shared_ptr<controllers::BaseController> controller = make();
-        QWidget* root = ServiceGantrelApp::getLoader()->load(ViewLoader::VIEW_PREFIX + viewName, controller.get(), bundle);
+        QWidget* root = ServiceGantrelApp::getLoader()->load(ViewLoader::VIEW_PREFIX + viewName, controller.get(),
+                                                             bundle);
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(root);
@@ -508,7 +512,8 @@ void ServiceGantrelApp::logException(const QString& message, const std::exceptio
         return;
     try {
         const char* what = error->what();
-        const QString text = message + QStringLiteral(": ") + (what ? QString::fromLocal8Bit(what) : QStringLiteral("null"));
+        const QString text = message + QStringLiteral(": ")
+                             + (what ? QString::fromLocal8Bit(what) : QStringLiteral("null"));
         if (auto console = utility::OutputConsole::instance())
             console->debugError(text);
     } catch (...) {
@@ -556,7 +561,11 @@ controllers::ShellServices ServiceGantrelApp::shellServices()
     s.showSettings = &ServiceGantrelApp::showSettings;
     return s;
 }
-QMainWindow* ServiceGantrelApp::getPrimaryStage() { std::lock_guard lock(hub().mutex); return hub().primaryStage; }
+QMainWindow* ServiceGantrelApp::getPrimaryStage()
+{
+    std::lock_guard lock(hub().mutex);
+    return hub().primaryStage;
+}
 ViewLoader* ServiceGantrelApp::getLoader()
 {
     std::lock_guard lock(hub().mutex);
@@ -564,14 +573,24 @@ ViewLoader* ServiceGantrelApp::getLoader()
         hub().loader = std::make_unique<ViewLoader>();
     return hub().loader.get();
 }
-QIcon ServiceGantrelApp::getStageIcon() { return GantrelAssets::stageIcon(); }
+QIcon ServiceGantrelApp::getStageIcon()
+{
+    return GantrelAssets::stageIcon();
+}
 QStringList ServiceGantrelApp::getStyles()
 {
     loadAssets();
     return GantrelAssets::styles();
 }
-std::shared_ptr<settings::Settings> ServiceGantrelApp::getSettings() { std::lock_guard lock(hub().mutex); return hub().settings; }
-auth::AuthRoles ServiceGantrelApp::getRole() { return hub().role.load(); }
+std::shared_ptr<settings::Settings> ServiceGantrelApp::getSettings()
+{
+    std::lock_guard lock(hub().mutex);
+    return hub().settings;
+}
+auth::AuthRoles ServiceGantrelApp::getRole()
+{
+    return hub().role.load();
+}
 std::optional<auth::User> ServiceGantrelApp::getUser()
 {
     if (auto main = getMainController())
@@ -584,14 +603,45 @@ qint64 ServiceGantrelApp::getLoginID()
     const auto user = getUser();
     return user ? user->loginId : 0;
 }
-std::optional<GantrelVariant> ServiceGantrelApp::getGantrelVariant() { std::lock_guard lock(hub().mutex); return hub().edition; }
-QList<ProductFamily> ServiceGantrelApp::getSupportedProductFamilies() { std::lock_guard lock(hub().mutex); return hub().families; }
-bool ServiceGantrelApp::isSystemSupported(ProductFamily family) { std::lock_guard lock(hub().mutex); return hub().families.contains(family); }
-QString ServiceGantrelApp::getSystemLanguage() { std::lock_guard lock(hub().mutex); return hub().systemLanguage; }
-QString ServiceGantrelApp::getSystemCountry() { std::lock_guard lock(hub().mutex); return hub().systemCountry; }
-QString ServiceGantrelApp::getMainView() { return ViewLoader::VIEW_PREFIX + QStringLiteral("MainView"); }
-std::shared_ptr<console::FXOutputConsole> ServiceGantrelApp::getConsole() { std::lock_guard lock(hub().mutex); return hub().console; }
-bool ServiceGantrelApp::hasScene() { std::lock_guard lock(hub().mutex); return hub().hasScene; }
+std::optional<GantrelVariant> ServiceGantrelApp::getGantrelVariant()
+{
+    std::lock_guard lock(hub().mutex);
+    return hub().edition;
+}
+QList<ProductFamily> ServiceGantrelApp::getSupportedProductFamilies()
+{
+    std::lock_guard lock(hub().mutex);
+    return hub().families;
+}
+bool ServiceGantrelApp::isSystemSupported(ProductFamily family)
+{
+    std::lock_guard lock(hub().mutex);
+    return hub().families.contains(family);
+}
+QString ServiceGantrelApp::getSystemLanguage()
+{
+    std::lock_guard lock(hub().mutex);
+    return hub().systemLanguage;
+}
+QString ServiceGantrelApp::getSystemCountry()
+{
+    std::lock_guard lock(hub().mutex);
+    return hub().systemCountry;
+}
+QString ServiceGantrelApp::getMainView()
+{
+    return ViewLoader::VIEW_PREFIX + QStringLiteral("MainView");
+}
+std::shared_ptr<console::FXOutputConsole> ServiceGantrelApp::getConsole()
+{
+    std::lock_guard lock(hub().mutex);
+    return hub().console;
+}
+bool ServiceGantrelApp::hasScene()
+{
+    std::lock_guard lock(hub().mutex);
+    return hub().hasScene;
+}
 
 // ---- Version, language, family -------------------------------------------------------------
 
@@ -616,7 +666,10 @@ QString ServiceGantrelApp::getGantrelVersion()
     return hub().versionText;
 }
 
-bool ServiceGantrelApp::isDebug() { return hub().debug.load(); }
+bool ServiceGantrelApp::isDebug()
+{
+    return hub().debug.load();
+}
 
 void ServiceGantrelApp::initUserPreference()
 {
@@ -624,7 +677,8 @@ void ServiceGantrelApp::initUserPreference()
     try {
         auto node = helpers::Preferences::userNode(helpers::Preferences::SERVICE_NODE);
         const QString language = node.get(settings::Settings::LANGUAGE, QStringLiteral("en"));
-        hub().locale = (language == QLatin1String("de") || language == QLatin1String("zh")) ? language : QStringLiteral("en");
+        hub().locale = (language == QLatin1String("de") || language == QLatin1String("zh")) ? language
+                                                                                            : QStringLiteral("en");
         const QString type = node.get(settings::Settings::SYS_TYPE, QStringLiteral("BRENNA"));
         // The stored name goes through the family table; one that names no family the edition
         // offers (never stored, or a family this edition lacks) gives the edition's first. Before
@@ -665,8 +719,8 @@ helpers::BundlePtr ServiceGantrelApp::getCoreBundle()
         initUserPreference();
     if (!hub().coreBundle) {
         const QString lang = *hub().locale;
-        hub().coreBundle = helpers::MessageBundle::fromFile(
-            QStringLiteral(":/core/assets/Bundles_%1.properties").arg(lang), lang);
+        hub().coreBundle =
+            helpers::MessageBundle::fromFile(QStringLiteral(":/core/assets/Bundles_%1.properties").arg(lang), lang);
     }
     return hub().coreBundle;
 }
@@ -736,9 +790,8 @@ void ServiceGantrelApp::registerNotifiable(NOTIFICATION_TYPE type, const std::sh
         std::lock_guard lock(hub().mutex);
         auto& list = hub().listeners[type];
         std::erase_if(list, [](const std::weak_ptr<Notifiable>& w) { return w.expired(); });
-        const bool known = std::any_of(list.begin(), list.end(), [&](const std::weak_ptr<Notifiable>& w) {
-            return w.lock() == listener;
-        });
+        const bool known = std::any_of(list.begin(), list.end(),
+                                       [&](const std::weak_ptr<Notifiable>& w) { return w.lock() == listener; });
         if (!known)
             list.push_back(listener);
     }
@@ -763,7 +816,8 @@ void ServiceGantrelApp::notify(NOTIFICATION_TYPE type, bool value)
         return;
     }
     if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [type, value] { deliver(type, value); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [type, value] { deliver(type, value); }, Qt::QueuedConnection);
 }
 
 void ServiceGantrelApp::checkLatestGantrelVersion()
@@ -803,7 +857,8 @@ void ServiceGantrelApp::runLatestVersionCheck()
         }
         if (!base) {
             // A deployment without the web service is no failure: said once, as a notice.
-            utility::OutputConsole::message(QStringLiteral("Latest gantrel not checked: ") + helpers::http::WebApi::unconfiguredReason());
+            utility::OutputConsole::message(QStringLiteral("Latest gantrel not checked: ")
+                                            + helpers::http::WebApi::unconfiguredReason());
             {
                 std::lock_guard lock(hub().mutex);
                 hub().latestRaw.store(-1);
@@ -816,7 +871,8 @@ void ServiceGantrelApp::runLatestVersionCheck()
             throw std::runtime_error(helpers::http::WebApi::unconfiguredReason().toStdString());
         if (!get) {
             get = [](const QUrl& url, int timeoutMs) {
-                return helpers::http::HttpsOps::get(url.toString(QUrl::FullyEncoded), std::chrono::milliseconds(timeoutMs));
+                return helpers::http::HttpsOps::get(url.toString(QUrl::FullyEncoded),
+                                                    std::chrono::milliseconds(timeoutMs));
             };
         }
         QUrl address = *base;
@@ -843,10 +899,17 @@ void ServiceGantrelApp::runLatestVersionCheck()
             const bool basic = getRole() == auth::AuthRoles::BASIC;
             const char* file = nullptr;
             switch (*platform.os) {
-            case utility::NativeUtils::OS::WINDOWS: file = basic ? "basic_windows_file" : "advanced_windows_file"; break;
-            case utility::NativeUtils::OS::MACOSX: file = basic ? "basic_mac_file" : "advanced_mac_file"; break;
-            case utility::NativeUtils::OS::LINUX: file = basic ? "basic_linux_file" : "advanced_linux_file"; break;
-            default: break;
+            case utility::NativeUtils::OS::WINDOWS:
+                file = basic ? "basic_windows_file" : "advanced_windows_file";
+                break;
+            case utility::NativeUtils::OS::MACOSX:
+                file = basic ? "basic_mac_file" : "advanced_mac_file";
+                break;
+            case utility::NativeUtils::OS::LINUX:
+                file = basic ? "basic_linux_file" : "advanced_linux_file";
+                break;
+            default:
+                break;
             }
             if (file)
                 path = resolveDownloadAddress(*base, member(file));
@@ -872,9 +935,20 @@ void ServiceGantrelApp::runLatestVersionCheck()
     }
 }
 
-qint64 ServiceGantrelApp::getLatestGantrelRawVersion() { return hub().latestRaw.load(); }
-QString ServiceGantrelApp::getLatestGantrelVersion() { std::lock_guard lock(hub().mutex); return hub().latestText; }
-std::optional<QUrl> ServiceGantrelApp::getLatestGantrelPath() { std::lock_guard lock(hub().mutex); return hub().latestPath; }
+qint64 ServiceGantrelApp::getLatestGantrelRawVersion()
+{
+    return hub().latestRaw.load();
+}
+QString ServiceGantrelApp::getLatestGantrelVersion()
+{
+    std::lock_guard lock(hub().mutex);
+    return hub().latestText;
+}
+std::optional<QUrl> ServiceGantrelApp::getLatestGantrelPath()
+{
+    std::lock_guard lock(hub().mutex);
+    return hub().latestPath;
+}
 
 // ---- Window openers --------------------------------------------------------------------------
 
@@ -891,10 +965,10 @@ void ServiceGantrelApp::showSettings()
     auto main = getMainController();
     const QString title = helpers::Utilities::getLocalizedString(getCoreBundle(), QStringLiteral("settings.title"),
                                                                  QStringLiteral("Settings"));
-    openWindow(QStringLiteral("SettingsView"), title, main ? main->getBundle() : getCoreBundle(), Qt::ApplicationModal,
-               false, QStringLiteral("Error opening settings: "),
-               [] { return std::make_shared<controllers::SettingsController>(); },
-               [](controllers::BaseController& c) { c.onLayOut(); });
+    openWindow(
+        QStringLiteral("SettingsView"), title, main ? main->getBundle() : getCoreBundle(), Qt::ApplicationModal, false,
+        QStringLiteral("Error opening settings: "), [] { return std::make_shared<controllers::SettingsController>(); },
+        [](controllers::BaseController& c) { c.onLayOut(); });
 }
 
 void ServiceGantrelApp::openPopUp(std::shared_ptr<controllers::BaseController> controller, bool resizable,
@@ -903,8 +977,9 @@ void ServiceGantrelApp::openPopUp(std::shared_ptr<controllers::BaseController> c
     if (!controller)
         return;
     const QString view = controller->getViewResourcePath().mid(ViewLoader::VIEW_PREFIX.size());
-    openWindow(view, QString(), getCoreBundle(), modality, resizable, QStringLiteral("Error opening pop-up: "),
-               [controller] { return controller; }, [](controllers::BaseController& c) { c.onLayOut(); });
+    openWindow(
+        view, QString(), getCoreBundle(), modality, resizable, QStringLiteral("Error opening pop-up: "),
+        [controller] { return controller; }, [](controllers::BaseController& c) { c.onLayOut(); });
 }
 
 // ---- Tests -------------------------------------------------------------------------------------

@@ -27,17 +27,22 @@ class QIcon;
 class QMainWindow;
 class QWidget;
 
-
 namespace gantrel::core {
 
 namespace controllers {
 class BaseController;
 class MainController;
 struct ShellServices;
+} // namespace controllers
+namespace settings {
+class Settings;
 }
-namespace settings { class Settings; }
-namespace console { class FXOutputConsole; }
-namespace helpers { class Action; }
+namespace console {
+class FXOutputConsole;
+}
+namespace helpers {
+class Action;
+}
 class ViewLoader;
 
 class ServiceGantrelApp

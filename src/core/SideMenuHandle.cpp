@@ -51,7 +51,10 @@ void SideMenuHandle::setActive(bool active)
     }
 }
 
-bool SideMenuHandle::isActive() const { return property("active").toBool(); }
+bool SideMenuHandle::isActive() const
+{
+    return property("active").toBool();
+}
 
 void SideMenuHandle::mouseReleaseEvent(QMouseEvent* event)
 {

@@ -105,9 +105,15 @@ void relabelOne(QWidget* w, const helpers::BundlePtr& bundle)
 
 } // namespace
 
-ViewLoader::ViewLoader() { CoreViews::registerAll(*this); }
+ViewLoader::ViewLoader()
+{
+    CoreViews::registerAll(*this);
+}
 
-void ViewLoader::registerView(const QString& location, Builder builder) { m_builders.insert(location, std::move(builder)); }
+void ViewLoader::registerView(const QString& location, Builder builder)
+{
+    m_builders.insert(location, std::move(builder));
+}
 
 QWidget* ViewLoader::load(const QString& location, controllers::BaseController* controller,
                           const helpers::BundlePtr& bundle)

@@ -16,7 +16,9 @@ class QWidget;
 
 namespace gantrel::core {
 
-namespace controllers { class BaseController; }
+namespace controllers {
+class BaseController;
+}
 
 class ViewLoadError : public std::runtime_error
 {

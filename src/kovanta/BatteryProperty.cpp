@@ -18,7 +18,8 @@ Property<HeartBeat> &BatteryProperty::HEART_BEAT()
 
 Property<parameters::Parameters> &BatteryProperty::PARAMETERS()
 {
-    static Property<parameters::Parameters> key{Messages::Battery_CmdResp, Messages::Battery_CmdResp_auth, Messages::Battery_CmdRespL, Messages::Battery_CmdRespL_auth};
+    static Property<parameters::Parameters> key{Messages::Battery_CmdResp, Messages::Battery_CmdResp_auth,
+                                                Messages::Battery_CmdRespL, Messages::Battery_CmdRespL_auth};
     return key;
 }
 

@@ -165,12 +165,14 @@ bool Bootloader::bootApp()
     for (int attempt = 0; attempt < m_timings.bootTries; ++attempt) {
         const QByteArray answer = sendCommand(BL_CmdReq::BootFw, false, m_timings.bootWait, {&start, 1});
         if (answer.size() < 4) {
-            KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Boot Firmware Timeout(%1ms)").arg(ms(m_timings.bootWait)));
+            KovantaModule::debugError(
+                QStringLiteral("KV1 Bootloader: Boot Firmware Timeout(%1ms)").arg(ms(m_timings.bootWait)));
             continue;
         }
         if (ag::of<ag::BootFwAck>(u32(answer)) == ag::BootFwAck::OK)
             return true;
-        KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Boot Firmware failed: ") + codeName<ag::BootFwAck>(u32(answer)));
+        KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Boot Firmware failed: ")
+                                  + codeName<ag::BootFwAck>(u32(answer)));
     }
     return false;
 }
@@ -183,12 +185,14 @@ bool Bootloader::testFirmware(ag::DeviceType deviceType)
     for (int attempt = 0; attempt < m_timings.bootTries; ++attempt) {
         const QByteArray answer = sendCommand(BL_CmdReq::BootFw, false, m_timings.testWait, {&test, 1});
         if (answer.size() < 4) {
-            KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Test Firmware Timeout(%1ms)").arg(ms(m_timings.testWait)));
+            KovantaModule::debugError(
+                QStringLiteral("KV1 Bootloader: Test Firmware Timeout(%1ms)").arg(ms(m_timings.testWait)));
             continue;
         }
         if (ag::of<ag::BootFwAck>(u32(answer)) == ag::BootFwAck::OK)
             return true;
-        KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Test Firmware failed: ") + codeName<ag::BootFwAck>(u32(answer)));
+        KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Test Firmware failed: ")
+                                  + codeName<ag::BootFwAck>(u32(answer)));
     }
     return false;
 }
@@ -197,12 +201,14 @@ bool Bootloader::copyImage()
 {
     const QByteArray answer = sendCommand(BL_CmdReq::CopyImage, false, m_timings.copyWait);
     if (answer.size() < 4) {
-        KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Boot Firmware Timeout(%1ms)").arg(ms(m_timings.copyWait)));
+        KovantaModule::debugError(
+            QStringLiteral("KV1 Bootloader: Boot Firmware Timeout(%1ms)").arg(ms(m_timings.copyWait)));
         return false;
     }
     if (ag::of<ag::CopyImgAck>(u32(answer)) == ag::CopyImgAck::OK)
         return true;
-    KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Boot Firmware failed: ") + codeName<ag::CopyImgAck>(u32(answer)));
+    KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Boot Firmware failed: ")
+                              + codeName<ag::CopyImgAck>(u32(answer)));
     return false;
 }
 
@@ -213,7 +219,8 @@ bool Bootloader::cancelPreviousFlash()
         if (!sendCommand(BL_CmdReq::Cancel, false, m_timings.cancelWait).isEmpty())
             return true;
         if (std::chrono::steady_clock::now() - start > m_timings.cancelLimit || utility::ThisThread::isInterrupted()) {
-            KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Cancel command timed out (%1ms)").arg(ms(m_timings.cancelLimit)));
+            KovantaModule::debugError(
+                QStringLiteral("KV1 Bootloader: Cancel command timed out (%1ms)").arg(ms(m_timings.cancelLimit)));
             return false;
         }
         if (!can() || !can()->isConnected())
@@ -225,7 +232,8 @@ std::optional<std::uint32_t> Bootloader::getStartAddress()
 {
     const QByteArray answer = sendCommand(BL_CmdReq::StartAddress, false, m_timings.startAddressWait);
     if (answer.size() < 4) {
-        KovantaModule::debugWarning(QStringLiteral("KV1 Bootloader: Get StartAddress Timeout(%1ms)").arg(ms(m_timings.startAddressWait)));
+        KovantaModule::debugWarning(
+            QStringLiteral("KV1 Bootloader: Get StartAddress Timeout(%1ms)").arg(ms(m_timings.startAddressWait)));
         return std::nullopt;
     }
     return u32(answer);
@@ -252,8 +260,8 @@ bool Bootloader::startBlock(std::uint32_t address)
     for (int attempt = 0; attempt < m_timings.blockAddressTries; ++attempt) {
         const QByteArray answer = sendCommand(BL_CmdReq::BlockAddress, false, m_timings.blockAddressWait, parameter);
         if (answer.size() < 4) {
-            KovantaModule::debugError(
-                QStringLiteral("KV1 Bootloader: Block address ACK message timed out(%1ms)").arg(ms(m_timings.blockAddressWait)));
+            KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Block address ACK message timed out(%1ms)")
+                                          .arg(ms(m_timings.blockAddressWait)));
             continue;
         }
         const auto ack = ag::of<ag::BlockAddressAck>(u32(answer));
@@ -345,14 +353,17 @@ bool Bootloader::sendBlock(std::size_t blockIndex, std::uint32_t address, const 
             QStringList listed;
             for (int v : *missing)
                 listed << QString::number(v);
-            KovantaModule::debugWarning(QStringLiteral("Block: #%1 :: resending chunks:  [%2]").arg(blockIndex).arg(listed.join(QStringLiteral(", "))));
+            KovantaModule::debugWarning(QStringLiteral("Block: #%1 :: resending chunks:  [%2]")
+                                            .arg(blockIndex)
+                                            .arg(listed.join(QStringLiteral(", "))));
             for (int v : *missing) {
                 if (v >= NoChunk)
                     continue;
                 if (static_cast<std::size_t>(v) >= chunks.size()) {
-                    KovantaModule::debugWarning(QStringLiteral("Block: #%1 :: the bootloader asked for chunk %2, which the block does not have")
-                                                    .arg(blockIndex)
-                                                    .arg(v));
+                    KovantaModule::debugWarning(
+                        QStringLiteral("Block: #%1 :: the bootloader asked for chunk %2, which the block does not have")
+                            .arg(blockIndex)
+                            .arg(v));
                     continue;
                 }
                 sendDataFrame(chunks[static_cast<std::size_t>(v)]);
@@ -360,9 +371,13 @@ bool Bootloader::sendBlock(std::size_t blockIndex, std::uint32_t address, const 
         }
     }
     if (cycles >= m_timings.resendCycles)
-        KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Reached maximum errors(%1) at block: #%2").arg(m_timings.resendCycles).arg(blockIndex));
+        KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Reached maximum errors(%1) at block: #%2")
+                                      .arg(m_timings.resendCycles)
+                                      .arg(blockIndex));
     if (failures >= m_timings.blockFailures)
-        KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Reached maximum errors(%1) at block: #%2").arg(m_timings.blockFailures).arg(blockIndex));
+        KovantaModule::debugError(QStringLiteral("KV1 Bootloader: Reached maximum errors(%1) at block: #%2")
+                                      .arg(m_timings.blockFailures)
+                                      .arg(blockIndex));
     return done;
 }
 
@@ -387,7 +402,8 @@ bool Bootloader::flashFirmware(std::span<const std::uint8_t> image, ag::DeviceTy
     if (const auto reported = getStartAddress()) {
         address = *reported;
     } else {
-        const auto type = isBootloaderImage ? FirmwareBundle::FirmwareType::BOOTLOADER : FirmwareBundle::FirmwareType::APPLICATION;
+        const auto type = isBootloaderImage ? FirmwareBundle::FirmwareType::BOOTLOADER
+                                            : FirmwareBundle::FirmwareType::APPLICATION;
         address = static_cast<std::uint32_t>(FirmwareBundle::flashAddress(deviceType, type));
         if (address == 0) {
             // Neither reported nor known: writing at 0 would overwrite whatever sits there.

@@ -10,8 +10,7 @@ namespace gantrel::kovanta {
 ComponentModule::ComponentModule(Key key, DeviceRole role, Property<ModuleState> &connectivityStateProperty,
                                  Property<HeartBeat> &heartBeatProperty,
                                  Property<parameters::Parameters> &parametersProperty, Catalogue catalogue)
-    : KovantaModule(key, role, connectivityStateProperty, heartBeatProperty, parametersProperty),
-      m_catalogue(catalogue)
+    : KovantaModule(key, role, connectivityStateProperty, heartBeatProperty, parametersProperty), m_catalogue(catalogue)
 {
 }
 
@@ -44,8 +43,8 @@ void ComponentModule::handleStateChange(ModuleState oldState, ModuleState newSta
     // no thread; no read completes before the first entry into APP_CONNECTED, and that entry
     // clears the serial number anyway.
     if (!m_takingSerialNumbers.exchange(true))
-        registerSubscriber<parameters::Parameters>(this, getParametersProperty(),
-                                                   [this](const parameters::Parameters &read) { takeSerialNumber(read); });
+        registerSubscriber<parameters::Parameters>(
+            this, getParametersProperty(), [this](const parameters::Parameters &read) { takeSerialNumber(read); });
     runTask([this] { runProductionDataTask(); });
 }
 

@@ -7,9 +7,10 @@
 namespace gantrel::kovanta {
 
 ConnectorBracket::ConnectorBracket(Key key)
-    : ComponentModule(key, DeviceRole::CONNECTOR_BRACKET, ConnectorBracketProperty::CONNECTIVITY_STATE(), ConnectorBracketProperty::HEART_BEAT(),
-                      ConnectorBracketProperty::PARAMETERS(),
-                      Catalogue{ConnectorBracketParameter::SERIAL_NUMBER(), ConnectorBracketParameter::RESET(), ConnectorBracketParameter::GO2BL()})
+    : ComponentModule(key, DeviceRole::CONNECTOR_BRACKET, ConnectorBracketProperty::CONNECTIVITY_STATE(),
+                      ConnectorBracketProperty::HEART_BEAT(), ConnectorBracketProperty::PARAMETERS(),
+                      Catalogue{ConnectorBracketParameter::SERIAL_NUMBER(), ConnectorBracketParameter::RESET(),
+                                ConnectorBracketParameter::GO2BL()})
 {
 }
 

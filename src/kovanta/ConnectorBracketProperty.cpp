@@ -18,7 +18,9 @@ Property<HeartBeat> &ConnectorBracketProperty::HEART_BEAT()
 
 Property<parameters::Parameters> &ConnectorBracketProperty::PARAMETERS()
 {
-    static Property<parameters::Parameters> key{Messages::ConnectorBracket_CmdResp, Messages::ConnectorBracket_CmdResp_auth, Messages::ConnectorBracket_CmdRespL, Messages::ConnectorBracket_CmdRespL_auth};
+    static Property<parameters::Parameters> key{
+        Messages::ConnectorBracket_CmdResp, Messages::ConnectorBracket_CmdResp_auth,
+        Messages::ConnectorBracket_CmdRespL, Messages::ConnectorBracket_CmdRespL_auth};
     return key;
 }
 

@@ -11,11 +11,11 @@
 namespace gantrel::kovanta {
 
 DriveUnit::DriveUnit(Key key)
-    : ComponentModule(key, DeviceRole::DRIVE_UNIT, DriveUnitProperty::CONNECTIVITY_STATE(),
-                      DriveUnitProperty::HEART_BEAT(), DriveUnitProperty::PARAMETERS(),
-                      Catalogue{DriveUnitParameter::SERIAL_NUMBER(), DriveUnitParameter::RESET(),
-                                DriveUnitParameter::GO2BL()}),
-      m_motorRunner(std::make_unique<MotorRunner>())
+    : ComponentModule(
+        key, DeviceRole::DRIVE_UNIT, DriveUnitProperty::CONNECTIVITY_STATE(), DriveUnitProperty::HEART_BEAT(),
+        DriveUnitProperty::PARAMETERS(),
+        Catalogue{DriveUnitParameter::SERIAL_NUMBER(), DriveUnitParameter::RESET(), DriveUnitParameter::GO2BL()})
+    , m_motorRunner(std::make_unique<MotorRunner>())
 {
 }
 

@@ -18,7 +18,8 @@ Property<HeartBeat> &DriveUnitProperty::HEART_BEAT()
 
 Property<parameters::Parameters> &DriveUnitProperty::PARAMETERS()
 {
-    static Property<parameters::Parameters> key{Messages::DriveUnit_CmdResp, Messages::DriveUnit_CmdResp_auth, Messages::DriveUnit_CmdRespL, Messages::DriveUnit_CmdRespL_auth};
+    static Property<parameters::Parameters> key{Messages::DriveUnit_CmdResp, Messages::DriveUnit_CmdResp_auth,
+                                                Messages::DriveUnit_CmdRespL, Messages::DriveUnit_CmdRespL_auth};
     return key;
 }
 

@@ -28,7 +28,10 @@ template <typename E>
 struct EventFlagTable;
 
 template <typename E>
-concept EventFlag = requires { EventFlagTable<E>::Rows; };
+concept EventFlag = requires
+{
+    EventFlagTable<E>::Rows;
+};
 
 template <EventFlag E>
 constexpr std::size_t flagCount()

@@ -20,8 +20,7 @@ FirmwareBundle::ModuleFirmware::ModuleFirmware(DeviceType type, const std::map<F
 
 FirmwareBundle::FirmwareBundle(const QByteArray& data, DeviceType deviceType, FirmwareType firmwareType,
                                FirmwareVersion version)
-    : m_version(QStringLiteral("UNKNOWN"))
-    , m_date(QDateTime::currentDateTime())
+    : m_version(QStringLiteral("UNKNOWN")), m_date(QDateTime::currentDateTime())
 {
     const std::map<FirmwareType, FirmwareEntry> entries{
         {firmwareType, FirmwareEntry{deviceType, firmwareType, version, data}}};

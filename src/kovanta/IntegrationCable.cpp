@@ -7,9 +7,10 @@
 namespace gantrel::kovanta {
 
 IntegrationCable::IntegrationCable(Key key)
-    : ComponentModule(key, DeviceRole::INTEGRATION_CABLE, IntegrationCableProperty::CONNECTIVITY_STATE(), IntegrationCableProperty::HEART_BEAT(),
-                      IntegrationCableProperty::PARAMETERS(),
-                      Catalogue{IntegrationCableParameter::SERIAL_NUMBER(), IntegrationCableParameter::RESET(), IntegrationCableParameter::GO2BL()})
+    : ComponentModule(key, DeviceRole::INTEGRATION_CABLE, IntegrationCableProperty::CONNECTIVITY_STATE(),
+                      IntegrationCableProperty::HEART_BEAT(), IntegrationCableProperty::PARAMETERS(),
+                      Catalogue{IntegrationCableParameter::SERIAL_NUMBER(), IntegrationCableParameter::RESET(),
+                                IntegrationCableParameter::GO2BL()})
 {
 }
 

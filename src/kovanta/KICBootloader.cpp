@@ -89,7 +89,8 @@ std::array<std::uint8_t, 5> KICBootloader::addressFrame(std::uint32_t address)
     return f;
 }
 
-std::size_t KICBootloader::writeDataFrame(std::span<const std::uint8_t> data, std::array<std::uint8_t, BlockLength + 2> &out)
+std::size_t KICBootloader::writeDataFrame(std::span<const std::uint8_t> data,
+                                          std::array<std::uint8_t, BlockLength + 2> &out)
 {
     if (data.empty() || data.size() > BlockLength)
         throw std::invalid_argument("Length must be between 1 and 256 bytes.");
@@ -335,7 +336,8 @@ void KICBootloader::handleData(std::span<const std::uint8_t> chunk)
         if (!m_armed)
             return; // nobody waits: thrown away
         const std::size_t room = SlotCapacity - m_slot.size();
-        m_slot.insert(m_slot.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(std::min(room, chunk.size())));
+        m_slot.insert(m_slot.end(), chunk.begin(),
+                      chunk.begin() + static_cast<std::ptrdiff_t>(std::min(room, chunk.size())));
     }
     m_slotChanged.notify_all();
 }
@@ -410,16 +412,17 @@ void KICBootloader::syncLocked(SerialDevice &device)
     }
 }
 
-std::optional<std::vector<std::uint8_t>> KICBootloader::sendCommand(Command command,
-                                                                    std::initializer_list<std::span<const std::uint8_t>> frames)
+std::optional<std::vector<std::uint8_t>>
+KICBootloader::sendCommand(Command command, std::initializer_list<std::span<const std::uint8_t>> frames)
 {
     return readMemoryAnswer(command, frames, 1);
 }
 
 // One transaction; the answer to the last frame must hold `least` bytes (its ACK included)
 // unless it is no ACK. Later data of that answer may come in further chunks.
-std::optional<std::vector<std::uint8_t>> KICBootloader::readMemoryAnswer(
-    Command command, std::initializer_list<std::span<const std::uint8_t>> frames, std::size_t least)
+std::optional<std::vector<std::uint8_t>>
+KICBootloader::readMemoryAnswer(Command command, std::initializer_list<std::span<const std::uint8_t>> frames,
+                                std::size_t least)
 {
     std::lock_guard transaction(m_transactionMutex);
     const auto device = getSerialDevice();
@@ -477,7 +480,8 @@ std::optional<std::vector<std::uint8_t>> KICBootloader::readMemory(std::int32_t 
     if (length < 1 || length > static_cast<int>(BlockLength))
         throw std::invalid_argument("Length must be between 1 and 256 bytes.");
     const auto a = addressFrame(static_cast<std::uint32_t>(address));
-    const std::array<std::uint8_t, 2> n{static_cast<std::uint8_t>(length - 1), static_cast<std::uint8_t>((length - 1) ^ 0xFF)};
+    const std::array<std::uint8_t, 2> n{static_cast<std::uint8_t>(length - 1),
+                                        static_cast<std::uint8_t>((length - 1) ^ 0xFF)};
     auto result = readMemoryAnswer(Command::READ_MEMORY, {a, n}, 1 + static_cast<std::size_t>(length));
     if (!result || result->size() < static_cast<std::size_t>(length))
         return std::nullopt;
@@ -555,7 +559,8 @@ bool KICBootloader::flashFirmware(std::span<const std::uint8_t> image, autogener
                 const std::size_t length = std::min(BlockLength, image.size() - offset);
                 if (!writeMemoryBlock(static_cast<std::int64_t>(ImageAddress) + static_cast<std::int64_t>(offset),
                                       image.subspan(offset, length))) {
-                    KovantaModule::debugError(QStringLiteral("Failed to write block at offset: ") + QString::number(offset));
+                    KovantaModule::debugError(QStringLiteral("Failed to write block at offset: ")
+                                              + QString::number(offset));
                     outcome = false;
                     break;
                 }

@@ -53,9 +53,7 @@ namespace gantrel::kovanta {
 
 class KovantaModule;
 
-class KICBootloader : public Bootloader,
-                      public connectivity::SerialDeviceConsumer,
-                      public connectivity::SerialDeviceObserver
+class KICBootloader : public Bootloader, public connectivity::SerialDeviceConsumer, public connectivity::SerialDeviceObserver
 {
 public:
     enum class Command {
@@ -183,8 +181,7 @@ public:
     // Frames as the client writes them.
     static std::array<std::uint8_t, 5> addressFrame(std::uint32_t address);
     // N = count - 1, the data, the checksum over both; returns the frame's length.
-    static std::size_t writeDataFrame(std::span<const std::uint8_t> data,
-                                      std::array<std::uint8_t, BlockLength + 2> &out);
+    static std::size_t writeDataFrame(std::span<const std::uint8_t> data, std::array<std::uint8_t, BlockLength + 2> &out);
     static const std::array<std::uint8_t, 51> &extendedEraseFrame();
 
     // Tests: before setUpConnectivity and any binding.
@@ -196,9 +193,8 @@ private:
     bool exchange(connectivity::SerialDevice &device, std::span<const std::uint8_t> bytes, std::size_t least,
                   bool &interrupted);
     void syncLocked(connectivity::SerialDevice &device);
-    std::optional<std::vector<std::uint8_t>> readMemoryAnswer(Command command,
-                                                              std::initializer_list<std::span<const std::uint8_t>> frames,
-                                                              std::size_t least);
+    std::optional<std::vector<std::uint8_t>>
+    readMemoryAnswer(Command command, std::initializer_list<std::span<const std::uint8_t>> frames, std::size_t least);
     void bind(const std::shared_ptr<connectivity::SerialDevice> &device);
     void detach();
     void runHeartBeats(std::stop_token token);
@@ -221,7 +217,7 @@ private:
     std::shared_ptr<connectivity::SerialDevice> m_device;
     std::shared_ptr<const BootloaderInfo> m_info;
 
-    std::mutex m_transactionMutex; // one transaction at a time, and m_answer below
+    std::mutex m_transactionMutex;      // one transaction at a time, and m_answer below
     std::vector<std::uint8_t> m_answer; // the last answer taken from the slot
 
     // The response slot: armed before each write; what arrives afterwards is kept.

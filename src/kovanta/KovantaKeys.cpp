@@ -52,14 +52,15 @@ std::array<std::uint8_t, N> requireHex(const utility::Secrets &secrets, const QS
 {
     const auto value = hexValue<N>(secrets.secret(name));
     if (!value)
-        throw std::invalid_argument(QStringLiteral("%1 is not %2 bytes of hexadecimal text").arg(name).arg(N).toStdString());
+        throw std::invalid_argument(
+            QStringLiteral("%1 is not %2 bytes of hexadecimal text").arg(name).arg(N).toStdString());
     return *value;
 }
 
 bool isKeyed(int slot)
 {
-    return std::find(KovantaKeys::KeyedSlots.begin(), KovantaKeys::KeyedSlots.end(), slot) !=
-           KovantaKeys::KeyedSlots.end();
+    return std::find(KovantaKeys::KeyedSlots.begin(), KovantaKeys::KeyedSlots.end(), slot)
+           != KovantaKeys::KeyedSlots.end();
 }
 
 } // namespace
@@ -67,10 +68,9 @@ bool isKeyed(int slot)
 KovantaKeys::AesCrypt::AesCrypt(const Key &key, const Iv &iv)
     : m_iv(iv), m_encrypt(EVP_CIPHER_CTX_new()), m_decrypt(EVP_CIPHER_CTX_new())
 {
-    if (!m_encrypt || !m_decrypt ||
-        EVP_EncryptInit_ex(m_encrypt, EVP_aes_128_cbc(), nullptr, key.data(), iv.data()) != 1 ||
-        EVP_DecryptInit_ex(m_decrypt, EVP_aes_128_cbc(), nullptr, key.data(), iv.data()) != 1 ||
-        EVP_CIPHER_CTX_set_padding(m_encrypt, 0) != 1 || EVP_CIPHER_CTX_set_padding(m_decrypt, 0) != 1) {
+    if (!m_encrypt || !m_decrypt || EVP_EncryptInit_ex(m_encrypt, EVP_aes_128_cbc(), nullptr, key.data(), iv.data()) != 1
+        || EVP_DecryptInit_ex(m_decrypt, EVP_aes_128_cbc(), nullptr, key.data(), iv.data()) != 1
+        || EVP_CIPHER_CTX_set_padding(m_encrypt, 0) != 1 || EVP_CIPHER_CTX_set_padding(m_decrypt, 0) != 1) {
         EVP_CIPHER_CTX_free(m_encrypt);
         EVP_CIPHER_CTX_free(m_decrypt);
         throw std::invalid_argument("AES-128-CBC cipher could not be made");
@@ -102,10 +102,10 @@ bool KovantaKeys::AesCrypt::run(evp_cipher_ctx_st *ctx, std::mutex &lock, std::s
     // Re-arming with the IV restarts the chaining: every frame is enciphered on its own.
     int written = 0;
     int tail = 0;
-    return EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, m_iv.data(), -1) == 1 &&
-           EVP_CipherUpdate(ctx, out.data(), &written, in.data(), static_cast<int>(in.size())) == 1 &&
-           EVP_CipherFinal_ex(ctx, out.data() + written, &tail) == 1 &&
-           static_cast<std::size_t>(written + tail) == in.size();
+    return EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, m_iv.data(), -1) == 1
+           && EVP_CipherUpdate(ctx, out.data(), &written, in.data(), static_cast<int>(in.size())) == 1
+           && EVP_CipherFinal_ex(ctx, out.data() + written, &tail) == 1
+           && static_cast<std::size_t>(written + tail) == in.size();
 }
 
 KovantaKeys::KovantaKeys(const Material &material) : m_fixedChallenge(material.fixedChallenge)
@@ -113,7 +113,8 @@ KovantaKeys::KovantaKeys(const Material &material) : m_fixedChallenge(material.f
     for (int s = 0; s < SlotCount; ++s) {
         const auto &key = material.keys[static_cast<std::size_t>(s)];
         if (isKeyed(s) != key.has_value())
-            throw std::invalid_argument(QStringLiteral("key slot L%1 %2").arg(s).arg(key ? "must hold no key" : "lacks its key").toStdString());
+            throw std::invalid_argument(
+                QStringLiteral("key slot L%1 %2").arg(s).arg(key ? "must hold no key" : "lacks its key").toStdString());
         if (key)
             m_slots[static_cast<std::size_t>(s)] = std::make_unique<AesCrypt>(*key, material.iv);
     }
@@ -134,8 +135,9 @@ std::shared_ptr<const KovantaKeys> KovantaKeys::fromSecrets(const utility::Secre
         material.fixedChallenge = requireHex<ChallengeLength>(secrets, FIXED_CHALLENGE);
         return std::make_shared<const KovantaKeys>(material);
     } catch (const std::exception &e) {
-        utility::OutputConsole::error(QStringLiteral("Kovanta keys not loaded, authenticated frames are neither sent nor accepted: ") +
-                                      QString::fromUtf8(e.what()));
+        utility::OutputConsole::error(
+            QStringLiteral("Kovanta keys not loaded, authenticated frames are neither sent nor accepted: ")
+            + QString::fromUtf8(e.what()));
         return nullptr;
     }
 }

@@ -85,45 +85,84 @@ KovantaModule::MessageSet KovantaModule::messagesOf(DeviceRole role)
     using M = Messages;
     switch (role) {
     case DeviceRole::DRIVE_UNIT:
-        return {M::DriveUnit_Heartbeat, M::DriveUnit_CmdReq, M::DriveUnit_CmdReqL, M::DriveUnit_CmdReq_auth,
-                M::DriveUnit_CmdReqL_auth, M::DriveUnit_CmdResp, M::DriveUnit_CmdRespL, M::DriveUnit_CmdResp_auth,
+        return {M::DriveUnit_Heartbeat,
+                M::DriveUnit_CmdReq,
+                M::DriveUnit_CmdReqL,
+                M::DriveUnit_CmdReq_auth,
+                M::DriveUnit_CmdReqL_auth,
+                M::DriveUnit_CmdResp,
+                M::DriveUnit_CmdRespL,
+                M::DriveUnit_CmdResp_auth,
                 M::DriveUnit_CmdRespL_auth,
                 {M::DriveUnit_BL_CmdReq, M::DriveUnit_BL_CmdReq_auth, M::DriveUnit_BL_CmdResp, M::DriveUnit_BL_Data}};
     case DeviceRole::TS:
-        return {M::TorqueSensor_Heartbeat, M::TorqueSensor_CmdReq, M::TorqueSensor_CmdReqL,
-                M::TorqueSensor_CmdReq_auth, M::TorqueSensor_CmdReqL_auth, M::TorqueSensor_CmdResp,
-                M::TorqueSensor_CmdRespL, M::TorqueSensor_CmdResp_auth, M::TorqueSensor_CmdRespL_auth,
+        return {M::TorqueSensor_Heartbeat,
+                M::TorqueSensor_CmdReq,
+                M::TorqueSensor_CmdReqL,
+                M::TorqueSensor_CmdReq_auth,
+                M::TorqueSensor_CmdReqL_auth,
+                M::TorqueSensor_CmdResp,
+                M::TorqueSensor_CmdRespL,
+                M::TorqueSensor_CmdResp_auth,
+                M::TorqueSensor_CmdRespL_auth,
                 {M::TorqueSensor_BL_CmdReq, M::TorqueSensor_BL_CmdReq_auth, M::TorqueSensor_BL_CmdResp,
                  M::TorqueSensor_BL_Data}};
     case DeviceRole::BATTERY:
-        return {M::Battery_Heartbeat, M::Battery_CmdReq, M::Battery_CmdReqL, M::Battery_CmdReq_auth,
-                M::Battery_CmdReqL_auth, M::Battery_CmdResp, M::Battery_CmdRespL, M::Battery_CmdResp_auth,
+        return {M::Battery_Heartbeat,
+                M::Battery_CmdReq,
+                M::Battery_CmdReqL,
+                M::Battery_CmdReq_auth,
+                M::Battery_CmdReqL_auth,
+                M::Battery_CmdResp,
+                M::Battery_CmdRespL,
+                M::Battery_CmdResp_auth,
                 M::Battery_CmdRespL_auth,
                 {M::Battery_BL_CmdReq, M::Battery_BL_CmdReq_auth, M::Battery_BL_CmdResp, M::Battery_BL_Data}};
     case DeviceRole::RANGE_EXTENDER:
         // No authenticated bootloader request: the plain one stands in for it.
-        return {M::RangeExtender_Heartbeat, M::RangeExtender_CmdReq, M::RangeExtender_CmdReqL,
-                M::RangeExtender_CmdReq_auth, M::RangeExtender_CmdReqL_auth, M::RangeExtender_CmdResp,
-                M::RangeExtender_CmdRespL, M::RangeExtender_CmdResp_auth, M::RangeExtender_CmdRespL_auth,
+        return {M::RangeExtender_Heartbeat,
+                M::RangeExtender_CmdReq,
+                M::RangeExtender_CmdReqL,
+                M::RangeExtender_CmdReq_auth,
+                M::RangeExtender_CmdReqL_auth,
+                M::RangeExtender_CmdResp,
+                M::RangeExtender_CmdRespL,
+                M::RangeExtender_CmdResp_auth,
+                M::RangeExtender_CmdRespL_auth,
                 {M::RangeExtender_BL_CmdReq, M::RangeExtender_BL_CmdReq, M::RangeExtender_BL_CmdResp,
                  M::RangeExtender_BL_Data}};
     case DeviceRole::VCU:
-        return {M::VCU_Heartbeat, M::VCU_CmdReq, M::VCU_CmdReqL, M::VCU_CmdReq_auth, M::VCU_CmdReqL_auth,
-                M::VCU_CmdResp, M::VCU_CmdRespL, M::VCU_CmdResp_auth, M::VCU_CmdRespL_auth,
-                {M::VCU_BL_CmdReq, M::VCU_BL_CmdReq_auth, M::VCU_BL_CmdResp, M::VCU_BL_Data}};
+        return {M::VCU_Heartbeat,     M::VCU_CmdReq,
+                M::VCU_CmdReqL,       M::VCU_CmdReq_auth,
+                M::VCU_CmdReqL_auth,  M::VCU_CmdResp,
+                M::VCU_CmdRespL,      M::VCU_CmdResp_auth,
+                M::VCU_CmdRespL_auth, {M::VCU_BL_CmdReq, M::VCU_BL_CmdReq_auth, M::VCU_BL_CmdResp, M::VCU_BL_Data}};
     case DeviceRole::CONNECTOR_BRACKET:
-        return {M::ConnectorBracket_Heartbeat, M::ConnectorBracket_CmdReq, M::ConnectorBracket_CmdReqL,
-                M::ConnectorBracket_CmdReq_auth, M::ConnectorBracket_CmdReqL_auth, M::ConnectorBracket_CmdResp,
-                M::ConnectorBracket_CmdRespL, M::ConnectorBracket_CmdResp_auth, M::ConnectorBracket_CmdRespL_auth,
+        return {M::ConnectorBracket_Heartbeat,
+                M::ConnectorBracket_CmdReq,
+                M::ConnectorBracket_CmdReqL,
+                M::ConnectorBracket_CmdReq_auth,
+                M::ConnectorBracket_CmdReqL_auth,
+                M::ConnectorBracket_CmdResp,
+                M::ConnectorBracket_CmdRespL,
+                M::ConnectorBracket_CmdResp_auth,
+                M::ConnectorBracket_CmdRespL_auth,
                 {M::ConnectorBracket_BL_CmdReq, M::ConnectorBracket_BL_CmdReq_auth, M::ConnectorBracket_BL_CmdResp,
                  M::ConnectorBracket_BL_Data}};
     case DeviceRole::INTEGRATION_CABLE:
-        return {M::IntegrationCable_Heartbeat, M::IntegrationCable_CmdReq, M::IntegrationCable_CmdReqL,
-                M::NotApplicable, M::NotApplicable, M::IntegrationCable_CmdResp, M::IntegrationCable_CmdRespL,
-                M::NotApplicable, M::NotApplicable, {}};
+        return {M::IntegrationCable_Heartbeat,
+                M::IntegrationCable_CmdReq,
+                M::IntegrationCable_CmdReqL,
+                M::NotApplicable,
+                M::NotApplicable,
+                M::IntegrationCable_CmdResp,
+                M::IntegrationCable_CmdRespL,
+                M::NotApplicable,
+                M::NotApplicable,
+                {}};
     case DeviceRole::REMOTE:
         return {M::Remote_Heartbeat, M::NotApplicable, M::NotApplicable, M::NotApplicable, M::NotApplicable,
-                M::NotApplicable, M::NotApplicable, M::NotApplicable, M::NotApplicable, {}};
+                M::NotApplicable,    M::NotApplicable, M::NotApplicable, M::NotApplicable, {}};
     case DeviceRole::NA:
     case DeviceRole::GANTREL:
         break;
@@ -148,8 +187,7 @@ bool KovantaModule::MessageSet::isAnswer(Messages m) const
 // --- construction ---------------------------------------------------------------------------
 
 KovantaModule::KovantaModule(Key, DeviceRole role, Property<ModuleState> &connectivityStateProperty,
-                             Property<HeartBeat> &heartBeatProperty,
-                             Property<parameters::Parameters> &parametersProperty)
+                             Property<HeartBeat> &heartBeatProperty, Property<parameters::Parameters> &parametersProperty)
     : ModuleCore("Kovanta-" + toString(role).toStdString(), toString(role))
     , m_role(role)
     , m_messages(messagesOf(role))
@@ -257,9 +295,7 @@ bool KovantaModule::updateConnected()
     return evaluateState(deviceConnected(), m_timings.heartBeatTimeoutMs);
 }
 
-void KovantaModule::handleStateChange(ModuleState, ModuleState)
-{
-}
+void KovantaModule::handleStateChange(ModuleState, ModuleState) {}
 
 // Before the log line of a change: on entering the application, the versions and serial number
 // to forget and the listening to renew.
@@ -429,11 +465,12 @@ ProcessedMessage KovantaModule::buildRequest(const Param &param, bool execute, s
     fillRandom(buf);
     const std::size_t room = length >= HeaderLength ? length - HeaderLength : 0;
     // An authenticated request keeps its last 4 bytes for the CRC.
-    const std::size_t valueRoom = autogenerated::getKeySlot(m) == autogenerated::SL::NA ? room : (room >= 4 ? room - 4 : 0);
+    const std::size_t valueRoom = autogenerated::getKeySlot(m) == autogenerated::SL::NA ? room
+                                                                                        : (room >= 4 ? room - 4 : 0);
     if (m == Messages::NotApplicable || argument.size() > valueRoom)
-        throw InvalidArgumentError(("The argument of " + roleText() + " parameter " + displayName(param)
-                                    + " does not fit its request")
-                                       .toStdString());
+        throw InvalidArgumentError(
+            ("The argument of " + roleText() + " parameter " + displayName(param) + " does not fit its request")
+                .toStdString());
     const auto id = static_cast<std::uint16_t>(param.getId());
     buf[0] = static_cast<std::uint8_t>(id & 0xFF);
     buf[1] = static_cast<std::uint8_t>(id >> 8);
@@ -556,14 +593,14 @@ void KovantaModule::handleAnswer(const ProcessedMessage &message)
         const auto it = read->pending.find(header->id);
         if (it == read->pending.end())
             continue;
-        const std::size_t take = std::min<std::size_t>(header->n, static_cast<std::size_t>(std::max(it->second->getLength(), 0)));
+        const std::size_t take = std::min<std::size_t>(header->n,
+                                                       static_cast<std::size_t>(std::max(it->second->getLength(), 0)));
         if (HeaderLength + take > d.size()) {
-            debugError(roleText() + QStringLiteral(": dropped a short answer for parameter ")
-                       + displayName(*it->second));
+            debugError(roleText() + QStringLiteral(": dropped a short answer for parameter ") + displayName(*it->second));
             continue;
         }
-        read->results.insert_or_assign(header->id,
-                                       ParamAnswer{header->code, AnswerBytes::forRead(*it->second, header->n, d.subspan(HeaderLength))});
+        read->results.insert_or_assign(
+            header->id, ParamAnswer{header->code, AnswerBytes::forRead(*it->second, header->n, d.subspan(HeaderLength))});
         if (read->complete())
             read->answered.notify_all();
     }
@@ -609,8 +646,7 @@ std::optional<parameters::Value> KovantaModule::executeParameter(const parameter
     if (!param.canExecute())
         return std::nullopt;
     const QByteArray encoded = parameter.encode(argument);
-    const ProcessedMessage request =
-        buildRequest(param, true, parameters::Parameter::asBytes(encoded));
+    const ProcessedMessage request = buildRequest(param, true, parameters::Parameter::asBytes(encoded));
     if (!getCANIf())
         return std::nullopt;
     if (!waitForResponse) {

@@ -78,7 +78,7 @@
 namespace gantrel::connectivity {
 class CANif;
 class CANMessage;
-}
+} // namespace gantrel::connectivity
 namespace gantrel::utility {
 class ProgressNotifier;
 }
@@ -95,7 +95,7 @@ public:
     // Timing of the connection window and the parameter transactions.
     struct Timings
     {
-        std::int64_t heartBeatTimeoutMs = 1200;   // a heart-beat this old or older is stale
+        std::int64_t heartBeatTimeoutMs = 1200;    // a heart-beat this old or older is stale
         std::chrono::milliseconds requestPause{3}; // before each request of a batch pass
         std::int64_t batchWaitPerRequestMs = 500;  // per answer still missing after a pass (at least once)
         int batchPasses = 3;
@@ -351,14 +351,14 @@ void KovantaModule::registerSubscriber(const void *owner, Property<T> &key, std:
     const QMetaObject::Connection closing = closingLink(context, gate);
     const auto slot = properties().slotFor<Slot<T>>(&key); // nullptr once shut down
     if (replaceSubscription(
-            m_subscribers, owner, key, closing, [this, &key, raw = wrapper.get()] { removePropertySubscriber<T>(raw, key); },
+            m_subscribers, owner, key, closing,
+            [this, &key, raw = wrapper.get()] { removePropertySubscriber<T>(raw, key); },
             [&] { return slot && slot->addSubscriber(wrapper, gate) != nullptr; }))
         startListeningTo(key);
 }
 
 template <typename T>
-void KovantaModule::registerPropertySubscriber(const std::shared_ptr<PropertySubscriber<T>> &subscriber,
-                                               Property<T> &key)
+void KovantaModule::registerPropertySubscriber(const std::shared_ptr<PropertySubscriber<T>> &subscriber, Property<T> &key)
 {
     if (!subscriber)
         throw InvalidArgumentError("registerPropertySubscriber: no subscriber");

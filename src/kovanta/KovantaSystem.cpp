@@ -222,8 +222,8 @@ eventlog::LogReader::Records KovantaSystem::readLogs(const eventlog::LogReader::
 
 std::vector<KovantaModule *> KovantaSystem::modules() const
 {
-    return {m_driveUnit.get(), m_torqueSensor.get(), m_vcu.get(), m_battery.get(),
-            m_connectorBracket.get(), m_remote.get(), m_integrationCable.get()};
+    return {m_driveUnit.get(), m_torqueSensor.get(),    m_vcu.get(), m_battery.get(), m_connectorBracket.get(),
+            m_remote.get(),    m_integrationCable.get()};
 }
 
 } // namespace gantrel::kovanta

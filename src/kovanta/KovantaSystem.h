@@ -33,7 +33,7 @@
 namespace gantrel::connectivity {
 class CANManager;
 class CANif;
-}
+} // namespace gantrel::connectivity
 
 namespace gantrel::kovanta {
 
@@ -131,7 +131,7 @@ private:
 
     mutable std::mutex m_ifMutex; // the bound interface pointer
     std::shared_ptr<connectivity::CANif> m_canIf;
-    std::mutex m_bindMutex; // one binding change at a time
+    std::mutex m_bindMutex;  // one binding change at a time
     std::mutex m_checkMutex; // one check at a time
 
     std::shared_ptr<DriveUnit> m_driveUnit;

@@ -18,7 +18,8 @@ Property<HeartBeat> &TSProperty::HEART_BEAT()
 
 Property<parameters::Parameters> &TSProperty::PARAMETERS()
 {
-    static Property<parameters::Parameters> key{Messages::TorqueSensor_CmdResp, Messages::TorqueSensor_CmdResp_auth, Messages::TorqueSensor_CmdRespL, Messages::TorqueSensor_CmdRespL_auth};
+    static Property<parameters::Parameters> key{Messages::TorqueSensor_CmdResp, Messages::TorqueSensor_CmdResp_auth,
+                                                Messages::TorqueSensor_CmdRespL, Messages::TorqueSensor_CmdRespL_auth};
     return key;
 }
 

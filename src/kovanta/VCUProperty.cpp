@@ -18,7 +18,8 @@ Property<HeartBeat> &VCUProperty::HEART_BEAT()
 
 Property<parameters::Parameters> &VCUProperty::PARAMETERS()
 {
-    static Property<parameters::Parameters> key{Messages::VCU_CmdResp, Messages::VCU_CmdResp_auth, Messages::VCU_CmdRespL, Messages::VCU_CmdRespL_auth};
+    static Property<parameters::Parameters> key{Messages::VCU_CmdResp, Messages::VCU_CmdResp_auth,
+                                                Messages::VCU_CmdRespL, Messages::VCU_CmdRespL_auth};
     return key;
 }
 

@@ -313,8 +313,8 @@ bool Bootloader::cancelPreviousFlash()
         if (!ex.answer.empty())
             return true;
         if (!ex.sent || wallMillis() - start > m_timings.cancelTotal.count()) {
-            debugError(QStringLiteral("Cancel previous flash ACK message timed out (%1 ms)")
-                           .arg(m_timings.cancelTotal.count()));
+            debugError(
+                QStringLiteral("Cancel previous flash ACK message timed out (%1 ms)").arg(m_timings.cancelTotal.count()));
             return false;
         }
     }
@@ -438,8 +438,9 @@ bool Bootloader::sendBlock(std::int32_t blockNumber, std::uint64_t address, cons
                 lost = true;
                 break;
             case MissingChunks::Kind::NoAnswer:
-                debugError(QStringLiteral("Block: #") + number
-                           + QStringLiteral(" finish ACK message timed out (%1 ms)").arg(m_timings.blockFinishWait.count()));
+                debugError(
+                    QStringLiteral("Block: #") + number
+                    + QStringLiteral(" finish ACK message timed out (%1 ms)").arg(m_timings.blockFinishWait.count()));
                 ++errors;
                 continue;
             case MissingChunks::Kind::Complete:
@@ -447,11 +448,11 @@ bool Bootloader::sendBlock(std::int32_t blockNumber, std::uint64_t address, cons
                 continue;
             case MissingChunks::Kind::Resend: {
                 ++resends;
-                QuorraModule::debugWarning(QStringLiteral("Block: #") + number + QStringLiteral(" :: resending chunks:  [")
-                                           + QString::number(missing.chunks[0]) + QStringLiteral(", ")
-                                           + QString::number(missing.chunks[1]) + QStringLiteral(", ")
-                                           + QString::number(missing.chunks[2]) + QStringLiteral(", ")
-                                           + QString::number(missing.chunks[3]) + QStringLiteral("]"));
+                QuorraModule::debugWarning(
+                    QStringLiteral("Block: #") + number + QStringLiteral(" :: resending chunks:  [")
+                    + QString::number(missing.chunks[0]) + QStringLiteral(", ") + QString::number(missing.chunks[1])
+                    + QStringLiteral(", ") + QString::number(missing.chunks[2]) + QStringLiteral(", ")
+                    + QString::number(missing.chunks[3]) + QStringLiteral("]"));
                 const auto again = connectedInterface();
                 if (!again || !writeFrames(*again, block, missing.chunks))
                     lost = true;
@@ -517,9 +518,8 @@ bool Bootloader::writeBootloader()
 
 // --- operations -----------------------------------------------------------------------------
 
-bool Bootloader::flashFirmware(std::span<const std::uint8_t> image, ModuleType type,
-                               utility::ProgressNotifier *notifier, bool bootloaderImage,
-                               const Confirmation &confirmation)
+bool Bootloader::flashFirmware(std::span<const std::uint8_t> image, ModuleType type, utility::ProgressNotifier *notifier,
+                               bool bootloaderImage, const Confirmation &confirmation)
 {
     if (!connectedInterface() || !m_dataId || !m_cmdReqId || !m_cmdReqAuthId)
         return false;
@@ -534,8 +534,8 @@ bool Bootloader::flashFirmware(std::span<const std::uint8_t> image, ModuleType t
     }
     enableWrite();
     const std::vector<Block> blocks = prepareFW(image);
-    const std::uint64_t base =
-        bootloaderImage ? ModuleTypes::getBlFlashAddress(type) : ModuleTypes::getAppFlashAddress(type);
+    const std::uint64_t base = bootloaderImage ? ModuleTypes::getBlFlashAddress(type)
+                                               : ModuleTypes::getAppFlashAddress(type);
     const auto n = static_cast<double>(blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         if (!sendBlock(static_cast<std::int32_t>(i), base + BlockBytes * i, blocks[i])) {

@@ -17,7 +17,7 @@ inline constexpr std::array<std::string_view, 8> DeviceStatusNames{
 constexpr DeviceStatus deviceStatusOfValue(int s)
 {
     return (s >= 0 && s + 1 < static_cast<int>(DeviceStatusNames.size())) ? static_cast<DeviceStatus>(s + 1)
-                                                                            : DeviceStatus::NA;
+                                                                          : DeviceStatus::NA;
 }
 
 inline QString toString(DeviceStatus status)

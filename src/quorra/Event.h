@@ -46,7 +46,7 @@ private:
 
     std::array<char, 12> m_text{}; // the code text when it came from a number
     std::uint8_t m_textLength = 0;
-    QString m_code;                // the code text when it came as text
+    QString m_code; // the code text when it came as text
     std::int32_t m_eventOrdinal = 0;
     DeviceRole m_deviceRole = DeviceRole::NA;
     ModuleType m_deviceType = ModuleType::NA;

@@ -66,9 +66,15 @@ const std::unordered_map<std::int32_t, A> &numberIndex()
 
 } // namespace
 
-std::span<const FirmwareArticle::Row> FirmwareArticle::table() { return Rows; }
+std::span<const FirmwareArticle::Row> FirmwareArticle::table()
+{
+    return Rows;
+}
 
-std::span<const FirmwareArticle> FirmwareArticle::values() { return Values; }
+std::span<const FirmwareArticle> FirmwareArticle::values()
+{
+    return Values;
+}
 
 QString FirmwareArticle::name() const
 {

@@ -40,7 +40,10 @@ const QString KeyFileName = QStringLiteral("file_name");
 const QString KeySha1 = QStringLiteral("sha1_hash");
 const QString KeyFwType = QStringLiteral("fw-type");
 
-bool absent(const QCborValue &v) { return v.isUndefined() || v.isNull(); }
+bool absent(const QCborValue &v)
+{
+    return v.isUndefined() || v.isNull();
+}
 
 // The text form of a value as the index's readers use it.
 QString textForm(const QCborValue &v, const char *what)
@@ -123,10 +126,14 @@ std::optional<QString> indexEntryName(const QHash<QString, QByteArray> &archive)
 const EVP_CIPHER *aesCbc(qsizetype keyLength)
 {
     switch (keyLength) {
-    case 16: return EVP_aes_128_cbc();
-    case 24: return EVP_aes_192_cbc();
-    case 32: return EVP_aes_256_cbc();
-    default: return nullptr;
+    case 16:
+        return EVP_aes_128_cbc();
+    case 24:
+        return EVP_aes_192_cbc();
+    case 32:
+        return EVP_aes_256_cbc();
+    default:
+        return nullptr;
     }
 }
 
@@ -150,18 +157,17 @@ const QHash<QString, QString> &legacyNames()
 FirmwareBundle::FirmwareEntry::FirmwareEntry(std::optional<FirmwareArticle> article, std::int64_t version,
                                              std::optional<QString> fileName, std::optional<QString> sha1Hash,
                                              std::optional<QByteArray> image)
-    : m_article(article ? *article : throw InvalidArgumentError("A firmware entry needs a firmware article")),
-      m_version(version),
-      m_versionString(VersionUtil::parseVersion(m_article.getModuleType(), m_article.getFirmwareType(),
-                                                static_cast<std::uint64_t>(version))),
-      m_fileName(std::move(fileName)),
-      m_sha1Hash(std::move(sha1Hash)),
-      m_image(std::move(image))
+    : m_article(article ? *article : throw InvalidArgumentError("A firmware entry needs a firmware article"))
+    , m_version(version)
+    , m_versionString(VersionUtil::parseVersion(m_article.getModuleType(), m_article.getFirmwareType(),
+                                                static_cast<std::uint64_t>(version)))
+    , m_fileName(std::move(fileName))
+    , m_sha1Hash(std::move(sha1Hash))
+    , m_image(std::move(image))
 {
 }
 
-FirmwareBundle::ModuleFirmware::ModuleFirmware(ModuleType moduleType,
-                                               const std::map<FirmwareType, FirmwareEntry> &entries)
+FirmwareBundle::ModuleFirmware::ModuleFirmware(ModuleType moduleType, const std::map<FirmwareType, FirmwareEntry> &entries)
     : m_moduleType(moduleType)
 {
     auto take = [&entries](FirmwareType type) -> std::optional<FirmwareEntry> {
@@ -192,8 +198,7 @@ FirmwareBundle::FirmwareBundle(const std::filesystem::path &file, const Limits &
     }
 }
 
-FirmwareBundle::FirmwareBundle(const QByteArray &bytes, const Limits &limits)
-    : m_date(QDateTime::currentDateTime())
+FirmwareBundle::FirmwareBundle(const QByteArray &bytes, const Limits &limits) : m_date(QDateTime::currentDateTime())
 {
     const auto key = loadBundleKey(utility::Secrets::instance());
     if (key)
@@ -239,25 +244,24 @@ FirmwareBundle::FirmwareBundle(const QByteArray &image, ModuleType moduleType, F
 {
     const auto article = FirmwareArticle::of(moduleType, firmwareType);
     if (!article)
-        throw InvalidArgumentError("No firmware article for module type " + toString(moduleType).toStdString() +
-                                   " and firmware type " + toString(firmwareType).toStdString());
+        throw InvalidArgumentError("No firmware article for module type " + toString(moduleType).toStdString()
+                                   + " and firmware type " + toString(firmwareType).toStdString());
     const FirmwareEntry entry(article, version, QString(), QString(), image);
     m_moduleFirmwares.emplace(moduleType, ModuleFirmware(moduleType, {{firmwareType, entry}}));
 }
 
 FirmwareBundle::FirmwareBundle(std::optional<QString> name, QDateTime date, bool onlyManifest,
                                ModuleFirmwareMap moduleFirmwares)
-    : m_moduleFirmwares(std::move(moduleFirmwares)),
-      m_name(std::move(name)),
-      m_date(std::move(date)),
-      m_onlyManifest(onlyManifest)
+    : m_moduleFirmwares(std::move(moduleFirmwares))
+    , m_name(std::move(name))
+    , m_date(std::move(date))
+    , m_onlyManifest(onlyManifest)
 {
 }
 
 // --- loading ----------------------------------------------------------------------------------
 
-void FirmwareBundle::loadBundleBytes(const QByteArray &bytes, const std::optional<BundleKey> &key,
-                                     const Limits &limits)
+void FirmwareBundle::loadBundleBytes(const QByteArray &bytes, const std::optional<BundleKey> &key, const Limits &limits)
 {
     try {
         if (static_cast<std::uint64_t>(bytes.size()) > limits.maxFileSize)
@@ -368,8 +372,8 @@ std::optional<FirmwareBundle::BundleKey> FirmwareBundle::loadBundleKey(const uti
     const QByteArray master = QuorraKeys::createSecretKey(password, salt);
     const auto plain = master.isEmpty() ? std::nullopt : QuorraKeys::decrypt(constant + QStringLiteral("=="), master);
     if (!plain) {
-        logKeyFailure(QStringLiteral("the deployment value ") + KEY_CONSTANT +
-                      QStringLiteral(" cannot be deciphered with the configured salt and password"));
+        logKeyFailure(QStringLiteral("the deployment value ") + KEY_CONSTANT
+                      + QStringLiteral(" cannot be deciphered with the configured salt and password"));
         return std::nullopt;
     }
     const QString text = QString::fromUtf8(*plain);
@@ -380,8 +384,8 @@ std::optional<FirmwareBundle::BundleKey> FirmwareBundle::loadBundleKey(const uti
         key.iv = text.mid(split + 3).toUtf8();
     }
     if (!aesCbc(key.key.size()) || key.iv.size() != 16) {
-        logKeyFailure(QStringLiteral("the deployment value ") + KEY_CONSTANT +
-                      QStringLiteral(" does not hold a bundle key and IV"));
+        logKeyFailure(QStringLiteral("the deployment value ") + KEY_CONSTANT
+                      + QStringLiteral(" does not hold a bundle key and IV"));
         return std::nullopt;
     }
     return key;
@@ -393,17 +397,19 @@ QByteArray FirmwareBundle::decryptFileBytes(const QByteArray &bytes, const Bundl
     if (!cipher || key.iv.size() != 16)
         throw LoadError("unusable bundle key");
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    if (!ctx ||
-        EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, reinterpret_cast<const unsigned char *>(key.key.constData()),
-                           reinterpret_cast<const unsigned char *>(key.iv.constData())) != 1)
+    if (!ctx
+        || EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, reinterpret_cast<const unsigned char *>(key.key.constData()),
+                              reinterpret_cast<const unsigned char *>(key.iv.constData()))
+               != 1)
         throw LoadError("cannot set up the bundle cipher");
     QByteArray plain(bytes.size() + 16, '\0');
     auto *out = reinterpret_cast<unsigned char *>(plain.data());
     int n1 = 0;
     int n2 = 0;
     if (EVP_DecryptUpdate(ctx.get(), out, &n1, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                          static_cast<int>(bytes.size())) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), out + n1, &n2) != 1)
+                          static_cast<int>(bytes.size()))
+            != 1
+        || EVP_DecryptFinal_ex(ctx.get(), out + n1, &n2) != 1)
         throw LoadError("the bundle cannot be deciphered");
     plain.resize(n1 + n2);
     return plain;
@@ -413,15 +419,15 @@ bool FirmwareBundle::verifySha1(const QByteArray &content, const std::optional<Q
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(content.constData(), static_cast<std::size_t>(content.size()), digest, &length, EVP_sha1(),
-                   nullptr) != 1) {
+    if (EVP_Digest(content.constData(), static_cast<std::size_t>(content.size()), digest, &length, EVP_sha1(), nullptr)
+        != 1) {
         QuorraModule::debugError(QStringLiteral("Error while verifying SHA1 hash: SHA-1 digest failed"));
         return false;
     }
     if (!expected)
         return false;
-    const QString hex = QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char *>(digest), static_cast<qsizetype>(length)).toHex());
+    const QString hex =
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), static_cast<qsizetype>(length)).toHex());
     return *expected == hex;
 }
 
@@ -474,8 +480,8 @@ QByteArray FirmwareBundle::readResource(const QString &name)
         throw FirmwareResourceError("Missing resource " + name.toStdString());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FirmwareResourceError("Cannot read resource " + name.toStdString() + ": " +
-                                    file.errorString().toStdString());
+        throw FirmwareResourceError("Cannot read resource " + name.toStdString() + ": "
+                                    + file.errorString().toStdString());
     return file.readAll();
 }
 

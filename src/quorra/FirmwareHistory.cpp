@@ -17,9 +17,9 @@ using A = FirmwareArticle;
 
 // The articles of the built-in table's version columns, in column order.
 constexpr std::array<A::Value, 13> Columns{
-    A::MOTOR_G4_APP, A::MOTOR_G4_BL,   A::MOTOR_G4_BL_UPDATER, A::MOTOR_F4_APP,   A::MOTOR_F4_BL,
-    A::MOTOR_F4_BL_UPDATER, A::HRTHUB_APP, A::HRTHUB_BL,   A::GLIMRAHUB_APP, A::GLIMRAHUB_BL,
-    A::VESSA430_S_APP, A::VESSA480_P_APP, A::TS_APP,
+    A::MOTOR_G4_APP, A::MOTOR_G4_BL, A::MOTOR_G4_BL_UPDATER, A::MOTOR_F4_APP, A::MOTOR_F4_BL,    A::MOTOR_F4_BL_UPDATER,
+    A::HRTHUB_APP,   A::HRTHUB_BL,   A::GLIMRAHUB_APP,       A::GLIMRAHUB_BL, A::VESSA430_S_APP, A::VESSA480_P_APP,
+    A::TS_APP,
 };
 
 struct ReleaseRow
@@ -31,22 +31,52 @@ struct ReleaseRow
 
 // The released bundles, newest first (there is no bundle "011").
 constexpr std::array<ReleaseRow, 16> ReleaseTable{{
-    {"017", "31.03.2026", {"2.6", "0.9", nullptr, "2.6", "0.9", nullptr, "2.6", "1.9", "2.6", "1.9", "0.1.38", "4.1.1", "2.8.0"}},
-    {"016", "18.12.2025", {"2.5", "0.9", nullptr, "2.5", "0.9", nullptr, "2.5", "1.9", "2.5", "1.9", "0.1.32", "3.5.17", "2.8.0"}},
-    {"015", "05.11.2025", {"2.5", "0.9", nullptr, "2.5", "0.9", nullptr, "2.5", "1.9", "2.5", "1.9", "0.1.32", "3.5.14", "2.8.0"}},
-    {"014", "25.09.2025", {"2.4", "0.9", nullptr, "2.4", "0.9", nullptr, "2.4", "1.9", "2.4", "1.9", "0.1.32", "3.5.14", "2.8.0"}},
-    {"013", "21.06.2025", {"2.3", "0.9", nullptr, "2.3", "0.9", nullptr, "2.3", "1.7", "2.3", "1.7", "0.1.32", "3.5.14", "2.8.0"}},
-    {"012", "23.05.2025", {"2.3", "0.9", "0.9", "2.3", "0.9", "0.9", "2.2", "1.7", "2.2", "1.7", "0.1.32", "3.5.14", "2.8.0"}},
-    {"010", "18.11.2024", {"2.1", "0.9", "0.9", "2.1", "0.9", "0.9", "2.0", "1.7", "2.0", "1.7", "0.1.32", nullptr, "2.7.0"}},
+    {"017",
+     "31.03.2026",
+     {"2.6", "0.9", nullptr, "2.6", "0.9", nullptr, "2.6", "1.9", "2.6", "1.9", "0.1.38", "4.1.1", "2.8.0"}},
+    {"016",
+     "18.12.2025",
+     {"2.5", "0.9", nullptr, "2.5", "0.9", nullptr, "2.5", "1.9", "2.5", "1.9", "0.1.32", "3.5.17", "2.8.0"}},
+    {"015",
+     "05.11.2025",
+     {"2.5", "0.9", nullptr, "2.5", "0.9", nullptr, "2.5", "1.9", "2.5", "1.9", "0.1.32", "3.5.14", "2.8.0"}},
+    {"014",
+     "25.09.2025",
+     {"2.4", "0.9", nullptr, "2.4", "0.9", nullptr, "2.4", "1.9", "2.4", "1.9", "0.1.32", "3.5.14", "2.8.0"}},
+    {"013",
+     "21.06.2025",
+     {"2.3", "0.9", nullptr, "2.3", "0.9", nullptr, "2.3", "1.7", "2.3", "1.7", "0.1.32", "3.5.14", "2.8.0"}},
+    {"012",
+     "23.05.2025",
+     {"2.3", "0.9", "0.9", "2.3", "0.9", "0.9", "2.2", "1.7", "2.2", "1.7", "0.1.32", "3.5.14", "2.8.0"}},
+    {"010",
+     "18.11.2024",
+     {"2.1", "0.9", "0.9", "2.1", "0.9", "0.9", "2.0", "1.7", "2.0", "1.7", "0.1.32", nullptr, "2.7.0"}},
     {"009", "08.09.2023", {"2.0", "0.9", "0.9", "2.0", "0.9", "0.9", "1.9", "1.9", "1.9", "1.9", nullptr, nullptr, "2.5.0"}},
-    {"008", "26.06.2023", {"1.9", "0.9", "0.9", "1.9", "0.9", "0.9", "1.8", "1.7", "1.8", "1.7", "0.1.28", nullptr, "2.4.0"}},
-    {"007", "16.05.2023", {"1.8", "0.9", "0.9", "1.8", "0.9", "0.9", "1.8", "1.7", "1.8", "1.7", "0.1.28", nullptr, "2.4.0"}},
-    {"006", "17.04.2023", {"1.7", "0.9", "0.9", "1.7", "0.9", "0.9", "1.7", "1.7", "1.7", "1.7", "0.1.28", nullptr, "2.4.0"}},
-    {"005", "23.02.2023", {"1.6", "0.8", "0.8", "1.6", "0.8", "0.8", "1.6", "1.6", "1.6", "1.6", "0.1.28", nullptr, "2.4.0"}},
-    {"004", "20.02.2023", {"1.6", "0.8", "0.8", "1.6", "0.8", "0.8", "1.6", "1.6", "1.6", "1.6", "0.1.22", nullptr, "2.4.0"}},
-    {"003", "30.09.2022", {"1.5", "0.7", nullptr, "1.5", "0.7", nullptr, "1.5", "1.5", "1.5", "1.5", "0.1.21", nullptr, "2.4.0"}},
-    {"002", "11.07.2022", {"1.4", nullptr, nullptr, nullptr, nullptr, nullptr, "1.4", nullptr, "1.4", nullptr, "0.1.21", nullptr, "2.4.0"}},
-    {"001", "10.06.2022", {"1.3", nullptr, nullptr, nullptr, nullptr, nullptr, "1.3", nullptr, "1.3", nullptr, "0.1.20", nullptr, "2.4.0"}},
+    {"008",
+     "26.06.2023",
+     {"1.9", "0.9", "0.9", "1.9", "0.9", "0.9", "1.8", "1.7", "1.8", "1.7", "0.1.28", nullptr, "2.4.0"}},
+    {"007",
+     "16.05.2023",
+     {"1.8", "0.9", "0.9", "1.8", "0.9", "0.9", "1.8", "1.7", "1.8", "1.7", "0.1.28", nullptr, "2.4.0"}},
+    {"006",
+     "17.04.2023",
+     {"1.7", "0.9", "0.9", "1.7", "0.9", "0.9", "1.7", "1.7", "1.7", "1.7", "0.1.28", nullptr, "2.4.0"}},
+    {"005",
+     "23.02.2023",
+     {"1.6", "0.8", "0.8", "1.6", "0.8", "0.8", "1.6", "1.6", "1.6", "1.6", "0.1.28", nullptr, "2.4.0"}},
+    {"004",
+     "20.02.2023",
+     {"1.6", "0.8", "0.8", "1.6", "0.8", "0.8", "1.6", "1.6", "1.6", "1.6", "0.1.22", nullptr, "2.4.0"}},
+    {"003",
+     "30.09.2022",
+     {"1.5", "0.7", nullptr, "1.5", "0.7", nullptr, "1.5", "1.5", "1.5", "1.5", "0.1.21", nullptr, "2.4.0"}},
+    {"002",
+     "11.07.2022",
+     {"1.4", nullptr, nullptr, nullptr, nullptr, nullptr, "1.4", nullptr, "1.4", nullptr, "0.1.21", nullptr, "2.4.0"}},
+    {"001",
+     "10.06.2022",
+     {"1.3", nullptr, nullptr, nullptr, nullptr, nullptr, "1.3", nullptr, "1.3", nullptr, "0.1.20", nullptr, "2.4.0"}},
 }};
 
 } // namespace
@@ -114,8 +144,8 @@ bool FirmwareHistory::matches(const FirmwareBundle &bundle, std::span<const Quor
         const ModuleState state = module->getState();
         const std::optional<ModuleType> type = module->getType();
         const bool appOnly = type == ModuleType::VESSA430_S || type == ModuleType::TORQUE_SENSOR;
-        const bool counts = state == ModuleState::APP_CONNECTED ||
-                            ((state == ModuleState::BL_CONNECTED || state == ModuleState::TEST_CONNECTED) && !appOnly);
+        const bool counts = state == ModuleState::APP_CONNECTED
+                            || ((state == ModuleState::BL_CONNECTED || state == ModuleState::TEST_CONNECTED) && !appOnly);
         if (!counts)
             continue;
         ++counted;

@@ -25,7 +25,10 @@ inline constexpr std::array<FirmwareTypeRow, 4> FirmwareTypeTable{{
     {FirmwareType::APP, "APP", "APPLICATION"},
 }};
 
-constexpr int ordinal(FirmwareType type) { return static_cast<int>(type); }
+constexpr int ordinal(FirmwareType type)
+{
+    return static_cast<int>(type);
+}
 
 // "Bootloader", "Bootloader Updater", "Test", "APPLICATION".
 inline QString toString(FirmwareType type)

@@ -40,9 +40,8 @@ bool HeartBeat::equals(const HeartBeat &other) const
 {
     if (this == &other)
         return true;
-    return m_fwVersion == other.m_fwVersion && m_hwVersion == other.m_hwVersion &&
-           m_moduleType == other.m_moduleType && m_deviceStatus == other.m_deviceStatus &&
-           m_bootloaderMode == other.m_bootloaderMode;
+    return m_fwVersion == other.m_fwVersion && m_hwVersion == other.m_hwVersion && m_moduleType == other.m_moduleType
+           && m_deviceStatus == other.m_deviceStatus && m_bootloaderMode == other.m_bootloaderMode;
 }
 
 QString HeartBeat::toString() const

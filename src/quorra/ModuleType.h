@@ -55,7 +55,8 @@ inline constexpr std::array<ModuleTypeRow, 16> ModuleTypeTable{{
     {ModuleType::TORQUE_SENSOR, "TORQUE_SENSOR", 6, DeviceRole::TS, "Torque Sensor", 0x08005000, std::nullopt},
     {ModuleType::VESSA480_C, "VESSA480_C", 7, DeviceRole::BATTERY, "Vessa480C", 0x08005000, std::nullopt},
     {ModuleType::GEAR_SENSOR, "GEAR_SENSOR", 8, DeviceRole::GEAR_SENSOR, "Gear Sensor", std::nullopt, std::nullopt},
-    {ModuleType::MECHANICAL_LOCK, "MECHANICAL_LOCK", 9, DeviceRole::MECHANICAL_LOCK, "MECHANICAL_LOCK", std::nullopt, std::nullopt},
+    {ModuleType::MECHANICAL_LOCK, "MECHANICAL_LOCK", 9, DeviceRole::MECHANICAL_LOCK, "MECHANICAL_LOCK", std::nullopt,
+     std::nullopt},
     {ModuleType::HARTH_HUB, "HARTH_HUB", 10, DeviceRole::DISPLAY, "Harth Hub", std::nullopt, std::nullopt},
     {ModuleType::MOTOR_F4, "MOTOR_F4", 11, DeviceRole::MOTOR, "Motor F4", 0x08020000, 0x08040000},
     {ModuleType::TORQUE_SENSOR_1, "TORQUE_SENSOR_1", 12, DeviceRole::TS, "TORQUE_SENSOR_1", std::nullopt, std::nullopt},
@@ -87,6 +88,9 @@ private:
     static std::span<const ModuleTypeRow> tableRows();
 };
 
-inline QString toString(ModuleType type) { return ModuleTypes::toString(type); }
+inline QString toString(ModuleType type)
+{
+    return ModuleTypes::toString(type);
+}
 
 } // namespace gantrel::quorra

@@ -117,7 +117,8 @@ constexpr std::array<QorCANMessage::CanIdRow, 101> Table{{
     {CANID::RangeExtStatus, "RangeExtStatus", 0x614, SL::NA, 500},
     {CANID::DispEventLogData, "DispEventLogData", 0x475, SL::NA, 0},
     {CANID::DispEventLogCtrlReq, "DispEventLogCtrlReq", 0x465, SL::NA, 0},
-    {CANID::DispEventLogCtrlResp, "DispEventLogCtrlResp", 0x455, SL::NA, 0},}};
+    {CANID::DispEventLogCtrlResp, "DispEventLogCtrlResp", 0x455, SL::NA, 0},
+}};
 
 constexpr bool rowsInOrder()
 {
@@ -143,8 +144,8 @@ const std::array<std::uint8_t, 0x800> &idMap()
 
 std::uint32_t le32(const std::uint8_t *b)
 {
-    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8)
+           | (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
 }
 
 void putLe32(std::uint8_t *b, std::uint32_t v)
@@ -191,8 +192,8 @@ QorCANMessage::CANID QorCANMessage::valueOfID(std::int32_t id)
 QString QorCANMessage::toString(CANID entry)
 {
     const CanIdRow &r = row(entry);
-    return QString::asprintf("0x%02X_", static_cast<unsigned>(r.id)) +
-           QString::fromLatin1(r.name.data(), static_cast<qsizetype>(r.name.size()));
+    return QString::asprintf("0x%02X_", static_cast<unsigned>(r.id))
+           + QString::fromLatin1(r.name.data(), static_cast<qsizetype>(r.name.size()));
 }
 
 QorCANMessage::QorCANMessage(const connectivity::CANMessage &frame)
@@ -213,7 +214,8 @@ void QorCANMessage::receiveAuthenticated(std::span<const std::uint8_t> data)
 {
     m_valid = false;
     if (data.size() % BlockSize != 0) {
-        debugDrop(QStringLiteral("Dropped %1: %2 data bytes are not whole blocks").arg(toString(m_canId)).arg(data.size()));
+        debugDrop(
+            QStringLiteral("Dropped %1: %2 data bytes are not whole blocks").arg(toString(m_canId)).arg(data.size()));
         return;
     }
     const utility::XTEA::ECBEngine *engine = nullptr;
@@ -236,8 +238,10 @@ void QorCANMessage::receiveAuthenticated(std::span<const std::uint8_t> data)
 }
 
 QorCANMessage::QorCANMessage(CANID entry, std::span<const std::uint8_t> payload)
-    : m_id(idOf(entry)), m_canId(entry), m_timestamp(connectivity::CANMessage::currentTimeMillis()),
-      m_securityLevel(levelOf(slOf(entry)))
+    : m_id(idOf(entry))
+    , m_canId(entry)
+    , m_timestamp(connectivity::CANMessage::currentTimeMillis())
+    , m_securityLevel(levelOf(slOf(entry)))
 {
     if (payload.size() > m_payload.size())
         throw InvalidArgumentError("Quorra payload of more than 64 bytes");

@@ -53,7 +53,10 @@ bool isState(const QuorraModule *module, std::initializer_list<ModuleState> stat
     return module != nullptr && std::find(states.begin(), states.end(), module->getState()) != states.end();
 }
 
-std::int32_t challengeId() { return QorCANMessage::idOf(QorCANMessage::CANID::MotorChallenge); }
+std::int32_t challengeId()
+{
+    return QorCANMessage::idOf(QorCANMessage::CANID::MotorChallenge);
+}
 
 void logLine(const QString &text)
 {
@@ -88,8 +91,8 @@ void QorSystem::ChallengeListener::receiveCANMessage(const connectivity::CANMess
 QorSystem::QorSystem(bool allInterfaceTypes) : QorSystem(Options{allInterfaceTypes, nullptr, {}, {}}) {}
 
 QorSystem::QorSystem(Options options)
-    : m_options(std::move(options)),
-      m_bundleListeners(std::make_shared<const std::vector<std::shared_ptr<InstalledBundleListener>>>())
+    : m_options(std::move(options))
+    , m_bundleListeners(std::make_shared<const std::vector<std::shared_ptr<InstalledBundleListener>>>())
 {
     publishKeyStore();
     m_firmwareHistory = std::make_unique<FirmwareHistory>();
@@ -139,8 +142,7 @@ std::int64_t QorSystem::now() const
 {
     if (m_options.clock)
         return m_options.clock();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 std::vector<QuorraModule *> QorSystem::bindingOrder() const
@@ -231,7 +233,7 @@ namespace {
 template <typename B>
 bool writeDeepSleepSet(B &battery)
 {
-    if constexpr (requires(B &b) { b.writeParameters(b.getDeepSleepParameters()); })
+    if constexpr (requires(B & b) { b.writeParameters(b.getDeepSleepParameters()); })
         return battery.writeParameters(battery.getDeepSleepParameters());
     else
         return false;
@@ -239,7 +241,10 @@ bool writeDeepSleepSet(B &battery)
 
 } // namespace
 
-bool QorSystem::writeBatteryKeepAlive() { return writeDeepSleepSet(*m_battery); }
+bool QorSystem::writeBatteryKeepAlive()
+{
+    return writeDeepSleepSet(*m_battery);
+}
 
 void QorSystem::timerTick()
 {

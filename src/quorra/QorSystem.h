@@ -34,13 +34,27 @@ class CANManager;
 
 namespace gantrel::quorra {
 
-namespace motor { class Motor; }
-namespace torquesensor { class TorqueSensor; }
-namespace battery { class Battery; }
-namespace iot { class IoTDevice; }
-namespace display { class Display; }
-namespace gearsensor { class GearSensor; }
-namespace rangeextender { class RangeExtender; }
+namespace motor {
+class Motor;
+}
+namespace torquesensor {
+class TorqueSensor;
+}
+namespace battery {
+class Battery;
+}
+namespace iot {
+class IoTDevice;
+}
+namespace display {
+class Display;
+}
+namespace gearsensor {
+class GearSensor;
+}
+namespace rangeextender {
+class RangeExtender;
+}
 
 class QuorraModule;
 
@@ -58,8 +72,8 @@ public:
     struct Timings
     {
         std::chrono::milliseconds tick{500};
-        std::int64_t keepAliveMs = 120001;     // at least this long between two keep-alive writes
-        std::int64_t backdateMs = 120000;      // a module not in APP: its next write is due next tick
+        std::int64_t keepAliveMs = 120001;           // at least this long between two keep-alive writes
+        std::int64_t backdateMs = 120000;            // a module not in APP: its next write is due next tick
         std::chrono::milliseconds supportPause{400}; // before each of the three support-off writes
     };
 
@@ -70,7 +84,7 @@ public:
         bool allInterfaceTypes = false;
         connectivity::CANManager *manager = nullptr; // nullptr: the process-wide registry
         Timings timings;
-        std::function<std::int64_t()> clock;         // ms since the epoch; empty: the system clock
+        std::function<std::int64_t()> clock; // ms since the epoch; empty: the system clock
     };
 
     explicit QorSystem(bool allInterfaceTypes);
@@ -105,13 +119,13 @@ public:
 
     // --- accessors --------------------------------------------------------------------------
     FirmwareHistory &getFirmwareHistory() { return *m_firmwareHistory; }
-    const std::shared_ptr<motor::Motor>& getMotor() const { return m_motor; }
-    const std::shared_ptr<torquesensor::TorqueSensor>& getTorqueSensor() const { return m_torqueSensor; }
-    const std::shared_ptr<battery::Battery>& getBattery() const { return m_battery; }
-    const std::shared_ptr<iot::IoTDevice>& getIoTDevice() const { return m_iotDevice; }
-    const std::shared_ptr<display::Display>& getDisplay() const { return m_display; }
-    const std::shared_ptr<gearsensor::GearSensor>& getGearSensor() const { return m_gearSensor; }
-    const std::shared_ptr<rangeextender::RangeExtender>& getRangeExtender() const { return m_rangeExtender; }
+    const std::shared_ptr<motor::Motor> &getMotor() const { return m_motor; }
+    const std::shared_ptr<torquesensor::TorqueSensor> &getTorqueSensor() const { return m_torqueSensor; }
+    const std::shared_ptr<battery::Battery> &getBattery() const { return m_battery; }
+    const std::shared_ptr<iot::IoTDevice> &getIoTDevice() const { return m_iotDevice; }
+    const std::shared_ptr<display::Display> &getDisplay() const { return m_display; }
+    const std::shared_ptr<gearsensor::GearSensor> &getGearSensor() const { return m_gearSensor; }
+    const std::shared_ptr<rangeextender::RangeExtender> &getRangeExtender() const { return m_rangeExtender; }
 
 private:
     class ChallengeListener : public connectivity::CANMessageListener
@@ -137,9 +151,9 @@ private:
 
     mutable std::mutex m_ifMutex; // the bound interface pointer
     std::shared_ptr<connectivity::CANif> m_canIf;
-    std::mutex m_bindMutex;       // one binding change at a time
+    std::mutex m_bindMutex; // one binding change at a time
 
-    std::mutex m_bundleMutex;     // the listener list pointer (copy-on-write)
+    std::mutex m_bundleMutex; // the listener list pointer (copy-on-write)
     std::shared_ptr<const std::vector<std::shared_ptr<InstalledBundleListener>>> m_bundleListeners;
 
     std::unique_ptr<FirmwareHistory> m_firmwareHistory;

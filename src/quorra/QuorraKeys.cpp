@@ -70,7 +70,8 @@ std::shared_ptr<QuorraKeys> QuorraKeys::fromSecrets(const utility::Secrets &secr
     };
     // A deployment without a key set is no failure: a notice now, an error once a request needs them.
     const auto notSetUp = [](const QString &why) {
-        utility::OutputConsole::message(QStringLiteral("Quorra keys not loaded: %1; authenticated frames are disabled").arg(why));
+        utility::OutputConsole::message(
+            QStringLiteral("Quorra keys not loaded: %1; authenticated frames are disabled").arg(why));
         openPreferenceNode();
         return std::shared_ptr<QuorraKeys>(new QuorraKeys());
     };
@@ -121,7 +122,8 @@ void QuorraKeys::reportRefusedRequest(const QString &request, const QString &rea
 {
     const QString line = QStringLiteral("Quorra keys not loaded: %1 not sent (%2)").arg(request, reason);
     if (!refusalReported().exchange(true)) {
-        utility::OutputConsole::error(line + QStringLiteral("; authenticated frames need the key set of the deployment file"));
+        utility::OutputConsole::error(
+            line + QStringLiteral("; authenticated frames need the key set of the deployment file"));
     } else if (const auto console = utility::OutputConsole::instance()) {
         console->debugError(line);
     }
@@ -174,10 +176,11 @@ std::optional<QByteArray> QuorraKeys::decrypt(const QString &layer, const QByteA
     const auto *k = reinterpret_cast<const unsigned char *>(key.constData());
     const auto *v = reinterpret_cast<const unsigned char *>(iv->constData());
     auto *out = reinterpret_cast<unsigned char *>(plain.data());
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, k, v) != 1 ||
-        EVP_DecryptUpdate(ctx.get(), out, &n1, reinterpret_cast<const unsigned char *>(cipherText->constData()),
-                          static_cast<int>(cipherText->size())) != 1 ||
-        EVP_DecryptFinal_ex(ctx.get(), out + n1, &n2) != 1)
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, k, v) != 1
+        || EVP_DecryptUpdate(ctx.get(), out, &n1, reinterpret_cast<const unsigned char *>(cipherText->constData()),
+                             static_cast<int>(cipherText->size()))
+               != 1
+        || EVP_DecryptFinal_ex(ctx.get(), out + n1, &n2) != 1)
         return std::nullopt;
     plain.resize(n1 + n2);
     return plain;
@@ -330,7 +333,9 @@ void QuorraKeys::openPreferenceNode()
 {
     // The store's per-user preference node; opened on first use, nothing is kept in it.
     static std::once_flag once;
-    std::call_once(once, [] { QSettings node(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("VELKO"), QStringLiteral("Gantrel")); });
+    std::call_once(once, [] {
+        QSettings node(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("VELKO"), QStringLiteral("Gantrel"));
+    });
 }
 
 } // namespace gantrel::quorra

@@ -53,22 +53,25 @@ QuorraModule::CanWiring QuorraModule::wiringOf(DeviceRole role)
 {
     switch (role) {
     case DeviceRole::MOTOR:
-        return {CANID::MotorParCmdReq, CANID::MotorParCmdReq_auth, CANID::MotorParCmdResp,
-                CANID::MotorParCmdResp_auth, CANID::MotorFCT_ParCmdReq, CANID::MotorFCT_ParCmdResp};
+        return {CANID::MotorParCmdReq,       CANID::MotorParCmdReq_auth, CANID::MotorParCmdResp,
+                CANID::MotorParCmdResp_auth, CANID::MotorFCT_ParCmdReq,  CANID::MotorFCT_ParCmdResp};
     case DeviceRole::TS:
         return {CANID::TSParCmdReq, CANID::TSParCmdReq_auth, CANID::TSParCmdResp, CANID::TSParCmdResp_auth, {}, {}};
     case DeviceRole::BATTERY:
-        return {CANID::BattParCmdReq, CANID::BattParCmdReq_auth, CANID::BattParCmdResp, CANID::BattParCmdResp_auth,
-                {}, {}};
+        return {
+            CANID::BattParCmdReq, CANID::BattParCmdReq_auth, CANID::BattParCmdResp, CANID::BattParCmdResp_auth, {}, {}};
     case DeviceRole::RANGE_EXTENDER:
-        return {CANID::RangeExtParCmdReq, CANID::RangeExtParCmdReq_auth, CANID::RangeExtParCmdResp,
-                CANID::RangeExtParCmdResp_auth, {}, {}};
+        return {CANID::RangeExtParCmdReq,
+                CANID::RangeExtParCmdReq_auth,
+                CANID::RangeExtParCmdResp,
+                CANID::RangeExtParCmdResp_auth,
+                {},
+                {}};
     case DeviceRole::DISPLAY:
-        return {CANID::DispParCmdReq, CANID::DispParCmdReq_auth, CANID::DispParCmdResp, CANID::DispParCmdResp_auth,
-                {}, {}};
+        return {
+            CANID::DispParCmdReq, CANID::DispParCmdReq_auth, CANID::DispParCmdResp, CANID::DispParCmdResp_auth, {}, {}};
     case DeviceRole::IOT:
-        return {CANID::IOTParCmdReq, CANID::IOTParCmdReq_auth, CANID::IOTParCmdResp, CANID::IOTParCmdResp_auth,
-                {}, {}};
+        return {CANID::IOTParCmdReq, CANID::IOTParCmdReq_auth, CANID::IOTParCmdResp, CANID::IOTParCmdResp_auth, {}, {}};
     default:
         return {};
     }
@@ -464,9 +467,8 @@ bool QuorraModule::writeParameters(const Parameters &parameters)
     const auto *writer = parameters.getWriter();
     if (!isAppConnected() || writer == nullptr || writer->empty())
         return false;
-    return writeInOrder(*writer, [this](const Param &piece, const PieceValues &values) {
-        return writeParameter(piece, values);
-    });
+    return writeInOrder(*writer,
+                        [this](const Param &piece, const PieceValues &values) { return writeParameter(piece, values); });
 }
 
 std::future<bool> QuorraModule::writeParametersAsync(std::shared_ptr<const Parameters> parameters)

@@ -107,9 +107,9 @@ public:
     // Timing constants of the connection window and the request protocol.
     struct Timings
     {
-        std::int64_t connectionWindowMs = 1200;     // heard less than this ago: connected
-        std::int64_t requestPauseMs = 3;            // between the requests of a batch pass
-        std::int64_t batchWaitPerRequestMs = 500;   // per request still unanswered after a pass
+        std::int64_t connectionWindowMs = 1200;   // heard less than this ago: connected
+        std::int64_t requestPauseMs = 3;          // between the requests of a batch pass
+        std::int64_t batchWaitPerRequestMs = 500; // per request still unanswered after a pass
         int batchPasses = 3;
         std::int64_t singleReadTimeoutMs = 1000;
         int singleReadTries = 3;
@@ -165,8 +165,8 @@ public:
     bool flashFirmware(std::span<const std::uint8_t> image, utility::ProgressNotifier *notifier);
     bool flashBootloaderFirmware(std::span<const std::uint8_t> image, utility::ProgressNotifier *notifier,
                                  const Bootloader::Confirmation &confirmation);
-    bool flashFirmware(std::span<const std::uint8_t> image, utility::ProgressNotifier *notifier,
-                       bool isBootloaderImage, const Bootloader::Confirmation &confirmation);
+    bool flashFirmware(std::span<const std::uint8_t> image, utility::ProgressNotifier *notifier, bool isBootloaderImage,
+                       const Bootloader::Confirmation &confirmation);
     // Leaves the bootloader: starts the application, or aborts the display's DFU transfer.
     void restartBootloader();
     // Whether the bootloader updater finds the application bootable (never for the display).

@@ -112,8 +112,8 @@ public:
         std::uint32_t id = 0;
         const Param *piece = nullptr;
         bool answered = false;
-        bool ok = false;           // batch: a success answer was decoded
-        PieceValues values;        // batch: its numbers
+        bool ok = false;                       // batch: a success answer was decoded
+        PieceValues values;                    // batch: its numbers
         std::optional<ParamResponse> response; // single: the answer of the current try
 
         static Entry of(std::uint32_t id, const Param *piece)
@@ -388,7 +388,8 @@ std::optional<PieceValues> RequestEngine::readOne(Channel channel, const Param &
     const QString role = m_module.roleText();
 
     auto exchange = std::make_shared<Exchange>(Exchange::Mode::Single, channel,
-                                               std::vector<Exchange::Entry>{Exchange::Entry::of(piece.getId(), &piece)}, m_module);
+                                               std::vector<Exchange::Entry>{Exchange::Entry::of(piece.getId(), &piece)},
+                                               m_module);
     list(exchange);
     struct Unlist
     {
@@ -476,7 +477,8 @@ bool RequestEngine::readBatch(Parameters &parameters)
         const auto unanswered = static_cast<std::int64_t>(exchange->unanswered());
         if (unanswered == 0)
             break;
-        exchange->awaitComplete(std::chrono::milliseconds(std::max(t.batchWaitPerRequestMs, t.batchWaitPerRequestMs * unanswered)));
+        exchange->awaitComplete(
+            std::chrono::milliseconds(std::max(t.batchWaitPerRequestMs, t.batchWaitPerRequestMs * unanswered)));
         if (exchange->unanswered() == 0 || utility::ThisThread::isInterrupted())
             break;
     }

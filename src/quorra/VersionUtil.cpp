@@ -7,7 +7,7 @@ namespace gantrel::quorra {
 std::uint64_t VersionUtil::constructVersion(ModuleType type, const QString &text)
 {
     return usesBuildScheme(ModuleTypes::role(type)) ? utility::NativeUtils::constructQuorraVersion(text)
-                                                     : utility::NativeUtils::constructQuorraTPVersion(text);
+                                                    : utility::NativeUtils::constructQuorraTPVersion(text);
 }
 
 QString VersionUtil::parseVersion(DeviceRole role, std::uint64_t packed)

@@ -21,9 +21,15 @@ public:
 
     static std::uint64_t constructVersion(ModuleType type, const QString &text);
     static QString parseVersion(DeviceRole role, std::uint64_t packed);
-    static QString parseVersion(ModuleType type, std::uint64_t packed) { return parseVersion(ModuleTypes::role(type), packed); }
+    static QString parseVersion(ModuleType type, std::uint64_t packed)
+    {
+        return parseVersion(ModuleTypes::role(type), packed);
+    }
     // The device status does not change the scheme.
-    static QString parseVersion(ModuleType type, DeviceStatus, std::uint64_t packed) { return parseVersion(type, packed); }
+    static QString parseVersion(ModuleType type, DeviceStatus, std::uint64_t packed)
+    {
+        return parseVersion(type, packed);
+    }
 
     // The firmware type (bootloader, updater, test, application) does not change the result.
     template <typename FirmwareType>

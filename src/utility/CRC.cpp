@@ -54,8 +54,8 @@ std::uint8_t CRC::calculateCrc4Itu(std::span<const std::uint8_t> data) noexcept
     return c;
 }
 
-std::int32_t CRC::calculateCrc16CcittFalse(std::span<const std::uint8_t> data,
-                                           std::int64_t offset, std::int64_t length) noexcept
+std::int32_t CRC::calculateCrc16CcittFalse(std::span<const std::uint8_t> data, std::int64_t offset,
+                                           std::int64_t length) noexcept
 {
     const auto size = static_cast<std::int64_t>(data.size());
     if (offset < 0 || length > size - offset)

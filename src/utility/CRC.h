@@ -17,8 +17,8 @@ public:
     // Checksum of data[offset, offset + length) in the low 16 bits. Bad bounds (negative
     // offset, or offset + length past the end) give 0; a length of 0 or less within bounds
     // gives 0xFFFF. Stateless, thread-safe, does not allocate.
-    static std::int32_t calculateCrc16CcittFalse(std::span<const std::uint8_t> data,
-                                                 std::int64_t offset, std::int64_t length) noexcept;
+    static std::int32_t calculateCrc16CcittFalse(std::span<const std::uint8_t> data, std::int64_t offset,
+                                                 std::int64_t length) noexcept;
 
     // CRC-4/G-704: polynomial x^4 + x + 1, initial 0, input and output reflected, no final xor
     // ("123456789" gives 0x7). Entry i is the CRC of the single byte i.

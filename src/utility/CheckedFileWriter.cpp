@@ -97,9 +97,11 @@ void removeLeftovers(const QString& folder, const QString& name)
     while (const dirent* entry = ::readdir(dir)) {
         if (!isTemporaryName(QByteArray(entry->d_name), prefix))
             continue;
-        struct stat st {};
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
-            || st.st_uid != user || now - st.st_mtime < CheckedFileWriter::LEFTOVER_AGE.count())
+        struct stat st
+        {
+        };
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user
+            || now - st.st_mtime < CheckedFileWriter::LEFTOVER_AGE.count())
             continue;
         ::unlinkat(dirFd, entry->d_name, 0);
     }
@@ -111,7 +113,7 @@ int createTemporary(const QString& folder, const QString& name, mode_t mode, QBy
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = folder + u'/' + temporaryPrefix(name)
-            + QString::number(QRandomGenerator::global()->generate64(), 36);
+                                  + QString::number(QRandomGenerator::global()->generate64(), 36);
         tempPath = QFile::encodeName(candidate);
         const int fd = ::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST)
@@ -154,7 +156,9 @@ bool CheckedFileWriter::write(const QString& path, const QByteArray& bytes, QStr
     if (info.fileName().isEmpty())
         return fail(QStringLiteral("no file name"));
 
-    struct stat old {};
+    struct stat old
+    {
+    };
     const bool exists = ::stat(targetPath.constData(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
         return fail(QStringLiteral("not a regular file"));

@@ -58,8 +58,8 @@ public:
     E byNameIgnoringCase(QStringView text) const
     {
         for (const auto &r : m_rows)
-            if (QLatin1StringView(r.name.data(), static_cast<qsizetype>(r.name.size()))
-                    .compare(text, Qt::CaseInsensitive) == 0)
+            if (QLatin1StringView(r.name.data(), static_cast<qsizetype>(r.name.size())).compare(text, Qt::CaseInsensitive)
+                == 0)
                 return r.value;
         return m_fallback;
     }

@@ -49,10 +49,7 @@ public:
             C m_column;
         };
 
-        Entry(R row, C column, V value)
-            : m_key(std::move(row), std::move(column)), m_value(std::move(value))
-        {
-        }
+        Entry(R row, C column, V value) : m_key(std::move(row), std::move(column)), m_value(std::move(value)) {}
         const Key& getKey() const noexcept { return m_key; }
         const V& getValue() const noexcept { return m_value; }
         // Returns the previous value.
@@ -60,10 +57,7 @@ public:
         bool operator==(const Entry&) const = default;
         std::int32_t hashCode() const { return m_key.hashCode() ^ hashCodeOf(m_value); }
         // "row=column=value"
-        friend std::ostream& operator<<(std::ostream& os, const Entry& e)
-        {
-            return os << e.m_key << '=' << e.m_value;
-        }
+        friend std::ostream& operator<<(std::ostream& os, const Entry& e) { return os << e.m_key << '=' << e.m_value; }
 
     private:
         Key m_key;

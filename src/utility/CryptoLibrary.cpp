@@ -43,24 +43,48 @@ bool CryptoLibrary::isLoaded()
 using gantrel::utility::CryptoLibrary;
 
 // Each forwarder binds its function on its first call and calls it.
-#define GANTREL_CRYPTO_CALL(name)                                                                   \
-    static const auto real = CryptoLibrary::library().function<CryptoLibrary::Unavailable, decltype(&::name)>( \
-        #name, "OpenSSL");                                                                          \
+#define GANTREL_CRYPTO_CALL(name) \
+    static const auto real = \
+        CryptoLibrary::library().function<CryptoLibrary::Unavailable, decltype(&::name)>(#name, "OpenSSL"); \
     return real
 
 extern "C" {
 
-BIO* BIO_new(const BIO_METHOD* type) { GANTREL_CRYPTO_CALL(BIO_new)(type); }
-BIO* BIO_new_mem_buf(const void* buf, int len) { GANTREL_CRYPTO_CALL(BIO_new_mem_buf)(buf, len); }
-const BIO_METHOD* BIO_s_mem(void) { GANTREL_CRYPTO_CALL(BIO_s_mem)(); }
-long BIO_ctrl(BIO* bp, int cmd, long larg, void* parg) { GANTREL_CRYPTO_CALL(BIO_ctrl)(bp, cmd, larg, parg); }
-int BIO_free(BIO* a) { GANTREL_CRYPTO_CALL(BIO_free)(a); }
+BIO* BIO_new(const BIO_METHOD* type)
+{
+    GANTREL_CRYPTO_CALL(BIO_new)(type);
+}
+BIO* BIO_new_mem_buf(const void* buf, int len)
+{
+    GANTREL_CRYPTO_CALL(BIO_new_mem_buf)(buf, len);
+}
+const BIO_METHOD* BIO_s_mem(void)
+{
+    GANTREL_CRYPTO_CALL(BIO_s_mem)();
+}
+long BIO_ctrl(BIO* bp, int cmd, long larg, void* parg)
+{
+    GANTREL_CRYPTO_CALL(BIO_ctrl)(bp, cmd, larg, parg);
+}
+int BIO_free(BIO* a)
+{
+    GANTREL_CRYPTO_CALL(BIO_free)(a);
+}
 
-int CRYPTO_memcmp(const void* in_a, const void* in_b, size_t len) { GANTREL_CRYPTO_CALL(CRYPTO_memcmp)(in_a, in_b, len); }
+int CRYPTO_memcmp(const void* in_a, const void* in_b, size_t len)
+{
+    GANTREL_CRYPTO_CALL(CRYPTO_memcmp)(in_a, in_b, len);
+}
 // Wiping needs no libcrypto: destructors wipe key buffers while an error that the missing
 // library raised unwinds, and they must not throw again.
-void OPENSSL_cleanse(void* ptr, size_t len) { ::explicit_bzero(ptr, len); }
-int RAND_bytes(unsigned char* buf, int num) { GANTREL_CRYPTO_CALL(RAND_bytes)(buf, num); }
+void OPENSSL_cleanse(void* ptr, size_t len)
+{
+    ::explicit_bzero(ptr, len);
+}
+int RAND_bytes(unsigned char* buf, int num)
+{
+    GANTREL_CRYPTO_CALL(RAND_bytes)(buf, num);
+}
 
 void OPENSSL_thread_stop(void)
 {
@@ -70,13 +94,31 @@ void OPENSSL_thread_stop(void)
     }
 }
 
-int OPENSSL_sk_num(const OPENSSL_STACK* st) { GANTREL_CRYPTO_CALL(OPENSSL_sk_num)(st); }
-void* OPENSSL_sk_value(const OPENSSL_STACK* st, int i) { GANTREL_CRYPTO_CALL(OPENSSL_sk_value)(st, i); }
-void OPENSSL_sk_pop_free(OPENSSL_STACK* st, void (*func)(void*)) { GANTREL_CRYPTO_CALL(OPENSSL_sk_pop_free)(st, func); }
+int OPENSSL_sk_num(const OPENSSL_STACK* st)
+{
+    GANTREL_CRYPTO_CALL(OPENSSL_sk_num)(st);
+}
+void* OPENSSL_sk_value(const OPENSSL_STACK* st, int i)
+{
+    GANTREL_CRYPTO_CALL(OPENSSL_sk_value)(st, i);
+}
+void OPENSSL_sk_pop_free(OPENSSL_STACK* st, void (*func)(void*))
+{
+    GANTREL_CRYPTO_CALL(OPENSSL_sk_pop_free)(st, func);
+}
 
-EVP_CIPHER_CTX* EVP_CIPHER_CTX_new(void) { GANTREL_CRYPTO_CALL(EVP_CIPHER_CTX_new)(); }
-void EVP_CIPHER_CTX_free(EVP_CIPHER_CTX* c) { GANTREL_CRYPTO_CALL(EVP_CIPHER_CTX_free)(c); }
-int EVP_CIPHER_CTX_set_padding(EVP_CIPHER_CTX* c, int pad) { GANTREL_CRYPTO_CALL(EVP_CIPHER_CTX_set_padding)(c, pad); }
+EVP_CIPHER_CTX* EVP_CIPHER_CTX_new(void)
+{
+    GANTREL_CRYPTO_CALL(EVP_CIPHER_CTX_new)();
+}
+void EVP_CIPHER_CTX_free(EVP_CIPHER_CTX* c)
+{
+    GANTREL_CRYPTO_CALL(EVP_CIPHER_CTX_free)(c);
+}
+int EVP_CIPHER_CTX_set_padding(EVP_CIPHER_CTX* c, int pad)
+{
+    GANTREL_CRYPTO_CALL(EVP_CIPHER_CTX_set_padding)(c, pad);
+}
 
 int EVP_CipherInit_ex(EVP_CIPHER_CTX* ctx, const EVP_CIPHER* cipher, ENGINE* impl, const unsigned char* key,
                       const unsigned char* iv, int enc)
@@ -118,14 +160,38 @@ int EVP_DecryptFinal_ex(EVP_CIPHER_CTX* ctx, unsigned char* outm, int* outl)
     GANTREL_CRYPTO_CALL(EVP_DecryptFinal_ex)(ctx, outm, outl);
 }
 
-const EVP_CIPHER* EVP_aes_128_cbc(void) { GANTREL_CRYPTO_CALL(EVP_aes_128_cbc)(); }
-const EVP_CIPHER* EVP_aes_192_cbc(void) { GANTREL_CRYPTO_CALL(EVP_aes_192_cbc)(); }
-const EVP_CIPHER* EVP_aes_256_cbc(void) { GANTREL_CRYPTO_CALL(EVP_aes_256_cbc)(); }
-const EVP_CIPHER* EVP_aes_128_ecb(void) { GANTREL_CRYPTO_CALL(EVP_aes_128_ecb)(); }
-const EVP_CIPHER* EVP_aes_192_ecb(void) { GANTREL_CRYPTO_CALL(EVP_aes_192_ecb)(); }
-const EVP_CIPHER* EVP_aes_256_ecb(void) { GANTREL_CRYPTO_CALL(EVP_aes_256_ecb)(); }
-const EVP_MD* EVP_sha1(void) { GANTREL_CRYPTO_CALL(EVP_sha1)(); }
-const EVP_MD* EVP_sha512(void) { GANTREL_CRYPTO_CALL(EVP_sha512)(); }
+const EVP_CIPHER* EVP_aes_128_cbc(void)
+{
+    GANTREL_CRYPTO_CALL(EVP_aes_128_cbc)();
+}
+const EVP_CIPHER* EVP_aes_192_cbc(void)
+{
+    GANTREL_CRYPTO_CALL(EVP_aes_192_cbc)();
+}
+const EVP_CIPHER* EVP_aes_256_cbc(void)
+{
+    GANTREL_CRYPTO_CALL(EVP_aes_256_cbc)();
+}
+const EVP_CIPHER* EVP_aes_128_ecb(void)
+{
+    GANTREL_CRYPTO_CALL(EVP_aes_128_ecb)();
+}
+const EVP_CIPHER* EVP_aes_192_ecb(void)
+{
+    GANTREL_CRYPTO_CALL(EVP_aes_192_ecb)();
+}
+const EVP_CIPHER* EVP_aes_256_ecb(void)
+{
+    GANTREL_CRYPTO_CALL(EVP_aes_256_ecb)();
+}
+const EVP_MD* EVP_sha1(void)
+{
+    GANTREL_CRYPTO_CALL(EVP_sha1)();
+}
+const EVP_MD* EVP_sha512(void)
+{
+    GANTREL_CRYPTO_CALL(EVP_sha512)();
+}
 
 int EVP_Digest(const void* data, size_t count, unsigned char* md, unsigned int* size, const EVP_MD* type, ENGINE* impl)
 {
@@ -141,20 +207,35 @@ int PKCS5_PBKDF2_HMAC(const char* pass, int passlen, const unsigned char* salt, 
 {
     GANTREL_CRYPTO_CALL(PKCS5_PBKDF2_HMAC)(pass, passlen, salt, saltlen, iter, digest, keylen, out);
 }
-int PKCS5_PBKDF2_HMAC_SHA1(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter,
-                           int keylen, unsigned char* out)
+int PKCS5_PBKDF2_HMAC_SHA1(const char* pass, int passlen, const unsigned char* salt, int saltlen, int iter, int keylen,
+                           unsigned char* out)
 {
     GANTREL_CRYPTO_CALL(PKCS5_PBKDF2_HMAC_SHA1)(pass, passlen, salt, saltlen, iter, keylen, out);
 }
 
-X509* d2i_X509(X509** a, const unsigned char** in, long len) { GANTREL_CRYPTO_CALL(d2i_X509)(a, in, len); }
-int X509_up_ref(X509* x) { GANTREL_CRYPTO_CALL(X509_up_ref)(x); }
-void X509_free(X509* a) { GANTREL_CRYPTO_CALL(X509_free)(a); }
-void X509_INFO_free(X509_INFO* a) { GANTREL_CRYPTO_CALL(X509_INFO_free)(a); }
+X509* d2i_X509(X509** a, const unsigned char** in, long len)
+{
+    GANTREL_CRYPTO_CALL(d2i_X509)(a, in, len);
+}
+int X509_up_ref(X509* x)
+{
+    GANTREL_CRYPTO_CALL(X509_up_ref)(x);
+}
+void X509_free(X509* a)
+{
+    GANTREL_CRYPTO_CALL(X509_free)(a);
+}
+void X509_INFO_free(X509_INFO* a)
+{
+    GANTREL_CRYPTO_CALL(X509_INFO_free)(a);
+}
 STACK_OF(X509_INFO) * PEM_X509_INFO_read_bio(BIO* bp, STACK_OF(X509_INFO) * sk, pem_password_cb* cb, void* u)
 {
     GANTREL_CRYPTO_CALL(PEM_X509_INFO_read_bio)(bp, sk, cb, u);
 }
-int PEM_write_bio_X509(BIO* out, const X509* x) { GANTREL_CRYPTO_CALL(PEM_write_bio_X509)(out, x); }
+int PEM_write_bio_X509(BIO* out, const X509* x)
+{
+    GANTREL_CRYPTO_CALL(PEM_write_bio_X509)(out, x);
+}
 
 } // extern "C"

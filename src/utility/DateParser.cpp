@@ -62,9 +62,17 @@ bool isNumericField(const Token& t)
     if (t.letter.isNull())
         return false;
     switch (t.letter.unicode()) {
-    case 'y': case 'd': case 'H': case 'm': case 's': case 'S': return true;
-    case 'M': return t.count <= 2;
-    default: return false;
+    case 'y':
+    case 'd':
+    case 'H':
+    case 'm':
+    case 's':
+    case 'S':
+        return true;
+    case 'M':
+        return t.count <= 2;
+    default:
+        return false;
     }
 }
 
@@ -77,20 +85,55 @@ struct ZoneName
 // English zone names and abbreviations as the system's texts carry them, longest first where
 // one is the start of another.
 const ZoneName kZoneNames[] = {
-    {"Coordinated Universal Time", 0},     {"Greenwich Mean Time", 0},
-    {"Central European Summer Time", 120}, {"Central European Time", 60},
-    {"Eastern European Summer Time", 180}, {"Eastern European Time", 120},
-    {"Western European Summer Time", 60},  {"Western European Time", 0},
-    {"Pacific Daylight Time", -420},       {"Pacific Standard Time", -480},
-    {"Mountain Daylight Time", -360},      {"Mountain Standard Time", -420},
-    {"Central Daylight Time", -300},       {"Central Standard Time", -360},
-    {"Eastern Daylight Time", -240},       {"Eastern Standard Time", -300},
-    {"CEST", 120}, {"MEST", 120}, {"EEST", 180}, {"WEST", 60},  {"AKST", -540}, {"AKDT", -480},
-    {"AEST", 600}, {"AEDT", 660}, {"ACST", 570}, {"AWST", 480}, {"NZST", 720}, {"NZDT", 780},
-    {"UTC", 0},    {"GMT", 0},    {"CET", 60},   {"MET", 60},   {"EET", 120},  {"WET", 0},
-    {"BST", 60},   {"MSK", 180},  {"IST", 330},  {"EST", -300}, {"EDT", -240}, {"CST", -360},
-    {"CDT", -300}, {"MST", -420}, {"MDT", -360}, {"PST", -480}, {"PDT", -420}, {"HST", -600},
-    {"JST", 540},  {"KST", 540},  {"UT", 0},
+    {"Coordinated Universal Time", 0},
+    {"Greenwich Mean Time", 0},
+    {"Central European Summer Time", 120},
+    {"Central European Time", 60},
+    {"Eastern European Summer Time", 180},
+    {"Eastern European Time", 120},
+    {"Western European Summer Time", 60},
+    {"Western European Time", 0},
+    {"Pacific Daylight Time", -420},
+    {"Pacific Standard Time", -480},
+    {"Mountain Daylight Time", -360},
+    {"Mountain Standard Time", -420},
+    {"Central Daylight Time", -300},
+    {"Central Standard Time", -360},
+    {"Eastern Daylight Time", -240},
+    {"Eastern Standard Time", -300},
+    {"CEST", 120},
+    {"MEST", 120},
+    {"EEST", 180},
+    {"WEST", 60},
+    {"AKST", -540},
+    {"AKDT", -480},
+    {"AEST", 600},
+    {"AEDT", 660},
+    {"ACST", 570},
+    {"AWST", 480},
+    {"NZST", 720},
+    {"NZDT", 780},
+    {"UTC", 0},
+    {"GMT", 0},
+    {"CET", 60},
+    {"MET", 60},
+    {"EET", 120},
+    {"WET", 0},
+    {"BST", 60},
+    {"MSK", 180},
+    {"IST", 330},
+    {"EST", -300},
+    {"EDT", -240},
+    {"CST", -360},
+    {"CDT", -300},
+    {"MST", -420},
+    {"MDT", -360},
+    {"PST", -480},
+    {"PDT", -420},
+    {"HST", -600},
+    {"JST", 540},
+    {"KST", 540},
+    {"UT", 0},
 };
 
 class Reader
@@ -130,8 +173,8 @@ private:
     {
         length = 0;
         long long value = 0;
-        while (m_pos < m_text.size() && m_text[m_pos] >= u'0' && m_text[m_pos] <= u'9' &&
-               (maxDigits <= 0 || length < maxDigits)) {
+        while (m_pos < m_text.size() && m_text[m_pos] >= u'0' && m_text[m_pos] <= u'9'
+               && (maxDigits <= 0 || length < maxDigits)) {
             if (value < 1'000'000'000'000LL)
                 value = value * 10 + (m_text[m_pos].unicode() - u'0');
             ++m_pos;
@@ -368,9 +411,12 @@ private:
             return true;
         }
         case 'z':
-        case 'Z': return generalZone();
-        case 'X': return isoZone(t.count);
-        default: return false;
+        case 'Z':
+            return generalZone();
+        case 'X':
+            return isoZone(t.count);
+        default:
+            return false;
         }
     }
 
@@ -421,8 +467,8 @@ private:
             if (result < start) {
                 // Same wall-clock date a century later.
                 const QDate later = date.addYears(100);
-                const qint64 shift = QDateTime(later, time, QTimeZone::utc()).toMSecsSinceEpoch() -
-                                     QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch();
+                const qint64 shift = QDateTime(later, time, QTimeZone::utc()).toMSecsSinceEpoch()
+                                     - QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch();
                 result += shift;
             }
         }
@@ -469,8 +515,8 @@ const QStringList& DateParser::patterns()
     return list;
 }
 
-std::optional<qint64> DateParser::parseWithPattern(const QString& text, const QString& pattern,
-                                                   const QTimeZone& zone, const QDateTime& windowReference)
+std::optional<qint64> DateParser::parseWithPattern(const QString& text, const QString& pattern, const QTimeZone& zone,
+                                                   const QDateTime& windowReference)
 {
     Reader reader(text, zone, windowReference);
     return reader.run(compile(pattern));

@@ -32,8 +32,8 @@ public:
     static std::optional<qint64> parse(const QString& text, const QTimeZone& zone, const QDateTime& windowReference);
 
     // One pattern alone (SimpleDateFormat letters E M d y H m s S Z z X and 'quoted' text).
-    static std::optional<qint64> parseWithPattern(const QString& text, const QString& pattern,
-                                                  const QTimeZone& zone, const QDateTime& windowReference);
+    static std::optional<qint64> parseWithPattern(const QString& text, const QString& pattern, const QTimeZone& zone,
+                                                  const QDateTime& windowReference);
 };
 
 } // namespace gantrel::utility

@@ -35,7 +35,10 @@ public:
     }
 
     template <typename E>
-    bool holds() const { return m_type == std::type_index(typeid(E)); }
+    bool holds() const
+    {
+        return m_type == std::type_index(typeid(E));
+    }
 
     friend bool operator==(const EnumValue &a, const EnumValue &b)
     {

@@ -178,14 +178,30 @@ private:
                 return std::nullopt;
             const char16_t e = m_text[m_pos++].unicode();
             switch (e) {
-            case u'"': out.append(u'"'); break;
-            case u'\\': out.append(u'\\'); break;
-            case u'/': out.append(u'/'); break;
-            case u'b': out.append(u'\b'); break;
-            case u'f': out.append(u'\f'); break;
-            case u'n': out.append(u'\n'); break;
-            case u'r': out.append(u'\r'); break;
-            case u't': out.append(u'\t'); break;
+            case u'"':
+                out.append(u'"');
+                break;
+            case u'\\':
+                out.append(u'\\');
+                break;
+            case u'/':
+                out.append(u'/');
+                break;
+            case u'b':
+                out.append(u'\b');
+                break;
+            case u'f':
+                out.append(u'\f');
+                break;
+            case u'n':
+                out.append(u'\n');
+                break;
+            case u'r':
+                out.append(u'\r');
+                break;
+            case u't':
+                out.append(u'\t');
+                break;
             case u'u': {
                 const auto unit = hex4();
                 if (!unit)
@@ -241,7 +257,7 @@ private:
         const double d = token.toDouble(&ok);
         if (!ok && !token.isEmpty()) // out of range: the infinity toDouble reports
             return QCborValue(token.startsWith(u'-') ? -std::numeric_limits<double>::infinity()
-                                                      : std::numeric_limits<double>::infinity());
+                                                     : std::numeric_limits<double>::infinity());
         return QCborValue(d);
     }
 

@@ -5,8 +5,7 @@
 namespace gantrel::utility {
 
 FIR::FIR(std::vector<double> coefficients)
-    : m_coefficients(std::move(coefficients))
-    , m_delay(m_coefficients.size(), 0.0)
+    : m_coefficients(std::move(coefficients)), m_delay(m_coefficients.size(), 0.0)
 {
 }
 

@@ -8,7 +8,7 @@ namespace gantrel::utility {
 namespace {
 thread_local const ModuleTaskRunner *t_serialRunner = nullptr;
 thread_local const ModuleTaskRunner *t_taskRunner = nullptr; // the runner whose task this thread runs
-}
+} // namespace
 
 ModuleTaskRunner::ModuleTaskRunner(std::string name, ErrorSink errors)
     : m_name(std::move(name)), m_errors(std::move(errors))
@@ -150,7 +150,7 @@ void ModuleTaskRunner::shutDown()
     serial.requestStop();
     for (auto &task : tasks)
         task->thread.requestStop();
-    tasks.clear(); // joins
+    tasks.clear();                    // joins
     serial = utility::WorkerThread(); // joins
     if (own) {
         own->thread.requestStop();

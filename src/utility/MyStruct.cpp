@@ -59,8 +59,7 @@ constexpr std::size_t fieldSize(char code) noexcept
 
 } // namespace
 
-std::size_t MyStruct::pack(std::string_view format, std::span<const std::int64_t> values,
-                           std::span<std::uint8_t> out)
+std::size_t MyStruct::pack(std::string_view format, std::span<const std::int64_t> values, std::span<std::uint8_t> out)
 {
     const Layout layout = layoutOf(format);
     std::size_t valueIndex = 0;
@@ -90,8 +89,7 @@ std::size_t MyStruct::pack(std::string_view format, std::span<const std::int64_t
     return outIndex;
 }
 
-std::vector<std::uint8_t> MyStruct::pack(std::string_view format,
-                                         std::span<const std::int64_t> values)
+std::vector<std::uint8_t> MyStruct::pack(std::string_view format, std::span<const std::int64_t> values)
 {
     layoutOf(format);
     std::vector<std::uint8_t> out(packedSize(format));
@@ -99,14 +97,12 @@ std::vector<std::uint8_t> MyStruct::pack(std::string_view format,
     return out;
 }
 
-std::vector<std::uint8_t> MyStruct::pack(std::string_view format,
-                                         std::initializer_list<std::int64_t> values)
+std::vector<std::uint8_t> MyStruct::pack(std::string_view format, std::initializer_list<std::int64_t> values)
 {
     return pack(format, std::span<const std::int64_t>(values.begin(), values.size()));
 }
 
-std::size_t MyStruct::unpack(std::string_view format, std::span<const std::uint8_t> data,
-                             std::span<std::int64_t> out)
+std::size_t MyStruct::unpack(std::string_view format, std::span<const std::uint8_t> data, std::span<std::int64_t> out)
 {
     const Layout layout = layoutOf(format);
     std::size_t dataIndex = 0;
@@ -152,8 +148,7 @@ std::size_t MyStruct::unpack(std::string_view format, std::span<const std::uint8
     return valueIndex;
 }
 
-std::vector<std::int64_t> MyStruct::unpack(std::string_view format,
-                                           std::span<const std::uint8_t> data)
+std::vector<std::int64_t> MyStruct::unpack(std::string_view format, std::span<const std::uint8_t> data)
 {
     layoutOf(format);
     std::vector<std::int64_t> out(valueCount(format));
@@ -164,15 +159,23 @@ std::vector<std::int64_t> MyStruct::unpack(std::string_view format,
 MyStruct::FieldRange MyStruct::fieldRange(char code) noexcept
 {
     switch (code) {
-    case 'b': return {-128, 127};
-    case 'B': return {0, 255};
-    case 'h': return {-32768, 32767};
-    case 'H': return {0, 65535};
-    case 'i': return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
-    case 'I': return {0, 0xFFFFFFFFLL};
+    case 'b':
+        return {-128, 127};
+    case 'B':
+        return {0, 255};
+    case 'h':
+        return {-32768, 32767};
+    case 'H':
+        return {0, 65535};
+    case 'i':
+        return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
+    case 'I':
+        return {0, 0xFFFFFFFFLL};
     case 'l':
-    case 'L': return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
-    default: return {1, 0};
+    case 'L':
+        return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+    default:
+        return {1, 0};
     }
 }
 

@@ -30,25 +30,20 @@ public:
     MyStruct() = delete;
 
     // The bytes written, exactly as many as the codes consumed.
-    static std::vector<std::uint8_t> pack(std::string_view format,
-                                          std::span<const std::int64_t> values);
-    static std::vector<std::uint8_t> pack(std::string_view format,
-                                          std::initializer_list<std::int64_t> values);
+    static std::vector<std::uint8_t> pack(std::string_view format, std::span<const std::int64_t> values);
+    static std::vector<std::uint8_t> pack(std::string_view format, std::initializer_list<std::int64_t> values);
 
     // Packs into `out` and returns the number of bytes written. Throws std::out_of_range
     // when `out` is too short for them (out's contents are then unspecified).
-    static std::size_t pack(std::string_view format, std::span<const std::int64_t> values,
-                            std::span<std::uint8_t> out);
+    static std::size_t pack(std::string_view format, std::span<const std::int64_t> values, std::span<std::uint8_t> out);
 
     // One value per value code read, in format order.
-    static std::vector<std::int64_t> unpack(std::string_view format,
-                                            std::span<const std::uint8_t> data);
+    static std::vector<std::int64_t> unpack(std::string_view format, std::span<const std::uint8_t> data);
 
     // Unpacks into `out` and returns the number of values read. Throws std::out_of_range when
     // a field crosses the end of the data or `out` is too short (no partial result is then
     // reported; out's contents are unspecified).
-    static std::size_t unpack(std::string_view format, std::span<const std::uint8_t> data,
-                              std::span<std::int64_t> out);
+    static std::size_t unpack(std::string_view format, std::span<const std::uint8_t> data, std::span<std::int64_t> out);
 
     // Bytes a pack writes when values cover every code (the sum of the field sizes, pads
     // included), and the number of value codes: what a caller's buffers need at most.

@@ -25,16 +25,31 @@ struct Lowered
 Lowered lower(const NativeUtils::ProcessFacts& f)
 {
     const QLocale english(QLocale::English);
-    return {english.toLower(f.vmName), english.toLower(f.osName), english.toLower(f.processor),
-            english.toLower(f.abi), english.toLower(f.libraryPath)};
+    return {english.toLower(f.vmName), english.toLower(f.osName), english.toLower(f.processor), english.toLower(f.abi),
+            english.toLower(f.libraryPath)};
 }
 
-bool isAndroid(const Lowered& f) { return f.vm.startsWith(u"dalvik") && f.os.startsWith(u"linux"); }
-bool isIos(const Lowered& f) { return f.vm.startsWith(u"robovm") && f.os.startsWith(u"darwin"); }
-bool isMac(const Lowered& f) { return f.os.startsWith(u"mac os x") || f.os.startsWith(u"darwin"); }
+bool isAndroid(const Lowered& f)
+{
+    return f.vm.startsWith(u"dalvik") && f.os.startsWith(u"linux");
+}
+bool isIos(const Lowered& f)
+{
+    return f.vm.startsWith(u"robovm") && f.os.startsWith(u"darwin");
+}
+bool isMac(const Lowered& f)
+{
+    return f.os.startsWith(u"mac os x") || f.os.startsWith(u"darwin");
+}
 
-bool isX86_32(const QString& a) { return a == u"i386" || a == u"i486" || a == u"i586" || a == u"i686"; }
-bool isX86_64(const QString& a) { return a == u"amd64" || a == u"x86-64" || a == u"x64"; }
+bool isX86_32(const QString& a)
+{
+    return a == u"i386" || a == u"i486" || a == u"i586" || a == u"i686";
+}
+bool isX86_64(const QString& a)
+{
+    return a == u"amd64" || a == u"x86-64" || a == u"x64";
+}
 bool isAarch64(const QString& a)
 {
     return a.startsWith(u"aarch64") || a.startsWith(u"armv8") || a.startsWith(u"arm64");
@@ -251,8 +266,8 @@ const std::optional<QString>& NativeUtils::cacheFolder()
 
 std::uint64_t NativeUtils::constructGantrelVersion(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "\\A(?:([0-9]+)\\.([0-9]+)(\\.([0-9]+))?(-rc[0-9]+)?(-([0-9]+))?(-g[0-9a-z]*)?(-dirty)?)\\z"));
+    static const QRegularExpression re(
+        QStringLiteral("\\A(?:([0-9]+)\\.([0-9]+)(\\.([0-9]+))?(-rc[0-9]+)?(-([0-9]+))?(-g[0-9a-z]*)?(-dirty)?)\\z"));
     const auto m = re.match(normalise(text));
     if (!m.hasMatch())
         return 0;

@@ -15,8 +15,7 @@ public:
     virtual ~Observable() = default;
 
     void addPropertyChangeListener(const std::shared_ptr<PropertyChangeListener>& listener);
-    void addPropertyChangeListener(const QString& propertyName,
-                                   const std::shared_ptr<PropertyChangeListener>& listener);
+    void addPropertyChangeListener(const QString& propertyName, const std::shared_ptr<PropertyChangeListener>& listener);
     void removePropertyChangeListener(const PropertyChangeListener* listener);
     void removePropertyChangeListener(const QString& propertyName, const PropertyChangeListener* listener);
 

@@ -54,7 +54,9 @@ public:
         }
         const std::stop_token token = ThisThread::stopToken();
         std::stop_callback wake(token, [this] {
-            { std::lock_guard lock(m_mutex); }
+            {
+                std::lock_guard lock(m_mutex);
+            }
             m_cv.notify_all();
         });
         std::unique_lock lock(m_mutex);

@@ -26,8 +26,7 @@ public:
 
     const V *find(const K &key) const
     {
-        auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                               [&](const Entry &e) { return e.first == key; });
+        auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return e.first == key; });
         return it == m_entries.end() ? nullptr : &it->second;
     }
     V *find(const K &key) { return const_cast<V *>(std::as_const(*this).find(key)); }
@@ -47,8 +46,7 @@ public:
 private:
     Entry *findEntry(const K &key)
     {
-        auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                               [&](const Entry &e) { return e.first == key; });
+        auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return e.first == key; });
         return it == m_entries.end() ? nullptr : &*it;
     }
 

@@ -64,9 +64,15 @@ void OutputConsole::writeStandardError(const QString& line)
 void OutputConsole::printDebug(const QString& line, DebugKind kind)
 {
     switch (kind) {
-    case DebugKind::ERROR: printError(line); break;
-    case DebugKind::WARNING: printWarning(line); break;
-    case DebugKind::MESSAGE: printMessage(line); break;
+    case DebugKind::ERROR:
+        printError(line);
+        break;
+    case DebugKind::WARNING:
+        printWarning(line);
+        break;
+    case DebugKind::MESSAGE:
+        printMessage(line);
+        break;
     }
 }
 

@@ -26,18 +26,28 @@ namespace gantrel::utility {
 namespace pair_detail {
 
 template <typename T>
-struct IsOptional : std::false_type {};
+struct IsOptional : std::false_type
+{
+};
 template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
-template <typename T>
-concept HasHashCode = requires(const T& v) {
-    { v.hashCode() } -> std::convertible_to<std::int32_t>;
+struct IsOptional<std::optional<T>> : std::true_type
+{
 };
 
 template <typename T>
-concept StdHashable = requires(const T& v) {
-    { std::hash<T>{}(v) } -> std::convertible_to<std::size_t>;
+concept HasHashCode = requires(const T& v)
+{
+    {
+        v.hashCode()
+        } -> std::convertible_to<std::int32_t>;
+};
+
+template <typename T>
+concept StdHashable = requires(const T& v)
+{
+    {
+        std::hash<T>{}(v)
+        } -> std::convertible_to<std::size_t>;
 };
 
 inline std::int32_t foldHash(std::uint64_t h) noexcept
@@ -82,7 +92,10 @@ std::int32_t hashCodeOf(const T& value)
         return static_cast<std::int32_t>(h);
     } else if constexpr (std::is_pointer_v<U> || std::is_null_pointer_v<U>) {
         return value ? pair_detail::foldHash(reinterpret_cast<std::uintptr_t>(value)) : 0;
-    } else if constexpr (requires { value.get(); value == nullptr; }) {
+    } else if constexpr (requires {
+                             value.get();
+                             value == nullptr;
+                         }) {
         return value ? pair_detail::foldHash(reinterpret_cast<std::uintptr_t>(value.get())) : 0;
     } else if constexpr (pair_detail::HasHashCode<U>) {
         return static_cast<std::int32_t>(value.hashCode());
@@ -97,11 +110,7 @@ template <typename A, typename B>
 class Pair
 {
 public:
-    Pair(A first, B second)
-        : m_first(std::move(first))
-        , m_second(std::move(second))
-    {
-    }
+    Pair(A first, B second) : m_first(std::move(first)), m_second(std::move(second)) {}
 
     const A& getFirst() const noexcept { return m_first; }
     const B& getSecond() const noexcept { return m_second; }

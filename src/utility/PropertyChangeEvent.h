@@ -20,8 +20,8 @@ public:
                               std::move(oldValue), std::move(newValue))
     {
     }
-    PropertyChangeEvent(const void* source, const std::type_info* sourceType, QString propertyName,
-                        QVariant oldValue, QVariant newValue);
+    PropertyChangeEvent(const void* source, const std::type_info* sourceType, QString propertyName, QVariant oldValue,
+                        QVariant newValue);
 
     const QString& getPropertyName() const { return m_propertyName; }
     // An invalid QVariant stands for an absent (null) value.

@@ -101,7 +101,6 @@ void deliver(const Targets& targets, const PropertyChangeEvent& event)
 
 } // namespace
 
-
 void PropertyChangeSupport::addPropertyChangeListener(const std::shared_ptr<PropertyChangeListener>& listener)
 {
     if (!listener)
@@ -137,9 +136,8 @@ void PropertyChangeSupport::remove(const std::optional<QString>& propertyName, c
     if (listener == nullptr)
         return;
     std::lock_guard lock(m_mutex);
-    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
-        return e.identity == listener && e.propertyName == propertyName;
-    });
+    auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                           [&](const Entry& e) { return e.identity == listener && e.propertyName == propertyName; });
     if (it != m_entries.end()) {
         m_entries.erase(it);
         m_registrations.store(m_entries.size(), std::memory_order_release);

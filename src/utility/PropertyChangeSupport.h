@@ -23,8 +23,7 @@ class PropertyChangeSupport
 public:
     // source: the object named as the source of every event fired here (not owned).
     template <class T>
-    explicit PropertyChangeSupport(T* source)
-        : m_source(static_cast<const void*>(source)), m_sourceType(&typeid(T))
+    explicit PropertyChangeSupport(T* source) : m_source(static_cast<const void*>(source)), m_sourceType(&typeid(T))
     {
     }
     PropertyChangeSupport(const PropertyChangeSupport&) = delete;
@@ -33,8 +32,7 @@ public:
     // Notices of every property. Adding the same listener twice makes it called twice.
     void addPropertyChangeListener(const std::shared_ptr<PropertyChangeListener>& listener);
     // Notices of one property only.
-    void addPropertyChangeListener(const QString& propertyName,
-                                   const std::shared_ptr<PropertyChangeListener>& listener);
+    void addPropertyChangeListener(const QString& propertyName, const std::shared_ptr<PropertyChangeListener>& listener);
     // Removes one registration of the listener (for all properties, or for the named one).
     void removePropertyChangeListener(const PropertyChangeListener* listener);
     void removePropertyChangeListener(const QString& propertyName, const PropertyChangeListener* listener);

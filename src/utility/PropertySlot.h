@@ -45,9 +45,9 @@ public:
         if (!gate)
             gate = std::make_shared<SubscriptionGate>();
         std::lock_guard lock(m_mutex);
-        if (m_closed
-            || std::any_of(m_subscribers->begin(), m_subscribers->end(),
-                           [&](const Entry &e) { return e.subscriber == subscriber; }))
+        if (m_closed || std::any_of(m_subscribers->begin(), m_subscribers->end(), [&](const Entry &e) {
+                return e.subscriber == subscriber;
+            }))
             return nullptr;
         auto next = std::make_shared<List>(*m_subscribers);
         next->push_back({subscriber, gate});

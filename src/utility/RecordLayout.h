@@ -52,8 +52,8 @@ public:
     // The same with a minimum length of the caller's (for layouts that need more than their
     // values, or whose length differs by a flag).
     template <std::size_t N>
-    static std::array<std::int64_t, N> read(std::string_view record, std::string_view format,
-                                            std::size_t minLength, std::span<const std::uint8_t> payload)
+    static std::array<std::int64_t, N> read(std::string_view record, std::string_view format, std::size_t minLength,
+                                            std::span<const std::uint8_t> payload)
     {
         std::array<std::int64_t, N> out{};
         unpackInto(record, format, minLength, payload, out);
@@ -73,11 +73,21 @@ private:
     static constexpr std::size_t fieldSize(char c)
     {
         switch (c) {
-        case 'x': case 'b': case 'B': return 1;
-        case 'h': case 'H': return 2;
-        case 'i': case 'I': return 4;
-        case 'l': case 'L': return 8;
-        default: return 0;
+        case 'x':
+        case 'b':
+        case 'B':
+            return 1;
+        case 'h':
+        case 'H':
+            return 2;
+        case 'i':
+        case 'I':
+            return 4;
+        case 'l':
+        case 'L':
+            return 8;
+        default:
+            return 0;
         }
     }
 };

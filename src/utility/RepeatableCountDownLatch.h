@@ -71,8 +71,7 @@ public:
     // counts as a time-out (empty, no exception).
     std::optional<T> awaitResult(std::chrono::milliseconds timeout)
     {
-        return wait(timeout.count() > 0 ? timeout : std::chrono::milliseconds(0),
-                    Interruption::RearmAndReturnEmpty);
+        return wait(timeout.count() > 0 ? timeout : std::chrono::milliseconds(0), Interruption::RearmAndReturnEmpty);
     }
 
     // Waits at most `timeout`, without a limit when it is below 1 ms. When the waiting
@@ -80,8 +79,7 @@ public:
     // they are (no re-arm, no clearing).
     std::optional<T> awaitResultInterruptible(std::chrono::milliseconds timeout)
     {
-        return wait(timeout.count() >= 1 ? std::optional(timeout) : std::nullopt,
-                    Interruption::Throw);
+        return wait(timeout.count() >= 1 ? std::optional(timeout) : std::nullopt, Interruption::Throw);
     }
 
 private:
@@ -134,7 +132,9 @@ private:
     {
         const std::stop_token token = ThisThread::stopToken();
         std::stop_callback wake(token, [this] {
-            { std::lock_guard lock(m_mutex); }
+            {
+                std::lock_guard lock(m_mutex);
+            }
             m_cv.notify_all();
         });
 

@@ -82,10 +82,18 @@ QString unescape(QStringView s)
         }
         QChar n = s[++i];
         switch (n.unicode()) {
-        case 't': out += u'\t'; break;
-        case 'n': out += u'\n'; break;
-        case 'r': out += u'\r'; break;
-        case 'f': out += u'\f'; break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case 'f':
+            out += u'\f';
+            break;
         case 'u': {
             bool ok = false;
             const ushort code = i + 4 < s.size() ? s.mid(i + 1, 4).toString().toUShort(&ok, 16) : 0;
@@ -97,7 +105,9 @@ QString unescape(QStringView s)
             }
             break;
         }
-        default: out += n; break;
+        default:
+            out += n;
+            break;
         }
     }
     return out;
@@ -126,11 +136,13 @@ std::map<QString, QString> Secrets::parseProperties(const QByteArray& bytes)
         }
         keyEnd = std::min(keyEnd, line.size());
         qsizetype valueStart = keyEnd;
-        while (valueStart < line.size() && (line[valueStart] == u' ' || line[valueStart] == u'\t' || line[valueStart] == u'\f'))
+        while (valueStart < line.size()
+               && (line[valueStart] == u' ' || line[valueStart] == u'\t' || line[valueStart] == u'\f'))
             ++valueStart;
         if (valueStart < line.size() && (line[valueStart] == u'=' || line[valueStart] == u':')) {
             ++valueStart;
-            while (valueStart < line.size() && (line[valueStart] == u' ' || line[valueStart] == u'\t' || line[valueStart] == u'\f'))
+            while (valueStart < line.size()
+                   && (line[valueStart] == u' ' || line[valueStart] == u'\t' || line[valueStart] == u'\f'))
                 ++valueStart;
         }
         values[unescape(QStringView(line).left(keyEnd))] = unescape(QStringView(line).mid(valueStart));
@@ -197,7 +209,9 @@ void Secrets::ensureLoaded() const
         }
         return;
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         m_state = FileState::Refused;
@@ -209,8 +223,8 @@ void Secrets::ensureLoaded() const
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
         m_state = FileState::Refused;
-        m_refusal = "Deployment file " + describe(m_filePath) + " has mode " + mode +
-                    "; it must be readable by its owner only (chmod 600)";
+        m_refusal = "Deployment file " + describe(m_filePath) + " has mode " + mode
+                    + "; it must be readable by its owner only (chmod 600)";
         return;
     }
     if (st.st_uid != ::geteuid()) {
@@ -222,7 +236,8 @@ void Secrets::ensureLoaded() const
     if (st.st_size > MAX_FILE_SIZE) {
         ::close(fd);
         m_state = FileState::Refused;
-        m_refusal = "Deployment file " + describe(m_filePath) + " is larger than " + std::to_string(MAX_FILE_SIZE) + " bytes";
+        m_refusal = "Deployment file " + describe(m_filePath) + " is larger than " + std::to_string(MAX_FILE_SIZE)
+                    + " bytes";
         return;
     }
     QFile file;
@@ -237,7 +252,8 @@ void Secrets::ensureLoaded() const
     file.close();
     if (readFailed || content.size() > MAX_FILE_SIZE) {
         m_state = FileState::Refused;
-        m_refusal = "Deployment file " + describe(m_filePath) + (readFailed ? " cannot be read" : " grew while it was read");
+        m_refusal = "Deployment file " + describe(m_filePath)
+                    + (readFailed ? " cannot be read" : " grew while it was read");
         return;
     }
     m_values = parseProperties(content);
@@ -277,8 +293,8 @@ QString Secrets::archivePassword()
 
 QString Secrets::missingSecretText(const QString& name) const
 {
-    return QString::fromStdString("The deployment value \"" + name.toStdString() + "\" is not set in " +
-                                  describe(filePath()) + "; the feature that needs it is not available");
+    return QString::fromStdString("The deployment value \"" + name.toStdString() + "\" is not set in "
+                                  + describe(filePath()) + "; the feature that needs it is not available");
 }
 
 QString Secrets::secret(const QString& name) const
@@ -297,8 +313,8 @@ QString Secrets::requireSetting(const QString& name) const
 {
     if (auto value = lookup(name, true))
         return *value;
-    throw MissingSecretError("The deployment setting \"" + name.toStdString() + "\" is not set in " +
-                             describe(filePath()));
+    throw MissingSecretError("The deployment setting \"" + name.toStdString() + "\" is not set in "
+                             + describe(filePath()));
 }
 
 } // namespace gantrel::utility

@@ -4,7 +4,10 @@
 
 namespace gantrel::utility {
 
-SharedLibrary::~SharedLibrary() { close(); }
+SharedLibrary::~SharedLibrary()
+{
+    close();
+}
 
 SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr)), m_fileName(std::move(other.m_fileName))

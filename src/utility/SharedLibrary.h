@@ -9,7 +9,8 @@ namespace gantrel::utility {
 // bindings (CANlib, PCAN-Basic) and the system libraries opened on first use (libcrypto, libzip,
 // libcurl) open one and bind the few calls they need; failures are thrown as the caller's own
 // error type so each binding keeps its messages.
-class SharedLibrary {
+class SharedLibrary
+{
 public:
     SharedLibrary() = default;
     ~SharedLibrary();

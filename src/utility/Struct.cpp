@@ -14,8 +14,8 @@ std::uint32_t readBigEndian(const Struct& s, std::span<std::uint8_t> data, std::
     if (s.isLittleEndian())
         Struct::reverseBytes(data);
     if (data.size() < size)
-        throw std::out_of_range("Struct: index " + std::to_string(data.size())
-                                + " out of range for length " + std::to_string(data.size()));
+        throw std::out_of_range("Struct: index " + std::to_string(data.size()) + " out of range for length "
+                                + std::to_string(data.size()));
     std::uint32_t value = 0;
     for (std::size_t k = 0; k < size; ++k)
         value = (value << 8) | data[k];

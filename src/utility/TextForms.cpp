@@ -202,7 +202,9 @@ QString TextForms::formatDateTime(const QDateTime& dt, QStringView pattern)
         const int count = static_cast<int>(n);
         i += n;
         switch (c.unicode()) {
-        case 'G': out += date.year() > 0 ? QStringLiteral("AD") : QStringLiteral("BC"); break;
+        case 'G':
+            out += date.year() > 0 ? QStringLiteral("AD") : QStringLiteral("BC");
+            break;
         case 'y':
             if (count == 2)
                 appendPadded(out, date.year() % 100, 2);
@@ -216,29 +218,52 @@ QString TextForms::formatDateTime(const QDateTime& dt, QStringView pattern)
             else
                 appendPadded(out, date.month(), count);
             break;
-        case 'd': appendPadded(out, date.day(), count); break;
-        case 'E': out += dayName(date.dayOfWeek(), count <= 3); break;
-        case 'u': appendPadded(out, date.dayOfWeek(), count); break;
-        case 'a': out += time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"); break;
-        case 'H': appendPadded(out, time.hour(), count); break;
-        case 'k': appendPadded(out, time.hour() == 0 ? 24 : time.hour(), count); break;
-        case 'K': appendPadded(out, time.hour() % 12, count); break;
-        case 'h': appendPadded(out, time.hour() % 12 == 0 ? 12 : time.hour() % 12, count); break;
-        case 'm': appendPadded(out, time.minute(), count); break;
-        case 's': appendPadded(out, time.second(), count); break;
-        case 'S': appendPadded(out, time.msec(), count); break;
+        case 'd':
+            appendPadded(out, date.day(), count);
+            break;
+        case 'E':
+            out += dayName(date.dayOfWeek(), count <= 3);
+            break;
+        case 'u':
+            appendPadded(out, date.dayOfWeek(), count);
+            break;
+        case 'a':
+            out += time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            break;
+        case 'H':
+            appendPadded(out, time.hour(), count);
+            break;
+        case 'k':
+            appendPadded(out, time.hour() == 0 ? 24 : time.hour(), count);
+            break;
+        case 'K':
+            appendPadded(out, time.hour() % 12, count);
+            break;
+        case 'h':
+            appendPadded(out, time.hour() % 12 == 0 ? 12 : time.hour() % 12, count);
+            break;
+        case 'm':
+            appendPadded(out, time.minute(), count);
+            break;
+        case 's':
+            appendPadded(out, time.second(), count);
+            break;
+        case 'S':
+            appendPadded(out, time.msec(), count);
+            break;
         case 'z':
             if (count >= 4) {
                 const QTimeZone zone = dt.timeZone();
-                const QString name = zone.isValid()
-                                         ? zone.displayName(dt, QTimeZone::LongName, QLocale(QLocale::English))
-                                         : QString();
+                const QString name =
+                    zone.isValid() ? zone.displayName(dt, QTimeZone::LongName, QLocale(QLocale::English)) : QString();
                 out += name.isEmpty() ? dt.timeZoneAbbreviation() : name;
             } else {
                 out += dt.timeZoneAbbreviation();
             }
             break;
-        case 'Z': appendOffset(out, offset, false, true); break;
+        case 'Z':
+            appendOffset(out, offset, false, true);
+            break;
         case 'X':
             if (count > 3)
                 throw std::invalid_argument("Invalid ISO 8601 zone pattern");

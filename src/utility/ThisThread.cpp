@@ -42,8 +42,8 @@ bool ThisThread::sleepFor(std::chrono::milliseconds duration)
     });
     std::unique_lock lock(mutex);
     const auto now = std::chrono::steady_clock::now();
-    const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::time_point::max() - now);
+    const auto room =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::time_point::max() - now);
     if (duration >= room)
         cv.wait(lock, [&] { return stopped; });
     else

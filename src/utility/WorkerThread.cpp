@@ -11,8 +11,7 @@
 
 namespace gantrel::utility {
 
-WorkerThread::WorkerThread(std::string name, Function body, Tag)
-    : m_name(std::move(name))
+WorkerThread::WorkerThread(std::string name, Function body, Tag) : m_name(std::move(name))
 {
     // The thread gets its own copies: a WorkerThread may be moved while its thread runs.
     m_thread = std::jthread(&WorkerThread::run, m_name, std::move(body));
@@ -75,9 +74,11 @@ void WorkerThread::run(std::stop_token token, const std::string& name, const Fun
     } catch (const InterruptedError&) {
         // asked to stop: the normal end of an interrupted worker
     } catch (const std::exception& e) {
-        OutputConsole::error(QStringLiteral("Exception in thread \"%1\": %2").arg(QString::fromStdString(name), QString::fromUtf8(e.what())));
+        OutputConsole::error(QStringLiteral("Exception in thread \"%1\": %2")
+                                 .arg(QString::fromStdString(name), QString::fromUtf8(e.what())));
     } catch (...) {
-        OutputConsole::error(QStringLiteral("Exception in thread \"%1\": unknown exception").arg(QString::fromStdString(name)));
+        OutputConsole::error(
+            QStringLiteral("Exception in thread \"%1\": unknown exception").arg(QString::fromStdString(name)));
     }
     ThisThread::setStopToken({});
 }
@@ -90,7 +91,8 @@ void WorkerThread::stopAndJoin() noexcept
     if (m_thread.get_id() == std::this_thread::get_id()) {
         // Destroyed from its own body: joining would deadlock. The jthread must not be
         // left running either, so this is a programming error.
-        OutputConsole::toStandardError(QStringLiteral("WorkerThread \"%1\" destroyed from its own thread").arg(QString::fromStdString(m_name)));
+        OutputConsole::toStandardError(
+            QStringLiteral("WorkerThread \"%1\" destroyed from its own thread").arg(QString::fromStdString(m_name)));
         std::terminate();
     }
     m_thread.join();

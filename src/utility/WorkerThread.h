@@ -26,8 +26,8 @@ public:
     // thread's own) or nothing; either way ThisThread::isInterrupted() and
     // ThisThread::stopToken() answer for this thread while it runs.
     template <typename Body>
-        requires std::is_invocable_v<Body&, std::stop_token> || std::is_invocable_v<Body&>
-    WorkerThread(std::string name, Body&& body)
+    requires std::is_invocable_v<Body&, std::stop_token> || std::is_invocable_v<Body&> WorkerThread(std::string name,
+                                                                                                    Body&& body)
         : WorkerThread(std::move(name), wrap(std::forward<Body>(body)), Tag{})
     {
     }
@@ -57,7 +57,9 @@ public:
     static std::string systemName(const std::string& name);
 
 private:
-    struct Tag {};
+    struct Tag
+    {
+    };
     using Function = std::function<void(std::stop_token)>;
 
     template <typename Body>

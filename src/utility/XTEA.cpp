@@ -12,8 +12,7 @@ namespace {
 
 std::uint32_t loadLittleEndian(const std::uint8_t* p) noexcept
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-           | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
 void storeLittleEndian(std::uint8_t* p, std::uint32_t v) noexcept
@@ -27,8 +26,7 @@ void storeLittleEndian(std::uint8_t* p, std::uint32_t v) noexcept
 void checkLength(std::span<const std::uint8_t> in)
 {
     if (in.size() % 8 != 0)
-        throw std::invalid_argument("XTEA: data length " + std::to_string(in.size())
-                                    + " is not a multiple of 8");
+        throw std::invalid_argument("XTEA: data length " + std::to_string(in.size()) + " is not a multiple of 8");
 }
 
 void checkBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
@@ -40,8 +38,7 @@ void checkBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
 
 } // namespace
 
-XTEA::ECBEngine::ECBEngine(std::span<const std::uint8_t> key, int rounds)
-    : m_rounds(rounds)
+XTEA::ECBEngine::ECBEngine(std::span<const std::uint8_t> key, int rounds) : m_rounds(rounds)
 {
     if (rounds < 1 || key.size() != 16)
         throw std::invalid_argument("");
@@ -112,8 +109,7 @@ std::vector<std::uint8_t> XTEA::ECBEngine::decrypt(std::span<const std::uint8_t>
     return out;
 }
 
-std::pair<std::int64_t, std::int64_t> XTEA::ECBEngine::encrypt(std::int64_t word0,
-                                                               std::int64_t word1) const noexcept
+std::pair<std::int64_t, std::int64_t> XTEA::ECBEngine::encrypt(std::int64_t word0, std::int64_t word1) const noexcept
 {
     auto v0 = static_cast<std::uint32_t>(word0);
     auto v1 = static_cast<std::uint32_t>(word1);
@@ -121,8 +117,7 @@ std::pair<std::int64_t, std::int64_t> XTEA::ECBEngine::encrypt(std::int64_t word
     return {v0, v1};
 }
 
-std::pair<std::int64_t, std::int64_t> XTEA::ECBEngine::decrypt(std::int64_t word0,
-                                                               std::int64_t word1) const noexcept
+std::pair<std::int64_t, std::int64_t> XTEA::ECBEngine::decrypt(std::int64_t word0, std::int64_t word1) const noexcept
 {
     auto v0 = static_cast<std::uint32_t>(word0);
     auto v1 = static_cast<std::uint32_t>(word1);

@@ -45,7 +45,6 @@ void invertRanges(QByteArray& data, qsizetype end, qsizetype count)
     }
 }
 
-
 // Enforces the caps on one entry's content as it grows.
 class SizeGuard
 {
@@ -57,8 +56,8 @@ public:
     void add(std::uint64_t entrySizeNow, std::uint64_t grown)
     {
         if (entrySizeNow > m_limits.maxEntrySize)
-            throw ZipperError("Entry \"" + m_name + "\" is larger than " + std::to_string(m_limits.maxEntrySize) +
-                              " bytes");
+            throw ZipperError("Entry \"" + m_name + "\" is larger than " + std::to_string(m_limits.maxEntrySize)
+                              + " bytes");
         m_total += grown;
         if (m_total > m_limits.maxTotalSize)
             throw ZipperError("The archive unpacks to more than " + std::to_string(m_limits.maxTotalSize) + " bytes");
@@ -79,8 +78,8 @@ zip_uint64_t storedCap(std::uint64_t entryCap)
 
 bool knownEncryption(std::uint16_t method)
 {
-    return method == ZIP_EM_NONE || method == ZIP_EM_TRAD_PKWARE || method == ZIP_EM_AES_128 ||
-           method == ZIP_EM_AES_192 || method == ZIP_EM_AES_256;
+    return method == ZIP_EM_NONE || method == ZIP_EM_TRAD_PKWARE || method == ZIP_EM_AES_128 || method == ZIP_EM_AES_192
+           || method == ZIP_EM_AES_256;
 }
 
 QByteArray readAll(zip_file_t* file, const std::string& name, SizeGuard* guard)
@@ -139,21 +138,24 @@ QByteArray decryptWinZipAes(const QByteArray& raw, std::uint16_t method, const Q
     const auto* bytes = reinterpret_cast<const unsigned char*>(raw.constData());
     std::vector<unsigned char> derived(static_cast<std::size_t>(2 * keyLength + 2));
     if (PKCS5_PBKDF2_HMAC_SHA1(password.constData(), static_cast<int>(password.size()), bytes, saltLength, 1000,
-                               static_cast<int>(derived.size()), derived.data()) != 1)
+                               static_cast<int>(derived.size()), derived.data())
+        != 1)
         throw ZipperError("Cannot derive the key of entry \"" + name + "\"");
-    if (derived[static_cast<std::size_t>(2 * keyLength)] != bytes[saltLength] ||
-        derived[static_cast<std::size_t>(2 * keyLength + 1)] != bytes[saltLength + 1])
+    if (derived[static_cast<std::size_t>(2 * keyLength)] != bytes[saltLength]
+        || derived[static_cast<std::size_t>(2 * keyLength + 1)] != bytes[saltLength + 1])
         throw ZipperError("Wrong password for entry \"" + name + "\"");
 
     const unsigned char* cipher = bytes + saltLength + 2;
     const std::size_t cipherLength = static_cast<std::size_t>(raw.size() - saltLength - 2 - kMacLength);
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int macLength = 0;
-    if (HMAC(EVP_sha1(), derived.data() + keyLength, keyLength, cipher, cipherLength, mac, &macLength) == nullptr ||
-        CRYPTO_memcmp(mac, cipher + cipherLength, kMacLength) != 0)
+    if (HMAC(EVP_sha1(), derived.data() + keyLength, keyLength, cipher, cipherLength, mac, &macLength) == nullptr
+        || CRYPTO_memcmp(mac, cipher + cipherLength, kMacLength) != 0)
         throw ZipperError("Entry \"" + name + "\" is damaged or the password is wrong (authentication failed)");
 
-    const EVP_CIPHER* ecb = keyLength == 16 ? EVP_aes_128_ecb() : keyLength == 24 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
+    const EVP_CIPHER* ecb = keyLength == 16   ? EVP_aes_128_ecb()
+                            : keyLength == 24 ? EVP_aes_192_ecb()
+                                              : EVP_aes_256_ecb();
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), ecb, nullptr, derived.data(), nullptr) != 1)
         throw ZipperError("Cannot set up the decryption of entry \"" + name + "\"");
@@ -266,8 +268,7 @@ QHash<QString, QByteArray> Zipper::unPack(const std::filesystem::path& file, con
     return unPack(bytes, password, wrapped, limits);
 }
 
-QHash<QString, QByteArray> Zipper::unPack(QByteArray& data, const QString& password, bool wrapped,
-                                          const Limits& limits)
+QHash<QString, QByteArray> Zipper::unPack(QByteArray& data, const QString& password, bool wrapped, const Limits& limits)
 {
     if (wrapped)
         unwrap(data);
@@ -307,8 +308,7 @@ QHash<QString, QByteArray> Zipper::unPack(QByteArray& data, const QString& passw
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* rawName = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         if (rawName == nullptr)
-            throw ZipperError("Cannot read the name of entry " + std::to_string(i) + ": " +
-                              zip_strerror(archive.get()));
+            throw ZipperError("Cannot read the name of entry " + std::to_string(i) + ": " + zip_strerror(archive.get()));
         const QString name = QString::fromUtf8(rawName);
         const std::string shown = name.toStdString();
 
@@ -327,17 +327,17 @@ QHash<QString, QByteArray> Zipper::unPack(QByteArray& data, const QString& passw
             if (st.comp_size > static_cast<zip_uint64_t>(data.size()))
                 throw ZipperError("Entry \"" + shown + "\" is damaged (its stored size exceeds the archive)");
             if (st.comp_size > storedCap(limits.maxEntrySize))
-                throw ZipperError("Entry \"" + shown + "\" is too large (" + std::to_string(st.comp_size) +
-                                  " bytes stored)");
+                throw ZipperError("Entry \"" + shown + "\" is too large (" + std::to_string(st.comp_size)
+                                  + " bytes stored)");
         }
         // libzip is asked to open only what it can decipher; others are refused up front.
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && !knownEncryption(st.encryption_method))
             throw ZipperError("Entry \"" + shown + "\" uses an encryption method that is not supported");
 
         SizeGuard guard(limits, total, shown);
-        const bool aes = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
-                         (st.encryption_method == ZIP_EM_AES_128 || st.encryption_method == ZIP_EM_AES_192 ||
-                          st.encryption_method == ZIP_EM_AES_256);
+        const bool aes = (st.valid & ZIP_STAT_ENCRYPTION_METHOD)
+                         && (st.encryption_method == ZIP_EM_AES_128 || st.encryption_method == ZIP_EM_AES_192
+                             || st.encryption_method == ZIP_EM_AES_256);
         const bool aesWithoutCrc = aes && (st.valid & ZIP_STAT_CRC) && st.crc == 0 && st.size != 0;
         const zip_flags_t openFlags = aesWithoutCrc ? ZIP_FL_ENCRYPTED : 0;
 

@@ -17,7 +17,10 @@ using Preset = ArvionModule::LIGHT_SENSOR_PRESETS;
 
 namespace {
 
-QString view(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+QString view(std::string_view s)
+{
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 } // namespace
 
@@ -51,14 +54,14 @@ TEST(ArvionModuleTables, FixedListsBeginWithNa)
 
 TEST(ArvionModuleTables, LookUpByTypeAndVariant)
 {
-    struct Case {
+    struct Case
+    {
         int type, variant;
         std::optional<MODULE> expected;
     };
     const Case cases[] = {
-        {4, 3, MODULE::REMOTEKZ}, {7, 1, std::nullopt}, {7, 2, MODULE::POWERBOARD},
-        {1, 0, std::nullopt},     {0, 0, MODULE::NA},   {2, 2, MODULE::BB_BRENNA_G2},
-        {9, 1, std::nullopt},
+        {4, 3, MODULE::REMOTEKZ}, {7, 1, std::nullopt},         {7, 2, MODULE::POWERBOARD}, {1, 0, std::nullopt},
+        {0, 0, MODULE::NA},       {2, 2, MODULE::BB_BRENNA_G2}, {9, 1, std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ArvionModule::of(c.type, c.variant), c.expected) << c.type << "/" << c.variant;
@@ -68,9 +71,10 @@ TEST(ArvionModuleTables, StateCodesAndSubStates)
 {
     ASSERT_EQ(ArvionModule::kStateCodes.size(), 8u);
     const std::pair<int, State> states[] = {
-        {0x00, State::START},          {0x11, State::CALIBRATION}, {0x22, State::USER_CALIBRATION},
-        {0xFF, State::OPERATIONAL},    {0xEE, State::CRITICAL_ERROR}, {0xCC, State::NEEDLE_TEST},
-        {0xAA, State::HEALTH_TEST},    {0xDD, State::DEVICE_UPDATE},  {0x33, State::NA}, {0x01, State::NA}};
+        {0x00, State::START},       {0x11, State::CALIBRATION},    {0x22, State::USER_CALIBRATION},
+        {0xFF, State::OPERATIONAL}, {0xEE, State::CRITICAL_ERROR}, {0xCC, State::NEEDLE_TEST},
+        {0xAA, State::HEALTH_TEST}, {0xDD, State::DEVICE_UPDATE},  {0x33, State::NA},
+        {0x01, State::NA}};
     for (const auto &[code, state] : states)
         EXPECT_EQ(ArvionModule::stateOf(code), state) << code;
     EXPECT_EQ(ArvionModule::kSubStateNames.size(), 7u);
@@ -107,8 +111,8 @@ TEST(ArvionModuleTables, LightSensorPresets)
 
 TEST(ArvionModuleFormats, Base64Alphabet)
 {
-    const std::pair<int, char> cases[] = {{0, 'A'}, {25, 'Z'}, {26, 'a'}, {51, 'z'}, {52, '0'}, {61, '9'},
-                                          {62, '-'}, {63, '.'}};
+    const std::pair<int, char> cases[] = {{0, 'A'},  {25, 'Z'}, {26, 'a'}, {51, 'z'},
+                                          {52, '0'}, {61, '9'}, {62, '-'}, {63, '.'}};
     for (const auto &[v, c] : cases)
         EXPECT_EQ(ArvionModule::base64_to_ascii(v), c) << v;
 }

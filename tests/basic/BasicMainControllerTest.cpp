@@ -19,10 +19,10 @@ QStringList titles(const BasicMainController::PageList& pages)
 }
 
 const QStringList kQuorraAll{"qor_product_information.heading", "qor_live_data.heading", "qor_configuration.heading",
-                             "qor_firmware_update.heading", "CALIBRATION", "logs.heading"};
-const QStringList kBrennaAll{"product_information.heading", "bike_usage.heading", "diagnosis.heading",
-                             "live_data.heading", "configuration.heading", "customizer.heading",
-                             "firmware_update.heading", "CALIBRATION"};
+                             "qor_firmware_update.heading",     "CALIBRATION",           "logs.heading"};
+const QStringList kBrennaAll{
+    "product_information.heading", "bike_usage.heading", "diagnosis.heading",       "live_data.heading",
+    "configuration.heading",       "customizer.heading", "firmware_update.heading", "CALIBRATION"};
 
 QStringList pick(const QStringList& all, std::initializer_list<int> rows)
 {
@@ -53,7 +53,12 @@ protected:
 
 TEST_F(BasicMainControllerTest, PagesPerRoleAndFamilyFollowTheTable)
 {
-    struct Case { AuthRoles role; QStringList quorra; QStringList brenna; };
+    struct Case
+    {
+        AuthRoles role;
+        QStringList quorra;
+        QStringList brenna;
+    };
     const Case cases[] = {
         {AuthRoles::BASIC, pick(kQuorraAll, {1, 2, 3, 4, 5}), kBrennaAll},
         {AuthRoles::DEALER, kQuorraAll, pick(kBrennaAll, {1, 2, 4, 6, 7, 8})},

@@ -99,7 +99,8 @@ TEST_F(FirstStartTest, NoErrorColourAndTheQuorraPageNamesTheUnsetAddress)
 
     const QStringList lines = consoleLines();
     EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^error: "))).isEmpty()) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.filter(QStringLiteral("print: > Quorra keys not loaded: ")).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("print: > Quorra keys not loaded: ")).size(), 1)
+        << lines.join('\n').toStdString();
 
     QWidget* page = m_main->getActivePage()->loadedView();
     ASSERT_NE(page, nullptr);

@@ -68,7 +68,8 @@ public:
             return;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get())).data->root;
         const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_void_cookie_t cookie = xcb_change_window_attributes_checked(m_connection.get(), m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_void_cookie_t cookie = xcb_change_window_attributes_checked(m_connection.get(), m_root, XCB_CW_EVENT_MASK,
+                                                                        &mask);
         xcb_generic_error_t* error = xcb_request_check(m_connection.get(), cookie);
         m_connected = error == nullptr;
         std::free(error);
@@ -116,8 +117,8 @@ private:
     {
         xcb_connection_t* c = m_connection.get();
         std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-                                   nullptr),
+            xcb_get_property_reply(
+                c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr),
             &std::free);
         if (!reply)
             return QStringLiteral("<gone>");
@@ -207,7 +208,8 @@ protected:
 
     static std::string outputOf(QProcess& program)
     {
-        return "stdout: " + program.readAllStandardOutput().toStdString() + "\nstderr: " + program.readAllStandardError().toStdString();
+        return "stdout: " + program.readAllStandardOutput().toStdString()
+               + "\nstderr: " + program.readAllStandardError().toStdString();
     }
 
     QTemporaryDir m_home;

@@ -161,7 +161,8 @@ TEST_F(MainControllerTest, GlobalAlertFollowsRolePageAndOpenWindows)
 {
     ASSERT_EQ(m_main->getLoadedSystem(), ProductFamily::BRENNA);
     ASSERT_NE(m_main->getActivePage(), nullptr);
-    struct Case {
+    struct Case
+    {
         AuthRoles role;
         bool noAlertPage;
         bool aboutOpen;
@@ -171,9 +172,9 @@ TEST_F(MainControllerTest, GlobalAlertFollowsRolePageAndOpenWindows)
         {AuthRoles::DEALER, false, false, true},
         {AuthRoles::VELKO_SERVICE, false, false, false},
         {AuthRoles::OEM_PRODUCTION, false, false, false},
-        {AuthRoles::BASIC, true, false, false},  // the page's flags hold 4
+        {AuthRoles::BASIC, true, false, false}, // the page's flags hold 4
         {AuthRoles::DEALER, true, false, false},
-        {AuthRoles::BASIC, false, true, false},  // a second window is showing
+        {AuthRoles::BASIC, false, true, false}, // a second window is showing
     };
     const auto firstPage = m_main->getActivePage();
     for (const auto& c : cases) {

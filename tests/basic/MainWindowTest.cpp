@@ -222,7 +222,8 @@ TEST_F(MainWindowTest, ALanguageChangeRelabelsTheWindowInPlace)
         const char* firstPage;
         const char* settings;
     };
-    for (const Case& c : {Case{"de", "PRODUKTINFORMATIONEN", "Einstellungen"}, Case{"en", "PRODUCT INFORMATION", "Settings"}}) {
+    for (const Case& c :
+         {Case{"de", "PRODUKTINFORMATIONEN", "Einstellungen"}, Case{"en", "PRODUCT INFORMATION", "Settings"}}) {
         SCOPED_TRACE(c.code);
         gantrel::test::switchLanguage(QString::fromLatin1(c.code));
         settle();

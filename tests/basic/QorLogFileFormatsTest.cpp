@@ -58,9 +58,9 @@ F::FilterMap everyKind()
     add(std::make_shared<MultiChoiceFilter>("EventCode", QList<SignalValue>{"6XX305", "6XX100"}));
     add(std::make_shared<NumberSignalFilter>("Date", SignalValue(std::int64_t{1706788800000}),
                                              SignalValue(std::int64_t{1706792709000})));
-    add(std::make_shared<MultiChoiceFilter>(
-        "Severity", QList<SignalValue>{F::severityValue(quorra::EventSeverity::ERROR),
-                                       F::severityValue(quorra::EventSeverity::CRITICAL)}));
+    add(std::make_shared<MultiChoiceFilter>("Severity",
+                                            QList<SignalValue>{F::severityValue(quorra::EventSeverity::ERROR),
+                                                               F::severityValue(quorra::EventSeverity::CRITICAL)}));
     add(std::make_shared<MultiChoiceFilter>("DeviceRole", QList<SignalValue>{F::roleValue(quorra::DeviceRole::TS)}));
     add(std::make_shared<MultiChoiceFilter>("DeviceType", QList<SignalValue>{F::typeValue(quorra::ModuleType::MOTOR_F4)}));
     add(std::make_shared<MultiChoiceFilter>(
@@ -68,9 +68,9 @@ F::FilterMap everyKind()
     add(std::make_shared<BooleanSignalFilter>("State", true));
     add(std::make_shared<BooleanSignalFilter>("BootloaderMode", false));
     const auto& opMode = quorra::eventlog::EnumSignal::of(quorra::eventlog::EnumSignal::Id::BattOpMode);
-    add(std::make_shared<MultiChoiceFilter>(
-        "BattOpMode", QList<SignalValue>{F::signalConstantValue(opMode.allValues()[1]),
-                                         F::signalConstantValue(opMode.allValues()[0])}));
+    add(std::make_shared<MultiChoiceFilter>("BattOpMode",
+                                            QList<SignalValue>{F::signalConstantValue(opMode.allValues()[1]),
+                                                               F::signalConstantValue(opMode.allValues()[0])}));
     add(std::make_shared<NumberSignalFilter>("MotorSpeed", SignalValue(10), SignalValue(20)));
     add(std::make_shared<NumberSignalFilter>("BattHighestCellTemp", SignalValue(1.0e7), SignalValue(2.5e-4)));
     add(std::make_shared<NumberSignalFilter>("BikeSpeed", SignalValue(10.0), SignalValue(12.5)));
@@ -100,8 +100,8 @@ TEST_F(QorLogFileFormatsTest, CsvReadsBackWithPythonsCsvModule)
     EXPECT_TRUE(csv.endsWith('\n'));
     for (char c : csv)
         ASSERT_LT(static_cast<unsigned char>(c), 0x80);
-    const QByteArray parsed = python(
-        "import csv,sys,json\nrows=list(csv.reader(sys.stdin))\nprint(json.dumps(rows))", csv);
+    const QByteArray parsed = python("import csv,sys,json\nrows=list(csv.reader(sys.stdin))\nprint(json.dumps(rows))",
+                                     csv);
     const QJsonArray rows = QJsonDocument::fromJson(parsed).array();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].toArray().size(), 18);
@@ -133,7 +133,8 @@ TEST(QorLogCsvFieldTest, QuotesFieldsThatNeedItAndWritesAscii)
     {
         const char* in;
         const char* out;
-    } cases[] = {{"plain", "plain"}, {"a, b", "\"a, b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""}};
+    } cases[] = {
+        {"plain", "plain"}, {"a, b", "\"a, b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""}};
     for (const auto& c : cases)
         EXPECT_EQ(QorLogCsv::field(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     EXPECT_EQ(QorLogCsv::toAscii(QString::fromUtf8("Ölstand 25°C \xF0\x9F\x98\x80")), QByteArray("?lstand 25?C ?"));
@@ -154,11 +155,11 @@ TEST_F(QorLogFileFormatsTest, FilterFilesRoundTripEveryKindWithTheirNumberForms)
     EXPECT_TRUE(file.contains(R"({"minValue":1706788800000,"maxValue":1706792709000,"name":"Date"})"));
 
     // Python tells the integer literals from the real ones.
-    const QByteArray kinds = python(
-        "import json,sys\n"
-        "d=json.loads(sys.stdin.read(),parse_int=lambda s:('i',s),parse_float=lambda s:('f',s))\n"
-        "print(';'.join(o['name']+'='+o['minValue'][0]+o['maxValue'][0] for o in d if 'minValue' in o))",
-        file);
+    const QByteArray kinds =
+        python("import json,sys\n"
+               "d=json.loads(sys.stdin.read(),parse_int=lambda s:('i',s),parse_float=lambda s:('f',s))\n"
+               "print(';'.join(o['name']+'='+o['minValue'][0]+o['maxValue'][0] for o in d if 'minValue' in o))",
+               file);
     EXPECT_EQ(kinds.trimmed(), "Date=ii;MotorSpeed=ii;BattHighestCellTemp=ff;BikeSpeed=ff");
 
     const auto loaded = QorLogFilterFile::read(file);
@@ -193,28 +194,43 @@ TEST_F(QorLogFileFormatsTest, LoadErrorsKeepWhatWasBuiltBefore)
         QStringList names;
         QStringList errors;
     } cases[] = {
-        {"unknown name skipped", R"([{"name":"Nope","allowedValue":true},{"name":"State","allowedValue":false}])",
-         {"State = State: false"}, {"Signal Nope not found, skipping filter"}},
-        {"missing key", R"([{"name":"State","allowedValue":true},{"name":"Severity"}])", {"State = State: true"},
+        {"unknown name skipped",
+         R"([{"name":"Nope","allowedValue":true},{"name":"State","allowedValue":false}])",
+         {"State = State: false"},
+         {"Signal Nope not found, skipping filter"}},
+        {"missing key",
+         R"([{"name":"State","allowedValue":true},{"name":"Severity"}])",
+         {"State = State: true"},
          {"Failed to load filters from file: null"}},
         {"real date bound",
          R"([{"name":"State","allowedValue":true},{"minValue":1.7E12,"maxValue":1800000000000,"name":"Date"}])",
-         {"State = State: true"}, {"Failed to load filters from file: minValue is not a whole number"}},
-        {"whole real bound", R"([{"minValue":10,"maxValue":20.0,"name":"BikeSpeed"}])", {},
+         {"State = State: true"},
+         {"Failed to load filters from file: minValue is not a whole number"}},
+        {"whole real bound",
+         R"([{"minValue":10,"maxValue":20.0,"name":"BikeSpeed"}])",
+         {},
          {"Failed to load filters from file: minValue is not a real number"}},
         {"bound beyond any real",
          R"([{"name":"State","allowedValue":true},{"minValue":1.5,"maxValue":1.1E9000,"name":"BattHighestCellTemp"}])",
-         {"State = State: true"}, {"Failed to load filters from file: maxValue is not a real number"}},
-        {"BIKE is no role", R"([{"allowedValues":["MOTOR","BIKE"],"name":"DeviceRole"}])", {},
+         {"State = State: true"},
+         {"Failed to load filters from file: maxValue is not a real number"}},
+        {"BIKE is no role",
+         R"([{"allowedValues":["MOTOR","BIKE"],"name":"DeviceRole"}])",
+         {},
          {"Failed to load filters from file: No constant BIKE of DeviceRole"}},
-        {"an object", R"({"name":"State","allowedValue":true})", {},
+        {"an object",
+         R"({"name":"State","allowedValue":true})",
+         {},
          {"Failed to load filters from file: the file holds no JSON array"}},
         {"empty file", "", {}, {"Failed to load filters from file: the file is not valid JSON"}},
         {"empty array", "[]", {}, {}},
         {"same name twice",
          R"([{"name":"State","allowedValue":true},{"name":"BootloaderMode","allowedValue":true},{"name":"State","allowedValue":false}])",
-         {"State = State: false", "BootloaderMode = BootloaderMode: true"}, {}},
-        {"not ASCII", "[{\"name\":\"St\xC3\xA4te\",\"allowedValue\":true}]", {},
+         {"State = State: false", "BootloaderMode = BootloaderMode: true"},
+         {}},
+        {"not ASCII",
+         "[{\"name\":\"St\xC3\xA4te\",\"allowedValue\":true}]",
+         {},
          {QString::fromUtf8("Signal St\xEF\xBF\xBD\xEF\xBF\xBDte not found, skipping filter")}},
     };
     for (const auto& c : cases) {

@@ -73,10 +73,10 @@ TEST_F(QorLogFilteringTest, EventNamesFallBackToTheFlagThenUnknown)
     } cases[] = {
         {"611101", "Speed sensor not detected"}, // bundle text, whatever the motor type
         {"600101", "Speed sensor not detected"},
-        {"604510", "NotUsed01"},                  // display flag without a text: its constant
-        {"600700", "ComponentOnline"},            // rear extender online: the generic flag
-        {"601199", "Unknown Event"},              // beyond the motor table
-        {"600905", "Unknown Event"},              // a role without a table
+        {"604510", "NotUsed01"},       // display flag without a text: its constant
+        {"600700", "ComponentOnline"}, // rear extender online: the generic flag
+        {"601199", "Unknown Event"},   // beyond the motor table
+        {"600905", "Unknown Event"},   // a role without a table
     };
     for (const auto& c : cases)
         EXPECT_EQ(F::eventName(quorra::Event(QString::fromLatin1(c.code))), c.name) << c.code;
@@ -113,8 +113,8 @@ TEST(QorLogFilteringInputTest, NumberRangesFollowTheSignalsBounds)
         const char* lo;
         const char* hi;
         bool valid;
-    } cases[] = {{"0", "255", true}, {"-1", "10", false}, {"10", "256", false}, {"20", "10", false},
-                 {"7", "7", true},   {"abc", "10", false}, {"", "10", false},   {"1.5", "10", false}};
+    } cases[] = {{"0", "255", true}, {"-1", "10", false},  {"10", "256", false}, {"20", "10", false},
+                 {"7", "7", true},   {"abc", "10", false}, {"", "10", false},    {"1.5", "10", false}};
     for (const auto& c : cases)
         EXPECT_EQ(F::integerRange("BattSoC", c.lo, c.hi) != nullptr, c.valid) << c.lo << ".." << c.hi;
     const auto r = F::realRange("BattHighestCellTemp", "12.5", "40");
@@ -128,16 +128,16 @@ TEST(QorLogFilteringPassTest, FiltersCombineWithAndAndKeepReadOrder)
 {
     // Motor flag 26 logs MotorSpeed in its fifth slot.
     const QList<Log> records{
-        record(0x601100, 1000, 0, true),                                  // 0 motor online
-        record(0x615100, 1000, 1, false),                                 // 1 another motor type
-        record(0x615101, 1000, 2, true),                                  // 2
-        record(0x601126, 2000, 0, true, {0, 0, 0, 0, 9, 0}),              // 3 speed 9
-        record(0x601126, 2000, 1, true, {0, 0, 0, 0, 10, 0}),             // 4 speed 10
-        record(0x601126, 2000, 2, false, {0, 0, 0, 0, 15, 0}),            // 5 speed 15
-        record(0x601126, 2000, 3, true, {0, 0, 0, 0, 20, 0}),             // 6 speed 20
-        record(0x601126, 2000, 4, true, {0, 0, 0, 0, 21, 0}),             // 7 speed 21
-        record(0x602305, 3000, 5, true),                                  // 8 battery
-        record(0x601114, 3000, 6, false),                                 // 9 motor, critical
+        record(0x601100, 1000, 0, true),                       // 0 motor online
+        record(0x615100, 1000, 1, false),                      // 1 another motor type
+        record(0x615101, 1000, 2, true),                       // 2
+        record(0x601126, 2000, 0, true, {0, 0, 0, 0, 9, 0}),   // 3 speed 9
+        record(0x601126, 2000, 1, true, {0, 0, 0, 0, 10, 0}),  // 4 speed 10
+        record(0x601126, 2000, 2, false, {0, 0, 0, 0, 15, 0}), // 5 speed 15
+        record(0x601126, 2000, 3, true, {0, 0, 0, 0, 20, 0}),  // 6 speed 20
+        record(0x601126, 2000, 4, true, {0, 0, 0, 0, 21, 0}),  // 7 speed 21
+        record(0x602305, 3000, 5, true),                       // 8 battery
+        record(0x601114, 3000, 6, false),                      // 9 motor, critical
     };
     const auto multi = [](const QString& name, QList<SignalValue> values) {
         return std::make_shared<MultiChoiceFilter>(name, std::move(values));
@@ -200,6 +200,7 @@ TEST(QorLogFilteringPassTest, AFlagFilterPassesARecordWithAnyChosenFlagSet)
         return map;
     };
     EXPECT_EQ(F::apply({log}, filterOf({F::signalConstantValue(flags->front())})).size(), 1);
-    EXPECT_EQ(F::apply({log}, filterOf({F::signalConstantValue(*unset), F::signalConstantValue(flags->front())})).size(), 1);
+    EXPECT_EQ(F::apply({log}, filterOf({F::signalConstantValue(*unset), F::signalConstantValue(flags->front())})).size(),
+              1);
     EXPECT_EQ(F::apply({log}, filterOf({F::signalConstantValue(*unset)})).size(), 0);
 }

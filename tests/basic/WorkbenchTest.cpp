@@ -93,14 +93,17 @@ TEST_F(WorkbenchTest, ConnectsEveryModuleShowsTheSerialAndEndsCleanly)
 {
     QTemporaryDir shots;
     ASSERT_TRUE(shots.isValid());
-    const WorkbenchRun r = run({QStringLiteral("--family"), QStringLiteral("quorra"), QStringLiteral("--role"), QStringLiteral("DEALER"),
-                                QStringLiteral("--report-after-connect"), QStringLiteral("--screenshot"), shots.path()});
+    const WorkbenchRun r =
+        run({QStringLiteral("--family"), QStringLiteral("quorra"), QStringLiteral("--role"), QStringLiteral("DEALER"),
+             QStringLiteral("--report-after-connect"), QStringLiteral("--screenshot"), shots.path()});
     ASSERT_FALSE(r.crashed) << r.err.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.out.join('\n').toStdString() << "\n" << r.err.toStdString();
     EXPECT_EQ(valueOf(r, QStringLiteral("role")), QStringLiteral("DEALER"));
     for (const char* module : {"motor", "display", "battery", "torquesensor", "iot", "gearsensor", "rangeextender"})
-        EXPECT_EQ(valueOf(r, QStringLiteral("module ") + QLatin1String(module)), QStringLiteral("APP_CONNECTED")) << module;
-    EXPECT_EQ(valueOf(r, QStringLiteral("page")), QStringLiteral("basic::controllers::QorProductInformationDataController"));
+        EXPECT_EQ(valueOf(r, QStringLiteral("module ") + QLatin1String(module)), QStringLiteral("APP_CONNECTED"))
+            << module;
+    EXPECT_EQ(valueOf(r, QStringLiteral("page")),
+              QStringLiteral("basic::controllers::QorProductInformationDataController"));
     EXPECT_EQ(valueOf(r, QStringLiteral("serial")), QStringLiteral("1234567890123456"));
     const QImage shot(QDir(shots.path()).filePath(QStringLiteral("workbench-quorra-dealer.png")));
     EXPECT_FALSE(shot.isNull());
@@ -109,7 +112,8 @@ TEST_F(WorkbenchTest, ConnectsEveryModuleShowsTheSerialAndEndsCleanly)
 
 TEST_F(WorkbenchTest, ASilencedModuleStaysAwayAndTheRestConnects)
 {
-    const WorkbenchRun r = run({QStringLiteral("--faults"), QStringLiteral("silent:battery,late-log"), QStringLiteral("--report-after-connect")});
+    const WorkbenchRun r = run({QStringLiteral("--faults"), QStringLiteral("silent:battery,late-log"),
+                                QStringLiteral("--report-after-connect")});
     ASSERT_FALSE(r.crashed) << r.err.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.out.join('\n').toStdString() << "\n" << r.err.toStdString();
     EXPECT_EQ(valueOf(r, QStringLiteral("role")), QStringLiteral("BASIC"));
@@ -127,7 +131,8 @@ TEST_F(WorkbenchTest, ASupporterReadsTheBikeThroughASessionAcceptedInTheAboutWin
 {
     QTemporaryDir shots;
     ASSERT_TRUE(shots.isValid());
-    const WorkbenchRun r = run({QStringLiteral("--remote-session"), QStringLiteral("--screenshot"), shots.path()}, 240000);
+    const WorkbenchRun r = run({QStringLiteral("--remote-session"), QStringLiteral("--screenshot"), shots.path()},
+                               240000);
     ASSERT_FALSE(r.crashed) << r.err.toStdString();
     ASSERT_EQ(r.exitCode, 0) << r.out.join('\n').toStdString() << "\n" << r.err.toStdString();
     EXPECT_EQ(valuesOf(r, QStringLiteral("remote panel")), (QStringList{"enterNameStepBox", "chatBox"}));
@@ -138,15 +143,18 @@ TEST_F(WorkbenchTest, ASupporterReadsTheBikeThroughASessionAcceptedInTheAboutWin
     // program's own product page read the same serial number before the session.
     EXPECT_EQ(valuesOf(r, QStringLiteral("remote read")), (QStringList{"09 75b13401", "04 03000000"}));
     EXPECT_EQ(valueOf(r, QStringLiteral("remote page torque-sensor serial")), QStringLiteral("20230517"));
-    EXPECT_EQ(valueOf(r, QStringLiteral("remote supporter got")), QStringLiteral("Thanks, the bike is on the stand and switched on."));
+    EXPECT_EQ(valueOf(r, QStringLiteral("remote supporter got")),
+              QStringLiteral("Thanks, the bike is on the stand and switched on."));
     const QStringList chat = valuesOf(r, QStringLiteral("remote chat"));
     ASSERT_EQ(chat.size(), 2) << r.out.join('\n').toStdString();
     EXPECT_TRUE(chat[0].contains(QStringLiteral(" : Eve >> Hello, this is Eve"))) << chat[0].toStdString();
     EXPECT_TRUE(chat[1].contains(QStringLiteral(" : Anna >> Thanks, the bike is on the stand"))) << chat[1].toStdString();
     EXPECT_EQ(valueOf(r, QStringLiteral("remote closed, relay")), QStringLiteral("OFF"));
     for (const char* module : {"motor", "torquesensor", "display", "battery"})
-        EXPECT_EQ(valueOf(r, QStringLiteral("remote after module ") + QLatin1String(module)), QStringLiteral("APP_CONNECTED")) << module;
-    const QStringList sessionShots = QDir(shots.path()).entryList({QStringLiteral("workbench-quorra-basic-en-remote-*-session.png")});
+        EXPECT_EQ(valueOf(r, QStringLiteral("remote after module ") + QLatin1String(module)), QStringLiteral("APP_CONNECTED"))
+            << module;
+    const QStringList sessionShots =
+        QDir(shots.path()).entryList({QStringLiteral("workbench-quorra-basic-en-remote-*-session.png")});
     ASSERT_EQ(sessionShots.size(), 1) << QDir(shots.path()).entryList().join(' ').toStdString();
     EXPECT_FALSE(QImage(QDir(shots.path()).filePath(sessionShots.front())).isNull());
 }
@@ -155,7 +163,8 @@ TEST_F(WorkbenchTest, ASupporterReadsTheBikeThroughASessionAcceptedInTheAboutWin
 // window shows the family as connected with the unit's software.
 TEST_F(WorkbenchTest, PlugsTheSimulatedTorvelUnitIn)
 {
-    const WorkbenchRun r = run({QStringLiteral("--family"), QStringLiteral("brenna"), QStringLiteral("--report-after-connect")});
+    const WorkbenchRun r =
+        run({QStringLiteral("--family"), QStringLiteral("brenna"), QStringLiteral("--report-after-connect")});
     ASSERT_FALSE(r.crashed) << r.err.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.out.join('\n').toStdString() << "\n" << r.err.toStdString();
     EXPECT_EQ(valueOf(r, QStringLiteral("unit")), QStringLiteral("APPLICATION"));
@@ -173,8 +182,10 @@ TEST_F(WorkbenchTest, BindsTheKovantaBikeThroughTheKovantaRowAndOffersKV1)
     ASSERT_FALSE(r.crashed) << r.err.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.out.join('\n').toStdString() << "\n" << r.err.toStdString();
     EXPECT_EQ(valueOf(r, QStringLiteral("kovanta-row")), QStringLiteral("BOUND"));
-    for (const char* component : {"driveunit", "torquesensor", "battery", "vcu", "connectorbracket", "remote", "integrationcable"})
-        EXPECT_EQ(valueOf(r, QStringLiteral("module ") + QLatin1String(component)), QStringLiteral("APP_CONNECTED")) << component;
+    for (const char* component :
+         {"driveunit", "torquesensor", "battery", "vcu", "connectorbracket", "remote", "integrationcable"})
+        EXPECT_EQ(valueOf(r, QStringLiteral("module ") + QLatin1String(component)), QStringLiteral("APP_CONNECTED"))
+            << component;
     EXPECT_TRUE(valueOf(r, QStringLiteral("chooser")).split(QLatin1Char(',')).contains(QStringLiteral("KV1")))
         << valueOf(r, QStringLiteral("chooser")).toStdString();
 }
@@ -188,7 +199,10 @@ struct LanguageWalk
     const char* language;
 };
 
-void PrintTo(const LanguageWalk& walk, std::ostream* os) { *os << walk.family << ' ' << walk.language; }
+void PrintTo(const LanguageWalk& walk, std::ostream* os)
+{
+    *os << walk.family << ' ' << walk.language;
+}
 
 class WorkbenchLanguageTest : public WorkbenchTest, public ::testing::WithParamInterface<LanguageWalk>
 {
@@ -198,8 +212,8 @@ TEST_P(WorkbenchLanguageTest, NoEnglishTextWhereTheLanguageHasItsOwn)
 {
     const LanguageWalk walk = GetParam();
     const WorkbenchRun r = run({QStringLiteral("--family"), QLatin1String(walk.family), QStringLiteral("--role"),
-                                QStringLiteral("VELKO_SUPERUSER"), QStringLiteral("--language"), QLatin1String(walk.language),
-                                QStringLiteral("--untranslated")},
+                                QStringLiteral("VELKO_SUPERUSER"), QStringLiteral("--language"),
+                                QLatin1String(walk.language), QStringLiteral("--untranslated")},
                                240000, true);
     ASSERT_FALSE(r.crashed) << r.err.toStdString();
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -247,26 +261,34 @@ TEST_F(WorkbenchTest, ALanguageSwitchKeepsTheKovantaRecordsRead)
     EXPECT_EQ(valueOf(r, QStringLiteral("heading after")), QStringLiteral("PROTOKOLLE"));
     EXPECT_EQ(valueOf(r, QStringLiteral("counter after")), QStringLiteral("Angezeigt: 21 Logs"));
     for (const char* language : {"en", "de"})
-        EXPECT_FALSE(QImage(QDir(shots.path()).filePath(QStringLiteral("workbench-kovanta-velko_superuser-logs-%1.png")
-                                                            .arg(QLatin1String(language))))
-                         .isNull())
+        EXPECT_FALSE(
+            QImage(QDir(shots.path())
+                       .filePath(
+                           QStringLiteral("workbench-kovanta-velko_superuser-logs-%1.png").arg(QLatin1String(language))))
+                .isNull())
             << language;
 }
 
 TEST_F(WorkbenchTest, RefusesWhatItCannotPlay)
 {
     const Refusal cases[] = {
-        {{QStringLiteral("--family"), QStringLiteral("kovanta"), QStringLiteral("--faults"), QStringLiteral("silent:motor")},
-         2, "unknown fault \"silent:motor\""},
+        {{QStringLiteral("--family"), QStringLiteral("kovanta"), QStringLiteral("--faults"),
+          QStringLiteral("silent:motor")},
+         2,
+         "unknown fault \"silent:motor\""},
         {{QStringLiteral("--role"), QStringLiteral("PILOT")}, 2, "unknown role \"PILOT\""},
         {{QStringLiteral("--language-switch")}, 2, "--language-switch wants --screenshot DIR"},
-        {{QStringLiteral("--family"), QStringLiteral("brenna"), QStringLiteral("--remote-session")}, 2,
+        {{QStringLiteral("--family"), QStringLiteral("brenna"), QStringLiteral("--remote-session")},
+         2,
          "--remote-session relays the Quorra bike"},
-        {{QStringLiteral("--role"), QStringLiteral("VELKO_SERVICE"), QStringLiteral("--remote-session")}, 2,
+        {{QStringLiteral("--role"), QStringLiteral("VELKO_SERVICE"), QStringLiteral("--remote-session")},
+         2,
          "--remote-session wants the role BASIC or DEALER"},
         {{QStringLiteral("--faults"), QStringLiteral("silent:brakes")}, 2, "unknown fault \"silent:brakes\""},
-        {{QStringLiteral("--family"), QStringLiteral("brenna"), QStringLiteral("--faults"), QStringLiteral("silent:motor")},
-         2, "unknown Brenna fault \"silent:motor\""},
+        {{QStringLiteral("--family"), QStringLiteral("brenna"), QStringLiteral("--faults"),
+          QStringLiteral("silent:motor")},
+         2,
+         "unknown Brenna fault \"silent:motor\""},
     };
     for (const Refusal& c : cases) {
         const WorkbenchRun r = run(c.arguments, 30000);

@@ -45,13 +45,20 @@ std::vector<std::uint8_t> dataOf(const CANMessage& m)
 
 TEST(CANBroadcastServerTest, DecodesLines)
 {
-    struct Case { const char* line; std::int32_t id; bool extended; std::vector<std::uint8_t> data; };
-    for (const Case& c : {Case{"0x123 2 0102", 0x123, false, {1, 2}}, Case{"123 2 0102", 0x123, false, {1, 2}},
-                          Case{"0x123 2 010203", 0x123, false, {1, 2}}, Case{"0x123 8 0102", 0x123, false, {1, 2}},
-                          Case{"0x123 2 01 02", 0x123, false, {1}}, Case{"  0x123   2   0a0B  ", 0x123, false, {0x0A, 0x0B}},
-                          Case{"0x123 0", 0x123, false, {}}, Case{"0x123 0 ", 0x123, false, {}},
-                          Case{"0x800 1 00", 0x800, true, {0}}, Case{"0x7FF 1 00", 0x7FF, false, {0}},
-                          Case{"0x20000000 1 00", 0x1FFFFFFF, true, {0}}, Case{"0x232 3 01A0FF", 0x232, false, {1, 0xA0, 0xFF}}}) {
+    struct Case
+    {
+        const char* line;
+        std::int32_t id;
+        bool extended;
+        std::vector<std::uint8_t> data;
+    };
+    for (const Case& c :
+         {Case{"0x123 2 0102", 0x123, false, {1, 2}}, Case{"123 2 0102", 0x123, false, {1, 2}},
+          Case{"0x123 2 010203", 0x123, false, {1, 2}}, Case{"0x123 8 0102", 0x123, false, {1, 2}},
+          Case{"0x123 2 01 02", 0x123, false, {1}}, Case{"  0x123   2   0a0B  ", 0x123, false, {0x0A, 0x0B}},
+          Case{"0x123 0", 0x123, false, {}}, Case{"0x123 0 ", 0x123, false, {}}, Case{"0x800 1 00", 0x800, true, {0}},
+          Case{"0x7FF 1 00", 0x7FF, false, {0}}, Case{"0x20000000 1 00", 0x1FFFFFFF, true, {0}},
+          Case{"0x232 3 01A0FF", 0x232, false, {1, 0xA0, 0xFF}}}) {
         const auto frame = CANBroadcastServer::decodeCanMessage(c.line);
         ASSERT_TRUE(frame.has_value()) << c.line;
         EXPECT_EQ(frame->getId(), c.id) << c.line;
@@ -149,8 +156,7 @@ struct CANBroadcastServerLive : ::testing::Test
             server->removeAllListeners();
             server->stop();
         }
-        server = std::make_unique<WaitableServer>(CanConfig::CLASSIC, 0, QHostAddress(QHostAddress::LocalHost),
-                                                  timings);
+        server = std::make_unique<WaitableServer>(CanConfig::CLASSIC, 0, QHostAddress(QHostAddress::LocalHost), timings);
         ASSERT_TRUE(server->start());
         server->addMessageListener(&received);
         server->addOutgoingMessageListener(&sent);
@@ -266,7 +272,8 @@ TEST_F(CANBroadcastServerLive, ListensOnLoopbackOnlyAndStopsCleanly)
     // The kernel's socket table shows the listening address: 127.0.0.1 (0100007F).
     QFile table(QStringLiteral("/proc/net/tcp"));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
-    const QByteArray wanted = QByteArray("0100007F:") + QByteArray::number(server->port(), 16).toUpper().rightJustified(4, '0');
+    const QByteArray wanted = QByteArray("0100007F:")
+                              + QByteArray::number(server->port(), 16).toUpper().rightJustified(4, '0');
     EXPECT_TRUE(table.readAll().contains(wanted));
 
     Client a(server->port());
@@ -432,7 +439,8 @@ struct Burst
     explicit Burst(std::size_t size = 1u << 20)
     {
         std::mt19937 random(7575);
-        const std::string frame = CANBroadcastServer::encodeCanMessage(CANMessage(0x1AB, std::vector<std::uint8_t>(64, 0x5A)));
+        const std::string frame =
+            CANBroadcastServer::encodeCanMessage(CANMessage(0x1AB, std::vector<std::uint8_t>(64, 0x5A)));
         while (bytes.size() < size) {
             if ((frames + garbage) % 8 == 7) {
                 bytes += 'Z';
@@ -463,7 +471,8 @@ struct ConsoleCapture
     int count(const QString& part) const
     {
         const QStringList lines = console->lines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); }));
+        return static_cast<int>(
+            std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); }));
     }
     std::shared_ptr<gantrel::test::CapturingConsole> console = std::make_shared<gantrel::test::CapturingConsole>();
 };
@@ -487,7 +496,8 @@ TEST_F(CANBroadcastServerLive, ASlowSteadyReaderKeepsEveryLineOfABurst)
 
     const Burst burst(512 * 1024);
     EXPECT_TRUE(sendAll(burster, burst.bytes));
-    EXPECT_TRUE(gantrel::test::eventually([&] { return reader.lines() >= burst.frames || reader.closedByServer(); }, 120s));
+    EXPECT_TRUE(
+        gantrel::test::eventually([&] { return reader.lines() >= burst.frames || reader.closedByServer(); }, 120s));
     EXPECT_EQ(reader.lines(), burst.frames);
     EXPECT_EQ(reader.withoutFrame(), 0u);
     EXPECT_FALSE(reader.closedByServer());
@@ -660,10 +670,12 @@ TEST_F(CANBroadcastServerLive, UnparsableLinesGiveOneCountedConsoleLine)
     ASSERT_TRUE(gantrel::test::eventually([&] { return capture.count("Unable to parse") > 0; }));
     EXPECT_EQ(b.line(300ms), "");
     const QStringList lines = capture.console->lines();
-    const auto report = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("Unable to parse"); });
+    const auto report = std::find_if(lines.begin(), lines.end(),
+                                     [](const QString& l) { return l.contains("Unable to parse"); });
     ASSERT_NE(report, lines.end());
     EXPECT_TRUE(report->contains(QStringLiteral("Unable to parse 1001 lines from 127.0.0.1:")));
-    EXPECT_TRUE(report->endsWith(QStringLiteral("the first: 0xZZZ 1 00 - For input string: \"ZZZ\""))) << report->toStdString();
+    EXPECT_TRUE(report->endsWith(QStringLiteral("the first: 0xZZZ 1 00 - For input string: \"ZZZ\"")))
+        << report->toStdString();
     EXPECT_EQ(capture.count("Unable to parse"), 1);
     EXPECT_EQ(server->clientCount(), 2u);
 }
@@ -673,7 +685,8 @@ TEST(CANBroadcastServerTest, CreateFailsWhenThePortIsTaken)
     // In a network of its own the fixed port is this test's, whatever else runs on the machine.
     GANTREL_TAKE_OVER(gantrel::test::IsolatedRerun::run(gantrel::test::Isolation::OwnNetwork));
     QTcpServer holder;
-    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, CANBroadcastServer::kDefaultPort)) << holder.errorString().toStdString();
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, CANBroadcastServer::kDefaultPort))
+        << holder.errorString().toStdString();
     ::testing::internal::CaptureStderr();
     auto server = CANBroadcastServer::create(CanConfig::CLASSIC);
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -746,7 +759,8 @@ TEST(CANBroadcastServerTest, ClientsComingAndGoingAreDebugLines)
         }
         // printDebug's default hands a debug line to the message print: "M Debug>> ...".
         ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
-        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("M Debug>> New client connected: 127.0.0.1:"))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("M Debug>> New client connected: 127.0.0.1:")))
+            << lines[0].toStdString();
         EXPECT_EQ(lines[1], QStringLiteral("M Debug>> Total clients: 1"));
         EXPECT_EQ(lines[2], QStringLiteral("M Debug>> Client removed. Total clients: 0"));
     }

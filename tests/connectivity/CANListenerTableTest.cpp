@@ -137,9 +137,19 @@ TEST(CANListenerTableTest, ManyIdsGoInOrOutWithOneChangeOfTheTable)
         std::vector<std::pair<std::int32_t, std::vector<int>>> lists; // id -> listeners (0: a, 1: b)
     };
     const std::vector<Case> cases = {
-        {"new and known ids, unsorted, twice", Op::Add, 0, {0x30, 0x05, 0x20, 0x25, 0x05, 0x40}, 1, 0,
+        {"new and known ids, unsorted, twice",
+         Op::Add,
+         0,
+         {0x30, 0x05, 0x20, 0x25, 0x05, 0x40},
+         1,
+         0,
          {{0x05, {0}}, {0x10, {0}}, {0x20, {0, 1}}, {0x25, {0}}, {0x30, {0}}, {0x40, {0}}}},
-        {"joins lists of another", Op::Add, 1, {0x20, 0x10, 0x50, -1}, 1, 0,
+        {"joins lists of another",
+         Op::Add,
+         1,
+         {0x20, 0x10, 0x50, -1},
+         1,
+         0,
          {{-1, {1}}, {0x10, {0, 1}}, {0x20, {0, 1}}, {0x30, {0}}, {0x50, {1}}}},
         {"all there already", Op::Add, 0, {0x10, 0x20, 0x30, 0x20}, 0, 0, {{0x10, {0}}, {0x20, {0, 1}}, {0x30, {0}}}},
         {"removes some, skips the rest", Op::Remove, 0, {0x30, 0x99, 0x20}, 1, 2, {{0x10, {0}}, {0x20, {1}}, {0x30, {}}}},
@@ -162,7 +172,8 @@ TEST(CANListenerTableTest, ManyIdsGoInOrOutWithOneChangeOfTheTable)
         EXPECT_EQ(retired.size(), c.retired);
         EXPECT_TRUE(std::all_of(retired.begin(), retired.end(), [](const auto& e) { return e->retired(); }));
         const auto snapshot = table.snapshot();
-        const auto withLists = std::count_if(c.lists.begin(), c.lists.end(), [](const auto& x) { return !x.second.empty(); });
+        const auto withLists = std::count_if(c.lists.begin(), c.lists.end(),
+                                             [](const auto& x) { return !x.second.empty(); });
         EXPECT_EQ(snapshot->byId.size(), static_cast<std::size_t>(withLists));
         for (const auto& [id, who] : c.lists) {
             Listeners expected;

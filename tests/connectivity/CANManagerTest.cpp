@@ -25,7 +25,8 @@ using gantrel::test::PtyPair;
 namespace {
 
 // A re-configurable interface whose re-initialisation the test decides.
-class SwitchableInterface : public CANIFMultiConfig {
+class SwitchableInterface : public CANIFMultiConfig
+{
 public:
     SwitchableInterface(CANInterfaceType type, CanConfig config) : m_type(type), m_config(config) {}
     ~SwitchableInterface() override = default;
@@ -59,7 +60,8 @@ private:
     std::atomic<CanConfig> m_config;
 };
 
-class Consumer : public CANInterfaceConsumer {
+class Consumer : public CANInterfaceConsumer
+{
 public:
     explicit Consumer(CanConfig config = CanConfig::CLASSIC) : m_config(config) {}
     CanConfig acceptsCanConfig() const override { return m_config; }
@@ -88,14 +90,16 @@ private:
     std::vector<std::string> m_events;
 };
 
-class Thrower : public CANInterfaceConsumer {
+class Thrower : public CANInterfaceConsumer
+{
 public:
     void handleConnected(const std::shared_ptr<CANif>&) override { throw std::runtime_error("broken"); }
     void handleDisconnected(const std::shared_ptr<CANif>&) override { throw std::runtime_error("broken"); }
 };
 
 // An interface with a readable name for the event lines.
-class Named : public LoopbackCANif {
+class Named : public LoopbackCANif
+{
 public:
     Named(std::string name, CANInterfaceType type, CanConfig config)
         : LoopbackCANif(gantrel::test::LoopbackBus::create(), Options{config, type, 1}), m_name(std::move(name))
@@ -107,7 +111,8 @@ private:
     std::string m_name;
 };
 
-class CANManagerTest : public ::testing::Test {
+class CANManagerTest : public ::testing::Test
+{
 protected:
     CANManagerTest()
     {
@@ -116,8 +121,7 @@ protected:
         scannerDeps.openSerialDevice = [this](const std::string& port, const std::string& serial, USBDeviceType type) {
             if (port != "ttyACM0")
                 return std::shared_ptr<SerialDevice>();
-            return std::make_shared<SerialDevice>(pty.slavePath(), serial, type,
-                                                  SerialDevice::Timings{0ms, 0ms, 0, 2ms});
+            return std::make_shared<SerialDevice>(pty.slavePath(), serial, type, SerialDevice::Timings{0ms, 0ms, 0, 2ms});
         };
         scannerDeps.platform = usb::PlatformEnum::WINDOWS;
         scannerDeps.timings = {0ms, 0ms, 0ms, 0ms};
@@ -395,8 +399,8 @@ TEST_F(CANManagerTest, AnyInterfaceFollowsTheOrderOfTheTypes)
     };
     registry().handleDiscovered(USBDeviceType::PEAK_USB, FakeUsbBus::device("/2", 0x0C72, 0x000C, {}, {"can1"}));
     registry().handleDiscovered(serialDevice(USBDeviceType::USBTIN_USB));
-    const auto found =
-        registry().getAnyCANIf(CanConfig::CLASSIC, {CANInterfaceType::USBTIN, CANInterfaceType::SOCKET_CAN});
+    const auto found = registry().getAnyCANIf(CanConfig::CLASSIC,
+                                              {CANInterfaceType::USBTIN, CANInterfaceType::SOCKET_CAN});
     ASSERT_TRUE(found);
     EXPECT_EQ(found->getCanType(), CANInterfaceType::USBTIN);
     EXPECT_EQ(registry().getAnyCANIf(CanConfig::FD), nullptr);
@@ -409,8 +413,8 @@ TEST_F(CANManagerTest, AThrowingConsumerDoesNotKeepOthersFromTheirNotices)
     registry().addListener(&thrower, {CANInterfaceType::SOCKET_CAN});
     registry().addListener(&consumer, {CANInterfaceType::SOCKET_CAN});
     ::testing::internal::CaptureStderr();
-    EXPECT_NO_THROW(registry().handleDiscovered(USBDeviceType::PEAK_USB,
-                                                FakeUsbBus::device("/2", 0x0C72, 0x000C, {}, {"can1"})));
+    EXPECT_NO_THROW(
+        registry().handleDiscovered(USBDeviceType::PEAK_USB, FakeUsbBus::device("/2", 0x0C72, 0x000C, {}, {"can1"})));
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(consumer.take().size(), 1u);
     registry().removeListener(&thrower);

@@ -18,7 +18,12 @@ std::vector<std::uint8_t> bytes(const CANMessage& m)
 
 TEST(CANMessageTest, NumericConstructorCapsIdAndDerivesExtendedFlag)
 {
-    struct Case { std::int32_t id; std::int32_t expectedId; bool extended; };
+    struct Case
+    {
+        std::int32_t id;
+        std::int32_t expectedId;
+        bool extended;
+    };
     for (const Case& c : {Case{0x7FF, 0x7FF, false}, Case{0x800, 0x800, true}, Case{0x20000000, 0x1FFFFFFF, true},
                           Case{0x1FFFFFFF, 0x1FFFFFFF, true}, Case{0, 0, false}}) {
         const CANMessage m(c.id, {0x01});
@@ -50,7 +55,13 @@ TEST(CANMessageTest, MoreThanSixtyFourBytesAreRefused)
 
 TEST(CANMessageTest, ReadsSlcanLines)
 {
-    struct Case { const char* line; std::int32_t id; bool extended; std::vector<std::uint8_t> data; };
+    struct Case
+    {
+        const char* line;
+        std::int32_t id;
+        bool extended;
+        std::vector<std::uint8_t> data;
+    };
     const std::vector<Case> cases{
         {"t12321122", 0x123, false, {0x11, 0x22}},
         {"t12321122\r", 0x123, false, {0x11, 0x22}},
@@ -64,10 +75,10 @@ TEST(CANMessageTest, ReadsSlcanLines)
         {"t12G2AABB", 0, false, {0xAA, 0xBB}},
         {"TFFFFFFFF0", 0, true, {}},
         {"t1232AAZZ", 0x123, false, {0xAA, 0x00}},
-        {"t80011f", 0x800, false, {0x1F}},   // standard kind above 0x7FF only from text
-        {"T000001231aB", 0x123, true, {0xAB}}, // extended kind below 0x800 only from text
-        {"t123", 0x123, false, {}},            // length missing
-        {"t12", 0, false, {}},                 // identifier too short
+        {"t80011f", 0x800, false, {0x1F}},             // standard kind above 0x7FF only from text
+        {"T000001231aB", 0x123, true, {0xAB}},         // extended kind below 0x800 only from text
+        {"t123", 0x123, false, {}},                    // length missing
+        {"t12", 0, false, {}},                         // identifier too short
         {"t1233AA", 0x123, false, {0xAA, 0x00, 0x00}}, // pairs missing
     };
     for (const Case& c : cases) {
@@ -80,28 +91,34 @@ TEST(CANMessageTest, ReadsSlcanLines)
 
 TEST(CANMessageTest, StrictReaderRefusesLinesThatDoNotAddUp)
 {
-    struct Case { const char* line; std::optional<std::int32_t> id; bool extended; std::vector<std::uint8_t> data; };
+    struct Case
+    {
+        const char* line;
+        std::optional<std::int32_t> id;
+        bool extended;
+        std::vector<std::uint8_t> data;
+    };
     const std::vector<Case> cases{
         {"t12321122", 0x123, false, {0x11, 0x22}},
         {"t7FF0", 0x7FF, false, {}},
         {"T1FFFFFFF1aB", 0x1FFFFFFF, true, {0xAB}},
         {"t12381122334455667788", 0x123, false, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}},
         {"t1238112233445566778899", std::nullopt, false, {}}, // one byte too many
-        {"t123211221a2b", 0x123, false, {0x11, 0x22}}, // with the adapter's time stamp
+        {"t123211221a2b", 0x123, false, {0x11, 0x22}},        // with the adapter's time stamp
         {"r1232", 0x123, false, {0x00, 0x00}},
         {"R000001233", 0x123, true, {0x00, 0x00, 0x00}},
-        {"t1238112233", std::nullopt, false, {}},     // length says 8, three bytes follow
-        {"t1232112233", std::nullopt, false, {}},     // more data than the length says
-        {"t123211223", std::nullopt, false, {}},      // half a byte
-        {"tzzz3aabbcc", std::nullopt, false, {}},     // id not hex
-        {"t1232AAZZ", std::nullopt, false, {}},       // data not hex
+        {"t1238112233", std::nullopt, false, {}},               // length says 8, three bytes follow
+        {"t1232112233", std::nullopt, false, {}},               // more data than the length says
+        {"t123211223", std::nullopt, false, {}},                // half a byte
+        {"tzzz3aabbcc", std::nullopt, false, {}},               // id not hex
+        {"t1232AAZZ", std::nullopt, false, {}},                 // data not hex
         {"t123911223344556677889900", std::nullopt, false, {}}, // above 8
-        {"t80011f", std::nullopt, false, {}},         // not an 11-bit id
-        {"T200000000", std::nullopt, true, {}},       // not a 29-bit id
-        {"t123", std::nullopt, false, {}},            // length missing
+        {"t80011f", std::nullopt, false, {}},                   // not an 11-bit id
+        {"T200000000", std::nullopt, true, {}},                 // not a 29-bit id
+        {"t123", std::nullopt, false, {}},                      // length missing
         {"t12", std::nullopt, false, {}},
         {"r123", std::nullopt, false, {}},
-        {"r1232AABBCC", std::nullopt, false, {}},     // a remote request carries no data
+        {"r1232AABBCC", std::nullopt, false, {}}, // a remote request carries no data
         {"t12321122\r", std::nullopt, false, {}},
         {"", std::nullopt, false, {}},
         {"V1010", std::nullopt, false, {}},

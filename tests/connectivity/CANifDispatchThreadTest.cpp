@@ -90,10 +90,7 @@ private:
 class CallbackListener : public gantrel::connectivity::CANMessageListener
 {
 public:
-    explicit CallbackListener(std::function<void()> body)
-        : m_body(std::move(body))
-    {
-    }
+    explicit CallbackListener(std::function<void()> body) : m_body(std::move(body)) {}
     void receiveCANMessage(const CANMessage&) override { m_body(); }
 
 private:

@@ -149,10 +149,15 @@ TEST_F(CANifTest, SentFramesReachSentListenersAndThePeerReceivesThem)
 
 TEST_F(CANifTest, KovantaShortFrame0x712IsDeliveredAs0x232)
 {
-    struct Case { CanConfig config; std::size_t length; bool relabelled; };
-    for (const Case& c : {Case{CanConfig::FD, 0, true}, Case{CanConfig::FD, 6, true},
-                          Case{CanConfig::FD, 7, false}, Case{CanConfig::FD, 8, false},
-                          Case{CanConfig::CLASSIC, 2, false}, Case{CanConfig::NOT_DEFINED, 2, false}}) {
+    struct Case
+    {
+        CanConfig config;
+        std::size_t length;
+        bool relabelled;
+    };
+    for (const Case& c :
+         {Case{CanConfig::FD, 0, true}, Case{CanConfig::FD, 6, true}, Case{CanConfig::FD, 7, false},
+          Case{CanConfig::FD, 8, false}, Case{CanConfig::CLASSIC, 2, false}, Case{CanConfig::NOT_DEFINED, 2, false}}) {
         canif->setCanConfig(c.config);
         RecordingListener at712, at232, all, sent232;
         canif->addMessageListener(&at712, {0x712});

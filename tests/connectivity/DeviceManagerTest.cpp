@@ -29,7 +29,8 @@ using Vendor = USBDeviceType::USBDeviceVendor;
 namespace {
 
 // Records every notice as a line ("found ttyACM0", "usb-lost PEAK_USB /1-2", ...).
-class Recorder : public SerialDeviceConsumer, public USBDeviceConsumer, public HidDeviceConsumer {
+class Recorder : public SerialDeviceConsumer, public USBDeviceConsumer, public HidDeviceConsumer
+{
 public:
     void handleDiscovered(const std::shared_ptr<SerialDevice>& device) override
     {
@@ -89,7 +90,8 @@ private:
     std::vector<std::shared_ptr<HidDevice>> m_hid;
 };
 
-class Thrower : public SerialDeviceConsumer, public USBDeviceConsumer {
+class Thrower : public SerialDeviceConsumer, public USBDeviceConsumer
+{
 public:
     void handleDiscovered(const std::shared_ptr<SerialDevice>&) override { throw std::runtime_error("broken"); }
     void handleLost(const std::shared_ptr<SerialDevice>&) override { throw std::runtime_error("broken"); }
@@ -97,7 +99,8 @@ public:
     void handleLost(USBDeviceType, const usb::UsbDevicePtr&) override { throw std::runtime_error("broken"); }
 };
 
-class DeviceManagerTest : public ::testing::Test {
+class DeviceManagerTest : public ::testing::Test
+{
 protected:
     DeviceManagerTest()
     {
@@ -184,7 +187,7 @@ TEST_F(DeviceManagerTest, ASerialPortIsOpenedAnnouncedAndLostWithItsDevice)
     scanner().runCycle();
     EXPECT_EQ(recorder.take(), (std::vector<std::string>{"lost HMI-7"}));
     EXPECT_EQ(recorder.serialDevices().at(1), device); // the same object
-    EXPECT_FALSE(device->isConnected());                // disconnected before the notice
+    EXPECT_FALSE(device->isConnected());               // disconnected before the notice
     EXPECT_EQ(scanner().getAnySerialDevice(USBDeviceType::QUORRA_HMI), nullptr);
 }
 
@@ -317,8 +320,8 @@ TEST_F(DeviceManagerTest, AThrowingConsumerOrEnumerationNeverStopsTheScanning)
     EXPECT_THAT(err, ::testing::HasSubstr("failed: broken"));
     // The consumer after the thrower heard everything, in order: USB before serial on arrival,
     // serial before USB on loss.
-    EXPECT_EQ(recorder.take(), (std::vector<std::string>{"usb-found QUORRA_HMI /1-1", "found SN", "lost SN",
-                                                         "usb-lost QUORRA_HMI /1-1"}));
+    EXPECT_EQ(recorder.take(),
+              (std::vector<std::string>{"usb-found QUORRA_HMI /1-1", "found SN", "lost SN", "usb-lost QUORRA_HMI /1-1"}));
 }
 
 TEST_F(DeviceManagerTest, HidDevicesAreTrackedByPathAndClosedBeforeTheirLoss)
@@ -345,8 +348,8 @@ TEST_F(DeviceManagerTest, HidDevicesAreTrackedByPathAndClosedBeforeTheirLoss)
 TEST_F(DeviceManagerTest, KnownAdaptersOfARecordedMachineAreFoundAndAnUnpluggedOneLost)
 {
     if (!UmockdevTestbed::active()) {
-        EXPECT_EQ(UmockdevTestbed::rerunCurrentTest(std::string(GANTREL_TEST_SOURCE_DIR) +
-                                                    "/connectivity/data/usb-tree.umockdev"),
+        EXPECT_EQ(UmockdevTestbed::rerunCurrentTest(std::string(GANTREL_TEST_SOURCE_DIR)
+                                                    + "/connectivity/data/usb-tree.umockdev"),
                   0);
         return;
     }

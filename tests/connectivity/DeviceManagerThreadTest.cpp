@@ -16,7 +16,8 @@ using gantrel::test::FakeUsbBus;
 
 namespace {
 
-class Events : public USBDeviceConsumer {
+class Events : public USBDeviceConsumer
+{
 public:
     void handleDiscovered(USBDeviceType, const usb::UsbDevicePtr& device) override
     {
@@ -47,7 +48,8 @@ private:
     std::vector<std::string> m_events;
 };
 
-class Thrower : public USBDeviceConsumer {
+class Thrower : public USBDeviceConsumer
+{
 public:
     void handleDiscovered(USBDeviceType, const usb::UsbDevicePtr&) override { throw std::runtime_error("broken"); }
     void handleLost(USBDeviceType, const usb::UsbDevicePtr&) override { throw std::logic_error("broken"); }

@@ -21,7 +21,8 @@ using gantrel::test::RecordingListener;
 
 namespace {
 
-class KvaserCanTest : public ::testing::Test {
+class KvaserCanTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -6,7 +6,6 @@
 #include "support/connectivity/FakeCommandRunner.h"
 #include "support/connectivity/SpawnedProcess.h"
 
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -28,7 +27,8 @@ std::vector<std::uint8_t> bytesOf(const LinuxSocketCan::RawFrame& raw)
     return {raw.bytes.begin(), raw.bytes.begin() + raw.size};
 }
 
-class LinuxSocketCanTest : public ::testing::Test {
+class LinuxSocketCanTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -50,7 +50,8 @@ protected:
 
 TEST_F(LinuxSocketCanTest, MessagesBecomeKernelRecords)
 {
-    struct Case {
+    struct Case
+    {
         std::int32_t id;
         std::size_t length;
         CanConfig config;
@@ -98,8 +99,7 @@ TEST_F(LinuxSocketCanTest, RecordLayoutMatchesAnIndependentPacker)
     EXPECT_EQ(toHex(*LinuxSocketCan::toRawFrame(CANMessage(0x123, {0x11, 0x22}), CanConfig::CLASSIC)),
               expected[0].toLatin1());
     std::vector<std::uint8_t> twelve = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    EXPECT_EQ(toHex(*LinuxSocketCan::toRawFrame(CANMessage(0x800, twelve), CanConfig::FD)),
-              expected[1].toLatin1());
+    EXPECT_EQ(toHex(*LinuxSocketCan::toRawFrame(CANMessage(0x800, twelve), CanConfig::FD)), expected[1].toLatin1());
 }
 
 TEST_F(LinuxSocketCanTest, KernelRecordsBecomeMessagesOrAreDropped)
@@ -159,8 +159,9 @@ TEST_F(LinuxSocketCanTest, AnAdapterThatIsDownIsSetUpForItsKindOfBus)
 
 TEST_F(LinuxSocketCanTest, AnAdapterThatIsUpIsTakenAsItRuns)
 {
-    runner->answer(kShowCan0, 0, {"3: can0: <NOARP,UP,LOWER_UP,ECHO> mtu 16 state UP mode DEFAULT",
-                                  "    can state ERROR-ACTIVE restart-ms 0", "    bitrate 250000 sample-point 0.875"});
+    runner->answer(kShowCan0, 0,
+                   {"3: can0: <NOARP,UP,LOWER_UP,ECHO> mtu 16 state UP mode DEFAULT",
+                    "    can state ERROR-ACTIVE restart-ms 0", "    bitrate 250000 sample-point 0.875"});
     auto can = LinuxSocketCan::init("can0", true);
     ASSERT_TRUE(can);
     EXPECT_EQ(can->getCurrentCanConfig(), CanConfig::CLASSIC);
@@ -214,7 +215,8 @@ TEST_F(LinuxSocketCanTest, TheRealChannelOnThisMachineFailsWithAClearError)
 
 TEST_F(LinuxSocketCanTest, VirtualInterfaceSetUpFollowsItsState)
 {
-    struct Case {
+    struct Case
+    {
         std::optional<std::vector<std::string>> modules;
         int showExit;
         std::string flags;
@@ -282,8 +284,7 @@ TEST_F(LinuxSocketCanTest, RunningVirtualInterfacesAreFoundOnlyWithTheModule)
     runner->answer("ip -det link show dev vcan4", 0, {"7: vcan4: <NOARP,UP,LOWER_UP> mtu 16 state UNKNOWN"});
     runner->answer("ip -det link show dev vcan5", 0, {"8: vcan5: <NOARP,UP,LOWER_UP> mtu 1500 state UNKNOWN"});
     const auto found = LinuxSocketCan::detectVirtualInterfaces();
-    EXPECT_EQ(found, (std::map<std::string, CanConfig>{{"vcan0", CanConfig::FD},
-                                                       {"vcan4", CanConfig::CLASSIC}}));
+    EXPECT_EQ(found, (std::map<std::string, CanConfig>{{"vcan0", CanConfig::FD}, {"vcan4", CanConfig::CLASSIC}}));
 }
 
 TEST_F(LinuxSocketCanTest, LookingForVirtualInterfacesWithoutAModuleListPrintsNothing)
@@ -301,7 +302,8 @@ TEST_F(LinuxSocketCanTest, LookingForVirtualInterfacesWithoutAModuleListPrintsNo
     ::testing::internal::CaptureStderr();
     runner->answerOthers(1);
     EXPECT_THROW(LinuxSocketCan::openVirtual("vcan0", CanConfig::CLASSIC), std::exception);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Failed to retrieve loaded kernel modules."), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Failed to retrieve loaded kernel modules."),
+              std::string::npos);
 }
 
 TEST_F(LinuxSocketCanTest, AFailedVirtualSetUpCarriesTheCommandsOwnReason)

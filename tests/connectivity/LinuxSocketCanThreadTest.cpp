@@ -26,7 +26,8 @@ namespace {
 
 const std::string kShowCan0 = "ip -det link show dev can0";
 
-class LinuxSocketCanThreadTest : public ::testing::Test {
+class LinuxSocketCanThreadTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -15,10 +15,10 @@ namespace {
 const std::string kDataDir = std::string(GANTREL_TEST_SOURCE_DIR) + "/connectivity/data/";
 const std::string kBus = "/sys/devices/pci0000:00/0000:00:14.0/usb1";
 
-#define RUN_IN_TESTBED(file)                                                                        \
-    if (!UmockdevTestbed::active()) {                                                               \
-        EXPECT_EQ(UmockdevTestbed::rerunCurrentTest(kDataDir + (file)), 0);                        \
-        return;                                                                                     \
+#define RUN_IN_TESTBED(file) \
+    if (!UmockdevTestbed::active()) { \
+        EXPECT_EQ(UmockdevTestbed::rerunCurrentTest(kDataDir + (file)), 0); \
+        return; \
     }
 
 std::vector<std::string> ids(const UsbDeviceList& devices)
@@ -44,8 +44,8 @@ TEST(LinuxUsbDeviceTest, ListsTheTreeDepthFirstWithPortsAndNetworkInterfaces)
 
     // Root hub excluded; siblings by name ("0c72:000c" < "Quorra HMI" < "USB2.0 Hub"), the hub
     // followed by its children A then B.
-    EXPECT_EQ(ids(devices), (std::vector<std::string>{kBus + "/1-3", kBus + "/1-1", kBus + "/1-2",
-                                                      kBus + "/1-2/1-2.2", kBus + "/1-2/1-2.1"}));
+    EXPECT_EQ(ids(devices), (std::vector<std::string>{kBus + "/1-3", kBus + "/1-1", kBus + "/1-2", kBus + "/1-2/1-2.2",
+                                                      kBus + "/1-2/1-2.1"}));
 
     const auto& unnamed = *devices[0];
     EXPECT_EQ(unnamed.getName(), "0c72:000c");

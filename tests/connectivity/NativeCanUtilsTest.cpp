@@ -63,7 +63,8 @@ std::vector<std::vector<std::string>> vectorsOf(const std::string& line)
     return commands;
 }
 
-class NativeCanUtilsTest : public ::testing::Test {
+class NativeCanUtilsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -79,7 +80,8 @@ protected:
 
 TEST_F(NativeCanUtilsTest, InterfaceStateComesFromTheWordAfterState)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> output;
         int exitCode;
         State expected;
@@ -131,7 +133,8 @@ TEST_F(NativeCanUtilsTest, VirtualInterfaceStateAndConfiguration)
 
 TEST_F(NativeCanUtilsTest, AdapterSetUpCommandsAreTheArgumentVectorsOfTheKnownLines)
 {
-    struct Case {
+    struct Case
+    {
         CanConfig config;
         bool fd;
         std::string line;
@@ -203,14 +206,13 @@ TEST_F(NativeCanUtilsTest, ADismissedPromptFailsWithOneLine)
 TEST_F(NativeCanUtilsTest, NamesTheKernelCouldNotHoldAreRefusedAndNothingRuns)
 {
     runner->answerOthers(0);
-    for (const std::string bad : {"", "a/b", "can 0", "can:0", "-help", "1234567890123456", ".", "..", "x#y",
-                                  "x\"y", "x\\y", "can0\n"}) {
+    for (const std::string bad :
+         {"", "a/b", "can 0", "can:0", "-help", "1234567890123456", ".", "..", "x#y", "x\"y", "x\\y", "can0\n"}) {
         EXPECT_FALSE(NativeCanUtils::isValidInterfaceName(bad)) << bad;
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(NativeCanUtils::initializeInterface(bad, CanConfig::CLASSIC, false, false));
         EXPECT_EQ(NativeCanUtils::detectInterfaceState(bad), State::UNKNOWN);
-        EXPECT_THAT(::testing::internal::GetCapturedStderr(),
-                    ::testing::HasSubstr("Invalid network interface name"));
+        EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("Invalid network interface name"));
     }
     EXPECT_TRUE(runner->calls().empty());
     for (const std::string good : {"can0", "vcan9", "enp0s20f0u1c2", "123456789012345", "can-0", "slcan0.1"})

@@ -26,14 +26,16 @@ using gantrel::test::RecordingListener;
 
 namespace {
 
-struct TxRecord {
+struct TxRecord
+{
     std::uint32_t id = 0;
     std::uint8_t type = 0;
     std::uint8_t lengthOrDlc = 0;
     std::uint8_t data[64] = {};
 };
 
-class PeakTest : public ::testing::Test {
+class PeakTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -59,7 +61,7 @@ protected:
                 std::vector<std::uint32_t> conditions)
     {
         fake.call<fakepcan_set_attached_fn>("fakepcan_set_attached")(handles.data(), features.data(), conditions.data(),
-                                                                      static_cast<int>(handles.size()));
+                                                                     static_cast<int>(handles.size()));
     }
 
     FakeVendorLibrary fake{"FakePcanLibrary"};

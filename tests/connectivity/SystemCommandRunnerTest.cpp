@@ -67,7 +67,9 @@ TEST(SystemCommandRunnerTest, TheWaitEndsWhenTheWorkerIsAskedToStop)
     std::promise<CommandRunner::Result> result;
     auto outcome = result.get_future();
     const auto start = std::chrono::steady_clock::now();
-    gantrel::utility::WorkerThread worker("command-test", [&] { result.set_value(runner.run({"sleep", "20"}, {}, 60s)); });
+    gantrel::utility::WorkerThread worker("command-test", [&] {
+        result.set_value(runner.run({"sleep", "20"}, {}, 60s));
+    });
     worker.requestStop();
     ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);
     const auto r = outcome.get();

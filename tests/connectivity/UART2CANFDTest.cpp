@@ -90,8 +90,9 @@ TEST(UART2CANFDTest, BodiesHaveTheirFixedSizesFillAndCrc)
         EXPECT_TRUE(UART2CANFD::verifyCRC(bytesOf(b)));
         const auto python = SpawnedProcess::run(
             QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), QStringLiteral("import binascii,sys; d=bytes.fromhex(sys.argv[1]); "
-                                                  "print(binascii.crc_hqx(d[:-2],0xFFFF)==int.from_bytes(d[-2:],'little'))"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import binascii,sys; d=bytes.fromhex(sys.argv[1]); "
+                            "print(binascii.crc_hqx(d[:-2],0xFFFF)==int.from_bytes(d[-2:],'little'))"),
              QString::fromLatin1(b.toHex())},
             10s);
         ASSERT_EQ(python.exitCode, 0) << python.errors.toStdString();

@@ -96,7 +96,12 @@ struct UART2CANReceiving : ::testing::Test
 
 TEST_F(UART2CANReceiving, UnpacksSerialFrames)
 {
-    struct Case { const char* bytes; int id; const char* data; };
+    struct Case
+    {
+        const char* bytes;
+        int id;
+        const char* data;
+    };
     for (const Case& c : {Case{"F0012106020102 27F1", 0x621, "0102"}, Case{"F001F001210602010227F1", 0x621, "0102"},
                           Case{"F0 01 2106 01 F20E D6 F1", 0x621, "F1"}, Case{"F0 01 2106 00 26 F1", 0x621, ""},
                           Case{"AABB F0 01 0008 00 09 F1", 0x800, ""}}) {
@@ -147,8 +152,8 @@ TEST(UART2CANTest, WithoutDeviceNothingIsSent)
 struct UART2CANOverPty : ::testing::Test
 {
     PtyPair pty;
-    std::shared_ptr<SerialDevice> device =
-        std::make_shared<SerialDevice>(pty.slavePath(), "D123", USBDeviceType::QUORRA_HMI, fastOpen());
+    std::shared_ptr<SerialDevice> device = std::make_shared<SerialDevice>(pty.slavePath(), "D123",
+                                                                          USBDeviceType::QUORRA_HMI, fastOpen());
 };
 
 TEST_F(UART2CANOverPty, EchoTestPassesOnTheFirstAnswer)
@@ -193,7 +198,7 @@ TEST_F(UART2CANOverPty, FramesTravelBothWaysAndSendsAreSpaced)
     ASSERT_TRUE(bridge.writeImpl(CANMessage(0x123, {0xF0})));
     ASSERT_TRUE(bridge.writeImpl(CANMessage(0x124, {0x01, 0x02})));
     const auto elapsed = std::chrono::steady_clock::now() - t0;
-    EXPECT_GE(elapsed, 1ms); // the second waited for the first's millisecond
+    EXPECT_GE(elapsed, 1ms);                                     // the second waited for the first's millisecond
     EXPECT_FALSE(bridge.writeImpl(CANMessage(0x12345, {0x01}))); // refused, not cut to 0x2345
     EXPECT_EQ(pty.read(17), hex("F002230101F20FD1F1") + hex("F0022401020102 26F1").replace(' ', ""));
     ASSERT_TRUE(sent.waitForCount(2));

@@ -9,15 +9,20 @@ namespace {
 
 TEST(USBDeviceTypeTest, FindsRowsByVendorAndProductId)
 {
-    struct Case { int vid; int pid; USBDeviceType expected; };
-    for (const Case& c : {
-             Case{0x1915, 0x521F, USBDeviceType::QUORRA_HMI_BL}, Case{0x1915, 0x1328, USBDeviceType::QUORRA_HMI},
-             Case{0x0483, 0x5740, USBDeviceType::QUORRA_EOL}, Case{0x0483, 0x0666, USBDeviceType::KIC1_FD},
-             Case{0x0483, 0xA1B2, USBDeviceType::KIC1_BOOTLOADER}, Case{0x10C4, 0x1000, USBDeviceType::BRENNA_TORVEL_BL},
-             Case{0x10C4, 0x1001, USBDeviceType::BRENNA_TORVEL}, Case{0x04D8, 0x000A, USBDeviceType::USBTIN_USB},
-             Case{0x0BFD, 0x0117, USBDeviceType::KVASER_USB_LEAF_V3}, Case{0x1EAB, 0x1A06, USBDeviceType::RT240},
-             Case{0x0C72, 0x0013, USBDeviceType::NA}, Case{0x1234, 0x5678, USBDeviceType::NA},
-             Case{0x0000, 0x0000, USBDeviceType::NA}}) {
+    struct Case
+    {
+        int vid;
+        int pid;
+        USBDeviceType expected;
+    };
+    for (const Case& c :
+         {Case{0x1915, 0x521F, USBDeviceType::QUORRA_HMI_BL}, Case{0x1915, 0x1328, USBDeviceType::QUORRA_HMI},
+          Case{0x0483, 0x5740, USBDeviceType::QUORRA_EOL}, Case{0x0483, 0x0666, USBDeviceType::KIC1_FD},
+          Case{0x0483, 0xA1B2, USBDeviceType::KIC1_BOOTLOADER}, Case{0x10C4, 0x1000, USBDeviceType::BRENNA_TORVEL_BL},
+          Case{0x10C4, 0x1001, USBDeviceType::BRENNA_TORVEL}, Case{0x04D8, 0x000A, USBDeviceType::USBTIN_USB},
+          Case{0x0BFD, 0x0117, USBDeviceType::KVASER_USB_LEAF_V3}, Case{0x1EAB, 0x1A06, USBDeviceType::RT240},
+          Case{0x0C72, 0x0013, USBDeviceType::NA}, Case{0x1234, 0x5678, USBDeviceType::NA},
+          Case{0x0000, 0x0000, USBDeviceType::NA}}) {
         EXPECT_EQ(USBDeviceType::of(c.vid, c.pid), c.expected) << std::hex << c.vid << ":" << c.pid;
     }
 }

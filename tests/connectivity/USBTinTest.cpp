@@ -90,7 +90,12 @@ private:
 
 TEST(USBTinTest, BitRateCommands)
 {
-    struct Case { int rate; const char* command; int actual; };
+    struct Case
+    {
+        int rate;
+        const char* command;
+        int actual;
+    };
     for (const Case& c : {Case{250000, "S5", 250000}, Case{500000, "S6", 500000}, Case{1000000, "S8", 1000000},
                           Case{10000, "S0", 10000}, Case{83333, "sc7ac05", 83333}, Case{33333, "sd1ad06", 33333},
                           Case{1000, "sffbd07", 8152}}) {
@@ -182,7 +187,8 @@ TEST(USBTinTest, ReceivedLinesBecomeFramesOnlyWhenTheyAreFrames)
     ASSERT_TRUE(adapter.waitUntilDelivered(std::chrono::seconds(5)));
     auto frames = listener.frames();
     ASSERT_EQ(frames.size(), 3u);
-    std::sort(frames.begin(), frames.end(), [](const CANMessage& a, const CANMessage& b) { return a.getId() < b.getId(); });
+    std::sort(frames.begin(), frames.end(),
+              [](const CANMessage& a, const CANMessage& b) { return a.getId() < b.getId(); });
     EXPECT_EQ(frames[0].getId(), 0x123);
     EXPECT_EQ(frames[0].getLength(), 0u);
     EXPECT_EQ(frames[1].getId(), 0x7FF); // remote request: zero bytes
@@ -232,7 +238,7 @@ TEST(USBTinTest, AFloodOfMalformedLinesGivesCountLinesAndTheFramesStillArrive)
     PtyPair pty;
     auto device = std::make_shared<SerialDevice>(pty.slavePath(), "", USBDeviceType::USBTIN_USB, fastOpen());
     USBTin::Timings timings = fastAdapter();
-    timings.reportPeriod = 100ms; // several periods pass during the flood
+    timings.reportPeriod = 100ms;    // several periods pass during the flood
     std::unique_ptr<USBTin> adapter; // the adapter itself: it attaches as its constructor runs
     {
         AdapterPeer peer(pty);
@@ -250,7 +256,8 @@ TEST(USBTinTest, AFloodOfMalformedLinesGivesCountLinesAndTheFramesStillArrive)
         bad += "tZZZ\r";
     bad += QByteArray(1200, 'X') + '\r'; // over-long: bad too
     for (std::size_t round = 0; round < kRounds; ++round) {
-        ASSERT_TRUE(pty.write(bad + QByteArray("t1231") + QByteArray::number(static_cast<int>(round), 16).rightJustified(2, '0') + "\r"));
+        ASSERT_TRUE(pty.write(bad + QByteArray("t1231")
+                              + QByteArray::number(static_cast<int>(round), 16).rightJustified(2, '0') + "\r"));
         std::this_thread::sleep_for(10ms); // the flood lasts a few periods
     }
     ASSERT_TRUE(received.waitForCount(kRounds, 20s));
@@ -316,7 +323,12 @@ TEST(USBTinTest, ExchangesFramesWithPythonCan)
     RecordingListener received;
     adapter.addMessageListener(&received);
 
-    struct Frame { std::int32_t id; bool extended; std::vector<std::uint8_t> data; };
+    struct Frame
+    {
+        std::int32_t id;
+        bool extended;
+        std::vector<std::uint8_t> data;
+    };
     std::vector<Frame> frames;
     for (std::size_t n = 0; n <= 8; ++n) {
         std::vector<std::uint8_t> data(n);
@@ -339,7 +351,8 @@ TEST(USBTinTest, ExchangesFramesWithPythonCan)
             std::snprintf(two, sizeof two, "%02x", b);
             hex += two;
         }
-        std::snprintf(expected, sizeof expected, "rx %x %d %s", f.id, f.extended ? 1 : 0, hex.empty() ? "-" : hex.c_str());
+        std::snprintf(expected, sizeof expected, "rx %x %d %s", f.id, f.extended ? 1 : 0,
+                      hex.empty() ? "-" : hex.c_str());
         EXPECT_EQ(peer.command("recv 1"), expected);
     }
 

@@ -24,10 +24,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::uint8_t SOH = XmodemModel::SOH, EOT = XmodemModel::EOT, ACK = XmodemModel::ACK,
-                       NAK = XmodemModel::NAK, CAN = XmodemModel::CAN, SOT = XmodemModel::SOT,
-                       ACK_SOT = XmodemModel::ACK_SOT, NAK_SOT = XmodemModel::NAK_SOT,
-                       ACK_EOT = XmodemModel::ACK_EOT, NAK_EOT = XmodemModel::NAK_EOT;
+constexpr std::uint8_t SOH = XmodemModel::SOH, EOT = XmodemModel::EOT, ACK = XmodemModel::ACK, NAK = XmodemModel::NAK,
+                       CAN = XmodemModel::CAN, SOT = XmodemModel::SOT, ACK_SOT = XmodemModel::ACK_SOT,
+                       NAK_SOT = XmodemModel::NAK_SOT, ACK_EOT = XmodemModel::ACK_EOT, NAK_EOT = XmodemModel::NAK_EOT;
 
 using gantrel::test::arvion::XmodemPackets;
 
@@ -204,7 +203,11 @@ TEST(ChecksumCalculatorTest, MatchesTheBitwiseCrcAtEveryLengthAndAlignment)
 
 TEST_F(XmodemModelTest, SendsBlocksPaddedWithFFAndAnExtraBlockAfterAWholeMultiple)
 {
-    struct Case { int length; int blocks; };
+    struct Case
+    {
+        int length;
+        int blocks;
+    };
     unitReceives([](const QByteArray&) { return ACK; });
     start();
     int expectedTotal = 0;
@@ -303,12 +306,15 @@ TEST_F(XmodemModelTest, AnEndRefusedTwentyTimesFailsTheTransfer)
 // each report. Every case carries the same two blocks in the end.
 struct XmodemReadCase
 {
-    const char *name;
+    const char* name;
     std::vector<QByteArray> reports;
     std::vector<std::uint8_t> answers;
 };
 
-void PrintTo(const XmodemReadCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const XmodemReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const QByteArray kFirstBlock(32, '\x11');
 const QByteArray kSecondBlock(32, '\x22');
@@ -320,7 +326,7 @@ struct XmodemModelReadTest : XmodemModelTest, ::testing::WithParamInterface<Xmod
 TEST_P(XmodemModelReadTest, AnswersEachReportAndHandsOverExactlyTheTransfersBlocks)
 {
     device->queueReport(one(SOT));
-    for (const QByteArray &report : GetParam().reports)
+    for (const QByteArray& report : GetParam().reports)
         device->queueReport(report);
     device->queueReport(one(EOT));
     start();
@@ -344,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
         XmodemReadCase{"repeated",
                        {packet(1, kFirstBlock), packet(1, kFirstBlock), packet(2, kSecondBlock)},
                        {ACK_SOT, ACK, ACK, ACK, ACK_EOT}}),
-    [](const ::testing::TestParamInfo<XmodemReadCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<XmodemReadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(XmodemModelTest, ATransferCarriesNothingOfTheOneBefore)
 {

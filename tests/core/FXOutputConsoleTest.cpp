@@ -33,7 +33,7 @@ void drain(const FXOutputConsole& console)
     while (console.queuedLines() > 0 && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
 }
-}
+} // namespace
 
 TEST(FXOutputConsoleTest, KeepsTheNewest200LinesAndShowsTheLatestInTheBar)
 {
@@ -133,8 +133,9 @@ TEST(FXOutputConsoleTest, AFloodWhileTheUiThreadIsBusyKeepsABoundedQueueAndCount
     ASSERT_EQ(lines.size(), ConsolePanel::MAX_LINES);
     // The note takes one line of the log; the newest lines fill the rest, in order.
     const int kept = ConsolePanel::MAX_LINES - 1;
-    EXPECT_EQ(lines.first(), QStringLiteral("> %1 console lines dropped: they came faster than the console can show them")
-                                 .arg(kLines - kept));
+    EXPECT_EQ(
+        lines.first(),
+        QStringLiteral("> %1 console lines dropped: they came faster than the console can show them").arg(kLines - kept));
     for (int i = 0; i < kept; ++i)
         ASSERT_EQ(lines[i + 1], "> " + QString::number(kLines - kept + i));
     EXPECT_EQ(console.getConsoleNode()->barLabel()->text(), "> " + QString::number(kLines - 1));
@@ -201,17 +202,17 @@ TEST(FXOutputConsoleTest, APanelThatGoesWhileAWorkerWritesIsNotReached)
 // a line no key gives is shown as printed.
 TEST(FXOutputConsoleTest, ShowsTheLinesInTheWindowsLanguage)
 {
-    const auto english = gantrel::core::helpers::MessageBundle::parse(
-        "console.read=Read fault memory\n"
-        "console.module=%1 is now connected in normal mode.\n"
-        "console.sensor=Torque Sensor\n"
-        "console.keys=Keys not loaded: %1 (slot L%2)\n"
-        "other.read=Read fault memory twice\n");
+    const auto english = gantrel::core::helpers::MessageBundle::parse("console.read=Read fault memory\n"
+                                                                      "console.module=%1 is now connected in normal mode.\n"
+                                                                      "console.sensor=Torque Sensor\n"
+                                                                      "console.keys=Keys not loaded: %1 (slot L%2)\n"
+                                                                      "other.read=Read fault memory twice\n");
     const auto german = gantrel::core::helpers::MessageBundle::parse(
         "console.read=Fehlerspeicher lesen\n"
         "console.module=%1 ist jetzt im Normalmodus verbunden.\n"
         "console.sensor=Drehmomentsensor\n"
-        "console.keys=Schl\xc3\xbc" "ssel nicht geladen: Platz L%2 (%1)\n");
+        "console.keys=Schl\xc3\xbc"
+        "ssel nicht geladen: Platz L%2 (%1)\n");
     auto texts = std::make_shared<const gantrel::core::console::ConsoleLineTexts>(
         english, [german](const QString& key) { return german->get(key).value_or(QString()); });
     FXOutputConsole console(false, texts);

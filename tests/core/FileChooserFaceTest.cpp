@@ -51,8 +51,9 @@ protected:
             const auto views = dialog ? dialog->findChildren<QAbstractItemView*>() : QList<QAbstractItemView*>{};
             bool listed = false;
             for (auto* view : views)
-                listed = listed || (view->isVisible() && view->objectName() != QLatin1String("sidebar") && view->model()
-                                    && view->model()->rowCount(view->rootIndex()) > 0);
+                listed = listed
+                         || (view->isVisible() && view->objectName() != QLatin1String("sidebar") && view->model()
+                             && view->model()->rowCount(view->rootIndex()) > 0);
             if (!listed) {
                 QTimer::singleShot(20, look);
                 return;

@@ -36,7 +36,8 @@ public:
             "    c.sendall(codecs.decode(p,'unicode_escape').encode('latin-1'))\n"
             "    if i+1<len(pieces): time.sleep(0.2)\n"
             "c.shutdown(socket.SHUT_WR); time.sleep(0.5); c.close()\n");
-        m_process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, QString::number(port), answer});
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral("-c"), script, QString::number(port), answer});
         m_process.waitForStarted();
         while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
         }
@@ -64,16 +65,16 @@ TEST(MainPreloaderAnswerTest, OnlyTheFirstAnswerLineCountsAndItMayComeInPieces)
         bool anotherCopy;
     };
     const Case cases[] = {
-        {"VELKO\\n", true},               // the running copy's own answer
-        {"velko\\r\\n", true},            // any case, any line end
-        {"  Velko ready\\n", true},       // contained anywhere in the line
-        {"VEL|KO\\n", true},              // the line arrives in two pieces
-        {"VELKO", true},                  // the peer closes after it without a line end
-        {"HELLO\\nVELKO\\n", false},      // only the first line is read
-        {"VELK0\\n", false},              // a zero, not an O
-        {"VEL\\nKO\\n", false},           // split over two lines
-        {"\\n", false},                   // an empty line
-        {"", false},                      // closed without a word
+        {"VELKO\\n", true},          // the running copy's own answer
+        {"velko\\r\\n", true},       // any case, any line end
+        {"  Velko ready\\n", true},  // contained anywhere in the line
+        {"VEL|KO\\n", true},         // the line arrives in two pieces
+        {"VELKO", true},             // the peer closes after it without a line end
+        {"HELLO\\nVELKO\\n", false}, // only the first line is read
+        {"VELK0\\n", false},         // a zero, not an O
+        {"VEL\\nKO\\n", false},      // split over two lines
+        {"\\n", false},              // an empty line
+        {"", false},                 // closed without a word
     };
     MainPreloader::Timings timings;
     timings.probeConnectMs = 1000;

@@ -39,12 +39,12 @@ public:
             "    f=c.makefile('rb'); line=f.readline()\n"
             "    sys.stdout.write('got:'+line.decode()); sys.stdout.flush()\n"
             "    c.sendall((sys.argv[3]+'\\n').encode()); c.close()\n");
-        m_process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, QString::number(port), mode, reply});
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral("-c"), script, QString::number(port), mode, reply});
         m_process.waitForStarted();
         while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
         }
         m_process.readLine(); // "ready"
-
     }
     ~PythonPeer()
     {
@@ -62,7 +62,10 @@ private:
     QProcess m_process;
 };
 
-MainPreloader::Timings fast() { return {1000, 1500, 300, 10}; }
+MainPreloader::Timings fast()
+{
+    return {1000, 1500, 300, 10};
+}
 
 // One client exchange with our listener: sends `line` (unless empty) and reads one reply line.
 QByteArray ask(quint16 port, const QByteArray& line, bool closeWithoutLine = false)

@@ -62,9 +62,8 @@ protected:
         m_console = std::make_shared<core::console::FXOutputConsole>(true);
         utility::OutputConsole::init(m_console);
         core::ServiceGantrelApp::getLoader();
-        ControllerRegistry::instance().registerFactory("test::Counting", [this] {
-            return std::make_shared<CountingController>(m_counters);
-        });
+        ControllerRegistry::instance().registerFactory(
+            "test::Counting", [this] { return std::make_shared<CountingController>(m_counters); });
         m_container = new QWidget;
     }
     void TearDown() override

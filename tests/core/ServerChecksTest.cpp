@@ -110,7 +110,8 @@ TEST_F(ServerChecksTest, OnlineBundleCheckNeedsAManifestThatMatchesItsDigest)
         return m_server->setRoutes({
             {"/website_api/v2/firmware/latest/?format=json&type=2",
              QJsonObject{{"body", QStringLiteral(R"({"items":[{"firmware_url":"/b.bundle","file_hash":"00",
-                 "firmware_manifest_url":"/b.json","firmware_manifest_hash":"%1"}]})").arg(hash)}}},
+                 "firmware_manifest_url":"/b.json","firmware_manifest_hash":"%1"}]})")
+                                      .arg(hash)}}},
             {"/b.json", QJsonObject{{"body", QString::fromLatin1(manifest)}}},
         });
     };
@@ -118,7 +119,8 @@ TEST_F(ServerChecksTest, OnlineBundleCheckNeedsAManifestThatMatchesItsDigest)
     EXPECT_TRUE(QorMainDuties::onlineBundleReachable());
     ASSERT_TRUE(publish(QString(40, QLatin1Char('0'))));
     EXPECT_FALSE(QorMainDuties::onlineBundleReachable());
-    ASSERT_TRUE(m_server->setRoutes({{"/website_api/v2/firmware/latest/?format=json&type=2", QJsonObject{{"body", R"({"items":[]})"}}}}));
+    ASSERT_TRUE(m_server->setRoutes(
+        {{"/website_api/v2/firmware/latest/?format=json&type=2", QJsonObject{{"body", R"({"items":[]})"}}}}));
     EXPECT_FALSE(QorMainDuties::onlineBundleReachable());
     deploy("other=1\n"); // no service configured
     EXPECT_FALSE(QorMainDuties::onlineBundleReachable());
@@ -129,10 +131,7 @@ namespace {
 class NoticeRecorder : public gantrel::core::Notifiable
 {
 public:
-    void notify(gantrel::core::NotificationType, bool value) override
-    {
-        values.push_back(value);
-    }
+    void notify(gantrel::core::NotificationType, bool value) override { values.push_back(value); }
     std::vector<bool> values;
 };
 
@@ -141,7 +140,10 @@ class PlainMainController : public MainController
 {
 public:
     PlainMainController() : MainController(ServiceGantrelApp::shellServices()) {}
-    PageList getPages(std::optional<gantrel::core::auth::AuthRoles>, std::optional<ProductFamily>) const override { return {}; }
+    PageList getPages(std::optional<gantrel::core::auth::AuthRoles>, std::optional<ProductFamily>) const override
+    {
+        return {};
+    }
     void initLogger() override {}
     void reload() override {}
     gantrel::core::auth::User getLoggedInUser() const override { return {}; }
@@ -157,8 +159,8 @@ TEST_F(ServerChecksTest, QuorraFamilyLoadRunsTheOnlineCheck)
 {
     auto recorder = std::make_shared<NoticeRecorder>();
     ServiceGantrelApp::registerNotifiable(gantrel::core::NotificationType::FIRMWARE_UPDATE_NOT_REACHABLE, recorder);
-    ASSERT_TRUE(m_server->setRoutes({{"/website_api/v2/firmware/latest/?format=json&type=2",
-                                      QJsonObject{{"status", 503}}}}));
+    ASSERT_TRUE(
+        m_server->setRoutes({{"/website_api/v2/firmware/latest/?format=json&type=2", QJsonObject{{"status", 503}}}}));
     PlainMainController controller;
     controller.handlePostFamilyLoaded(gantrel::core::helpers::ProductFamily::QUORRA);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder->values.empty(); }, 10000));

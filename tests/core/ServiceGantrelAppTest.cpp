@@ -58,7 +58,11 @@ TEST_F(ServiceGantrelAppTest, ShippedVersionIsAReleaseAndTitlesFollowTheRole)
 
 TEST_F(ServiceGantrelAppTest, DebugModeFollowsTheVersionText)
 {
-    struct Case { const char* text; bool debug; };
+    struct Case
+    {
+        const char* text;
+        bool debug;
+    };
     for (const Case c : {Case{"2.29", false}, Case{"1.4.2-7", false}, Case{"2.29-RC1", true}, Case{"2.29-dirty", true}}) {
         ServiceGantrelApp::resetForTesting();
         writeVersion(c.text);
@@ -92,9 +96,16 @@ TEST_F(ServiceGantrelAppTest, ReloadWithoutAWindowDoesNothingAndLogExceptionNeve
 TEST_F(ServiceGantrelAppTest, StoredPreferencesAreReadWithTheirDefaults)
 {
     ServiceGantrelApp::setup(GantrelVariant::BASIC, AuthRoles::BASIC);
-    struct Case { const char* language; const char* type; const char* locale; ProductFamily family; };
-    for (const Case c : {Case{"fr", "SARNEL", "en", ProductFamily::BRENNA}, Case{"de", "QUORRA", "de", ProductFamily::QUORRA},
-                         Case{"zh", "KOVANTA", "zh", ProductFamily::BRENNA}}) {
+    struct Case
+    {
+        const char* language;
+        const char* type;
+        const char* locale;
+        ProductFamily family;
+    };
+    for (const Case c :
+         {Case{"fr", "SARNEL", "en", ProductFamily::BRENNA}, Case{"de", "QUORRA", "de", ProductFamily::QUORRA},
+          Case{"zh", "KOVANTA", "zh", ProductFamily::BRENNA}}) {
         store("LANGUAGE", c.language);
         store("SYS_TYPE", c.type);
         ServiceGantrelApp::initUserPreference();
@@ -190,7 +201,11 @@ TEST_F(ServiceGantrelAppTest, NoticesReachListenersOnceOnTheUiThread)
 TEST_F(ServiceGantrelAppTest, DownloadAddressStaysOnTheServiceHost)
 {
     const QUrl base(QStringLiteral("https://service.example.com/"));
-    struct Case { const char* path; const char* expected; };
+    struct Case
+    {
+        const char* path;
+        const char* expected;
+    };
     for (const Case c : {Case{"files/gantrel.deb", nullptr},
                          Case{"/files/gantrel.deb", "https://service.example.com/files/gantrel.deb"},
                          Case{"//evil.example.org/x", nullptr}, Case{"@evil.example.org/x", nullptr},

@@ -52,11 +52,21 @@ TEST_F(SettingsTest, ImperialConversionsAndTexts)
     node().putInt("TEMP_UNITS", 1);
     gantrel::core::ServiceGantrelApp::getCoreBundle();
     const Settings s(QStringLiteral("x"));
-    struct To { QVariant metric; UNIT unit; const char* text; };
+    struct To
+    {
+        QVariant metric;
+        UNIT unit;
+        const char* text;
+    };
     for (const To& c : {To{45, UNIT::KM_H, "28"}, To{32, UNIT::KM_H, "20"}, To{25, UNIT::KM_H, "15.5"},
                         To{20, UNIT::C, "68.0"}, To{100, UNIT::MM, "4.0"}, To{1.0e9, UNIT::KM, "6.21371E8"}})
         EXPECT_EQ(Settings::numberText(s.convertToUser(c.metric, c.unit)), c.text) << c.text;
-    struct From { double user; UNIT unit; const char* text; };
+    struct From
+    {
+        double user;
+        UNIT unit;
+        const char* text;
+    };
     for (const From& c : {From{28.0, UNIT::KM_H, "45"}, From{20.0, UNIT::KM_H, "32"}, From{15.5, UNIT::KM_H, "24.9"},
                           From{68.0, UNIT::C, "20.0"}})
         EXPECT_EQ(Settings::numberText(s.convertFromUser(c.user, c.unit)), c.text) << c.text;

@@ -105,7 +105,10 @@ TEST(ShellThreadTest, PriorityBlockHasOneHolder)
     {
     public:
         Main() : MainController(core::ServiceGantrelApp::shellServices()) {}
-        PageList getPages(std::optional<core::auth::AuthRoles>, std::optional<ProductFamily>) const override { return {}; }
+        PageList getPages(std::optional<core::auth::AuthRoles>, std::optional<ProductFamily>) const override
+        {
+            return {};
+        }
         void initLogger() override {}
         void reload() override {}
         core::auth::User getLoggedInUser() const override { return {}; }

@@ -18,15 +18,15 @@ using gantrel::core::helpers::Utilities;
 
 TEST(MessageBundleTest, ParsesEscapesContinuationsAndSeparators)
 {
-    const auto bundle = MessageBundle::parse(
-        "a=line one\\nline two\n"
-        "zh=\\u7b80\\u4f53\\u4e2d\\u6587\n"
-        "long=first \\\n    second\n"
-        "# comment\n"
-        "\n"
-        "colon: value with = sign\n"
-        "slash=back\\\\slash\n"
-        "umlaut=\xc3\x9c" "bung\n");
+    const auto bundle = MessageBundle::parse("a=line one\\nline two\n"
+                                             "zh=\\u7b80\\u4f53\\u4e2d\\u6587\n"
+                                             "long=first \\\n    second\n"
+                                             "# comment\n"
+                                             "\n"
+                                             "colon: value with = sign\n"
+                                             "slash=back\\\\slash\n"
+                                             "umlaut=\xc3\x9c"
+                                             "bung\n");
     EXPECT_EQ(bundle->get("a"), QStringLiteral("line one\nline two"));
     EXPECT_EQ(bundle->get("zh"), QString::fromUtf8("简体中文"));
     EXPECT_EQ(bundle->get("long"), QStringLiteral("first second"));
@@ -99,15 +99,43 @@ QSet<QString> bundleKeys(const char* language)
 
 // Keys the shell's code passes to the lookups (page titles, unit labels, settings texts).
 const char* const kCodeKeys[] = {
-    "qor_product_information.heading", "qor_live_data.heading", "qor_configuration.heading",
-    "qor_firmware_update.heading", "CALIBRATION", "logs.heading", "product_information.heading",
-    "bike_usage.heading", "diagnosis.heading", "live_data.heading", "configuration.heading", "customizer.heading",
-    "firmware_update.heading", "units.km", "units.mile", "units.cm", "units.inch", "units.km_h", "units.mile_h",
-    "units.celsius", "units.fahrenheit", "units.mm", "settings.title", "settings.language.en", "settings.language.de",
-    "settings.language.zh", "settings.distance_unit.metric", "settings.distance_unit.imperial",
-    "settings.temperature_unit.celsius", "settings.temperature_unit.fahrenheit", "settings.bad_selection",
-    "settings.location_not_readable", "settings.location_not_writable", "settings.unexpected_error",
-    "settings.unexpected_error_occurred", "settings.select_configs_location", "settings.select_firmwares_location",
+    "qor_product_information.heading",
+    "qor_live_data.heading",
+    "qor_configuration.heading",
+    "qor_firmware_update.heading",
+    "CALIBRATION",
+    "logs.heading",
+    "product_information.heading",
+    "bike_usage.heading",
+    "diagnosis.heading",
+    "live_data.heading",
+    "configuration.heading",
+    "customizer.heading",
+    "firmware_update.heading",
+    "units.km",
+    "units.mile",
+    "units.cm",
+    "units.inch",
+    "units.km_h",
+    "units.mile_h",
+    "units.celsius",
+    "units.fahrenheit",
+    "units.mm",
+    "settings.title",
+    "settings.language.en",
+    "settings.language.de",
+    "settings.language.zh",
+    "settings.distance_unit.metric",
+    "settings.distance_unit.imperial",
+    "settings.temperature_unit.celsius",
+    "settings.temperature_unit.fahrenheit",
+    "settings.bad_selection",
+    "settings.location_not_readable",
+    "settings.location_not_writable",
+    "settings.unexpected_error",
+    "settings.unexpected_error_occurred",
+    "settings.select_configs_location",
+    "settings.select_firmwares_location",
     "settings.select_exports_location",
 };
 

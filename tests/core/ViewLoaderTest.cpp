@@ -40,8 +40,7 @@ QString placeholderOf(QWidget* w)
 
 TEST(ViewLoaderTextsTest, PlaceholdersOfSingleAndMultiLineFieldsAreLookedUp)
 {
-    const auto bundle = core::helpers::MessageBundle::parse(
-        "report.prompt=Write here up to maximum 300 characters.\n");
+    const auto bundle = core::helpers::MessageBundle::parse("report.prompt=Write here up to maximum 300 characters.\n");
     const FieldCase cases[] = {
         {"label", [](QWidget* p, const QString& t) { return new QLabel(t, p); },
          [](QWidget* w) { return static_cast<QLabel*>(w)->text(); }},

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkRecordDecode<battery::BatteryChargeHealth>(payload);
     checkRecordDecode<battery::BatteryTemps>(payload);
     // The first byte (when any) picks a module type, or none.
-    const std::optional<ModuleType> type =
-        size > 0 && (data[0] & 1) ? std::optional<ModuleType>(ModuleType::VESSA430_S) : std::nullopt;
+    const std::optional<ModuleType> type = size > 0 && (data[0] & 1) ? std::optional<ModuleType>(ModuleType::VESSA430_S)
+                                                                     : std::nullopt;
     const auto status = battery::BatteryStatus::decode(payload, type);
     if (status.has_value() != (size >= battery::BatteryStatus::PayloadSize))
         std::abort();

@@ -22,7 +22,8 @@ namespace {
 class ScriptedDisplay : public gantrel::connectivity::CANMessageListener
 {
 public:
-    ScriptedDisplay(std::shared_ptr<gantrel::test::LoopbackCANif> end, std::vector<gantrel::connectivity::CANMessage> frames)
+    ScriptedDisplay(std::shared_ptr<gantrel::test::LoopbackCANif> end,
+                    std::vector<gantrel::connectivity::CANMessage> frames)
         : m_end(std::move(end)), m_frames(std::move(frames))
     {
         m_end->addMessageListener(this, {0x465});

@@ -31,12 +31,13 @@ QByteArray encipher(const std::uint8_t *data, std::size_t size)
     int n1 = 0;
     int n2 = 0;
     auto *o = reinterpret_cast<unsigned char *>(out.data());
-    if (!ctx ||
-        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
-                           reinterpret_cast<const unsigned char *>(key.key.constData()),
-                           reinterpret_cast<const unsigned char *>(key.iv.constData())) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), o, &n1, data, static_cast<int>(size)) != 1 ||
-        EVP_EncryptFinal_ex(ctx.get(), o + n1, &n2) != 1)
+    if (!ctx
+        || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+                              reinterpret_cast<const unsigned char *>(key.key.constData()),
+                              reinterpret_cast<const unsigned char *>(key.iv.constData()))
+               != 1
+        || EVP_EncryptUpdate(ctx.get(), o, &n1, data, static_cast<int>(size)) != 1
+        || EVP_EncryptFinal_ex(ctx.get(), o + n1, &n2) != 1)
         __builtin_trap();
     out.resize(n1 + n2);
     return out;
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (data[0] == 0) {
         check(FirmwareBundle(encipher(data + 1, size - 1), fixedKey(), limits));
     } else if (data[0] == 1) {
-        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
+        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1),
+                                               static_cast<qsizetype>(size - 1));
         const auto value = gantrel::utility::ExactJsonReader::parse(text);
         if (value && value->isMap())
             check(FirmwareBundle(value->toMap().toJsonObject(), QStringLiteral("/fuzz")));

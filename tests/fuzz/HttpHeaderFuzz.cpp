@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const auto header = HttpClient::parseHeaderLine(line);
         if (!header)
             continue;
-        if (header->first.isEmpty() || header->first != header->first.trimmed() || header->first != header->first.toLower())
+        if (header->first.isEmpty() || header->first != header->first.trimmed()
+            || header->first != header->first.toLower())
             std::abort();
         if (header->first == "content-type")
             contentType = header->second;

@@ -38,9 +38,8 @@ constexpr std::size_t MaxAnswer = 64;
 const std::vector<std::vector<const Parameter *>> &catalogs()
 {
     static const std::vector<std::vector<const Parameter *>> all = {
-        DriveUnitParameter::values(),     VCUParameter::values(),
-        BatteryParameter::values(),       RangeExtenderParameter::values(),
-        TSParameter::values(),            ConnectorBracketParameter::values(),
+        DriveUnitParameter::values(),        VCUParameter::values(), BatteryParameter::values(),
+        RangeExtenderParameter::values(),    TSParameter::values(),  ConnectorBracketParameter::values(),
         IntegrationCableParameter::values(),
     };
     return all;

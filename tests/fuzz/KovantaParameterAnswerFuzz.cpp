@@ -44,18 +44,28 @@ constexpr const char *B56 = "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB
 
 // Every value format of the tables, each readable-writable and executable.
 constexpr ParamTable::RowDescription FuzzRows[] = {
-    {"Empty", 0x0100, "", 0, 0xC6},       {"EmptyCmd", 0x0101, "", 0, 0x11},
-    {"U8", 0x0102, "B", 1, 0xC6},         {"U8Cmd", 0x0103, "B", 1, 0x11},
-    {"S8", 0x0104, "b", 1, 0xC6},         {"S8Cmd", 0x0105, "b", 1, 0x11},
-    {"U16", 0x0106, "H", 2, 0xC6},        {"U16Cmd", 0x0107, "H", 2, 0x11},
-    {"S16", 0x0108, "h", 2, 0xC6},        {"S16Cmd", 0x0109, "h", 2, 0x11},
-    {"U32", 0x010A, "I", 4, 0xC6},        {"U32Cmd", 0x010B, "I", 4, 0x11},
-    {"S32", 0x010C, "i", 4, 0xC6},        {"S32Cmd", 0x010D, "i", 4, 0x11},
-    {"U64", 0x010E, "L", 8, 0xC6},        {"U64Cmd", 0x010F, "L", 8, 0x11},
-    {"Mac", 0x0110, "BBBBBB", 6, 0xC6},   {"Block12", 0x0111, "BBBBBBBBBBBB", 12, 0x11},
+    {"Empty", 0x0100, "", 0, 0xC6},
+    {"EmptyCmd", 0x0101, "", 0, 0x11},
+    {"U8", 0x0102, "B", 1, 0xC6},
+    {"U8Cmd", 0x0103, "B", 1, 0x11},
+    {"S8", 0x0104, "b", 1, 0xC6},
+    {"S8Cmd", 0x0105, "b", 1, 0x11},
+    {"U16", 0x0106, "H", 2, 0xC6},
+    {"U16Cmd", 0x0107, "H", 2, 0x11},
+    {"S16", 0x0108, "h", 2, 0xC6},
+    {"S16Cmd", 0x0109, "h", 2, 0x11},
+    {"U32", 0x010A, "I", 4, 0xC6},
+    {"U32Cmd", 0x010B, "I", 4, 0x11},
+    {"S32", 0x010C, "i", 4, 0xC6},
+    {"S32Cmd", 0x010D, "i", 4, 0x11},
+    {"U64", 0x010E, "L", 8, 0xC6},
+    {"U64Cmd", 0x010F, "L", 8, 0x11},
+    {"Mac", 0x0110, "BBBBBB", 6, 0xC6},
+    {"Block12", 0x0111, "BBBBBBBBBBBB", 12, 0x11},
     {"Id16", 0x0112, "BBBBBBBBBBBBBBBB", 16, 0xC6},
     {"Serial22", 0x0113, "BBBBBBBBBBBBBBBBBBBBBB", 22, 0xC6},
-    {"Text56", 0x0114, B56, 56, 0xC6},    {"Block56", 0x0115, B56, 56, 0x11},
+    {"Text56", 0x0114, B56, 56, 0xC6},
+    {"Block56", 0x0115, B56, 56, 0x11},
 };
 
 // The definitions decoded through, and every typed parameter that each of them accepts.

@@ -16,8 +16,8 @@ namespace {
 
 using CANID = gantrel::quorra::QorCANMessage::CANID;
 
-constexpr std::array<CANID, 10> kIds{CANID::MotorStatus1,     CANID::MotorStatus2,        CANID::MotorStatus3,
-                                     CANID::MotorStatus4,     CANID::MotorDriveStatus,    CANID::MotorSpeedSensor,
+constexpr std::array<CANID, 10> kIds{CANID::MotorStatus1,        CANID::MotorStatus2,     CANID::MotorStatus3,
+                                     CANID::MotorStatus4,        CANID::MotorDriveStatus, CANID::MotorSpeedSensor,
                                      CANID::MotorRangeExtStatus, CANID::MotorErrFlags1,   CANID::MotorErrFlags2,
                                      CANID::MotorHeartbeat};
 
@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const CANID entry = kIds[data[0] % kIds.size()];
     const std::span<const std::uint8_t> payload(data + 1, std::min<std::size_t>(size - 1, 8));
-    motor->receiveCANMessage(
-        gantrel::connectivity::CANMessage(gantrel::quorra::QorCANMessage::idOf(entry), payload));
+    motor->receiveCANMessage(gantrel::connectivity::CANMessage(gantrel::quorra::QorCANMessage::idOf(entry), payload));
     (void)motor->getMotorStatus1();
     return 0;
 }

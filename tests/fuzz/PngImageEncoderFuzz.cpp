@@ -16,8 +16,8 @@ namespace {
 
 std::uint32_t be32(const QByteArray &b, qsizetype at)
 {
-    return (std::uint32_t(std::uint8_t(b[at])) << 24) | (std::uint32_t(std::uint8_t(b[at + 1])) << 16) |
-           (std::uint32_t(std::uint8_t(b[at + 2])) << 8) | std::uint32_t(std::uint8_t(b[at + 3]));
+    return (std::uint32_t(std::uint8_t(b[at])) << 24) | (std::uint32_t(std::uint8_t(b[at + 1])) << 16)
+           | (std::uint32_t(std::uint8_t(b[at + 2])) << 8) | std::uint32_t(std::uint8_t(b[at + 3]));
 }
 
 } // namespace
@@ -26,9 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size < 3)
         return 0;
-    static const QImage::Format formats[] = {QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_RGB888,
-                                             QImage::Format_Grayscale8, QImage::Format_Indexed8,
-                                             QImage::Format_ARGB32_Premultiplied, QImage::Format_Mono};
+    static const QImage::Format formats[] = {QImage::Format_ARGB32,   QImage::Format_RGB32,
+                                             QImage::Format_RGB888,   QImage::Format_Grayscale8,
+                                             QImage::Format_Indexed8, QImage::Format_ARGB32_Premultiplied,
+                                             QImage::Format_Mono};
     const int width = data[0] % 97;
     const int height = data[1] % 97;
     const QImage::Format format = formats[data[2] % (sizeof formats / sizeof formats[0])];

@@ -30,9 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (!profile.hasValidSettings())
                 std::abort();
             for (const auto &[mode, s] : *profile.getSupportSettings()) {
-                if (s.getMaxPower() < 60 || s.getMaxPower() > 300 || s.getSupportFactor() < 90
-                    || s.getSupportFactor() > 420 || s.getRampUp() < 0 || s.getRampUp() > 100
-                    || s.getReactivity() < 0 || s.getReactivity() > 100)
+                if (s.getMaxPower() < 60 || s.getMaxPower() > 300 || s.getSupportFactor() < 90 || s.getSupportFactor() > 420
+                    || s.getRampUp() < 0 || s.getRampUp() > 100 || s.getReactivity() < 0 || s.getReactivity() > 100)
                     std::abort();
             }
         }

@@ -44,8 +44,13 @@ struct Rig
         std::tie(tool, bus) = LoopbackCANif::createPair({.dispatcherThreads = 1});
         module = QuorraModule::create<TestQuorraModule>(DeviceRole::MOTOR, QorCANMessage::CANID::MotorHeartbeat);
         module->setClock([] { return std::int64_t{1'700'000'000'000}; });
-        module->setTimings({.requestPauseMs = 0, .batchWaitPerRequestMs = 2, .batchPasses = 1,
-                            .singleReadTimeoutMs = 2, .singleReadTries = 1, .fctReadTimeoutMs = 2, .fctReadTries = 1});
+        module->setTimings({.requestPauseMs = 0,
+                            .batchWaitPerRequestMs = 2,
+                            .batchPasses = 1,
+                            .singleReadTimeoutMs = 2,
+                            .singleReadTries = 1,
+                            .fctReadTimeoutMs = 2,
+                            .fctReadTries = 1});
         module->setCANIf(tool);
         tool->setWriteFilter([this](const connectivity::CANMessage &) {
             std::vector<connectivity::CANMessage> now;

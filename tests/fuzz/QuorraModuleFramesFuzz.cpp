@@ -31,12 +31,9 @@ namespace q = gantrel::quorra;
 std::array<std::shared_ptr<q::QuorraModule>, 7> &modules()
 {
     static std::array<std::shared_ptr<q::QuorraModule>, 7> all{
-        q::QuorraModule::create<q::motor::Motor>(),
-        q::QuorraModule::create<q::torquesensor::TorqueSensor>(),
-        q::QuorraModule::create<q::battery::Battery>(),
-        q::QuorraModule::create<q::rangeextender::RangeExtender>(),
-        q::QuorraModule::create<q::display::Display>(),
-        q::QuorraModule::create<q::gearsensor::GearSensor>(),
+        q::QuorraModule::create<q::motor::Motor>(),     q::QuorraModule::create<q::torquesensor::TorqueSensor>(),
+        q::QuorraModule::create<q::battery::Battery>(), q::QuorraModule::create<q::rangeextender::RangeExtender>(),
+        q::QuorraModule::create<q::display::Display>(), q::QuorraModule::create<q::gearsensor::GearSensor>(),
         q::QuorraModule::create<q::iot::IoTDevice>(),
     };
     return all;

@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         __builtin_trap();
     const auto again = CANBroadcastServer::decodeCanMessage(CANBroadcastServer::encodeCanMessage(*frame));
     if (!again || again->getId() != frame->getId()
-        || !std::equal(again->getData().begin(), again->getData().end(), frame->getData().begin(),
-                       frame->getData().end()))
+        || !std::equal(again->getData().begin(), again->getData().end(), frame->getData().begin(), frame->getData().end()))
         __builtin_trap();
     return 0;
 }

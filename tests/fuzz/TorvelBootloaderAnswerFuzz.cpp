@@ -28,9 +28,7 @@ class AnswerSequence : public gantrel::connectivity::HidDevice
 {
 public:
     AnswerSequence(std::span<const std::uint8_t> input, std::function<void()> exhausted)
-        : HidDevice(Info{"/fuzz/bootloader", 0x10C4, 0x1000})
-        , m_input(input)
-        , m_exhausted(std::move(exhausted))
+        : HidDevice(Info{"/fuzz/bootloader", 0x10C4, 0x1000}), m_input(input), m_exhausted(std::move(exhausted))
     {
     }
     bool open() override { return true; }
@@ -88,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     const auto listener = std::make_shared<CheckingListener>();
     // Time never ends an input: the watchdog is far away and a silence resends at once.
-    USBFirmwareUpdater updater(model, image, listener, {std::chrono::hours(1), std::chrono::milliseconds(0),
-                                                        std::chrono::milliseconds(0)});
+    USBFirmwareUpdater updater(model, image, listener,
+                               {std::chrono::hours(1), std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
     running = &updater;
     updater.run();
     if (listener->finished != 1 || updater.state() != 0)

@@ -24,28 +24,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double version = size > 0 ? ArvionModule::formatSoftwareVersion(data[0] % 30, 2) : 0.0;
 
     props::ConfigurationData configuration;
-    checkTorvelAnswer(configuration, size, props::ConfigurationData::kPayloadSize,
-                      [&] { return configuration.decode(payload, version); }, [&] { return configuration.toJson(); });
+    checkTorvelAnswer(
+        configuration, size, props::ConfigurationData::kPayloadSize,
+        [&] { return configuration.decode(payload, version); }, [&] { return configuration.toJson(); });
     if (const auto percent = configuration.snapshot().touchSensitivityPercentage;
         percent && !ArvionModule::isAtLeast(version, 2, 11) && (*percent < 1 || *percent > 100))
         std::abort();
 
     props::RidingBehaviourData riding;
-    checkTorvelAnswer(riding, size, props::RidingBehaviourData::kPayloadSize, [&] { return riding.decode(payload); },
-                      [&] { return riding.toJson(); });
+    checkTorvelAnswer(
+        riding, size, props::RidingBehaviourData::kPayloadSize, [&] { return riding.decode(payload); },
+        [&] { return riding.toJson(); });
 
     props::ExtraConfigurationData extra;
-    checkTorvelAnswer(extra, size, props::ExtraConfigurationData::kPayloadSize, [&] { return extra.decode(payload); },
-                      [&] { return extra.snapshot().values[0].has_value(); });
-    checkTorvelAnswer(extra, size, props::ExtraConfigurationData::kTestNamePayloadSize,
-                      [&] { return extra.decodeFirmwareTestName(payload); },
-                      [&] { return extra.snapshot().firmwareCommitHash.value_or(QString()); });
+    checkTorvelAnswer(
+        extra, size, props::ExtraConfigurationData::kPayloadSize, [&] { return extra.decode(payload); },
+        [&] { return extra.snapshot().values[0].has_value(); });
+    checkTorvelAnswer(
+        extra, size, props::ExtraConfigurationData::kTestNamePayloadSize,
+        [&] { return extra.decodeFirmwareTestName(payload); },
+        [&] { return extra.snapshot().firmwareCommitHash.value_or(QString()); });
 
     props::RemoteLightConfigurationData light;
     const bool knownPreset = size > 0 && data[0] < 6;
-    checkTorvelAnswer(light, knownPreset ? size : 0, props::RemoteLightConfigurationData::kPayloadSize,
-                      [&] { return light.decode(payload); },
-                      [&] { return light.snapshot().lightSensitivity.has_value(); });
+    checkTorvelAnswer(
+        light, knownPreset ? size : 0, props::RemoteLightConfigurationData::kPayloadSize,
+        [&] { return light.decode(payload); }, [&] { return light.snapshot().lightSensitivity.has_value(); });
 
     // The remote-settings frame is always ten bytes, whatever the values.
     if (size >= 6) {

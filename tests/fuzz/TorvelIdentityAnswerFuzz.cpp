@@ -28,8 +28,9 @@ namespace {
 template <typename Record>
 void check(Record& record, std::span<const std::uint8_t> payload)
 {
-    checkTorvelAnswer(record, payload.size(), Record::kPayloadSize, [&] { return record.decode(payload); },
-                      [&] { return record.toJson(); });
+    checkTorvelAnswer(
+        record, payload.size(), Record::kPayloadSize, [&] { return record.decode(payload); },
+        [&] { return record.toJson(); });
 }
 
 } // namespace
@@ -40,8 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> payload(data, size);
     props::SystemInfoData system;
     std::atomic<double> version{0.0};
-    checkTorvelAnswer(system, size, props::SystemInfoData::kPayloadSize, [&] { return system.decode(payload, &version); },
-                      [&] { return system.toJson(); });
+    checkTorvelAnswer(
+        system, size, props::SystemInfoData::kPayloadSize, [&] { return system.decode(payload, &version); },
+        [&] { return system.toJson(); });
     // The unit's version is stored exactly with a stored answer.
     const double expectedVersion = size >= props::SystemInfoData::kPayloadSize
                                        ? gantrel::arvion::ArvionModule::formatSoftwareVersion(data[0], data[1])
@@ -51,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     props::TorvelProductionData production;
     check(production, payload);
     props::BootloaderFactoryData factory;
-    checkTorvelAnswer(factory, size, props::TorvelProductionData::kPayloadSize, [&] { return factory.decode(payload); },
-                      [&] { return factory.snapshot().torvelVersion.has_value(); });
+    checkTorvelAnswer(
+        factory, size, props::TorvelProductionData::kPayloadSize, [&] { return factory.decode(payload); },
+        [&] { return factory.snapshot().torvelVersion.has_value(); });
     props::TorvelOEMData oem;
     check(oem, payload);
     props::TorvelUsageData usage;

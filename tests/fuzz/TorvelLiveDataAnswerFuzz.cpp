@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double version = size > 0 ? ArvionModule::formatSoftwareVersion(data[0] % 4, 2) : 0.0;
 
     props::LiveData live;
-    checkTorvelAnswer(live, size, props::LiveData::kPayloadSize, [&] { return live.decode(payload, version); },
-                      [&] { return live.toJson(); });
+    checkTorvelAnswer(
+        live, size, props::LiveData::kPayloadSize, [&] { return live.decode(payload, version); },
+        [&] { return live.toJson(); });
     if (live.snapshot().calibrationErrors.size() > ArvionModule::kCalibrationErrorBits.size())
         std::abort();
     const props::LiveData snapshot(live);
@@ -32,15 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     props::CommandData command;
-    checkTorvelAnswer(command, size, props::CommandData::kPayloadSize, [&] { return command.decode(payload); },
-                      [&] { return command.snapshot().torqueOnMotor.value_or(-1); });
+    checkTorvelAnswer(
+        command, size, props::CommandData::kPayloadSize, [&] { return command.decode(payload); },
+        [&] { return command.snapshot().torqueOnMotor.value_or(-1); });
 
     props::LogMemory logs;
-    checkTorvelAnswer(logs, size, props::LogMemory::kCountPayloadSize, [&] { return logs.decodeNumberOfLogs(payload); },
-                      [&] { return logs.getNumberOfLogs(); });
+    checkTorvelAnswer(
+        logs, size, props::LogMemory::kCountPayloadSize, [&] { return logs.decodeNumberOfLogs(payload); },
+        [&] { return logs.getNumberOfLogs(); });
     if (logs.getNumberOfLogs() > 0) {
-        checkTorvelAnswer(logs, size, props::LogMemory::kLogPayloadSize, [&] { return logs.decodeLog(payload); },
-                          [&] { return logs.getLogs().size(); });
+        checkTorvelAnswer(
+            logs, size, props::LogMemory::kLogPayloadSize, [&] { return logs.decodeLog(payload); },
+            [&] { return logs.getLogs().size(); });
     } else if (logs.decodeLog(payload) != (size >= props::LogMemory::kLogPayloadSize)) {
         std::abort();
     }

@@ -22,13 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const double version : {2.2, 2.21}) {
         props::FaultMemory faults;
-        checkTorvelAnswer(faults, size, props::FaultMemory::payloadSize(version),
-                          [&] { return faults.decode(payload, version); },
-                          [&] { return faults.getFaultMemory().size(); });
+        checkTorvelAnswer(
+            faults, size, props::FaultMemory::payloadSize(version), [&] { return faults.decode(payload, version); },
+            [&] { return faults.getFaultMemory().size(); });
     }
     props::FaultMemory count;
-    checkTorvelAnswer(count, size, props::FaultMemory::kCountPayloadSize,
-                      [&] { return count.decodeNumberOfFaults(payload); }, [&] { return count.getNumberOfFaults(); });
+    checkTorvelAnswer(
+        count, size, props::FaultMemory::kCountPayloadSize, [&] { return count.decodeNumberOfFaults(payload); },
+        [&] { return count.getNumberOfFaults(); });
 
     props::BMSErrorMemory bms;
     const bool whole = bms.decode(payload);
@@ -45,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     props::DiagnosisData diagnosis;
-    checkTorvelAnswer(diagnosis, size, props::DiagnosisData::kPayloadSize, [&] { return diagnosis.decode(payload); },
-                      [&] { return diagnosis.getFaults().size(); });
+    checkTorvelAnswer(
+        diagnosis, size, props::DiagnosisData::kPayloadSize, [&] { return diagnosis.decode(payload); },
+        [&] { return diagnosis.getFaults().size(); });
     if (diagnosis.getFaults().size() > 25)
         std::abort();
     return 0;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     gantrel::fuzz::SilentConsole::install();
     static gantrel::connectivity::uart2can::UART2CAN bridge(nullptr);
     const std::span<const std::uint8_t> bytes(data, size);
-    bridge.parseData(bytes); // as one unescaped body
+    bridge.parseData(bytes);  // as one unescaped body
     bridge.handleData(bytes); // as a stream of escaped frames
     return 0;
 }

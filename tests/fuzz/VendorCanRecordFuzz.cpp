@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::uint8_t bytes[64] = {};
         if (n > sizeof header)
             std::memcpy(bytes, in + sizeof header, std::min<std::size_t>(n - sizeof header, sizeof bytes));
-        if (const auto m = kvaser::KvaserCan::fromRecord(id, bytes, length, flags, fd); m && m->getData().size() > (fd ? 64u : 8u))
+        if (const auto m = kvaser::KvaserCan::fromRecord(id, bytes, length, flags, fd);
+            m && m->getData().size() > (fd ? 64u : 8u))
             std::abort();
         break;
     }

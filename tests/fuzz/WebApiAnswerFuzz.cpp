@@ -23,11 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray answer(reinterpret_cast<const char *>(data) + 1, static_cast<qsizetype>(size - 1));
     try {
         switch (data[0] % 6) {
-        case 0: (void)WebApi::parseToolRelease(answer); break;
-        case 1: (void)WebApi::parseLatestFirmware(answer, false); break;
-        case 2: (void)WebApi::parseLatestFirmware(answer, true); break;
-        case 3: (void)WebApi::parseBundleList(answer); break;
-        case 4: (void)WebApi::parseManifest(answer); break;
+        case 0:
+            (void)WebApi::parseToolRelease(answer);
+            break;
+        case 1:
+            (void)WebApi::parseLatestFirmware(answer, false);
+            break;
+        case 2:
+            (void)WebApi::parseLatestFirmware(answer, true);
+            break;
+        case 3:
+            (void)WebApi::parseBundleList(answer);
+            break;
+        case 4:
+            (void)WebApi::parseManifest(answer);
+            break;
         default: {
             static const QUrl base(QStringLiteral("https://service.example:8443"));
             const auto url = WebApi::resolve(base, QString::fromUtf8(answer));

@@ -202,7 +202,8 @@ TEST_F(BootloaderTest, AnImageWithoutRoomIsRefusedBeforeABlockIsSent)
             continue;
         }
         EXPECT_FALSE(ok);
-        EXPECT_TRUE(logged(QString::fromUtf8(c.refusal))) << m_env.console().lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(logged(QString::fromUtf8(c.refusal)))
+            << m_env.console().lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(m_simulated->count(Req::BlockAddress), 0);
         EXPECT_EQ(m_simulated->completeBlocks(), 0);
         EXPECT_TRUE(progress.values.empty());
@@ -239,7 +240,8 @@ TEST_F(BootloaderTest, TheBootloaderRefusesBlocksPastItsFlashAndAnEmptyCopy)
         m_env.console().clear();
         const QByteArray written = image(c.size);
         EXPECT_EQ(m_client->flashFirmware(bytes(written), ag::DeviceType::DRIVE_UNIT_B, false, nullptr), c.written);
-        EXPECT_EQ(m_simulated->completeBlocks(), static_cast<int>(flash / Bootloader::BlockSize)) << "nothing past the end";
+        EXPECT_EQ(m_simulated->completeBlocks(), static_cast<int>(flash / Bootloader::BlockSize))
+            << "nothing past the end";
         EXPECT_EQ(m_simulated->flashFrom(start, flash), written.left(flash));
         if (!c.written) {
             EXPECT_TRUE(logged(QStringLiteral("KV1 Bootloader: Bad block address ACK message: ADDRESS_ERROR")));
@@ -305,7 +307,8 @@ TEST_F(BootloaderTest, WithoutAStartAddress)
     EXPECT_EQ(m_simulated->count(Req::BlockAddress), 0);
     EXPECT_TRUE(m_simulated->booted());
     // A bootloader image has no fixed address at all.
-    EXPECT_THROW(m_client->flashFirmware(bytes(image(100)), ag::DeviceType::BATTERY_B, true, nullptr), std::invalid_argument);
+    EXPECT_THROW(m_client->flashFirmware(bytes(image(100)), ag::DeviceType::BATTERY_B, true, nullptr),
+                 std::invalid_argument);
 }
 
 TEST_F(BootloaderTest, ATestFailureLeavesTheBootloaderRunning)

@@ -14,7 +14,8 @@ using FirmwareType = FirmwareBundle::FirmwareType;
 TEST(FirmwareBundleTest, HoldsTheOneImageItWasBuiltFrom)
 {
     const QByteArray image("\x01\x02\x00\x03", 4);
-    const FirmwareBundle bundle(image, DeviceType::TORQUE_SENSOR_B, FirmwareType::BOOTLOADER, FirmwareVersion(0x01020000));
+    const FirmwareBundle bundle(image, DeviceType::TORQUE_SENSOR_B, FirmwareType::BOOTLOADER,
+                                FirmwareVersion(0x01020000));
     EXPECT_EQ(bundle.getVersion(), QStringLiteral("UNKNOWN"));
     const auto module = bundle.getModuleFirmware(DeviceType::TORQUE_SENSOR_B);
     ASSERT_TRUE(module.has_value());
@@ -34,9 +35,9 @@ TEST(FirmwareBundleTest, ApplicationFlashAddresses)
         DeviceType type;
         std::uint64_t address;
     } cases[] = {
-        {DeviceType::DRIVE_UNIT_B, 0x416000},    {DeviceType::DRIVE_UNIT_TEST, 0x416000},
-        {DeviceType::TORQUE_SENSOR_B, 0x6800},   {DeviceType::TORQUE_SENSOR_C, 0x15800},
-        {DeviceType::BATTERY_B, 0x8045000},      {DeviceType::VCU_B, 0},
+        {DeviceType::DRIVE_UNIT_B, 0x416000},  {DeviceType::DRIVE_UNIT_TEST, 0x416000},
+        {DeviceType::TORQUE_SENSOR_B, 0x6800}, {DeviceType::TORQUE_SENSOR_C, 0x15800},
+        {DeviceType::BATTERY_B, 0x8045000},    {DeviceType::VCU_B, 0},
         {DeviceType::CONNECTOR_BRACKET_A, 0},
     };
     for (const auto& c : cases)

@@ -40,9 +40,8 @@ std::uint64_t littleEndian64(const Bytes &b)
 // major, minor, release flag (bit 15 set), dirty, rc, patch
 std::uint32_t version(int major, int minor, bool release, bool dirty, int rc, int patch)
 {
-    return static_cast<std::uint32_t>(major) << 24 | static_cast<std::uint32_t>(minor) << 16 |
-           (release ? 0x8000u : 0u) | (dirty ? 0x4000u : 0u) | static_cast<std::uint32_t>(rc) << 10 |
-           static_cast<std::uint32_t>(patch);
+    return static_cast<std::uint32_t>(major) << 24 | static_cast<std::uint32_t>(minor) << 16 | (release ? 0x8000u : 0u)
+           | (dirty ? 0x4000u : 0u) | static_cast<std::uint32_t>(rc) << 10 | static_cast<std::uint32_t>(patch);
 }
 
 } // namespace
@@ -115,10 +114,10 @@ TEST(KovantaHeartBeatTest, ShortPayloadsAreRefusedAndFlagsCountInEquality)
 // random versions; the order is major, minor, candidates before the release, rc, patch, dirty.
 TEST(KovantaFirmwareVersionTest, SortKeyAndDisplayMatchTheFieldComposition)
 {
-    std::vector<std::uint32_t> raws = {
-        version(1, 2, true, false, 0, 0),   version(1, 2, true, false, 0, 10), version(1, 2, false, false, 3, 5),
-        version(1, 2, false, false, 0, 0),  version(1, 2, true, true, 0, 0),   version(1, 2, false, false, 15, 1023),
-        version(255, 255, true, true, 15, 1023), 0u};
+    std::vector<std::uint32_t> raws = {version(1, 2, true, false, 0, 0),        version(1, 2, true, false, 0, 10),
+                                       version(1, 2, false, false, 3, 5),       version(1, 2, false, false, 0, 0),
+                                       version(1, 2, true, true, 0, 0),         version(1, 2, false, false, 15, 1023),
+                                       version(255, 255, true, true, 15, 1023), 0u};
     std::mt19937 random(107);
     for (int i = 0; i < 200; ++i)
         raws.push_back(static_cast<std::uint32_t>(random()));
@@ -130,9 +129,8 @@ TEST(KovantaFirmwareVersionTest, SortKeyAndDisplayMatchTheFieldComposition)
         const FirmwareVersion v(raws[i]);
         SCOPED_TRACE(raws[i]);
         EXPECT_EQ(v.sortKey(), littleEndian64(answers[i]));
-        EXPECT_EQ(v.getDisplayVersion(),
-                  QString::fromLatin1(reinterpret_cast<const char *>(answers[i].data()) + 8,
-                                      static_cast<qsizetype>(answers[i].size()) - 8));
+        EXPECT_EQ(v.getDisplayVersion(), QString::fromLatin1(reinterpret_cast<const char *>(answers[i].data()) + 8,
+                                                             static_cast<qsizetype>(answers[i].size()) - 8));
     }
     EXPECT_EQ(FirmwareVersion(raws[0]).getDisplayVersion(), QStringLiteral("1.2"));
     EXPECT_EQ(FirmwareVersion(raws[1]).getDisplayVersion(), QStringLiteral("1.2-10"));
@@ -154,15 +152,20 @@ TEST(KovantaFirmwareVersionTest, SortKeyAndDisplayMatchTheFieldComposition)
 
 TEST(KovantaDeviceRoleTest, RolesOfDeviceTypesAndTheirNames)
 {
-    const std::pair<DeviceType, DeviceRole> roles[] = {
-        {DeviceType::DRIVE_UNIT_B, DeviceRole::DRIVE_UNIT},  {DeviceType::DRIVE_UNIT_C, DeviceRole::DRIVE_UNIT},
-        {DeviceType::DRIVE_UNIT_TEST, DeviceRole::DRIVE_UNIT}, {DeviceType::BATTERY_B, DeviceRole::BATTERY},
-        {DeviceType::VCU_B, DeviceRole::VCU},                {DeviceType::VCU_C, DeviceRole::VCU},
-        {DeviceType::TORQUE_SENSOR_B, DeviceRole::TS},       {DeviceType::TORQUE_SENSOR_C, DeviceRole::TS},
-        {DeviceType::CONNECTOR_BRACKET_A, DeviceRole::CONNECTOR_BRACKET}, {DeviceType::REMOTE_A, DeviceRole::REMOTE},
-        {DeviceType::RANGE_EXTENDER_A, DeviceRole::RANGE_EXTENDER},
-        {DeviceType::INTEGRATION_CABLE_A, DeviceRole::INTEGRATION_CABLE}, {DeviceType::GANTREL, DeviceRole::GANTREL},
-        {DeviceType::NA, DeviceRole::NA}};
+    const std::pair<DeviceType, DeviceRole> roles[] = {{DeviceType::DRIVE_UNIT_B, DeviceRole::DRIVE_UNIT},
+                                                       {DeviceType::DRIVE_UNIT_C, DeviceRole::DRIVE_UNIT},
+                                                       {DeviceType::DRIVE_UNIT_TEST, DeviceRole::DRIVE_UNIT},
+                                                       {DeviceType::BATTERY_B, DeviceRole::BATTERY},
+                                                       {DeviceType::VCU_B, DeviceRole::VCU},
+                                                       {DeviceType::VCU_C, DeviceRole::VCU},
+                                                       {DeviceType::TORQUE_SENSOR_B, DeviceRole::TS},
+                                                       {DeviceType::TORQUE_SENSOR_C, DeviceRole::TS},
+                                                       {DeviceType::CONNECTOR_BRACKET_A, DeviceRole::CONNECTOR_BRACKET},
+                                                       {DeviceType::REMOTE_A, DeviceRole::REMOTE},
+                                                       {DeviceType::RANGE_EXTENDER_A, DeviceRole::RANGE_EXTENDER},
+                                                       {DeviceType::INTEGRATION_CABLE_A, DeviceRole::INTEGRATION_CABLE},
+                                                       {DeviceType::GANTREL, DeviceRole::GANTREL},
+                                                       {DeviceType::NA, DeviceRole::NA}};
     for (const auto &[type, role] : roles)
         EXPECT_EQ(gantrel::kovanta::getDeviceRole(type), role) << gantrel::kovanta::autogenerated::name(type);
 

@@ -177,7 +177,8 @@ TEST(KICBootloaderFramesTest, TheSyntheticHeartBeatOfAnInformationBlock)
     const auto block = std::vector<std::uint8_t>(kInfo.begin(), kInfo.end());
     const auto info = KICBootloader::BootloaderInfo::decode(block);
     ASSERT_TRUE(info);
-    EXPECT_EQ(bytes(info->heartBeatPayload), QByteArray::fromHex("0403020100" "1a83"));
+    EXPECT_EQ(bytes(info->heartBeatPayload), QByteArray::fromHex("0403020100"
+                                                                 "1a83"));
     EXPECT_EQ(info->firmwareVersion.raw(), 0x01020304);
     EXPECT_EQ(info->version.raw(), 0x0a000001);
     EXPECT_EQ(info->deviceType, ag::DeviceType::INTEGRATION_CABLE_A);
@@ -235,14 +236,22 @@ TEST_F(KICBootloaderTest, AWholeFlashOnTheWire)
     EXPECT_EQ(progress.values, (std::vector<double>{256.0 / 257.0, 1.0, 1.0}));
 
     std::vector<Wire> expected{
-        {true, QByteArray::fromHex("7f")},         {false, ack},
-        {true, QByteArray::fromHex("11ee")},       {false, ack},
-        {true, QByteArray::fromHex("1fff0000e0")}, {false, ack},
-        {true, QByteArray::fromHex("14eb")},       {false, ack + kInfo},
-        {true, QByteArray::fromHex("44bb")},       {false, ack},
-        {true, bytes(KICBootloader::extendedEraseFrame())}, {false, ack},
-        {true, QByteArray::fromHex("31ce")},       {false, ack},
-        {true, QByteArray::fromHex("080500000d")}, {false, ack},
+        {true, QByteArray::fromHex("7f")},
+        {false, ack},
+        {true, QByteArray::fromHex("11ee")},
+        {false, ack},
+        {true, QByteArray::fromHex("1fff0000e0")},
+        {false, ack},
+        {true, QByteArray::fromHex("14eb")},
+        {false, ack + kInfo},
+        {true, QByteArray::fromHex("44bb")},
+        {false, ack},
+        {true, bytes(KICBootloader::extendedEraseFrame())},
+        {false, ack},
+        {true, QByteArray::fromHex("31ce")},
+        {false, ack},
+        {true, QByteArray::fromHex("080500000d")},
+        {false, ack},
     };
     QByteArray first = QByteArray::fromHex("ff") + bytes(std::span(data).first(256));
     char x = 0;
@@ -291,7 +300,8 @@ TEST_F(KICBootloaderTest, ImagesAreWrittenInBlocksOf256Bytes)
         EXPECT_EQ(progress.finished, std::vector<bool>{true});
         ASSERT_TRUE(eventually([&] {
             const auto w = m_peer->wire();
-            return w.size() >= 2 && w.back() == Wire{false, ack} && w[w.size() - 2].bytes == QByteArray::fromHex("0000000000");
+            return w.size() >= 2 && w.back() == Wire{false, ack}
+                   && w[w.size() - 2].bytes == QByteArray::fromHex("0000000000");
         }));
         std::vector<QByteArray> addresses;
         const auto w = m_peer->wire();
@@ -333,7 +343,8 @@ TEST_F(KICBootloaderTest, AWritePastTheFlashEndFailsTheFlashAtThatBlock)
         EXPECT_EQ(m_env.logged(QStringLiteral("Failed to write block at offset: 512")), !c.written);
         ASSERT_TRUE(eventually([&] {
             const auto w = m_peer->wire();
-            return w.size() >= 2 && w.back() == Wire{false, ack} && w[w.size() - 2].bytes == QByteArray::fromHex("0000000000");
+            return w.size() >= 2 && w.back() == Wire{false, ack}
+                   && w[w.size() - 2].bytes == QByteArray::fromHex("0000000000");
         })) << "GO follows";
         int writes = 0;
         const auto w = m_peer->wire();
@@ -352,7 +363,8 @@ TEST_F(KICBootloaderTest, AFlashForAnotherDeviceTypeIsRefusedAndGoStillFollows)
     EXPECT_FALSE(kic().flashFirmware(image(300), ag::DeviceType::VCU_B, false, &progress));
     EXPECT_EQ(progress.finished, std::vector<bool>{false});
     EXPECT_TRUE(progress.values.empty());
-    EXPECT_TRUE(m_env.logged(QStringLiteral("Cannot flash firmware: Not connected to bootloader or device type mismatch.")));
+    EXPECT_TRUE(
+        m_env.logged(QStringLiteral("Cannot flash firmware: Not connected to bootloader or device type mismatch.")));
     ASSERT_TRUE(m_peer->waitForReceived(6));
     const auto received = m_peer->received();
     EXPECT_EQ(std::vector<QByteArray>(received.begin() + 4, received.end()),
@@ -372,7 +384,8 @@ TEST_F(KICBootloaderTest, ANackedCommandFailsWithoutSyncAndANackedPayloadSyncs)
         gantrel::connectivity::CANif::byteArray2Hex(QByteArray::fromHex("00") + char(5) + char(5)));
     for (const Case &c : std::vector<Case>{
              {{QStringLiteral("--nack-command"), QStringLiteral("31")},
-              QStringLiteral("Received NACK for command: WRITE_MEMORY"), false},
+              QStringLiteral("Received NACK for command: WRITE_MEMORY"),
+              false},
              {{QStringLiteral("--nack-payload"), QStringLiteral("31:1")},
               QStringLiteral("Received NACK after sending payload for command: WRITE_MEMORY, Payload: ") + dataFrameHex,
               true},
@@ -421,7 +434,8 @@ TEST_F(KICBootloaderTest, AShortInformationReadLeavesTheClientUnconnected)
     EXPECT_EQ(m_module->getState(), ModuleState::DISCONNECTED);
     Progress progress;
     EXPECT_FALSE(kic().flashFirmware(image(10), ag::DeviceType::INTEGRATION_CABLE_A, false, &progress));
-    EXPECT_TRUE(m_env.logged(QStringLiteral("Cannot flash firmware: Not connected to bootloader or device type mismatch.")));
+    EXPECT_TRUE(
+        m_env.logged(QStringLiteral("Cannot flash firmware: Not connected to bootloader or device type mismatch.")));
 }
 
 TEST_F(KICBootloaderTest, AnAckAndItsDataInTwoReadsMakeOneAnswer)
@@ -473,7 +487,8 @@ protected:
         deps.enumerateUsb = [this] { return m_bus.enumerate(); };
         deps.openSerialDevice = [this](const std::string &, const std::string &serial, USBDeviceType type) {
             ++m_opened;
-            return std::make_shared<SerialDevice>(m_peer->toolEnd(), serial, type, SerialDevice::Timings{0ms, 0ms, 0, 2ms});
+            return std::make_shared<SerialDevice>(m_peer->toolEnd(), serial, type,
+                                                  SerialDevice::Timings{0ms, 0ms, 0, 2ms});
         };
         deps.isKernelModuleLoaded = [](auto) { return true; };
         deps.loadKernelModule = [](auto) { return true; };

@@ -131,8 +131,8 @@ class KovantaComponentModulesTest : public ::testing::Test
 {
 };
 
-using Kinds = ::testing::Types<BatteryKind, TorqueSensorKind, VcuKind, ConnectorBracketKind, IntegrationCableKind,
-                               DriveUnitKind>;
+using Kinds =
+    ::testing::Types<BatteryKind, TorqueSensorKind, VcuKind, ConnectorBracketKind, IntegrationCableKind, DriveUnitKind>;
 TYPED_TEST_SUITE(KovantaComponentModulesTest, Kinds);
 
 // A module of one kind with a component of the given kind.
@@ -160,7 +160,8 @@ template <typename Module, typename... Records>
     if (!bench.connect())
         return ::testing::AssertionFailure() << "not connected";
     KovantaCyclicFrames::addTo(component, 20ms);
-    const bool all = eventually([&] { return std::apply([](const auto &...c) { return ((c->count() > 0) && ...); }, collectors); });
+    const bool all =
+        eventually([&] { return std::apply([](const auto &...c) { return ((c->count() > 0) && ...); }, collectors); });
     if (!all)
         return ::testing::AssertionFailure() << "a key got no frame";
     return ::testing::AssertionSuccess();
@@ -169,7 +170,8 @@ template <typename Module, typename... Records>
 // Threads of this process now.
 std::size_t threadCount()
 {
-    return static_cast<std::size_t>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return static_cast<std::size_t>(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 } // namespace
@@ -373,12 +375,12 @@ TEST(KovantaComponentModulesFramesTest, EveryFrameKeyGetsItsFrame)
                                                          TSProperty::STATUS_AUTH(), TSProperty::DEBUG())));
     EXPECT_TRUE((everyFrameKeyGetsItsFrame<VCU>(DeviceRole::VCU, DeviceType::VCU_B, VCUProperty::STATUS(),
                                                 VCUProperty::DEBUG(), VCUProperty::GNSS())));
-    EXPECT_TRUE((everyFrameKeyGetsItsFrame<ConnectorBracket>(DeviceRole::CONNECTOR_BRACKET, DeviceType::CONNECTOR_BRACKET_A,
-                                                             ConnectorBracketProperty::STATUS(),
-                                                             ConnectorBracketProperty::DEBUG())));
-    EXPECT_TRUE((everyFrameKeyGetsItsFrame<IntegrationCable>(DeviceRole::INTEGRATION_CABLE, DeviceType::INTEGRATION_CABLE_A,
-                                                             IntegrationCableProperty::STATUS(),
-                                                             IntegrationCableProperty::DEBUG())));
+    EXPECT_TRUE((everyFrameKeyGetsItsFrame<ConnectorBracket>(
+        DeviceRole::CONNECTOR_BRACKET, DeviceType::CONNECTOR_BRACKET_A, ConnectorBracketProperty::STATUS(),
+        ConnectorBracketProperty::DEBUG())));
+    EXPECT_TRUE((everyFrameKeyGetsItsFrame<IntegrationCable>(
+        DeviceRole::INTEGRATION_CABLE, DeviceType::INTEGRATION_CABLE_A, IntegrationCableProperty::STATUS(),
+        IntegrationCableProperty::DEBUG())));
     EXPECT_TRUE((everyFrameKeyGetsItsFrame<DriveUnit>(DeviceRole::DRIVE_UNIT, DeviceType::DRIVE_UNIT_B,
                                                       DriveUnitProperty::STATUS())));
     EXPECT_TRUE((everyFrameKeyGetsItsFrame<Remote>(DeviceRole::REMOTE, DeviceType::REMOTE_A, RemoteProperty::STATUS())));

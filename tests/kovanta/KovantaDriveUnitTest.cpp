@@ -123,8 +123,8 @@ TEST(KovantaDriveUnitTest, TheTestUnitRestartsWithResetAndIsReadNothing)
 TEST(KovantaDriveUnitTest, AnotherDriveUnitGoesToItsBootloaderOnGo2Bl)
 {
     KovantaModuleBench<DriveUnit> bench;
-    auto &unit = bench.add<SimulatedTestDriveUnit>(
-        bench.componentOptions(DeviceRole::DRIVE_UNIT, DeviceType::DRIVE_UNIT_B));
+    auto &unit =
+        bench.add<SimulatedTestDriveUnit>(bench.componentOptions(DeviceRole::DRIVE_UNIT, DeviceType::DRIVE_UNIT_B));
     ASSERT_TRUE(bench.connect());
     ASSERT_TRUE(bench.settle());
     ASSERT_TRUE(bench.heardChallenge());
@@ -153,8 +153,8 @@ TEST(KovantaDriveUnitTest, TheStatusFrameIsPublishedWithItsReceiveTime)
 TEST(KovantaDriveUnitTest, EveryStateChangeStopsTheMotorRunner)
 {
     KovantaModuleBench<DriveUnit> bench;
-    auto &unit = bench.add<SimulatedKovantaComponent>(
-        bench.componentOptions(DeviceRole::DRIVE_UNIT, DeviceType::DRIVE_UNIT_B));
+    auto &unit =
+        bench.add<SimulatedKovantaComponent>(bench.componentOptions(DeviceRole::DRIVE_UNIT, DeviceType::DRIVE_UNIT_B));
     auto states = std::make_shared<PropertyCollector<ModuleState>>();
     bench.module->registerPropertySubscriber<ModuleState>(states, DriveUnitProperty::CONNECTIVITY_STATE());
     MotorRunner &runner = bench.module->getMotorRunner();

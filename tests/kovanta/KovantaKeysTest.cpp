@@ -104,9 +104,9 @@ TEST_F(KovantaKeysTest, RefusesWhatItCannotCipherInsteadOfHandingBackTheInput)
         std::size_t length;
         bool accepted;
     };
-    const Case cases[] = {{3, 16, true}, {16, 64, true}, {0, 32, true}, {3, 0, false},   {3, 8, false},
-                          {3, 15, false}, {3, 17, false}, {-1, 16, false}, {8, 16, false}, {15, 16, false},
-                          {17, 16, false}};
+    const Case cases[] = {{3, 16, true},  {16, 64, true},  {0, 32, true},  {3, 0, false},
+                          {3, 8, false},  {3, 15, false},  {3, 17, false}, {-1, 16, false},
+                          {8, 16, false}, {15, 16, false}, {17, 16, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot << ", " << c.length << " bytes");
         const Bytes in(c.length, 0x5A);

@@ -68,9 +68,9 @@ protected:
     void SetUp() override
     {
         m_bike.toolEnd()->addMessageListener(&m_feeder, {0x103});
-        m_battery = &m_bike.add<SimulatedKovantaComponent>(SimulatedKovantaComponent::Options{
-            DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0, std::chrono::milliseconds(100),
-            std::chrono::milliseconds(300), false});
+        m_battery = &m_bike.add<SimulatedKovantaComponent>(
+            SimulatedKovantaComponent::Options{DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0,
+                                               std::chrono::milliseconds(100), std::chrono::milliseconds(300), false});
         m_module = KovantaModule::create<TestKovantaModule>(DeviceRole::BATTERY);
         KovantaModule::Timings t;
         t.batchWaitPerRequestMs = 100;
@@ -155,7 +155,8 @@ TEST_F(KovantaModuleRequestTest, ACompleteReadIsDispatchedOnceAndStoresOnlyOkVal
     EXPECT_EQ(std::get<QByteArray>(parameters.getReadValue(good)), bytes({1, 2, 3, 4}));
     EXPECT_FALSE(gantrel::kovanta::parameters::hasValue(parameters.getReadValue(refused)));
     EXPECT_EQ(dispatched.load(), 1);
-    EXPECT_TRUE(m_env.logged(QStringLiteral("Reading Battery parameter TestParam failed with response code: ERROR_ACCESS.")));
+    EXPECT_TRUE(
+        m_env.logged(QStringLiteral("Reading Battery parameter TestParam failed with response code: ERROR_ACCESS.")));
     EXPECT_EQ(m_battery->requestCount(0x10), 1u);
 }
 
@@ -254,7 +255,8 @@ TEST_F(KovantaModuleRequestTest, ErrorCodesAndStatesOutsideTheApplicationGiveNot
     TestKovantaParameter p(0x60, 1);
     m_battery->reject(0x60, ag::ResponseCode::ERROR_VALUE);
     EXPECT_FALSE(m_module->executeParameter(p, Value{}, true, 1000));
-    EXPECT_TRUE(m_env.logged(QStringLiteral("Executing Battery parameter TestParam failed with response code:  ERROR_VALUE.")));
+    EXPECT_TRUE(
+        m_env.logged(QStringLiteral("Executing Battery parameter TestParam failed with response code:  ERROR_VALUE.")));
 
     m_battery->setHeartBeating(false);
     ASSERT_TRUE(eventually([&] {

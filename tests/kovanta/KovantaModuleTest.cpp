@@ -108,10 +108,10 @@ TEST_F(KovantaModuleCoreTest, StateFollowsTheAgeAndFlagsOfTheLatestHeartBeat)
         ModuleState expected;
     };
     const Case cases[] = {
-        {0x00, 0, ModuleState::APP_CONNECTED},    {0x00, 1199, ModuleState::APP_CONNECTED},
-        {0x00, 1200, ModuleState::DISCONNECTED},  {0x01, 1199, ModuleState::APP_CONNECTED}, // WARNING
-        {0x04, 0, ModuleState::TEST_CONNECTED},   {0x80, 0, ModuleState::BL_CONNECTED},
-        {0x84, 0, ModuleState::BL_CONNECTED},     {0x80, 1200, ModuleState::DISCONNECTED},
+        {0x00, 0, ModuleState::APP_CONNECTED},   {0x00, 1199, ModuleState::APP_CONNECTED},
+        {0x00, 1200, ModuleState::DISCONNECTED}, {0x01, 1199, ModuleState::APP_CONNECTED}, // WARNING
+        {0x04, 0, ModuleState::TEST_CONNECTED},  {0x80, 0, ModuleState::BL_CONNECTED},
+        {0x84, 0, ModuleState::BL_CONNECTED},    {0x80, 1200, ModuleState::DISCONNECTED},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "flags " << int(c.flags) << " age " << c.age);
@@ -184,14 +184,14 @@ TEST_F(KovantaModuleCoreTest, RebindingPassesThroughDisconnectedAndTheSameInterf
 
     // The new interface carries the heart-beat at once.
     m_module->setClock({});
-    auto &battery = m_bike.add<SimulatedKovantaComponent>(SimulatedKovantaComponent::Options{
-        DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0, std::chrono::milliseconds(50),
-        std::chrono::milliseconds(0), false});
+    auto &battery = m_bike.add<SimulatedKovantaComponent>(
+        SimulatedKovantaComponent::Options{DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0,
+                                           std::chrono::milliseconds(50), std::chrono::milliseconds(0), false});
     (void)battery;
     ASSERT_TRUE(eventually([&] { return m_module->getState() == ModuleState::APP_CONNECTED; }));
     ASSERT_TRUE(m_module->waitUntilQuiet());
     EXPECT_EQ(states.values(), (std::vector<ModuleState>{ModuleState::APP_CONNECTED, ModuleState::DISCONNECTED,
-                                                          ModuleState::APP_CONNECTED}));
+                                                         ModuleState::APP_CONNECTED}));
 }
 
 TEST_F(KovantaModuleCoreTest, HeartBeatsOnTheBusConnectTheModuleWithTheFramesTimeStamp)
@@ -199,9 +199,9 @@ TEST_F(KovantaModuleCoreTest, HeartBeatsOnTheBusConnectTheModuleWithTheFramesTim
     m_module->setClock({});
     Recorder<HeartBeat> beats;
     m_module->registerSubscriber<HeartBeat>(this, m_module->getHeartBeatProperty(), beats.consumer());
-    m_bike.add<SimulatedKovantaComponent>(SimulatedKovantaComponent::Options{
-        DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0, std::chrono::milliseconds(100),
-        std::chrono::milliseconds(0), false});
+    m_bike.add<SimulatedKovantaComponent>(
+        SimulatedKovantaComponent::Options{DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0,
+                                           std::chrono::milliseconds(100), std::chrono::milliseconds(0), false});
     ASSERT_TRUE(eventually([&] { return m_module->getState() == ModuleState::APP_CONNECTED; }));
     EXPECT_EQ(m_module->getDeviceType(), ag::DeviceType::BATTERY_B);
     EXPECT_NEAR(static_cast<double>(m_module->getLastHeartBeat()), static_cast<double>(CANMessage::currentTimeMillis()),
@@ -245,9 +245,8 @@ protected:
 TEST_F(KovantaModuleSubscriptionTest, AThrowingSubscriberDoesNotStopTheOthers)
 {
     Recorder<QByteArray> good;
-    m_module->registerSubscriber<QByteArray>(this, m_module->frameKey(), [](const QByteArray &) {
-        throw std::runtime_error("broken subscriber");
-    });
+    m_module->registerSubscriber<QByteArray>(this, m_module->frameKey(),
+                                             [](const QByteArray &) { throw std::runtime_error("broken subscriber"); });
     m_module->registerSubscriber<QByteArray>(&good, m_module->frameKey(), good.consumer());
     m_module->dispatchProperty(m_module->frameKey(), QByteArray("a"), 1);
     m_module->dispatchProperty(m_module->frameKey(), QByteArray("b"), 2);
@@ -272,9 +271,9 @@ TEST_F(KovantaModuleSubscriptionTest, AReplacedSubscriberIsNotCalledAgain)
 TEST_F(KovantaModuleSubscriptionTest, FramesReachSubscribersOnlyWhileTheKeyIsListenedTo)
 {
     m_module->setClock({});
-    auto &battery = m_bike.add<SimulatedKovantaComponent>(SimulatedKovantaComponent::Options{
-        DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0, std::chrono::milliseconds(100),
-        std::chrono::milliseconds(0), false});
+    auto &battery = m_bike.add<SimulatedKovantaComponent>(
+        SimulatedKovantaComponent::Options{DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0,
+                                           std::chrono::milliseconds(100), std::chrono::milliseconds(0), false});
     ASSERT_TRUE(eventually([&] { return m_module->getState() == ModuleState::APP_CONNECTED; }));
     ASSERT_TRUE(m_module->waitUntilQuiet());
     EXPECT_TRUE(m_module->listenedIds().empty()); // no subscriber, no listening
@@ -294,9 +293,9 @@ TEST_F(KovantaModuleSubscriptionTest, FramesReachSubscribersOnlyWhileTheKeyIsLis
 TEST_F(KovantaModuleSubscriptionTest, RemovingTheHeartBeatAndParametersSubscribersKeepsTheModuleHearing)
 {
     m_module->setClock({});
-    m_bike.add<SimulatedKovantaComponent>(SimulatedKovantaComponent::Options{
-        DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0, std::chrono::milliseconds(50),
-        std::chrono::milliseconds(0), false});
+    m_bike.add<SimulatedKovantaComponent>(
+        SimulatedKovantaComponent::Options{DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0,
+                                           std::chrono::milliseconds(50), std::chrono::milliseconds(0), false});
     ASSERT_TRUE(eventually([&] { return m_module->getState() == ModuleState::APP_CONNECTED; }));
 
     Recorder<HeartBeat> beats;
@@ -319,8 +318,8 @@ TEST_F(KovantaModuleSubscriptionTest, AContextSubscriberNeverRunsAfterItsObjectI
 {
     auto context = std::make_unique<QObject>();
     std::atomic<int> calls{0};
-    m_module->registerSubscriber<QByteArray>(this, m_module->frameKey(), [&](const QByteArray &) { ++calls; },
-                                             context.get());
+    m_module->registerSubscriber<QByteArray>(
+        this, m_module->frameKey(), [&](const QByteArray &) { ++calls; }, context.get());
     m_module->dispatchProperty(m_module->frameKey(), QByteArray("queued"), 1); // queued to the context
     context.reset();
     QCoreApplication::processEvents();

@@ -48,7 +48,9 @@ std::vector<Row> allRows()
 
         {"ConnectorBracket", "CONNECTIVITY_STATE", &ConnectorBracketProperty::CONNECTIVITY_STATE(), {}},
         {"ConnectorBracket", "HEART_BEAT", &ConnectorBracketProperty::HEART_BEAT(), {{0x716, 7}}},
-        {"ConnectorBracket", "PARAMETERS", &ConnectorBracketProperty::PARAMETERS(),
+        {"ConnectorBracket",
+         "PARAMETERS",
+         &ConnectorBracketProperty::PARAMETERS(),
          {{0x426, 12}, {0x326, 16}, {0x446, 64}, {0x346, 64}}},
         {"ConnectorBracket", "STATUS", &ConnectorBracketProperty::STATUS(), {{0x616, 64}}},
         {"ConnectorBracket", "DEBUG", &ConnectorBracketProperty::DEBUG(), {{0x6F6, 32}}},

@@ -93,7 +93,8 @@ TEST(KovantaSystemTcpSimulatorTest, TheBikeProgramIsRecognisedAnswersAuthenticat
         std::map<DeviceType, int> perType;
         for (const auto &record : records)
             ++perType[record->getDeviceType()];
-        EXPECT_EQ(perType, (std::map<DeviceType, int>{{DeviceType::DRIVE_UNIT_B, 7}, {DeviceType::BATTERY_B, 7}, {DeviceType::VCU_B, 7}}));
+        EXPECT_EQ(perType, (std::map<DeviceType, int>{
+                               {DeviceType::DRIVE_UNIT_B, 7}, {DeviceType::BATTERY_B, 7}, {DeviceType::VCU_B, 7}}));
 
         bike.closeWriteChannel();
         EXPECT_TRUE(bike.waitForFinished(5000));

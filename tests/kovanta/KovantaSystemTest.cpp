@@ -136,8 +136,8 @@ TEST_F(KovantaSystemTest, BareConstructionBindsNothingAndStartsNoThread)
     m_bike.add<SimulatedKovantaComponent>(component(DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B));
     makeSystem();
     // Subscribing to an unbound module starts nothing either.
-    m_system->getBattery()->registerSubscriber<ModuleState>(
-        this, m_system->getBattery()->getConnectivityStateProperty(), [](const ModuleState &) {});
+    m_system->getBattery()->registerSubscriber<ModuleState>(this, m_system->getBattery()->getConnectivityStateProperty(),
+                                                            [](const ModuleState &) {});
     EXPECT_FALSE(m_system->isRegistered());
     EXPECT_FALSE(m_system->isChecking());
     EXPECT_EQ(threadsNamed(QStringLiteral("Kovanta-Connect")), before);
@@ -203,8 +203,7 @@ TEST_F(KovantaSystemTest, TheIntegrationCableAloneNeverMakesTheBikeConnected)
     makeSystem();
     m_system->forceSetCANInterface(m_bike.toolEnd());
     m_bike.add<SimulatedKovantaComponent>(component(DeviceRole::INTEGRATION_CABLE, ag::DeviceType::INTEGRATION_CABLE_A));
-    ASSERT_TRUE(eventually(
-        [&] { return m_system->getIntegrationCable()->getState() == ModuleState::APP_CONNECTED; }));
+    ASSERT_TRUE(eventually([&] { return m_system->getIntegrationCable()->getState() == ModuleState::APP_CONNECTED; }));
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(m_system->checkConnectivity());
     EXPECT_EQ(m_changes->count.load(), 0);
@@ -216,7 +215,8 @@ TEST_F(KovantaSystemTest, ADriveUnitComingAndGoingGivesExactlyTwoChanges)
     m_system->addPropertyChangeListener(m_changes);
     shortTimeouts(300);
     m_system->forceSetCANInterface(m_bike.toolEnd());
-    auto &driveUnit = m_bike.add<SimulatedKovantaComponent>(component(DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B));
+    auto &driveUnit =
+        m_bike.add<SimulatedKovantaComponent>(component(DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B));
     // The change is told outside the system's lock, just after the state it tells of.
     ASSERT_TRUE(eventually([&] { return m_system->isConnected() && m_changes->count.load() >= 1; }));
     EXPECT_EQ(m_changes->count.load(), 1);

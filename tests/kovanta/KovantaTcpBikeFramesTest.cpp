@@ -44,13 +44,14 @@ TEST(KovantaTcpBikeFramesTest, TheBikeOnTheSimulatorBroadcastsItsCyclicFrames)
         auto gnss = std::make_shared<PropertyCollector<ag::VCU_GNSS>>();
         system.getBattery()->registerPropertySubscriber<ag::Battery_Status>(batteryStatus, BatteryProperty::STATUS());
         system.getTorqueSensor()->registerPropertySubscriber<ag::TorqueSensor_Status_auth>(torqueAuth,
-                                                                                         TSProperty::STATUS_AUTH());
+                                                                                           TSProperty::STATUS_AUTH());
         system.getVCU()->registerPropertySubscriber<ag::VCU_GNSS>(gnss, VCUProperty::GNSS());
         system.forceSetCANInterface(server);
 
         TcpKovantaBike bike(server->port(), {});
         ASSERT_TRUE(bike.start()) << bike.error().toStdString();
-        EXPECT_TRUE(eventually([&] { return batteryStatus->count() > 0 && torqueAuth->count() > 0 && gnss->count() > 0; }));
+        EXPECT_TRUE(
+            eventually([&] { return batteryStatus->count() > 0 && torqueAuth->count() > 0 && gnss->count() > 0; }));
         bike.stop();
         system.forceSetCANInterface(nullptr);
     }

@@ -116,8 +116,8 @@ protected:
 TEST_F(KovantaProcessedMessageTest, SentFramesMatchTheIndependentBuilder)
 {
     std::mt19937 random(46);
-    const Messages messages[] = {Messages::Battery_CmdReq_auth, Messages::TorqueSensor_Status_auth,
-                                 Messages::DriveUnit_CmdReqL_auth, Messages::ConnectorBracket_BL_CmdReq_auth,
+    const Messages messages[] = {Messages::Battery_CmdReq_auth,       Messages::TorqueSensor_Status_auth,
+                                 Messages::DriveUnit_CmdReqL_auth,    Messages::ConnectorBracket_BL_CmdReq_auth,
                                  Messages::DriveUnit_ManualCtrl_auth, Messages::VCU_Challenge_auth};
     for (const Messages m : {Messages::Battery_Challenge_auth, Messages::TorqueSensor_Challenge_auth,
                              Messages::DriveUnit_Challenge_auth, Messages::ConnectorBracket_Challenge_auth})
@@ -134,7 +134,8 @@ TEST_F(KovantaProcessedMessageTest, SentFramesMatchTheIndependentBuilder)
         EXPECT_EQ(frames[0].getId(), ka::getId(m));
         ours.emplace_back(frames[0].getData().begin(), frames[0].getData().end());
         const auto candidates = m_store.candidates(m);
-        const QString challenge = ProcessedMessage::isChallengeMessage(m) ? QStringLiteral("none") : hex(*candidates.first);
+        const QString challenge = ProcessedMessage::isChallengeMessage(m) ? QStringLiteral("none")
+                                                                          : hex(*candidates.first);
         commands << pythonFrame(m, challenge, payload);
     }
     const auto expected = PythonFrameBuilder::run(builderScript(), "kovanta_auth.py", commands);
@@ -216,7 +217,8 @@ TEST_F(KovantaProcessedMessageTest, UndecipherableFramesAreNotValidAndKeepNoByte
     }
 
     // The same well-made frame, once with keys and once without.
-    const auto sent = ProcessedMessage(Messages::Battery_CmdResp_auth, Bytes{1, 2, 3, 4}, m_store).getCANMessagesToSend(false);
+    const auto sent =
+        ProcessedMessage(Messages::Battery_CmdResp_auth, Bytes{1, 2, 3, 4}, m_store).getCANMessagesToSend(false);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(ProcessedMessage(sent[0], m_store).isValid());
     KovantaKeys::resetForTesting();
@@ -235,9 +237,11 @@ TEST_F(KovantaProcessedMessageTest, NothingAuthenticatedIsSentWithoutKeys)
     KovantaKeys::resetForTesting();
     ASSERT_EQ(KovantaKeys::find(), nullptr);
     for (const bool fixed : {false, true}) {
-        EXPECT_TRUE(ProcessedMessage(Messages::VCU_CmdReq_auth, Bytes{1, 0, 0, 0}, m_store).getCANMessagesToSend(fixed).empty());
+        EXPECT_TRUE(
+            ProcessedMessage(Messages::VCU_CmdReq_auth, Bytes{1, 0, 0, 0}, m_store).getCANMessagesToSend(fixed).empty());
         EXPECT_TRUE(ProcessedMessage(Messages::VCU_BL_CmdReq_auth, Bytes{}, m_store).getCANMessagesToSend(fixed).empty());
-        EXPECT_EQ(ProcessedMessage(Messages::VCU_CmdReq, Bytes{1, 0, 0, 0}, m_store).getCANMessagesToSend(fixed).size(), 1u);
+        EXPECT_EQ(ProcessedMessage(Messages::VCU_CmdReq, Bytes{1, 0, 0, 0}, m_store).getCANMessagesToSend(fixed).size(),
+                  1u);
     }
 }
 
@@ -254,8 +258,9 @@ TEST_F(KovantaProcessedMessageTest, CandidateChallengesFollowFreshnessAndFallBac
             out.push_back(std::nullopt);
             // Recompute the CRC under each known value to name the one used.
             const auto data = m.data();
-            const std::uint32_t got = static_cast<std::uint32_t>(data[12]) | static_cast<std::uint32_t>(data[13]) << 8 |
-                                      static_cast<std::uint32_t>(data[14]) << 16 | static_cast<std::uint32_t>(data[15]) << 24;
+            const std::uint32_t got = static_cast<std::uint32_t>(data[12]) | static_cast<std::uint32_t>(data[13]) << 8
+                                      | static_cast<std::uint32_t>(data[14]) << 16
+                                      | static_cast<std::uint32_t>(data[15]) << 24;
             for (const std::uint8_t seed : {1, 2, 9, 10}) {
                 const Nonce n = nonce(seed);
                 if (gantrel::utility::CRC::crc32(data.first(12), gantrel::utility::CRC::crc32(n)) == got)
@@ -316,7 +321,8 @@ TEST_F(KovantaProcessedMessageTest, ChallengeFramesThatFailTheirCheckChangeNothi
     // Wrong lengths, and a good frame under another slot's key, change nothing either.
     ProcessedMessage(CANMessage(0x103, Bytes(32, 0), Start), m_store).updateChallenges(m_store);
     ProcessedMessage(CANMessage(0x103, Bytes(8, 0), Start), m_store).updateChallenges(m_store);
-    const auto foreign = ProcessedMessage(Messages::TorqueSensor_Challenge_auth, nonce(6), m_store).getCANMessagesToSend(true);
+    const auto foreign =
+        ProcessedMessage(Messages::TorqueSensor_Challenge_auth, nonce(6), m_store).getCANMessagesToSend(true);
     ASSERT_EQ(foreign.size(), 1u);
     ProcessedMessage(CANMessage(0x103, foreign[0].getData(), Start), m_store).updateChallenges(m_store);
     EXPECT_EQ(m_store.roleEntry(3)->current(), nonce(1));
@@ -346,7 +352,8 @@ TEST_F(KovantaProcessedMessageTest, ClearMessagesCarryRandomFillerAfterThePayloa
     EXPECT_TRUE(std::equal(payload.begin(), payload.end(), a[0].getData().begin()));
     EXPECT_FALSE(std::equal(a[0].getData().begin() + 4, a[0].getData().end(), b[0].getData().begin() + 4));
 
-    EXPECT_THROW(ProcessedMessage(Messages::Battery_CmdReq, Bytes(13, 0), m_store), gantrel::kovanta::InvalidArgumentError);
+    EXPECT_THROW(ProcessedMessage(Messages::Battery_CmdReq, Bytes(13, 0), m_store),
+                 gantrel::kovanta::InvalidArgumentError);
     EXPECT_NO_THROW(ProcessedMessage(Messages::Battery_CmdReq_auth, Bytes(16, 0), m_store));
     // An id the table lacks is a clear, valid message.
     const ProcessedMessage unknown(CANMessage(0x7AB, Bytes{9}, Start), m_store);

@@ -30,7 +30,8 @@ QJsonArray words(const QuorraReference::Key &k)
 {
     QJsonArray a;
     for (int w = 0; w < 4; ++w) {
-        const std::uint32_t v = k[4 * w] | (k[4 * w + 1] << 8) | (k[4 * w + 2] << 16) | (std::uint32_t(k[4 * w + 3]) << 24);
+        const std::uint32_t v = k[4 * w] | (k[4 * w + 1] << 8) | (k[4 * w + 2] << 16)
+                                | (std::uint32_t(k[4 * w + 3]) << 24);
         a.append(QString::number(v));
     }
     return a;

@@ -39,12 +39,14 @@ TEST_F(ChallengeTest, AgesAtTheWindowEdges)
 {
     const auto c = frame(0xCAFE0001);
     ASSERT_TRUE(m_challenge.set(c, T));
-    struct Step { std::int64_t age; Challenge::Values expected; };
+    struct Step
+    {
+        std::int64_t age;
+        Challenge::Values expected;
+    };
     // Read in this order on one state: each read ages what the previous one left.
     const Step steps[] = {
-        {1000, {0xCAFE0001, 0, 0xCAFE0001}},
-        {1050, {0xCAFE0001, 0, 0xCAFE0001}},
-        {1051, {0, 0xCAFE0001, 0xCAFE0001}},
+        {1000, {0xCAFE0001, 0, 0xCAFE0001}}, {1050, {0xCAFE0001, 0, 0xCAFE0001}}, {1051, {0, 0xCAFE0001, 0xCAFE0001}},
         {1200, {0, 0, 0xCAFE0001}}, // a second read in the window moves the cleared 0 along
         {2101, {0, 0, 0xCAFE0001}},
     };

@@ -105,7 +105,8 @@ TEST(ChallengeThreadTest, FramesBuiltAndCheckedOnSeveralThreads)
     for (int t = 0; t < 3; ++t) {
         workers.emplace_back([&, t] {
             for (int i = 0; i < 3000; ++i) {
-                const std::array<std::uint8_t, 4> payload{static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(i), 0, 0};
+                const std::array<std::uint8_t, 4> payload{static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(i), 0,
+                                                          0};
                 const QorCANMessage request(CANID::TSParCmdReq_auth, payload);
                 const auto frames = request.getCANMessagesToSend();
                 // Frames built with the latest challenge are accepted on the way back.

@@ -54,10 +54,14 @@ TEST(FirmwareArticleTest, TableHasTwentyRowsWithUniqueNumbersAndPairs)
 TEST(FirmwareArticleTest, LookUpByArticleNumber)
 {
     const std::pair<int, std::optional<FirmwareArticle>> cases[] = {
-        {212001, FirmwareArticle::MOTOR_G4_BL}, {212006, FirmwareArticle::MOTOR_F4_BL_UPDATER},
-        {222002, FirmwareArticle::TS_APP},      {232201, FirmwareArticle::HRTHUB_BL},
-        {252008, FirmwareArticle::VR210_C_APP}, {232003, std::nullopt},
-        {0, std::nullopt},                      {-1, std::nullopt},
+        {212001, FirmwareArticle::MOTOR_G4_BL},
+        {212006, FirmwareArticle::MOTOR_F4_BL_UPDATER},
+        {222002, FirmwareArticle::TS_APP},
+        {232201, FirmwareArticle::HRTHUB_BL},
+        {252008, FirmwareArticle::VR210_C_APP},
+        {232003, std::nullopt},
+        {0, std::nullopt},
+        {-1, std::nullopt},
     };
     for (const auto &[number, expected] : cases)
         EXPECT_EQ(FirmwareArticle::of(number), expected) << number;

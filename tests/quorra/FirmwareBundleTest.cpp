@@ -43,14 +43,14 @@ constexpr std::int64_t TS2_8_0 = 0x02080000; // three-part scheme
 // An index entry as its JSON object text.
 QByteArray entry(const QString &file, const QString &hash, const QByteArray &fwType, std::int64_t version)
 {
-    return "{\"file_name\":\"" + file.toUtf8() + "\",\"sha1_hash\":\"" + hash.toUtf8() + "\",\"fw-type\":" + fwType +
-           ",\"version\":" + QByteArray::number(version) + "}";
+    return "{\"file_name\":\"" + file.toUtf8() + "\",\"sha1_hash\":\"" + hash.toUtf8() + "\",\"fw-type\":" + fwType
+           + ",\"version\":" + QByteArray::number(version) + "}";
 }
 
 QByteArray index(const QByteArray &formatVersion, const QByteArray &name, const QList<QByteArray> &entries)
 {
-    return "{\"version\":" + formatVersion + ",\"content\":{\"version\":" + name + ",\"entries\":[" + entries.join(',') +
-           "]}}";
+    return "{\"version\":" + formatVersion + ",\"content\":{\"version\":" + name + ",\"entries\":[" + entries.join(',')
+           + "]}}";
 }
 
 class FirmwareBundleTest : public testing::Test
@@ -99,12 +99,11 @@ protected:
     // sensor application, listed by the index under the given name.
     BundleFactory::Entries completeEntries(const QString &indexName = QStringLiteral("index.json")) const
     {
-        const QByteArray idx =
-            index("1", "\"017\"",
-                  {entry("motor/app.bin", BundleFactory::sha1Hex(m_app), "212002", V2_6),
-                   entry("motor/bl.bin", BundleFactory::sha1Hex(m_bl), "\"212001\"", V0_9),
-                   entry("motor/blu.bin", BundleFactory::sha1Hex(m_updater), "212005", V0_9),
-                   entry("ts.bin", BundleFactory::sha1Hex(m_ts), "222002", TS2_8_0)});
+        const QByteArray idx = index("1", "\"017\"",
+                                     {entry("motor/app.bin", BundleFactory::sha1Hex(m_app), "212002", V2_6),
+                                      entry("motor/bl.bin", BundleFactory::sha1Hex(m_bl), "\"212001\"", V0_9),
+                                      entry("motor/blu.bin", BundleFactory::sha1Hex(m_updater), "212005", V0_9),
+                                      entry("ts.bin", BundleFactory::sha1Hex(m_ts), "222002", TS2_8_0)});
         return {{indexName, idx},
                 {QStringLiteral("motor/app.bin"), m_app},
                 {QStringLiteral("motor/bl.bin"), m_bl},
@@ -181,8 +180,8 @@ TEST_F(FirmwareBundleTest, ValidBundleHandsOutItsImagesByteForByte)
     }
     // The key material never reaches the console.
     for (const QString &line : m_console->lines())
-        for (const QByteArray &secret : {s_material->bundleKey, s_material->bundleIv, s_material->salt,
-                                         s_material->password.toLatin1()})
+        for (const QByteArray &secret :
+             {s_material->bundleKey, s_material->bundleIv, s_material->salt, s_material->password.toLatin1()})
             EXPECT_FALSE(line.contains(QString::fromLatin1(secret))) << line.toStdString();
 }
 
@@ -211,7 +210,11 @@ TEST_F(FirmwareBundleTest, BrokenBundlesLoadAsInvalid)
         {"truncated archive", BundleFactory::encrypt(zip.left(zip.size() - 40), *s_material)},
         {"index names a missing file", bundleBytes(missingFile)},
         {"index is no JSON", bundleBytes({{"index.json", "{\"version\":1,"}})},
-        {"entry without version", bundleBytes({{"index.json", index("1", "\"1\"", {"{\"file_name\":\"a\",\"sha1_hash\":\"" + BundleFactory::sha1Hex("x").toUtf8() + "\",\"fw-type\":212002}"})}, {"a", "x"}})},
+        {"entry without version",
+         bundleBytes({{"index.json", index("1", "\"1\"",
+                                           {"{\"file_name\":\"a\",\"sha1_hash\":\""
+                                            + BundleFactory::sha1Hex("x").toUtf8() + "\",\"fw-type\":212002}"})},
+                      {"a", "x"}})},
         {"empty entries", bundleBytes({{"index.json", index("1", "\"1\"", {})}})},
     };
     for (const auto &[what, bytes] : cases) {
@@ -225,14 +228,14 @@ TEST_F(FirmwareBundleTest, BrokenBundlesLoadAsInvalid)
 TEST_F(FirmwareBundleTest, BadEntriesAreSkippedAlone)
 {
     const QByteArray other = BundleFactory::randomBytes(100);
-    const QByteArray idx = index(
-        "1", "17",
-        {entry("app.bin", BundleFactory::sha1Hex(m_app), "212002", V2_6),
-         entry("app2.bin", BundleFactory::sha1Hex(other), "212002", V1_9),               // same article: wins
-         entry("bl.bin", BundleFactory::sha1Hex(m_app), "212001", V0_9),                 // hash of another file
-         entry("ts.bin", BundleFactory::sha1Hex(m_ts).toUpper(), "222002", TS2_8_0),     // upper-case hash
-         entry("x.bin", BundleFactory::sha1Hex(m_updater), "999999", V0_9),              // unknown article
-         "{\"file_name\":\"hub.bin\",\"fw-type\":232001,\"version\":1}"});              // no hash
+    const QByteArray idx =
+        index("1", "17",
+              {entry("app.bin", BundleFactory::sha1Hex(m_app), "212002", V2_6),
+               entry("app2.bin", BundleFactory::sha1Hex(other), "212002", V1_9),           // same article: wins
+               entry("bl.bin", BundleFactory::sha1Hex(m_app), "212001", V0_9),             // hash of another file
+               entry("ts.bin", BundleFactory::sha1Hex(m_ts).toUpper(), "222002", TS2_8_0), // upper-case hash
+               entry("x.bin", BundleFactory::sha1Hex(m_updater), "999999", V0_9),          // unknown article
+               "{\"file_name\":\"hub.bin\",\"fw-type\":232001,\"version\":1}"});           // no hash
     const FirmwareBundle bundle(bundleBytes({{"index.json", idx},
                                              {"app.bin", m_app},
                                              {"app2.bin", other},
@@ -260,7 +263,8 @@ TEST_F(FirmwareBundleTest, MissingKeyMaterialFailsClosedWithOneMessage)
         EXPECT_FALSE(bundle.isValid()) << missing.toStdString();
         const QStringList lines = m_console->lines();
         ASSERT_EQ(lines.size(), 1) << missing.toStdString();
-        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("E Firmware bundle files cannot be opened"))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("E Firmware bundle files cannot be opened")))
+            << lines[0].toStdString();
         EXPECT_TRUE(lines[0].contains(missing)) << lines[0].toStdString();
     }
     // A salt that does not fit the key constant is refused the same way.
@@ -353,13 +357,12 @@ TEST_F(FirmwareBundleTest, ImagesAreHandedOutForTheirOwnModuleTypeOnly)
     const QByteArray f4App = BundleFactory::randomBytes(900), f4Bl = BundleFactory::randomBytes(800),
                      f4Updater = BundleFactory::randomBytes(700), battery = BundleFactory::randomBytes(600),
                      hub = BundleFactory::randomBytes(500);
-    const QByteArray idx =
-        index("1", "\"018\"",
-              {entry("f4/app.bin", BundleFactory::sha1Hex(f4App), "212004", V2_6),
-               entry("f4/bl.bin", BundleFactory::sha1Hex(f4Bl), "212003", V0_9),
-               entry("f4/blu.bin", BundleFactory::sha1Hex(f4Updater), "212006", V1_9),
-               entry("battery.bin", BundleFactory::sha1Hex(battery), "252004", V2_6),
-               entry("hub.bin", BundleFactory::sha1Hex(hub), "232002", V2_6)});
+    const QByteArray idx = index("1", "\"018\"",
+                                 {entry("f4/app.bin", BundleFactory::sha1Hex(f4App), "212004", V2_6),
+                                  entry("f4/bl.bin", BundleFactory::sha1Hex(f4Bl), "212003", V0_9),
+                                  entry("f4/blu.bin", BundleFactory::sha1Hex(f4Updater), "212006", V1_9),
+                                  entry("battery.bin", BundleFactory::sha1Hex(battery), "252004", V2_6),
+                                  entry("hub.bin", BundleFactory::sha1Hex(hub), "232002", V2_6)});
     const FirmwareBundle bundle(bundleBytes({{QStringLiteral("index.json"), idx},
                                              {QStringLiteral("f4/app.bin"), f4App},
                                              {QStringLiteral("f4/bl.bin"), f4Bl},
@@ -403,8 +406,8 @@ TEST_F(FirmwareBundleTest, FormatVersionDecidesCompatibility)
 {
     const QByteArray body = entry("a", "-", "212002", V2_6);
     const std::pair<QByteArray, bool> cases[] = {
-        {"1", false}, {"1.0", false}, {"\"1.0\"", false}, {"7", false}, {"\" 7.0 \"", false},
-        {"0.9", true}, {"7.5", true}, {"\"0\"", true},
+        {"1", false},         {"1.0", false}, {"\"1.0\"", false}, {"7", false},
+        {"\" 7.0 \"", false}, {"0.9", true},  {"7.5", true},      {"\"0\"", true},
     };
     for (const auto &[version, notCompatible] : cases) {
         const FirmwareBundle bundle = manifest(index(version, "\"9\"", {body}));
@@ -445,9 +448,9 @@ TEST_F(FirmwareBundleTest, ManifestNumbersKeepIntegerAndRealApart)
 
 TEST_F(FirmwareBundleTest, ManifestsCarryVersionsAndTheDownloadPath)
 {
-    const QByteArray text = index("3", "\"230202-final\"",
-                                  {entry("missing.bin", "not-checked", "212002", V2_6),
-                                   entry("ts.bin", "", "222002", TS2_8_0)});
+    const QByteArray text =
+        index("3", "\"230202-final\"",
+              {entry("missing.bin", "not-checked", "212002", V2_6), entry("ts.bin", "", "222002", TS2_8_0)});
     const FirmwareBundle fromFile = manifest(text);
     const FirmwareBundle parsed(QJsonDocument::fromJson(text).object(), QStringLiteral("/bundles/x.bundle"));
     for (const FirmwareBundle *bundle : {&fromFile, &parsed}) {
@@ -506,7 +509,7 @@ TEST_F(FirmwareBundleTest, ValidityDependsOnTheBootloaderPairOutsideTheDisplay)
         std::map<ModuleType, std::map<FirmwareType, FirmwareBundle::FirmwareEntry>> byModule;
         for (FirmwareArticle a : articles)
             byModule[a.getModuleType()].insert_or_assign(a.getFirmwareType(),
-                                                        FirmwareBundle::FirmwareEntry(a, 1, {}, {}, std::nullopt));
+                                                         FirmwareBundle::FirmwareEntry(a, 1, {}, {}, std::nullopt));
         FirmwareBundle::ModuleFirmwareMap map;
         for (const auto &[type, entries] : byModule)
             map.emplace(type, FirmwareBundle::ModuleFirmware(type, entries));

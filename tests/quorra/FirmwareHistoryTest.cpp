@@ -20,18 +20,27 @@ namespace {
 
 // Packed versions as modules report them: motors and hubs major << 24 | minor << 16 | 0x8000,
 // batteries and torque sensors major << 24 | minor << 16 | patch.
-constexpr std::uint32_t build(std::uint32_t major, std::uint32_t minor) { return major << 24 | minor << 16 | 0x8000; }
+constexpr std::uint32_t build(std::uint32_t major, std::uint32_t minor)
+{
+    return major << 24 | minor << 16 | 0x8000;
+}
 constexpr std::uint32_t three(std::uint32_t major, std::uint32_t minor, std::uint32_t patch)
 {
     return major << 24 | minor << 16 | patch;
 }
 
-ModuleReport app(ModuleType type, std::uint32_t firmware) { return {type, firmware, DeviceStatus::NORMAL, false, true}; }
+ModuleReport app(ModuleType type, std::uint32_t firmware)
+{
+    return {type, firmware, DeviceStatus::NORMAL, false, true};
+}
 ModuleReport inBootloader(ModuleType type, std::uint32_t firmware, DeviceStatus status = DeviceStatus::IN_BOOTLOADER_MODE)
 {
     return {type, firmware, status, true, true};
 }
-ModuleReport disconnected(ModuleType type, std::uint32_t firmware) { return {type, firmware, DeviceStatus::NORMAL, false, false}; }
+ModuleReport disconnected(ModuleType type, std::uint32_t firmware)
+{
+    return {type, firmware, DeviceStatus::NORMAL, false, false};
+}
 
 class FirmwareHistoryTest : public testing::Test
 {
@@ -59,9 +68,9 @@ protected:
     {
         FirmwareBundle::ModuleFirmwareMap map;
         map.emplace(article.getModuleType(),
-                    FirmwareBundle::ModuleFirmware(article.getModuleType(),
-                                                   {{article.getFirmwareType(),
-                                                     FirmwareBundle::FirmwareEntry(article, version, {}, {}, {})}}));
+                    FirmwareBundle::ModuleFirmware(
+                        article.getModuleType(),
+                        {{article.getFirmwareType(), FirmwareBundle::FirmwareEntry(article, version, {}, {}, {})}}));
         return std::make_shared<const FirmwareBundle>(name, QDateTime::currentDateTime(), true, map);
     }
 
@@ -114,14 +123,23 @@ TEST_F(FirmwareHistoryTest, GuessesFromModuleVersions)
         const char *expected;
     };
     const Case cases[] = {
-        {"bike of 017", {app(G4, build(2, 6)), app(HUB, build(2, 6)), app(P, three(4, 1, 1)), app(TS, three(2, 8, 0))}, "017"},
-        {"bike of 016", {app(G4, build(2, 5)), app(HUB, build(2, 5)), app(P, three(3, 5, 17)), app(TS, three(2, 8, 0))}, "016"},
-        {"bike of 015", {app(G4, build(2, 5)), app(HUB, build(2, 5)), app(P, three(3, 5, 14)), app(TS, three(2, 8, 0))}, "015"},
-        {"mixed bike", {app(G4, build(2, 6)), app(HUB, build(2, 6)), app(P, three(3, 5, 17)), app(TS, three(2, 8, 0))}, "Mixed"},
+        {"bike of 017",
+         {app(G4, build(2, 6)), app(HUB, build(2, 6)), app(P, three(4, 1, 1)), app(TS, three(2, 8, 0))},
+         "017"},
+        {"bike of 016",
+         {app(G4, build(2, 5)), app(HUB, build(2, 5)), app(P, three(3, 5, 17)), app(TS, three(2, 8, 0))},
+         "016"},
+        {"bike of 015",
+         {app(G4, build(2, 5)), app(HUB, build(2, 5)), app(P, three(3, 5, 14)), app(TS, three(2, 8, 0))},
+         "015"},
+        {"mixed bike",
+         {app(G4, build(2, 6)), app(HUB, build(2, 6)), app(P, three(3, 5, 17)), app(TS, three(2, 8, 0))},
+         "Mixed"},
         {"005 before 004", {app(G4, build(1, 6)), app(HUB, build(1, 6)), app(TS, three(2, 4, 0))}, "005"},
         {"nothing counts", {disconnected(G4, build(2, 6)), disconnected(HUB, build(2, 6))}, "Mixed"},
         {"app-only types outside their application",
-         {inBootloader(S, three(0, 1, 38)), inBootloader(TS, three(2, 8, 0))}, "Mixed"},
+         {inBootloader(S, three(0, 1, 38)), inBootloader(TS, three(2, 8, 0))},
+         "Mixed"},
         {"empty bike", {}, "Mixed"},
         {"motor bootloader 0.9", {inBootloader(G4, build(0, 9))}, "017"},
         {"motor bootloader updater 0.9", {inBootloader(G4, build(0, 9), DeviceStatus::BL_UPDATER)}, "012"},
@@ -132,12 +150,15 @@ TEST_F(FirmwareHistoryTest, GuessesFromModuleVersions)
         {"F4 never 002", {app(F4, build(1, 4)), app(HUB, build(1, 4))}, "Mixed"},
         {"bike of 009", {app(G4, build(2, 0)), app(HUB, build(1, 9)), app(TS, three(2, 5, 0))}, "009"},
         {"S battery in application fails 009",
-         {app(G4, build(2, 0)), app(HUB, build(1, 9)), app(TS, three(2, 5, 0)), app(S, three(0, 1, 28))}, "Mixed"},
+         {app(G4, build(2, 0)), app(HUB, build(1, 9)), app(TS, three(2, 5, 0)), app(S, three(0, 1, 28))},
+         "Mixed"},
         {"S battery in bootloader does not count",
-         {app(G4, build(2, 0)), app(HUB, build(1, 9)), app(TS, three(2, 5, 0)), inBootloader(S, three(0, 1, 28))}, "009"},
-        {"disconnected module does not count",
-         {app(G4, build(2, 6)), disconnected(ModuleType::GEAR_SENSOR, 1)}, "017"},
-        {"TORQUE_SENSOR_1", {app(G4, build(2, 6)), app(HUB, build(2, 6)), app(ModuleType::TORQUE_SENSOR_1, three(2, 8, 0))}, "Mixed"},
+         {app(G4, build(2, 0)), app(HUB, build(1, 9)), app(TS, three(2, 5, 0)), inBootloader(S, three(0, 1, 28))},
+         "009"},
+        {"disconnected module does not count", {app(G4, build(2, 6)), disconnected(ModuleType::GEAR_SENSOR, 1)}, "017"},
+        {"TORQUE_SENSOR_1",
+         {app(G4, build(2, 6)), app(HUB, build(2, 6)), app(ModuleType::TORQUE_SENSOR_1, three(2, 8, 0))},
+         "Mixed"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(guess(c.modules), QString::fromLatin1(c.expected)) << c.what;
@@ -170,9 +191,9 @@ TEST_F(FirmwareHistoryTest, OnlineBundlesAreSortedAndConsultedFirst)
 TEST_F(FirmwareHistoryTest, RowWithUnreadableDateOrVersion)
 {
     const QDateTime before = QDateTime::currentDateTime();
-    const FirmwareHistory::BundleHistory row(QStringLiteral("ab.cd.efgh"), QStringLiteral("099"),
-                                             {{FirmwareArticle::MOTOR_G4_APP, QStringLiteral("2.6")},
-                                              {FirmwareArticle::TS_APP, QStringLiteral("x.y")}});
+    const FirmwareHistory::BundleHistory row(
+        QStringLiteral("ab.cd.efgh"), QStringLiteral("099"),
+        {{FirmwareArticle::MOTOR_G4_APP, QStringLiteral("2.6")}, {FirmwareArticle::TS_APP, QStringLiteral("x.y")}});
     const auto bundle = FirmwareHistory::createBundleFromBundleHistory(row);
     EXPECT_GE(bundle->getDate(), before);
     EXPECT_LE(bundle->getDate(), QDateTime::currentDateTime());

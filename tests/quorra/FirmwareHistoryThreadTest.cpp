@@ -23,9 +23,10 @@ std::shared_ptr<const FirmwareBundle> motorBundle(const QString &name, std::int6
 {
     const FirmwareArticle a = FirmwareArticle::MOTOR_G4_APP;
     FirmwareBundle::ModuleFirmwareMap map;
-    map.emplace(ModuleType::MOTOR_G4,
-                FirmwareBundle::ModuleFirmware(ModuleType::MOTOR_G4,
-                                               {{a.getFirmwareType(), FirmwareBundle::FirmwareEntry(a, version, {}, {}, {})}}));
+    map.emplace(
+        ModuleType::MOTOR_G4,
+        FirmwareBundle::ModuleFirmware(ModuleType::MOTOR_G4,
+                                       {{a.getFirmwareType(), FirmwareBundle::FirmwareEntry(a, version, {}, {}, {})}}));
     return std::make_shared<const FirmwareBundle>(name, QDateTime::currentDateTime(), true, map);
 }
 

@@ -17,14 +17,25 @@ namespace {
 
 std::vector<std::uint8_t> beat(std::uint32_t fw, std::uint8_t hw, std::uint8_t type, std::uint8_t status)
 {
-    return {static_cast<std::uint8_t>(fw), static_cast<std::uint8_t>(fw >> 8), static_cast<std::uint8_t>(fw >> 16),
-            static_cast<std::uint8_t>(fw >> 24), hw, type, status};
+    return {static_cast<std::uint8_t>(fw),
+            static_cast<std::uint8_t>(fw >> 8),
+            static_cast<std::uint8_t>(fw >> 16),
+            static_cast<std::uint8_t>(fw >> 24),
+            hw,
+            type,
+            status};
 }
 
 TEST(ModuleTypeTest, TableMatchesTheModuleTypes)
 {
     ASSERT_EQ(ModuleTypes::table().size(), 16u);
-    struct Row { ModuleType type; int code; DeviceRole role; const char *name; };
+    struct Row
+    {
+        ModuleType type;
+        int code;
+        DeviceRole role;
+        const char *name;
+    };
     const Row rows[] = {
         {ModuleType::NA, -1, DeviceRole::NA, "NA"},
         {ModuleType::MOTOR_G4, 0, DeviceRole::MOTOR, "Motor G4"},
@@ -77,7 +88,12 @@ TEST(DeviceRoleTest, DisplayNames)
 
 TEST(HeartBeatTest, StatusByte)
 {
-    struct Case { std::uint8_t status; DeviceStatus expected; bool bootloader; };
+    struct Case
+    {
+        std::uint8_t status;
+        DeviceStatus expected;
+        bool bootloader;
+    };
     const Case cases[] = {
         {0x83, DeviceStatus::IN_BOOTLOADER_MODE, true},
         {0x07, DeviceStatus::NA, false},
@@ -137,7 +153,8 @@ TEST(VersionUtilTest, SchemeFollowsTheRole)
     EXPECT_EQ(VersionUtil::constructVersion(ModuleType::VESSA480_C, QStringLiteral("1.2.3")), 0x01020003u);
     EXPECT_EQ(VersionUtil::constructVersion(ModuleType::VESSA480_C, QStringLiteral("2.5-1")), 0u);
     enum class FirmwareKind { APP };
-    EXPECT_EQ(VersionUtil::constructVersion(ModuleType::MOTOR_G4, FirmwareKind::APP, QStringLiteral("2.5-1")), 0x02058001u);
+    EXPECT_EQ(VersionUtil::constructVersion(ModuleType::MOTOR_G4, FirmwareKind::APP, QStringLiteral("2.5-1")),
+              0x02058001u);
     EXPECT_EQ(VersionUtil::parseVersion(DeviceRole::NA, 0x01020003u), QStringLiteral("1.2.3"));
     EXPECT_EQ(VersionUtil::parseVersion(ModuleType::HARTH_HUB, FirmwareKind::APP, 0x01020000u),
               gantrel::utility::NativeUtils::parseQuorraVersion(0x01020000u));

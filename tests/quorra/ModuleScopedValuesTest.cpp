@@ -39,8 +39,8 @@ struct MotorOnBike
     // A status frame whose relative charge tells the bikes apart.
     bool sendStatus(int rsoc) const
     {
-        return sim->sendFrame(CANID::MotorStatus1, {0x0a, static_cast<std::uint8_t>(rsoc), 0x3c, 0x09, 0x4b, 0xe7,
-                                                    0x9c, 0xff});
+        return sim->sendFrame(CANID::MotorStatus1,
+                              {0x0a, static_cast<std::uint8_t>(rsoc), 0x3c, 0x09, 0x4b, 0xe7, 0x9c, 0xff});
     }
 };
 

@@ -222,7 +222,8 @@ TEST_F(PropertyTest, ContextSubscriberRunsOnItsThreadAndNeverAfterTheContextIsGo
         std::lock_guard lock(mutex);
         return values.size() > 3;
     }));
-    QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [context] { delete context; }, Qt::BlockingQueuedConnection);
     std::size_t atDeletion = 0;
     {
         std::lock_guard lock(mutex);

@@ -35,7 +35,14 @@ TEST(CanIdTableTest, SizeIdsAndLevels)
 
 TEST(CanIdTableTest, Rows)
 {
-    struct Row { CANID entry; std::int32_t id; SL sl; std::int32_t period; const char *text; };
+    struct Row
+    {
+        CANID entry;
+        std::int32_t id;
+        SL sl;
+        std::int32_t period;
+        const char *text;
+    };
     const Row rows[] = {
         {CANID::NOT_QUORRA, 0x000, SL::NA, 0, "0x00_NOT_QUORRA"},
         {CANID::DispErrFlags, 0x625, SL::NA, 1003, "0x625_DispErrFlags"},

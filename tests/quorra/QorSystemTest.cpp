@@ -130,8 +130,8 @@ protected:
 TEST_F(QorSystemTest, BindingMovesTheChallengeListenerAndEveryModule)
 {
     makeSystem();
-    auto &sim = m_bike->add<SimulatedQuorraModule>(SimulatedQuorraModule::Options{
-        .heartBeatPeriod = 0ms, .challengePeriod = 0ms});
+    auto &sim = m_bike->add<SimulatedQuorraModule>(
+        SimulatedQuorraModule::Options{.heartBeatPeriod = 0ms, .challengePeriod = 0ms});
     const auto tool = m_bike->toolEnd();
 
     m_system->forceSetCANInterface(tool);

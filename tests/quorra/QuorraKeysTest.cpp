@@ -65,7 +65,8 @@ TEST_F(QuorraKeysTest, LoadsEveryKeyWordSyntax)
 {
     // The same key 0x11223344 0x55667788 0x99AABBCC 0x00000001 written in each syntax.
     const QJsonArray hex{"0x11223344", "0X55667788", "#99AABBCC", "1"};
-    const QJsonArray mixed{QString::number(0x11223344), "+0x55667788", QStringLiteral("-") + QString::number(0x100000000LL - 0x99AABBCCLL), "01", "ignored"};
+    const QJsonArray mixed{QString::number(0x11223344), "+0x55667788",
+                           QStringLiteral("-") + QString::number(0x100000000LL - 0x99AABBCCLL), "01", "ignored"};
     const QJsonArray octal{"02110431504", "0x55667788", "0x799AABBCC", "-0xFFFFFFFF"};
     const QJsonObject secure{{"1", hex}, {"2", mixed}, {"3", octal}};
     const QuorraKeys keys(keySet(contents(secure)), Password.toUtf8(), Salt.toLatin1());
@@ -90,7 +91,11 @@ TEST_F(QuorraKeysTest, LoadsEveryKeyWordSyntax)
 TEST_F(QuorraKeysTest, RefusedKeySetsLoadNothingAndSaySo)
 {
     const QJsonObject good{{"1", QJsonArray{"1", "2", "3", "4"}}};
-    struct Case { const char *name; QString text; };
+    struct Case
+    {
+        const char *name;
+        QString text;
+    };
     const Case cases[] = {
         {"version 3.1", keySet(contents(good, QStringLiteral("3.1")))},
         {"version 3.00", keySet(contents(good, QStringLiteral("3.00")))},
@@ -130,8 +135,8 @@ TEST_F(QuorraKeysTest, ReadsItsSecretsFromTheDeploymentFile)
 
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("quorra.keys.keySet=" + text + "\nquorra.keys.passwordPiece=" + stored +
-             "\nquorra.keys.salt=" + Salt + "\n").toUtf8());
+    f.write(("quorra.keys.keySet=" + text + "\nquorra.keys.passwordPiece=" + stored + "\nquorra.keys.salt=" + Salt + "\n")
+                .toUtf8());
     f.close();
     ::chmod(path.toLocal8Bit().constData(), 0600);
 
@@ -139,11 +144,13 @@ TEST_F(QuorraKeysTest, ReadsItsSecretsFromTheDeploymentFile)
     // The key set was made with another password: not loaded.
     EXPECT_FALSE(QuorraKeys::fromSecrets(secrets)->isLoaded());
 
-    const QString matching = s_ref->keySet(QStringLiteral("pw-0123456789"), Salt,
-                                           QJsonDocument(contents(QJsonObject{{"8", QJsonArray{"1", "2", "3", "4"}}})).toJson());
+    const QString matching =
+        s_ref->keySet(QStringLiteral("pw-0123456789"), Salt,
+                      QJsonDocument(contents(QJsonObject{{"8", QJsonArray{"1", "2", "3", "4"}}})).toJson());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(("quorra.keys.keySet=" + matching + "\nquorra.keys.passwordPiece=" + stored +
-             "\nquorra.keys.salt=" + Salt + "\n").toUtf8());
+    f.write(("quorra.keys.keySet=" + matching + "\nquorra.keys.passwordPiece=" + stored + "\nquorra.keys.salt=" + Salt
+             + "\n")
+                .toUtf8());
     f.close();
     const gantrel::utility::Secrets secrets2(path);
     const auto keys = QuorraKeys::fromSecrets(secrets2);
@@ -206,28 +213,65 @@ TEST_F(QuorraKeysTest, InstalledOnceAndNothingStoredInThePreferenceNode)
     EXPECT_EQ(QuorraKeys::getInstance().get(), first.get());
     QuorraKeys::resetForTesting();
 
-    const QSettings node(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("VELKO"), QStringLiteral("Gantrel"));
+    const QSettings node(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("VELKO"),
+                         QStringLiteral("Gantrel"));
     EXPECT_TRUE(node.allKeys().isEmpty());
 }
 
 TEST(QuorraKeyWordTest, Syntaxes)
 {
-    struct Case { std::string text; std::optional<std::int64_t> value; };
+    struct Case
+    {
+        std::string text;
+        std::optional<std::int64_t> value;
+    };
     const Case cases[] = {
-        {"42", 42},          {"-42", -42},      {"+42", 42},         {"0x2A", 42},  {"0X2a", 42},
-        {"#2A", 42},         {"052", 42},       {"0", 0},            {"-0x1", -1},  {"9223372036854775807", INT64_MAX},
-        {"-9223372036854775808", INT64_MIN}, {"9223372036854775808", std::nullopt},
-        {"", std::nullopt},  {"-", std::nullopt}, {"0x", std::nullopt}, {"08", std::nullopt}, {"1.5", std::nullopt},
-        {"--1", std::nullopt}, {"0x-1", std::nullopt}, {" 1", std::nullopt},
-        {"0777", 511},       {"-0", 0},         {"-#7FFFFFFFFFFFFFFF", -INT64_MAX},
-        {"0x8000000000000000", std::nullopt},   {"-0x8000000000000000", INT64_MIN},
-        {"0xFFFFFFFFFFFFFFFF", std::nullopt},   {"99999999999999999999", std::nullopt},
+        {"42", 42},
+        {"-42", -42},
+        {"+42", 42},
+        {"0x2A", 42},
+        {"0X2a", 42},
+        {"#2A", 42},
+        {"052", 42},
+        {"0", 0},
+        {"-0x1", -1},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"0x", std::nullopt},
+        {"08", std::nullopt},
+        {"1.5", std::nullopt},
+        {"--1", std::nullopt},
+        {"0x-1", std::nullopt},
+        {" 1", std::nullopt},
+        {"0777", 511},
+        {"-0", 0},
+        {"-#7FFFFFFFFFFFFFFF", -INT64_MAX},
+        {"0x8000000000000000", std::nullopt},
+        {"-0x8000000000000000", INT64_MIN},
+        {"0xFFFFFFFFFFFFFFFF", std::nullopt},
+        {"99999999999999999999", std::nullopt},
         // One prefix, one sign, ASCII digits, nothing else.
-        {"0x0x12", std::nullopt}, {"#0x12", std::nullopt}, {"00x12", std::nullopt}, {"0#12", std::nullopt},
-        {"#", std::nullopt}, {"0x+1", std::nullopt}, {"+-1", std::nullopt}, {"1 ", std::nullopt},
-        {"12g", std::nullopt}, {"0b1", std::nullopt}, {"1e3", std::nullopt},
-        {std::string("18\0", 3), std::nullopt}, {std::string("0x12\0", 5), std::nullopt},
-        {std::string("\0" "18", 3), std::nullopt}, {"\xef\xbc\x91\xef\xbc\x92", std::nullopt}, // fullwidth "12"
+        {"0x0x12", std::nullopt},
+        {"#0x12", std::nullopt},
+        {"00x12", std::nullopt},
+        {"0#12", std::nullopt},
+        {"#", std::nullopt},
+        {"0x+1", std::nullopt},
+        {"+-1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"12g", std::nullopt},
+        {"0b1", std::nullopt},
+        {"1e3", std::nullopt},
+        {std::string("18\0", 3), std::nullopt},
+        {std::string("0x12\0", 5), std::nullopt},
+        {std::string("\0"
+                     "18",
+                     3),
+         std::nullopt},
+        {"\xef\xbc\x91\xef\xbc\x92", std::nullopt}, // fullwidth "12"
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));

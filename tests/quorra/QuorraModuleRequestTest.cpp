@@ -38,10 +38,10 @@ using UInt = impl::UnsignedIntegerParameter;
 
 namespace {
 
-constexpr std::uint8_t R = 0x10;       // read
-constexpr std::uint8_t RW = 0x14;      // read and write
+constexpr std::uint8_t R = 0x10;        // read
+constexpr std::uint8_t RW = 0x14;       // read and write
 constexpr std::uint8_t SECURE_R = 0x30; // read, authenticated
-constexpr std::uint8_t X = 0x01;       // execute
+constexpr std::uint8_t X = 0x01;        // execute
 
 // Twelve readable-writable pieces 0x100.. with typed parameters over them.
 const std::deque<AccessByteParam> &pieces()
@@ -92,9 +92,8 @@ QJsonArray words(const QuorraReference::Key &k)
 class QuorraModuleRequestTest : public QuorraModuleFixture
 {
 protected:
-    static constexpr QuorraModule::Timings kFast{.batchWaitPerRequestMs = 40,
-                                                 .singleReadTimeoutMs = 80,
-                                                 .fctReadTimeoutMs = 40};
+    static constexpr QuorraModule::Timings kFast{
+        .batchWaitPerRequestMs = 40, .singleReadTimeoutMs = 80, .fctReadTimeoutMs = 40};
 
     // Test key material, made once on first use by the independent reference (it runs a
     // Python process, so only the authenticated tests, which come last, ask for it).
@@ -199,8 +198,8 @@ TEST_F(QuorraModuleRequestTest, RequestsCarryFourBytes)
     std::vector<QByteArray> payloads;
     for (const CANMessage &m : sentOn(0x341))
         payloads.push_back(m.dataBytes().toHex(' '));
-    EXPECT_EQ(payloads, (std::vector<QByteArray>{"23 81 34 12", "24 81 01 02", "25 81 0d 0c", "26 01 05 00",
-                                                 "23 01 00 00"}));
+    EXPECT_EQ(payloads,
+              (std::vector<QByteArray>{"23 81 34 12", "24 81 01 02", "25 81 0d 0c", "26 01 05 00", "23 01 00 00"}));
 }
 
 TEST_F(QuorraModuleRequestTest, BatchReadRecoversLostAnswersInLaterPasses)

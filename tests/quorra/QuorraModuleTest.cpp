@@ -198,7 +198,7 @@ TEST_F(QuorraModuleTest, ModuleIsShutDownBeforeItsClassIsDestroyed)
 
 TEST_F(QuorraModuleTest, OldBatteryFirmwareSkipsTheEssentialRead)
 {
-    for (const auto& [fw, reads] : {std::pair{0x10014u, 0}, std::pair{0x10015u, 1}}) {
+    for (const auto &[fw, reads] : {std::pair{0x10014u, 0}, std::pair{0x10015u, 1}}) {
         SCOPED_TRACE(fw);
         build(DeviceRole::BATTERY, CANID::BattHeartbeat, {.fwVersion = fw, .typeCode = 1});
         heartBeat(0x00);
@@ -245,7 +245,7 @@ TEST_F(QuorraModuleTest, ValidFramesOnOtherIdsGoToTheSubclassAndKeepTheModuleAli
     EXPECT_EQ(m_module->getLastMessageTime(), m_now.load());
     m_now += 1000;
     EXPECT_TRUE(m_module->updateConnected()); // heard 1000 ms ago, not 2000
-    m_module.reset(); // before the key it knows
+    m_module.reset();                         // before the key it knows
 }
 
 } // namespace

@@ -45,7 +45,8 @@ TEST(SimulatedQuorraBikeTest, ModulesOnTheBikeReachTheToolAndStopWhenRemoved)
     bike.toolEnd()->addMessageListener(&heard);
 
     auto &motor = bike.add<SimulatedQuorraModule>(quietModule(gantrel::quorra::DeviceRole::MOTOR, CANID::MotorHeartbeat));
-    auto &battery = bike.add<SimulatedQuorraModule>(quietModule(gantrel::quorra::DeviceRole::BATTERY, CANID::BattHeartbeat));
+    auto &battery =
+        bike.add<SimulatedQuorraModule>(quietModule(gantrel::quorra::DeviceRole::BATTERY, CANID::BattHeartbeat));
     EXPECT_EQ(bike.moduleCount(), 2u);
 
     const auto motorId = static_cast<std::uint32_t>(gantrel::quorra::QorCANMessage::idOf(CANID::MotorHeartbeat));

@@ -24,8 +24,7 @@ std::uint16_t bitwiseCrc(const std::uint8_t* data, std::size_t length)
     for (std::size_t i = 0; i < length; ++i) {
         crc ^= static_cast<std::uint16_t>(data[i] << 8);
         for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
-                                 : static_cast<std::uint16_t>(crc << 1);
+            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021) : static_cast<std::uint16_t>(crc << 1);
     }
     return crc;
 }
@@ -57,8 +56,7 @@ TEST(CRC, BoundsAsDocumented)
         {2, -1, 0xFFFF}, // negative length within bounds
         {-1, 2, 0},      // negative offset
         {0, 5, 0},       // one past the end
-        {3, 2, 0},
-        {5, 0, 0},
+        {3, 2, 0},       {5, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CRC::calculateCrc16CcittFalse(data, c.offset, c.length), c.expected)
@@ -74,8 +72,7 @@ TEST(CRC, SubRangesMatchBitwiseReference)
     for (int n = 0; n < 200; ++n) {
         const std::size_t offset = rng() % data.size();
         const std::size_t length = rng() % (data.size() - offset + 1);
-        EXPECT_EQ(CRC::calculateCrc16CcittFalse(data, offset, length),
-                  bitwiseCrc(data.data() + offset, length));
+        EXPECT_EQ(CRC::calculateCrc16CcittFalse(data, offset, length), bitwiseCrc(data.data() + offset, length));
     }
 }
 

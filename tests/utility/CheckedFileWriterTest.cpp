@@ -67,7 +67,9 @@ QStringList entries(const QString& folder)
 
 mode_t modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
@@ -240,9 +242,8 @@ TEST_F(CheckedFileWriterTest, TheNextWriteRemovesTheTargetsOldLeftovers)
     for (const Case& c : cases)
         EXPECT_EQ(!QFileInfo(dir.filePath(c.name)).exists() && !QFileInfo(dir.filePath(c.name)).isSymLink(), c.removed)
             << c.name.toStdString();
-    EXPECT_EQ(entries(dir.path()).size(), qsizetype(2 + std::count_if(cases.begin(), cases.end(), [](const Case& c) {
-                                                        return !c.removed;
-                                                    })));
+    EXPECT_EQ(entries(dir.path()).size(),
+              qsizetype(2 + std::count_if(cases.begin(), cases.end(), [](const Case& c) { return !c.removed; })));
 
     // A name the temporary name cuts short could be another target's: its leftovers are kept.
     const QString cut = dir.filePath(QStringLiteral(".") + longName + QStringLiteral(".tmp-k3j9x2"));

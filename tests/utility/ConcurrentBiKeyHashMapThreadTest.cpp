@@ -16,7 +16,7 @@ TEST(ConcurrentBiKeyHashMapThreads, SnapshotsWhileWritersChangeTheTable)
 {
     ConcurrentBiKeyHashMap<int, int, int> map;
     for (int c = 0; c < 16; ++c)
-        map.put(-1, c, 1000 + c);  // stable row
+        map.put(-1, c, 1000 + c); // stable row
 
     constexpr int writers = 4;
     std::atomic<bool> stop{false};

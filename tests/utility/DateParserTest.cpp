@@ -50,17 +50,17 @@ const Case kDates[] = {
     {"thursday march 2021 10:11:12.007+0100", "2021-03-04 10:11:12.007 +0100"},
     {"04.03.21", "2021-03-04"},
     {"04.03.21 10:11:12", "2021-03-04 10:11:12"},
-    {"2021-03-04", "2021-03-04"},  // year first, not day 2021 of March
+    {"2021-03-04", "2021-03-04"}, // year first, not day 2021 of March
     {"04-03-21", "2021-03-04"},
     {"4.3.2021", "2021-03-04"},
     {"04-03-2021", "2021-03-04"},
-    {"12-31-2021", "2021-12-31"},  // month first once day first cannot be
+    {"12-31-2021", "2021-12-31"}, // month first once day first cannot be
     {"29.02.24", "2024-02-29"},
     {"1614852672", "@1614852672"}, // seconds since the epoch
 };
 
-const char* const kNoDates[] = {"hello", "12abc", "", "2021-13-01", "31.04.21", "29.02.21",
-                                "Wed Mar 04 10:11:12 UTC 2021", "99999999999999999999"};
+const char* const kNoDates[] = {
+    "hello", "12abc", "", "2021-13-01", "31.04.21", "29.02.21", "Wed Mar 04 10:11:12 UTC 2021", "99999999999999999999"};
 
 } // namespace
 
@@ -95,10 +95,8 @@ TEST(DateParserTest, TwoDigitYearsFallInTheHundredYearsFromEightyYearsBack)
     };
     const Window cases[] = {
         {"01.01.46", QDate(2046, 1, 1)}, // before the window's start in mid 1946: a century on
-        {"01.07.46", QDate(1946, 7, 1)},
-        {"31.12.45", QDate(2045, 12, 31)},
-        {"01.01.47", QDate(1947, 1, 1)},
-        {"04.03.5", QDate(5, 3, 4)}, // not two digits: the year as written
+        {"01.07.46", QDate(1946, 7, 1)}, {"31.12.45", QDate(2045, 12, 31)},
+        {"01.01.47", QDate(1947, 1, 1)}, {"04.03.5", QDate(5, 3, 4)}, // not two digits: the year as written
     };
     for (const Window& c : cases) {
         const auto parsed = DateParser::parse(QString::fromUtf8(c.text), utc, reference);

@@ -110,7 +110,8 @@ TEST(DateParserZoneNamesTest, EachKnownNameGivesItsZonesOffsetAtThatTime)
     ZoneScope scope("Asia/Kathmandu");
     for (const ZoneCase& c : kNames) {
         SCOPED_TRACE(c.name);
-        const QString wallClock = c.summer ? QStringLiteral("2021-07-15 10:11:12") : QStringLiteral("2021-01-14 10:11:12");
+        const QString wallClock = c.summer ? QStringLiteral("2021-07-15 10:11:12")
+                                           : QStringLiteral("2021-01-14 10:11:12");
         const Reading expected = oracle(c.zone, wallClock);
         ASSERT_EQ(expected.abbreviation, QString::fromLatin1(c.abbreviation)) << c.zone;
 

@@ -28,7 +28,9 @@ struct PackCase
     Bytes expected;
 };
 
-class MyStructPack : public ::testing::TestWithParam<PackCase> {};
+class MyStructPack : public ::testing::TestWithParam<PackCase>
+{
+};
 
 TEST_P(MyStructPack, WritesExpectedBytes)
 {
@@ -36,28 +38,23 @@ TEST_P(MyStructPack, WritesExpectedBytes)
     EXPECT_EQ(MyStruct::pack(c.format, c.values), c.expected) << c.format;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MyStructPack,
-    ::testing::Values(
-        PackCase{"<H", {0x12345}, {0x45, 0x23}},             // cut to the field
-        PackCase{">I", {1}, {0, 0, 0, 1}},
-        PackCase{"BBBB", {1, 2, 3, 4, 5}, {1, 2, 3, 4}},      // surplus values ignored
-        PackCase{"<B", {300}, {0x2C}},
-        PackCase{"<H", {-1}, {0xFF, 0xFF}},
-        PackCase{"<Bx", {5}, {0x05}},                         // pad after the last value
-        PackCase{"<xB", {5}, {0x00, 0x05}},
-        PackCase{"<", {1, 2}, {}},
-        PackCase{"<B", {}, {}},
-        PackCase{"x", {}, {}},                                // pad first, no values
-        PackCase{"@H", {0x0102}, {0x01, 0x02}},               // '@' is big-endian
-        PackCase{"!H", {0x0102}, {0x01, 0x02}},
-        PackCase{"H", {0x0102}, {0x02, 0x01}},                // no mark: little-endian
-        PackCase{"<2H", {7}, {0x07, 0x00}},                   // digits are no repeat count
-        PackCase{"<q f<sH", {7}, {0x07, 0x00}},               // unknown codes, 2nd mark skipped
-        PackCase{"<BBB", {1, 2}, {1, 2}},                     // codes beyond the values
-        PackCase{">l", {0x0102030405060708}, {1, 2, 3, 4, 5, 6, 7, 8}},
-        PackCase{"<L", {-2}, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-        PackCase{">hi", {-2, -3}, {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFD}}));
+INSTANTIATE_TEST_SUITE_P(Cases, MyStructPack,
+                         ::testing::Values(PackCase{"<H", {0x12345}, {0x45, 0x23}}, // cut to the field
+                                           PackCase{">I", {1}, {0, 0, 0, 1}},
+                                           PackCase{"BBBB", {1, 2, 3, 4, 5}, {1, 2, 3, 4}}, // surplus values ignored
+                                           PackCase{"<B", {300}, {0x2C}}, PackCase{"<H", {-1}, {0xFF, 0xFF}},
+                                           PackCase{"<Bx", {5}, {0x05}}, // pad after the last value
+                                           PackCase{"<xB", {5}, {0x00, 0x05}}, PackCase{"<", {1, 2}, {}},
+                                           PackCase{"<B", {}, {}}, PackCase{"x", {}, {}}, // pad first, no values
+                                           PackCase{"@H", {0x0102}, {0x01, 0x02}},        // '@' is big-endian
+                                           PackCase{"!H", {0x0102}, {0x01, 0x02}},
+                                           PackCase{"H", {0x0102}, {0x02, 0x01}},  // no mark: little-endian
+                                           PackCase{"<2H", {7}, {0x07, 0x00}},     // digits are no repeat count
+                                           PackCase{"<q f<sH", {7}, {0x07, 0x00}}, // unknown codes, 2nd mark skipped
+                                           PackCase{"<BBB", {1, 2}, {1, 2}},       // codes beyond the values
+                                           PackCase{">l", {0x0102030405060708}, {1, 2, 3, 4, 5, 6, 7, 8}},
+                                           PackCase{"<L", {-2}, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+                                           PackCase{">hi", {-2, -3}, {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFD}}));
 
 struct UnpackCase
 {
@@ -66,7 +63,9 @@ struct UnpackCase
     Values expected;
 };
 
-class MyStructUnpack : public ::testing::TestWithParam<UnpackCase> {};
+class MyStructUnpack : public ::testing::TestWithParam<UnpackCase>
+{
+};
 
 TEST_P(MyStructUnpack, ReadsExpectedValues)
 {
@@ -74,22 +73,16 @@ TEST_P(MyStructUnpack, ReadsExpectedValues)
     EXPECT_EQ(MyStruct::unpack(c.format, c.data), c.expected) << c.format;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MyStructUnpack,
-    ::testing::Values(
-        UnpackCase{"<I", {0xFF, 0xFF, 0xFF, 0xFF}, {4294967295}},
-        UnpackCase{"<i", {0xFF, 0xFF, 0xFF, 0xFF}, {-1}},
-        UnpackCase{"b", {0x80}, {-128}},
-        UnpackCase{"B", {0x80}, {128}},
-        UnpackCase{"<HBB", {0x01, 0x02}, {513}},              // stops at the data end
-        UnpackCase{"<Bx", {0x01, 0x02}, {1}},
-        UnpackCase{"<xH", {0x09}, {}},
-        UnpackCase{"<H", {}, {}},
-        UnpackCase{">h", {0x80, 0x00}, {-32768}},
-        UnpackCase{"@H", {0x01, 0x02}, {0x0102}},
-        UnpackCase{"<2H", {0x07, 0x00}, {7}},
-        UnpackCase{">L", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}, {-2}},
-        UnpackCase{"<l", {1, 0, 0, 0, 0, 0, 0, 0x80}, {INT64_MIN + 1}}));
+INSTANTIATE_TEST_SUITE_P(Cases, MyStructUnpack,
+                         ::testing::Values(UnpackCase{"<I", {0xFF, 0xFF, 0xFF, 0xFF}, {4294967295}},
+                                           UnpackCase{"<i", {0xFF, 0xFF, 0xFF, 0xFF}, {-1}},
+                                           UnpackCase{"b", {0x80}, {-128}}, UnpackCase{"B", {0x80}, {128}},
+                                           UnpackCase{"<HBB", {0x01, 0x02}, {513}}, // stops at the data end
+                                           UnpackCase{"<Bx", {0x01, 0x02}, {1}}, UnpackCase{"<xH", {0x09}, {}},
+                                           UnpackCase{"<H", {}, {}}, UnpackCase{">h", {0x80, 0x00}, {-32768}},
+                                           UnpackCase{"@H", {0x01, 0x02}, {0x0102}}, UnpackCase{"<2H", {0x07, 0x00}, {7}},
+                                           UnpackCase{">L", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}, {-2}},
+                                           UnpackCase{"<l", {1, 0, 0, 0, 0, 0, 0, 0x80}, {INT64_MIN + 1}}));
 
 TEST(MyStructErrors, EmptyFormatIsAnIndexError)
 {
@@ -103,8 +96,7 @@ TEST(MyStructErrors, FieldCrossingTheEndNamesPositionAndLength)
         MyStruct::unpack("<H", Bytes{0x34});
         FAIL() << "no error";
     } catch (const std::out_of_range& e) {
-        EXPECT_NE(std::string(e.what()).find("index 1 out of range for length 1"), std::string::npos)
-            << e.what();
+        EXPECT_NE(std::string(e.what()).find("index 1 out of range for length 1"), std::string::npos) << e.what();
     }
     EXPECT_THROW(MyStruct::unpack("<BI", Bytes{1, 2, 3}), std::out_of_range);
 }
@@ -123,8 +115,7 @@ TEST(MyStructBuffers, CallerBuffersGetTheSameResultAndRefuseShortOutput)
     std::uint8_t shortFrame[6] = {};
     EXPECT_THROW(MyStruct::pack("<HbI", values, shortFrame), std::out_of_range);
     std::int64_t shortOut[2] = {};
-    EXPECT_THROW(MyStruct::unpack("<HbI", std::span<const std::uint8_t>(frame, 7), shortOut),
-                 std::out_of_range);
+    EXPECT_THROW(MyStruct::unpack("<HbI", std::span<const std::uint8_t>(frame, 7), shortOut), std::out_of_range);
     EXPECT_EQ(MyStruct::packedSize("<HBBhhHhhIxxxxxxxxxxI"), 32u);
     EXPECT_EQ(MyStruct::valueCount("<HBBhhHhhIxxxxxxxxxxI"), 10u);
 }
@@ -188,14 +179,14 @@ TEST(MyStructAgainstPython, PackAndUnpackAgreeWithStructModule)
         const int length = 1 + static_cast<int>(rng() % 10);
         std::size_t bytes = 0;
         for (int k = 0; k < length; ++k) {
-            const char code = (k == length - 1) ? codes[1 + rng() % (codes.size() - 1)]
-                                                 : codes[rng() % codes.size()];
+            const char code = (k == length - 1) ? codes[1 + rng() % (codes.size() - 1)] : codes[rng() % codes.size()];
             c.format += code;
             python += (code == 'l' || code == 'L') ? 'q' : code;
-            const int bits = code == 'x' ? 0
+            const int bits = code == 'x'                    ? 0
                              : (code == 'b' || code == 'B') ? 8
                              : (code == 'h' || code == 'H') ? 16
-                             : (code == 'i' || code == 'I') ? 32 : 64;
+                             : (code == 'i' || code == 'I') ? 32
+                                                            : 64;
             bytes += bits / 8 + (code == 'x' ? 1 : 0);
             if (code == 'x')
                 continue;
@@ -203,7 +194,7 @@ TEST(MyStructAgainstPython, PackAndUnpackAgreeWithStructModule)
             std::int64_t v;
             if (bits == 64)
                 v = static_cast<std::int64_t>(raw);
-            else if (code >= 'a')  // signed
+            else if (code >= 'a') // signed
                 v = static_cast<std::int64_t>(raw << (64 - bits)) >> (64 - bits);
             else
                 v = static_cast<std::int64_t>(raw >> (64 - bits));
@@ -230,8 +221,7 @@ TEST(MyStructAgainstPython, PackAndUnpackAgreeWithStructModule)
             unpacked.push_back(v);
         EXPECT_EQ(peerHex(MyStruct::pack(c.format, c.values)), packed) << c.format;
         EXPECT_EQ(MyStruct::unpack(c.format, c.data), unpacked) << c.format;
-        EXPECT_EQ(MyStruct::unpack(c.format, MyStruct::pack(c.format, c.values)), c.values)
-            << c.format;
+        EXPECT_EQ(MyStruct::unpack(c.format, MyStruct::pack(c.format, c.values)), c.values) << c.format;
     }
 }
 

@@ -19,8 +19,8 @@ namespace {
 
 std::uint64_t bytes5(int a, int b, int c, int d, int e)
 {
-    return (std::uint64_t(a) << 32) | (std::uint64_t(b) << 24) | (std::uint64_t(c) << 16) | (std::uint64_t(d) << 8) |
-           std::uint64_t(e);
+    return (std::uint64_t(a) << 32) | (std::uint64_t(b) << 24) | (std::uint64_t(c) << 16) | (std::uint64_t(d) << 8)
+           | std::uint64_t(e);
 }
 std::uint64_t bytes4(int a, int b, int c, int d)
 {

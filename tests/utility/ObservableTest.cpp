@@ -94,10 +94,10 @@ TEST(PropertyChangeSupportTest, EqualValuesDoNotFireAbsentOnesDo)
     });
     support.addPropertyChangeListener(listener);
 
-    support.firePropertyChange("a", 1, 1);                     // equal: nothing
-    support.firePropertyChange("b", 1, 2);                     // fires
-    support.firePropertyChange("c", QVariant(), QVariant());   // both absent: fires, as Java does
-    support.firePropertyChange("d", QVariant(), 5);            // fires
+    support.firePropertyChange("a", 1, 1);                       // equal: nothing
+    support.firePropertyChange("b", 1, 2);                       // fires
+    support.firePropertyChange("c", QVariant(), QVariant());     // both absent: fires, as Java does
+    support.firePropertyChange("d", QVariant(), 5);              // fires
     support.firePropertyChange("e", QVariant(5), QVariant(5LL)); // other type: fires
     support.firePropertyChange("f", QString("x"), QString("x"));
     EXPECT_EQ(log, (QStringList{"b=2", "c=", "d=5", "e=5"}));
@@ -108,8 +108,10 @@ TEST(PropertyChangeSupportTest, NamedListenersOrderAndFailures)
     int source = 0;
     PropertyChangeSupport support(&source);
     QStringList log;
-    auto all = PropertyChangeListener::fromFunction([&](const PropertyChangeEvent& e) { log << "all:" + e.getPropertyName(); });
-    auto state = PropertyChangeListener::fromFunction([&](const PropertyChangeEvent& e) { log << "state:" + e.getPropertyName(); });
+    auto all =
+        PropertyChangeListener::fromFunction([&](const PropertyChangeEvent& e) { log << "all:" + e.getPropertyName(); });
+    auto state = PropertyChangeListener::fromFunction(
+        [&](const PropertyChangeEvent& e) { log << "state:" + e.getPropertyName(); });
     auto failing = PropertyChangeListener::fromFunction([&](const PropertyChangeEvent&) {
         log << "fail";
         throw std::runtime_error("boom");
@@ -160,8 +162,8 @@ TEST(ObservableTest, EveryRegistrationMadeBeforeAFireIsCalledByIt)
 {
     Model model;
     QStringList log;
-    const auto recorder = [&](const char *name) {
-        return PropertyChangeListener::fromFunction([&log, &model, name](const PropertyChangeEvent &e) {
+    const auto recorder = [&](const char* name) {
+        return PropertyChangeListener::fromFunction([&log, &model, name](const PropertyChangeEvent& e) {
             EXPECT_EQ(e.getPropertyName(), Observable::CHANGED);
             EXPECT_EQ(e.getOldValue(), QVariant(false));
             EXPECT_EQ(e.getNewValue(), QVariant(true));
@@ -186,7 +188,7 @@ TEST(ObservableTest, EveryRegistrationMadeBeforeAFireIsCalledByIt)
     const auto level = recorder("level");
     model.addPropertyChangeListener("level", level); // another property: not called
     std::shared_ptr<PropertyChangeListener> late = recorder("late");
-    const auto adding = PropertyChangeListener::fromFunction([&](const PropertyChangeEvent &) {
+    const auto adding = PropertyChangeListener::fromFunction([&](const PropertyChangeEvent&) {
         log << "adding";
         model.addPropertyChangeListener(late);
     });

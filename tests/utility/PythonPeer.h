@@ -29,8 +29,7 @@ inline std::string peerHex(const std::vector<std::uint8_t>& bytes)
 inline std::vector<std::string> runPythonPeer(const std::string& script, const std::string& input)
 {
     QProcess process;
-    const QString path = QStringLiteral(GANTREL_TEST_SOURCE_DIR "/utility/peers/")
-                         + QString::fromStdString(script);
+    const QString path = QStringLiteral(GANTREL_TEST_SOURCE_DIR "/utility/peers/") + QString::fromStdString(script);
     process.start(QStringLiteral("/usr/bin/python3"), {path});
     if (!process.waitForStarted(10000)) {
         ADD_FAILURE() << "cannot start /usr/bin/python3 " << path.toStdString();
@@ -38,8 +37,7 @@ inline std::vector<std::string> runPythonPeer(const std::string& script, const s
     }
     process.write(input.data(), static_cast<qint64>(input.size()));
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         ADD_FAILURE() << script << " failed: " << process.readAllStandardError().toStdString();
         return {};
     }

@@ -131,7 +131,9 @@ TEST(RegularFileTest, ReadsAFileGrowingWhileReadToItsCapAtMost)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("growing.log");
     const std::string local = QFile::encodeName(path).toStdString();
-    { std::ofstream create(local); }
+    {
+        std::ofstream create(local);
+    }
     constexpr qint64 cap = 64 * 1024;
     constexpr int lineSize = 16;
     constexpr int lines = 3 * cap / lineSize;

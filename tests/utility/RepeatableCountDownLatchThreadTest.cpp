@@ -83,7 +83,7 @@ TEST(RepeatableCountDownLatch, ArmKeepsAnAnswerThatComesBeforeTheWait)
 {
     Latch latch;
     latch.arm();
-    std::thread answer([&] { latch.release(42); });  // the fast device answer
+    std::thread answer([&] { latch.release(42); }); // the fast device answer
     answer.join();
     const auto start = Clock::now();
     EXPECT_EQ(latch.awaitResult(Long), 42);
@@ -106,7 +106,7 @@ TEST(RepeatableCountDownLatch, ArmKeepsAnAnswerThatComesBeforeTheWait)
 TEST(RepeatableCountDownLatch, ArmDropsReleasesFromBeforeIt)
 {
     Latch latch;
-    latch.release(1);  // a stale answer to an earlier request
+    latch.release(1); // a stale answer to an earlier request
     latch.arm();
     EXPECT_EQ(latch.awaitResult(30ms), std::nullopt);
 
@@ -144,7 +144,7 @@ void runAndStop(Body body)
 TEST(RepeatableCountDownLatch, InterruptedUnlimitedWaitThrowsAndLeavesAFreshEmptyLatch)
 {
     Latch latch;
-    latch.release(5);  // dropped by the wait's renewal, but its value sits in the slot
+    latch.release(5); // dropped by the wait's renewal, but its value sits in the slot
     bool threw = false;
     const auto start = Clock::now();
     runAndStop([&] {

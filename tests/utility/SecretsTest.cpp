@@ -19,8 +19,8 @@ namespace {
 
 QString generated()
 {
-    return QString::number(QRandomGenerator::global()->generate64(), 36) +
-           QString::number(QRandomGenerator::global()->generate64(), 36);
+    return QString::number(QRandomGenerator::global()->generate64(), 36)
+           + QString::number(QRandomGenerator::global()->generate64(), 36);
 }
 
 class SecretsTest : public testing::Test
@@ -45,8 +45,8 @@ protected:
 TEST_F(SecretsTest, HandsOutValuesOfAPrivateFile)
 {
     const QString password = generated();
-    const QString path = writeFile("# deployment\narchive.password = " + password.toUtf8() +
-                                       "\nwebservice.baseUrl=https://service.example\\:8443/api\n",
+    const QString path = writeFile("# deployment\narchive.password = " + password.toUtf8()
+                                       + "\nwebservice.baseUrl=https://service.example\\:8443/api\n",
                                    0600);
     Secrets secrets(path);
     EXPECT_EQ(secrets.secret(Secrets::ARCHIVE_PASSWORD), password);
@@ -128,11 +128,8 @@ TEST_F(SecretsTest, OnlyTheRegularFileItselfIsRead)
         const char* reason;
     };
     const Case cases[] = {
-        {fifo, "is not a regular file"},
-        {m_dir.path(), "is not a regular file"},
-        {link, "is a symbolic link"},
-        {dangling, "is a symbolic link"},
-        {large, "is larger than 1048576 bytes"},
+        {fifo, "is not a regular file"},  {m_dir.path(), "is not a regular file"}, {link, "is a symbolic link"},
+        {dangling, "is a symbolic link"}, {large, "is larger than 1048576 bytes"},
     };
     for (const Case& c : cases) {
         Secrets secrets(c.path);

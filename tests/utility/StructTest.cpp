@@ -33,7 +33,9 @@ struct ReadCase
     std::int64_t expected;
 };
 
-class StructRead : public ::testing::TestWithParam<ReadCase> {};
+class StructRead : public ::testing::TestWithParam<ReadCase>
+{
+};
 
 TEST_P(StructRead, GivesExpectedValue)
 {
@@ -42,18 +44,16 @@ TEST_P(StructRead, GivesExpectedValue)
     EXPECT_EQ(Struct(c.order).unpack_single_data(c.type, data), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StructRead,
-    ::testing::Values(
-        ReadCase{Struct::LittleEndianOrder, 'H', {0xFF, 0xFF}, 65535},
-        ReadCase{Struct::LittleEndianOrder, 'h', {0xFF, 0xFF}, -1},
-        ReadCase{Struct::LittleEndianOrder, 'i', {0xFE, 0xFF, 0xFF, 0xFF}, -2},
-        ReadCase{Struct::LittleEndianOrder, 'I', {0xFE, 0xFF, 0xFF, 0xFF}, 4294967294},
-        ReadCase{Struct::BigEndianOrder, 'I', {0x01, 0x02, 0x03, 0x04}, 0x01020304},
-        ReadCase{Struct::BigEndianOrder, 'h', {0x80, 0x00}, -32768},
-        ReadCase{7, 'H', {0x01, 0x02}, 0x0102},  // any order but 1 is big-endian
-        // a longer array, little-endian: the whole array is reversed, the last bytes count
-        ReadCase{Struct::LittleEndianOrder, 'H', {0xAA, 0xBB, 0x02, 0x01}, 0x0102}));
+INSTANTIATE_TEST_SUITE_P(Cases, StructRead,
+                         ::testing::Values(ReadCase{Struct::LittleEndianOrder, 'H', {0xFF, 0xFF}, 65535},
+                                           ReadCase{Struct::LittleEndianOrder, 'h', {0xFF, 0xFF}, -1},
+                                           ReadCase{Struct::LittleEndianOrder, 'i', {0xFE, 0xFF, 0xFF, 0xFF}, -2},
+                                           ReadCase{Struct::LittleEndianOrder, 'I', {0xFE, 0xFF, 0xFF, 0xFF}, 4294967294},
+                                           ReadCase{Struct::BigEndianOrder, 'I', {0x01, 0x02, 0x03, 0x04}, 0x01020304},
+                                           ReadCase{Struct::BigEndianOrder, 'h', {0x80, 0x00}, -32768},
+                                           ReadCase{7, 'H', {0x01, 0x02}, 0x0102}, // any order but 1 is big-endian
+                                           // a longer array, little-endian: the whole array is reversed, the last bytes count
+                                           ReadCase{Struct::LittleEndianOrder, 'H', {0xAA, 0xBB, 0x02, 0x01}, 0x0102}));
 
 TEST(Struct, UnknownTypeGivesZeroAndLeavesData)
 {

@@ -103,9 +103,8 @@ TEST(WorkerThread, AStoppedThreadSleepsNoMore)
 TEST(WorkerThread, BodyTokenIsTheThreadsToken)
 {
     bool same = false;
-    WorkerThread worker("test-token", [&](std::stop_token token) {
-        same = token == ThisThread::stopToken() && token.stop_possible();
-    });
+    WorkerThread worker(
+        "test-token", [&](std::stop_token token) { same = token == ThisThread::stopToken() && token.stop_possible(); });
     worker.join();
     EXPECT_TRUE(same);
     EXPECT_FALSE(worker.joinable());

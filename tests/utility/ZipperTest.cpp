@@ -122,13 +122,12 @@ TEST_F(ZipperTest, LaterEntryOfTheSameNameWins)
 {
     const QString path = m_dir.filePath("dup.zip");
     QProcess python;
-    python.start("/usr/bin/python3",
-                 {"-W", "ignore", "-c",
-                  "import sys, zipfile\n"
-                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                  "    z.writestr('x.bin', b'first')\n"
-                  "    z.writestr('x.bin', b'second')\n",
-                  path});
+    python.start("/usr/bin/python3", {"-W", "ignore", "-c",
+                                      "import sys, zipfile\n"
+                                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                      "    z.writestr('x.bin', b'first')\n"
+                                      "    z.writestr('x.bin', b'second')\n",
+                                      path});
     ASSERT_TRUE(python.waitForFinished(30000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     QFile f(path);
@@ -204,8 +203,8 @@ TEST(ZipperWrapTest, UnwrapCases)
         {-5, body},
         {2, inverted(body, {0, 1, 8, 9})},
         {6, inverted(body, {0, 1, 2, 3, 6, 7, 8, 9})}, // 4 and 5 lie in both ranges: inverted twice
-        {10, body},                                // the whole body, twice over
-        {127, body},                               // limited to n - 1
+        {10, body},                                    // the whole body, twice over
+        {127, body},                                   // limited to n - 1
     };
     for (const Case& c : cases) {
         QByteArray container = body + QByteArray(1, static_cast<char>(c.count));

@@ -220,8 +220,7 @@ bool USBFirmwareUpdater::xModemSend()
         number = number == kMaxBlockNumber ? 0 : static_cast<std::uint8_t>(number + 1);
         ++acknowledged;
         // Without a whole block (an image under 32 bytes) its one block is all of it.
-        reportProgress(wholeBlocks == 0 ? 1.0
-                                        : static_cast<double>(acknowledged) / static_cast<double>(wholeBlocks));
+        reportProgress(wholeBlocks == 0 ? 1.0 : static_cast<double>(acknowledged) / static_cast<double>(wholeBlocks));
     }
 
     // The end of the transfer.

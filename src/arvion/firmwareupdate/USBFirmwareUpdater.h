@@ -34,7 +34,7 @@
 namespace gantrel::utility {
 class FirmwareUpdaterNotifier;
 class OutputConsole;
-}
+} // namespace gantrel::utility
 
 namespace gantrel::arvion::firmwareupdate {
 

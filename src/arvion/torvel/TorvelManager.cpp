@@ -59,7 +59,10 @@ std::shared_ptr<TorvelManager> TorvelManager::processInstance()
 
 TorvelManager::TorvelManager() = default;
 
-TorvelManager::~TorvelManager() { detach(); }
+TorvelManager::~TorvelManager()
+{
+    detach();
+}
 
 TorvelManager& TorvelManager::getInstance()
 {
@@ -75,9 +78,15 @@ void TorvelManager::setInstanceForTesting(std::shared_ptr<TorvelManager> manager
     previous = std::exchange(h.instance, std::move(manager));
 }
 
-std::shared_ptr<Torvel> TorvelManager::getTorvel() { return processInstance()->firstTorvel(); }
+std::shared_ptr<Torvel> TorvelManager::getTorvel()
+{
+    return processInstance()->firstTorvel();
+}
 
-void TorvelManager::attach(connectivity::DeviceManager& scanner) { attach(scanner, false); }
+void TorvelManager::attach(connectivity::DeviceManager& scanner)
+{
+    attach(scanner, false);
+}
 
 void TorvelManager::attach(connectivity::DeviceManager& scanner, bool processScanner)
 {
@@ -111,11 +120,18 @@ std::shared_ptr<const TorvelManager::ModelList> TorvelManager::snapshot() const
     return m_models;
 }
 
-std::vector<std::shared_ptr<Torvel>> TorvelManager::models() const { return *snapshot(); }
+std::vector<std::shared_ptr<Torvel>> TorvelManager::models() const
+{
+    return *snapshot();
+}
 
-std::shared_ptr<Torvel> TorvelManager::create() { return create(Torvel::Timings{}, usb::USBCommunicator::Timings{}); }
+std::shared_ptr<Torvel> TorvelManager::create()
+{
+    return create(Torvel::Timings{}, usb::USBCommunicator::Timings{});
+}
 
-std::shared_ptr<Torvel> TorvelManager::create(const Torvel::Timings& timings, const usb::USBCommunicator::Timings& linkTimings)
+std::shared_ptr<Torvel> TorvelManager::create(const Torvel::Timings& timings,
+                                              const usb::USBCommunicator::Timings& linkTimings)
 {
     auto torvel = std::make_shared<Torvel>(timings, linkTimings);
     std::lock_guard lock(m_mutex);

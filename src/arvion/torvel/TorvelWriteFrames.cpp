@@ -38,17 +38,18 @@ public:
 private:
     QByteArray m_frame;
 };
-std::int32_t flagOf(bool on) { return on ? 1 : 0; }
+std::int32_t flagOf(bool on)
+{
+    return on ? 1 : 0;
+}
 } // namespace
 
-std::optional<TorvelWriteFrames::Configuration>
-TorvelWriteFrames::configuration(const properties::ConfigurationValues& v)
+std::optional<TorvelWriteFrames::Configuration> TorvelWriteFrames::configuration(const properties::ConfigurationValues& v)
 {
-    if (!(v.shaftOffset && v.wheelDiameter && v.bikeMaxGearRatio && v.maxBikeSpeed && v.maxMotorRpmNoSs
-          && v.remoteEnabled && v.defaultSupportLevel && v.logsEnabled && v.maxWattsLevel1 && v.maxWattsLevel2
-          && v.maxWattsLevel3 && v.logsPeriod && v.batteryModeEnabled && v.controlBoardTempSensorOffset
-          && v.gearTempSensorOffset && v.powerBoardTempSensorOffset && v.v12ConnectorBoxEnabled
-          && v.wheelLengthAdjustment))
+    if (!(v.shaftOffset && v.wheelDiameter && v.bikeMaxGearRatio && v.maxBikeSpeed && v.maxMotorRpmNoSs && v.remoteEnabled
+          && v.defaultSupportLevel && v.logsEnabled && v.maxWattsLevel1 && v.maxWattsLevel2 && v.maxWattsLevel3
+          && v.logsPeriod && v.batteryModeEnabled && v.controlBoardTempSensorOffset && v.gearTempSensorOffset
+          && v.powerBoardTempSensorOffset && v.v12ConnectorBoxEnabled && v.wheelLengthAdjustment))
         return std::nullopt;
     Configuration c;
     c.shaftOffset = *v.shaftOffset;

@@ -34,7 +34,8 @@ public:
     // The drive configuration values in the order of the configuration answer, flags as zero
     // or not zero. Writes the complement of the shaft offset behind the battery-mode flag and
     // leaves the remote, touch, swipe and torque-offset settings out.
-    struct Configuration {
+    struct Configuration
+    {
         std::int32_t shaftOffset = 0;
         std::int32_t pidP = 0;
         std::int32_t pidI = 0;
@@ -73,8 +74,7 @@ public:
     static QByteArray ridingBehaviourFrame(std::int32_t maxPower1, std::int32_t supportFactor1, std::int32_t rampUp1,
                                            std::int32_t maxPower2, std::int32_t supportFactor2, std::int32_t rampUp2,
                                            std::int32_t maxPower3, std::int32_t supportFactor3, std::int32_t rampUp3,
-                                           std::int32_t reactivity1, std::int32_t reactivity2,
-                                           std::int32_t reactivity3);
+                                           std::int32_t reactivity1, std::int32_t reactivity2, std::int32_t reactivity3);
 
     // Chunk `number` (16 bits, low byte first) of a battery firmware image.
     static QByteArray batteryChunkFrame(std::int32_t number, std::span<const std::uint8_t, kBatteryChunkSize> chunk);

@@ -4,7 +4,10 @@
 
 namespace gantrel::basic::controllers {
 
-QString LogCsv::field(const QString& text) { return utility::CsvField::quote(text); }
+QString LogCsv::field(const QString& text)
+{
+    return utility::CsvField::quote(text);
+}
 
 QByteArray LogCsv::toAscii(const QString& text)
 {

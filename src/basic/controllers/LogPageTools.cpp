@@ -69,8 +69,7 @@ void LogPageTools::setUpFilterWidgets(QWidget* root, QRadioButton* trueBox, QRad
         multiChoiceLayout = new FlowLayout(multiChoicePane, 2);
 }
 
-core::helpers::ui::AutoCompleteComboBoxListener* LogPageTools::setUpChooser(QComboBox& chooser,
-                                                                            const QStringList& names)
+core::helpers::ui::AutoCompleteComboBoxListener* LogPageTools::setUpChooser(QComboBox& chooser, const QStringList& names)
 {
     chooser.setEditable(true);
     chooser.addItems(names);
@@ -78,7 +77,10 @@ core::helpers::ui::AutoCompleteComboBoxListener* LogPageTools::setUpChooser(QCom
     return new core::helpers::ui::AutoCompleteComboBoxListener(&chooser);
 }
 
-bool LogPageTools::anyFilter(const std::optional<FilterMap>& filters) { return filters && !filters->empty(); }
+bool LogPageTools::anyFilter(const std::optional<FilterMap>& filters)
+{
+    return filters && !filters->empty();
+}
 
 LogPageTools::FilterMap LogPageTools::withFilter(const std::optional<FilterMap>& filters, const FilterPtr& filter)
 {
@@ -279,9 +281,9 @@ void LogPageTools::showFailure(QWidget* parent, const QString& heading, const QS
 {
     print(true, line);
     if (parent)
-        core::helpers::popups::ErrorPopUp::show(parent, heading, line,
-                                                core::helpers::Utilities::getLocalizedString(QStringLiteral("button.ok"),
-                                                                                             QStringLiteral("OK")));
+        core::helpers::popups::ErrorPopUp::show(
+            parent, heading, line,
+            core::helpers::Utilities::getLocalizedString(QStringLiteral("button.ok"), QStringLiteral("OK")));
 }
 
 std::optional<QString> LogPageTools::saveFilters(const std::optional<QString>& chosen, const QByteArray& json)

@@ -26,7 +26,9 @@ class QMainWindow;
 class QRadioButton;
 class QWidget;
 
-namespace gantrel::core::helpers::ui { class AutoCompleteComboBoxListener; }
+namespace gantrel::core::helpers::ui {
+class AutoCompleteComboBoxListener;
+}
 
 namespace gantrel::basic::controllers {
 
@@ -57,11 +59,11 @@ public:
     {
         using Handler = void (Page::*)();
         const std::pair<const char*, Handler> buttons[] = {
-            {"btnReadLogs", &Page::btnReadLogsClick},       {"btnDeleteLogs", &Page::btnDeleteLogsClick},
-            {"btnSaveLogs", &Page::btnSaveLogsClick},       {"btnClose", &Page::btnCloseClick},
-            {"btnAddFilters", &Page::addFilters},           {"btnAddFilter", &Page::addFilter},
-            {"btnClearFilters", &Page::clearFilters},       {"btnCloseFilterPopUp", &Page::closeFilterPopUp},
-            {"btnExportFilters", &Page::exportFilters},     {"btnLoadFilters", &Page::loadFilters},
+            {"btnReadLogs", &Page::btnReadLogsClick},   {"btnDeleteLogs", &Page::btnDeleteLogsClick},
+            {"btnSaveLogs", &Page::btnSaveLogsClick},   {"btnClose", &Page::btnCloseClick},
+            {"btnAddFilters", &Page::addFilters},       {"btnAddFilter", &Page::addFilter},
+            {"btnClearFilters", &Page::clearFilters},   {"btnCloseFilterPopUp", &Page::closeFilterPopUp},
+            {"btnExportFilters", &Page::exportFilters}, {"btnLoadFilters", &Page::loadFilters},
         };
         for (const auto& [name, handler] : buttons)
             if (auto* button = root->findChild<QPushButton*>(QString::fromLatin1(name)))

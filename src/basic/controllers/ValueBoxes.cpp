@@ -30,8 +30,8 @@ void fitWidth(QLineEdit* field)
     const QMargins text = field->textMargins();
     const QMargins contents = field->contentsMargins();
     // The text's width plus the one pixel the line edit adds for the cursor.
-    const int width = metrics.horizontalAdvance(field->text()) + 1 + 2 * kLineEditTextMargin + text.left() + text.right()
-                      + contents.left() + contents.right();
+    const int width = metrics.horizontalAdvance(field->text()) + 1 + 2 * kLineEditTextMargin + text.left()
+                      + text.right() + contents.left() + contents.right();
     field->setMinimumWidth(
         field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, metrics.height()), field).width());
 }

@@ -64,8 +64,14 @@ std::shared_ptr<Canlib> Canlib::loadNativeLibrary()
     });
 }
 
-std::shared_ptr<Canlib> Canlib::instance() { return slot().get(); }
+std::shared_ptr<Canlib> Canlib::instance()
+{
+    return slot().get();
+}
 
-void Canlib::setInstance(std::shared_ptr<Canlib> library) { slot().set(std::move(library)); }
+void Canlib::setInstance(std::shared_ptr<Canlib> library)
+{
+    slot().set(std::move(library));
+}
 
 } // namespace gantrel::connectivity::kvaser

@@ -9,7 +9,8 @@ namespace gantrel::connectivity::kvaser {
 
 // The process-wide binding to Kvaser's CANlib, loaded at run time with dlopen. Only the calls
 // the Kvaser adapter needs are bound, under our own declarations.
-class Canlib {
+class Canlib
+{
 public:
     using CanHandle = int;
     using CanStatus = int;
@@ -28,18 +29,18 @@ public:
     static constexpr unsigned kStatBusOff = 0x00000002;
 
     // The library calls, as CANlib exports them.
-    struct ICanlib {
+    struct ICanlib
+    {
         void (*initializeLibrary)() = nullptr;
         CanHandle (*openChannel)(int channel, int flags) = nullptr;
-        CanStatus (*setBusParams)(CanHandle, long freq, unsigned tseg1, unsigned tseg2, unsigned sjw,
-                                  unsigned noSamp, unsigned syncmode) = nullptr;
+        CanStatus (*setBusParams)(CanHandle, long freq, unsigned tseg1, unsigned tseg2, unsigned sjw, unsigned noSamp,
+                                  unsigned syncmode) = nullptr;
         CanStatus (*setBusParamsFd)(CanHandle, long freqBrs, unsigned tseg1, unsigned tseg2, unsigned sjw) = nullptr;
         CanStatus (*busOn)(CanHandle) = nullptr;
         CanStatus (*busOff)(CanHandle) = nullptr;
         CanStatus (*close)(CanHandle) = nullptr;
         CanStatus (*write)(CanHandle, long id, void* msg, unsigned dlc, unsigned flag) = nullptr;
-        CanStatus (*read)(CanHandle, long* id, void* msg, unsigned* dlc, unsigned* flag,
-                          unsigned long* time) = nullptr;
+        CanStatus (*read)(CanHandle, long* id, void* msg, unsigned* dlc, unsigned* flag, unsigned long* time) = nullptr;
         CanStatus (*readStatus)(CanHandle, unsigned long* flags) = nullptr;
     };
 

@@ -14,7 +14,8 @@ namespace gantrel::connectivity::kvaser {
 
 namespace {
 
-struct Settings {
+struct Settings
+{
     std::mutex mutex;
     KvaserCan::Timings timings;
 };
@@ -46,8 +47,8 @@ std::shared_ptr<KvaserCan> KvaserCan::setUp(int channel, CanConfig config, bool 
     if (handle < 0)
         throw CanSetUpError(name, name + " cannot be opened", "status " + std::to_string(handle));
     const bool fdBus = config == CanConfig::FD;
-    Canlib::CanStatus status =
-        api.setBusParams(handle, fdBus ? Canlib::kBitrate500K : Canlib::kBitrate250K, 0, 0, 0, 0, 0);
+    Canlib::CanStatus status = api.setBusParams(handle, fdBus ? Canlib::kBitrate500K : Canlib::kBitrate250K, 0, 0, 0, 0,
+                                                0);
     if (status == Canlib::kOk && fd)
         status = api.setBusParamsFd(handle, fdBus ? Canlib::kFdBitrate2M80P : Canlib::kFdBitrate1M80P, 0, 0, 0);
     if (status == Canlib::kOk)

@@ -18,9 +18,11 @@ namespace gantrel::connectivity::kvaser {
 // A CAN interface on one Kvaser CANlib channel (used where the system does not offer Kvaser
 // adapters as SocketCAN interfaces). Writers queue frames; one worker moves them to the
 // library and hands received frames to the listeners. It cannot change its configuration.
-class KvaserCan : public CANif {
+class KvaserCan : public CANif
+{
 public:
-    struct Timings {
+    struct Timings
+    {
         std::chrono::milliseconds poll{1};
     };
 
@@ -46,8 +48,8 @@ public:
     static std::optional<Message> toMessage(const CANMessage& message);
     // The message of a record the library read (at most 8 bytes, 64 on an FD channel, whatever
     // length it reports); nullopt for remote and error frames.
-    static std::optional<CANMessage> fromRecord(long id, const std::uint8_t (&data)[64], unsigned length, unsigned flags,
-                                                bool fd);
+    static std::optional<CANMessage> fromRecord(long id, const std::uint8_t (&data)[64], unsigned length,
+                                                unsigned flags, bool fd);
 
     KvaserCan(std::shared_ptr<Canlib> library, int channel, Canlib::CanHandle handle, CanConfig config, bool fd);
 

@@ -6,7 +6,8 @@
 namespace gantrel::connectivity::kvaser {
 
 // One frame queued for a CANlib channel: identifier, up to 8 data bytes and their number.
-struct Message {
+struct Message
+{
     std::uint32_t id = 0;
     std::array<std::uint8_t, 8> data{};
     std::uint32_t length = 0;

@@ -6,7 +6,8 @@
 namespace gantrel::connectivity::peakcan {
 
 // One attached channel as PCAN-Basic describes it (native layout).
-struct CANChannelInformation {
+struct CANChannelInformation
+{
     static constexpr int kNameLength = 33;
 
     std::uint16_t channel_handle = 0;

@@ -5,7 +5,8 @@
 namespace gantrel::connectivity::peakcan {
 
 // A classic CAN frame as PCAN-Basic exchanges it (native layout: ID, MSGTYPE, LEN, DATA).
-struct CANMsg {
+struct CANMsg
+{
     std::uint32_t ID = 0;
     std::uint8_t MSGTYPE = 0;
     std::uint8_t LEN = 0;

@@ -5,7 +5,8 @@
 namespace gantrel::connectivity::peakcan {
 
 // A CAN FD frame as PCAN-Basic exchanges it (native layout: ID, MSGTYPE, DLC, DATA).
-struct CANMsgFD {
+struct CANMsgFD
+{
     std::uint32_t ID = 0;
     std::uint8_t MSGTYPE = 0;
     std::uint8_t DLC = 0;

@@ -52,7 +52,10 @@ std::shared_ptr<PCANLibrary> PCANLibrary::instance()
     return slot().getOrMake([] { return load(defaultFileName()); });
 }
 
-void PCANLibrary::setInstance(std::shared_ptr<PCANLibrary> library) { slot().set(std::move(library)); }
+void PCANLibrary::setInstance(std::shared_ptr<PCANLibrary> library)
+{
+    slot().set(std::move(library));
+}
 
 PCANLibrary::Status PCANLibrary::initialize(Handle channel, std::uint16_t baudrate) const
 {
@@ -66,7 +69,10 @@ PCANLibrary::Status PCANLibrary::initializeFD(Handle channel, const std::string&
     return m_initializeFD(channel, text.data());
 }
 
-PCANLibrary::Status PCANLibrary::uninitialize(Handle channel) const { return m_uninitialize(channel); }
+PCANLibrary::Status PCANLibrary::uninitialize(Handle channel) const
+{
+    return m_uninitialize(channel);
+}
 
 PCANLibrary::Status PCANLibrary::read(Handle channel, CANMsg& message, CANTimestamp& timestamp) const
 {
@@ -78,17 +84,22 @@ PCANLibrary::Status PCANLibrary::readFD(Handle channel, CANMsgFD& message, std::
     return m_readFD(channel, &message, &timestamp);
 }
 
-PCANLibrary::Status PCANLibrary::write(Handle channel, CANMsg& message) const { return m_write(channel, &message); }
+PCANLibrary::Status PCANLibrary::write(Handle channel, CANMsg& message) const
+{
+    return m_write(channel, &message);
+}
 
 PCANLibrary::Status PCANLibrary::writeFD(Handle channel, CANMsgFD& message) const
 {
     return m_writeFD(channel, &message);
 }
 
-PCANLibrary::Status PCANLibrary::getStatus(Handle channel) const { return m_getStatus(channel); }
+PCANLibrary::Status PCANLibrary::getStatus(Handle channel) const
+{
+    return m_getStatus(channel);
+}
 
-PCANLibrary::Status PCANLibrary::getValue(Handle channel, std::uint8_t parameter, void* buffer,
-                                          std::uint32_t length) const
+PCANLibrary::Status PCANLibrary::getValue(Handle channel, std::uint8_t parameter, void* buffer, std::uint32_t length) const
 {
     return m_getValue(channel, parameter, buffer, length);
 }

@@ -14,7 +14,8 @@ namespace gantrel::connectivity::peakcan {
 
 // The binding to PEAK-System's PCAN-Basic library, loaded at run time with dlopen. Only the few
 // calls the PEAK adapter needs are bound, under our own declarations.
-class PCANLibrary {
+class PCANLibrary
+{
 public:
     using Status = std::uint32_t;
     using Handle = std::uint16_t;

@@ -18,7 +18,8 @@ namespace gantrel::connectivity::peakcan {
 
 namespace {
 
-struct Settings {
+struct Settings
+{
     std::mutex mutex;
     Peak::Timings timings;
 };
@@ -107,9 +108,9 @@ std::map<PCANLibrary::Handle, bool> Peak::scanForDevicesWindows()
         return found;
     std::vector<CANChannelInformation> channels(count.value);
     try {
-        const auto status = library()->getValue(PCANLibrary::kNoneBus, PCANLibrary::kParamAttachedChannels,
-                                                channels.data(),
-                                                static_cast<std::uint32_t>(channels.size() * sizeof(CANChannelInformation)));
+        const auto status =
+            library()->getValue(PCANLibrary::kNoneBus, PCANLibrary::kParamAttachedChannels, channels.data(),
+                                static_cast<std::uint32_t>(channels.size() * sizeof(CANChannelInformation)));
         if (status != PCANLibrary::kOk)
             return found;
     } catch (const std::exception&) {
@@ -179,9 +180,7 @@ bool Peak::opened(PCANLibrary::Status status, CanConfig config)
 {
     if (status != PCANLibrary::kOk) {
         m_openFailure = status;
-        debugError(QString("PCAN channel 0x%1 cannot be opened: status 0x%2")
-                       .arg(m_channel, 0, 16)
-                       .arg(status, 0, 16));
+        debugError(QString("PCAN channel 0x%1 cannot be opened: status 0x%2").arg(m_channel, 0, 16).arg(status, 0, 16));
         return false;
     }
     m_open = true;

@@ -17,20 +17,22 @@ namespace gantrel::connectivity::peakcan {
 // A CAN interface on one PCAN-Basic channel (used where the system does not offer PEAK
 // adapters as SocketCAN interfaces). Writers queue frames; one worker per open channel moves
 // them to the library and hands received frames to the listeners.
-class Peak : public CANIFMultiConfig {
+class Peak : public CANIFMultiConfig
+{
 public:
-    struct Parameter {
+    struct Parameter
+    {
         PCANLibrary::Status status = 0;
         std::uint32_t value = 0;
     };
 
-    struct Timings {
+    struct Timings
+    {
         std::chrono::milliseconds poll{1}; // the worker looks at the library at least this often
     };
 
     // PCAN-Basic handles of USB channels 1 to 8, in search order.
-    static constexpr std::array<PCANLibrary::Handle, 8> peakHandles = {0x51, 0x52, 0x53, 0x54,
-                                                                        0x55, 0x56, 0x57, 0x58};
+    static constexpr std::array<PCANLibrary::Handle, 8> peakHandles = {0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58};
 
     // Status and value of a 32-bit channel parameter; both 0 when the call fails (also when
     // the library is missing).

@@ -9,7 +9,8 @@
 namespace gantrel::connectivity::peakcan {
 
 // A PCAN-Basic channel opened for classic CAN (250 kbit/s, CLASSIC only).
-class PeakClassic final : public Peak {
+class PeakClassic final : public Peak
+{
 public:
     PeakClassic(std::shared_ptr<PCANLibrary> library, PCANLibrary::Handle channel);
     ~PeakClassic() override;

@@ -6,7 +6,8 @@
 namespace gantrel::connectivity::peakcan {
 
 // PCAN-Basic cannot be loaded or bound.
-class PeakError : public std::runtime_error {
+class PeakError : public std::runtime_error
+{
 public:
     explicit PeakError(const std::string& message) : std::runtime_error(message) {}
 };

@@ -40,7 +40,8 @@ CANMsgFD PeakFD::toRecord(const CANMessage& message)
     const auto id = static_cast<std::uint32_t>(message.getId());
     const auto data = message.getData();
     record.ID = id;
-    record.MSGTYPE = data.size() > 8 ? (PCANLibrary::kMessageFd | PCANLibrary::kMessageBrs) : PCANLibrary::kMessageStandard;
+    record.MSGTYPE = data.size() > 8 ? (PCANLibrary::kMessageFd | PCANLibrary::kMessageBrs)
+                                     : PCANLibrary::kMessageStandard;
     if (message.isExtended() || id > 0x7FF)
         record.MSGTYPE |= PCANLibrary::kMessageExtended;
     record.DLC = CANMsgFD::lengthToDLC(static_cast<int>(data.size()));

@@ -10,7 +10,8 @@
 namespace gantrel::connectivity::peakcan {
 
 // A PCAN-Basic channel opened for CAN FD with the bit timing of its bus configuration.
-class PeakFD final : public Peak {
+class PeakFD final : public Peak
+{
 public:
     static constexpr std::string_view kBitTimingClassic =
         "f_clock_mhz=80,nom_brp=20,nom_tseg1=12,nom_tseg2=3,nom_sjw=3,data_brp=2,data_tseg1=15,data_tseg2=4,"

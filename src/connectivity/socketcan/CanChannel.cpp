@@ -72,8 +72,7 @@ std::unique_ptr<CanChannel> CanChannel::openRaw(const std::string& interfaceName
         const int on = 1;
         if (::setsockopt(fd, SOL_CAN_RAW, CAN_RAW_FD_FRAMES, &on, sizeof on) < 0) {
             const int error = errno;
-            throw SocketCanError("Cannot enable CAN FD frames on " + interfaceName + ": " + std::strerror(error),
-                                 error);
+            throw SocketCanError("Cannot enable CAN FD frames on " + interfaceName + ": " + std::strerror(error), error);
         }
     }
     const can_err_mask_t errorMask = CAN_ERR_MASK;

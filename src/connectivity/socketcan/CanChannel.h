@@ -9,7 +9,8 @@ namespace gantrel::connectivity::socketcan {
 
 // One open raw CAN channel: a socket that carries one struct can_frame or canfd_frame per
 // datagram. Reads never block. Used only by its interface's thread, which also closes it.
-class CanChannel {
+class CanChannel
+{
 public:
     // Takes ownership of an open socket descriptor.
     explicit CanChannel(int fd);

@@ -10,9 +10,11 @@ namespace gantrel::connectivity::socketcan {
 // Runs the system commands of the SocketCAN set-up: a program with an argument vector (never a
 // shell line), optional text on its standard input, and the list of loaded kernel modules.
 // Replaceable so that tests can script the system's answers.
-class CommandRunner {
+class CommandRunner
+{
 public:
-    struct Result {
+    struct Result
+    {
         // Set when the command could not be started, read or waited for; exitCode is then -1.
         std::optional<std::string> failure;
         int exitCode = -1;

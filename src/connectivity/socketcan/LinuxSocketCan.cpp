@@ -23,7 +23,8 @@ namespace {
 
 using State = NativeCanUtils::InterfaceState;
 
-struct Settings {
+struct Settings
+{
     std::mutex mutex;
     CanChannelOpener opener;
     LinuxSocketCan::Timings timings;
@@ -77,8 +78,11 @@ void LinuxSocketCan::setTimings(const Timings& timings)
 }
 
 LinuxSocketCan::LinuxSocketCan(const std::string& name, bool isVirtual, CanConfig config, bool fdCapable)
-    : m_name(name), m_virtual(isVirtual), m_fdCapable(fdCapable), m_config(config),
-      m_lastSend(std::chrono::steady_clock::now())
+    : m_name(name)
+    , m_virtual(isVirtual)
+    , m_fdCapable(fdCapable)
+    , m_config(config)
+    , m_lastSend(std::chrono::steady_clock::now())
 {
     {
         std::lock_guard lock(settings().mutex);
@@ -105,8 +109,7 @@ void LinuxSocketCan::connect()
     m_channel = channel;
     m_channelOpen = true;
     m_running = true;
-    m_thread = utility::WorkerThread("LinuxSocketCan-" + m_name,
-                                     [this, channel](std::stop_token stop) { run(stop); });
+    m_thread = utility::WorkerThread("LinuxSocketCan-" + m_name, [this, channel](std::stop_token stop) { run(stop); });
 }
 
 // Callers hold m_lifecycle. Ends the thread and waits for it, so that nothing closes a
@@ -161,8 +164,7 @@ void LinuxSocketCan::run(std::stop_token stop)
                 }
                 if (!next)
                     break;
-                const auto spacing =
-                    m_config.load() == CanConfig::FD ? m_timings.spacingFd : m_timings.spacing;
+                const auto spacing = m_config.load() == CanConfig::FD ? m_timings.spacingFd : m_timings.spacing;
                 const auto wait = spacing - (std::chrono::steady_clock::now() - m_lastSend);
                 if (wait >= std::chrono::nanoseconds(1))
                     std::this_thread::sleep_for(wait);
@@ -191,8 +193,7 @@ void LinuxSocketCan::sendFrame(CanChannel& channel, const RawFrame& frame)
     const QString time = QString::number(CANMessage::currentTimeMillis());
     const QString name = QString::fromStdString(m_name);
     if (error == ENOBUFS) {
-        printWarning("Time: " + time + ": Failed to write CAN message on channel " + name +
-                     ": no space in the buffer");
+        printWarning("Time: " + time + ": Failed to write CAN message on channel " + name + ": no space in the buffer");
         return;
     }
     const QString text = "Time: " + time + ": SocketCAN " + name + " stopped: " + QString::fromUtf8(std::strerror(error));
@@ -283,9 +284,12 @@ CanConfig LinuxSocketCan::getCurrentCanConfig() const
 bool LinuxSocketCan::supportsConfig(CanConfig config) const
 {
     switch (config) {
-    case CanConfig::CLASSIC: return true;
-    case CanConfig::FD: return m_fdCapable;
-    case CanConfig::NOT_DEFINED: break;
+    case CanConfig::CLASSIC:
+        return true;
+    case CanConfig::FD:
+        return m_fdCapable;
+    case CanConfig::NOT_DEFINED:
+        break;
     }
     return false;
 }

@@ -22,15 +22,18 @@ namespace gantrel::connectivity::socketcan {
 // A CAN interface on a Linux SocketCAN network interface (an adapter's canN or a virtual
 // vcanN): one raw channel and one thread "LinuxSocketCan-<name>" that reads, sends queued
 // frames with a minimum spacing and hands frames to the listeners.
-class LinuxSocketCan : public CANIFMultiConfig {
+class LinuxSocketCan : public CANIFMultiConfig
+{
 public:
     // One frame in the kernel's layout: a 16-byte can_frame or a 72-byte canfd_frame.
-    struct RawFrame {
+    struct RawFrame
+    {
         std::array<std::uint8_t, 72> bytes{};
         std::uint8_t size = 0;
     };
 
-    struct Timings {
+    struct Timings
+    {
         std::chrono::milliseconds idleWait{2};
         std::chrono::nanoseconds spacing{1'000'000};
         std::chrono::nanoseconds spacingFd{500'000};

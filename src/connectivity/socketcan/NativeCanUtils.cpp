@@ -14,7 +14,8 @@ namespace gantrel::connectivity::socketcan {
 
 namespace {
 
-struct RunnerSlot {
+struct RunnerSlot
+{
     std::mutex mutex;
     std::shared_ptr<CommandRunner> runner = std::make_shared<SystemCommandRunner>();
     NativeCanUtils::Timings timings;
@@ -103,7 +104,8 @@ CanConfig configFromWord(const std::vector<std::string>& words, const std::strin
     return CanConfig::NOT_DEFINED;
 }
 
-struct QueryResult {
+struct QueryResult
+{
     bool ran = false;
     int exitCode = -1;
     std::string output;
@@ -114,7 +116,8 @@ QueryResult runQuery(const std::vector<std::string>& argv)
     QueryResult q;
     const auto result = NativeCanUtils::commandRunner()->run(argv, {}, timings().queryTimeout);
     if (result.failure) {
-        ConsoleLine::error() << "Command: " << NativeCanUtils::listForm(argv) << " execution failed : " << *result.failure;
+        ConsoleLine::error() << "Command: " << NativeCanUtils::listForm(argv)
+                             << " execution failed : " << *result.failure;
         return q;
     }
     q.ran = true;
@@ -163,7 +166,7 @@ bool runSetUpCommand(const std::vector<std::string>& argv, const std::string& in
     }
     if (result.exitCode != 0) {
         ConsoleLine::message() << "Command: " << display << " execution failed: exitCode: " << result.exitCode << "  "
-                  << (result.lines.empty() ? std::string("null") : result.lines.front());
+                               << (result.lines.empty() ? std::string("null") : result.lines.front());
         // The command's own complaint (standard error first), else its exit code.
         if (!result.errorLines.empty())
             t_lastSetUpFailure = result.errorLines.front();
@@ -317,8 +320,8 @@ std::vector<std::vector<std::string>> NativeCanUtils::interfaceSetUpCommands(con
     std::vector<std::vector<std::string>> commands;
     if (takeDownFirst)
         commands.push_back({"ip", "link", "set", name, "down"});
-    std::vector<std::string> configure = {"ip", "link", "set", name, "type", "can", "bitrate",
-                                          fdBus ? "500000" : "250000"};
+    std::vector<std::string> configure = {"ip",   "link", "set",     name,
+                                          "type", "can",  "bitrate", fdBus ? "500000" : "250000"};
     if (fdCapable)
         configure.insert(configure.end(), {"dbitrate", fdBus ? "2000000" : "1000000", "fd", "on"});
     configure.insert(configure.end(), {"listen-only", "off", "restart-ms", "50"});
@@ -340,8 +343,7 @@ std::vector<std::vector<std::string>> NativeCanUtils::virtualInterfaceSetUpComma
         commands.push_back({"ip", "link", "add", "dev", name, "type", "vcan"});
     if (takeDownFirst)
         commands.push_back({"ip", "link", "set", name, "down"});
-    commands.push_back(
-        {"ip", "link", "set", name, "mtu", config == CanConfig::FD ? "72" : "16", "qlen", "65535"});
+    commands.push_back({"ip", "link", "set", name, "mtu", config == CanConfig::FD ? "72" : "16", "qlen", "65535"});
     commands.push_back({"ip", "link", "set", name, "up"});
     return commands;
 }
@@ -363,8 +365,7 @@ bool NativeCanUtils::runPrivileged(const std::vector<std::vector<std::string>>& 
     return runSetUpCommand(argv, input, listForm(argv) + " (" + shown + ")");
 }
 
-bool NativeCanUtils::initializeInterface(const std::string& name, CanConfig config, bool takeDownFirst,
-                                         bool fdCapable)
+bool NativeCanUtils::initializeInterface(const std::string& name, CanConfig config, bool takeDownFirst, bool fdCapable)
 {
     if (!checkName(name) || config == CanConfig::NOT_DEFINED)
         return false;
@@ -428,7 +429,7 @@ bool NativeCanUtils::loadKernelModule(USBDeviceType::USBDeviceVendor vendor)
     }
     if (result.exitCode != 0) {
         ConsoleLine::error() << "Failed to load kernel module" << *module << ". exit code:" << result.exitCode << " - "
-                  << (result.lines.empty() ? std::string("null") : result.lines.front());
+                             << (result.lines.empty() ? std::string("null") : result.lines.front());
         return false;
     }
     return true;

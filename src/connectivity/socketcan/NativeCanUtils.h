@@ -16,11 +16,13 @@ namespace gantrel::connectivity::socketcan {
 // the system's "ip" and "modprobe". Commands are argument vectors, never shell lines; changing
 // commands run under "pkexec" (the privilege prompt), one prompt per set-up. Nothing throws:
 // every failure prints one line and gives the negative result.
-class NativeCanUtils {
+class NativeCanUtils
+{
 public:
     enum class InterfaceState { UP, DOWN, UNKNOWN, VCAN_NOT_PRESENT };
 
-    struct Timings {
+    struct Timings
+    {
         std::chrono::milliseconds queryTimeout{10'000};
         // A changing command waits for the privilege prompt, which the user may leave open.
         std::chrono::milliseconds setUpTimeout{300'000};
@@ -52,10 +54,8 @@ public:
     // The "ip" commands (argument vectors starting with "ip") of one set-up, in order.
     static std::vector<std::vector<std::string>> interfaceSetUpCommands(const std::string& name, CanConfig config,
                                                                         bool takeDownFirst, bool fdCapable);
-    static std::vector<std::vector<std::string>> virtualInterfaceSetUpCommands(const std::string& name,
-                                                                               CanConfig config,
-                                                                               bool createInterface,
-                                                                               bool takeDownFirst);
+    static std::vector<std::vector<std::string>> virtualInterfaceSetUpCommands(const std::string& name, CanConfig config,
+                                                                               bool createInterface, bool takeDownFirst);
 
     // Why the last set-up command run on the calling thread failed, in the command's own words
     // ("RTNETLINK answers: Invalid argument"); empty when it did not fail.

@@ -6,11 +6,10 @@
 namespace gantrel::connectivity::socketcan {
 
 // A raw CAN channel cannot be opened or fails; carries the system's errno where there is one.
-class SocketCanError : public std::runtime_error {
+class SocketCanError : public std::runtime_error
+{
 public:
-    explicit SocketCanError(const std::string& message, int error = 0) : std::runtime_error(message), m_error(error)
-    {
-    }
+    explicit SocketCanError(const std::string& message, int error = 0) : std::runtime_error(message), m_error(error) {}
     int error() const { return m_error; }
 
 private:

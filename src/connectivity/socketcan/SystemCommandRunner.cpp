@@ -21,7 +21,8 @@ namespace gantrel::connectivity::socketcan {
 
 namespace {
 
-struct Pipe {
+struct Pipe
+{
     int fds[2] = {-1, -1};
     ~Pipe() { closeBoth(); }
     bool open() { return ::pipe2(fds, O_CLOEXEC) == 0; }

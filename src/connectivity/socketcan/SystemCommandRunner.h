@@ -12,7 +12,8 @@ namespace gantrel::connectivity::socketcan {
 // A command that exits without reading its input never ends the program (SIGPIPE); the wait
 // for it ends at the time-out or when the calling worker thread is asked to stop, and the
 // command is then killed.
-class SystemCommandRunner : public CommandRunner {
+class SystemCommandRunner : public CommandRunner
+{
 public:
     Result run(const std::vector<std::string>& argv, const std::string& standardInput,
                std::chrono::milliseconds timeout) override;

@@ -180,11 +180,7 @@ std::optional<CANMessage> decodeLine(std::string_view rawLine, std::string* reas
 class CANBroadcastServer::Network
 {
 public:
-    explicit Network(CANBroadcastServer& owner)
-        : m_owner(owner)
-        , m_queue(256)
-    {
-    }
+    explicit Network(CANBroadcastServer& owner) : m_owner(owner), m_queue(256) {}
 
     ~Network() { shutDown(); }
 
@@ -239,16 +235,16 @@ private:
         QTcpSocket* socket = nullptr;
         QString address;
         bool running = true;
-        bool gone = false;          // left or dropped; taken out of the list by sweep()
-        bool discarding = false;    // skipping the rest of an overlong line
-        bool readQueued = false;    // a turn of its input is queued
-        bool lagging = false;       // kLagBacklog bytes or more unsent (after a chance to send)
-        std::uint64_t queued = 0;   // bytes handed to the socket so far
-        std::uint64_t taken = 0;    // of them, the bytes the system has taken
+        bool gone = false;            // left or dropped; taken out of the list by sweep()
+        bool discarding = false;      // skipping the rest of an overlong line
+        bool readQueued = false;      // a turn of its input is queued
+        bool lagging = false;         // kLagBacklog bytes or more unsent (after a chance to send)
+        std::uint64_t queued = 0;     // bytes handed to the socket so far
+        std::uint64_t taken = 0;      // of them, the bytes the system has taken
         Clock::time_point lastTaken;  // while lagging: when the system last took bytes
         Clock::time_point lastActive; // when the client last sent or took a byte (or connected)
-        std::size_t unparsable = 0; // lines not relayed since the last report
-        QString firstUnparsable;    // the first of them, with the reason
+        std::size_t unparsable = 0;   // lines not relayed since the last report
+        QString firstUnparsable;      // the first of them, with the reason
         Clock::time_point unparsableSince;
     };
 
@@ -257,11 +253,7 @@ private:
     class Pass
     {
     public:
-        explicit Pass(Network& network)
-            : m_network(network)
-        {
-            ++m_network.m_passes;
-        }
+        explicit Pass(Network& network) : m_network(network) { ++m_network.m_passes; }
         ~Pass()
         {
             if (--m_network.m_passes == 0)
@@ -297,8 +289,8 @@ private:
     {
         Pass pass(*this);
         while (QTcpSocket* socket = server.nextPendingConnection()) {
-            const QString address =
-                socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort());
+            const QString address = socket->peerAddress().toString() + QLatin1Char(':')
+                                    + QString::number(socket->peerPort());
             if (liveClients() >= kMaxClients && !closeLongestIdle(address)) {
                 refuse(socket, address);
                 continue;
@@ -348,11 +340,10 @@ private:
         if (!idlest)
             return false;
         const auto idleFor = std::chrono::duration_cast<std::chrono::seconds>(now - idlest->lastActive);
-        utility::OutputConsole::error(
-            QStringLiteral("Client %1 sent and took nothing for %2 s; closed to make room for %3")
-                .arg(idlest->address)
-                .arg(idleFor.count())
-                .arg(newcomer));
+        utility::OutputConsole::error(QStringLiteral("Client %1 sent and took nothing for %2 s; closed to make room for %3")
+                                          .arg(idlest->address)
+                                          .arg(idleFor.count())
+                                          .arg(newcomer));
         closeClient(*idlest);
         return true;
     }
@@ -366,9 +357,8 @@ private:
         socket->disconnectFromHost();
         // Once for each run of refusals: a program that keeps connecting cannot flood the console.
         if (!m_refusalTold)
-            utility::OutputConsole::error(QStringLiteral("Client %1 refused: %2 clients are connected already")
-                                              .arg(address)
-                                              .arg(kMaxClients));
+            utility::OutputConsole::error(
+                QStringLiteral("Client %1 refused: %2 clients are connected already").arg(address).arg(kMaxClients));
         m_refusalTold = true;
     }
 
@@ -669,7 +659,8 @@ private:
         afterTurn();
         if (more && !m_sendQueued) {
             m_sendQueued = true;
-            QMetaObject::invokeMethod(m_server.get(), [this] { sendQueuedLines(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_server.get(), [this] { sendQueuedLines(); }, Qt::QueuedConnection);
         }
     }
 
@@ -693,7 +684,7 @@ private:
     }
 
     CANBroadcastServer& m_owner;
-    std::unique_ptr<QTcpServer> m_server;           // network thread only, as all below but the queue
+    std::unique_ptr<QTcpServer> m_server; // network thread only, as all below but the queue
     std::unique_ptr<QTimer> m_housekeeping;
     std::vector<std::unique_ptr<Client>> m_clients;
     std::uint64_t m_lastSerial = 0;

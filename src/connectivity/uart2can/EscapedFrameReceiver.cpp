@@ -2,10 +2,7 @@
 
 namespace gantrel::connectivity::uart2can {
 
-EscapedFrameReceiver::EscapedFrameReceiver(Handlers handlers)
-    : m_handlers(std::move(handlers))
-{
-}
+EscapedFrameReceiver::EscapedFrameReceiver(Handlers handlers) : m_handlers(std::move(handlers)) {}
 
 void EscapedFrameReceiver::reset() noexcept
 {

@@ -44,8 +44,8 @@ protected:
     // bad frames, which are printed as `badKind`, at most one a `reportPeriod`.
     // A bridge calls connect() once its own members are made, and disconnect() in its
     // destructor, so that no body reaches a half-made or half-gone bridge.
-    EscapedSerialBridge(std::shared_ptr<SerialDevice> device, std::chrono::nanoseconds sendSpacing,
-                        const char* name, ConsoleLine::Kind badKind, std::chrono::milliseconds reportPeriod);
+    EscapedSerialBridge(std::shared_ptr<SerialDevice> device, std::chrono::nanoseconds sendSpacing, const char* name,
+                        ConsoleLine::Kind badKind, std::chrono::milliseconds reportPeriod);
 
     // Where parseData reports a body it drops as bad.
     BadInputReport& badFrames() { return m_badFrames; }

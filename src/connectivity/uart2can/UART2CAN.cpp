@@ -26,10 +26,7 @@ constexpr std::uint8_t kEchoFrame[] = {0xF0, 0x03, 0x01, 0x02, 0x03, 0x04, 0x07,
 
 } // namespace
 
-UART2CAN::UART2CAN(std::shared_ptr<SerialDevice> device)
-    : UART2CAN(std::move(device), Timings{})
-{
-}
+UART2CAN::UART2CAN(std::shared_ptr<SerialDevice> device) : UART2CAN(std::move(device), Timings{}) {}
 
 UART2CAN::UART2CAN(std::shared_ptr<SerialDevice> device, Timings timings)
     : EscapedSerialBridge(std::move(device), timings.sendSpacing, "UART2CAN", ConsoleLine::Kind::Message,

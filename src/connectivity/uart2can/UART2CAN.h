@@ -66,7 +66,6 @@ public:
     static constexpr std::size_t kMaxSerialFrame = 2 * (CANMessage::kMaxDataLength + 5) + 2;
 
 private:
-
     const Timings m_timings;
     utility::RepeatableCountDownLatch<bool> m_echo;
 };

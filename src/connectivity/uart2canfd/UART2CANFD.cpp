@@ -22,10 +22,7 @@ std::uint16_t crcOf(std::span<const std::uint8_t> bytes)
 
 } // namespace
 
-UART2CANFD::UART2CANFD(std::shared_ptr<SerialDevice> device)
-    : UART2CANFD(std::move(device), Timings{})
-{
-}
+UART2CANFD::UART2CANFD(std::shared_ptr<SerialDevice> device) : UART2CANFD(std::move(device), Timings{}) {}
 
 UART2CANFD::UART2CANFD(std::shared_ptr<SerialDevice> device, Timings timings)
     : EscapedSerialBridge(std::move(device), timings.sendSpacing, "UART2CANFD", ConsoleLine::Kind::Error,

@@ -5,9 +5,11 @@
 namespace gantrel::connectivity::usb {
 
 // UsbDevice holding its data as fields, all set at construction and never changed.
-class AbstractUsbDevice : public UsbDevice {
+class AbstractUsbDevice : public UsbDevice
+{
 public:
-    struct Data {
+    struct Data
+    {
         std::string name;
         std::string vendor;
         int vendorId = 0;

@@ -16,13 +16,16 @@ namespace gantrel::connectivity::usb {
 
 namespace {
 
-struct UdevDeleter {
+struct UdevDeleter
+{
     void operator()(udev* u) const { udev_unref(u); }
 };
-struct EnumerateDeleter {
+struct EnumerateDeleter
+{
     void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
 };
-struct DeviceDeleter {
+struct DeviceDeleter
+{
     void operator()(udev_device* d) const { udev_device_unref(d); }
 };
 
@@ -52,10 +55,14 @@ std::optional<int> parseId(const std::string& text)
     int value = 0;
     for (char c : text) {
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
         value = value * 16 + digit;
     }
     return value;
@@ -169,7 +176,7 @@ UsbDeviceList LinuxUsbDevice::getDeviceAndChildren(const std::string& sysPath, c
     const auto productId = parseId(productIdText);
     if (!vendorId || !productId) {
         ConsoleLine::error() << "Skipping USB device " << sysPath << " with unreadable id " << vendorIdText << ":"
-                  << productIdText;
+                             << productIdText;
         return connected;
     }
 

@@ -9,12 +9,14 @@
 namespace gantrel::connectivity::usb {
 
 // A USB device found through libudev, and the Linux enumeration itself.
-class LinuxUsbDevice : public AbstractUsbDevice {
+class LinuxUsbDevice : public AbstractUsbDevice
+{
 public:
     using AbstractUsbDevice::AbstractUsbDevice;
 
     // What one enumeration pass records, keyed by sysfs path; dropped after the call.
-    struct Tables {
+    struct Tables
+    {
         std::unordered_map<std::string, std::string> productNames;
         std::unordered_map<std::string, std::string> manufacturerNames;
         std::unordered_map<std::string, std::string> vendorIds;

@@ -6,7 +6,8 @@
 namespace gantrel::connectivity::usb {
 
 // One network interface offered by a USB device: the name of its "net" node (e.g. can0).
-class NetworkOverUsbDevice {
+class NetworkOverUsbDevice
+{
 public:
     explicit NetworkOverUsbDevice(std::string name) : m_name(std::move(name)) {}
     const std::string& getName() const { return m_name; }

@@ -5,10 +5,14 @@ namespace gantrel::connectivity::usb {
 std::string_view displayName(PlatformEnum platform)
 {
     switch (platform) {
-    case PlatformEnum::MACOS: return "macOS";
-    case PlatformEnum::LINUX: return "Linux";
-    case PlatformEnum::WINDOWS: return "Windows";
-    case PlatformEnum::UNKNOWN: break;
+    case PlatformEnum::MACOS:
+        return "macOS";
+    case PlatformEnum::LINUX:
+        return "Linux";
+    case PlatformEnum::WINDOWS:
+        return "Windows";
+    case PlatformEnum::UNKNOWN:
+        break;
     }
     return "Unknown";
 }

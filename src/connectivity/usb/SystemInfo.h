@@ -6,7 +6,8 @@
 namespace gantrel::connectivity::usb {
 
 // Entry point of the USB enumeration for the running platform.
-class SystemInfo {
+class SystemInfo
+{
 public:
     // The platform, fixed for the life of the process.
     static PlatformEnum platform();

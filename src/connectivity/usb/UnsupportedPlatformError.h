@@ -5,7 +5,8 @@
 namespace gantrel::connectivity::usb {
 
 // The enumeration has no implementation for the running operating system.
-class UnsupportedPlatformError : public UsbEnumerationError {
+class UnsupportedPlatformError : public UsbEnumerationError
+{
 public:
     explicit UnsupportedPlatformError(const std::string& message) : UsbEnumerationError(message) {}
 };

@@ -11,7 +11,8 @@ namespace gantrel::connectivity::usb {
 
 // One connected USB device as the enumeration reports it: identification, the devices on its
 // ports, and the serial ports and network interfaces that its interfaces provide.
-class UsbDevice {
+class UsbDevice
+{
 public:
     virtual ~UsbDevice() = default;
 

@@ -6,7 +6,8 @@
 namespace gantrel::connectivity::usb {
 
 // One serial port offered by a USB device: the device name of its "tty" node (e.g. ttyACM0).
-class VirtualComPort {
+class VirtualComPort
+{
 public:
     explicit VirtualComPort(std::string name) : m_name(std::move(name)) {}
     const std::string& getName() const { return m_name; }

@@ -33,10 +33,7 @@ constexpr int kClock = 24000000;
 
 } // namespace
 
-USBTin::USBTin(std::shared_ptr<SerialDevice> device)
-    : USBTin(std::move(device), Timings{})
-{
-}
+USBTin::USBTin(std::shared_ptr<SerialDevice> device) : USBTin(std::move(device), Timings{}) {}
 
 USBTin::USBTin(std::shared_ptr<SerialDevice> device, Timings timings)
     : m_timings(timings)
@@ -135,7 +132,8 @@ void USBTin::openCANChannel(int bitRate, OpenMode mode)
     const BitRateCommand rate = bitRateCommand(bitRate);
     transmit(rate.command);
     if (!rate.preset) {
-        ConsoleLine::message() << "No preset for given baudrate " << bitRate << ". Set baudrate to " << rate.actualBitRate;
+        ConsoleLine::message() << "No preset for given baudrate " << bitRate << ". Set baudrate to "
+                               << rate.actualBitRate;
     }
     transmit(openCommand(mode));
 }
@@ -232,9 +230,9 @@ void USBTin::handleData(std::span<const std::uint8_t> chunk)
         if (const auto frame = CANMessage::fromSlcan(line))
             dispatch(*frame);
         else
-            m_badLines.note("USBTin: malformed frame line dropped: ",
-                            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()),
-                            now);
+            m_badLines.note(
+                "USBTin: malformed frame line dropped: ",
+                std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()), now);
     }
     m_badLines.tick(now);
 }

@@ -47,9 +47,8 @@ std::uint16_t tableSteps(std::uint16_t crc, const std::uint8_t* p, std::size_t i
     for (; i + 16 <= n; i += 16)
         crc = static_cast<std::uint16_t>(
             t[15][(crc >> 8) ^ p[i]] ^ t[14][(crc & 0xFFu) ^ p[i + 1]] ^ t[13][p[i + 2]] ^ t[12][p[i + 3]]
-            ^ t[11][p[i + 4]] ^ t[10][p[i + 5]] ^ t[9][p[i + 6]] ^ t[8][p[i + 7]] ^ t[7][p[i + 8]]
-            ^ t[6][p[i + 9]] ^ t[5][p[i + 10]] ^ t[4][p[i + 11]] ^ t[3][p[i + 12]] ^ t[2][p[i + 13]]
-            ^ t[1][p[i + 14]] ^ t[0][p[i + 15]]);
+            ^ t[11][p[i + 4]] ^ t[10][p[i + 5]] ^ t[9][p[i + 6]] ^ t[8][p[i + 7]] ^ t[7][p[i + 8]] ^ t[6][p[i + 9]]
+            ^ t[5][p[i + 10]] ^ t[4][p[i + 11]] ^ t[3][p[i + 12]] ^ t[2][p[i + 13]] ^ t[1][p[i + 14]] ^ t[0][p[i + 15]]);
     for (; i + 4 <= n; i += 4)
         crc = static_cast<std::uint16_t>(t[3][(crc >> 8) ^ p[i]] ^ t[2][(crc & 0xFFu) ^ p[i + 1]] ^ t[1][p[i + 2]]
                                          ^ t[0][p[i + 3]]);
@@ -136,14 +135,13 @@ __attribute__((target("pclmul,ssse3"))) std::uint16_t carrylessSteps(const std::
     for (; i + 32 <= n; i += 32) {
         const __m128i a = withRegister(crcLane(p + i), crc);
         const __m128i b = crcLane(p + i + 16);
-        crc = barrettReduce(_mm_xor_si128(
-            _mm_xor_si128(_mm_clmulepi64_si128(a, first, 0x00), _mm_clmulepi64_si128(a, first, 0x11)),
-            _mm_xor_si128(_mm_clmulepi64_si128(b, second, 0x00), _mm_clmulepi64_si128(b, second, 0x11))));
+        crc = barrettReduce(
+            _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(a, first, 0x00), _mm_clmulepi64_si128(a, first, 0x11)),
+                          _mm_xor_si128(_mm_clmulepi64_si128(b, second, 0x00), _mm_clmulepi64_si128(b, second, 0x11))));
     }
     if (i + 16 <= n) {
         const __m128i a = withRegister(crcLane(p + i), crc);
-        crc = barrettReduce(
-            _mm_xor_si128(_mm_clmulepi64_si128(a, second, 0x00), _mm_clmulepi64_si128(a, second, 0x11)));
+        crc = barrettReduce(_mm_xor_si128(_mm_clmulepi64_si128(a, second, 0x00), _mm_clmulepi64_si128(a, second, 0x11)));
         i += 16;
     }
     return i == n ? crc : tableSteps(crc, p, i, n);

@@ -41,15 +41,10 @@ void err(const QString& text)
 
 } // namespace
 
-XmodemModel::XmodemModel(UsbHidModel& device, XmodemObserver& observer)
-    : XmodemModel(device, observer, Timings{})
-{
-}
+XmodemModel::XmodemModel(UsbHidModel& device, XmodemObserver& observer) : XmodemModel(device, observer, Timings{}) {}
 
 XmodemModel::XmodemModel(UsbHidModel& device, XmodemObserver& observer, Timings timings)
-    : m_device(device)
-    , m_observer(observer)
-    , m_timings(timings)
+    : m_device(device), m_observer(observer), m_timings(timings)
 {
 }
 
@@ -121,8 +116,8 @@ void XmodemModel::xModemCommunicator()
             } else {
                 // Only the first idle turn after a busy one polls: an idle link costs no time.
                 const bool queued = busy && utility::BoundedPoll::until(kHandOverPoll, [this] {
-                    return queuedTransfers() > 0 || m_state.load() != State::RUNNING;
-                });
+                                        return queuedTransfers() > 0 || m_state.load() != State::RUNNING;
+                                    });
                 busy = false;
                 if (!queued)
                     (void)m_wake.awaitResultInterruptible(m_timings.idleWait);
@@ -212,7 +207,8 @@ bool XmodemModel::xModemRead()
             return false;
         }
         if (header != SOH) {
-            out(QStringLiteral("Header: %1").arg(static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(header))), 0, 16));
+            out(QStringLiteral("Header: %1")
+                    .arg(static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(header))), 0, 16));
             writeControl(CAN);
             out("xmodem_download(): Header not valid! Abort!\n");
             return false;

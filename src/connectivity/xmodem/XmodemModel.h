@@ -51,7 +51,7 @@ public:
 
     struct Timings
     {
-        std::chrono::milliseconds idleWait{10};  // between turns while nothing is queued
+        std::chrono::milliseconds idleWait{10};      // between turns while nothing is queued
         std::chrono::milliseconds stopTimeout{5000}; // how long stopThread waits for the loop
     };
 

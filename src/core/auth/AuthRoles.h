@@ -46,7 +46,10 @@ constexpr const AuthRolesRow &row(AuthRoles role)
 }
 
 // Whether the role is one of the maker's own staff roles.
-constexpr bool isInternal(AuthRoles role) { return row(role).isInternal; }
+constexpr bool isInternal(AuthRoles role)
+{
+    return row(role).isInternal;
+}
 
 // The role's display text ("SERVICE" for VELKO_SERVICE).
 inline QString toString(AuthRoles role)

@@ -34,10 +34,14 @@ QLabel* makeLine(const QString& text, MessageType kind, QWidget* parent)
 const char* ConsolePanel::styleKind(MessageType kind)
 {
     switch (kind) {
-    case MessageType::WARNING: return "warning";
-    case MessageType::ERROR: return "error";
-    case MessageType::DEBUG: return "debug";
-    case MessageType::PRINT: break;
+    case MessageType::WARNING:
+        return "warning";
+    case MessageType::ERROR:
+        return "error";
+    case MessageType::DEBUG:
+        return "debug";
+    case MessageType::PRINT:
+        break;
     }
     return "print";
 }
@@ -134,14 +138,18 @@ QStringList ConsolePanel::logLines() const
     return lines;
 }
 
-bool ConsolePanel::isExpanded() const { return !m_logView->isHidden(); }
+bool ConsolePanel::isExpanded() const
+{
+    return !m_logView->isHidden();
+}
 
 void ConsolePanel::toggleState()
 {
     const bool expand = !isExpanded();
     m_logView->setVisible(expand);
     m_bar->setVisible(!expand);
-    m_toggle->setText(helpers::IconFont::glyph(expand ? QStringLiteral("ARROW_DROP_DOWN") : QStringLiteral("ARROW_DROP_UP")));
+    m_toggle->setText(
+        helpers::IconFont::glyph(expand ? QStringLiteral("ARROW_DROP_DOWN") : QStringLiteral("ARROW_DROP_UP")));
     // The main window's console strip grows with the expanded log.
     setMinimumHeight(expand ? 200 : 50);
     placeChildren();
@@ -149,7 +157,8 @@ void ConsolePanel::toggleState()
 
 bool ConsolePanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && (watched == m_bar || watched == m_barLabel || watched == m_logBox)) {
+    if (event->type() == QEvent::MouseButtonRelease
+        && (watched == m_bar || watched == m_barLabel || watched == m_logBox)) {
         toggleState();
         return true;
     }

@@ -39,9 +39,9 @@ public:
         {
             std::lock_guard lock(m_mutex);
             dropped = std::exchange(m_dropped, 0);
-            const std::size_t kept =
-                dropped > 0 ? std::min(m_lines.size(), static_cast<std::size_t>(ConsolePanel::MAX_LINES) - 1)
-                            : m_lines.size();
+            const std::size_t kept = dropped > 0
+                                         ? std::min(m_lines.size(), static_cast<std::size_t>(ConsolePanel::MAX_LINES) - 1)
+                                         : m_lines.size();
             dropped += m_lines.size() - kept;
             batch.reserve(kept + 1);
             if (dropped > 0)
@@ -52,9 +52,9 @@ public:
             m_drainPosted = false; // lines from now on need a drain of their own
         }
         if (dropped > 0)
-            batch.front() = {QStringLiteral("> %1 console lines dropped: they came faster than the console can show them")
-                                 .arg(dropped),
-                             MessageType::WARNING};
+            batch.front() = {
+                QStringLiteral("> %1 console lines dropped: they came faster than the console can show them").arg(dropped),
+                MessageType::WARNING};
         return batch;
     }
 
@@ -101,7 +101,8 @@ void FXOutputConsole::addConsoleText(const QString& text, MessageType kind)
     if (!m_queue->push({QStringLiteral("> ") + shown, kind}))
         return; // the drain already on its way takes this line too
     // The context goes with the console (on the UI thread), and with it this call if not run yet.
-    QMetaObject::invokeMethod(m_context.get(), [this] { drainSoon(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context.get(), [this] { drainSoon(); }, Qt::QueuedConnection);
 }
 
 void FXOutputConsole::drainSoon()

@@ -72,7 +72,7 @@ private:
     // Lives on the UI thread as long as the console; the receiver of the posted lines (and with
     // it go the calls not run yet).
     const std::unique_ptr<QObject> m_context;
-    QTimer* m_drainTimer = nullptr; // a child of m_context
+    QTimer* m_drainTimer = nullptr;                    // a child of m_context
     std::chrono::steady_clock::time_point m_lastDrain; // UI thread only
 };
 

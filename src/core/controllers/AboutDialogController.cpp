@@ -124,13 +124,20 @@ void AboutDialogController::initialize()
 QString AboutDialogController::roleText(auth::AuthRoles role)
 {
     switch (role) {
-    case auth::AuthRoles::BASIC: return QStringLiteral("Basic");
-    case auth::AuthRoles::DEALER: return QStringLiteral("Dealer");
-    case auth::AuthRoles::OEM_PRODUCTION: return QStringLiteral("OEM Production");
-    case auth::AuthRoles::OEM: return QStringLiteral("OEM");
-    case auth::AuthRoles::VELKO_SERVICE: return QStringLiteral("Service");
-    case auth::AuthRoles::VELKO_SUPERUSER: return QStringLiteral("Superuser");
-    case auth::AuthRoles::VELKO_PRODUCTION: break;
+    case auth::AuthRoles::BASIC:
+        return QStringLiteral("Basic");
+    case auth::AuthRoles::DEALER:
+        return QStringLiteral("Dealer");
+    case auth::AuthRoles::OEM_PRODUCTION:
+        return QStringLiteral("OEM Production");
+    case auth::AuthRoles::OEM:
+        return QStringLiteral("OEM");
+    case auth::AuthRoles::VELKO_SERVICE:
+        return QStringLiteral("Service");
+    case auth::AuthRoles::VELKO_SUPERUSER:
+        return QStringLiteral("Superuser");
+    case auth::AuthRoles::VELKO_PRODUCTION:
+        break;
     }
     return QString(QLatin1String(""));
 }
@@ -182,9 +189,9 @@ void AboutDialogController::initializeRemoteClient()
 void AboutDialogController::showNotSetUp()
 {
     // The error step names the real cause: nothing was tried, since nothing is set up.
-    QString text = helpers::Utilities::getLocalizedString(
-        m_context.bundle, QStringLiteral("about.remote_not_set_up"),
-        QStringLiteral("Remote support is not set up on this installation."));
+    QString text =
+        helpers::Utilities::getLocalizedString(m_context.bundle, QStringLiteral("about.remote_not_set_up"),
+                                               QStringLiteral("Remote support is not set up on this installation."));
     if (!m_context.clientProblem.isEmpty())
         text += QLatin1Char('\n') + m_context.clientProblem;
     m_ui->l3->setText(text);
@@ -227,7 +234,12 @@ void AboutDialogController::handleClientStateChange(ClientState state)
     }
     QPointer<AboutDialogController> self(this);
     QMetaObject::invokeMethod(
-        this, [self, state] { if (self) self->applyState(state); }, Qt::QueuedConnection);
+        this,
+        [self, state] {
+            if (self)
+                self->applyState(state);
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<remote::Session> AboutDialogController::currentSession() const
@@ -323,7 +335,7 @@ QString AboutDialogController::chatLine(const remote::ChatMessage& message, bool
 {
     const QString time = QDateTime::fromMSecsSinceEpoch(message.time).toLocalTime().toString(QStringLiteral("HH:mm"));
     return (first ? QString() : QStringLiteral("\n\n")) + time + QStringLiteral(" : ") + message.sender.name
-        + QStringLiteral(" >> ") + message.text;
+           + QStringLiteral(" >> ") + message.text;
 }
 
 void AboutDialogController::handleChatMessage(const remote::ChatMessage& message)
@@ -374,7 +386,8 @@ QWidget* AboutDialogController::openWindow(QWidget* owner, const QStringList& st
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(root);
-        window->setWindowTitle(helpers::Utilities::getLocalizedString(QStringLiteral("about.title"), QStringLiteral("About")));
+        window->setWindowTitle(
+            helpers::Utilities::getLocalizedString(QStringLiteral("about.title"), QStringLiteral("About")));
         window->setWindowIcon(ServiceGantrelApp::getStageIcon());
         window->setWindowModality(Qt::ApplicationModal);
         window->setStyleSheet(styleSheets.join(u'\n'));
@@ -394,25 +407,64 @@ QWidget* AboutDialogController::openWindow(QWidget* owner, const QStringList& st
 
 namespace gantrel::core::controllers {
 
-QStackedWidget* AboutDialogController::aboutStackPane() const { return m_ui->aboutStackPane; }
-QStackedWidget* AboutDialogController::remoteSessionStackPane() const { return m_ui->remoteSessionStackPane; }
-QWidget* AboutDialogController::visibleStep() const { return m_ui->remoteSessionStackPane->currentWidget(); }
-QLabel* AboutDialogController::lblVersion() const { return m_ui->lblVersion; }
-QLabel* AboutDialogController::lblRole() const { return m_ui->lblRole; }
-QLabel* AboutDialogController::velkoLogo() const { return m_ui->velkoLogo; }
-QLabel* AboutDialogController::clientIDLbl() const { return m_ui->clientIDLbl; }
-QLineEdit* AboutDialogController::clientNameTextField() const { return m_ui->clientNameTextField; }
-QLineEdit* AboutDialogController::chatInput() const { return m_ui->chatInput; }
-QWidget* AboutDialogController::chatContent() const { return m_ui->chatContent; }
-QScrollArea* AboutDialogController::chatScroll() const { return m_ui->chatScroll; }
-QProgressBar* AboutDialogController::waitProgressIndicator() const { return m_ui->waitProgressIndicator; }
+QStackedWidget* AboutDialogController::aboutStackPane() const
+{
+    return m_ui->aboutStackPane;
+}
+QStackedWidget* AboutDialogController::remoteSessionStackPane() const
+{
+    return m_ui->remoteSessionStackPane;
+}
+QWidget* AboutDialogController::visibleStep() const
+{
+    return m_ui->remoteSessionStackPane->currentWidget();
+}
+QLabel* AboutDialogController::lblVersion() const
+{
+    return m_ui->lblVersion;
+}
+QLabel* AboutDialogController::lblRole() const
+{
+    return m_ui->lblRole;
+}
+QLabel* AboutDialogController::velkoLogo() const
+{
+    return m_ui->velkoLogo;
+}
+QLabel* AboutDialogController::clientIDLbl() const
+{
+    return m_ui->clientIDLbl;
+}
+QLineEdit* AboutDialogController::clientNameTextField() const
+{
+    return m_ui->clientNameTextField;
+}
+QLineEdit* AboutDialogController::chatInput() const
+{
+    return m_ui->chatInput;
+}
+QWidget* AboutDialogController::chatContent() const
+{
+    return m_ui->chatContent;
+}
+QScrollArea* AboutDialogController::chatScroll() const
+{
+    return m_ui->chatScroll;
+}
+QProgressBar* AboutDialogController::waitProgressIndicator() const
+{
+    return m_ui->waitProgressIndicator;
+}
 
 QLabel* AboutDialogController::supportNameLbl(int index) const
 {
     switch (index) {
-    case 0: return m_ui->supportNameLbl0;
-    case 1: return m_ui->supportNameLbl1;
-    default: return m_ui->supportNameLbl2;
+    case 0:
+        return m_ui->supportNameLbl0;
+    case 1:
+        return m_ui->supportNameLbl1;
+    default:
+        return m_ui->supportNameLbl2;
     }
 }
 

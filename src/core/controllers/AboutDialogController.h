@@ -49,7 +49,8 @@ public:
     };
 
     // What the window reads of the application; tests pass their own.
-    struct Context {
+    struct Context
+    {
         auth::AuthRoles role = auth::AuthRoles::BASIC;
         QString version;
         helpers::BundlePtr bundle;

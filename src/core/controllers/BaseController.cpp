@@ -136,7 +136,10 @@ void BaseController::observe(utility::Observable& observable, std::function<void
     observable.addPropertyChangeListener(m_observerHandle);
 }
 
-void BaseController::update(utility::Observable& observable) { runObserved(observable); }
+void BaseController::update(utility::Observable& observable)
+{
+    runObserved(observable);
+}
 
 void BaseController::runObserved(utility::Observable& observable)
 {
@@ -168,9 +171,18 @@ QString BaseController::unitText(const char* metricKey, const char* imperialKey,
     return *text;
 }
 
-QString BaseController::getDistanceUnitsString() const { return unitText("units.km", "units.mile", m_distanceUnitSystem); }
-QString BaseController::getLengthUnitsString() const { return unitText("units.cm", "units.inch", m_distanceUnitSystem); }
-QString BaseController::getSpeedUnitsString() const { return unitText("units.km_h", "units.mile_h", m_distanceUnitSystem); }
+QString BaseController::getDistanceUnitsString() const
+{
+    return unitText("units.km", "units.mile", m_distanceUnitSystem);
+}
+QString BaseController::getLengthUnitsString() const
+{
+    return unitText("units.cm", "units.inch", m_distanceUnitSystem);
+}
+QString BaseController::getSpeedUnitsString() const
+{
+    return unitText("units.km_h", "units.mile_h", m_distanceUnitSystem);
+}
 QString BaseController::getTemperatureUnitsString() const
 {
     return unitText("units.celsius", "units.fahrenheit", m_temperatureUnitSystem);
@@ -275,8 +287,9 @@ void setFieldColours(QLineEdit* field, const QColor& focus, const QColor& unfocu
 {
     field->setProperty("focusColor", focus);
     field->setProperty("unFocusColor", unfocus);
-    field->setStyleSheet(QStringLiteral("QLineEdit { border-bottom: 1px solid %1; } QLineEdit:focus { border-bottom: 2px solid %2; }")
-                             .arg(unfocus.name(), focus.name()));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { border-bottom: 1px solid %1; } QLineEdit:focus { border-bottom: 2px solid %2; }")
+            .arg(unfocus.name(), focus.name()));
 }
 
 } // namespace
@@ -433,9 +446,15 @@ void BaseController::appenedToLabel(const QString& text, const QList<QLabel*>& l
             l->setText(l->text() + text);
 }
 
-void BaseController::deleteRow(QGridLayout* grid, int row) { deleteLine(grid, row, true); }
+void BaseController::deleteRow(QGridLayout* grid, int row)
+{
+    deleteLine(grid, row, true);
+}
 
-void BaseController::deleteColumn(QGridLayout* grid, int column) { deleteLine(grid, column, false); }
+void BaseController::deleteColumn(QGridLayout* grid, int column)
+{
+    deleteLine(grid, column, false);
+}
 
 void BaseController::open_url(const QString& url)
 {

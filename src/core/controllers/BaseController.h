@@ -33,13 +33,19 @@ class QSlider;
 class QMainWindow;
 class QWidget;
 
-namespace gantrel::utility { class OutputConsole; }
+namespace gantrel::utility {
+class OutputConsole;
+}
 
 namespace gantrel::core {
 class ViewLoader;
 }
-namespace gantrel::core::helpers::validators { class ValidatorBase; }
-namespace gantrel::core::helpers::ui { class BubbleTooltip; }
+namespace gantrel::core::helpers::validators {
+class ValidatorBase;
+}
+namespace gantrel::core::helpers::ui {
+class BubbleTooltip;
+}
 
 namespace gantrel::core::controllers {
 

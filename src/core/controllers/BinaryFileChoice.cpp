@@ -10,9 +10,11 @@ namespace gantrel::core::controllers {
 std::optional<QString> BinaryFileChoice::choose(const helpers::BundlePtr& bundle, const FileDialog& dialog, QWidget* owner)
 {
     helpers::CustomFileChooser chooser;
-    chooser.setTitle(helpers::Utilities::getLocalizedString(bundle, QStringLiteral("firmware_update.dialog.select_software_binary"),
-                                                            QStringLiteral("Select Software Binary")));
-    chooser.getExtensionFilters().append(helpers::CustomFileChooser::ExtensionFilter(QStringLiteral("BIN"), {QStringLiteral("*.bin")}));
+    chooser.setTitle(
+        helpers::Utilities::getLocalizedString(bundle, QStringLiteral("firmware_update.dialog.select_software_binary"),
+                                               QStringLiteral("Select Software Binary")));
+    chooser.getExtensionFilters().append(
+        helpers::CustomFileChooser::ExtensionFilter(QStringLiteral("BIN"), {QStringLiteral("*.bin")}));
     try {
         try {
             return dialog(chooser, owner);

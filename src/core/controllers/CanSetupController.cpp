@@ -67,7 +67,8 @@ QString lowerFirst(const QString &key)
 }
 
 // A pane with the notice, then "Create ... for: " with a row of its own for the buttons.
-QWidget *creationPane(QWidget *parent, const QString &name, const QString &notice, const QString &rowText, QWidget **buttons)
+QWidget *creationPane(QWidget *parent, const QString &name, const QString &notice, const QString &rowText,
+                      QWidget **buttons)
 {
     auto *pane = new QWidget(parent);
     pane->setObjectName(name);
@@ -99,11 +100,9 @@ void CanSetupController::BusConsumer::postRefresh()
         Qt::QueuedConnection);
 }
 
-CanSetupController::CanSetupController(std::vector<CanSetupRow> rows, connectivity::CANManager *manager, QObject *parent,
-                                       BackgroundRunner runInBackground)
-    : QObject(parent)
-    , m_manager(manager)
-    , m_runInBackground(std::move(runInBackground))
+CanSetupController::CanSetupController(std::vector<CanSetupRow> rows, connectivity::CANManager *manager,
+                                       QObject *parent, BackgroundRunner runInBackground)
+    : QObject(parent), m_manager(manager), m_runInBackground(std::move(runInBackground))
 {
     for (auto &row : rows)
         m_rows.push_back(Row{std::move(row), {}, {}, {}, {}, {}, {}});
@@ -277,7 +276,8 @@ void CanSetupController::buildInto(QWidget *box, std::function<void()> close)
             text("create_vcan", "Create Virtual Can Interface for:") + QLatin1Char(' '), &buttons);
         for (Row &row : m_rows) {
             const QString key = row.row.key;
-            row.createVirtual = pushButton(buttons, text(row.row.bus), QStringLiteral("create") + key + QStringLiteral("VCANInterface"));
+            row.createVirtual = pushButton(buttons, text(row.row.bus),
+                                           QStringLiteral("create") + key + QStringLiteral("VCANInterface"));
             connect(row.createVirtual, &QPushButton::clicked, this, [this, key] { createVirtualCan(key); });
         }
         // The notice is about virtual SocketCAN interfaces only: with a system bound to a TCP
@@ -297,12 +297,14 @@ void CanSetupController::buildInto(QWidget *box, std::function<void()> close)
     m_availableTCPCANStack = new QWidget(m_tcpCanPanes);
     m_availableTCPCANStack->setObjectName(QStringLiteral("availableTCPCANStack"));
     QWidget *tcpButtons = nullptr;
-    m_noAvailableTCPCANStack = creationPane(
-        m_tcpCanPanes, QStringLiteral("noAvailableTCPCANStack"), text("no_tcp", "NO TCP SIMULATOR CAN INTERFACE CREATED"),
-        text("create_tcp", "Create TCP Simulator Can Interface for:") + QLatin1Char(' '), &tcpButtons);
+    m_noAvailableTCPCANStack =
+        creationPane(m_tcpCanPanes, QStringLiteral("noAvailableTCPCANStack"),
+                     text("no_tcp", "NO TCP SIMULATOR CAN INTERFACE CREATED"),
+                     text("create_tcp", "Create TCP Simulator Can Interface for:") + QLatin1Char(' '), &tcpButtons);
     for (Row &row : m_rows) {
         const QString key = row.row.key;
-        row.createTcp = pushButton(tcpButtons, text(row.row.bus), QStringLiteral("create") + key + QStringLiteral("TCPSimulatorCANInterface"));
+        row.createTcp = pushButton(tcpButtons, text(row.row.bus),
+                                   QStringLiteral("create") + key + QStringLiteral("TCPSimulatorCANInterface"));
         connect(row.createTcp, &QPushButton::clicked, this, [this, key] { createTcpSimulator(key); });
     }
     m_tcpCanPanes->addWidget(m_availableTCPCANStack);
@@ -335,7 +337,8 @@ void CanSetupController::showRowsForRole()
 {
     for (Row &row : m_rows) {
         const bool seen = m_role && row.row.seenBy && row.row.seenBy(*m_role);
-        for (QWidget *control : std::initializer_list<QWidget *>{row.title, row.combo, row.set, row.createVirtual, row.createTcp})
+        for (QWidget *control :
+             std::initializer_list<QWidget *>{row.title, row.combo, row.set, row.createVirtual, row.createTcp})
             if (control)
                 control->setVisible(seen);
     }

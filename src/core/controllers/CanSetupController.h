@@ -34,7 +34,7 @@ class QWidget;
 namespace gantrel::connectivity {
 class CANManager;
 class CANif;
-}
+} // namespace gantrel::connectivity
 
 namespace gantrel::core::controllers {
 
@@ -46,8 +46,8 @@ public:
     using BackgroundRunner = std::function<void(std::function<void()>)>;
 
     // rows: the bus rows, in the order shown; manager: the registry (nullptr: the process-wide one).
-    CanSetupController(std::vector<CanSetupRow> rows, connectivity::CANManager *manager = nullptr, QObject *parent = nullptr,
-                       BackgroundRunner runInBackground = {});
+    CanSetupController(std::vector<CanSetupRow> rows, connectivity::CANManager *manager = nullptr,
+                       QObject *parent = nullptr, BackgroundRunner runInBackground = {});
     ~CanSetupController() override;
 
     // Registers the consumers once, in the background (registering scans for virtual
@@ -131,7 +131,8 @@ private:
     Row *findRow(const QString &key);
     const Row *findRow(const QString &key) const;
     void showRowsForRole();
-    static std::shared_ptr<Consumers> makeConsumers(const std::vector<Row> &rows, const std::shared_ptr<OwnerSlot> &owner);
+    static std::shared_ptr<Consumers> makeConsumers(const std::vector<Row> &rows,
+                                                    const std::shared_ptr<OwnerSlot> &owner);
 
     std::vector<Row> m_rows; // UI thread
     std::optional<auth::AuthRoles> m_role;
@@ -141,7 +142,7 @@ private:
     bool m_registered = false;
     const BackgroundRunner m_runInBackground;
     std::shared_future<void> m_registration; // ends when every consumer is registered
-    bool m_setUpRunning = false; // UI thread
+    bool m_setUpRunning = false;             // UI thread
     std::function<void()> m_close;
 
     QPointer<QLabel> m_statusLabel;

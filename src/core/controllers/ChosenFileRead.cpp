@@ -34,11 +34,11 @@ void ChosenFileRead::showFailure(QWidget* container, const helpers::BundlePtr& b
         return helpers::Utilities::getLocalizedString(bundle, QString::fromLatin1(key), QString::fromUtf8(fallback));
     };
     utility::OutputConsole::error(QStringLiteral("The firmware file could not be read: ") + failure);
-    helpers::popups::ErrorPopUp::show(container, text("online_update.error_title", "SOMETHING WENT WRONG…"),
-                                      text("online_update.error_desc_1",
-                                           "The Firmware file could not be read.\nPlease try again!")
-                                          + QStringLiteral("\n\n") + failure,
-                                      text("button.ok", "OK"));
+    helpers::popups::ErrorPopUp::show(
+        container, text("online_update.error_title", "SOMETHING WENT WRONG…"),
+        text("online_update.error_desc_1", "The Firmware file could not be read.\nPlease try again!")
+            + QStringLiteral("\n\n") + failure,
+        text("button.ok", "OK"));
 }
 
 void ChosenFileRead::showReading(QWidget* root, bool reading)

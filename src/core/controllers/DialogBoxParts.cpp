@@ -70,9 +70,10 @@ QPushButton* DialogBoxParts::button(QWidget* row, const QString& key, const QStr
     // The dialog card greys every button; ours keep the window's colours: the answers that
     // decline (SKIP, CANCEL) white with blue text, the others blue.
     const bool declines = english == QLatin1String("SKIP") || english == QLatin1String("CANCEL");
-    b->setStyleSheet(declines ? QStringLiteral("QPushButton { background: #FFFFFF; color: #007FFF; border: 1px solid #007FFF; }")
-                              : QStringLiteral("QPushButton { background: #007FFF; color: #FFFFFF; border: 1px solid #007FFF; }"
-                                               "QPushButton:hover { background: #1A8CFF; }"));
+    b->setStyleSheet(
+        declines ? QStringLiteral("QPushButton { background: #FFFFFF; color: #007FFF; border: 1px solid #007FFF; }")
+                 : QStringLiteral("QPushButton { background: #007FFF; color: #FFFFFF; border: 1px solid #007FFF; }"
+                                  "QPushButton:hover { background: #1A8CFF; }"));
     row->layout()->addWidget(b);
     return b;
 }

@@ -133,7 +133,8 @@ QWidget* MainWindowDialogs::buildSessionExpiredVbox()
     QWidget* box = Parts::panel(nullptr, QStringLiteral("sessionExpiredVbox"));
     Parts::heading(box, QString(), QStringLiteral("SESSION EXPIRED"), QStringLiteral("CANCEL"), Parts::red());
     Parts::line(box, QString(), QStringLiteral("Session is expired please try to log in again"));
-    connect(Parts::button(Parts::buttonRow(box), QString(), QStringLiteral("CLOSE"), QStringLiteral("sessionExpiredCloseButton")),
+    connect(Parts::button(Parts::buttonRow(box), QString(), QStringLiteral("CLOSE"),
+                          QStringLiteral("sessionExpiredCloseButton")),
             &QPushButton::clicked, this, &MainWindowDialogs::sessionExpiredCloseClick);
     return box;
 }
@@ -154,8 +155,7 @@ QWidget* MainWindowDialogs::buildConnectivitySetupDialogBox()
 bool MainWindowDialogs::canShowGlobalAlert(const AlertConditions& c)
 {
     return (c.role == auth::AuthRoles::BASIC || c.role == auth::AuthRoles::DEALER) && !c.familyJobRunning
-        && c.openWindows == 1 && c.activePageFlags.has_value()
-        && (*c.activePageFlags & kNoGlobalAlertFlag) == 0;
+           && c.openWindows == 1 && c.activePageFlags.has_value() && (*c.activePageFlags & kNoGlobalAlertFlag) == 0;
 }
 
 bool MainWindowDialogs::canShowGlobalAlert(auth::AuthRoles role, std::optional<int> activePageFlags) const
@@ -171,13 +171,14 @@ bool MainWindowDialogs::canShowGlobalAlert(auth::AuthRoles role, std::optional<i
 void MainWindowDialogs::confirmLogout()
 {
     auto logout = m_hooks.logout;
-    helpers::popups::Confirmation::show(m_rootStack, QStringLiteral("logout.dialog.heading"), QStringLiteral("logout.dialog.body"),
-                                        QStringLiteral("logout.dialog.yes"),
-                                        [logout] {
-                                            if (logout)
-                                                logout();
-                                        },
-                                        QStringLiteral("logout.dialog.cancel"), [] {});
+    helpers::popups::Confirmation::show(
+        m_rootStack, QStringLiteral("logout.dialog.heading"), QStringLiteral("logout.dialog.body"),
+        QStringLiteral("logout.dialog.yes"),
+        [logout] {
+            if (logout)
+                logout();
+        },
+        QStringLiteral("logout.dialog.cancel"), [] {});
 }
 
 void MainWindowDialogs::menuItemHelpAboutClick()
@@ -201,7 +202,7 @@ QString MainWindowDialogs::contactFormUrl(auth::AuthRoles role, const QString& b
     const QString language = bundleLanguage == QStringLiteral("de") ? QStringLiteral("de") : QStringLiteral("en");
     if (role == auth::AuthRoles::DEALER)
         return dealerPortalAddress() + u'/' + language + QStringLiteral("/account/login/?next=/") + language
-            + QStringLiteral("/support-and-downloads/contact/");
+               + QStringLiteral("/support-and-downloads/contact/");
     return siteAddress() + u'/' + language + QStringLiteral("/support/contact/");
 }
 
@@ -247,7 +248,8 @@ void MainWindowDialogs::buildIndicator()
         layout->addWidget(led);
         return led;
     };
-    m_connectedLed = makeLed(QStringLiteral("connectedLed"), QColor(QStringLiteral("#76B72A")), QStringLiteral("CHECK_CIRCLE"));
+    m_connectedLed = makeLed(QStringLiteral("connectedLed"), QColor(QStringLiteral("#76B72A")),
+                             QStringLiteral("CHECK_CIRCLE"));
     if (m_connectedLabel == nullptr)
         m_connectedLabel = new QLabel;
     m_connectedLabel->setParent(m_connectedLed);
@@ -256,9 +258,11 @@ void MainWindowDialogs::buildIndicator()
     m_connectedLabel->setProperty("styleClass", QStringLiteral("connected-disconnected-label bold"));
     m_connectedLed->layout()->addWidget(m_connectedLabel);
 
-    m_notConnectedLed = makeLed(QStringLiteral("notConnectedLed"), QColor(QStringLiteral("#d13030")), QStringLiteral("CANCEL"));
-    auto* notConnected = new QLabel(Utilities::getLocalizedString(QStringLiteral("led.not_connected"), QStringLiteral("NOT CONNECTED")),
-                                    m_notConnectedLed);
+    m_notConnectedLed = makeLed(QStringLiteral("notConnectedLed"), QColor(QStringLiteral("#d13030")),
+                                QStringLiteral("CANCEL"));
+    auto* notConnected =
+        new QLabel(Utilities::getLocalizedString(QStringLiteral("led.not_connected"), QStringLiteral("NOT CONNECTED")),
+                   m_notConnectedLed);
     notConnected->setObjectName(QStringLiteral("notConnectedLabel"));
     notConnected->setProperty("styleClass", QStringLiteral("red-text bold"));
     m_notConnectedLed->layout()->addWidget(notConnected);
@@ -273,18 +277,21 @@ void MainWindowDialogs::updateDeviceConnectedIndicator(helpers::ProductFamily fa
     if (!m_connectedLed || !m_notConnectedLed)
         return;
     if (connected)
-        m_connectedLabel->setText(helpers::name(family) + u' '
-                                  + Utilities::getLocalizedString(QStringLiteral("led.connected"), QStringLiteral("CONNECTED")));
+        m_connectedLabel->setText(
+            helpers::name(family) + u' '
+            + Utilities::getLocalizedString(QStringLiteral("led.connected"), QStringLiteral("CONNECTED")));
     m_connectedLed->setVisible(connected);
     m_notConnectedLed->setVisible(!connected);
 }
 
 void MainWindowDialogs::setNotConnectedNote(const QString& note)
 {
-    auto* label = m_notConnectedLed ? m_notConnectedLed->findChild<QLabel*>(QStringLiteral("notConnectedLabel")) : nullptr;
+    auto* label = m_notConnectedLed ? m_notConnectedLed->findChild<QLabel*>(QStringLiteral("notConnectedLabel"))
+                                    : nullptr;
     if (label == nullptr)
         return;
-    label->setText(note.isEmpty() ? Utilities::getLocalizedString(QStringLiteral("led.not_connected"), QStringLiteral("NOT CONNECTED"))
+    label->setText(note.isEmpty() ? Utilities::getLocalizedString(QStringLiteral("led.not_connected"),
+                                                                  QStringLiteral("NOT CONNECTED"))
                                   : note);
 }
 

@@ -27,16 +27,18 @@ class MainWindowDialogs : public QObject
     Q_OBJECT
 public:
     // What the dialogs need of the rest of the program; every hook has a working default.
-    struct Hooks {
+    struct Hooks
+    {
         std::function<bool()> familyJobRunning; // a family's job (an updater run, a fix) is running
         std::function<void(const QString&)> openUrl;
-        std::function<void()> logout;           // the edition's logout
+        std::function<void()> logout; // the edition's logout
         std::function<void(int)> exitProcess;
-        std::function<int()> openWindowCount;   // windows of the program now showing
+        std::function<int()> openWindowCount; // windows of the program now showing
         // Fills the CAN set-up dialog's body once that dialog is built; `dialog` closes it.
         std::function<void(QWidget* body, helpers::ui::MaterialDialog* dialog)> fillConnectivitySetup;
     };
-    struct AlertConditions {
+    struct AlertConditions
+    {
         auth::AuthRoles role = auth::AuthRoles::BASIC;
         bool familyJobRunning = false;
         int openWindows = 1;

@@ -110,7 +110,8 @@ void ModuleUpdatePanels::showFinished(bool withoutErrors)
 
 void ModuleUpdatePanels::showExitedByUser()
 {
-    errorContents->setText(helpers::Utilities::getLocalizedString(QStringLiteral("update.exited_by_user"), QStringLiteral("Exited by user")));
+    errorContents->setText(helpers::Utilities::getLocalizedString(QStringLiteral("update.exited_by_user"),
+                                                                  QStringLiteral("Exited by user")));
     showFailure();
 }
 

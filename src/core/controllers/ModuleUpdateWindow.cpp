@@ -185,9 +185,9 @@ QString ModuleUpdateWindow::runText(const QString& type, const QString& firmware
     return type + QLatin1Char(' ') + firmwareType + QStringLiteral(" from ") + file;
 }
 
-QString ModuleUpdateWindow::closingLine(const QString& what, bool succeeded, const std::vector<process::ProcessError>& errors,
-                                        const std::set<QString>& ending, const MessageFor& messageFor,
-                                        const std::optional<QString>& why)
+QString ModuleUpdateWindow::closingLine(const QString& what, bool succeeded,
+                                        const std::vector<process::ProcessError>& errors, const std::set<QString>& ending,
+                                        const MessageFor& messageFor, const std::optional<QString>& why)
 {
     const QString head = QStringLiteral("Firmware update of ") + what;
     if (succeeded)

@@ -50,8 +50,9 @@ void setColours(QLineEdit* field, const QColor& focus, const QColor& unfocus)
 {
     field->setProperty("focusColor", focus);
     field->setProperty("unFocusColor", unfocus);
-    field->setStyleSheet(QStringLiteral("QLineEdit { border-bottom: 1px solid %1; } QLineEdit:focus { border-bottom: 2px solid %2; }")
-                             .arg(unfocus.name(), focus.name()));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { border-bottom: 1px solid %1; } QLineEdit:focus { border-bottom: 2px solid %2; }")
+            .arg(unfocus.name(), focus.name()));
 }
 
 QStringList classesOf(const QWidget* widget)
@@ -86,7 +87,10 @@ struct FocusPass
 
 ProcessBaseController::ProcessBaseController() = default;
 
-ProcessBaseController::~ProcessBaseController() { stopFocusTask(); }
+ProcessBaseController::~ProcessBaseController()
+{
+    stopFocusTask();
+}
 
 // ---- validators ---------------------------------------------------------------------------------
 
@@ -216,7 +220,10 @@ void ProcessBaseController::repeatFocus(QWidget* node)
     });
 }
 
-bool ProcessBaseController::isFocusTaskRunning() const { return m_focusRunning->load(); }
+bool ProcessBaseController::isFocusTaskRunning() const
+{
+    return m_focusRunning->load();
+}
 
 void ProcessBaseController::stopFocusTask()
 {

@@ -79,8 +79,12 @@ public:
     void setCodeLocationForTesting(const QString& path) { m_codeLocation = path; }
 
 protected:
-    const FileNameFilter firmwareFilter = [](const QString& name) { return name.toLower().endsWith(QLatin1String(".bin")); };
-    const FileNameFilter configFileFilter = [](const QString& name) { return name.toLower().endsWith(QLatin1String(".xml")); };
+    const FileNameFilter firmwareFilter = [](const QString& name) {
+        return name.toLower().endsWith(QLatin1String(".bin"));
+    };
+    const FileNameFilter configFileFilter = [](const QString& name) {
+        return name.toLower().endsWith(QLatin1String(".xml"));
+    };
     bool machineRunning = false;
 
     // Ends the focus task (joins its worker).

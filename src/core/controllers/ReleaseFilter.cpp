@@ -4,7 +4,10 @@
 
 namespace gantrel::core::controllers {
 
-ReleaseFilter::ReleaseFilter(QObject* parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
+ReleaseFilter::ReleaseFilter(QObject* parent, std::function<void()> action)
+    : QObject(parent), m_action(std::move(action))
+{
+}
 
 bool ReleaseFilter::eventFilter(QObject* watched, QEvent* event)
 {

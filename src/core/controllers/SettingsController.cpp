@@ -20,7 +20,10 @@ namespace gantrel::core::controllers {
 
 using Folder = SettingsController::Folder;
 
-QString SettingsController::getViewResourcePath() const { return ViewLoader::VIEW_PREFIX + QStringLiteral("SettingsView"); }
+QString SettingsController::getViewResourcePath() const
+{
+    return ViewLoader::VIEW_PREFIX + QStringLiteral("SettingsView");
+}
 
 QString SettingsController::text(const char* key) const
 {
@@ -150,9 +153,12 @@ void SettingsController::clickCancel()
 QLabel* SettingsController::labelOf(Folder folder) const
 {
     switch (folder) {
-    case Folder::CONFIGS: return m_configsDirectoryLocation;
-    case Folder::FIRMWARES: return m_firmwaresDirectoryLocation;
-    case Folder::EXPORTS: return m_exportsDirectoryLocation;
+    case Folder::CONFIGS:
+        return m_configsDirectoryLocation;
+    case Folder::FIRMWARES:
+        return m_firmwaresDirectoryLocation;
+    case Folder::EXPORTS:
+        return m_exportsDirectoryLocation;
     }
     return nullptr;
 }
@@ -176,7 +182,10 @@ void SettingsController::setLocation(Folder folder, const std::optional<QUrl>& u
     label->setText(url ? QString::fromLatin1(url->toEncoded()) : QString(""));
 }
 
-void SettingsController::resetLocation(Folder folder) { setLocation(folder, std::nullopt); }
+void SettingsController::resetLocation(Folder folder)
+{
+    setLocation(folder, std::nullopt);
+}
 
 bool SettingsController::acceptLocation(Folder folder, const QString& chosen)
 {
@@ -186,10 +195,10 @@ bool SettingsController::acceptLocation(Folder folder, const QString& chosen)
         setLocation(folder, QUrl(helpers::CustomDirectoryChooser::folderUriText(chosen)));
         return true;
     }
-    helpers::popups::ErrorPopUp::show(m_viewRoot, text("settings.bad_selection"),
-                                      text(folder == Folder::EXPORTS ? "settings.location_not_writable"
-                                                                     : "settings.location_not_readable"),
-                                      QStringLiteral("OK"));
+    helpers::popups::ErrorPopUp::show(
+        m_viewRoot, text("settings.bad_selection"),
+        text(folder == Folder::EXPORTS ? "settings.location_not_writable" : "settings.location_not_readable"),
+        QStringLiteral("OK"));
     return false;
 }
 

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QRectF>
 
-namespace gantrel::core::helpers::pdf { class Document; }
+namespace gantrel::core::helpers::pdf {
+class Document;
+}
 
 namespace gantrel::core::data {
 

@@ -37,8 +37,7 @@ void CustomDirectoryChooser::setInitialDirectory(const std::optional<QString>& f
         m_initialDirectory = *folder;
         return;
     }
-    const auto remembered =
-        folderFromUriText(Preferences::userNode(Preferences::MISC_NODE).get(LAST_DIRECTORY_LOCATION));
+    const auto remembered = folderFromUriText(Preferences::userNode(Preferences::MISC_NODE).get(LAST_DIRECTORY_LOCATION));
     if (remembered && QFileInfo(*remembered).isDir())
         m_initialDirectory = *remembered;
 }

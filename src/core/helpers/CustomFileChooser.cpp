@@ -21,7 +21,10 @@ void CustomFileChooser::setInitialDirectory()
         m_initialDirectory.clear();
 }
 
-std::optional<QString> CustomFileChooser::showOpenDialog(QWidget* owner) { return show(owner, QFileDialog::AcceptOpen); }
+std::optional<QString> CustomFileChooser::showOpenDialog(QWidget* owner)
+{
+    return show(owner, QFileDialog::AcceptOpen);
+}
 
 std::optional<QString> CustomFileChooser::showSaveDialog(QWidget* owner, const QString& defaultName)
 {

@@ -22,7 +22,9 @@ public:
     {
     public:
         ExtensionFilter(QString description, QStringList patterns)
-            : m_description(std::move(description)), m_patterns(std::move(patterns)) {}
+            : m_description(std::move(description)), m_patterns(std::move(patterns))
+        {
+        }
         // "CSV (*.csv)"
         QString filterText() const;
         const QString& description() const { return m_description; }

@@ -15,22 +15,54 @@ struct GlyphRow
 
 // Code points of the glyphs the views use (Material Icons, filled set).
 constexpr GlyphRow kGlyphs[] = {
-    {"QR_CODE_2", 0xe00a},      {"BAR_CHART", 0xe26b},     {"CONSTRUCTION", 0xea3c},
-    {"SYNC", 0xe627},           {"AUTO_GRAPH", 0xe4fb},    {"FORMAT_LIST_BULLETED", 0xe241},
-    {"DIRECTIONS_BIKE", 0xe52f}, {"BIOTECH", 0xea3a},      {"TUNE", 0xe429},
-    {"ARROW_DROP_UP", 0xe5c7},  {"ARROW_DROP_DOWN", 0xe5c5}, {"USB", 0xe1e0},
-    {"HELP", 0xe887},           {"SETTINGS", 0xe8b8},      {"INFO", 0xe88e},
-    {"ACCOUNT_CIRCLE", 0xe853}, {"LOGOUT", 0xe9ba},        {"WARNING", 0xe002},
-    {"CHECK_CIRCLE", 0xe86c},   {"CANCEL", 0xe5c9},        {"UPDATE", 0xe923},
-    {"SEND", 0xe163},           {"DELETE", 0xe872},        {"FOLDER_OPEN", 0xe2c8},
-    {"REFRESH", 0xe5d5},        {"PHOTO_CAMERA", 0xe412},  {"STOP", 0xe047},
-    {"PLAY_ARROW", 0xe037},     {"LINK", 0xe157},          {"LINK_OFF", 0xe16f},
-    {"LOCK", 0xe897},           {"BATTERY_1_BAR", 0xebd9}, {"POWER", 0xe63c},
-    {"POWER_OFF", 0xe646},      {"REPORT_PROBLEM", 0xe8b2}, {"CLOUD_DOWNLOAD", 0xe2c0},
-    {"HOURGLASS_EMPTY", 0xe88b}, {"DONE", 0xe876},         {"CLOSE", 0xe5cd},
-    {"EAST", 0xf1df},           {"CACHED", 0xe86a},        {"COMPUTER", 0xe30a},
-    {"FILE_UPLOAD", 0xe2c6},    {"UPLOAD", 0xf09b},        {"ERROR", 0xe000},
-    {"RADIO_BUTTON_CHECKED", 0xe837}, {"RADIO_BUTTON_UNCHECKED", 0xe836}, {"INFO_OUTLINE", 0xe88f},
+    {"QR_CODE_2", 0xe00a},
+    {"BAR_CHART", 0xe26b},
+    {"CONSTRUCTION", 0xea3c},
+    {"SYNC", 0xe627},
+    {"AUTO_GRAPH", 0xe4fb},
+    {"FORMAT_LIST_BULLETED", 0xe241},
+    {"DIRECTIONS_BIKE", 0xe52f},
+    {"BIOTECH", 0xea3a},
+    {"TUNE", 0xe429},
+    {"ARROW_DROP_UP", 0xe5c7},
+    {"ARROW_DROP_DOWN", 0xe5c5},
+    {"USB", 0xe1e0},
+    {"HELP", 0xe887},
+    {"SETTINGS", 0xe8b8},
+    {"INFO", 0xe88e},
+    {"ACCOUNT_CIRCLE", 0xe853},
+    {"LOGOUT", 0xe9ba},
+    {"WARNING", 0xe002},
+    {"CHECK_CIRCLE", 0xe86c},
+    {"CANCEL", 0xe5c9},
+    {"UPDATE", 0xe923},
+    {"SEND", 0xe163},
+    {"DELETE", 0xe872},
+    {"FOLDER_OPEN", 0xe2c8},
+    {"REFRESH", 0xe5d5},
+    {"PHOTO_CAMERA", 0xe412},
+    {"STOP", 0xe047},
+    {"PLAY_ARROW", 0xe037},
+    {"LINK", 0xe157},
+    {"LINK_OFF", 0xe16f},
+    {"LOCK", 0xe897},
+    {"BATTERY_1_BAR", 0xebd9},
+    {"POWER", 0xe63c},
+    {"POWER_OFF", 0xe646},
+    {"REPORT_PROBLEM", 0xe8b2},
+    {"CLOUD_DOWNLOAD", 0xe2c0},
+    {"HOURGLASS_EMPTY", 0xe88b},
+    {"DONE", 0xe876},
+    {"CLOSE", 0xe5cd},
+    {"EAST", 0xf1df},
+    {"CACHED", 0xe86a},
+    {"COMPUTER", 0xe30a},
+    {"FILE_UPLOAD", 0xe2c6},
+    {"UPLOAD", 0xf09b},
+    {"ERROR", 0xe000},
+    {"RADIO_BUTTON_CHECKED", 0xe837},
+    {"RADIO_BUTTON_UNCHECKED", 0xe836},
+    {"INFO_OUTLINE", 0xe88f},
     {"CAMERA", 0xe3af},
 };
 
@@ -69,9 +101,15 @@ const Loaded& loaded()
 
 } // namespace
 
-QString IconFont::family() { return loaded().family; }
+QString IconFont::family()
+{
+    return loaded().family;
+}
 
-bool IconFont::isAvailable() { return loaded().available; }
+bool IconFont::isAvailable()
+{
+    return loaded().available;
+}
 
 QFont IconFont::font(int pixelSize)
 {

@@ -54,10 +54,18 @@ QString unescape(QStringView text)
         }
         const QChar e = text[++i];
         switch (e.unicode()) {
-        case 'n': out.append(QLatin1Char('\n')); break;
-        case 't': out.append(QLatin1Char('\t')); break;
-        case 'r': out.append(QLatin1Char('\r')); break;
-        case 'f': out.append(QLatin1Char('\f')); break;
+        case 'n':
+            out.append(QLatin1Char('\n'));
+            break;
+        case 't':
+            out.append(QLatin1Char('\t'));
+            break;
+        case 'r':
+            out.append(QLatin1Char('\r'));
+            break;
+        case 'f':
+            out.append(QLatin1Char('\f'));
+            break;
         case 'u': {
             bool ok = false;
             const ushort code = i + 4 < text.size() ? text.mid(i + 1, 4).toUShort(&ok, 16) : 0;
@@ -69,7 +77,9 @@ QString unescape(QStringView text)
             }
             break;
         }
-        default: out.append(e); break;
+        default:
+            out.append(e);
+            break;
         }
     }
     return out;

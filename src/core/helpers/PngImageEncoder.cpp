@@ -79,8 +79,7 @@ private:
         m_result = deflate(&m_stream, flush);
         const auto produced = static_cast<qsizetype>(buffer.size() - m_stream.avail_out);
         // A buffer error with nothing produced means no progress is possible.
-        if (m_result != Z_OK && m_result != Z_STREAM_END
-            && !(m_result == Z_BUF_ERROR && produced > 0))
+        if (m_result != Z_OK && m_result != Z_STREAM_END && !(m_result == Z_BUF_ERROR && produced > 0))
             return false;
         out.append(reinterpret_cast<const char *>(buffer.data()), produced);
         return true;
@@ -106,7 +105,7 @@ void buildScanLines(const QImage &image, int width, int y0, int rows, std::uint8
     const qsizetype rowBytes = 1 + static_cast<qsizetype>(width) * kBytesPerPixel;
     const QImage::Format format = image.format();
     const bool direct = format == QImage::Format_ARGB32 || format == QImage::Format_RGB32
-        || format == QImage::Format_ARGB32_Premultiplied;
+                        || format == QImage::Format_ARGB32_Premultiplied;
     QImage converted;
     if (!direct)
         converted = image.copy(0, y0, width, rows).convertToFormat(QImage::Format_ARGB32);
@@ -193,8 +192,7 @@ bool PngImageEncoder::outImageData()
             reportFailure("an image without columns has no scan lines");
             return false;
         }
-        const std::int64_t perBatch =
-            std::max<std::int64_t>(1, kBatchBudget / (static_cast<std::int64_t>(m_width) * 5));
+        const std::int64_t perBatch = std::max<std::int64_t>(1, kBatchBudget / (static_cast<std::int64_t>(m_width) * 5));
         const qsizetype rowBytes = 1 + static_cast<qsizetype>(m_width) * kBytesPerPixel;
         const auto batchRows = static_cast<int>(std::min<std::int64_t>(perBatch, m_height));
         std::vector<std::uint8_t> scanLines(static_cast<std::size_t>(rowBytes * batchRows));
@@ -202,8 +200,7 @@ bool PngImageEncoder::outImageData()
         for (int y = 0; y < m_height;) {
             const int rows = std::min(batchRows, m_height - y);
             buildScanLines(m_image, m_width, y, rows, scanLines.data());
-            if (!stream.write(scanLines.data(), static_cast<std::size_t>(rowBytes * rows),
-                              compressed)) {
+            if (!stream.write(scanLines.data(), static_cast<std::size_t>(rowBytes * rows), compressed)) {
                 reportFailure(stream.error());
                 return false;
             }

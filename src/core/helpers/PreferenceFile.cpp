@@ -27,7 +27,7 @@ constexpr char HEX[] = "0123456789ABCDEF";
 bool isKeyChar(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-'
-        || c == u'.';
+           || c == u'.';
 }
 
 // A key (or section name) as QSettings' INI reader unescapes it: '/' as '\', other characters
@@ -57,7 +57,7 @@ void appendKey(QByteArray& out, QStringView key)
 void appendText(QByteArray& out, const QString& text)
 {
     out += '"';
-    qsizetype run = 0; // start of the current stretch of plain characters
+    qsizetype run = 0;       // start of the current stretch of plain characters
     bool hexFollows = false; // after a \x escape a hex digit must be escaped too
     const auto flush = [&](qsizetype end) {
         if (end > run)
@@ -68,16 +68,35 @@ void appendText(QByteArray& out, const QString& text)
         const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
         const char* escape = nullptr;
         switch (c) {
-        case u'\a': escape = "\\a"; break;
-        case u'\b': escape = "\\b"; break;
-        case u'\f': escape = "\\f"; break;
-        case u'\n': escape = "\\n"; break;
-        case u'\r': escape = "\\r"; break;
-        case u'\t': escape = "\\t"; break;
-        case u'\v': escape = "\\v"; break;
-        case u'"': escape = "\\\""; break;
-        case u'\\': escape = "\\\\"; break;
-        default: break;
+        case u'\a':
+            escape = "\\a";
+            break;
+        case u'\b':
+            escape = "\\b";
+            break;
+        case u'\f':
+            escape = "\\f";
+            break;
+        case u'\n':
+            escape = "\\n";
+            break;
+        case u'\r':
+            escape = "\\r";
+            break;
+        case u'\t':
+            escape = "\\t";
+            break;
+        case u'\v':
+            escape = "\\v";
+            break;
+        case u'"':
+            escape = "\\\"";
+            break;
+        case u'\\':
+            escape = "\\\\";
+            break;
+        default:
+            break;
         }
         if (escape) {
             flush(i);
@@ -231,7 +250,9 @@ QByteArray PreferenceFile::toIni(const std::map<QString, QVariant>& values)
 
 PreferenceFile::Signature PreferenceFile::signature() const
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
         return {};
     return {true, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),

@@ -32,13 +32,22 @@ QString defaultFile()
     return base + QStringLiteral("/velko/preferences.ini");
 }
 
-std::shared_ptr<PreferenceFile> file() { return PreferenceFile::at(Preferences::storeFile()); }
+std::shared_ptr<PreferenceFile> file()
+{
+    return PreferenceFile::at(Preferences::storeFile());
+}
 
 } // namespace
 
-Preferences Preferences::userNode(const QString& path) { return Preferences(path); }
+Preferences Preferences::userNode(const QString& path)
+{
+    return Preferences(path);
+}
 
-bool Preferences::contains(const QString& key) const { return file()->contains(fullKey(key)); }
+bool Preferences::contains(const QString& key) const
+{
+    return file()->contains(fullKey(key));
+}
 
 QStringList Preferences::keys() const
 {
@@ -87,7 +96,10 @@ void Preferences::put(const QString& key, const QString& value)
     f->sync();
 }
 
-void Preferences::putInt(const QString& key, int value) { put(key, QString::number(value)); }
+void Preferences::putInt(const QString& key, int value)
+{
+    put(key, QString::number(value));
+}
 
 void Preferences::putBoolean(const QString& key, bool value)
 {
@@ -101,7 +113,10 @@ void Preferences::remove(const QString& key)
     f->sync();
 }
 
-bool Preferences::flush() { return file()->sync(); }
+bool Preferences::flush()
+{
+    return file()->sync();
+}
 
 QString Preferences::storeFile()
 {

@@ -33,7 +33,10 @@ struct Wiped
     }
 };
 
-struct CipherDeleter { void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); } };
+struct CipherDeleter
+{
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
 
 std::optional<QByteArray> base64(const QString& text)
 {
@@ -55,8 +58,14 @@ QString encodedKey(const QString& key)
 
 std::atomic<bool> ProcessLogUploader::s_developmentBuild{false};
 
-void ProcessLogUploader::setDevelopmentBuild(bool development) { s_developmentBuild.store(development); }
-bool ProcessLogUploader::isDevelopmentBuild() { return s_developmentBuild.load(); }
+void ProcessLogUploader::setDevelopmentBuild(bool development)
+{
+    s_developmentBuild.store(development);
+}
+bool ProcessLogUploader::isDevelopmentBuild()
+{
+    return s_developmentBuild.load();
+}
 
 bool ProcessLogUploader::isReleaseVersion(const QString& versionText)
 {
@@ -121,7 +130,8 @@ std::optional<QByteArray> ProcessLogUploader::decryptCredentials(const Settings&
     int written = 0;
     int last = 0;
     auto* out = reinterpret_cast<unsigned char*>(plain.bytes.data());
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.bytes.constData()),
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+                           reinterpret_cast<const unsigned char*>(key.bytes.constData()),
                            reinterpret_cast<const unsigned char*>(iv->constData()))
             != 1
         || EVP_DecryptUpdate(ctx.get(), out, &written, reinterpret_cast<const unsigned char*>(cipherText->constData()),
@@ -169,7 +179,7 @@ bool ProcessLogUploader::uploadLog(const QString& content, const QString& name, 
             while (endpoint.endsWith(QLatin1Char('/')))
                 endpoint.chop(1);
             url = endpoint + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(settings.bucket))
-                + QLatin1Char('/') + key;
+                  + QLatin1Char('/') + key;
         } else {
             url = QStringLiteral("https://%1.s3.%2.amazonaws.com/%3").arg(settings.bucket, region, key);
         }

@@ -70,9 +70,21 @@ std::optional<ProductFamily> ProductFamilies::fromStoredName(const QString& stor
     return std::nullopt;
 }
 
-int ordinal(ProductFamily family) { return static_cast<int>(family); }
-QString name(ProductFamily family) { return ProductFamilies::row(family).name; }
-QString toString(ProductFamily family) { return ProductFamilies::row(family).displayText; }
-QString storedName(ProductFamily family) { return ProductFamilies::row(family).storedName; }
+int ordinal(ProductFamily family)
+{
+    return static_cast<int>(family);
+}
+QString name(ProductFamily family)
+{
+    return ProductFamilies::row(family).name;
+}
+QString toString(ProductFamily family)
+{
+    return ProductFamilies::row(family).displayText;
+}
+QString storedName(ProductFamily family)
+{
+    return ProductFamilies::row(family).storedName;
+}
 
 } // namespace gantrel::core::helpers

@@ -43,7 +43,10 @@ std::optional<QString> lookUp(const BundlePtr& bundle, const QString& key)
     return bundle->get(key);
 }
 
-QString fallbackOrKey(const QString& key, const QString& fallback) { return fallback.isNull() ? key : fallback; }
+QString fallbackOrKey(const QString& key, const QString& fallback)
+{
+    return fallback.isNull() ? key : fallback;
+}
 
 } // namespace
 

@@ -93,8 +93,7 @@ public:
     template <typename T>
     static std::unique_ptr<ui::FixListBinding<T>> concat(std::vector<std::shared_ptr<ui::ListBinding<T>>> lists)
     {
-        return std::make_unique<ui::FixListBinding<T>>(
-            std::make_shared<ui::ConcatListBinding<T>>(std::move(lists)));
+        return std::make_unique<ui::FixListBinding<T>>(std::make_shared<ui::ConcatListBinding<T>>(std::move(lists)));
     }
 };
 

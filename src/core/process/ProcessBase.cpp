@@ -117,7 +117,8 @@ bool ProcessBase::startProcess(bool continueOnFailure, const std::vector<std::in
     if (std::weak_ptr<ProcessBase> self = weak_from_this(); !self.expired()) {
         StartedProcesses& started = startedProcesses();
         std::lock_guard lock(started.mutex);
-        if (std::none_of(started.list.begin(), started.list.end(), [this](const auto& entry) { return entry.first == this; }))
+        if (std::none_of(started.list.begin(), started.list.end(),
+                         [this](const auto& entry) { return entry.first == this; }))
             started.list.emplace_back(this, std::move(self));
     }
     return true;
@@ -479,9 +480,8 @@ void ProcessBase::observe(const std::shared_ptr<utility::Observable>& source, st
         }
         m_observations.emplace_back(source, std::move(action));
     }
-    source->addPropertyChangeListener(
-        std::static_pointer_cast<utility::PropertyChangeListener>(
-            std::static_pointer_cast<utility::Observer>(shared_from_this())));
+    source->addPropertyChangeListener(std::static_pointer_cast<utility::PropertyChangeListener>(
+        std::static_pointer_cast<utility::Observer>(shared_from_this())));
 }
 
 void ProcessBase::update(utility::Observable& source)

@@ -46,9 +46,7 @@
 
 namespace gantrel::core::process {
 
-class ProcessBase : public utility::Observable,
-                    public utility::Observer,
-                    public std::enable_shared_from_this<ProcessBase>
+class ProcessBase : public utility::Observable, public utility::Observer, public std::enable_shared_from_this<ProcessBase>
 {
 public:
     // Echo channels of printMessage.
@@ -153,9 +151,9 @@ private:
     std::vector<std::unique_ptr<ProcessStep>> m_steps;
     std::atomic<ProcessStep*> m_currentStep{nullptr};
 
-    std::mutex m_startMutex;   // one whole start at a time
+    std::mutex m_startMutex;             // one whole start at a time
     std::recursive_mutex m_processMutex; // stopProcess; re-entrant, so a listener of its "changed" may stop again
-    mutable std::mutex m_storeMutex; // compound operations on the error store and the skip set
+    mutable std::mutex m_storeMutex;     // compound operations on the error store and the skip set
     ErrorStore m_errors;
     std::set<QString> m_endingCodes;
     std::set<std::int32_t> m_skip;

@@ -10,12 +10,12 @@ QString ProcessError::levelName(ErrorLevel level)
 
 ProcessError::ProcessError(std::int32_t errorNumber, ProcessCode code, std::int32_t category, ErrorLevel level,
                            const QString& message, const QStringList& details)
-    : std::runtime_error(message.isNull() ? std::string("null") : message.toStdString()),
-      m_errorNumber(errorNumber),
-      m_globalCode(generateGlobalCode(errorNumber, ProcessCodes::code(code))),
-      m_category(category),
-      m_level(level),
-      m_message(message)
+    : std::runtime_error(message.isNull() ? std::string("null") : message.toStdString())
+    , m_errorNumber(errorNumber)
+    , m_globalCode(generateGlobalCode(errorNumber, ProcessCodes::code(code)))
+    , m_category(category)
+    , m_level(level)
+    , m_message(message)
 {
     addToDetails(details);
 }
@@ -29,8 +29,7 @@ QString ProcessError::generateGlobalCode(std::int32_t errorNumber, std::int32_t 
         // Zeros go after a minus sign, which counts toward the width.
         const bool negative = errorNumber < 0;
         const QString digits = negative ? n.mid(1) : n;
-        n = (negative ? QStringLiteral("-") : QString())
-            + QString(width - n.size(), u'0') + digits;
+        n = (negative ? QStringLiteral("-") : QString()) + QString(width - n.size(), u'0') + digits;
     }
     return c + n;
 }

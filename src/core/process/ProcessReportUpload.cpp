@@ -10,7 +10,9 @@ ProcessReportUpload::Uploader ProcessReportUpload::uploaderOr(Uploader uploader)
 {
     if (uploader)
         return uploader;
-    return [](const QString& content, const QString& name) { return helpers::ProcessLogUploader::uploadLog(content, name); };
+    return [](const QString& content, const QString& name) {
+        return helpers::ProcessLogUploader::uploadLog(content, name);
+    };
 }
 
 void ProcessReportUpload::run(const RunAsync& runAsync, std::function<void()> task)

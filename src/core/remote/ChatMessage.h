@@ -8,7 +8,8 @@
 
 namespace gantrel::core::remote {
 
-struct ChatMessage {
+struct ChatMessage
+{
     Session session;
     QString text;
     RemoteUser sender;     // the supporter for received lines, the client for the customer's own

@@ -71,8 +71,7 @@ RemoteCustomerAuthenticator::Settings RemoteCustomerAuthenticator::Settings::fro
         const QString path = secrets.requireSetting(TRUSTED_CERTIFICATE_SETTING);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_CERTIFICATE_FILE)
-            throw RemoteServiceError("Remote support: the trusted certificate " + path.toStdString()
-                                     + " cannot be read");
+            throw RemoteServiceError("Remote support: the trusted certificate " + path.toStdString() + " cannot be read");
         settings.trustedCertificatePem = file.read(MAX_CERTIFICATE_FILE);
     } catch (const utility::SecretsError& e) {
         throw RemoteServiceError(std::string("Remote support is not set up: ") + e.what());
@@ -134,8 +133,8 @@ std::shared_ptr<RemoteCustomerAuthenticator> RemoteCustomerAuthenticator::create
     QSslKey key;
     QSslCertificate certificate;
     QList<QSslCertificate> chain;
-    if (!QSslCertificate::importPkcs12(&container, &key, &certificate, &chain, settings.clientPassword)
-        || key.isNull() || certificate.isNull())
+    if (!QSslCertificate::importPkcs12(&container, &key, &certificate, &chain, settings.clientPassword) || key.isNull()
+        || certificate.isNull())
         throw RemoteServiceError("Remote support: the client certificate cannot be opened (wrong password or "
                                  "damaged container)");
     const QList<QSslCertificate> trusted = QSslCertificate::fromData(settings.trustedCertificatePem, QSsl::Pem);
@@ -166,11 +165,13 @@ RemoteCustomerAuthenticator::RemoteCustomerAuthenticator()
 RemoteCustomerAuthenticator::RemoteCustomerAuthenticator(Settings settings, Wiring wiring, Timings timings,
                                                          std::shared_ptr<const helpers::http::TlsContext> webTrust,
                                                          QSslConfiguration socketOptions)
-    : m_settings(std::move(settings)), m_wiring(std::move(wiring)), m_timings(timings),
-      m_registration(RemoteRegistration::Options{m_settings.host, m_settings.apiPort, m_settings.challenge,
+    : m_settings(std::move(settings))
+    , m_wiring(std::move(wiring))
+    , m_timings(timings)
+    , m_registration(RemoteRegistration::Options{m_settings.host, m_settings.apiPort, m_settings.challenge,
                                                  m_wiring.role, m_wiring.version, m_timings.requestWait},
-                     std::move(webTrust)),
-      m_socket(std::make_shared<RemoteSessionSocket>(
+                     std::move(webTrust))
+    , m_socket(std::make_shared<RemoteSessionSocket>(
           RemoteSessionSocket::Options{m_settings.host, m_settings.socketPort, m_timings.connectTimeout,
                                        m_timings.socketWait, m_timings.writeWait, m_wiring.clock},
           std::move(socketOptions)))
@@ -184,9 +185,9 @@ void RemoteCustomerAuthenticator::wire()
         this, bike.canUser ? bike.canUser->getCANIf() : nullptr, bike.canConfig);
     m_parasiteSerial = std::make_shared<connectivity::remote::ParasiteSerialDevice>(this, bike.serialType);
     if (bike.makeOperations)
-        m_operations = bike.makeOperations(RemoteOperations::Context{
-            m_parasiteCAN, this, m_socket, [this] { return m_running.load(); },
-            [this] { return std::shared_ptr<const void>(shared_from_this()); }});
+        m_operations = bike.makeOperations(
+            RemoteOperations::Context{m_parasiteCAN, this, m_socket, [this] { return m_running.load(); },
+                                      [this] { return std::shared_ptr<const void>(shared_from_this()); }});
     m_socket->setReceiver([weak = weak_from_this()](std::span<const std::uint8_t> bytes) {
         if (auto client = weak.lock())
             client->handleIncoming(bytes);
@@ -366,7 +367,8 @@ void RemoteCustomerAuthenticator::handleLost(const std::shared_ptr<connectivity:
     if (!device || device != m_parasiteSerial->getHostDevice())
         return;
     const USBDeviceType type = m_wiring.bike.serialType;
-    auto next = m_wiring.deviceManager && type != USBDeviceType::NA ? m_wiring.deviceManager->getAnySerialDevice(type) : nullptr;
+    auto next = m_wiring.deviceManager && type != USBDeviceType::NA ? m_wiring.deviceManager->getAnySerialDevice(type)
+                                                                    : nullptr;
     if (next == device)
         next = nullptr;
     m_parasiteSerial->setHostDevice(next, this);

@@ -201,7 +201,8 @@ protected:
 
 private:
     RemoteCustomerAuthenticator(Settings settings, Wiring wiring, Timings timings,
-                                std::shared_ptr<const helpers::http::TlsContext> webTrust, QSslConfiguration socketOptions);
+                                std::shared_ptr<const helpers::http::TlsContext> webTrust,
+                                QSslConfiguration socketOptions);
     void wire();
 
     void runLoop(const QString& name);
@@ -234,7 +235,7 @@ private:
     std::atomic<ClientState> m_state{ClientState::IDLE};
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseCv;
-    std::mutex m_loopMutex; // held by the session loop for its whole run
+    std::mutex m_loopMutex;                                // held by the session loop for its whole run
     std::optional<std::pair<QString, QString>> m_accepted; // session id and supporter id; under m_mutex
     bool m_registrationDropped = false;                    // in this cycle; loop thread only
     RefusalNotice m_listenRefusals;                        // socket's thread only

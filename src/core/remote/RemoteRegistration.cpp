@@ -22,9 +22,14 @@ QString RemoteRegistration::userAgent(auth::AuthRoles role, const QString& versi
 {
     QString text;
     switch (role) {
-    case auth::AuthRoles::VELKO_SUPERUSER: text = QStringLiteral("SUPERUSER"); break;
-    case auth::AuthRoles::VELKO_SERVICE: text = QStringLiteral("SERVICE"); break;
-    default: text = QString::fromLatin1(auth::row(role).name.data(), static_cast<qsizetype>(auth::row(role).name.size()));
+    case auth::AuthRoles::VELKO_SUPERUSER:
+        text = QStringLiteral("SUPERUSER");
+        break;
+    case auth::AuthRoles::VELKO_SERVICE:
+        text = QStringLiteral("SERVICE");
+        break;
+    default:
+        text = QString::fromLatin1(auth::row(role).name.data(), static_cast<qsizetype>(auth::row(role).name.size()));
     }
     return text + QStringLiteral("-gantrel/") + version;
 }
@@ -111,7 +116,8 @@ RemoteRegistration::Registration RemoteRegistration::registerClient(const QStrin
         result.outcome = Outcome::ANSWERED;
     } catch (const std::exception& e) {
         if (auto console = utility::OutputConsole::instance())
-            console->debugError(QStringLiteral("RemoteCustomerAuthenticator: registerClient: ") + QString::fromUtf8(e.what()));
+            console->debugError(QStringLiteral("RemoteCustomerAuthenticator: registerClient: ")
+                                + QString::fromUtf8(e.what()));
         return Registration{};
     }
     return result;
@@ -130,14 +136,16 @@ RemoteRegistration::SessionPoll RemoteRegistration::pollSession(const QString& c
 
 void RemoteRegistration::acceptSession(const QString& clientId, const QString& sessionId) const
 {
-    auto call = request("GET", QStringLiteral("/users/session/accept/") + QString::fromLatin1(QUrl::toPercentEncoding(sessionId)));
+    auto call = request("GET", QStringLiteral("/users/session/accept/")
+                                   + QString::fromLatin1(QUrl::toPercentEncoding(sessionId)));
     call.headers.append("Authorization: " + clientId.toUtf8());
     sendWithoutWaiting(std::move(call));
 }
 
 void RemoteRegistration::declineSession(const QString& clientId, const QString& sessionId) const
 {
-    auto call = request("GET", QStringLiteral("/users/session/decline/") + QString::fromLatin1(QUrl::toPercentEncoding(sessionId)));
+    auto call = request("GET", QStringLiteral("/users/session/decline/")
+                                   + QString::fromLatin1(QUrl::toPercentEncoding(sessionId)));
     call.headers.append("Authorization: " + clientId.toUtf8());
     sendWithoutWaiting(std::move(call));
 }

@@ -35,8 +35,7 @@ public:
     };
 
     // What a call came back with.
-    enum class Outcome
-    {
+    enum class Outcome {
         ANSWERED,             // the service answered; the value is what it said
         NO_ANSWER,            // not reachable, refused, timed out, over its bound or not understood
         REGISTRATION_DROPPED, // the service no longer knows the client (www-authorization)

@@ -15,9 +15,8 @@
 
 namespace gantrel::core::remote {
 
-QSslConfiguration RemoteSessionSocket::tlsOptions(const QSslCertificate& certificate,
-                                                  const QList<QSslCertificate>& chain, const QSslKey& key,
-                                                  const QSslCertificate& pinned)
+QSslConfiguration RemoteSessionSocket::tlsOptions(const QSslCertificate& certificate, const QList<QSslCertificate>& chain,
+                                                  const QSslKey& key, const QSslCertificate& pinned)
 {
     QSslConfiguration options = QSslConfiguration::defaultConfiguration();
     options.setLocalCertificate(certificate);
@@ -41,8 +40,8 @@ std::int64_t RemoteSessionSocket::now() const
 void RemoteSessionSocket::reportOversize() const
 {
     if (auto console = utility::OutputConsole::instance())
-        console->debugWarning(QStringLiteral("RemoteCustomerAuthenticator: a frame over %1 bytes was dropped")
-                                  .arg(FrameReader::BUFFER_SIZE));
+        console->debugWarning(
+            QStringLiteral("RemoteCustomerAuthenticator: a frame over %1 bytes was dropped").arg(FrameReader::BUFFER_SIZE));
 }
 
 void RemoteSessionSocket::open()
@@ -250,8 +249,7 @@ void RemoteSessionSocket::drainOutbox()
         std::lock_guard lock(m_outboxMutex);
         for (PendingWrite* e = m_outboxHead; e; e = e->next) {
             const auto size = static_cast<qint64>(e->bytes.size());
-            e->written =
-                connected && socket->write(reinterpret_cast<const char*>(e->bytes.data()), size) == size;
+            e->written = connected && socket->write(reinterpret_cast<const char*>(e->bytes.data()), size) == size;
             e->done = true;
             wrote = wrote || connected;
         }

@@ -42,7 +42,7 @@ namespace gantrel::core::remote {
 class RemoteSessionSocket : public std::enable_shared_from_this<RemoteSessionSocket>
 {
 public:
-    using Clock = std::function<std::int64_t()>;                          // milliseconds since the epoch
+    using Clock = std::function<std::int64_t()>;                         // milliseconds since the epoch
     using Receiver = std::function<void(std::span<const std::uint8_t>)>; // the session socket's data, as they come
 
     struct Options
@@ -137,7 +137,7 @@ private:
     std::atomic<bool> m_hasPendingSocket{false};
     std::atomic<bool> m_socketReady{false};
     std::atomic<std::int64_t> m_serverTimeOffset{0};
-    FrameReader m_reader; // event-loop thread only
+    FrameReader m_reader;                  // event-loop thread only
     std::array<char, 4096> m_readBuffer{}; // event-loop thread only
     bool m_reading = false;                // event-loop thread only: readSessionData runs
     std::vector<QByteArray> m_answers;     // event-loop thread only: sent on it, not written yet

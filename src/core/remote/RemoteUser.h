@@ -8,7 +8,8 @@
 
 namespace gantrel::core::remote {
 
-struct RemoteUser {
+struct RemoteUser
+{
     QString id;
     QString name;
 

@@ -11,7 +11,8 @@
 
 namespace gantrel::core::remote {
 
-struct Session {
+struct Session
+{
     QString id;
     RemoteUser support; // the supporter
     RemoteUser client;  // the customer's tool

@@ -185,8 +185,8 @@ std::optional<ChatMessage> Util::parseChatMessage(const Session& session, const 
         return std::nullopt;
     const auto time = static_cast<std::int64_t>(getLe(&body[1], 8));
     auto decoder = QStringDecoder(QStringDecoder::Utf8);
-    const QString text = decoder(QByteArrayView(reinterpret_cast<const char*>(body.data() + 9),
-                                                static_cast<qsizetype>(body.size() - 9)));
+    const QString text =
+        decoder(QByteArrayView(reinterpret_cast<const char*>(body.data() + 9), static_cast<qsizetype>(body.size() - 9)));
     return ChatMessage{session, sanitize(text), sender, time};
 }
 

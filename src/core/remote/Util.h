@@ -78,7 +78,7 @@ public:
     static std::vector<std::int32_t> parseCanListen(std::span<const std::uint8_t> body);
     static std::vector<std::int32_t> parseCanUnListen(std::span<const std::uint8_t> body);
     static std::optional<ChatMessage> parseChatMessage(const Session& session, const RemoteUser& sender,
-                                                        std::span<const std::uint8_t> body);
+                                                       std::span<const std::uint8_t> body);
 
     // The cleaned chat text: trimmed of characters up to U+0020, control characters but TAB, LF
     // and CR removed, cut at MAX_CHAT_LENGTH code units (never between the two halves of a

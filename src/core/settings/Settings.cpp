@@ -24,7 +24,10 @@ constexpr std::array<Settings::UnitRow, 5> kUnits{{
     {Settings::UNIT::C, Settings::UNIT_TYPE::TEMPERATURE, Settings::ImperialUnit::F, "units.celsius", 1.8, 32, 1},
 }};
 
-Preferences node() { return Preferences::userNode(Preferences::SERVICE_NODE); }
+Preferences node()
+{
+    return Preferences::userNode(Preferences::SERVICE_NODE);
+}
 
 // Rounds half up (towards positive infinity) at p = 10^decimals.
 double roundAt(double v, int decimals)
@@ -63,22 +66,35 @@ std::optional<QUrl> readLocation(const QString& key)
 
 } // namespace
 
-const Settings::UnitRow& Settings::row(UNIT unit) { return kUnits[static_cast<std::size_t>(unit)]; }
+const Settings::UnitRow& Settings::row(UNIT unit)
+{
+    return kUnits[static_cast<std::size_t>(unit)];
+}
 
 const char* Settings::labelKey(ImperialUnit unit)
 {
     switch (unit) {
-    case ImperialUnit::MILE: return "units.mile";
-    case ImperialUnit::MILE_H: return "units.mile_h";
-    case ImperialUnit::INCH: return "units.inch";
-    case ImperialUnit::F: return "units.fahrenheit";
+    case ImperialUnit::MILE:
+        return "units.mile";
+    case ImperialUnit::MILE_H:
+        return "units.mile_h";
+    case ImperialUnit::INCH:
+        return "units.inch";
+    case ImperialUnit::F:
+        return "units.fahrenheit";
     }
     return "";
 }
 
-Settings::Settings() { load(utility::NativeUtils::getPlatform()); }
+Settings::Settings()
+{
+    load(utility::NativeUtils::getPlatform());
+}
 
-Settings::Settings(const QString& platform) { load(platform); }
+Settings::Settings(const QString& platform)
+{
+    load(platform);
+}
 
 void Settings::load(const QString& platform)
 {
@@ -108,9 +124,12 @@ void Settings::load(const QString& platform)
 Settings::UNIT_SYSTEM Settings::systemFor(UNIT_TYPE type) const
 {
     switch (type) {
-    case UNIT_TYPE::SPEED: return m_speedSystem;
-    case UNIT_TYPE::DISTANCE: return m_distanceSystem;
-    case UNIT_TYPE::TEMPERATURE: return m_temperatureSystem;
+    case UNIT_TYPE::SPEED:
+        return m_speedSystem;
+    case UNIT_TYPE::DISTANCE:
+        return m_distanceSystem;
+    case UNIT_TYPE::TEMPERATURE:
+        return m_temperatureSystem;
     }
     return UNIT_SYSTEM::METRIC;
 }
@@ -210,9 +229,18 @@ void Settings::writeLocation(const QString& key, std::optional<QUrl>& field, con
         node().remove(key);
 }
 
-void Settings::setConfigsLocation(const std::optional<QUrl>& folder) { writeLocation(CONFIGS_LOCATION, m_configsLocation, folder); }
-void Settings::setFirmwaresLocation(const std::optional<QUrl>& folder) { writeLocation(FIRMWARES_LOCATION, m_firmwaresLocation, folder); }
-void Settings::setExportsLocation(const std::optional<QUrl>& folder) { writeLocation(EXPORTS_LOCATION, m_exportsLocation, folder); }
+void Settings::setConfigsLocation(const std::optional<QUrl>& folder)
+{
+    writeLocation(CONFIGS_LOCATION, m_configsLocation, folder);
+}
+void Settings::setFirmwaresLocation(const std::optional<QUrl>& folder)
+{
+    writeLocation(FIRMWARES_LOCATION, m_firmwaresLocation, folder);
+}
+void Settings::setExportsLocation(const std::optional<QUrl>& folder)
+{
+    writeLocation(EXPORTS_LOCATION, m_exportsLocation, folder);
+}
 
 void Settings::setLanguage(const QString& language)
 {
@@ -220,7 +248,10 @@ void Settings::setLanguage(const QString& language)
     node().put(LANGUAGE, language);
 }
 
-void Settings::persistNow() { node().flush(); }
+void Settings::persistNow()
+{
+    node().flush();
+}
 
 bool Settings::operator==(const Settings& o) const
 {

@@ -99,8 +99,10 @@ ConnectorBracket_Status::ConnectorBracket_Status(std::span<const std::uint8_t> p
 std::span<const RecordGetter<ConnectorBracket_Status>> ConnectorBracket_Status::getters()
 {
 #define GANTREL_KOVANTA_ROW(Type, Name, field) \
-    RecordGetter<ConnectorBracket_Status>{"get" #Name, [](const ConnectorBracket_Status &r) { return getterValue(r.get##Name()); }},
-    static constexpr RecordGetter<ConnectorBracket_Status> List[] = {GANTREL_KOVANTA_CONNECTORBRACKET_STATUS_GETTERS(GANTREL_KOVANTA_ROW)};
+    RecordGetter<ConnectorBracket_Status>{"get" #Name, \
+                                          [](const ConnectorBracket_Status &r) { return getterValue(r.get##Name()); }},
+    static constexpr RecordGetter<ConnectorBracket_Status> List[] = {
+        GANTREL_KOVANTA_CONNECTORBRACKET_STATUS_GETTERS(GANTREL_KOVANTA_ROW)};
 #undef GANTREL_KOVANTA_ROW
     static_assert(std::size(List) == GetterCount);
     return List;

@@ -60,7 +60,8 @@ std::span<const RecordGetter<DriveUnit_Status>> DriveUnit_Status::getters()
 {
 #define GANTREL_KOVANTA_ROW(Type, Name, field) \
     RecordGetter<DriveUnit_Status>{"get" #Name, [](const DriveUnit_Status &r) { return getterValue(r.get##Name()); }},
-    static constexpr RecordGetter<DriveUnit_Status> List[] = {GANTREL_KOVANTA_DRIVEUNIT_STATUS_GETTERS(GANTREL_KOVANTA_ROW)};
+    static constexpr RecordGetter<DriveUnit_Status> List[] = {
+        GANTREL_KOVANTA_DRIVEUNIT_STATUS_GETTERS(GANTREL_KOVANTA_ROW)};
 #undef GANTREL_KOVANTA_ROW
     static_assert(std::size(List) == GetterCount);
     return List;

@@ -79,7 +79,10 @@ public:
     explicit DriveUnit_Status(std::span<const std::uint8_t> payload);
 
 #define GANTREL_KOVANTA_GETTER(Type, Name, field) \
-    Type get##Name() const { return m_##field; }
+    Type get##Name() const \
+    { \
+        return m_##field; \
+    }
     GANTREL_KOVANTA_DRIVEUNIT_STATUS_GETTERS(GANTREL_KOVANTA_GETTER)
 #undef GANTREL_KOVANTA_GETTER
 

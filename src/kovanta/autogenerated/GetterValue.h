@@ -26,10 +26,22 @@ struct EnumEntry
 
 using GetterValue = std::variant<bool, std::int32_t, std::int64_t, double, EnumEntry>;
 
-constexpr GetterValue getterValue(bool v) { return GetterValue(std::in_place_type<bool>, v); }
-constexpr GetterValue getterValue(std::int32_t v) { return GetterValue(std::in_place_type<std::int32_t>, v); }
-constexpr GetterValue getterValue(std::int64_t v) { return GetterValue(std::in_place_type<std::int64_t>, v); }
-constexpr GetterValue getterValue(double v) { return GetterValue(std::in_place_type<double>, v); }
+constexpr GetterValue getterValue(bool v)
+{
+    return GetterValue(std::in_place_type<bool>, v);
+}
+constexpr GetterValue getterValue(std::int32_t v)
+{
+    return GetterValue(std::in_place_type<std::int32_t>, v);
+}
+constexpr GetterValue getterValue(std::int64_t v)
+{
+    return GetterValue(std::in_place_type<std::int64_t>, v);
+}
+constexpr GetterValue getterValue(double v)
+{
+    return GetterValue(std::in_place_type<double>, v);
+}
 template <ValueEnum E>
 constexpr GetterValue getterValue(E v)
 {

@@ -31,8 +31,10 @@ IntegrationCable_Status::IntegrationCable_Status(std::span<const std::uint8_t> p
 std::span<const RecordGetter<IntegrationCable_Status>> IntegrationCable_Status::getters()
 {
 #define GANTREL_KOVANTA_ROW(Type, Name, field) \
-    RecordGetter<IntegrationCable_Status>{"get" #Name, [](const IntegrationCable_Status &r) { return getterValue(r.get##Name()); }},
-    static constexpr RecordGetter<IntegrationCable_Status> List[] = {GANTREL_KOVANTA_INTEGRATIONCABLE_STATUS_GETTERS(GANTREL_KOVANTA_ROW)};
+    RecordGetter<IntegrationCable_Status>{"get" #Name, \
+                                          [](const IntegrationCable_Status &r) { return getterValue(r.get##Name()); }},
+    static constexpr RecordGetter<IntegrationCable_Status> List[] = {
+        GANTREL_KOVANTA_INTEGRATIONCABLE_STATUS_GETTERS(GANTREL_KOVANTA_ROW)};
 #undef GANTREL_KOVANTA_ROW
     static_assert(std::size(List) == GetterCount);
     return List;

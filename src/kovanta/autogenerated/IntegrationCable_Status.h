@@ -45,7 +45,10 @@ public:
     explicit IntegrationCable_Status(std::span<const std::uint8_t> payload);
 
 #define GANTREL_KOVANTA_GETTER(Type, Name, field) \
-    Type get##Name() const { return m_##field; }
+    Type get##Name() const \
+    { \
+        return m_##field; \
+    }
     GANTREL_KOVANTA_INTEGRATIONCABLE_STATUS_GETTERS(GANTREL_KOVANTA_GETTER)
 #undef GANTREL_KOVANTA_GETTER
 

@@ -183,30 +183,43 @@ public:
         {Messages::Battery_Heartbeat, "Battery_Heartbeat", 0x713, 7, SL::NA, std::chrono::milliseconds(1000)},
         {Messages::Battery_HwTest, "Battery_HwTest", 0x623, 48, SL::NA, std::chrono::milliseconds(100)},
         {Messages::Battery_Status, "Battery_Status", 0x613, 64, SL::NA, std::chrono::milliseconds(100)},
-        {Messages::ConnectorBracket_BL_CmdReq, "ConnectorBracket_BL_CmdReq", 0x216, 6, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::ConnectorBracket_BL_CmdReq_auth, "ConnectorBracket_BL_CmdReq_auth", 0x356, 16, SL::L6, std::chrono::milliseconds(0)},
-        {Messages::ConnectorBracket_BL_CmdResp, "ConnectorBracket_BL_CmdResp", 0x236, 6, SL::NA, std::chrono::milliseconds(0)},
+        {Messages::ConnectorBracket_BL_CmdReq, "ConnectorBracket_BL_CmdReq", 0x216, 6, SL::NA,
+         std::chrono::milliseconds(0)},
+        {Messages::ConnectorBracket_BL_CmdReq_auth, "ConnectorBracket_BL_CmdReq_auth", 0x356, 16, SL::L6,
+         std::chrono::milliseconds(0)},
+        {Messages::ConnectorBracket_BL_CmdResp, "ConnectorBracket_BL_CmdResp", 0x236, 6, SL::NA,
+         std::chrono::milliseconds(0)},
         {Messages::ConnectorBracket_BL_Data, "ConnectorBracket_BL_Data", 0x246, 64, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::ConnectorBracket_Challenge_auth, "ConnectorBracket_Challenge_auth", 0x106, 16, SL::L6, std::chrono::milliseconds(1000)},
+        {Messages::ConnectorBracket_Challenge_auth, "ConnectorBracket_Challenge_auth", 0x106, 16, SL::L6,
+         std::chrono::milliseconds(1000)},
         {Messages::ConnectorBracket_CmdReq, "ConnectorBracket_CmdReq", 0x416, 12, SL::NA, std::chrono::milliseconds(0)},
         {Messages::ConnectorBracket_CmdReqL, "ConnectorBracket_CmdReqL", 0x436, 64, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::ConnectorBracket_CmdReqL_auth, "ConnectorBracket_CmdReqL_auth", 0x336, 64, SL::L6, std::chrono::milliseconds(0)},
-        {Messages::ConnectorBracket_CmdReq_auth, "ConnectorBracket_CmdReq_auth", 0x316, 16, SL::L6, std::chrono::milliseconds(0)},
+        {Messages::ConnectorBracket_CmdReqL_auth, "ConnectorBracket_CmdReqL_auth", 0x336, 64, SL::L6,
+         std::chrono::milliseconds(0)},
+        {Messages::ConnectorBracket_CmdReq_auth, "ConnectorBracket_CmdReq_auth", 0x316, 16, SL::L6,
+         std::chrono::milliseconds(0)},
         {Messages::ConnectorBracket_CmdResp, "ConnectorBracket_CmdResp", 0x426, 12, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::ConnectorBracket_CmdRespL, "ConnectorBracket_CmdRespL", 0x446, 64, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::ConnectorBracket_CmdRespL_auth, "ConnectorBracket_CmdRespL_auth", 0x346, 64, SL::L6, std::chrono::milliseconds(0)},
-        {Messages::ConnectorBracket_CmdResp_auth, "ConnectorBracket_CmdResp_auth", 0x326, 16, SL::L6, std::chrono::milliseconds(0)},
+        {Messages::ConnectorBracket_CmdRespL, "ConnectorBracket_CmdRespL", 0x446, 64, SL::NA,
+         std::chrono::milliseconds(0)},
+        {Messages::ConnectorBracket_CmdRespL_auth, "ConnectorBracket_CmdRespL_auth", 0x346, 64, SL::L6,
+         std::chrono::milliseconds(0)},
+        {Messages::ConnectorBracket_CmdResp_auth, "ConnectorBracket_CmdResp_auth", 0x326, 16, SL::L6,
+         std::chrono::milliseconds(0)},
         {Messages::ConnectorBracket_Debug, "ConnectorBracket_Debug", 0x6F6, 32, SL::NA, std::chrono::milliseconds(100)},
         {Messages::ConnectorBracket_Event, "ConnectorBracket_Event", 0x516, 32, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::ConnectorBracket_EventLogData, "ConnectorBracket_EventLogData", 0x526, 64, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::ConnectorBracket_Heartbeat, "ConnectorBracket_Heartbeat", 0x716, 7, SL::NA, std::chrono::milliseconds(1000)},
+        {Messages::ConnectorBracket_EventLogData, "ConnectorBracket_EventLogData", 0x526, 64, SL::NA,
+         std::chrono::milliseconds(0)},
+        {Messages::ConnectorBracket_Heartbeat, "ConnectorBracket_Heartbeat", 0x716, 7, SL::NA,
+         std::chrono::milliseconds(1000)},
         {Messages::ConnectorBracket_Status, "ConnectorBracket_Status", 0x616, 64, SL::NA, std::chrono::milliseconds(100)},
         {Messages::DriveUnit_BL_CmdReq, "DriveUnit_BL_CmdReq", 0x211, 6, SL::NA, std::chrono::milliseconds(0)},
         {Messages::DriveUnit_BL_CmdReq_auth, "DriveUnit_BL_CmdReq_auth", 0x351, 16, SL::L1, std::chrono::milliseconds(0)},
         {Messages::DriveUnit_BL_CmdResp, "DriveUnit_BL_CmdResp", 0x231, 6, SL::NA, std::chrono::milliseconds(0)},
         {Messages::DriveUnit_BL_Data, "DriveUnit_BL_Data", 0x241, 64, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::DriveUnit_Challenge_auth, "DriveUnit_Challenge_auth", 0x101, 16, SL::L1, std::chrono::milliseconds(1000)},
-        {Messages::DriveUnit_Old_Challenge_auth, "DriveUnit_Old_Challenge_auth", 0x111, 16, SL::L0, std::chrono::milliseconds(1000)},
+        {Messages::DriveUnit_Challenge_auth, "DriveUnit_Challenge_auth", 0x101, 16, SL::L1,
+         std::chrono::milliseconds(1000)},
+        {Messages::DriveUnit_Old_Challenge_auth, "DriveUnit_Old_Challenge_auth", 0x111, 16, SL::L0,
+         std::chrono::milliseconds(1000)},
         {Messages::DriveUnit_CmdReq, "DriveUnit_CmdReq", 0x411, 12, SL::NA, std::chrono::milliseconds(0)},
         {Messages::DriveUnit_CmdReqL, "DriveUnit_CmdReqL", 0x431, 64, SL::NA, std::chrono::milliseconds(0)},
         {Messages::DriveUnit_CmdReqL_auth, "DriveUnit_CmdReqL_auth", 0x331, 64, SL::L1, std::chrono::milliseconds(0)},
@@ -221,30 +234,39 @@ public:
         {Messages::DriveUnit_Heartbeat, "DriveUnit_Heartbeat", 0x711, 7, SL::NA, std::chrono::milliseconds(1000)},
         {Messages::DriveUnit_HwTest_Req, "DriveUnit_HwTest_Req", 0x4C1, 48, SL::NA, std::chrono::milliseconds(0)},
         {Messages::DriveUnit_HwTest_Resp, "DriveUnit_HwTest_Resp", 0x4D1, 64, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::DriveUnit_ManualCtrl_auth, "DriveUnit_ManualCtrl_auth", 0x361, 16, SL::L16, std::chrono::milliseconds(0)},
+        {Messages::DriveUnit_ManualCtrl_auth, "DriveUnit_ManualCtrl_auth", 0x361, 16, SL::L16,
+         std::chrono::milliseconds(0)},
         {Messages::DriveUnit_Status, "DriveUnit_Status", 0x611, 48, SL::NA, std::chrono::milliseconds(100)},
         {Messages::IntegrationCable_CmdReq, "IntegrationCable_CmdReq", 0x419, 12, SL::NA, std::chrono::milliseconds(0)},
         {Messages::IntegrationCable_CmdReqL, "IntegrationCable_CmdReqL", 0x439, 64, SL::NA, std::chrono::milliseconds(0)},
         {Messages::IntegrationCable_CmdResp, "IntegrationCable_CmdResp", 0x429, 12, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::IntegrationCable_CmdRespL, "IntegrationCable_CmdRespL", 0x449, 64, SL::NA, std::chrono::milliseconds(0)},
+        {Messages::IntegrationCable_CmdRespL, "IntegrationCable_CmdRespL", 0x449, 64, SL::NA,
+         std::chrono::milliseconds(0)},
         {Messages::IntegrationCable_Debug, "IntegrationCable_Debug", 0x6F9, 32, SL::NA, std::chrono::milliseconds(100)},
-        {Messages::IntegrationCable_Heartbeat, "IntegrationCable_Heartbeat", 0x719, 7, SL::NA, std::chrono::milliseconds(1000)},
+        {Messages::IntegrationCable_Heartbeat, "IntegrationCable_Heartbeat", 0x719, 7, SL::NA,
+         std::chrono::milliseconds(1000)},
         {Messages::IntegrationCable_Status, "IntegrationCable_Status", 0x619, 20, SL::NA, std::chrono::milliseconds(100)},
         {Messages::RangeExtender_BL_CmdReq, "RangeExtender_BL_CmdReq", 0x214, 6, SL::NA, std::chrono::milliseconds(0)},
         {Messages::RangeExtender_BL_CmdResp, "RangeExtender_BL_CmdResp", 0x234, 6, SL::NA, std::chrono::milliseconds(0)},
         {Messages::RangeExtender_BL_Data, "RangeExtender_BL_Data", 0x244, 64, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::RangeExtender_Challenge_auth, "RangeExtender_Challenge_auth", 0x104, 16, SL::L4, std::chrono::milliseconds(1000)},
+        {Messages::RangeExtender_Challenge_auth, "RangeExtender_Challenge_auth", 0x104, 16, SL::L4,
+         std::chrono::milliseconds(1000)},
         {Messages::RangeExtender_CmdReq, "RangeExtender_CmdReq", 0x414, 12, SL::NA, std::chrono::milliseconds(0)},
         {Messages::RangeExtender_CmdReqL, "RangeExtender_CmdReqL", 0x434, 64, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::RangeExtender_CmdReqL_auth, "RangeExtender_CmdReqL_auth", 0x334, 64, SL::L4, std::chrono::milliseconds(0)},
-        {Messages::RangeExtender_CmdReq_auth, "RangeExtender_CmdReq_auth", 0x314, 16, SL::L4, std::chrono::milliseconds(0)},
+        {Messages::RangeExtender_CmdReqL_auth, "RangeExtender_CmdReqL_auth", 0x334, 64, SL::L4,
+         std::chrono::milliseconds(0)},
+        {Messages::RangeExtender_CmdReq_auth, "RangeExtender_CmdReq_auth", 0x314, 16, SL::L4,
+         std::chrono::milliseconds(0)},
         {Messages::RangeExtender_CmdResp, "RangeExtender_CmdResp", 0x424, 12, SL::NA, std::chrono::milliseconds(0)},
         {Messages::RangeExtender_CmdRespL, "RangeExtender_CmdRespL", 0x444, 64, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::RangeExtender_CmdRespL_auth, "RangeExtender_CmdRespL_auth", 0x344, 64, SL::L4, std::chrono::milliseconds(0)},
-        {Messages::RangeExtender_CmdResp_auth, "RangeExtender_CmdResp_auth", 0x324, 16, SL::L4, std::chrono::milliseconds(0)},
+        {Messages::RangeExtender_CmdRespL_auth, "RangeExtender_CmdRespL_auth", 0x344, 64, SL::L4,
+         std::chrono::milliseconds(0)},
+        {Messages::RangeExtender_CmdResp_auth, "RangeExtender_CmdResp_auth", 0x324, 16, SL::L4,
+         std::chrono::milliseconds(0)},
         {Messages::RangeExtender_Debug, "RangeExtender_Debug", 0x6F4, 32, SL::NA, std::chrono::milliseconds(100)},
         {Messages::RangeExtender_Event, "RangeExtender_Event", 0x514, 32, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::RangeExtender_EventLogData, "RangeExtender_EventLogData", 0x524, 64, SL::NA, std::chrono::milliseconds(0)},
+        {Messages::RangeExtender_EventLogData, "RangeExtender_EventLogData", 0x524, 64, SL::NA,
+         std::chrono::milliseconds(0)},
         {Messages::RangeExtender_Heartbeat, "RangeExtender_Heartbeat", 0x714, 7, SL::NA, std::chrono::milliseconds(1000)},
         {Messages::RangeExtender_HwTest, "RangeExtender_HwTest", 0x624, 48, SL::NA, std::chrono::milliseconds(100)},
         {Messages::RangeExtender_Status, "RangeExtender_Status", 0x614, 64, SL::NA, std::chrono::milliseconds(100)},
@@ -254,21 +276,27 @@ public:
         {Messages::Gantrel_EventLogData, "Gantrel_EventLogData", 0x527, 64, SL::NA, std::chrono::milliseconds(0)},
         {Messages::Gantrel_Heartbeat, "Gantrel_Heartbeat", 0x717, 7, SL::NA, std::chrono::milliseconds(1000)},
         {Messages::TorqueSensor_BL_CmdReq, "TorqueSensor_BL_CmdReq", 0x212, 6, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::TorqueSensor_BL_CmdReq_auth, "TorqueSensor_BL_CmdReq_auth", 0x352, 16, SL::L2, std::chrono::milliseconds(0)},
+        {Messages::TorqueSensor_BL_CmdReq_auth, "TorqueSensor_BL_CmdReq_auth", 0x352, 16, SL::L2,
+         std::chrono::milliseconds(0)},
         {Messages::TorqueSensor_BL_CmdResp, "TorqueSensor_BL_CmdResp", 0x232, 6, SL::NA, std::chrono::milliseconds(0)},
         {Messages::TorqueSensor_BL_Data, "TorqueSensor_BL_Data", 0x242, 64, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::TorqueSensor_Challenge_auth, "TorqueSensor_Challenge_auth", 0x102, 16, SL::L2, std::chrono::milliseconds(1000)},
+        {Messages::TorqueSensor_Challenge_auth, "TorqueSensor_Challenge_auth", 0x102, 16, SL::L2,
+         std::chrono::milliseconds(1000)},
         {Messages::TorqueSensor_CmdReq, "TorqueSensor_CmdReq", 0x412, 12, SL::NA, std::chrono::milliseconds(0)},
         {Messages::TorqueSensor_CmdReqL, "TorqueSensor_CmdReqL", 0x432, 64, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::TorqueSensor_CmdReqL_auth, "TorqueSensor_CmdReqL_auth", 0x332, 64, SL::L2, std::chrono::milliseconds(0)},
+        {Messages::TorqueSensor_CmdReqL_auth, "TorqueSensor_CmdReqL_auth", 0x332, 64, SL::L2,
+         std::chrono::milliseconds(0)},
         {Messages::TorqueSensor_CmdReq_auth, "TorqueSensor_CmdReq_auth", 0x312, 16, SL::L2, std::chrono::milliseconds(0)},
         {Messages::TorqueSensor_CmdResp, "TorqueSensor_CmdResp", 0x422, 12, SL::NA, std::chrono::milliseconds(0)},
         {Messages::TorqueSensor_CmdRespL, "TorqueSensor_CmdRespL", 0x442, 64, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::TorqueSensor_CmdRespL_auth, "TorqueSensor_CmdRespL_auth", 0x342, 64, SL::L2, std::chrono::milliseconds(0)},
-        {Messages::TorqueSensor_CmdResp_auth, "TorqueSensor_CmdResp_auth", 0x322, 16, SL::L2, std::chrono::milliseconds(0)},
+        {Messages::TorqueSensor_CmdRespL_auth, "TorqueSensor_CmdRespL_auth", 0x342, 64, SL::L2,
+         std::chrono::milliseconds(0)},
+        {Messages::TorqueSensor_CmdResp_auth, "TorqueSensor_CmdResp_auth", 0x322, 16, SL::L2,
+         std::chrono::milliseconds(0)},
         {Messages::TorqueSensor_Debug, "TorqueSensor_Debug", 0x6F2, 32, SL::NA, std::chrono::milliseconds(100)},
         {Messages::TorqueSensor_Event, "TorqueSensor_Event", 0x512, 32, SL::NA, std::chrono::milliseconds(0)},
-        {Messages::TorqueSensor_EventLogData, "TorqueSensor_EventLogData", 0x522, 64, SL::NA, std::chrono::milliseconds(0)},
+        {Messages::TorqueSensor_EventLogData, "TorqueSensor_EventLogData", 0x522, 64, SL::NA,
+         std::chrono::milliseconds(0)},
         {Messages::TorqueSensor_Heartbeat, "TorqueSensor_Heartbeat", 0x712, 7, SL::NA, std::chrono::milliseconds(1000)},
         {Messages::TorqueSensor_Status, "TorqueSensor_Status", 0x612, 16, SL::NA, std::chrono::milliseconds(100)},
         {Messages::TorqueSensor_Status_auth, "TorqueSensor_Status_auth", 0x112, 32, SL::L2, std::chrono::milliseconds(5)},
@@ -285,7 +313,8 @@ public:
         {Messages::VCU_CmdRespL, "VCU_CmdRespL", 0x445, 64, SL::NA, std::chrono::milliseconds(0)},
         {Messages::VCU_CmdRespL_auth, "VCU_CmdRespL_auth", 0x345, 64, SL::L5, std::chrono::milliseconds(0)},
         {Messages::VCU_CmdResp_auth, "VCU_CmdResp_auth", 0x325, 16, SL::L5, std::chrono::milliseconds(0)},
-        {Messages::VCU_ConnectorBracketWakeUp, "VCU_ConnectorBracketWakeUp", 0x505, 8, SL::NA, std::chrono::milliseconds(0)},
+        {Messages::VCU_ConnectorBracketWakeUp, "VCU_ConnectorBracketWakeUp", 0x505, 8, SL::NA,
+         std::chrono::milliseconds(0)},
         {Messages::VCU_Debug, "VCU_Debug", 0x6F5, 64, SL::NA, std::chrono::milliseconds(100)},
         {Messages::VCU_EoLReq, "VCU_EoLReq", 0x4E5, 64, SL::NA, std::chrono::milliseconds(0)},
         {Messages::VCU_EoLResp, "VCU_EoLResp", 0x4F5, 64, SL::NA, std::chrono::milliseconds(0)},
@@ -333,8 +362,9 @@ struct MessageIndex
 
 constexpr Messages MessageTable::of(std::int64_t id)
 {
-    return id >= 0 && id < static_cast<std::int64_t>(IdRange) ? static_cast<Messages>(MessageIndex::ById[static_cast<std::size_t>(id)])
-                                                              : Messages::NotApplicable;
+    return id >= 0 && id < static_cast<std::int64_t>(IdRange)
+               ? static_cast<Messages>(MessageIndex::ById[static_cast<std::size_t>(id)])
+               : Messages::NotApplicable;
 }
 
 // The lookup in the form of the value enumerations: of<Messages>(id).
@@ -344,13 +374,31 @@ constexpr Messages of(std::int64_t id)
     return MessageTable::of(id);
 }
 
-constexpr std::int32_t getId(Messages m) { return MessageTable::row(m).id; }
-constexpr std::int32_t getLength(Messages m) { return MessageTable::row(m).length; }
-constexpr SL getKeySlot(Messages m) { return MessageTable::row(m).keySlot; }
+constexpr std::int32_t getId(Messages m)
+{
+    return MessageTable::row(m).id;
+}
+constexpr std::int32_t getLength(Messages m)
+{
+    return MessageTable::row(m).length;
+}
+constexpr SL getKeySlot(Messages m)
+{
+    return MessageTable::row(m).keySlot;
+}
 // Zero for messages without a fixed period.
-constexpr std::chrono::milliseconds getCycleTime(Messages m) { return MessageTable::row(m).cycleTime; }
-constexpr std::string_view name(Messages m) { return MessageTable::row(m).name; }
-constexpr std::size_t ordinal(Messages m) { return static_cast<std::size_t>(m); }
+constexpr std::chrono::milliseconds getCycleTime(Messages m)
+{
+    return MessageTable::row(m).cycleTime;
+}
+constexpr std::string_view name(Messages m)
+{
+    return MessageTable::row(m).name;
+}
+constexpr std::size_t ordinal(Messages m)
+{
+    return static_cast<std::size_t>(m);
+}
 // "0x" + the identifier in lower-case hex of at least two digits + "_" + the name:
 // 0x613_Battery_Status, 0x00_NotApplicable.
 QString toString(Messages m);

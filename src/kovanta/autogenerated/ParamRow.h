@@ -20,8 +20,7 @@ public:
     // `name` and `valueMask` must outlive the row (the tables give string literals).
     constexpr ParamRow(std::string_view name, std::size_t ordinal, std::int32_t id, AccessByte permission,
                        std::int32_t length, std::string_view valueMask)
-        : m_name(name), m_ordinal(ordinal), m_id(id), m_permission(permission), m_length(length),
-          m_valueMask(valueMask)
+        : m_name(name), m_ordinal(ordinal), m_id(id), m_permission(permission), m_length(length), m_valueMask(valueMask)
     {
     }
 

@@ -8,8 +8,7 @@ ParamTable::ParamTable(std::initializer_list<std::span<const RowDescription>> pa
 {
     for (const std::span<const RowDescription> &part : parts)
         for (const RowDescription &row : part)
-            m_rows.emplace_back(row.name, m_rows.size(), row.id, AccessByte(row.permission), row.length,
-                                row.valueMask);
+            m_rows.emplace_back(row.name, m_rows.size(), row.id, AccessByte(row.permission), row.length, row.valueMask);
     // A later row with an equal id would replace an earlier one; no table repeats an id.
     for (const ParamRow *row : values())
         m_idToRow[row->getId()] = row;

@@ -25,7 +25,10 @@ public:
     explicit RangeExtender_Status(std::span<const std::uint8_t> payload);
 
 #define GANTREL_KOVANTA_GETTER(Type, Name, field) \
-    Type get##Name() const { return m_values.field; }
+    Type get##Name() const \
+    { \
+        return m_values.field; \
+    }
     GANTREL_KOVANTA_BATTERY_STATUS_GETTERS(GANTREL_KOVANTA_GETTER)
 #undef GANTREL_KOVANTA_GETTER
 

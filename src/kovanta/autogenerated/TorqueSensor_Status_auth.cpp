@@ -32,8 +32,10 @@ TorqueSensor_Status_auth::TorqueSensor_Status_auth(std::span<const std::uint8_t>
 std::span<const RecordGetter<TorqueSensor_Status_auth>> TorqueSensor_Status_auth::getters()
 {
 #define GANTREL_KOVANTA_ROW(Type, Name, field) \
-    RecordGetter<TorqueSensor_Status_auth>{"get" #Name, [](const TorqueSensor_Status_auth &r) { return getterValue(r.get##Name()); }},
-    static constexpr RecordGetter<TorqueSensor_Status_auth> List[] = {GANTREL_KOVANTA_TORQUESENSOR_STATUS_AUTH_GETTERS(GANTREL_KOVANTA_ROW)};
+    RecordGetter<TorqueSensor_Status_auth>{ \
+        "get" #Name, [](const TorqueSensor_Status_auth &r) { return getterValue(r.get##Name()); }},
+    static constexpr RecordGetter<TorqueSensor_Status_auth> List[] = {
+        GANTREL_KOVANTA_TORQUESENSOR_STATUS_AUTH_GETTERS(GANTREL_KOVANTA_ROW)};
 #undef GANTREL_KOVANTA_ROW
     static_assert(std::size(List) == GetterCount);
     return List;

@@ -46,7 +46,10 @@ public:
     explicit TorqueSensor_Status_auth(std::span<const std::uint8_t> payload);
 
 #define GANTREL_KOVANTA_GETTER(Type, Name, field) \
-    Type get##Name() const { return m_##field; }
+    Type get##Name() const \
+    { \
+        return m_##field; \
+    }
     GANTREL_KOVANTA_TORQUESENSOR_STATUS_AUTH_GETTERS(GANTREL_KOVANTA_GETTER)
 #undef GANTREL_KOVANTA_GETTER
 

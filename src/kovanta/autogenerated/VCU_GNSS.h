@@ -51,7 +51,10 @@ public:
     explicit VCU_GNSS(std::span<const std::uint8_t> payload);
 
 #define GANTREL_KOVANTA_GETTER(Type, Name, field) \
-    Type get##Name() const { return m_##field; }
+    Type get##Name() const \
+    { \
+        return m_##field; \
+    }
     GANTREL_KOVANTA_VCU_GNSS_GETTERS(GANTREL_KOVANTA_GETTER)
 #undef GANTREL_KOVANTA_GETTER
 

@@ -21,7 +21,8 @@ template <typename E>
 struct ValueEnumTable;
 
 template <typename E>
-concept ValueEnum = requires {
+concept ValueEnum = requires
+{
     ValueEnumTable<E>::Table;
     ValueEnumTable<E>::Name;
 };

@@ -115,9 +115,8 @@ std::vector<LogBlockInfo> ComponentLogReader::fetchBlocksInfo(const LogInfo &inf
     while (static_cast<std::int64_t>(found.size()) < info.numberOfBlocks && requests < m_timings.blockInfoRequests) {
         pause(m_timings.pause);
         std::vector<std::uint16_t> wanted;
-        for (std::int64_t i = 0; i < info.numberOfBlocks && i < LogBlockInfo::EmptyEntry
-                                 && wanted.size() < BlockInfoEntries;
-             ++i) {
+        for (std::int64_t i = 0;
+             i < info.numberOfBlocks && i < LogBlockInfo::EmptyEntry && wanted.size() < BlockInfoEntries; ++i) {
             if (!found.contains(i))
                 wanted.push_back(static_cast<std::uint16_t>(i));
         }
@@ -379,7 +378,8 @@ std::shared_ptr<connectivity::CANif> ComponentLogReader::connectedInterface(std:
 {
     auto canIf = m_module->getCANIf();
     if (!canIf || !canIf->isConnected()) {
-        KovantaModule::debugError(toString(m_module->getDeviceRole()) + QStringLiteral(": Not connected while trying to read log block ")
+        KovantaModule::debugError(toString(m_module->getDeviceRole())
+                                  + QStringLiteral(": Not connected while trying to read log block ")
                                   + QString::number(blockIndex));
         throw LogTransferError("Not connected to CAN interface");
     }
@@ -430,12 +430,14 @@ void ComponentLogReader::readBlockChunks(std::uint16_t blockIndex, std::size_t t
     if (expected == totalChunks) {
         m_module->executeParameter(*m_operations.block, std::int32_t(blockIndex), false, 0);
     } else {
-        KovantaModule::debugWarning(QStringLiteral("Requesting %1 missing chunks for block %2 (total chunks: %3, requested: %4)")
-                                        .arg(expected)
-                                        .arg(blockIndex)
-                                        .arg(totalChunks)
-                                        .arg(missing->size()));
-        const std::vector<std::uint16_t> asked(missing->begin(), missing->begin() + static_cast<std::ptrdiff_t>(expected));
+        KovantaModule::debugWarning(
+            QStringLiteral("Requesting %1 missing chunks for block %2 (total chunks: %3, requested: %4)")
+                .arg(expected)
+                .arg(blockIndex)
+                .arg(totalChunks)
+                .arg(missing->size()));
+        const std::vector<std::uint16_t> asked(missing->begin(),
+                                               missing->begin() + static_cast<std::ptrdiff_t>(expected));
         m_module->executeParameter(*m_operations.chunks, chunkRequest(blockIndex, asked), false, 0);
     }
 
@@ -519,7 +521,8 @@ void ComponentLogReader::beginRead(std::uint16_t blockIndex, std::size_t blockSi
                 p.origin[i] = p.block;
             else if (p.origin[i] != p.block)
                 p.origin[i] = MixedOrigin;
-            p.askedBefore[i] = static_cast<std::uint8_t>(std::min(0xFF, p.askedBefore[i] + p.askedNow[i] - p.answeredNow[i]));
+            p.askedBefore[i] =
+                static_cast<std::uint8_t>(std::min(0xFF, p.askedBefore[i] + p.askedNow[i] - p.answeredNow[i]));
         }
         p.askedNow[i] = 0;
         p.answeredNow[i] = 0;
@@ -663,7 +666,8 @@ void ComponentLogReader::drainStrays()
 
 QByteArray ComponentLogReader::readBlockBytes(const LogBlockInfo &block)
 {
-    const std::size_t blockSize = static_cast<std::size_t>(std::clamp<std::int64_t>(block.blockSize, 0, LogInfo::MaxBlockSize));
+    const std::size_t blockSize =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(block.blockSize, 0, LogInfo::MaxBlockSize));
     const std::size_t total = (blockSize + ChunkSize - 1) / ChunkSize;
     const auto index = static_cast<std::uint16_t>(block.blockIndex);
 
@@ -708,11 +712,12 @@ QByteArray ComponentLogReader::readBlockBytes(const LogBlockInfo &block)
     for (int r = 0; r < std::max(1, m_timings.blockReads); ++r) {
         Read read = readOnce(index, blockSize, total);
         if (!read.complete) {
-            throw LogTransferError("Failed to retrieve all chunks for block " + std::to_string(block.blockIndex) + " after "
-                                   + std::to_string(read.repairs) + " attempts");
+            throw LogTransferError("Failed to retrieve all chunks for block " + std::to_string(block.blockIndex)
+                                   + " after " + std::to_string(read.repairs) + " attempts");
         }
-        const bool confirmed = !read.doubtful
-                               || std::any_of(doubtful.begin(), doubtful.end(), [&](const Read &d) { return agrees(d, read); });
+        const bool confirmed = !read.doubtful || std::any_of(doubtful.begin(), doubtful.end(), [&](const Read &d) {
+            return agrees(d, read);
+        });
         if (confirmed) {
             remember(index, read.bytes, total);
             std::lock_guard lock(m_mutex);

@@ -151,13 +151,13 @@ private:
     struct Store
     {
         std::vector<std::array<std::uint8_t, ChunkSize>> chunks;
-        std::vector<std::uint8_t> received;     // 1: held, from some transfer of this read
-        std::vector<std::uint8_t> wanted;       // 1: asked for by the transfer under way
-        std::vector<std::uint8_t> thisTransfer; // 1: arrived during the transfer under way
+        std::vector<std::uint8_t> received;          // 1: held, from some transfer of this read
+        std::vector<std::uint8_t> wanted;            // 1: asked for by the transfer under way
+        std::vector<std::uint8_t> thisTransfer;      // 1: arrived during the transfer under way
         std::vector<std::uint8_t> cleanThisTransfer; // 1: a copy that is not suspect arrived in it
-        std::vector<std::uint8_t> suspect;   // 1: the held copy equals another block's chunk there
-        std::vector<std::uint8_t> fromWhole; // 1: the held copy came in a whole-block answer
-        std::vector<std::uint8_t> reasked;   // 1: asked for again because only a suspect copy came
+        std::vector<std::uint8_t> suspect;           // 1: the held copy equals another block's chunk there
+        std::vector<std::uint8_t> fromWhole;         // 1: the held copy came in a whole-block answer
+        std::vector<std::uint8_t> reasked;           // 1: asked for again because only a suspect copy came
         // Per index, the digest of the first copy that matched no other block, and whether a
         // copy of yet other bytes came (one of the two belongs to no block this reader knows).
         std::vector<std::uint64_t> firstUnknown;
@@ -173,12 +173,12 @@ private:
         std::size_t countedFrames = 0; // frames of the transfer under way that are not suspect
         bool wholeTransfer = false;
         std::size_t transferExpected = 0; // indexes the transfer under way waits for
-        std::size_t frames = 0;     // chunk frames since the read began
-        std::size_t transferFrames = 0; // chunk frames during the transfer under way
-        bool differing = false;     // an index came with two different contents
-        bool possibleStray = false; // an index came that an earlier read still had copies of on their way
-        bool knownStray = false;    // a copy equal to another block's chunk came
-        bool transferDoubt = false; // a doubt arose in the transfer under way
+        std::size_t frames = 0;           // chunk frames since the read began
+        std::size_t transferFrames = 0;   // chunk frames during the transfer under way
+        bool differing = false;           // an index came with two different contents
+        bool possibleStray = false;       // an index came that an earlier read still had copies of on their way
+        bool knownStray = false;          // a copy equal to another block's chunk came
+        bool transferDoubt = false;       // a doubt arose in the transfer under way
     };
     // Copies per index that may still come, for the reads after the one that asked for them:
     // requests of the read under way naming the index and copies that came for them, and the
@@ -208,8 +208,7 @@ private:
     Read readOnce(std::uint16_t blockIndex, std::size_t blockSize, std::size_t total);
     void beginRead(std::uint16_t blockIndex, std::size_t blockSize, std::size_t total);
     // One transfer: the whole block (no list) or up to 27 of the missing chunks.
-    void readBlockChunks(std::uint16_t blockIndex, std::size_t totalChunks,
-                         const std::vector<std::uint16_t> *missing);
+    void readBlockChunks(std::uint16_t blockIndex, std::size_t totalChunks, const std::vector<std::uint16_t> *missing);
     void storeChunk(std::span<const std::uint8_t> frame);
     // Stores an asked index's copy (under the lock); true when it completes the transfer.
     bool takeChunk(std::size_t index, std::span<const std::uint8_t> data, bool suspect);
@@ -248,10 +247,10 @@ private:
     std::chrono::steady_clock::time_point m_lastFrame;
     // The digests of each block's chunks as last read, by block index (under the lock).
     std::map<std::uint16_t, std::vector<std::uint64_t>> m_known;
-    std::optional<std::uint16_t> m_lastAccepted; // the block read last (under the lock)
+    std::optional<std::uint16_t> m_lastAccepted;   // the block read last (under the lock)
     std::shared_ptr<connectivity::CANif> m_lateIf; // set while listening for late copies
     std::uint16_t m_lateBlock = 0;
-    std::vector<std::uint16_t> m_questioned;     // under the lock
+    std::vector<std::uint16_t> m_questioned; // under the lock
 };
 
 } // namespace gantrel::kovanta::eventlog

@@ -12,10 +12,18 @@ LogBlockInfo LogBlockInfo::decode(std::span<const std::uint8_t> entry, std::int6
     LogBlockInfo info;
     info.blockIndex = b[0] | b[1] << 8;
     switch (b[2]) {
-    case 0xE0: info.state = BlockState::FULL; break;
-    case 0xF0: info.state = BlockState::ACTIVE; break;
-    case 0xFF: info.state = BlockState::ERASED; break;
-    default: info.state = BlockState::NA; break;
+    case 0xE0:
+        info.state = BlockState::FULL;
+        break;
+    case 0xF0:
+        info.state = BlockState::ACTIVE;
+        break;
+    case 0xFF:
+        info.state = BlockState::ERASED;
+        break;
+    default:
+        info.state = BlockState::NA;
+        break;
     }
     info.format = b[3];
     info.counter = std::int64_t(b[4]) | std::int64_t(b[5]) << 8 | std::int64_t(b[6]) << 16 | std::int64_t(b[7]) << 24;
@@ -26,10 +34,14 @@ LogBlockInfo LogBlockInfo::decode(std::span<const std::uint8_t> entry, std::int6
 QString LogBlockInfo::stateName(BlockState state)
 {
     switch (state) {
-    case BlockState::ERASED: return QStringLiteral("ERASED");
-    case BlockState::ACTIVE: return QStringLiteral("ACTIVE");
-    case BlockState::FULL: return QStringLiteral("FULL");
-    default: return QStringLiteral("NA");
+    case BlockState::ERASED:
+        return QStringLiteral("ERASED");
+    case BlockState::ACTIVE:
+        return QStringLiteral("ACTIVE");
+    case BlockState::FULL:
+        return QStringLiteral("FULL");
+    default:
+        return QStringLiteral("NA");
     }
 }
 

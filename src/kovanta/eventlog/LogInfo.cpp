@@ -6,7 +6,8 @@ namespace {
 
 std::int64_t u32(std::span<const std::uint8_t> b, std::size_t at)
 {
-    return std::int64_t(b[at]) | std::int64_t(b[at + 1]) << 8 | std::int64_t(b[at + 2]) << 16 | std::int64_t(b[at + 3]) << 24;
+    return std::int64_t(b[at]) | std::int64_t(b[at + 1]) << 8 | std::int64_t(b[at + 2]) << 16
+           | std::int64_t(b[at + 3]) << 24;
 }
 
 } // namespace

@@ -49,24 +49,12 @@ public:
     static constexpr std::size_t Count = 19;
 
     static constexpr std::array<CanIdRow, Count> Rows{{
-        {CANID::NxpMc_00, "NxpMc_00", 0x00},
-        {CANID::NxpMc_01, "NxpMc_01", 0x01},
-        {CANID::NxpMc_02, "NxpMc_02", 0x02},
-        {CANID::NxpMc_03, "NxpMc_03", 0x03},
-        {CANID::NxpMc_04, "NxpMc_04", 0x04},
-        {CANID::NxpMc_05, "NxpMc_05", 0x05},
-        {CANID::NxpMc_06, "NxpMc_06", 0x06},
-        {CANID::NxpMc_07, "NxpMc_07", 0x07},
-        {CANID::NxpMc_08, "NxpMc_08", 0x08},
-        {CANID::NxpMc_09, "NxpMc_09", 0x09},
-        {CANID::NxpMc_0A, "NxpMc_0A", 0x0A},
-        {CANID::NxpMc_0B, "NxpMc_0B", 0x0B},
-        {CANID::NxpMc_0C, "NxpMc_0C", 0x0C},
-        {CANID::NxpMc_0D, "NxpMc_0D", 0x0D},
-        {CANID::NxpMc_0E, "NxpMc_0E", 0x0E},
-        {CANID::NxpMc_0F, "NxpMc_0F", 0x0F},
-        {CANID::NxpMc_10, "NxpMc_10", 0x10},
-        {CANID::NxpMc_11, "NxpMc_11", 0x11},
+        {CANID::NxpMc_00, "NxpMc_00", 0x00}, {CANID::NxpMc_01, "NxpMc_01", 0x01}, {CANID::NxpMc_02, "NxpMc_02", 0x02},
+        {CANID::NxpMc_03, "NxpMc_03", 0x03}, {CANID::NxpMc_04, "NxpMc_04", 0x04}, {CANID::NxpMc_05, "NxpMc_05", 0x05},
+        {CANID::NxpMc_06, "NxpMc_06", 0x06}, {CANID::NxpMc_07, "NxpMc_07", 0x07}, {CANID::NxpMc_08, "NxpMc_08", 0x08},
+        {CANID::NxpMc_09, "NxpMc_09", 0x09}, {CANID::NxpMc_0A, "NxpMc_0A", 0x0A}, {CANID::NxpMc_0B, "NxpMc_0B", 0x0B},
+        {CANID::NxpMc_0C, "NxpMc_0C", 0x0C}, {CANID::NxpMc_0D, "NxpMc_0D", 0x0D}, {CANID::NxpMc_0E, "NxpMc_0E", 0x0E},
+        {CANID::NxpMc_0F, "NxpMc_0F", 0x0F}, {CANID::NxpMc_10, "NxpMc_10", 0x10}, {CANID::NxpMc_11, "NxpMc_11", 0x11},
         {CANID::NxpMc_20, "NxpMc_20", 0x20},
     }};
 
@@ -109,8 +97,14 @@ constexpr std::optional<CANID> CanIdTable::of(std::int64_t id)
     return static_cast<CANID>(slot - 1);
 }
 
-constexpr std::int32_t getId(CANID c) { return CanIdTable::row(c).id; }
-constexpr std::string_view name(CANID c) { return CanIdTable::row(c).name; }
+constexpr std::int32_t getId(CANID c)
+{
+    return CanIdTable::row(c).id;
+}
+constexpr std::string_view name(CANID c)
+{
+    return CanIdTable::row(c).name;
+}
 // "0x" + the id in lower-case hex of at least two digits + "_" + the name: 0x20_NxpMc_20,
 // 0x0a_NxpMc_0A.
 QString toString(CANID c);

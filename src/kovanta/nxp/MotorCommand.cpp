@@ -19,7 +19,9 @@ constexpr CommandValue SetSpeedGradientDown0{Kind::FloatCommandValue, "Speed Gra
 constexpr CommandValue SetTargetCurrent0{Kind::Int16CommandValue, "Target Id Current", "A"};
 constexpr CommandValue SetTargetCurrent1{Kind::Int16CommandValue, "Target Iq Current", "A"};
 constexpr CommandValue SetCurrentGradientUp0{Kind::FloatCommandValue, "Current Gradient Up", "A"};
-constexpr CommandValue SetMaxTemperature0{Kind::FloatCommandValue, "Max Temperature", "\xC2\xB0" "C"};
+constexpr CommandValue SetMaxTemperature0{Kind::FloatCommandValue, "Max Temperature",
+                                          "\xC2\xB0"
+                                          "C"};
 constexpr CommandValue SetMaxPhaseCurrent0{Kind::FloatCommandValue, "Max Phase Current", "A"};
 constexpr CommandValue SetMaxDcVoltage0{Kind::FloatCommandValue, "Max DC Voltage", "V"};
 constexpr CommandValue SetMinDcVoltage0{Kind::FloatCommandValue, "Min DC Voltage", "V"};

@@ -78,10 +78,22 @@ public:
     static std::optional<MotorCommand> of(std::int64_t code);
 };
 
-inline std::int32_t getCode(MotorCommand c) { return MotorCommandTable::row(c).code; }
-inline std::int32_t getValueOffset(MotorCommand c) { return MotorCommandTable::row(c).valueOffset; }
-inline std::span<const CommandValue *const> getValues(MotorCommand c) { return MotorCommandTable::row(c).values; }
-inline std::string_view name(MotorCommand c) { return MotorCommandTable::row(c).name; }
+inline std::int32_t getCode(MotorCommand c)
+{
+    return MotorCommandTable::row(c).code;
+}
+inline std::int32_t getValueOffset(MotorCommand c)
+{
+    return MotorCommandTable::row(c).valueOffset;
+}
+inline std::span<const CommandValue *const> getValues(MotorCommand c)
+{
+    return MotorCommandTable::row(c).values;
+}
+inline std::string_view name(MotorCommand c)
+{
+    return MotorCommandTable::row(c).name;
+}
 // The name.
 QString toString(MotorCommand c);
 

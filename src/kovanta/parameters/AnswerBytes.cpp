@@ -13,8 +13,7 @@ std::size_t definedLength(const Param &definition)
 
 } // namespace
 
-QByteArray AnswerBytes::forRead(const Param &definition, std::size_t lengthField,
-                                std::span<const std::uint8_t> valueBytes)
+QByteArray AnswerBytes::forRead(const Param &definition, std::size_t lengthField, std::span<const std::uint8_t> valueBytes)
 {
     const std::size_t n = std::min({lengthField, definedLength(definition), valueBytes.size()});
     return QByteArray(reinterpret_cast<const char *>(valueBytes.data()), static_cast<qsizetype>(n));

@@ -23,7 +23,7 @@ public:
     Value getReadValue(const ReadableParameter &parameter) const { return getReadValue(&parameter); }
     // The same as the parameter's own value type.
     template <typename P>
-        requires std::derived_from<P, ReadableParameter> && requires { typename P::ValueType; }
+    requires std::derived_from<P, ReadableParameter> && requires { typename P::ValueType; }
     std::optional<typename P::ValueType> getReadValue(const P &parameter) const
     {
         if (!m_reader || m_reader->getToRead().empty())

@@ -34,8 +34,8 @@ public:
     Reader &add();
     // Appends the parameters in argument order and returns this list, for chaining.
     template <typename... More>
-        requires(std::derived_from<More, ReadableParameter> && ...)
-    Reader &add(const ReadableParameter &first, const More &...more)
+    requires(std::derived_from<More, ReadableParameter> &&...) Reader &add(const ReadableParameter &first,
+                                                                           const More &...more)
     {
         const ReadableParameter *const all[] = {&first, &more...};
         return add(std::span<const ReadableParameter *const>(all));
@@ -57,7 +57,7 @@ public:
     Value getValue(const ReadableParameter &parameter) const;
     // The same as the parameter's own value type; nothing without recorded bytes.
     template <typename P>
-        requires std::derived_from<P, ReadableParameter> && requires { typename P::ValueType; }
+    requires std::derived_from<P, ReadableParameter> && requires { typename P::ValueType; }
     std::optional<typename P::ValueType> getValue(const P &parameter) const
     {
         const QByteArray *bytes = recorded(parameter);

@@ -21,7 +21,10 @@ namespace gantrel::kovanta::parameters {
 using Value = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double, QString, QUuid,
                            utility::Date, QByteArray, utility::EnumValue>;
 
-inline bool hasValue(const Value &v) { return !std::holds_alternative<std::monostate>(v); }
+inline bool hasValue(const Value &v)
+{
+    return !std::holds_alternative<std::monostate>(v);
+}
 
 // A kind's value type as a Value (an enumeration constant as an EnumValue).
 template <typename T>

@@ -114,8 +114,7 @@ void Battery::handleQorCANMessage(const QorCANMessage &message)
         keepAndPublish(BatteryOutCurrents::decode(payload), m_batteryOutCurrents, BatteryProperty::OUT_CURRENTS());
         break;
     case CANID::BattChargeHealth:
-        keepAndPublish(BatteryChargeHealth::decode(payload), m_batteryChargeHealth,
-                       BatteryProperty::CHARGE_HEALTH());
+        keepAndPublish(BatteryChargeHealth::decode(payload), m_batteryChargeHealth, BatteryProperty::CHARGE_HEALTH());
         break;
     case CANID::BattStatus:
         keepAndPublish(BatteryStatus::decode(payload, getType()), m_batteryStatus, BatteryProperty::STATUS());
@@ -129,7 +128,8 @@ void Battery::handleQorCANMessage(const QorCANMessage &message)
             break;
         }
         // Unsigned seconds since 1970: FF FF FF FF is in 2106, never before 1970.
-        const std::uint32_t seconds = static_cast<std::uint32_t>(payload[0]) | (static_cast<std::uint32_t>(payload[1]) << 8)
+        const std::uint32_t seconds = static_cast<std::uint32_t>(payload[0])
+                                      | (static_cast<std::uint32_t>(payload[1]) << 8)
                                       | (static_cast<std::uint32_t>(payload[2]) << 16)
                                       | (static_cast<std::uint32_t>(payload[3]) << 24);
         const std::int64_t ms = static_cast<std::int64_t>(seconds) * 1000;

@@ -27,11 +27,10 @@ std::optional<BatteryChargeHealth> BatteryChargeHealth::decode(std::span<const s
 QString BatteryChargeHealth::toString() const
 {
     return QStringLiteral("BatteryChargeHealth{BatterySoC=") + QString::number(m_BatterySoC)
-           + QStringLiteral(", BatterySoH=") + QString::number(m_BatterySoH)
-           + QStringLiteral(", BatteryCycleCounter=") + QString::number(m_BatteryCycleCounter)
-           + QStringLiteral(", BatteryFullChargeCapacity=") + TextForms::doubleText(m_BatteryFullChargeCapacity)
-           + QStringLiteral(", BatteryRemainingCapacity=") + TextForms::doubleText(m_BatteryRemainingCapacity)
-           + QStringLiteral("}");
+           + QStringLiteral(", BatterySoH=") + QString::number(m_BatterySoH) + QStringLiteral(", BatteryCycleCounter=")
+           + QString::number(m_BatteryCycleCounter) + QStringLiteral(", BatteryFullChargeCapacity=")
+           + TextForms::doubleText(m_BatteryFullChargeCapacity) + QStringLiteral(", BatteryRemainingCapacity=")
+           + TextForms::doubleText(m_BatteryRemainingCapacity) + QStringLiteral("}");
 }
 
 } // namespace gantrel::quorra::battery

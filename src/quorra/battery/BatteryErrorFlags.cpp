@@ -41,7 +41,10 @@ constinit const std::array<BatteryErrorFlagRow, BatteryErrorFlagTable::Count> kT
 
 } // namespace
 
-std::span<const BatteryErrorFlagRow> BatteryErrorFlagTable::table() { return kTable; }
+std::span<const BatteryErrorFlagRow> BatteryErrorFlagTable::table()
+{
+    return kTable;
+}
 
 const BatteryErrorFlagRow &BatteryErrorFlagTable::row(BatteryErrorFlags flag)
 {
@@ -60,8 +63,7 @@ QString BatteryErrorFlagTable::getGlobalCode(BatteryErrorFlags flag, std::option
     return ErrorFlagBits::globalCode(2, row(flag).getId(), moduleType);
 }
 
-BatteryErrorMap BatteryErrorFlagTable::parseFlags(std::span<const std::uint8_t> bits,
-                                                  std::optional<ModuleType> moduleType)
+BatteryErrorMap BatteryErrorFlagTable::parseFlags(std::span<const std::uint8_t> bits, std::optional<ModuleType> moduleType)
 {
     BatteryErrorMap flags;
     ErrorFlagBits::forEachSet(bits, Count, [&](std::size_t i) {

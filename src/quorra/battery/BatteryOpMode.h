@@ -29,8 +29,8 @@ public:
     BatteryOpModes() = delete;
 
     static constexpr std::array<std::string_view, 11> Names{
-        "DEEP_SLEEP", "IDLE_SOC", "IDLE",         "LOCKED", "PRE_DISCHARGE", "DISCHARGE",
-        "CHARGE",     "BALANCING", "FAULT", "MANUFACTURER", "NA",
+        "DEEP_SLEEP", "IDLE_SOC", "IDLE",         "LOCKED", "PRE_DISCHARGE", "DISCHARGE", "CHARGE",
+        "BALANCING",  "FAULT",    "MANUFACTURER", "NA",
     };
 
     // The mode at that position for 0 to 10 (the code taken as unsigned), NA otherwise.

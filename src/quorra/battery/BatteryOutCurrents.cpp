@@ -24,8 +24,7 @@ std::optional<BatteryOutCurrents> BatteryOutCurrents::decode(std::span<const std
 QString BatteryOutCurrents::toString() const
 {
     return QStringLiteral("BattAvrOutCurrent{battOutCurrent=") + TextForms::doubleText(m_BatteryOutCurrent)
-           + QStringLiteral(", battAvgOutCurrent=") + TextForms::doubleText(m_BatteryAvgOutCurrent)
-           + QStringLiteral("}");
+           + QStringLiteral(", battAvgOutCurrent=") + TextForms::doubleText(m_BatteryAvgOutCurrent) + QStringLiteral("}");
 }
 
 } // namespace gantrel::quorra::battery

@@ -40,7 +40,10 @@ std::int32_t int32Of(const QSqlQuery &row, const char *column)
 {
     return static_cast<std::int32_t>(int64Of(row, column));
 }
-bool boolOf(const QSqlQuery &row, const char *column) { return int64Of(row, column) != 0; }
+bool boolOf(const QSqlQuery &row, const char *column)
+{
+    return int64Of(row, column) != 0;
+}
 double doubleOf(const QSqlQuery &row, const char *column)
 {
     const QVariant v = row.value(QString::fromLatin1(column));
@@ -73,9 +76,11 @@ std::optional<QByteArray> decipherImage(const QByteArray &cipherText, const QByt
     int n2 = 0;
     auto *out = reinterpret_cast<unsigned char *>(plain.data());
     if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
-                           reinterpret_cast<const unsigned char *>(iv.constData())) != 1
+                           reinterpret_cast<const unsigned char *>(iv.constData()))
+            != 1
         || EVP_DecryptUpdate(ctx.get(), out, &n1, reinterpret_cast<const unsigned char *>(cipherText.constData()),
-                             static_cast<int>(cipherText.size())) != 1
+                             static_cast<int>(cipherText.size()))
+               != 1
         || EVP_DecryptFinal_ex(ctx.get(), out + n1, &n2) != 1)
         return std::nullopt;
     plain.resize(n1 + n2);
@@ -103,7 +108,7 @@ public:
         auto *bytes = reinterpret_cast<unsigned char *>(const_cast<char *>(image.constData()));
         if (!native
             || sqlite3_deserialize(native, "main", bytes, image.size(), image.size(), SQLITE_DESERIALIZE_READONLY)
-                != SQLITE_OK)
+                   != SQLITE_OK)
             throw std::runtime_error("cannot open the end-of-line database: the image is not a database");
     }
     ~Connection()
@@ -253,8 +258,7 @@ std::unique_ptr<BikeRecoveryService> BikeRecoveryService::open(const QString &im
 
 BikeRecoveryService::~BikeRecoveryService() = default;
 
-std::optional<parameters::Parameters> BikeRecoveryService::recover(const QString &tsHwId,
-                                                                   const QString &displaySerial) const
+std::optional<parameters::Parameters> BikeRecoveryService::recover(const QString &tsHwId, const QString &displaySerial) const
 {
     if (!m_database)
         return std::nullopt;
@@ -263,8 +267,8 @@ std::optional<parameters::Parameters> BikeRecoveryService::recover(const QString
         const QSqlDatabase db = connection.db();
 
         std::optional<EolExportRecord> bike;
-        QSqlQuery byTorqueSensor =
-            run(db, "select * from export where ts_hw_id=? order by bike_prod_date DESC", QVariant(tsHwId));
+        QSqlQuery byTorqueSensor = run(db, "select * from export where ts_hw_id=? order by bike_prod_date DESC",
+                                       QVariant(tsHwId));
         if (byTorqueSensor.next()) {
             bike = EolExportRecord::fromRow(byTorqueSensor);
         } else {
@@ -288,7 +292,8 @@ std::optional<parameters::Parameters> BikeRecoveryService::recover(const QString
 
         parameters::Writer writer;
         if (unit) {
-            writer.add(MotorParameter::SERIAL_NUMBER, Value{QStringLiteral("%1").arg(unit->du_sn, 16, 10, QLatin1Char('0'))});
+            writer.add(MotorParameter::SERIAL_NUMBER,
+                       Value{QStringLiteral("%1").arg(unit->du_sn, 16, 10, QLatin1Char('0'))});
             writer.add(MotorParameter::HARDWARE_VERSION, Value{unit->hw_version});
             writer.add(MotorParameter::MOSFET_TYPE, Value{unit->mosfet_type});
             writer.add(MotorParameter::PRODUCTION_DATE, Value{unit->prd_date});

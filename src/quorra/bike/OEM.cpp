@@ -49,7 +49,10 @@ const std::map<std::int64_t, OEM> &lookup()
 
 } // namespace
 
-std::span<const OEMs::Row> OEMs::rows() { return kRows; }
+std::span<const OEMs::Row> OEMs::rows()
+{
+    return kRows;
+}
 
 const OEMs::Row &OEMs::row(OEM value)
 {
@@ -57,7 +60,10 @@ const OEMs::Row &OEMs::row(OEM value)
     return i < Count ? kRows[i] : kRows[0];
 }
 
-OEM OEMs::atPosition(std::size_t position) { return position < Count ? kRows[position].value : OEM::NO_OEM; }
+OEM OEMs::atPosition(std::size_t position)
+{
+    return position < Count ? kRows[position].value : OEM::NO_OEM;
+}
 
 OEM OEMs::of(std::int64_t number)
 {

@@ -73,8 +73,8 @@ Display::ControlType Display::ControlTypes::of(const std::optional<QString> &tex
 
 QString Display::ControlTypes::toString(ControlType type)
 {
-    static constexpr std::array<const char *, 6> texts{"N/A",           "Orrin Control",     "Stavel Control V1",
-                                                       "Orrin Control(D)", "Pivra Control", "Stavel Control V2"};
+    static constexpr std::array<const char *, 6> texts{
+        "N/A", "Orrin Control", "Stavel Control V1", "Orrin Control(D)", "Pivra Control", "Stavel Control V2"};
     return QString::fromLatin1(texts[static_cast<std::size_t>(type) % texts.size()]);
 }
 

@@ -48,9 +48,9 @@ public:
     {
     public:
         ControlTypes() = delete;
-        static constexpr std::array<ControlType, 6> Values{ControlType::NA,           ControlType::RING,
-                                                           ControlType::ROAD,         ControlType::RING_DIGITAL,
-                                                           ControlType::MODE,         ControlType::ROAD_NEW};
+        static constexpr std::array<ControlType, 6> Values{ControlType::NA,   ControlType::RING,
+                                                           ControlType::ROAD, ControlType::RING_DIGITAL,
+                                                           ControlType::MODE, ControlType::ROAD_NEW};
         static constexpr std::int32_t id(ControlType type) { return static_cast<std::int32_t>(type) - 1; }
         // The code of the status frame and of the CONTROL_TYPE parameter: 0 to 4, anything else NA.
         static constexpr ControlType fromCode(std::int32_t code)
@@ -129,7 +129,13 @@ private:
     std::optional<ControlMapping> m_controlMapping;
 };
 
-inline QString toString(Display::ControlType type) { return Display::ControlTypes::toString(type); }
-inline QString toString(Display::ControlMapping mapping) { return Display::ControlMappings::toString(mapping); }
+inline QString toString(Display::ControlType type)
+{
+    return Display::ControlTypes::toString(type);
+}
+inline QString toString(Display::ControlMapping mapping)
+{
+    return Display::ControlMappings::toString(mapping);
+}
 
 } // namespace gantrel::quorra::display

@@ -82,7 +82,10 @@ constinit const std::array<DisplayErrorFlagRow, DisplayErrorFlagTable::Count> kT
 
 } // namespace
 
-std::span<const DisplayErrorFlagRow> DisplayErrorFlagTable::table() { return kTable; }
+std::span<const DisplayErrorFlagRow> DisplayErrorFlagTable::table()
+{
+    return kTable;
+}
 
 const DisplayErrorFlagRow &DisplayErrorFlagTable::row(DisplayErrorFlag flag)
 {

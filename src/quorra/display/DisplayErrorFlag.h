@@ -88,8 +88,7 @@ enum class DisplayErrorFlag : std::uint8_t {
 class DisplayErrorFlagRow final : public EventFlag
 {
 public:
-    constexpr DisplayErrorFlagRow(DisplayErrorFlag value, std::string_view name, EventSeverity severity,
-                                  std::int32_t id)
+    constexpr DisplayErrorFlagRow(DisplayErrorFlag value, std::string_view name, EventSeverity severity, std::int32_t id)
         : m_value(value), m_name(name), m_severity(severity), m_id(id)
     {
     }

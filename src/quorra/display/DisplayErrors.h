@@ -22,7 +22,10 @@ public:
 
     const DisplayErrorMap &getFlags() const { return m_flags; }
 
-    QString toString() const { return QStringLiteral("DisplayErrors{flags=") + display::toString(m_flags) + QLatin1Char('}'); }
+    QString toString() const
+    {
+        return QStringLiteral("DisplayErrors{flags=") + display::toString(m_flags) + QLatin1Char('}');
+    }
     friend bool operator==(const DisplayErrors &, const DisplayErrors &) = default;
 
 private:

@@ -10,7 +10,10 @@ namespace gantrel::quorra::display {
 
 namespace {
 
-QString yesNo(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString yesNo(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 } // namespace
 

@@ -61,8 +61,7 @@ QString dump(std::span<const std::uint8_t> bytes)
 void requireLength(std::span<const std::uint8_t> payload, std::size_t need, const char *what)
 {
     if (payload.size() < need)
-        throw DfuError(std::string("Answer too short for ") + what + " : "
-                       + connectivity::CANif::byteArray2Hex(payload));
+        throw DfuError(std::string("Answer too short for ") + what + " : " + connectivity::CANif::byteArray2Hex(payload));
 }
 
 // CRC-32 (ISO-HDLC, as zlib computes it) of a prefix, extended from the last one when it grows.

@@ -9,10 +9,7 @@
 
 namespace gantrel::quorra::display {
 
-enum class SensorManufacturer : std::uint8_t {
-    NA,
-    LITE_ON
-};
+enum class SensorManufacturer : std::uint8_t { NA, LITE_ON };
 
 class SensorManufacturerTable
 {
@@ -32,7 +29,10 @@ public:
         {SensorManufacturer::LITE_ON, "LITE_ON", 5},
     }};
 
-    static constexpr std::int32_t codeOf(SensorManufacturer value) { return Rows[static_cast<std::size_t>(value)].code; }
+    static constexpr std::int32_t codeOf(SensorManufacturer value)
+    {
+        return Rows[static_cast<std::size_t>(value)].code;
+    }
     // LITE_ON for 5, NA otherwise.
     static constexpr SensorManufacturer of(std::int32_t code)
     {

@@ -9,10 +9,7 @@
 
 namespace gantrel::quorra::display {
 
-enum class SensorPart : std::uint8_t {
-    NA,
-    LTR303
-};
+enum class SensorPart : std::uint8_t { NA, LTR303 };
 
 class SensorPartTable
 {

@@ -14,8 +14,14 @@ constinit const std::array<BooleanSignal, BooleanSignal::Count> kTable{{
 
 } // namespace
 
-std::span<const BooleanSignal> BooleanSignal::values() { return kTable; }
+std::span<const BooleanSignal> BooleanSignal::values()
+{
+    return kTable;
+}
 
-const BooleanSignal &BooleanSignal::of(Id id) { return kTable[static_cast<std::size_t>(id)]; }
+const BooleanSignal &BooleanSignal::of(Id id)
+{
+    return kTable[static_cast<std::size_t>(id)];
+}
 
 } // namespace gantrel::quorra::eventlog

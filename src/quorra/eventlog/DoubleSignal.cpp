@@ -39,9 +39,15 @@ constinit const std::array<DoubleSignal, DoubleSignal::Count> kTable{{
 
 } // namespace
 
-std::span<const DoubleSignal> DoubleSignal::values() { return kTable; }
+std::span<const DoubleSignal> DoubleSignal::values()
+{
+    return kTable;
+}
 
-const DoubleSignal &DoubleSignal::of(Id id) { return kTable[static_cast<std::size_t>(id)]; }
+const DoubleSignal &DoubleSignal::of(Id id)
+{
+    return kTable[static_cast<std::size_t>(id)];
+}
 
 double DoubleSignal::parse(std::span<const std::uint8_t> bytes) const
 {

@@ -29,7 +29,10 @@ SignalConstant controlType(display::Display::ControlType type)
     return {kControlTypeName, static_cast<std::int32_t>(i), kControlTypeNames[i]};
 }
 
-SignalConstant decodeControlType(std::int32_t code) { return controlType(display::Display::ControlTypes::fromCode(code)); }
+SignalConstant decodeControlType(std::int32_t code)
+{
+    return controlType(display::Display::ControlTypes::fromCode(code));
+}
 
 std::span<const SignalConstant> controlTypeChoices()
 {
@@ -97,7 +100,8 @@ SignalConstant decodeSupportMode(std::int32_t code)
 }
 
 template <typename E, std::size_t N, std::size_t From>
-constexpr std::array<SignalConstant, N - From> motorChoices(std::string_view enumeration, const utility::CodedEnumTable<E, N> &table)
+constexpr std::array<SignalConstant, N - From> motorChoices(std::string_view enumeration,
+                                                            const utility::CodedEnumTable<E, N> &table)
 {
     std::array<SignalConstant, N - From> out{};
     for (std::size_t i = From; i < N; ++i)
@@ -107,7 +111,8 @@ constexpr std::array<SignalConstant, N - From> motorChoices(std::string_view enu
 
 std::span<const SignalConstant> machineStateChoices()
 {
-    static constexpr auto choices = motorChoices<motor::MotorMachineState, 11, 1>("MotorMachineState", motor::MotorMachineStates::Table);
+    static constexpr auto choices = motorChoices<motor::MotorMachineState, 11, 1>("MotorMachineState",
+                                                                                  motor::MotorMachineStates::Table);
     return choices;
 }
 
@@ -126,10 +131,14 @@ std::span<const SignalConstant> supportModeChoices()
 
 SignalConstant batteryOpMode(battery::BatteryOpMode mode)
 {
-    return {"BatteryOpMode", static_cast<std::int32_t>(mode), battery::BatteryOpModes::Names[static_cast<std::size_t>(mode)]};
+    return {"BatteryOpMode", static_cast<std::int32_t>(mode),
+            battery::BatteryOpModes::Names[static_cast<std::size_t>(mode)]};
 }
 
-SignalConstant decodeBatteryOpMode(std::int32_t code) { return batteryOpMode(battery::BatteryOpModes::valueOf(code)); }
+SignalConstant decodeBatteryOpMode(std::int32_t code)
+{
+    return batteryOpMode(battery::BatteryOpModes::valueOf(code));
+}
 
 // DEEP_SLEEP to MANUFACTURER.
 std::span<const SignalConstant> batteryOpModeChoices()
@@ -160,16 +169,21 @@ constinit const std::array<EnumSignal, EnumSignal::Count> kTable{{
     {Id::SensorManufacturer, "SensorManufacturer",
      &decodeRows<display::SensorManufacturerTable::Rows, &display::SensorManufacturerTable::of, kSensorManufacturer>,
      &choicesOfRows<display::SensorManufacturerTable::Rows, kSensorManufacturer>},
-    {Id::SensorPart, "SensorPart",
-     &decodeRows<display::SensorPartTable::Rows, &display::SensorPartTable::of, kSensorPart>,
+    {Id::SensorPart, "SensorPart", &decodeRows<display::SensorPartTable::Rows, &display::SensorPartTable::of, kSensorPart>,
      &choicesOfRows<display::SensorPartTable::Rows, kSensorPart>},
     {Id::SupportLevel, "SupportLevel", &decodeSupportMode, &supportModeChoices},
 }};
 
 } // namespace
 
-std::span<const EnumSignal> EnumSignal::values() { return kTable; }
+std::span<const EnumSignal> EnumSignal::values()
+{
+    return kTable;
+}
 
-const EnumSignal &EnumSignal::of(Id id) { return kTable[static_cast<std::size_t>(id)]; }
+const EnumSignal &EnumSignal::of(Id id)
+{
+    return kTable[static_cast<std::size_t>(id)];
+}
 
 } // namespace gantrel::quorra::eventlog

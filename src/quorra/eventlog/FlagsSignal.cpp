@@ -70,9 +70,15 @@ constinit const std::array<FlagsSignal, FlagsSignal::Count> kTable{{
 
 } // namespace
 
-std::span<const FlagsSignal> FlagsSignal::values() { return kTable; }
+std::span<const FlagsSignal> FlagsSignal::values()
+{
+    return kTable;
+}
 
-const FlagsSignal &FlagsSignal::of(Id id) { return kTable[static_cast<std::size_t>(id)]; }
+const FlagsSignal &FlagsSignal::of(Id id)
+{
+    return kTable[static_cast<std::size_t>(id)];
+}
 
 QString FlagsSignal::format(std::span<const std::uint8_t> bytes) const
 {

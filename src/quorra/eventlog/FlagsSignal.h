@@ -33,7 +33,10 @@ public:
     Id id() const { return m_id; }
     SignalMask mask() const { return m_mask; }
 
-    std::vector<SignalConstant> parse(std::span<const std::uint8_t> bytes) const { return m_parser(unpackSlot(m_mask, bytes)); }
+    std::vector<SignalConstant> parse(std::span<const std::uint8_t> bytes) const
+    {
+        return m_parser(unpackSlot(m_mask, bytes));
+    }
     QString format(std::span<const std::uint8_t> bytes) const override;
     SignalValue parseValue(std::span<const std::uint8_t> bytes) const override { return parse(bytes); }
     std::string_view name() const override { return m_name; }

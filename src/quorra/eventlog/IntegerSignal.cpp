@@ -22,9 +22,15 @@ constinit const std::array<IntegerSignal, IntegerSignal::Count> kTable{{
 
 } // namespace
 
-std::span<const IntegerSignal> IntegerSignal::values() { return kTable; }
+std::span<const IntegerSignal> IntegerSignal::values()
+{
+    return kTable;
+}
 
-const IntegerSignal &IntegerSignal::of(Id id) { return kTable[static_cast<std::size_t>(id)]; }
+const IntegerSignal &IntegerSignal::of(Id id)
+{
+    return kTable[static_cast<std::size_t>(id)];
+}
 
 QString IntegerSignal::format(std::span<const std::uint8_t> bytes) const
 {

@@ -22,9 +22,8 @@ constexpr std::size_t MaxQueuedResponses = 16;
 
 QString hexText(const QByteArray &bytes)
 {
-    return QString::fromStdString(connectivity::CANif::byteArray2Hex(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                                      static_cast<std::size_t>(bytes.size()))));
+    return QString::fromStdString(connectivity::CANif::byteArray2Hex(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t *>(bytes.constData()), static_cast<std::size_t>(bytes.size()))));
 }
 
 std::span<const std::uint8_t> bytesOf(const QByteArray &bytes)
@@ -40,8 +39,7 @@ std::uint16_t u16At(std::span<const std::uint8_t> bytes, std::size_t at)
 
 std::int64_t steadyNowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -107,8 +105,8 @@ std::vector<std::uint16_t> LogReader::sectorList(std::uint16_t oldest, std::uint
 
 bool LogReader::running() const
 {
-    return m_inProgress.load() && !m_cancelled.load() && m_can && m_can->isConnected() &&
-           !utility::ThisThread::isInterrupted();
+    return m_inProgress.load() && !m_cancelled.load() && m_can && m_can->isConnected()
+           && !utility::ThisThread::isInterrupted();
 }
 
 bool LogReader::read(utility::ProgressNotifier *notifier, const Consumer &consumer)
@@ -173,7 +171,8 @@ bool LogReader::runSteps(const Consumer &consumer)
 std::optional<std::pair<std::uint16_t, std::uint16_t>> LogReader::fetchInfo()
 {
     clearResponses();
-    sendCanMessage(QorCANMessage(m_commandRequestId, {static_cast<std::uint8_t>(EventLogCmdReq::GET_INFO), 0, 0, 0, 0, 0, 0, 0}));
+    sendCanMessage(
+        QorCANMessage(m_commandRequestId, {static_cast<std::uint8_t>(EventLogCmdReq::GET_INFO), 0, 0, 0, 0, 0, 0, 0}));
     const QByteArray payload = takeResponse(EventLogCmdResp::INFO, m_timings.infoTimeout).value_or(QByteArray());
     if (payload.size() < 5 || static_cast<std::uint8_t>(payload[0]) != static_cast<std::uint8_t>(EventLogCmdResp::INFO)) {
         QuorraModule::debugError(QStringLiteral("Error: bad response to INFO ") + hexText(payload));
@@ -232,7 +231,8 @@ std::optional<LogReader::SectorRead> LogReader::fetchSector(std::uint16_t sector
         ++m_sectorRequestsSent;
     }
 
-    const QByteArray start = takeResponse(EventLogCmdResp::SECTOR_START, m_timings.sectorStartTimeout).value_or(QByteArray());
+    const QByteArray start =
+        takeResponse(EventLogCmdResp::SECTOR_START, m_timings.sectorStartTimeout).value_or(QByteArray());
     if (start.size() < 5) {
         QuorraModule::debugError(QStringLiteral("Error: response is too short"));
         return std::nullopt;
@@ -348,8 +348,8 @@ bool LogReader::everyRecordChecks(const std::vector<std::uint8_t> &image)
         std::array<std::uint8_t, Log::RecordSize> record{};
         std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(offset), std::min(Log::RecordSize, length - offset),
                     record.begin());
-        const auto hmi = static_cast<std::int64_t>(record[10] | record[11] << 8 | record[12] << 16 |
-                                                   static_cast<std::uint32_t>(record[13]) << 24);
+        const auto hmi = static_cast<std::int64_t>(record[10] | record[11] << 8 | record[12] << 16
+                                                   | static_cast<std::uint32_t>(record[13]) << 24);
         if (!LogVersions::hasCheckValue(LogVersions::getLogVersion(hmi)) || !Log::checkValueMatches(record))
             return false;
     }
@@ -393,14 +393,16 @@ void LogReader::drainStrays()
     const Clock::time_point limit = Clock::now() + m_timings.strayDrainLimit;
     const std::stop_token token = utility::ThisThread::stopToken();
     std::stop_callback wake(token, [this] {
-        { std::lock_guard lock(m_responseMutex); }
+        {
+            std::lock_guard lock(m_responseMutex);
+        }
         m_responseCv.notify_all();
     });
     std::unique_lock lock(m_responseMutex);
     while (!m_cancelled.load() && !token.stop_requested()) {
         const Clock::time_point quietFrom =
-            Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(m_lastFrameNs.load()))) +
-            m_timings.strayQuietTime;
+            Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(m_lastFrameNs.load())))
+            + m_timings.strayQuietTime;
         const Clock::time_point now = Clock::now();
         if (now >= quietFrom || now >= limit)
             return;
@@ -432,8 +434,8 @@ bool LogReader::isStaleStart(const Response &response) const
     // The display answers sector requests in order, one SECTOR_START each: one numbered below
     // the request under way answers an earlier request, and unless it names the sector asked
     // for ("no such sector" included) it says nothing about this one.
-    return response.startNumber != 0 && response.startNumber < m_sectorRequestsSent &&
-           (response.payload.size() < 3 || u16At(bytesOf(response.payload), 1) != m_requestedSector);
+    return response.startNumber != 0 && response.startNumber < m_sectorRequestsSent
+           && (response.payload.size() < 3 || u16At(bytesOf(response.payload), 1) != m_requestedSector);
 }
 
 std::optional<QByteArray> LogReader::takeResponse(EventLogCmdResp expected, std::chrono::milliseconds timeout)
@@ -447,15 +449,16 @@ std::optional<QByteArray> LogReader::takeResponse(EventLogCmdResp expected, std:
     };
     const std::stop_token token = utility::ThisThread::stopToken();
     std::stop_callback wake(token, [this] {
-        { std::lock_guard lock(m_responseMutex); }
+        {
+            std::lock_guard lock(m_responseMutex);
+        }
         m_responseCv.notify_all();
     });
     std::unique_lock lock(m_responseMutex);
     // Frames may be delivered out of order (SECTOR_END before its SECTOR_START): wait for an
     // answer of the expected kind and leave the others queued for the next wait.
-    m_responseCv.wait_for(lock, timeout, [&] {
-        return matching() != m_responses.end() || m_cancelled.load() || token.stop_requested();
-    });
+    m_responseCv.wait_for(
+        lock, timeout, [&] { return matching() != m_responses.end() || m_cancelled.load() || token.stop_requested(); });
     if (m_responses.empty() || m_cancelled.load() || token.stop_requested())
         return std::nullopt;
     auto it = matching();
@@ -479,8 +482,8 @@ void LogReader::handleResponse(std::span<const std::uint8_t> payload)
         // open before the reader can take that answer.
         std::lock_guard lock(m_chunkMutex);
         ++m_responseFrames;
-        if (payload.size() >= 5 && payload[0] == static_cast<std::uint8_t>(EventLogCmdResp::SECTOR_START) &&
-            m_windowSector != NoSector && u16At(payload, 1) == m_windowSector) {
+        if (payload.size() >= 5 && payload[0] == static_cast<std::uint8_t>(EventLogCmdResp::SECTOR_START)
+            && m_windowSector != NoSector && u16At(payload, 1) == m_windowSector) {
             const std::size_t length = u16At(payload, 3);
             if (!m_windowOpen) {
                 m_windowOpen = true;
@@ -502,8 +505,9 @@ void LogReader::handleResponse(std::span<const std::uint8_t> payload)
         if (m_responses.size() >= MaxQueuedResponses)
             m_responses.pop_front();
         const bool isStart = !payload.empty() && payload[0] == static_cast<std::uint8_t>(EventLogCmdResp::SECTOR_START);
-        m_responses.push_back(Response{QByteArray(reinterpret_cast<const char *>(payload.data()), static_cast<qsizetype>(payload.size())),
-                                       isStart ? ++m_startsSeen : 0});
+        m_responses.push_back(
+            Response{QByteArray(reinterpret_cast<const char *>(payload.data()), static_cast<qsizetype>(payload.size())),
+                     isStart ? ++m_startsSeen : 0});
     }
     m_responseCv.notify_all();
 }
@@ -569,7 +573,8 @@ bool LogReader::takeChunk(std::uint16_t index, std::span<const std::uint8_t> dat
         m_possibleStray = true;
     }
     Chunk &chunk = m_chunkBuffer[index];
-    if (m_chunkPresent.test(index) && !std::equal(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(needed), chunk.data.begin()))
+    if (m_chunkPresent.test(index)
+        && !std::equal(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(needed), chunk.data.begin()))
         m_strayCopy = true;
     std::copy_n(data.begin(), needed, chunk.data.begin());
     m_chunkPresent.set(index);

@@ -204,7 +204,7 @@ private:
     std::condition_variable m_responseCv;
     std::deque<Response> m_responses;
     std::uint64_t m_startsSeen = 0;
-    std::uint64_t m_sectorRequestsSent = 0;  // written by the reading thread under the lock
+    std::uint64_t m_sectorRequestsSent = 0;     // written by the reading thread under the lock
     std::uint16_t m_requestedSector = NoSector; // reading thread only
 
     std::mutex m_waitsMutex;
@@ -215,11 +215,11 @@ private:
     bool m_windowOpen = false;               // its SECTOR_START has arrived
     std::size_t m_windowLength = 0;          // the length that SECTOR_START gave
     std::size_t m_windowChunks = 0;
-    bool m_strayCopy = false;       // a chunk came twice with different bytes, or the length changed
-    bool m_possibleStray = false;   // an index that an earlier attempt asked for arrived
-    std::size_t m_chunkFrames = 0;  // data frames since the attempt began
+    bool m_strayCopy = false;      // a chunk came twice with different bytes, or the length changed
+    bool m_possibleStray = false;  // an index that an earlier attempt asked for arrived
+    std::size_t m_chunkFrames = 0; // data frames since the attempt began
     std::size_t m_responseFrames = 0;
-    std::vector<Chunk> m_chunkBuffer;         // by chunk index, MaxChunks slots
+    std::vector<Chunk> m_chunkBuffer; // by chunk index, MaxChunks slots
     std::bitset<MaxChunks> m_chunkPresent;
     // Per index, for chunks that may still come after their attempt ended: requests naming it
     // in this attempt, copies that came after the first of them, whether one came before it,

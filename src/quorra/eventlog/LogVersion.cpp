@@ -22,11 +22,26 @@ struct Row
     bool v2Only;
 };
 
-const Signal *sig(DoubleSignal::Id id) { return &DoubleSignal::of(id); }
-const Signal *sig(IntegerSignal::Id id) { return &IntegerSignal::of(id); }
-const Signal *sig(EnumSignal::Id id) { return &EnumSignal::of(id); }
-const Signal *sig(FlagsSignal::Id id) { return &FlagsSignal::of(id); }
-const Signal *sig(BooleanSignal::Id id) { return &BooleanSignal::of(id); }
+const Signal *sig(DoubleSignal::Id id)
+{
+    return &DoubleSignal::of(id);
+}
+const Signal *sig(IntegerSignal::Id id)
+{
+    return &IntegerSignal::of(id);
+}
+const Signal *sig(EnumSignal::Id id)
+{
+    return &EnumSignal::of(id);
+}
+const Signal *sig(FlagsSignal::Id id)
+{
+    return &FlagsSignal::of(id);
+}
+const Signal *sig(BooleanSignal::Id id)
+{
+    return &BooleanSignal::of(id);
+}
 
 std::vector<Row> buildRows()
 {
@@ -51,8 +66,8 @@ std::vector<Row> buildRows()
                                                  sig(D::GearTemp)};
     const std::vector<const Signal *> memory{sig(D::MotorVoltageL), sig(E::BikeSMState), sig(D::MotorTorque),
                                              sig(I::MotorSpeed)};
-    const std::vector<const Signal *> calib{sig(D::Cadence), sig(D::UserTorqueAvg), sig(D::BikeSpeed),
-                                            sig(D::MotorTorque), sig(I::MotorSpeed), sig(D::MotorVoltageH)};
+    const std::vector<const Signal *> calib{sig(D::Cadence),     sig(D::UserTorqueAvg), sig(D::BikeSpeed),
+                                            sig(D::MotorTorque), sig(I::MotorSpeed),    sig(D::MotorVoltageH)};
     const std::vector<const Signal *> voltageL{sig(D::MotorVoltageL)};
     const std::vector<const Signal *> undervolt{sig(D::MotorVoltageL), sig(D::MotorVoltageH), sig(D::BattOutputVoltage),
                                                 sig(E::DispUSBStatus), sig(E::LightStatus)};
@@ -64,24 +79,39 @@ std::vector<Row> buildRows()
 
     std::vector<Row> rows{
         // Rows of both layouts.
-        {g(0), {sig(I::DispMCUTemp), sig(D::BattOutputVoltage), sig(E::BattOpMode), sig(I::BattSoC), sig(E::DispUSBStatus)}, false},
-        {m(1), {sig(D::BikeSpeed), sig(I::MotorMcuTemp), sig(D::MotorBoardTemp), sig(D::WheelAccTickPeriod), sig(D::Cadence), sig(D::UserTorqueAvg)}, false},
+        {g(0),
+         {sig(I::DispMCUTemp), sig(D::BattOutputVoltage), sig(E::BattOpMode), sig(I::BattSoC), sig(E::DispUSBStatus)},
+         false},
+        {m(1),
+         {sig(D::BikeSpeed), sig(I::MotorMcuTemp), sig(D::MotorBoardTemp), sig(D::WheelAccTickPeriod), sig(D::Cadence),
+          sig(D::UserTorqueAvg)},
+         false},
         {m(3), voltageL, false},
         {m(4), voltageL, false},
         {m(5), {sig(B::MotorSwitch5V), sig(D::GearTemp), sig(E::BikeSMState)}, false},
         {m(6), voltageL, false},
         {m(7), voltageL, false},
         {m(12), undervolt, false},
-        {m(14), {sig(D::MotorVoltageL), sig(I::MotorMcuTemp), sig(D::MotorBoardTemp), sig(D::GearTemp), sig(E::LightStatus)}, false},
-        {m(18), {sig(D::MotorVoltageL), sig(I::MotorMcuTemp), sig(D::MotorBoardTemp), sig(D::GearTemp), sig(E::BikeSMState), sig(E::LightStatus)}, false},
+        {m(14),
+         {sig(D::MotorVoltageL), sig(I::MotorMcuTemp), sig(D::MotorBoardTemp), sig(D::GearTemp), sig(E::LightStatus)},
+         false},
+        {m(18),
+         {sig(D::MotorVoltageL), sig(I::MotorMcuTemp), sig(D::MotorBoardTemp), sig(D::GearTemp), sig(E::BikeSMState),
+          sig(E::LightStatus)},
+         false},
         {m(19), motorTemps, false},
         {m(20), motorTemps, false},
         {m(21), memory, false},
         {m(22), memory, false},
-        {m(23), {sig(D::MotorVoltageL), sig(E::BikeSMState), sig(E::BattOpMode), sig(B::DispStatus), sig(D::CtrlVoltage)}, false},
+        {m(23),
+         {sig(D::MotorVoltageL), sig(E::BikeSMState), sig(E::BattOpMode), sig(B::DispStatus), sig(D::CtrlVoltage)},
+         false},
         {m(24), calib, false},
         {m(25), calib, false},
-        {m(26), {sig(D::MotorVoltageL), sig(B::MotorSwitch5V), sig(D::GearTemp), sig(D::MotorTorque), sig(I::MotorSpeed), sig(D::UserTorqueAvg)}, false},
+        {m(26),
+         {sig(D::MotorVoltageL), sig(B::MotorSwitch5V), sig(D::GearTemp), sig(D::MotorTorque), sig(I::MotorSpeed),
+          sig(D::UserTorqueAvg)},
+         false},
         {d(1), {sig(I::DispMCUTemp), sig(E::SensorPart), sig(E::SensorManufacturer), sig(E::ALSModuleError)}, false},
         {d(3), {sig(I::DispMCUTemp), sig(I::DispCANStatus), sig(I::DispCANControl)}, false},
         {d(6), {sig(I::DispMCUTemp), sig(D::ADCVBus), sig(E::DispUSBStatus), sig(B::VBusPowerState)}, false},
@@ -111,19 +141,33 @@ std::vector<Row> buildRows()
         {b(20), battCurrents, false},
         {b(21), {sig(F::BattStatusFlags0), sig(E::BattOpMode)}, false},
         {b(22), battTemps, false},
-        {b(23), {sig(D::BattHighestCellTemp), sig(D::BattLowestCellTemp), sig(D::BattHighestMFetTemp), sig(D::BattBMSBoardTemp), sig(E::BattOpMode), sig(D::BattAvrOutCurrent)}, false},
+        {b(23),
+         {sig(D::BattHighestCellTemp), sig(D::BattLowestCellTemp), sig(D::BattHighestMFetTemp),
+          sig(D::BattBMSBoardTemp), sig(E::BattOpMode), sig(D::BattAvrOutCurrent)},
+         false},
         {b(24), {sig(E::BattOpMode)}, false},
         // Rows only V2 has.
         {m(11), undervolt, true},
         {m(27), torqueOffset, true},
         {m(28), torqueOffset, true},
-        {m(29), {sig(D::MotorVoltageL), sig(D::BattOutputVoltage), sig(D::BattOutCurrent), sig(D::BattAvrOutCurrent), sig(D::BattStackVoltage), sig(E::BattOpMode)}, true},
+        {m(29),
+         {sig(D::MotorVoltageL), sig(D::BattOutputVoltage), sig(D::BattOutCurrent), sig(D::BattAvrOutCurrent),
+          sig(D::BattStackVoltage), sig(E::BattOpMode)},
+         true},
         {m(30), {sig(I::BattSoC), sig(D::BattOutputVoltage), sig(E::SupportLevel), sig(D::BikeSpeed)}, true},
         {m(31), crank, true},
-        {m(32), {sig(D::MotorVoltageL), sig(D::BattOutputVoltage), sig(D::BattOutCurrent), sig(D::BattAvrOutCurrent), sig(I::BattSoC), sig(E::BattOpMode)}, true},
+        {m(32),
+         {sig(D::MotorVoltageL), sig(D::BattOutputVoltage), sig(D::BattOutCurrent), sig(D::BattAvrOutCurrent),
+          sig(I::BattSoC), sig(E::BattOpMode)},
+         true},
         {m(33), crank, true},
-        {d(35), {sig(D::MotorVoltageL), sig(I::DispMCUTemp), sig(D::ADCVBus), sig(I::USBConn), sig(B::VBusPowerState)}, true},
-        {d(51), {sig(D::MotorVoltageL), sig(D::BattStackVoltage), sig(D::BattOutputVoltage), sig(D::BattLowestCellVoltage), sig(D::BattHighestCellVoltage), sig(E::BattOpMode)}, true},
+        {d(35),
+         {sig(D::MotorVoltageL), sig(I::DispMCUTemp), sig(D::ADCVBus), sig(I::USBConn), sig(B::VBusPowerState)},
+         true},
+        {d(51),
+         {sig(D::MotorVoltageL), sig(D::BattStackVoltage), sig(D::BattOutputVoltage), sig(D::BattLowestCellVoltage),
+          sig(D::BattHighestCellVoltage), sig(E::BattOpMode)},
+         true},
         {d(52), canState, true},
         {d(53), canState, true},
     };

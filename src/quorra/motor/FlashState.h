@@ -27,17 +27,17 @@ public:
 
     static constexpr utility::CodedEnumTable<FlashState, 11> Table{
         {{
-        {FlashState::NA, 0, "NA"},
-        {FlashState::INTACT, 1, "INTACT"},
-        {FlashState::INTACT_CORRECTED_OEM_WRONG_DATA, 2, "INTACT_CORRECTED_OEM_WRONG_DATA"},
-        {FlashState::INTACT_DISABLED, 3, "INTACT_DISABLED"},
-        {FlashState::ERASED, 4, "ERASED"},
-        {FlashState::ERASED_DISABLED, 5, "ERASED_DISABLED"},
-        {FlashState::ERASED_LEGALIZED, 6, "ERASED_LEGALIZED"},
-        {FlashState::ERASED_FULLY_RECOVERED, 7, "ERASED_FULLY_RECOVERED"},
-        {FlashState::ERASED_MES_DATA_RECOVERED, 8, "ERASED_MES_DATA_RECOVERED"},
-        {FlashState::ERASED_OEM_DATA_RECOVERED, 9, "ERASED_OEM_DATA_RECOVERED"},
-        {FlashState::ERASED_LEGALIZED_NOT_RECOVERED, 10, "ERASED_LEGALIZED_NOT_RECOVERED"},
+            {FlashState::NA, 0, "NA"},
+            {FlashState::INTACT, 1, "INTACT"},
+            {FlashState::INTACT_CORRECTED_OEM_WRONG_DATA, 2, "INTACT_CORRECTED_OEM_WRONG_DATA"},
+            {FlashState::INTACT_DISABLED, 3, "INTACT_DISABLED"},
+            {FlashState::ERASED, 4, "ERASED"},
+            {FlashState::ERASED_DISABLED, 5, "ERASED_DISABLED"},
+            {FlashState::ERASED_LEGALIZED, 6, "ERASED_LEGALIZED"},
+            {FlashState::ERASED_FULLY_RECOVERED, 7, "ERASED_FULLY_RECOVERED"},
+            {FlashState::ERASED_MES_DATA_RECOVERED, 8, "ERASED_MES_DATA_RECOVERED"},
+            {FlashState::ERASED_OEM_DATA_RECOVERED, 9, "ERASED_OEM_DATA_RECOVERED"},
+            {FlashState::ERASED_LEGALIZED_NOT_RECOVERED, 10, "ERASED_LEGALIZED_NOT_RECOVERED"},
         }},
         FlashState::NA};
 
@@ -45,7 +45,13 @@ public:
     static constexpr FlashState ofWord(std::int64_t word) { return Table.byCode(word & 0x0F); }
 };
 
-constexpr std::int32_t code(FlashState value) { return FlashStates::Table.row(value).code; }
-inline QString toString(FlashState value) { return FlashStates::Table.text(value); }
+constexpr std::int32_t code(FlashState value)
+{
+    return FlashStates::Table.row(value).code;
+}
+inline QString toString(FlashState value)
+{
+    return FlashStates::Table.text(value);
+}
 
 } // namespace gantrel::quorra::motor

@@ -17,8 +17,14 @@ class GantrelFlags
 public:
     GantrelFlags() = delete;
 
-    static constexpr std::array<GantrelFlag, 2> values() { return {GantrelFlag::KICK_OVERRUN_SET, GantrelFlag::FLASH_REPORTED}; }
-    static constexpr std::uint16_t mask(GantrelFlag flag) { return flag == GantrelFlag::KICK_OVERRUN_SET ? 0x40 : 0x80; }
+    static constexpr std::array<GantrelFlag, 2> values()
+    {
+        return {GantrelFlag::KICK_OVERRUN_SET, GantrelFlag::FLASH_REPORTED};
+    }
+    static constexpr std::uint16_t mask(GantrelFlag flag)
+    {
+        return flag == GantrelFlag::KICK_OVERRUN_SET ? 0x40 : 0x80;
+    }
     // The flags whose mask bits are all set in the low 16 bits of the word, in declaration order.
     static std::vector<GantrelFlag> of(std::int64_t word)
     {

@@ -30,8 +30,7 @@ constexpr bool tableInOrdinalOrder()
 static_assert(tableInOrdinalOrder(), "rows must be in declaration order");
 
 constexpr std::array<GearHubType, 9> kValues{
-    NONE, ALFINE_8, ALFINE_11, ENVIOLO_CITY, ENVIOLO_TREKKING, ENVIOLO_URBAN, ROHLOFF_SPEEDHUB,
-    NINE_3X3, OTHER,
+    NONE, ALFINE_8, ALFINE_11, ENVIOLO_CITY, ENVIOLO_TREKKING, ENVIOLO_URBAN, ROHLOFF_SPEEDHUB, NINE_3X3, OTHER,
 };
 
 QString fromLatin1(std::string_view text)
@@ -41,7 +40,10 @@ QString fromLatin1(std::string_view text)
 
 } // namespace
 
-std::span<const GearHubTypeRow> GearHubTypes::table() { return kTable; }
+std::span<const GearHubTypeRow> GearHubTypes::table()
+{
+    return kTable;
+}
 
 const GearHubTypeRow &GearHubTypes::row(GearHubType hub)
 {
@@ -49,7 +51,10 @@ const GearHubTypeRow &GearHubTypes::row(GearHubType hub)
     return index < kTable.size() ? kTable[index] : kTable[0];
 }
 
-const std::array<GearHubType, 9> &GearHubTypes::values() { return kValues; }
+const std::array<GearHubType, 9> &GearHubTypes::values()
+{
+    return kValues;
+}
 
 GearHubType GearHubTypes::valueOf(std::int32_t code)
 {
@@ -61,16 +66,30 @@ GearHubType GearHubTypes::valueOf(std::int32_t code)
 GearHubType GearHubTypes::valueOfName(QStringView text)
 {
     for (const GearHubTypeRow &r : kTable)
-        if (r.value != NONE
-            && text == QLatin1StringView(r.displayText.data(), r.displayText.size()))
+        if (r.value != NONE && text == QLatin1StringView(r.displayText.data(), r.displayText.size()))
             return r.value;
     return NONE;
 }
 
-std::int32_t code(GearHubType hub) { return GearHubTypes::row(hub).code; }
-double minHubGearRatio(GearHubType hub) { return GearHubTypes::row(hub).minHubGearRatio; }
-double maxHubGearRatio(GearHubType hub) { return GearHubTypes::row(hub).maxHubGearRatio; }
-QString name(GearHubType hub) { return fromLatin1(GearHubTypes::row(hub).name); }
-QString toString(GearHubType hub) { return fromLatin1(GearHubTypes::row(hub).displayText); }
+std::int32_t code(GearHubType hub)
+{
+    return GearHubTypes::row(hub).code;
+}
+double minHubGearRatio(GearHubType hub)
+{
+    return GearHubTypes::row(hub).minHubGearRatio;
+}
+double maxHubGearRatio(GearHubType hub)
+{
+    return GearHubTypes::row(hub).maxHubGearRatio;
+}
+QString name(GearHubType hub)
+{
+    return fromLatin1(GearHubTypes::row(hub).name);
+}
+QString toString(GearHubType hub)
+{
+    return fromLatin1(GearHubTypes::row(hub).displayText);
+}
 
 } // namespace gantrel::quorra::motor

@@ -19,16 +19,15 @@ class LightCommands
 public:
     LightCommands() = delete;
 
-    static constexpr utility::CodedEnumTable<LightCommand, 6> Table{
-        {{
-        {LightCommand::NA, -1, "NA"},
-        {LightCommand::OFF, 0, "OFF"},
-        {LightCommand::ON, 1, "ON"},
-        {LightCommand::DIMM, 2, "DIMM"},
-        {LightCommand::BLINK, 3, "BLINK"},
-        {LightCommand::FLASH, 4, "FLASH"},
-        }},
-        LightCommand::NA};
+    static constexpr utility::CodedEnumTable<LightCommand, 6> Table{{{
+                                                                        {LightCommand::NA, -1, "NA"},
+                                                                        {LightCommand::OFF, 0, "OFF"},
+                                                                        {LightCommand::ON, 1, "ON"},
+                                                                        {LightCommand::DIMM, 2, "DIMM"},
+                                                                        {LightCommand::BLINK, 3, "BLINK"},
+                                                                        {LightCommand::FLASH, 4, "FLASH"},
+                                                                    }},
+                                                                    LightCommand::NA};
 
     // Any int: registered codes; NA for any other code.
     static constexpr LightCommand valueOf(std::int64_t code) { return Table.byCode(code); }
@@ -38,8 +37,14 @@ public:
     static constexpr std::array<LightCommand, 6> values() { return Table.values(); }
 };
 
-constexpr std::int32_t code(LightCommand value) { return LightCommands::Table.row(value).code; }
+constexpr std::int32_t code(LightCommand value)
+{
+    return LightCommands::Table.row(value).code;
+}
 // The constant's name.
-inline QString toString(LightCommand value) { return LightCommands::Table.text(value); }
+inline QString toString(LightCommand value)
+{
+    return LightCommands::Table.text(value);
+}
 
 } // namespace gantrel::quorra::motor

@@ -22,13 +22,13 @@ public:
 
     static constexpr utility::CodedEnumTable<LightStatus, 7> Table{
         {{
-        {LightStatus::NA, -1, "NA"},
-        {LightStatus::OFF, 0, "OFF"},
-        {LightStatus::ON, 1, "ON"},
-        {LightStatus::OVERLOADED, 2, "OVERLOADED"},
-        {LightStatus::SHORT_CIRCUIT, 3, "SHORT_CIRCUIT"},
-        {LightStatus::OUT_FAIL, 4, "OUT_FAIL"},
-        {LightStatus::LIGHT_NOT_CONNECT, 5, "LIGHT_NOT_CONNECT"},
+            {LightStatus::NA, -1, "NA"},
+            {LightStatus::OFF, 0, "OFF"},
+            {LightStatus::ON, 1, "ON"},
+            {LightStatus::OVERLOADED, 2, "OVERLOADED"},
+            {LightStatus::SHORT_CIRCUIT, 3, "SHORT_CIRCUIT"},
+            {LightStatus::OUT_FAIL, 4, "OUT_FAIL"},
+            {LightStatus::LIGHT_NOT_CONNECT, 5, "LIGHT_NOT_CONNECT"},
         }},
         LightStatus::NA};
 
@@ -38,8 +38,14 @@ public:
     static constexpr std::array<LightStatus, 7> values() { return Table.values(); }
 };
 
-constexpr std::int32_t code(LightStatus value) { return LightStatuses::Table.row(value).code; }
+constexpr std::int32_t code(LightStatus value)
+{
+    return LightStatuses::Table.row(value).code;
+}
 // The constant's name.
-inline QString toString(LightStatus value) { return LightStatuses::Table.text(value); }
+inline QString toString(LightStatus value)
+{
+    return LightStatuses::Table.text(value);
+}
 
 } // namespace gantrel::quorra::motor

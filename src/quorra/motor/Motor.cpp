@@ -43,8 +43,7 @@ std::optional<T> valueAs(const Value &value)
 
 std::int64_t nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -173,17 +172,14 @@ void Motor::handleQorCANMessage(const QorCANMessage &message)
         keepAndPublish(MotorSpeedSensor::decode(payload), m_motorSpeedSensor, MotorProperty::SPEED_SENSOR());
         break;
     case CANID::MotorRangeExtStatus:
-        if (const auto record =
-                MotorRangeExtStatus::decode(payload, static_cast<std::int64_t>(getRawFWVersion())))
+        if (const auto record = MotorRangeExtStatus::decode(payload, static_cast<std::int64_t>(getRawFWVersion())))
             dispatchProperty(MotorProperty::RANGE_EXTENDER_STATUS(), *record);
         break;
     case CANID::MotorErrFlags1:
-        dispatchProperty(MotorProperty::ERRORS1(),
-                         MotorErrors1(payload, isAppConnected() ? getType() : std::nullopt));
+        dispatchProperty(MotorProperty::ERRORS1(), MotorErrors1(payload, isAppConnected() ? getType() : std::nullopt));
         break;
     case CANID::MotorErrFlags2:
-        dispatchProperty(MotorProperty::ERRORS2(),
-                         MotorErrors2(payload, isAppConnected() ? getType() : std::nullopt));
+        dispatchProperty(MotorProperty::ERRORS2(), MotorErrors2(payload, isAppConnected() ? getType() : std::nullopt));
         break;
     default:
         break; // the challenge is taken by the Quorra system's own listener
@@ -320,7 +316,8 @@ bool Motor::commandMotor(bool enable, std::int32_t torque, std::int32_t rpm, std
         writer.add(MotorParameter::FIELD_WEAKENING_RPM_COMMAND_MODE, Value{presetRpm ? rpm : std::int32_t{0}});
         preset.emplace(std::move(writer));
     } catch (const std::exception &e) {
-        debugWarning(QStringLiteral("Motor: commanded run refused, preset does not fit: %1").arg(QString::fromUtf8(e.what())));
+        debugWarning(
+            QStringLiteral("Motor: commanded run refused, preset does not fit: %1").arg(QString::fromUtf8(e.what())));
         return false;
     }
     for (int i = 0; i < 3; ++i) {
@@ -471,7 +468,7 @@ KickOverrunState Motor::calculateKickOverrunState() const
     if (!var1)
         return KickOverrunState::NA;
     return (*var1 & 0xFFFF & GantrelFlags::mask(GantrelFlag::KICK_OVERRUN_SET)) != 0 ? KickOverrunState::MANUALLY_SELECTED
-                                                                                    : KickOverrunState::INTACT;
+                                                                                     : KickOverrunState::INTACT;
 }
 
 void Motor::publishKickOverrunState()

@@ -159,7 +159,7 @@ private:
     std::atomic<std::int32_t> m_motorTestTorque{0};
     std::atomic<std::uint64_t> m_valuesGiven{0}; // counts the values given to commandMotor
     std::uint64_t m_valuesSent = 0;              // under m_commandMutex: the count last sent
-    utility::WorkerThread m_commandWorker; // under m_commandMutex
+    utility::WorkerThread m_commandWorker;       // under m_commandMutex
 };
 
 } // namespace gantrel::quorra::motor

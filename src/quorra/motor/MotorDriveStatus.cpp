@@ -25,10 +25,10 @@ std::optional<MotorDriveStatus> MotorDriveStatus::decode(std::span<const std::ui
 
 QString MotorDriveStatus::toString() const
 {
-    return QStringLiteral("MotorDriveStatus{motorPhaseCurrent=") + TextForms::doubleText(m_motorPhaseCurrent) +
-           QStringLiteral(", motorPower=") + TextForms::doubleText(m_motorPower) + QStringLiteral(", motorTorque=") +
-           TextForms::doubleText(m_motorTorque) + QStringLiteral(", motorSpeed=") + QString::number(m_motorSpeed) +
-           QStringLiteral("}");
+    return QStringLiteral("MotorDriveStatus{motorPhaseCurrent=") + TextForms::doubleText(m_motorPhaseCurrent)
+           + QStringLiteral(", motorPower=") + TextForms::doubleText(m_motorPower) + QStringLiteral(", motorTorque=")
+           + TextForms::doubleText(m_motorTorque) + QStringLiteral(", motorSpeed=") + QString::number(m_motorSpeed)
+           + QStringLiteral("}");
 }
 
 } // namespace gantrel::quorra::motor

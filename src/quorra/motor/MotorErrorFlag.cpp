@@ -78,7 +78,10 @@ constinit const std::array<MotorErrorFlagRow, MotorErrorFlags::Count> kTable{{
 
 } // namespace
 
-std::span<const MotorErrorFlagRow> MotorErrorFlags::table() { return kTable; }
+std::span<const MotorErrorFlagRow> MotorErrorFlags::table()
+{
+    return kTable;
+}
 
 const MotorErrorFlagRow &MotorErrorFlags::row(MotorErrorFlag flag)
 {

@@ -34,16 +34,16 @@ std::int64_t MotorFlashStatus::FW_VERSION_1_8()
 MotorFlashStatus::MotorFlashStatus(std::int64_t fwVersion, std::optional<QString> serialNumber, bool cloudReported,
                                    FlashState flashState, std::int32_t wheelLength, std::int32_t wheelLengthOEM,
                                    std::int64_t oemSerialNumber, double maxSpeed, double maxSpeedOEM)
-    : m_flashState(flashState),
-      m_serialNumber(std::move(serialNumber)),
-      m_flashErased(m_serialNumber && *m_serialNumber == kErasedSerial),
-      m_cloudReported(cloudReported),
-      m_fwVersion(fwVersion),
-      m_wheelLength(wheelLength),
-      m_wheelLengthOEM(wheelLengthOEM),
-      m_maxSpeed(maxSpeed),
-      m_maxSpeedOEM(maxSpeedOEM),
-      m_oem(bike::OEMs::of(oemSerialNumber))
+    : m_flashState(flashState)
+    , m_serialNumber(std::move(serialNumber))
+    , m_flashErased(m_serialNumber && *m_serialNumber == kErasedSerial)
+    , m_cloudReported(cloudReported)
+    , m_fwVersion(fwVersion)
+    , m_wheelLength(wheelLength)
+    , m_wheelLengthOEM(wheelLengthOEM)
+    , m_maxSpeed(maxSpeed)
+    , m_maxSpeedOEM(maxSpeedOEM)
+    , m_oem(bike::OEMs::of(oemSerialNumber))
 {
 }
 

@@ -26,17 +26,17 @@ public:
 
     static constexpr utility::CodedEnumTable<MotorMachineState, 11> Table{
         {{
-        {MotorMachineState::NA, -1, "NA"},
-        {MotorMachineState::DEEP_SLEEP, 0, "DEEP_SLEEP"},
-        {MotorMachineState::SILENT, 1, "SILENT"},
-        {MotorMachineState::ACTIVE, 2, "ACTIVE"},
-        {MotorMachineState::ERROR, 3, "ERROR"},
-        {MotorMachineState::LOCKED, 4, "LOCKED"},
-        {MotorMachineState::MOTOR_COMMAND, 5, "MOTOR_COMMAND"},
-        {MotorMachineState::CALIBRATION, 6, "CALIBRATION"},
-        {MotorMachineState::WALK_ASSIST, 7, "WALK_ASSIST"},
-        {MotorMachineState::GEAR_PLAY_CHECK, 8, "GEAR_PLAY_CHECK"},
-        {MotorMachineState::DIAGNOSIS, 9, "DIAGNOSIS"},
+            {MotorMachineState::NA, -1, "NA"},
+            {MotorMachineState::DEEP_SLEEP, 0, "DEEP_SLEEP"},
+            {MotorMachineState::SILENT, 1, "SILENT"},
+            {MotorMachineState::ACTIVE, 2, "ACTIVE"},
+            {MotorMachineState::ERROR, 3, "ERROR"},
+            {MotorMachineState::LOCKED, 4, "LOCKED"},
+            {MotorMachineState::MOTOR_COMMAND, 5, "MOTOR_COMMAND"},
+            {MotorMachineState::CALIBRATION, 6, "CALIBRATION"},
+            {MotorMachineState::WALK_ASSIST, 7, "WALK_ASSIST"},
+            {MotorMachineState::GEAR_PLAY_CHECK, 8, "GEAR_PLAY_CHECK"},
+            {MotorMachineState::DIAGNOSIS, 9, "DIAGNOSIS"},
         }},
         MotorMachineState::NA};
 
@@ -46,8 +46,14 @@ public:
     static constexpr std::array<MotorMachineState, 11> values() { return Table.values(); }
 };
 
-constexpr std::int32_t code(MotorMachineState value) { return MotorMachineStates::Table.row(value).code; }
+constexpr std::int32_t code(MotorMachineState value)
+{
+    return MotorMachineStates::Table.row(value).code;
+}
 // The constant's name.
-inline QString toString(MotorMachineState value) { return MotorMachineStates::Table.text(value); }
+inline QString toString(MotorMachineState value)
+{
+    return MotorMachineStates::Table.text(value);
+}
 
 } // namespace gantrel::quorra::motor

@@ -19,8 +19,7 @@ public:
     // Unpacks "BBBB" from at least 4 bytes (fewer raise ShortDataError); firmwareVersion is the
     // packed version of the motor's last heart-beat, 0 before the first.
     MotorRangeExtStatus(std::span<const std::uint8_t> payload, std::int64_t firmwareVersion);
-    static std::optional<MotorRangeExtStatus> decode(std::span<const std::uint8_t> payload,
-                                                     std::int64_t firmwareVersion);
+    static std::optional<MotorRangeExtStatus> decode(std::span<const std::uint8_t> payload, std::int64_t firmwareVersion);
 
     SystemPowerSource systemPowerSource() const { return m_systemPowerSource; }
     RangeExtenderState rangeExtState() const { return m_rangeExtState; }

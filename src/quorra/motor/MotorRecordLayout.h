@@ -20,8 +20,8 @@ public:
     // the format are ignored). Raises ShortDataError naming the record when the payload has
     // fewer than minLength bytes.
     template <std::size_t N>
-    static std::array<std::int64_t, N> read(std::string_view record, std::string_view format,
-                                            std::size_t minLength, std::span<const std::uint8_t> payload)
+    static std::array<std::int64_t, N> read(std::string_view record, std::string_view format, std::size_t minLength,
+                                            std::span<const std::uint8_t> payload)
     {
         std::array<std::int64_t, N> out{};
         unpack(record, format, minLength, payload, out);

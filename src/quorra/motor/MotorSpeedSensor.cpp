@@ -24,9 +24,9 @@ std::optional<MotorSpeedSensor> MotorSpeedSensor::decode(std::span<const std::ui
 
 QString MotorSpeedSensor::toString() const
 {
-    return QStringLiteral("MotorSpeedSensor{bikeSpeed=") + TextForms::doubleText(m_bikeSpeed) +
-           QStringLiteral(", wheelAccTickPeriod=") + TextForms::doubleText(m_wheelAccTickPeriod) +
-           QStringLiteral(", wheelTicks=") + QString::number(m_wheelTicks) + QStringLiteral("}");
+    return QStringLiteral("MotorSpeedSensor{bikeSpeed=") + TextForms::doubleText(m_bikeSpeed)
+           + QStringLiteral(", wheelAccTickPeriod=") + TextForms::doubleText(m_wheelAccTickPeriod)
+           + QStringLiteral(", wheelTicks=") + QString::number(m_wheelTicks) + QStringLiteral("}");
 }
 
 } // namespace gantrel::quorra::motor

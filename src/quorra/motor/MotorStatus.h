@@ -17,14 +17,13 @@ class MotorStatuses
 public:
     MotorStatuses() = delete;
 
-    static constexpr utility::CodedEnumTable<MotorStatus, 4> Table{
-        {{
-        {MotorStatus::IDLE, 0, "IDLE"},
-        {MotorStatus::ACTIVE, 1, "ACTIVE"},
-        {MotorStatus::WARNING, 2, "WARNING"},
-        {MotorStatus::ERROR, 3, "ERROR"},
-        }},
-        MotorStatus::IDLE};
+    static constexpr utility::CodedEnumTable<MotorStatus, 4> Table{{{
+                                                                       {MotorStatus::IDLE, 0, "IDLE"},
+                                                                       {MotorStatus::ACTIVE, 1, "ACTIVE"},
+                                                                       {MotorStatus::WARNING, 2, "WARNING"},
+                                                                       {MotorStatus::ERROR, 3, "ERROR"},
+                                                                   }},
+                                                                   MotorStatus::IDLE};
 
     // Any int: registered codes; IDLE for any other code.
     static constexpr MotorStatus valueOf(std::int64_t code) { return Table.byCode(code); }
@@ -32,8 +31,14 @@ public:
     static constexpr std::array<MotorStatus, 4> values() { return Table.values(); }
 };
 
-constexpr std::int32_t code(MotorStatus value) { return MotorStatuses::Table.row(value).code; }
+constexpr std::int32_t code(MotorStatus value)
+{
+    return MotorStatuses::Table.row(value).code;
+}
 // The constant's name.
-inline QString toString(MotorStatus value) { return MotorStatuses::Table.text(value); }
+inline QString toString(MotorStatus value)
+{
+    return MotorStatuses::Table.text(value);
+}
 
 } // namespace gantrel::quorra::motor

@@ -31,14 +31,13 @@ std::optional<MotorStatus1> MotorStatus1::decode(std::span<const std::uint8_t> p
 
 QString MotorStatus1::toString() const
 {
-    return QStringLiteral("MotorStatus1{motorStatus=") + motor::toString(m_motorStatus) +
-           QStringLiteral(", supportModeState=") + motor::toString(m_supportModeState) +
-           QStringLiteral(", RSoc=") + QString::number(m_RSoc) + QStringLiteral(", remRange=") +
-           QString::number(m_remRange) + QStringLiteral(", lightCommand=") + motor::toString(m_lightCommand) +
-           QStringLiteral(", lightStatus=") + motor::toString(m_lightStatus) + QStringLiteral(", lightPower=") +
-           TextForms::doubleText(m_lightPower) + QStringLiteral(", motorMCUTemp=") +
-           QString::number(m_motorMCUTemp) + QStringLiteral(", motorBoardTemp=") +
-           TextForms::doubleText(m_motorBoardTemp) + QStringLiteral("}");
+    return QStringLiteral("MotorStatus1{motorStatus=") + motor::toString(m_motorStatus)
+           + QStringLiteral(", supportModeState=") + motor::toString(m_supportModeState) + QStringLiteral(", RSoc=")
+           + QString::number(m_RSoc) + QStringLiteral(", remRange=") + QString::number(m_remRange)
+           + QStringLiteral(", lightCommand=") + motor::toString(m_lightCommand) + QStringLiteral(", lightStatus=")
+           + motor::toString(m_lightStatus) + QStringLiteral(", lightPower=") + TextForms::doubleText(m_lightPower)
+           + QStringLiteral(", motorMCUTemp=") + QString::number(m_motorMCUTemp) + QStringLiteral(", motorBoardTemp=")
+           + TextForms::doubleText(m_motorBoardTemp) + QStringLiteral("}");
 }
 
 } // namespace gantrel::quorra::motor

@@ -25,10 +25,9 @@ std::optional<MotorStatus2> MotorStatus2::decode(std::span<const std::uint8_t> p
 
 QString MotorStatus2::toString() const
 {
-    return QStringLiteral("MotorStatus2{gearTemp=") + TextForms::doubleText(m_gearTemp) +
-           QStringLiteral(", motorHighV=") + TextForms::doubleText(m_motorHighV) + QStringLiteral(", motorLowV=") +
-           TextForms::doubleText(m_motorLowV) + QStringLiteral(", motorPowerFactor=") +
-           QString::number(m_motorPowerFactor) + QStringLiteral("}");
+    return QStringLiteral("MotorStatus2{gearTemp=") + TextForms::doubleText(m_gearTemp) + QStringLiteral(", motorHighV=")
+           + TextForms::doubleText(m_motorHighV) + QStringLiteral(", motorLowV=") + TextForms::doubleText(m_motorLowV)
+           + QStringLiteral(", motorPowerFactor=") + QString::number(m_motorPowerFactor) + QStringLiteral("}");
 }
 
 } // namespace gantrel::quorra::motor

@@ -10,7 +10,10 @@ int nineBit(std::int64_t low, std::int64_t high)
     return static_cast<int>((high & 0x01) ? low - 256 : low);
 }
 
-QString flagText(bool b) { return MotorRecordLayout::flag(b); }
+QString flagText(bool b)
+{
+    return MotorRecordLayout::flag(b);
+}
 } // namespace
 
 MotorStatus3::MotorStatus3(std::span<const std::uint8_t> payload)
@@ -38,13 +41,13 @@ std::optional<MotorStatus3> MotorStatus3::decode(std::span<const std::uint8_t> p
 
 QString MotorStatus3::toString() const
 {
-    return QStringLiteral("MotorStatus3{bikePitch=") + QString::number(m_bikePitch) + QStringLiteral(", bikeRoll=") +
-           QString::number(m_bikeRoll) + QStringLiteral(", digitallyLocked=") + flagText(m_digitallyLocked) +
-           QStringLiteral(", motorState5V=") + QString::number(m_motorState5V) + QStringLiteral(", motorState12V=") +
-           QString::number(m_motorState12V) + QStringLiteral(", motor5VSwitched=") + flagText(m_motor5VSwitched) +
-           QStringLiteral(", motor12VSwitched=") + flagText(m_motor12VSwitched) + QStringLiteral(", bikeMoving=") +
-           flagText(m_bikeMoving) + QStringLiteral(", bikePowerState=") + motor::toString(m_bikePowerState) +
-           QStringLiteral(", bikeLocked=") + flagText(m_bikeLocked) + QStringLiteral("}");
+    return QStringLiteral("MotorStatus3{bikePitch=") + QString::number(m_bikePitch) + QStringLiteral(", bikeRoll=")
+           + QString::number(m_bikeRoll) + QStringLiteral(", digitallyLocked=") + flagText(m_digitallyLocked)
+           + QStringLiteral(", motorState5V=") + QString::number(m_motorState5V) + QStringLiteral(", motorState12V=")
+           + QString::number(m_motorState12V) + QStringLiteral(", motor5VSwitched=") + flagText(m_motor5VSwitched)
+           + QStringLiteral(", motor12VSwitched=") + flagText(m_motor12VSwitched) + QStringLiteral(", bikeMoving=")
+           + flagText(m_bikeMoving) + QStringLiteral(", bikePowerState=") + motor::toString(m_bikePowerState)
+           + QStringLiteral(", bikeLocked=") + flagText(m_bikeLocked) + QStringLiteral("}");
 }
 
 } // namespace gantrel::quorra::motor

@@ -30,13 +30,13 @@ std::optional<MotorStatus4> MotorStatus4::decode(std::span<const std::uint8_t> p
 
 QString MotorStatus4::toString() const
 {
-    return QStringLiteral("MotorStatus4{bikeSpeed=") + TextForms::doubleText(m_bikeSpeed) +
-           QStringLiteral(", motorSpeed=") + QString::number(m_motorSpeed) + QStringLiteral(", nitroState=") +
-           MotorRecordLayout::flag(m_nitroState) + QStringLiteral(", walkAssistState=") +
-           MotorRecordLayout::flag(m_walkAssistState) + QStringLiteral(", userTorqueAvg=") +
-           TextForms::doubleText(m_userTorqueAvg) + QStringLiteral(", motorMachineState=") +
-           motor::toString(m_motorMachineState) + QStringLiteral(", tsMachineState=") +
-           motor::toString(m_tsMachineState) + QStringLiteral("}");
+    return QStringLiteral("MotorStatus4{bikeSpeed=") + TextForms::doubleText(m_bikeSpeed)
+           + QStringLiteral(", motorSpeed=") + QString::number(m_motorSpeed) + QStringLiteral(", nitroState=")
+           + MotorRecordLayout::flag(m_nitroState) + QStringLiteral(", walkAssistState=")
+           + MotorRecordLayout::flag(m_walkAssistState) + QStringLiteral(", userTorqueAvg=")
+           + TextForms::doubleText(m_userTorqueAvg) + QStringLiteral(", motorMachineState=")
+           + motor::toString(m_motorMachineState) + QStringLiteral(", tsMachineState=")
+           + motor::toString(m_tsMachineState) + QStringLiteral("}");
 }
 
 } // namespace gantrel::quorra::motor

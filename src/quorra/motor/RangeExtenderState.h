@@ -23,10 +23,14 @@ public:
     static constexpr RangeExtenderState ofStatusByte(std::int64_t byte)
     {
         switch (byte) {
-        case 0: return RangeExtenderState::NOT_CONNECTED;
-        case 1: return RangeExtenderState::OPERATIONAL;
-        case 2: return RangeExtenderState::ERROR;
-        default: return RangeExtenderState::NA;
+        case 0:
+            return RangeExtenderState::NOT_CONNECTED;
+        case 1:
+            return RangeExtenderState::OPERATIONAL;
+        case 2:
+            return RangeExtenderState::ERROR;
+        default:
+            return RangeExtenderState::NA;
         }
     }
 

@@ -21,12 +21,12 @@ public:
 
     static constexpr utility::CodedEnumTable<TSMachineState, 6> Table{
         {{
-        {TSMachineState::NA, -1, "NA"},
-        {TSMachineState::DEEP_SLEEP, 0, "DEEP_SLEEP"},
-        {TSMachineState::ACTIVE, 1, "ACTIVE"},
-        {TSMachineState::ERROR, 2, "ERROR"},
-        {TSMachineState::BL, 3, "BL"},
-        {TSMachineState::NOT_DETECTED, 4, "NOT_DETECTED"},
+            {TSMachineState::NA, -1, "NA"},
+            {TSMachineState::DEEP_SLEEP, 0, "DEEP_SLEEP"},
+            {TSMachineState::ACTIVE, 1, "ACTIVE"},
+            {TSMachineState::ERROR, 2, "ERROR"},
+            {TSMachineState::BL, 3, "BL"},
+            {TSMachineState::NOT_DETECTED, 4, "NOT_DETECTED"},
         }},
         TSMachineState::NA};
 
@@ -36,8 +36,14 @@ public:
     static constexpr std::array<TSMachineState, 6> values() { return Table.values(); }
 };
 
-constexpr std::int32_t code(TSMachineState value) { return TSMachineStates::Table.row(value).code; }
+constexpr std::int32_t code(TSMachineState value)
+{
+    return TSMachineStates::Table.row(value).code;
+}
 // The constant's name.
-inline QString toString(TSMachineState value) { return TSMachineStates::Table.text(value); }
+inline QString toString(TSMachineState value)
+{
+    return TSMachineStates::Table.text(value);
+}
 
 } // namespace gantrel::quorra::motor

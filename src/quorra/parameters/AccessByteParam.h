@@ -15,8 +15,7 @@ template <typename Base>
 class BasicAccessByteParam : public Base
 {
 public:
-    constexpr BasicAccessByteParam(std::string_view name, std::uint32_t id, std::string_view mask,
-                                   std::uint8_t access)
+    constexpr BasicAccessByteParam(std::string_view name, std::uint32_t id, std::string_view mask, std::uint8_t access)
         : m_name(name), m_id(id), m_mask(mask), m_access(access)
     {
     }

@@ -11,8 +11,7 @@ namespace gantrel::quorra::parameters {
 
 enum class FCT_PARAM_RESPONSE_RESULT { OK, INVALID_CMD, INVALID_PARAM, NA };
 
-inline constexpr std::array<std::string_view, 4> FctParamResponseResultNames{"OK", "INVALID_CMD", "INVALID_PARAM",
-                                                                             "NA"};
+inline constexpr std::array<std::string_view, 4> FctParamResponseResultNames{"OK", "INVALID_CMD", "INVALID_PARAM", "NA"};
 
 // The entry whose code is the first data byte taken as a signed 8-bit number; NA otherwise.
 constexpr FCT_PARAM_RESPONSE_RESULT fctParamResponseResultOf(std::span<const std::uint8_t> answerData)

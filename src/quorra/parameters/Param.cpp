@@ -13,8 +13,7 @@ namespace {
 constexpr std::size_t MaxMask = 14; // "<H" + mask must fit the format buffer below
 }
 
-std::size_t Param::encodeInto(bool write, std::span<const std::int64_t> values,
-                              std::span<std::uint8_t> out) const
+std::size_t Param::encodeInto(bool write, std::span<const std::int64_t> values, std::span<std::uint8_t> out) const
 {
     const std::string_view mask = getValueMask();
     if (values.size() > mask.size() || mask.size() > MaxMask)

@@ -40,8 +40,7 @@ public:
 
     // The same into a caller's buffer, without allocating; returns the number of bytes written.
     // Raises InvalidArgumentError when the payload does not fit.
-    std::size_t encodeInto(bool write, std::span<const std::int64_t> values,
-                           std::span<std::uint8_t> out) const;
+    std::size_t encodeInto(bool write, std::span<const std::int64_t> values, std::span<std::uint8_t> out) const;
 
     // Range of one field letter ("B" 0..255, "h" -32768..32767, ...); a letter the codec does
     // not know gives an empty range (min > max).

@@ -11,9 +11,12 @@
 
 namespace gantrel::quorra::parameters {
 
-using Value = std::variant<std::monostate, bool, std::int16_t, std::int32_t, std::int64_t, float,
-                           double, QString, Date, QUuid, EnumValue>;
+using Value = std::variant<std::monostate, bool, std::int16_t, std::int32_t, std::int64_t, float, double, QString, Date,
+                           QUuid, EnumValue>;
 
-inline bool hasValue(const Value &v) { return !std::holds_alternative<std::monostate>(v); }
+inline bool hasValue(const Value &v)
+{
+    return !std::holds_alternative<std::monostate>(v);
+}
 
 } // namespace gantrel::quorra::parameters

@@ -43,7 +43,8 @@ void RangeExtender::handleQorCANMessage(const QorCANMessage &message)
             debugWarning(QStringLiteral("Range extender: dropped a short frame RangeExtDateTime"));
             break;
         }
-        const std::uint32_t seconds = static_cast<std::uint32_t>(payload[0]) | (static_cast<std::uint32_t>(payload[1]) << 8)
+        const std::uint32_t seconds = static_cast<std::uint32_t>(payload[0])
+                                      | (static_cast<std::uint32_t>(payload[1]) << 8)
                                       | (static_cast<std::uint32_t>(payload[2]) << 16)
                                       | (static_cast<std::uint32_t>(payload[3]) << 24);
         const std::int64_t ms = static_cast<std::int64_t>(seconds) * 1000;

@@ -20,10 +20,19 @@ constinit const TSCommand TSCommand::PASSWORD{12, "PASSWORD", 300, 0x7F, 0x7F, f
 
 std::vector<const TSCommand *> TSCommand::values()
 {
-    return {&AVERAGED_ZERO_OFFSET, &READ_PARAMETER,         &WRITE_PARAMETER, &STORE_SETTINGS,
-            &INSTANT_ZERO_OFFSET,  &LOAD_CALIBRATION,       &LOW_POWER_MODE,  &RESET_DTC_LUT,
-            &JUMP_TO_CAN_BOOTLOADER, &SOFT_RESET_TS,        &RESET_CALIBRATED_VALUES,
-            &RESET_CUSTOMER_VALUES, &PASSWORD};
+    return {&AVERAGED_ZERO_OFFSET,
+            &READ_PARAMETER,
+            &WRITE_PARAMETER,
+            &STORE_SETTINGS,
+            &INSTANT_ZERO_OFFSET,
+            &LOAD_CALIBRATION,
+            &LOW_POWER_MODE,
+            &RESET_DTC_LUT,
+            &JUMP_TO_CAN_BOOTLOADER,
+            &SOFT_RESET_TS,
+            &RESET_CALIBRATED_VALUES,
+            &RESET_CUSTOMER_VALUES,
+            &PASSWORD};
 }
 
 } // namespace gantrel::quorra::torquesensor

@@ -47,8 +47,7 @@ public:
 private:
     constexpr TSCommand(int order, std::string_view name, std::int64_t timeout, std::uint8_t id, std::uint8_t echo,
                         bool passwordProtected)
-        : m_order(order), m_name(name), m_timeout(timeout), m_id(id), m_echo(echo),
-          m_passwordProtected(passwordProtected)
+        : m_order(order), m_name(name), m_timeout(timeout), m_id(id), m_echo(echo), m_passwordProtected(passwordProtected)
     {
     }
 

@@ -30,9 +30,15 @@ constinit const std::array<TSErrorFlagRow, TSErrorFlags::Count> kTable{{
 
 } // namespace
 
-std::span<const TSErrorFlagRow> TSErrorFlags::table() { return kTable; }
+std::span<const TSErrorFlagRow> TSErrorFlags::table()
+{
+    return kTable;
+}
 
-const TSErrorFlagRow &TSErrorFlags::row(TSErrorFlag flag) { return kTable[static_cast<std::size_t>(flag)]; }
+const TSErrorFlagRow &TSErrorFlags::row(TSErrorFlag flag)
+{
+    return kTable[static_cast<std::size_t>(flag)];
+}
 
 std::vector<TSErrorFlag> TSErrorFlags::values()
 {

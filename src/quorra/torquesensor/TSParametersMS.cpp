@@ -158,7 +158,10 @@ const std::array<FieldRow, TSParametersMS::FieldCount> kFields{{
     {&Item::EOL_AVERAGE, Kind::Tenths, "EOL Average", true},
 }};
 
-const FieldRow &rowOf(TSParametersMS::Field field) { return kFields[static_cast<std::size_t>(field)]; }
+const FieldRow &rowOf(TSParametersMS::Field field)
+{
+    return kFields[static_cast<std::size_t>(field)];
+}
 
 // Truncation toward zero into 32 bits: NaN gives 0, values beyond the range are clamped.
 std::int32_t saturate32(double v)
@@ -195,7 +198,10 @@ std::vector<std::uint8_t> Item::encode(std::span<const std::int64_t> values) con
     return utility::MyStruct::pack(format, std::span<const std::int64_t>(all.data(), letters));
 }
 
-std::vector<const Item *> Item::values() { return {kItems.begin(), kItems.end()}; }
+std::vector<const Item *> Item::values()
+{
+    return {kItems.begin(), kItems.end()};
+}
 
 const Item &Item::of(std::int8_t code)
 {
@@ -206,7 +212,10 @@ const Item &Item::of(std::int8_t code)
     return NA;
 }
 
-const Item &Item::dtcLutValue(int index) { return *kItems.at(4 + static_cast<std::size_t>(index)); }
+const Item &Item::dtcLutValue(int index)
+{
+    return *kItems.at(4 + static_cast<std::size_t>(index));
+}
 
 // --- Reader and Writer ----------------------------------------------------------------------
 
@@ -231,9 +240,15 @@ bool TSParametersMS::Reader::requestsNothing() const
     return true;
 }
 
-TSParametersMS TSParametersMS::Reader::build() const { return TSParametersMS(*this); }
+TSParametersMS TSParametersMS::Reader::build() const
+{
+    return TSParametersMS(*this);
+}
 
-TSParametersMS TSParametersMS::Writer::build() const { return TSParametersMS(*this); }
+TSParametersMS TSParametersMS::Writer::build() const
+{
+    return TSParametersMS(*this);
+}
 
 TSParametersMS::TSParametersMS(const Reader &reader) : m_requests(reader) {}
 
@@ -248,8 +263,14 @@ TSParametersMS::TSParametersMS(const Writer &writer)
 
 namespace {
 
-std::uint64_t bitsOf(double v) { return std::isnan(v) ? 0x7FF8000000000000ULL : std::bit_cast<std::uint64_t>(v); }
-std::uint32_t bitsOf(float v) { return std::isnan(v) ? 0x7FC00000U : std::bit_cast<std::uint32_t>(v); }
+std::uint64_t bitsOf(double v)
+{
+    return std::isnan(v) ? 0x7FF8000000000000ULL : std::bit_cast<std::uint64_t>(v);
+}
+std::uint32_t bitsOf(float v)
+{
+    return std::isnan(v) ? 0x7FC00000U : std::bit_cast<std::uint32_t>(v);
+}
 
 bool sameValue(const TSParametersMS::FieldValue &a, const TSParametersMS::FieldValue &b)
 {
@@ -301,9 +322,15 @@ std::size_t TSParametersMS::hashCode() const
 
 // --- conversions ----------------------------------------------------------------------------
 
-const Item *TSParametersMS::itemOf(Field field) { return rowOf(field).item; }
+const Item *TSParametersMS::itemOf(Field field)
+{
+    return rowOf(field).item;
+}
 
-QString TSParametersMS::displayName(Field field) { return QString::fromLatin1(rowOf(field).display); }
+QString TSParametersMS::displayName(Field field)
+{
+    return QString::fromLatin1(rowOf(field).display);
+}
 
 TSParametersMS::FieldValue TSParametersMS::fromWire(Field field, std::int64_t x)
 {

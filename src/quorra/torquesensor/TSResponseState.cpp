@@ -31,9 +31,15 @@ constexpr std::array<Row, TSResponseStates::Count> kRows{{
 
 } // namespace
 
-std::uint8_t TSResponseStates::id(TSResponseState state) { return kRows[static_cast<std::size_t>(state)].id; }
+std::uint8_t TSResponseStates::id(TSResponseState state)
+{
+    return kRows[static_cast<std::size_t>(state)].id;
+}
 
-std::string_view TSResponseStates::name(TSResponseState state) { return kRows[static_cast<std::size_t>(state)].name; }
+std::string_view TSResponseStates::name(TSResponseState state)
+{
+    return kRows[static_cast<std::size_t>(state)].name;
+}
 
 TSResponseState TSResponseStates::of(std::uint8_t id)
 {

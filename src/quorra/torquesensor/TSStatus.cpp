@@ -7,8 +7,7 @@ std::optional<TSStatus> TSStatus::decode(std::span<const std::uint8_t> payload, 
     if (payload.size() < 2)
         return std::nullopt;
     TSStatus status;
-    status.m_temperature =
-        static_cast<std::int16_t>(static_cast<std::uint16_t>(payload[0] | (payload[1] << 8))) / 10.0;
+    status.m_temperature = static_cast<std::int16_t>(static_cast<std::uint16_t>(payload[0] | (payload[1] << 8))) / 10.0;
     status.m_statusFlags = TSErrorFlags::parseFlags(payload.subspan(2, std::min<std::size_t>(2, payload.size() - 2)),
                                                     moduleType);
     return status;

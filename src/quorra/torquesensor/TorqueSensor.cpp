@@ -40,62 +40,59 @@ std::int32_t saturate32(double v)
     return static_cast<std::int32_t>(v);
 }
 
-
 } // namespace
 
 const QString TorqueSensor::ACCESS_CODE_SECRET = QStringLiteral("torquesensor.commandAccessCode");
 
-const std::array<double, 49> TorqueSensor::FIR_COEFFICIENTS{
-    0.0,
-    -0.000004057938417045,
-    0.000043930774575886,
-    0.000206077497795481,
-    0.000408736847217488,
-    0.000396112994499132,
-    -0.000145841516640980,
-    -0.001294263623729953,
-    -0.002581359505718990,
-    -0.002957069971172547,
-    -0.001256247111454481,
-    0.002887547580471630,
-    0.008158437465983928,
-    0.011439072211352069,
-    0.008992937473347678,
-    -0.001220013716779341,
-    -0.017151869239456628,
-    -0.031748478911356376,
-    -0.034663936911245682,
-    -0.016493438114493962,
-    0.026145831770428615,
-    0.087264359121419610,
-    0.152022927080256109,
-    0.201523566775870938,
-    0.220054077934494885,
-    0.201523566775870938,
-    0.152022927080256109,
-    0.087264359121419610,
-    0.026145831770428615,
-    -0.016493438114493962,
-    -0.034663936911245682,
-    -0.031748478911356376,
-    -0.017151869239456628,
-    -0.001220013716779341,
-    0.008992937473347678,
-    0.011439072211352069,
-    0.008158437465983928,
-    0.002887547580471630,
-    -0.001256247111454481,
-    -0.002957069971172547,
-    -0.002581359505718990,
-    -0.001294263623729953,
-    -0.000145841516640980,
-    0.000396112994499132,
-    0.000408736847217488,
-    0.000206077497795481,
-    0.000043930774575886,
-    -0.000004057938417045,
-    0.0
-};
+const std::array<double, 49> TorqueSensor::FIR_COEFFICIENTS{0.0,
+                                                            -0.000004057938417045,
+                                                            0.000043930774575886,
+                                                            0.000206077497795481,
+                                                            0.000408736847217488,
+                                                            0.000396112994499132,
+                                                            -0.000145841516640980,
+                                                            -0.001294263623729953,
+                                                            -0.002581359505718990,
+                                                            -0.002957069971172547,
+                                                            -0.001256247111454481,
+                                                            0.002887547580471630,
+                                                            0.008158437465983928,
+                                                            0.011439072211352069,
+                                                            0.008992937473347678,
+                                                            -0.001220013716779341,
+                                                            -0.017151869239456628,
+                                                            -0.031748478911356376,
+                                                            -0.034663936911245682,
+                                                            -0.016493438114493962,
+                                                            0.026145831770428615,
+                                                            0.087264359121419610,
+                                                            0.152022927080256109,
+                                                            0.201523566775870938,
+                                                            0.220054077934494885,
+                                                            0.201523566775870938,
+                                                            0.152022927080256109,
+                                                            0.087264359121419610,
+                                                            0.026145831770428615,
+                                                            -0.016493438114493962,
+                                                            -0.034663936911245682,
+                                                            -0.031748478911356376,
+                                                            -0.017151869239456628,
+                                                            -0.001220013716779341,
+                                                            0.008992937473347678,
+                                                            0.011439072211352069,
+                                                            0.008158437465983928,
+                                                            0.002887547580471630,
+                                                            -0.001256247111454481,
+                                                            -0.002957069971172547,
+                                                            -0.002581359505718990,
+                                                            -0.001294263623729953,
+                                                            -0.000145841516640980,
+                                                            0.000396112994499132,
+                                                            0.000408736847217488,
+                                                            0.000206077497795481,
+                                                            0.000043930774575886,
+                                                            -0.000004057938417045,
+                                                            0.0};
 
 // --- BTC status -----------------------------------------------------------------------------
 
@@ -132,8 +129,8 @@ TorqueSensor::BTCStatus TorqueSensor::BTCStatus::btcStatus(bool flag, double fir
 // --- construction ---------------------------------------------------------------------------
 
 TorqueSensor::TorqueSensor(Key key)
-    : QuorraModule(key, DeviceRole::TS, TSProperty::CONNECTIVITY(), TSProperty::HEART_BEAT(), TSProperty::STATUS()),
-      m_fir(std::vector<double>(FIR_COEFFICIENTS.begin(), FIR_COEFFICIENTS.end()))
+    : QuorraModule(key, DeviceRole::TS, TSProperty::CONNECTIVITY(), TSProperty::HEART_BEAT(), TSProperty::STATUS())
+    , m_fir(std::vector<double>(FIR_COEFFICIENTS.begin(), FIR_COEFFICIENTS.end()))
 {
     // Every torque frame feeds the filter, whether or not anyone subscribes to the records.
     registerSubscriber<TorqueCadence>(this, TSProperty::TORQUE_CADENCE(), [](const TorqueCadence &) {});
@@ -269,7 +266,8 @@ TorqueSensor::Outcome TorqueSensor::runExchange(Slot &slot, const QorCANMessage 
             if (slot.live == waiter)
                 slot.live.reset();
             if (!waiter->final)
-                slot.quietUntil = SteadyClock::now() + std::chrono::milliseconds(sensor.m_commandTimings.lateAnswerGraceMs);
+                slot.quietUntil = SteadyClock::now()
+                                  + std::chrono::milliseconds(sensor.m_commandTimings.lateAnswerGraceMs);
         }
     } disarm{*this, slot, waiter, lock};
 
@@ -330,9 +328,8 @@ std::optional<TorqueSensor::Bytes> TorqueSensor::sendCommand(const COMMAND &comm
     }
     if (!outcome.answered) {
         if (!utility::ThisThread::isInterrupted())
-            debugError(QStringLiteral("TorqueSensor command: %1 timed out, timeout: %2ms")
-                           .arg(command.toString())
-                           .arg(timeout));
+            debugError(
+                QStringLiteral("TorqueSensor command: %1 timed out, timeout: %2ms").arg(command.toString()).arg(timeout));
         return std::nullopt;
     }
     if (outcome.state == TSResponseState::SENSOR_LOCKED || command == COMMAND::SOFT_RESET_TS
@@ -359,8 +356,9 @@ std::optional<std::array<std::uint8_t, 4>> TorqueSensor::accessCode() const
 {
     try {
         const QByteArray hex = utility::Secrets::instance().secret(ACCESS_CODE_SECRET).trimmed().toLatin1();
-        const bool wellFormed =
-            hex.size() == 8 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        const bool wellFormed = hex.size() == 8 && std::all_of(hex.begin(), hex.end(), [](char c) {
+                                    return std::isxdigit(static_cast<unsigned char>(c));
+                                });
         if (!wellFormed) {
             debugError(QStringLiteral("TorqueSensor: the setting %1 is not 8 hexadecimal digits").arg(ACCESS_CODE_SECRET));
             return std::nullopt;
@@ -407,7 +405,10 @@ bool TorqueSensor::toggleCommandLock(bool open)
     return false;
 }
 
-void TorqueSensor::lockForCommands() { toggleCommandLock(false); }
+void TorqueSensor::lockForCommands()
+{
+    toggleCommandLock(false);
+}
 
 std::optional<std::vector<std::int64_t>> TorqueSensor::readParameter(const Item &item)
 {
@@ -569,12 +570,23 @@ std::future<bool> TorqueSensor::writeParametersAsync(std::shared_ptr<const TSPar
 bool TorqueSensor::readRemoteParameters(TSParametersMS &set)
 {
     // Request-list order: the hardware id first, the DTC LUT values last.
-    static const std::array<Field, 17> kLeading{
-        Field::hardwareID,         Field::hardwareRevision, Field::firmwareRevision,   Field::serialNumber,
-        Field::load,               Field::calculationFactor, Field::minOffsetCorrected, Field::maxOffsetCorrected,
-        Field::averageZeroOffsetDate, Field::dtcInhibit,    Field::dtcCounter,         Field::productionDate,
-        Field::absoluteShaftTurns, Field::eolLoad,          Field::eolMin,             Field::eolMax,
-        Field::eolAverage};
+    static const std::array<Field, 17> kLeading{Field::hardwareID,
+                                                Field::hardwareRevision,
+                                                Field::firmwareRevision,
+                                                Field::serialNumber,
+                                                Field::load,
+                                                Field::calculationFactor,
+                                                Field::minOffsetCorrected,
+                                                Field::maxOffsetCorrected,
+                                                Field::averageZeroOffsetDate,
+                                                Field::dtcInhibit,
+                                                Field::dtcCounter,
+                                                Field::productionDate,
+                                                Field::absoluteShaftTurns,
+                                                Field::eolLoad,
+                                                Field::eolMin,
+                                                Field::eolMax,
+                                                Field::eolAverage};
     std::vector<const Item *> requested;
     const auto add = [&](Field field) {
         if (!set.requests().isRequested(field))

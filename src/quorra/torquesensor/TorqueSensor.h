@@ -68,9 +68,9 @@ public:
     // Timing of the command channel and the essential read.
     struct CommandTimings
     {
-        double timeoutScale = 1.0;            // applied to every command's own time-out
+        double timeoutScale = 1.0;              // applied to every command's own time-out
         std::int64_t lockAnswerTimeoutMs = 200; // per try of the command-lock request
-        std::int64_t lateAnswerGraceMs = 250; // after an exchange ended without an answer
+        std::int64_t lateAnswerGraceMs = 250;   // after an exchange ended without an answer
         std::int64_t essentialReadDelayMs = 1000;
     };
 
@@ -104,8 +104,7 @@ public:
     std::optional<std::vector<std::int64_t>> readParameter(const TSParametersMS::TSParCmdReq &item);
     // Writes one item (up to three tries); false for a read-only item or absent values. A value
     // that does not fit the item raises InvalidArgumentError and nothing is sent.
-    bool writeParameter(const TSParametersMS::TSParCmdReq &item,
-                        std::optional<std::span<const std::int64_t>> values);
+    bool writeParameter(const TSParametersMS::TSParCmdReq &item, std::optional<std::span<const std::int64_t>> values);
 
     // --- parameter set ----------------------------------------------------------------------
     // Reads every requested value into the set; true (and the set published under

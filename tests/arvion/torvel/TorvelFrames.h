@@ -18,7 +18,10 @@ inline std::vector<Bytes> buildFrames(const QStringList &commands)
         QStringLiteral(GANTREL_TEST_SOURCE_DIR "/arvion/torvel/torvel_frames.py"), "torvel_frames.py", commands);
 }
 
-inline Bytes buildFrame(const QString &command) { return buildFrames({command}).front(); }
+inline Bytes buildFrame(const QString &command)
+{
+    return buildFrames({command}).front();
+}
 
 inline QByteArray toArray(const Bytes &b)
 {

@@ -21,7 +21,10 @@ using gantrel::test::eventually;
 using gantrel::test::arvion::PluggedTorvelUnit;
 using gantrel::test::arvion::SimulatedTorvelUnit;
 
-QByteArray frame(const QString& command) { return torveltest::toArray(torveltest::buildFrame(command)); }
+QByteArray frame(const QString& command)
+{
+    return torveltest::toArray(torveltest::buildFrame(command));
+}
 
 class TorvelManagerThreadTest : public ::testing::Test
 {
@@ -81,8 +84,9 @@ TEST_F(TorvelManagerThreadTest, ReadOutAndFaultMemoryWhileLiveDataStreams)
     faults.join();
 
     EXPECT_TRUE(eventually([&] { return torvel->getFaultMemory().getFaultMemory().size() == 3; }));
-    EXPECT_TRUE(eventually([&] { return torvel->getRidingBehaviourData().getMaxPower(1) == std::optional<std::int32_t>(250); }))
-        << "the read-out's last answered record";
+    EXPECT_TRUE(eventually([&] {
+        return torvel->getRidingBehaviourData().getMaxPower(1) == std::optional<std::int32_t>(250);
+    })) << "the read-out's last answered record";
     const int before = static_cast<int>(plugged->unit().sentMessages());
     EXPECT_TRUE(eventually([&] { return static_cast<int>(plugged->unit().sentMessages()) > before + 5; }))
         << "live data keeps streaming";

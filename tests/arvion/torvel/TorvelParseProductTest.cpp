@@ -25,13 +25,13 @@ TEST(TorvelParseProductVersion, ReadsTheVersionAfterTheLastV)
         {"Arvion Torvel v2.0", 2.0},
         {"Torvel v1.9.3", 1.09},
         {"v 2.11 ", 2.11},
-        {"2.21", 2.21},               // no v: the whole text
+        {"2.21", 2.21}, // no v: the whole text
         {"Arvion Torvel v3", 3.0},
         {"Arvion Torvel vers2.11", 0.0}, // the last v is in "vers"
-        {"Arvion Torvel", 0.0},       // "el" after the v
-        {"Arvion Torvel v2.", 0.0},   // empty second piece
-        {"Arvion Torvel vx.E", 0.0},  // first piece not a number
-        {"Arvion Torvel v2.#", 0.0},  // below '0': no number
+        {"Arvion Torvel", 0.0},          // "el" after the v
+        {"Arvion Torvel v2.", 0.0},      // empty second piece
+        {"Arvion Torvel vx.E", 0.0},     // first piece not a number
+        {"Arvion Torvel v2.#", 0.0},     // below '0': no number
         {"Arvion Torvel v", 0.0},
         {"", 0.0},
     };

@@ -58,7 +58,8 @@ TEST(TorvelTest, TheBootloaderWaitEndsWhenTheDeviceIsReportedOrItsTimeIsUp)
     // A stop of the waiting thread ends the wait too.
     model.getStatus().setBootloaderUSBConnected(false);
     std::promise<bool> stopped;
-    gantrel::utility::WorkerThread second("BootWait", [&] { stopped.set_value(model.getStatus().waitForBootloader(60s)); });
+    gantrel::utility::WorkerThread second("BootWait",
+                                          [&] { stopped.set_value(model.getStatus().waitForBootloader(60s)); });
     second.requestStop();
     auto outcome = stopped.get_future();
     ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready);

@@ -28,7 +28,8 @@ TEST(TorvelWriteFramesTest, WriteFramesCarryTheseBytes)
     TorvelOnSimulatedUnit link(2.21);
     auto& torvel = link.torvel();
 
-    struct Configuration {
+    struct Configuration
+    {
         const char* name;
         std::int32_t shaftOffset, wheelDiameter, bikeMaxGearRatio, maxBikeSpeed, maxMotorRpmNoSs;
         bool remoteEnabled;
@@ -42,15 +43,60 @@ TEST(TorvelWriteFramesTest, WriteFramesCarryTheseBytes)
         const char* hex;
     };
     const Configuration configurations[] = {
-        {"ordinary", 512, 2200, 40, 700, 4000, true, 2, true, 150, 250, 350, 10, false, 5, -3, 0, true, 4,
-         "03010002f4010f000000980828bc02a00f5a025a9600fa005e010a00a5fffd05fd005a00000400000000"},
-        {"zeros", 0, 0, 0, 0, 0, false, 0, false, 0, 0, 0, 0, false, 0, 0, 0, false, 0,
-         "03010000f4010f00000000000000000000a500a50000000000000000a5ffff000000a500000000000000"},
-        {"fieldMaxima", 0xFFFF, 65535, 255, 65535, 65535, true, 255, true, 65535, 65535, 65535, 65535, true, 127, -128,
-         -1, true, -128,
+        {"ordinary", 512,
+         2200,       40,
+         700,        4000,
+         true,       2,
+         true,       150,
+         250,        350,
+         10,         false,
+         5,          -3,
+         0,          true,
+         4,          "03010002f4010f000000980828bc02a00f5a025a9600fa005e010a00a5fffd05fd005a00000400000000"},
+        {"zeros", 0,     0,     0,
+         0,       0,     false, 0,
+         false,   0,     0,     0,
+         0,       false, 0,     0,
+         0,       false, 0,     "03010000f4010f00000000000000000000a500a50000000000000000a5ffff000000a500000000000000"},
+        {"fieldMaxima",
+         0xFFFF,
+         65535,
+         255,
+         65535,
+         65535,
+         true,
+         255,
+         true,
+         65535,
+         65535,
+         65535,
+         65535,
+         true,
+         127,
+         -128,
+         -1,
+         true,
+         -128,
          "0301fffff4010f000000ffffffffffffff5aff5affffffffffffffff5a00007f80ff5a00008000000000"},
-        {"widerThanTheirFields", 0x12345, 70000, 256, -1, 65536, false, 256, false, -1, 0x10000, 0x1FFFF, -32768, false,
-         128, 255, -129, false, 127,
+        {"widerThanTheirFields",
+         0x12345,
+         70000,
+         256,
+         -1,
+         65536,
+         false,
+         256,
+         false,
+         -1,
+         0x10000,
+         0x1FFFF,
+         -32768,
+         false,
+         128,
+         255,
+         -129,
+         false,
+         127,
          "03014523f4010f000000701100ffff0000a500a5ffff0000ffff0080a5badc80ff7fa500007f00000000"},
     };
     for (const Configuration& c : configurations) {
@@ -62,19 +108,22 @@ TEST(TorvelWriteFramesTest, WriteFramesCarryTheseBytes)
         EXPECT_EQ(onlyFrame(link).toHex(), QByteArray(c.hex)) << c.name;
     }
 
-    struct RidingBehaviour {
+    struct RidingBehaviour
+    {
         const char* name;
         std::array<std::int32_t, 12> values; // per mode max power, support factor, ramp-up; reactivities
         const char* hex;
     };
     const RidingBehaviour ridingBehaviours[] = {
-        {"ordinary", {100, 15, 73, 210, 35, 228, 250, 60, 109, 1, 2, 3},
+        {"ordinary",
+         {100, 15, 73, 210, 35, 228, 250, 60, 109, 1, 2, 3},
          "0305490f006400e42300d2006d3c00fa00010203ffffffffffffffffffffffffffffffffffffffffffffffff"},
-        {"zeros", {},
-         "0305000000000000000000000000000000000000ffffffffffffffffffffffffffffffffffffffffffffffff"},
-        {"fieldMaxima", {65535, 65535, 255, 65535, 65535, 255, 65535, 65535, 255, 255, 255, 255},
+        {"zeros", {}, "0305000000000000000000000000000000000000ffffffffffffffffffffffffffffffffffffffffffffffff"},
+        {"fieldMaxima",
+         {65535, 65535, 255, 65535, 65535, 255, 65535, 65535, 255, 255, 255, 255},
          "0305ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"},
-        {"widerThanTheirFields", {70000, -1, 256, 0x10000, 0x1FFFF, -1, -32768, 431, 300, 256, -1, 0x1FF},
+        {"widerThanTheirFields",
+         {70000, -1, 256, 0x10000, 0x1FFFF, -1, -32768, 431, 300, 256, -1, 0x1FF},
          "030500ffff7011ffffff00002caf01008000ffffffffffffffffffffffffffffffffffffffffffffffffffff"},
     };
     for (const RidingBehaviour& r : ridingBehaviours) {
@@ -83,7 +132,8 @@ TEST(TorvelWriteFramesTest, WriteFramesCarryTheseBytes)
         EXPECT_EQ(onlyFrame(link).toHex(), QByteArray(r.hex)) << r.name;
     }
 
-    struct Remote {
+    struct Remote
+    {
         const char* name;
         double softwareVersion;
         bool inverseDirection;
@@ -109,7 +159,8 @@ TEST(TorvelWriteFramesTest, WriteFramesCarryTheseBytes)
         EXPECT_EQ(onlyFrame(link).toHex(), QByteArray(r.hex)) << r.name;
     }
 
-    struct BatteryChunk {
+    struct BatteryChunk
+    {
         const char* name;
         std::int32_t number;
         const char* head; // group, item, chunk number low byte first; the 500 image bytes follow

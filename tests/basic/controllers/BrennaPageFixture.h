@@ -79,8 +79,9 @@ protected:
 
     // Builds the page's view with its texts, binds it, loads and lays it out.
     template <class Page, class... Args>
-    std::shared_ptr<BrennaTestPage<Page>> openPage(std::unique_ptr<QWidget>& view, Role role, Units distance = Units::METRIC,
-                                                   Units temperature = Units::METRIC, Args&&... args)
+    std::shared_ptr<BrennaTestPage<Page>> openPage(std::unique_ptr<QWidget>& view, Role role,
+                                                   Units distance = Units::METRIC, Units temperature = Units::METRIC,
+                                                   Args&&... args)
     {
         auto page = std::make_shared<BrennaTestPage<Page>>(std::forward<Args>(args)...);
         view.reset(Page::buildView());

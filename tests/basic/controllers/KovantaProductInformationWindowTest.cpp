@@ -33,7 +33,6 @@ using core::auth::AuthRoles;
 using core::helpers::ProductFamily;
 using namespace std::chrono_literals;
 
-
 class KovantaProductInformationWindowTest : public ShellFixture
 {
 protected:
@@ -64,7 +63,8 @@ protected:
         const int kovanta = families->findText(QStringLiteral("KV1"));
         ASSERT_GE(kovanta, 0);
         families->setCurrentIndex(kovanta);
-        ASSERT_TRUE(eventually([&] { return m_main->getLoadedSystem() == ProductFamily::KOVANTA && !m_main->isAnimationRunning(); }));
+        ASSERT_TRUE(eventually(
+            [&] { return m_main->getLoadedSystem() == ProductFamily::KOVANTA && !m_main->isAnimationRunning(); }));
     }
     void TearDown() override
     {
@@ -108,28 +108,40 @@ TEST_F(KovantaProductInformationWindowTest, BothPagesShowTheSimulatedBike)
     QWidget* info = show(0);
     ASSERT_NE(info, nullptr);
     const auto field = [&](const char* name) { return info->findChild<QLineEdit*>(QLatin1String(name)); };
-    struct Case { const char* serial; const char* component; const char* type; };
-    for (const Case& c : {Case{"lblDriveUnitSN", "driveunit", "lblDriveUnitType"}, Case{"lblTsSN", "torquesensor", "lblTsType"},
-                          Case{"lblBatterySN", "battery", "lblBatteryType"}, Case{"lblVcuSN", "vcu", "lblVcuType"},
-                          Case{"lblConnectorBracketSN", "connectorbracket", "lblConnectorBracketType"},
-                          Case{"lblIntegrationCableSN", "integrationcable", "lblIntegrationCableType"}}) {
+    struct Case
+    {
+        const char* serial;
+        const char* component;
+        const char* type;
+    };
+    for (const Case& c :
+         {Case{"lblDriveUnitSN", "driveunit", "lblDriveUnitType"}, Case{"lblTsSN", "torquesensor", "lblTsType"},
+          Case{"lblBatterySN", "battery", "lblBatteryType"}, Case{"lblVcuSN", "vcu", "lblVcuType"},
+          Case{"lblConnectorBracketSN", "connectorbracket", "lblConnectorBracketType"},
+          Case{"lblIntegrationCableSN", "integrationcable", "lblIntegrationCableType"}}) {
         ASSERT_NE(field(c.serial), nullptr) << c.serial;
         EXPECT_TRUE(eventually([&] { return field(c.serial)->text() == m_bike->serialOf(QLatin1String(c.component)); }))
             << c.serial << " " << field(c.serial)->text().toStdString();
         EXPECT_TRUE(eventually([&] { return !field(c.type)->text().isEmpty(); })) << c.type;
     }
     EXPECT_TRUE(eventually([&] { return field("lblRemoteType")->text() == QStringLiteral("REMOTE_A"); }));
-    EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("driveUnitStatusIcon"))->property("glyph").toString(), QStringLiteral("LINK"));
+    EXPECT_EQ(info->findChild<QLabel*>(QStringLiteral("driveUnitStatusIcon"))->property("glyph").toString(),
+              QStringLiteral("LINK"));
 
     QWidget* live = show(1);
     ASSERT_NE(live, nullptr);
     auto* start = live->findChild<QPushButton*>(QStringLiteral("btnStart"));
     ASSERT_TRUE(eventually([&] { return start->isEnabled(); }));
     start->click();
-    struct Row { const char* box; const char* field; };
-    for (const Row& r : {Row{"vBoxContainerDriveUnit_Status", "BikeSpeed"}, Row{"vBoxContainerTorqueSensor_Status_auth", "Torque"},
-                         Row{"vBoxContainerBattery_Status", "BatteryState"}, Row{"vBoxContainerVCU_GNSS", "Latitude"},
-                         Row{"vBoxContainerIntegrationCable_Status", "Status"}}) {
+    struct Row
+    {
+        const char* box;
+        const char* field;
+    };
+    for (const Row& r :
+         {Row{"vBoxContainerDriveUnit_Status", "BikeSpeed"}, Row{"vBoxContainerTorqueSensor_Status_auth", "Torque"},
+          Row{"vBoxContainerBattery_Status", "BatteryState"}, Row{"vBoxContainerVCU_GNSS", "Latitude"},
+          Row{"vBoxContainerIntegrationCable_Status", "Status"}}) {
         auto* container = live->findChild<QWidget*>(QLatin1String(r.box));
         ASSERT_NE(container, nullptr) << r.box;
         auto* value = container->findChild<QLabel*>(QLatin1String(r.field));
@@ -161,7 +173,8 @@ TEST_F(KovantaProductInformationWindowTest, ALanguageSwitchRelabelsBothPagesAndK
     QWidget* info = show(0);
     ASSERT_NE(info, nullptr);
     QStringList infoFields;
-    for (const char* name : {"lblDriveUnitSN", "lblTsSN", "lblBatterySN", "lblVcuSN", "lblDriveUnitType", "lblRemoteType"})
+    for (const char* name :
+         {"lblDriveUnitSN", "lblTsSN", "lblBatterySN", "lblVcuSN", "lblDriveUnitType", "lblRemoteType"})
         infoFields << QLatin1String(name);
     const auto infoValues = [&] {
         QStringList values;
@@ -207,8 +220,9 @@ TEST_F(KovantaProductInformationWindowTest, NoTextIsCutAndNoBoxHiddenAtCommonWin
     const auto field = [&](const char* name) { return info->findChild<QLineEdit*>(QLatin1String(name))->text(); };
     ASSERT_TRUE(eventually([&] {
         return field("lblConnectorBracketType") == QStringLiteral("CONNECTOR_BRACKET_A")
-               && field("lblIntegrationCableType") == QStringLiteral("INTEGRATION_CABLE_A") && !field("lblRemoteType").isEmpty()
-               && !field("lblDriveUnitSN").isEmpty() && !field("lblIntegrationCableSN").isEmpty();
+               && field("lblIntegrationCableType") == QStringLiteral("INTEGRATION_CABLE_A")
+               && !field("lblRemoteType").isEmpty() && !field("lblDriveUnitSN").isEmpty()
+               && !field("lblIntegrationCableSN").isEmpty();
     }));
     ASSERT_TRUE(eventually([&] {
         for (QWidget* box : live->findChildren<QWidget*>())
@@ -226,13 +240,19 @@ TEST_F(KovantaProductInformationWindowTest, NoTextIsCutAndNoBoxHiddenAtCommonWin
     for (const QSize size : {QSize(1366, 768), QSize(1600, 1000)}) {
         m_stage->showNormal();
         m_stage->resize(size);
-        struct Page { int index; const char* boxPrefix; const char* boxSuffix; };
+        struct Page
+        {
+            int index;
+            const char* boxPrefix;
+            const char* boxSuffix;
+        };
         for (const Page& page : {Page{0, "", "Container"}, Page{1, "vBoxContainer", ""}}) {
             QWidget* view = show(page.index);
             ASSERT_NE(view, nullptr);
             settleLayouts();
             ASSERT_EQ(m_stage->size(), size);
-            const std::string where = QStringLiteral("%1x%2 page %3").arg(size.width()).arg(size.height()).arg(page.index).toStdString();
+            const std::string where =
+                QStringLiteral("%1x%2 page %3").arg(size.width()).arg(size.height()).arg(page.index).toStdString();
             EXPECT_EQ(cutTexts(*view), QStringList()) << where;
 
             auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("mainScroll"));
@@ -241,7 +261,8 @@ TEST_F(KovantaProductInformationWindowTest, NoTextIsCutAndNoBoxHiddenAtCommonWin
             EXPECT_FALSE(viewport.intersects(inWindow(*console))) << where;
             QList<QWidget*> boxes;
             for (QWidget* box : scroll->widget()->findChildren<QWidget*>())
-                if (box->objectName().startsWith(QLatin1String(page.boxPrefix)) && box->objectName().endsWith(QLatin1String(page.boxSuffix))
+                if (box->objectName().startsWith(QLatin1String(page.boxPrefix))
+                    && box->objectName().endsWith(QLatin1String(page.boxSuffix))
                     && box->objectName() != QLatin1String(page.boxPrefix))
                     boxes.append(box);
             EXPECT_EQ(boxes.size(), page.index == 0 ? 7 : 8) << where;

@@ -63,7 +63,8 @@ protected:
         m_bike.add<SimulatedIoT>();
         m_bike.add<SimulatedGearSensor>();
         m_bike.add<SimulatedRangeExtender>();
-        m_system = std::make_shared<gantrel::quorra::QorSystem>(gantrel::quorra::QorSystem::Options{false, &interfaceManager(), {}, {}});
+        m_system = std::make_shared<gantrel::quorra::QorSystem>(
+            gantrel::quorra::QorSystem::Options{false, &interfaceManager(), {}, {}});
         m_system->forceSetCANInterface(m_bike.toolEnd());
 
         m_main = std::make_shared<basic::BasicMainController>();
@@ -78,7 +79,8 @@ protected:
         const int quorra = families->findText(QStringLiteral("QUORRA"), Qt::MatchContains);
         ASSERT_GE(quorra, 0);
         families->setCurrentIndex(quorra);
-        ASSERT_TRUE(eventually([&] { return m_main->getLoadedSystem() == ProductFamily::QUORRA && !m_main->isAnimationRunning(); }));
+        ASSERT_TRUE(eventually(
+            [&] { return m_main->getLoadedSystem() == ProductFamily::QUORRA && !m_main->isAnimationRunning(); }));
     }
     void TearDown() override
     {
@@ -118,15 +120,16 @@ TEST_F(QuorraProductInformationWindowTest, NoTextIsCutAndNoTileHiddenAtCommonWin
             if (text(serial).isEmpty())
                 return false;
         return !text("lblReType").isEmpty() && !text("lblGsFw").isEmpty();
-    })) << text("lblMotorSN").toStdString() << "|" << text("lblDisplaySN").toStdString() << "|" << text("lblBatterySN").toStdString()
-        << "|" << text("lblTsFw").toStdString() << "|" << text("lblIOTSN").toStdString() << "|" << text("lblReType").toStdString()
-        << "|" << text("lblGsFw").toStdString();
+    })) << text("lblMotorSN").toStdString()
+        << "|" << text("lblDisplaySN").toStdString() << "|" << text("lblBatterySN").toStdString() << "|"
+        << text("lblTsFw").toStdString() << "|" << text("lblIOTSN").toStdString() << "|"
+        << text("lblReType").toStdString() << "|" << text("lblGsFw").toStdString();
 
     // Each module's tile is shown once that module was read: the sizes are checked once all are.
-    static constexpr const char* tileNames[] = {"bikeTile",        "gantrelTile",      "reportTile",   "quickAccessPane",
-                                                "motorContainer",  "tsContainer",      "batteryContainer",
-                                                "displayContainer", "iotContainer",    "gsContainer",
-                                                "rangeExtenderContainer"};
+    static constexpr const char* tileNames[] = {"bikeTile",         "gantrelTile",           "reportTile",
+                                                "quickAccessPane",  "motorContainer",        "tsContainer",
+                                                "batteryContainer", "displayContainer",      "iotContainer",
+                                                "gsContainer",      "rangeExtenderContainer"};
     const auto hiddenTiles = [](QWidget* view) {
         QStringList hidden;
         for (const char* name : tileNames) {

@@ -68,7 +68,8 @@ TEST_F(UiTaskQueueThreadTest, ATaskPostedDuringADrainWaitsForTheOwnersOtherEvent
     postFromAnotherThread(queue, [&] {
         record("first");
         // An event of the owner's thread, queued while the batch runs...
-        QMetaObject::invokeMethod(&m_owner, [this] { record("other event"); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_owner, [this] { record("other event"); }, Qt::QueuedConnection);
         // ...and a task from another thread, also while it runs: it belongs to the next batch.
         postFromAnotherThread(queue, [this] { record("second"); });
     });

@@ -78,8 +78,7 @@ class CountingHost : public LoopbackCANif
 public:
     using LoopbackCANif::LoopbackCANif;
     using CANif::addMessageListener;
-    void addMessageListener(gantrel::connectivity::CANMessageListener* listener,
-                            std::span<const std::int32_t> ids) override
+    void addMessageListener(gantrel::connectivity::CANMessageListener* listener, std::span<const std::int32_t> ids) override
     {
         {
             std::lock_guard lock(m_mutex);

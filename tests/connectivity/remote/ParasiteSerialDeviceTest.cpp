@@ -63,9 +63,9 @@ public:
 
 std::shared_ptr<SerialDevice> openDevice(const PtyPair& pty)
 {
-    return std::make_shared<SerialDevice>(
-        pty.slavePath(), "HMI-1", USBDeviceType::QUORRA_HMI_BL,
-        SerialDevice::Timings{std::chrono::milliseconds(0), std::chrono::milliseconds(0), 0, std::chrono::milliseconds(2)});
+    return std::make_shared<SerialDevice>(pty.slavePath(), "HMI-1", USBDeviceType::QUORRA_HMI_BL,
+                                          SerialDevice::Timings{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+                                                                0, std::chrono::milliseconds(2)});
 }
 
 } // namespace

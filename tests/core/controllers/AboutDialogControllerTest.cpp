@@ -51,7 +51,8 @@ public:
     std::optional<remote::RemoteUser> user;
 };
 
-struct Window {
+struct Window
+{
     std::shared_ptr<FakeClient> client = std::make_shared<FakeClient>();
     std::int64_t now = 0;
     std::unique_ptr<AboutDialogController> controller;
@@ -160,14 +161,16 @@ TEST(AboutDialogControllerTest, WithoutRemoteSupportThePanelSaysItIsNotSetUpAndW
     AboutDialogController::Context context;
     context.role = auth::AuthRoles::BASIC;
     context.version = QStringLiteral("2.29");
-    context.clientProblem = QStringLiteral("Remote support is not set up: The deployment setting \"remote.host\" is not set");
+    context.clientProblem =
+        QStringLiteral("Remote support is not set up: The deployment setting \"remote.host\" is not set");
     AboutDialogController controller(context); // no client: remote support is not set up here
     std::unique_ptr<QWidget> root(controller.createView());
     controller.initializeRemoteClient();
     ASSERT_TRUE(controller.isPanelOpen());
     EXPECT_EQ(controller.visibleStep()->objectName(), "connectionErrorBox");
     const QString shown = controller.visibleStep()->findChild<QLabel*>(QStringLiteral("l3"))->text();
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Remote support is not set up on this installation."))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Remote support is not set up on this installation.")))
+        << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("\"remote.host\""))) << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("connection"))) << shown.toStdString();
     if (const QString dir = qEnvironmentVariable("GANTREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
@@ -234,8 +237,8 @@ TEST(AboutDialogControllerTest, PanelFollowsTheClientStates)
     w.controller->acceptRequestClick();
     EXPECT_TRUE(w.client->accepted.empty());
 
-    w.client->session = remote::Session{QStringLiteral("S1"), {QStringLiteral("E1"), QStringLiteral("<b>Eve</b>")},
-                                        QStringLiteral("Anna"), {}, false};
+    w.client->session = remote::Session{
+        QStringLiteral("S1"), {QStringLiteral("E1"), QStringLiteral("<b>Eve</b>")}, QStringLiteral("Anna"), {}, false};
     w.deliver(ClientState::WAITING_CLIENT_APPROVAL);
     EXPECT_EQ(w.step(), "grantPermissionStepVBox");
     EXPECT_EQ(w.controller->supportNameLbl(0)->text(), "<b>Eve</b>");
@@ -288,8 +291,14 @@ TEST(AboutDialogControllerTest, ChatLinesAndInput)
     EXPECT_TRUE(w.controller->chatInput()->text().isEmpty());
 
     const QDateTime at(QDate(2024, 5, 6), QTime(14, 5));
-    remote::ChatMessage first{*w.client->session, QStringLiteral("hello"), {QStringLiteral("C1"), QStringLiteral("Anna")}, at.toMSecsSinceEpoch()};
-    remote::ChatMessage second{*w.client->session, QStringLiteral("<i>hi</i>"), {QStringLiteral("E"), QStringLiteral("Eve")}, at.toMSecsSinceEpoch()};
+    remote::ChatMessage first{*w.client->session,
+                              QStringLiteral("hello"),
+                              {QStringLiteral("C1"), QStringLiteral("Anna")},
+                              at.toMSecsSinceEpoch()};
+    remote::ChatMessage second{*w.client->session,
+                               QStringLiteral("<i>hi</i>"),
+                               {QStringLiteral("E"), QStringLiteral("Eve")},
+                               at.toMSecsSinceEpoch()};
     for (int i = 0; i < 12; ++i) {
         std::thread worker([&] { w.client->chatListener(i == 0 ? first : second); });
         worker.join();

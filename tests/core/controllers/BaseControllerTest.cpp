@@ -45,8 +45,14 @@ public:
     int runs = 0;
 };
 
-QColor focusColour(const QLineEdit& f) { return f.property("focusColor").value<QColor>(); }
-QColor unfocusColour(const QLineEdit& f) { return f.property("unFocusColor").value<QColor>(); }
+QColor focusColour(const QLineEdit& f)
+{
+    return f.property("focusColor").value<QColor>();
+}
+QColor unfocusColour(const QLineEdit& f)
+{
+    return f.property("unFocusColor").value<QColor>();
+}
 
 } // namespace
 
@@ -149,7 +155,8 @@ TEST(BaseControllerTest, ResetsSlidersTogglesAndAppendsToTooltips)
 
 namespace {
 
-struct Cell {
+struct Cell
+{
     const char* name;
     int row, column;
 };
@@ -170,7 +177,8 @@ std::vector<std::tuple<std::string, int, int>> cells(QGridLayout& grid)
 
 TEST(BaseControllerTest, RemovingFromAReadingOrderGridMovesTheFollowingCellsBack)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<Cell> cells;
         const char* removed;
         std::vector<std::tuple<std::string, int, int>> expected;

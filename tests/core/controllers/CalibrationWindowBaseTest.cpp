@@ -77,9 +77,9 @@ TEST(CalibrationWindowBaseTest, FindsTheSingleFileBesideTheProgram)
     struct Row
     {
         const char* name;
-        QStringList files;   // made below <program folder>/cfg; a name ending in "/" is a folder
-        bool makeFolder;     // whether <program folder>/cfg exists
-        const char* config;  // expected, relative to the program folder
+        QStringList files;  // made below <program folder>/cfg; a name ending in "/" is a folder
+        bool makeFolder;    // whether <program folder>/cfg exists
+        const char* config; // expected, relative to the program folder
         const char* firmware;
     };
     const Row rows[] = {

@@ -61,7 +61,10 @@ class PlainMainController : public MainController
 {
 public:
     PlainMainController() : MainController(gantrel::core::ServiceGantrelApp::shellServices()) {}
-    PageList getPages(std::optional<gantrel::core::auth::AuthRoles>, std::optional<ProductFamily>) const override { return {}; }
+    PageList getPages(std::optional<gantrel::core::auth::AuthRoles>, std::optional<ProductFamily>) const override
+    {
+        return {};
+    }
     void initLogger() override {}
     void reload() override {}
     gantrel::core::auth::User getLoggedInUser() const override { return {}; }
@@ -86,14 +89,15 @@ protected:
             if (m_failCreate)
                 return {nullptr, 0};
             auto end = config == CanConfig::FD
-                           ? std::make_shared<KovantaOnlyEnd>(m_bus, LoopbackCANif::Options{.config = config,
-                                                                                             .type = CANInterfaceType::TCP_SIMULATOR})
-                           : std::make_shared<LoopbackCANif>(m_bus, LoopbackCANif::Options{.config = config,
-                                                                                          .type = CANInterfaceType::TCP_SIMULATOR});
+                           ? std::make_shared<KovantaOnlyEnd>(
+                               m_bus, LoopbackCANif::Options{.config = config, .type = CANInterfaceType::TCP_SIMULATOR})
+                           : std::make_shared<LoopbackCANif>(
+                               m_bus, LoopbackCANif::Options{.config = config, .type = CANInterfaceType::TCP_SIMULATOR});
             return {end, 28000 + m_port++};
         };
         deps.platform = gantrel::connectivity::usb::PlatformEnum::LINUX;
-        deps.initVirtualSocketCan = [this, alive = m_alive](const std::string &name, CanConfig) -> CANManager::InterfacePtr {
+        deps.initVirtualSocketCan = [this, alive = m_alive](const std::string &name,
+                                                            CanConfig) -> CANManager::InterfacePtr {
             if (*alive && m_vcanRefusal)
                 throw gantrel::connectivity::CanSetUpError(name, "Failed to initialize device " + name, *m_vcanRefusal);
             return nullptr;
@@ -155,14 +159,17 @@ protected:
         m_setup->setRole(gantrel::core::auth::AuthRoles::VELKO_SERVICE);
     }
     QString front(QStackedWidget *stack) const { return stack->currentWidget()->objectName(); }
-    void click(const char *name) { QTest::mouseClick(m_box->findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton); }
+    void click(const char *name)
+    {
+        QTest::mouseClick(m_box->findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
 
     std::shared_ptr<gantrel::test::LoopbackBus> m_bus = gantrel::test::LoopbackBus::create();
     std::atomic<int> m_port{0};
     std::atomic<int> m_jobsStarted{0};
-    std::function<void()> m_beforeCreate; // runs inside every simulator creation
-    std::atomic<bool> m_failCreate{false}; // simulators cannot be started
-    std::function<void()> m_beforeScan;   // runs inside every scan for virtual interfaces
+    std::function<void()> m_beforeCreate;     // runs inside every simulator creation
+    std::atomic<bool> m_failCreate{false};    // simulators cannot be started
+    std::function<void()> m_beforeScan;       // runs inside every scan for virtual interfaces
     std::optional<std::string> m_vcanRefusal; // why the system refuses a virtual interface
     CANManager *m_manager = nullptr;
     std::shared_ptr<QorSystem> m_system;
@@ -193,7 +200,8 @@ TEST_F(CanSetupControllerTest, NewInterfacesRefreshTheDialogThroughTheConsumers)
 
     // A Kovanta-only interface: no notice any more, but nothing to offer for the Quorra bus.
     click("createKovantaTCPSimulatorCANInterface");
-    ASSERT_TRUE(gantrel::test::eventually([&] { return front(m_setup->canStack()) == QStringLiteral("availableCANStack"); }));
+    ASSERT_TRUE(
+        gantrel::test::eventually([&] { return front(m_setup->canStack()) == QStringLiteral("availableCANStack"); }));
     EXPECT_EQ(front(m_setup->tcpCanPanes()), QStringLiteral("availableTCPCANStack"));
     EXPECT_EQ(m_setup->canCombo(kQuorra)->count(), 0);
 
@@ -228,7 +236,8 @@ TEST_F(CanSetupControllerTest, TheKovantaRowStaysInertWhileTheFamilyIsNotListed)
 {
     makeDialog();
     m_setup->createTcpSimulator(kKovanta);
-    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && !m_manager->getAllInterfaces().empty(); }));
+    ASSERT_TRUE(
+        gantrel::test::eventually([&] { return !m_setup->setUpRunning() && !m_manager->getAllInterfaces().empty(); }));
     m_setup->reloadCanDevices();
     EXPECT_EQ(m_setup->canCombo(kKovanta)->count(), 0);
     EXPECT_FALSE(m_setup->canCombo(kKovanta)->isEnabled());
@@ -251,9 +260,11 @@ TEST_F(CanSetupControllerTest, SetBindsTheKovantaSystemToTheChosenInterfaceOffTh
     };
     makeDialog();
     m_setup->createTcpSimulator(kKovanta);
-    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && m_manager->getAllInterfaces().size() == 1; }));
+    ASSERT_TRUE(gantrel::test::eventually(
+        [&] { return !m_setup->setUpRunning() && m_manager->getAllInterfaces().size() == 1; }));
     m_setup->createTcpSimulator(kQuorra);
-    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && m_manager->getAllInterfaces().size() == 2; }));
+    ASSERT_TRUE(gantrel::test::eventually(
+        [&] { return !m_setup->setUpRunning() && m_manager->getAllInterfaces().size() == 2; }));
     m_setup->reloadCanDevices();
     ASSERT_EQ(m_setup->canCombo(kKovanta)->count(), 2); // the Quorra end can run either bus
     EXPECT_EQ(m_setup->canCombo(kKovanta)->currentIndex(), -1);
@@ -265,7 +276,8 @@ TEST_F(CanSetupControllerTest, SetBindsTheKovantaSystemToTheChosenInterfaceOffTh
             kovantaOnly = i;
     ASSERT_GE(kovantaOnly, 0);
     const auto chosen = m_manager->getAllInterfaces()[static_cast<std::size_t>(kovantaOnly)];
-    m_setup->canCombo(kKovanta)->setCurrentIndex(m_setup->canCombo(kKovanta)->findText(QString::fromStdString(chosen->toString())));
+    m_setup->canCombo(kKovanta)->setCurrentIndex(
+        m_setup->canCombo(kKovanta)->findText(QString::fromStdString(chosen->toString())));
     click("setKovantaCan");
     ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && kovanta && kovanta->getCANIf(); }));
     EXPECT_EQ(kovanta->getCANIf(), chosen);
@@ -339,7 +351,8 @@ TEST_F(CanSetupControllerTest, TheDialogTellsTheSimulatorsPortAndTheInterfaceASe
     // A simulator that cannot start is told as well.
     m_failCreate = true;
     m_setup->createTcpSimulator(kQuorra);
-    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && status->text().contains("could not"); }));
+    ASSERT_TRUE(
+        gantrel::test::eventually([&] { return !m_setup->setUpRunning() && status->text().contains("could not"); }));
     EXPECT_EQ(status->text(), "The TCP simulator for Quorra/Brenna could not be started");
 }
 
@@ -386,7 +399,8 @@ TEST_F(CanSetupControllerTest, TheVirtualInterfaceNoticeSaysWhichTcpSimulatorIsI
     EXPECT_TRUE(note->isHidden());
 
     click("createQuorraTCPSimulatorCANInterface");
-    ASSERT_TRUE(gantrel::test::eventually([&] { return !m_setup->setUpRunning() && m_setup->canCombo(kQuorra)->count() == 1; }));
+    ASSERT_TRUE(
+        gantrel::test::eventually([&] { return !m_setup->setUpRunning() && m_setup->canCombo(kQuorra)->count() == 1; }));
     // There, but not bound: nothing is in use yet.
     EXPECT_TRUE(note->isHidden());
     m_setup->canCombo(kQuorra)->setCurrentIndex(0);
@@ -441,9 +455,9 @@ TEST_F(CanSetupControllerTest, CreatingAnInterfaceRunsOffTheUiThreadOneJobAtATim
 TEST_F(CanSetupControllerTest, OnlyTheMakersRolesRegisterTheConsumers)
 {
     using gantrel::core::auth::AuthRoles;
-    for (const auto& [role, registers] : {std::pair{AuthRoles::BASIC, false}, std::pair{AuthRoles::DEALER, false},
-                                         std::pair{AuthRoles::OEM, false}, std::pair{AuthRoles::VELKO_SERVICE, true},
-                                         std::pair{AuthRoles::VELKO_SUPERUSER, true}}) {
+    for (const auto &[role, registers] :
+         {std::pair{AuthRoles::BASIC, false}, std::pair{AuthRoles::DEALER, false}, std::pair{AuthRoles::OEM, false},
+          std::pair{AuthRoles::VELKO_SERVICE, true}, std::pair{AuthRoles::VELKO_SUPERUSER, true}}) {
         PlainMainController controller;
         gantrel::core::auth::User user;
         user.role = role;
@@ -463,7 +477,8 @@ TEST_F(CanSetupControllerTest, TheMainWindowsDialogBindsTheMainControllersQuorra
     new QVBoxLayout(&box);
     setup->buildInto(&box, [] {});
     setup->createTcpSimulator(kQuorra);
-    ASSERT_TRUE(gantrel::test::eventually([&] { return !setup->setUpRunning() && setup->canCombo(kQuorra)->count() == 1; }));
+    ASSERT_TRUE(
+        gantrel::test::eventually([&] { return !setup->setUpRunning() && setup->canCombo(kQuorra)->count() == 1; }));
     setup->canCombo(kQuorra)->setCurrentIndex(0);
     setup->setCan(kQuorra);
     ASSERT_TRUE(gantrel::test::eventually([&] { return !setup->setUpRunning() && system->getCANIf() != nullptr; }));
@@ -556,9 +571,11 @@ TEST_F(CanSetupControllerTest, AFamilyHandingInNoRowGetsNone)
     makeDialog(std::move(rows));
     EXPECT_EQ(m_setup->canCombo(kQuorra), nullptr);
     ASSERT_NE(m_setup->canCombo(kKovanta), nullptr);
-    for (const char *name : {"quorraCanCombo", "setQuorraCan", "createQuorraVCANInterface", "createQuorraTCPSimulatorCANInterface"})
+    for (const char *name :
+         {"quorraCanCombo", "setQuorraCan", "createQuorraVCANInterface", "createQuorraTCPSimulatorCANInterface"})
         EXPECT_EQ(m_box->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
-    for (const char *name : {"kovantaCanCombo", "setKovantaCan", "createKovantaVCANInterface", "createKovantaTCPSimulatorCANInterface"})
+    for (const char *name :
+         {"kovantaCanCombo", "setKovantaCan", "createKovantaVCANInterface", "createKovantaTCPSimulatorCANInterface"})
         EXPECT_NE(m_box->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
     const int jobs = m_jobsStarted.load();
     m_setup->setCan(kQuorra);

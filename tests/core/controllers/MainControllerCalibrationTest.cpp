@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace gantrel::core::controllers {
 namespace {
 

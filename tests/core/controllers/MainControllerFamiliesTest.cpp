@@ -56,8 +56,11 @@ struct Installed
 TEST_F(MainControllerFamiliesTest, OnlyInstalledFamiliesHaveDutiesRootsProvidersAndViews)
 {
     const Installed cases[] = {
-        {"all", {std::make_shared<BrennaFamily>(), std::make_shared<QuorraFamily>(), std::make_shared<KovantaFamily>()},
-         true, true, true},
+        {"all",
+         {std::make_shared<BrennaFamily>(), std::make_shared<QuorraFamily>(), std::make_shared<KovantaFamily>()},
+         true,
+         true,
+         true},
         {"no Kovanta", {std::make_shared<BrennaFamily>(), std::make_shared<QuorraFamily>()}, true, true, false},
         {"Quorra only", {std::make_shared<QuorraFamily>()}, false, true, false},
         {"none", {}, false, false, false},

@@ -59,7 +59,8 @@ public:
 MotorFlashStatus statusOf(FlashState state, std::int64_t fwVersion = quorra::motor::Motor::FW_VERSION_2_1(),
                           bool cloudReported = true)
 {
-    return MotorFlashStatus(fwVersion, QStringLiteral("1234567890123456"), cloudReported, state, 2265, 2265, 0, 25.0, 25.0);
+    return MotorFlashStatus(fwVersion, QStringLiteral("1234567890123456"), cloudReported, state, 2265, 2265, 0, 25.0,
+                            25.0);
 }
 
 class FlashFixWindowTest : public gantrel::test::ShellFixture
@@ -119,11 +120,15 @@ protected:
     }
 
     helpers::ui::MaterialDialog* dialog() const { return m_main->quorra().dialogs().fwFlashFixDialog(); }
-    QWidget* widget(const char* name) const { return m_main->quorra().dialogs().flashFixWidget(QString::fromLatin1(name)); }
+    QWidget* widget(const char* name) const
+    {
+        return m_main->quorra().dialogs().flashFixWidget(QString::fromLatin1(name));
+    }
     // The pane in front of the stack that holds the named pane (the dialog's panel for "").
     QString frontOf(const char* pane) const
     {
-        auto* stack = *pane ? qobject_cast<QStackedWidget*>(widget(pane)->parentWidget()) : m_main->quorra().dialogs().parentPane();
+        auto* stack = *pane ? qobject_cast<QStackedWidget*>(widget(pane)->parentWidget())
+                            : m_main->quorra().dialogs().parentPane();
         return stack && stack->currentWidget() ? stack->currentWidget()->objectName() : QString();
     }
     // With GANTREL_SCREENSHOT_DIR set, the window as it stands goes to <dir>/<name>.png.
@@ -203,8 +208,8 @@ TEST_F(FlashFixWindowTest, ResultPanelFollowsFlashStateAndResults)
          "motorUpdatedRecovered", "UPDATE COMPLETED", false},
         {FlashState::ERASED_FULLY_RECOVERED, true, false, AuthRoles::BASIC, "successBox", "noFurtherUpdate",
          "motorUpdatedRecoveredNoFurtherUpdate", "UPDATE COMPLETED", false},
-        {FlashState::INTACT, true, false, AuthRoles::BASIC, "successBox", "noFurtherUpdate", "motorUpdatedNoFurtherUpdate",
-         "UPDATE COMPLETED", false},
+        {FlashState::INTACT, true, false, AuthRoles::BASIC, "successBox", "noFurtherUpdate",
+         "motorUpdatedNoFurtherUpdate", "UPDATE COMPLETED", false},
         {FlashState::INTACT_CORRECTED_OEM_WRONG_DATA, false, true, AuthRoles::BASIC, "successBox", "furtherUpdate",
          "onlyRecovered", "SETTINGS UPDATE COMPLETED", false},
         {FlashState::ERASED_FULLY_RECOVERED, false, false, AuthRoles::BASIC, "successBox", "noFurtherUpdate",
@@ -232,12 +237,16 @@ TEST_F(FlashFixWindowTest, ResultPanelFollowsFlashStateAndResults)
             EXPECT_EQ(frontOf(c.text), c.text);
         }
         if (*c.heading) {
-            EXPECT_EQ(widget(c.sub)->findChildren<QLabel*>(QRegularExpression("^lblSuccess")).value(0)->text(), c.heading);
+            EXPECT_EQ(widget(c.sub)->findChildren<QLabel*>(QRegularExpression("^lblSuccess")).value(0)->text(),
+                      c.heading);
         }
         if (std::string(c.panel) == "recoveryInterruptedBox") {
             EXPECT_EQ(widget("lblInterruptedContactDealer")->isVisibleTo(widget(c.panel)), c.dealerLine);
         }
-        screenshot(QStringLiteral("flashfix_") + c.panel + QLatin1Char('_') + (*c.text ? c.text : *c.sub ? c.sub : "")
+        screenshot(QStringLiteral("flashfix_") + c.panel + QLatin1Char('_')
+                   + (*c.text  ? c.text
+                      : *c.sub ? c.sub
+                               : "")
                    + (c.dealerLine ? "_dealer" : ""));
     }
     m_main->setRole(AuthRoles::BASIC);
@@ -352,9 +361,9 @@ TEST(KickOverrunRule, RoadControlsAndUrbanRingControls)
         bool disable;
     };
     const Case cases[] = {
-        {T::ROAD, M::FERROW, true},          {T::ROAD_NEW, std::nullopt, true}, {T::RING, M::URBAN, true},
-        {T::RING_DIGITAL, M::URBAN, true},   {T::MODE, M::URBAN, true},        {T::RING, M::FERROW, false},
-        {T::MODE, std::nullopt, false},      {T::NA, M::URBAN, false},         {std::nullopt, M::URBAN, false},
+        {T::ROAD, M::FERROW, true},        {T::ROAD_NEW, std::nullopt, true}, {T::RING, M::URBAN, true},
+        {T::RING_DIGITAL, M::URBAN, true}, {T::MODE, M::URBAN, true},         {T::RING, M::FERROW, false},
+        {T::MODE, std::nullopt, false},    {T::NA, M::URBAN, false},          {std::nullopt, M::URBAN, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QorMainDuties::kickOverrunToBeDisabled(c.type, c.mapping), c.disable)
@@ -386,7 +395,8 @@ TEST_F(FlashFixWindowTest, KickOverrunIsSwitchedOffOnlyWhereTheControlAsksForIt)
         auto& motor = m_bike.add<SimulatedMotor>();
         motor.setProductionData(QStringLiteral("1234567890123456"), c.gantrelVar1);
         motor.setTyped(quorra::motor::parameters::MotorParameter::ENABLE_OVERRUN, quorra::parameters::Value{true});
-        m_bike.add<SimulatedDisplay>(SimulatedDisplay::Options{.controlType = c.controlType, .controlMapping = c.controlMapping});
+        m_bike.add<SimulatedDisplay>(
+            SimulatedDisplay::Options{.controlType = c.controlType, .controlMapping = c.controlMapping});
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return m_system->getMotor()->getKickOverrunEnabled() == std::optional<bool>(true)
@@ -409,7 +419,8 @@ TEST_F(FlashFixWindowTest, KickOverrunIsSwitchedOffOnlyWhereTheControlAsksForIt)
             // has been answered.
             const auto motorModule = m_system->getMotor();
             const auto displayModule = m_system->getDisplay();
-            ASSERT_TRUE(gantrel::test::eventually([&] { return motorModule->isAppConnected() && displayModule->isAppConnected(); }));
+            ASSERT_TRUE(gantrel::test::eventually(
+                [&] { return motorModule->isAppConnected() && displayModule->isAppConnected(); }));
             ASSERT_TRUE(motorModule->waitUntilQuiet());
             ASSERT_TRUE(displayModule->waitUntilQuiet());
             ASSERT_TRUE(QTest::qWaitFor(

@@ -123,11 +123,11 @@ TEST_F(BreHeartBeatTest, CounterRunsFromZeroAndWrapsAfter255)
     for (const QByteArray& frame : frames)
         ASSERT_EQ(frame.size(), 5);
     EXPECT_EQ(quint8(frames[0][4]), 0);
-    EXPECT_EQ(quint8(frames[5][4]), 5);   // the sixth frame
+    EXPECT_EQ(quint8(frames[5][4]), 5); // the sixth frame
     EXPECT_EQ(quint8(frames[255][4]), 255);
     EXPECT_EQ(quint8(frames[256][4]), 0); // the 257th
     EXPECT_EQ(quint8(frames[257][4]), 1);
-    EXPECT_EQ(quint8(frames[0][3]), 1);   // DEALER's position among the roles
+    EXPECT_EQ(quint8(frames[0][3]), 1); // DEALER's position among the roles
 }
 
 TEST_F(BreHeartBeatTest, StopEndsTheRunningLoopBeforeItsNextFrame)

@@ -62,7 +62,10 @@ struct ModuleCase
     std::function<const void*(SimulatedQuorraBike&)> add;
 };
 
-void PrintTo(const ModuleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ModuleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MainControllerInstalledBundleTest : public gantrel::test::ShellFixture,
                                           public ::testing::WithParamInterface<ModuleCase>
@@ -129,14 +132,24 @@ TEST_P(MainControllerInstalledBundleTest, ModuleArrivingAndLeavingIsGuessedAgain
         << m_log->answers().join(',').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachWatchedModule, MainControllerInstalledBundleTest,
-    ::testing::Values(
-        ModuleCase{"Display", [](SimulatedQuorraBike& bike) -> const void* { return &bike.add<SimulatedDisplay>(SimulatedDisplay::Options{}); }},
-        ModuleCase{"Battery", [](SimulatedQuorraBike& bike) -> const void* { return &bike.add<SimulatedBattery>(SimulatedBattery::Options{}); }},
-        ModuleCase{"Motor", [](SimulatedQuorraBike& bike) -> const void* { return &bike.add<SimulatedMotor>(SimulatedMotor::Options{}); }},
-        ModuleCase{"TorqueSensor",
-                   [](SimulatedQuorraBike& bike) -> const void* { return &bike.add<SimulatedTorqueSensor>(SimulatedTorqueSensor::Options{}); }}),
-    [](const ::testing::TestParamInfo<ModuleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachWatchedModule, MainControllerInstalledBundleTest,
+                         ::testing::Values(ModuleCase{"Display",
+                                                      [](SimulatedQuorraBike& bike) -> const void* {
+                                                          return &bike.add<SimulatedDisplay>(SimulatedDisplay::Options{});
+                                                      }},
+                                           ModuleCase{"Battery",
+                                                      [](SimulatedQuorraBike& bike) -> const void* {
+                                                          return &bike.add<SimulatedBattery>(SimulatedBattery::Options{});
+                                                      }},
+                                           ModuleCase{"Motor",
+                                                      [](SimulatedQuorraBike& bike) -> const void* {
+                                                          return &bike.add<SimulatedMotor>(SimulatedMotor::Options{});
+                                                      }},
+                                           ModuleCase{"TorqueSensor",
+                                                      [](SimulatedQuorraBike& bike) -> const void* {
+                                                          return &bike.add<SimulatedTorqueSensor>(
+                                                              SimulatedTorqueSensor::Options{});
+                                                      }}),
+                         [](const ::testing::TestParamInfo<ModuleCase>& info) { return std::string(info.param.name); });
 
 } // namespace

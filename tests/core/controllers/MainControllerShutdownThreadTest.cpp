@@ -38,8 +38,9 @@ TEST_F(MainControllerShutdownThreadTest, SystemsReportingWhileTheControllerGoesR
         main->quorra().watchSystem();
         ASSERT_NE(main->duty<KovantaMainDuties>(), nullptr);
         main->duty<KovantaMainDuties>()->watchSystem();
-        const std::vector<std::shared_ptr<utility::Observable>> systems = {main->root<gantrel::arvion::torvel::Torvel>(), main->root<gantrel::quorra::QorSystem>(),
-                                                                           main->root<gantrel::kovanta::KovantaSystem>()};
+        const std::vector<std::shared_ptr<utility::Observable>> systems = {
+            main->root<gantrel::arvion::torvel::Torvel>(), main->root<gantrel::quorra::QorSystem>(),
+            main->root<gantrel::kovanta::KovantaSystem>()};
         EXPECT_EQ(main->observedCount(), systems.size());
 
         std::atomic<bool> stop{false};

@@ -24,7 +24,8 @@ namespace {
 
 using ::gantrel::test::eventually;
 
-struct MainView {
+struct MainView
+{
     QWidget window;
     QWidget* rootStack = new QWidget(&window);
     QWidget* status = new QWidget(rootStack);
@@ -45,7 +46,8 @@ TEST(MainWindowDialogsTest, GlobalAlertRule)
 {
     using C = MainWindowDialogs::AlertConditions;
     const auto basic = auth::AuthRoles::BASIC;
-    struct Case {
+    struct Case
+    {
         C conditions;
         bool expected;
     } cases[] = {
@@ -78,7 +80,8 @@ TEST(MainWindowDialogsTest, GlobalAlertRule)
 TEST(MainWindowDialogsTest, ContactLinks)
 {
     const QString dealer = MainWindowDialogs::contactFormUrl(auth::AuthRoles::DEALER, QStringLiteral("de"));
-    EXPECT_EQ(dealer, MainWindowDialogs::dealerPortalAddress() + "/de/account/login/?next=/de/support-and-downloads/contact/");
+    EXPECT_EQ(dealer,
+              MainWindowDialogs::dealerPortalAddress() + "/de/account/login/?next=/de/support-and-downloads/contact/");
     EXPECT_EQ(MainWindowDialogs::contactFormUrl(auth::AuthRoles::BASIC, QStringLiteral("zh")),
               MainWindowDialogs::siteAddress() + "/en/support/contact/");
     EXPECT_EQ(MainWindowDialogs::supportUrl(), MainWindowDialogs::siteAddress() + "/support/contact/");
@@ -89,7 +92,8 @@ TEST(MainWindowDialogsTest, ContactLinks)
     MainWindowDialogs dialogs(nullptr, nullptr, hooks);
     dialogs.openContactForm(auth::AuthRoles::BASIC, helpers::MessageBundle::parse("", QStringLiteral("de")));
     dialogs.openVelkoSupport();
-    EXPECT_EQ(opened, (QStringList{MainWindowDialogs::siteAddress() + "/de/support/contact/", MainWindowDialogs::supportUrl()}));
+    EXPECT_EQ(opened,
+              (QStringList{MainWindowDialogs::siteAddress() + "/de/support/contact/", MainWindowDialogs::supportUrl()}));
 }
 
 TEST(MainWindowDialogsTest, DialogsOverTheRootStack)

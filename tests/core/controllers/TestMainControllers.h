@@ -36,8 +36,8 @@ public:
     {
         for (const auto family : {ProductFamily::BRENNA, ProductFamily::QUORRA})
             m_pages[family] = {std::make_shared<Page>(
-                "test::Blank", "blank", "TUNE", 0, QList<auth::AuthRoles>{auth::AuthRoles::BASIC, auth::AuthRoles::DEALER},
-                m_bundle)};
+                "test::Blank", "blank", "TUNE", 0,
+                QList<auth::AuthRoles>{auth::AuthRoles::BASIC, auth::AuthRoles::DEALER}, m_bundle)};
     }
     PageList getPages(std::optional<auth::AuthRoles>, std::optional<ProductFamily> family) const override
     {

@@ -55,7 +55,8 @@ int runTool(const QString& program, const QStringList& args, QByteArray* out = n
 std::vector<std::vector<QRectF>> imageBoxesPerPage(const QString& pdf, const QString& workDir)
 {
     const QString plain = workDir + QStringLiteral("/plain.pdf");
-    if (runTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), pdf, plain}) != 0)
+    if (runTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), pdf, plain})
+        != 0)
         return {};
     QFile file(plain);
     if (!file.open(QIODevice::ReadOnly))
@@ -67,7 +68,8 @@ std::vector<std::vector<QRectF>> imageBoxesPerPage(const QString& pdf, const QSt
         const auto m = it.next();
         const qsizetype begin = text.indexOf(QStringLiteral("stream\n"), m.capturedEnd()) + 7;
         const qsizetype end = text.indexOf(QStringLiteral("endstream"), begin);
-        const QStringList tokens = text.mid(begin, end - begin).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList tokens =
+            text.mid(begin, end - begin).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         std::vector<QRectF> boxes;
         std::vector<QTransform> stack;
         QTransform ctm;
@@ -136,8 +138,8 @@ protected:
                  in.faultMemory.clear();
                  for (int i = 1; i <= 120; ++i)
                      in.faultMemory.push_back(sample::fault(i, 74));
-                 DiagnosisReportPDFFile(settings).exportDiagnosisDetailsPDF(path, QStringLiteral("Noise"), in,
-                                                                            sample::fullLiveData(), sample::pageBundle());
+                 DiagnosisReportPDFFile(settings).exportDiagnosisDetailsPDF(
+                     path, QStringLiteral("Noise"), in, sample::fullLiveData(), sample::pageBundle());
              }},
             {"quorra",
              [settings](const QString& path) {
@@ -205,12 +207,13 @@ TEST_F(HeaderFooterPageEventTest, RenderedPagesShowTheWholeLogo)
         report.write(path);
         const QString prefix = tempPath(QLatin1String(report.name));
         // 144 dpi: two pixels a point.
-        ASSERT_EQ(runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("144"),
-                                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                       QStringLiteral("2"), path, prefix}),
+        ASSERT_EQ(runTool(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-f"),
+                           QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"), path, prefix}),
                   0);
-        const QStringList shots = QDir(tempPath(QStringLiteral("."))).entryList({QLatin1String(report.name) + QStringLiteral("-*.png")},
-                                                                                 QDir::Files, QDir::Name);
+        const QStringList shots = QDir(tempPath(QStringLiteral(".")))
+                                      .entryList({QLatin1String(report.name) + QStringLiteral("-*.png")}, QDir::Files,
+                                                 QDir::Name);
         ASSERT_EQ(shots.size(), 2);
         for (const QString& shot : shots) {
             SCOPED_TRACE(shot.toStdString());

@@ -8,7 +8,12 @@ using gantrel::core::data::ReportTitleRows;
 
 TEST(ReportTitleRowsTest, DateVersionAndCommentLines)
 {
-    struct Clock { int h; int m; const char* text; };
+    struct Clock
+    {
+        int h;
+        int m;
+        const char* text;
+    };
     for (const Clock& c : {Clock{19, 59, "17/12/2026 , 07:59 PM"}, Clock{0, 5, "17/12/2026 , 12:05 AM"},
                            Clock{1, 0, "17/12/2026 , 01:00 AM"}, Clock{12, 10, "17/12/2026 , 12:10 PM"},
                            Clock{11, 59, "17/12/2026 , 11:59 AM"}}) {

@@ -20,7 +20,8 @@ const QString kSourceRoot = QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src");
 
 BundlePtr bundleFor(const char* language)
 {
-    return MessageBundle::fromFile(kSourceRoot + QStringLiteral("/core/assets/Bundles_%1.properties").arg(QLatin1String(language)));
+    return MessageBundle::fromFile(kSourceRoot
+                                   + QStringLiteral("/core/assets/Bundles_%1.properties").arg(QLatin1String(language)));
 }
 
 // Matches of the first capture group of `pattern` in every file under src/ with one of `suffixes`.
@@ -44,7 +45,8 @@ TEST(BundleKeysTest, EveryKeyTheProgramUsesExistsInEachLanguage)
     const BundlePtr english = bundleFor("en");
     ASSERT_NE(english, nullptr);
 
-    QSet<QString> used = keysInSources({QStringLiteral("*.ui")}, QRegularExpression(QStringLiteral(">%([A-Za-z][A-Za-z0-9_.\\-]*)<")));
+    QSet<QString> used = keysInSources({QStringLiteral("*.ui")},
+                                       QRegularExpression(QStringLiteral(">%([A-Za-z][A-Za-z0-9_.\\-]*)<")));
     ASSERT_GT(used.size(), 100); // the scan found the views
 
     // Literals shaped like keys whose first segment is one the bundles use ("qor_config.title").
@@ -52,8 +54,9 @@ TEST(BundleKeysTest, EveryKeyTheProgramUsesExistsInEachLanguage)
     for (const QString& key : english->keys())
         if (key.contains(QLatin1Char('.')))
             prefixes.insert(key.section(QLatin1Char('.'), 0, 0));
-    const QSet<QString> literals = keysInSources({QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                                                 QRegularExpression(QStringLiteral("\"([A-Za-z_][A-Za-z0-9_]*(?:\\.[A-Za-z0-9_\\-]+)+)\"")));
+    const QSet<QString> literals =
+        keysInSources({QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                      QRegularExpression(QStringLiteral("\"([A-Za-z_][A-Za-z0-9_]*(?:\\.[A-Za-z0-9_\\-]+)+)\"")));
     // A literal ending in "_" is the prefix of keys completed by a number, not a key.
     for (const QString& literal : literals)
         if (prefixes.contains(literal.section(QLatin1Char('.'), 0, 0)) && !literal.endsWith(QLatin1Char('_')))

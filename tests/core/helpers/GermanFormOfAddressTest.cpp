@@ -45,7 +45,8 @@ TEST(GermanFormOfAddressTest, TheWordListFindsTheFamiliarFormsOnly)
 
 TEST(GermanFormOfAddressTest, TheGermanBundleSaysSie)
 {
-    const auto bundle = MessageBundle::fromFile(kSourceRoot + QStringLiteral("/core/assets/Bundles_de.properties"), QStringLiteral("de"));
+    const auto bundle = MessageBundle::fromFile(kSourceRoot + QStringLiteral("/core/assets/Bundles_de.properties"),
+                                                QStringLiteral("de"));
     ASSERT_TRUE(bundle);
     ASSERT_GT(bundle->size(), 500);
     QStringList found;

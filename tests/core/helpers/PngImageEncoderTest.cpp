@@ -49,8 +49,7 @@ QByteArray expectedScanLines(const QImage &image)
         raw.append('\0');
         for (int x = 0; x < argb.width(); ++x) {
             const QRgb p = argb.pixel(x, y);
-            raw.append(char(qRed(p))).append(char(qGreen(p))).append(char(qBlue(p))).append(
-                char(qAlpha(p)));
+            raw.append(char(qRed(p))).append(char(qGreen(p))).append(char(qBlue(p))).append(char(qAlpha(p)));
         }
     }
     return raw;
@@ -108,24 +107,20 @@ protected:
 
         const PeerResult check = run(QStringLiteral("pngcheck"), {QStringLiteral("-v"), pngPath});
         EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
-        EXPECT_TRUE(check.output.contains(QStringLiteral("No errors detected")))
-            << check.output.toStdString();
+        EXPECT_TRUE(check.output.contains(QStringLiteral("No errors detected"))) << check.output.toStdString();
 
-        const PeerResult inflate = run(
-            QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(GANTREL_TEST_SOURCE_DIR "/core/helpers/peers/png_idat_check.py"),
-             pngPath, rawPath});
+        const PeerResult inflate =
+            run(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral(GANTREL_TEST_SOURCE_DIR "/core/helpers/peers/png_idat_check.py"), pngPath, rawPath});
         EXPECT_EQ(inflate.exitCode, 0) << inflate.output.toStdString();
-        EXPECT_TRUE(inflate.output.startsWith(
-            QStringLiteral("chunks=IHDR,IDAT,IEND width=%1 height=%2 idat=1 zlib=7801")
-                .arg(image.width())
-                .arg(image.height())))
+        EXPECT_TRUE(inflate.output.startsWith(QStringLiteral("chunks=IHDR,IDAT,IEND width=%1 height=%2 idat=1 zlib=7801")
+                                                  .arg(image.width())
+                                                  .arg(image.height())))
             << inflate.output.toStdString();
 
         const QImage decoded = QImage::fromData(*png, "PNG");
         EXPECT_FALSE(decoded.isNull());
-        EXPECT_EQ(decoded.convertToFormat(QImage::Format_ARGB32),
-                  image.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
         return *png;
     }
 
@@ -144,14 +139,23 @@ TEST_F(PngImageEncoderTest, OnePixelGivesSignatureHeaderOneStoredBlockAndEnd)
     const QList<Chunk> chunks = chunksOf(png);
     ASSERT_EQ(chunks.size(), 3);
     EXPECT_EQ(chunks[0].type, "IHDR");
-    EXPECT_EQ(chunks[0].data, QByteArray::fromHex("00000001" "00000001" "08" "06" "00" "00" "00"));
+    EXPECT_EQ(chunks[0].data, QByteArray::fromHex("00000001"
+                                                  "00000001"
+                                                  "08"
+                                                  "06"
+                                                  "00"
+                                                  "00"
+                                                  "00"));
     EXPECT_EQ(chunks[1].type, "IDAT");
     // zlib header, one final stored block of five bytes, Adler-32 of 00 12 34 56 78.
     const QByteArray scanLine = QByteArray::fromHex("0012345678");
-    QByteArray expected = QByteArray::fromHex("7801" "01" "0500" "FAFF") + scanLine;
+    QByteArray expected = QByteArray::fromHex("7801"
+                                              "01"
+                                              "0500"
+                                              "FAFF")
+                          + scanLine;
     const uLong adler = adler32(1L, reinterpret_cast<const Bytef *>(scanLine.constData()), 5);
-    expected.append(char(adler >> 24)).append(char(adler >> 16)).append(char(adler >> 8)).append(
-        char(adler));
+    expected.append(char(adler >> 24)).append(char(adler >> 16)).append(char(adler >> 8)).append(char(adler));
     EXPECT_EQ(chunks[1].data.toHex(), expected.toHex());
     EXPECT_EQ(chunks[2].type, "IEND");
     EXPECT_TRUE(chunks[2].data.isEmpty());
@@ -184,24 +188,29 @@ TEST_F(PngImageEncoderTest, PartialTransparencyKeepsStraightColoursAndAlpha)
 
     QByteArray idat = chunksOf(png)[1].data;
     // One stored block: zlib header (2), block header (5), then the scan line.
-    EXPECT_EQ(idat.mid(7, 17).toHex(),
-              QByteArray::fromHex("00" "C8643200" "C8643201" "C8643280" "FFFFFFFF").toHex());
+    EXPECT_EQ(idat.mid(7, 17).toHex(), QByteArray::fromHex("00"
+                                                           "C8643200"
+                                                           "C8643201"
+                                                           "C8643280"
+                                                           "FFFFFFFF")
+                                           .toHex());
 }
 
 TEST_F(PngImageEncoderTest, OtherSourceFormatsAreWrittenAsStraightRgba)
 {
     QImage opaque = randomImage(5, 4, 3).convertToFormat(QImage::Format_RGB32);
     encodeAndCheck(opaque, QStringLiteral("rgb32"));
-    encodeAndCheck(randomImage(6, 5, 4).convertToFormat(QImage::Format_RGB888),
-                   QStringLiteral("rgb888"));
+    encodeAndCheck(randomImage(6, 5, 4).convertToFormat(QImage::Format_RGB888), QStringLiteral("rgb888"));
 
     // Premultiplied pixels are written un-premultiplied; opaque ones are exact.
     QImage premultiplied(2, 1, QImage::Format_ARGB32_Premultiplied);
     premultiplied.setPixel(0, 0, qPremultiply(qRgba(10, 20, 30, 255)));
     premultiplied.setPixel(1, 0, qPremultiply(qRgba(0, 0, 255, 255)));
     const QByteArray png = encodeAndCheck(premultiplied, QStringLiteral("premultiplied"));
-    EXPECT_EQ(chunksOf(png)[1].data.mid(7, 9).toHex(),
-              QByteArray::fromHex("00" "0A141EFF" "0000FFFF").toHex());
+    EXPECT_EQ(chunksOf(png)[1].data.mid(7, 9).toHex(), QByteArray::fromHex("00"
+                                                                           "0A141EFF"
+                                                                           "0000FFFF")
+                                                           .toHex());
 }
 
 TEST_F(PngImageEncoderTest, NoImageGivesNoResult)

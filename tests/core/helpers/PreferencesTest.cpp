@@ -147,7 +147,8 @@ TEST_F(PreferencesTest, StoredTextsReadBackUnchangedByQSettings)
         QStringLiteral("quote \" backslash \\ slash /"),
         QStringLiteral("line\nbreak\ttab\r"),
         QStringLiteral("@Variant(not a tag)"),
-        QStringLiteral("\x01""0abc"),
+        QStringLiteral("\x01"
+                       "0abc"),
         QStringLiteral("Grüße 日本 😀"),
         QStringLiteral("file:///home/user/My%20Folder"),
     };
@@ -212,7 +213,9 @@ TEST_F(PreferencesTest, ARefusedFileGivesTheDefaultsAndIsNeverReplaced)
         ASSERT_TRUE(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("preferences.ini"));
         ASSERT_TRUE(c.make(file));
-        struct stat before {};
+        struct stat before
+        {
+        };
         ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &before), 0);
         Preferences::setStoreFileForTesting(file);
         m_console = std::make_shared<PreferencesTestConsole>();
@@ -221,7 +224,8 @@ TEST_F(PreferencesTest, ARefusedFileGivesTheDefaultsAndIsNeverReplaced)
         auto node = Preferences::userNode(Preferences::MISC_NODE);
 
         // The first read must not wait on the FIFO; should it wait, a writer lets it go on.
-        auto first = std::async(std::launch::async, [&] { return node.get(QStringLiteral("key"), QStringLiteral("default")); });
+        auto first = std::async(std::launch::async,
+                                [&] { return node.get(QStringLiteral("key"), QStringLiteral("default")); });
         if (first.wait_for(30s) != std::future_status::ready) {
             ADD_FAILURE() << "the first read waits on the file";
             const int writer = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
@@ -237,7 +241,9 @@ TEST_F(PreferencesTest, ARefusedFileGivesTheDefaultsAndIsNeverReplaced)
         node.put(QStringLiteral("key"), QStringLiteral("changed"));
         EXPECT_FALSE(node.flush());
         EXPECT_EQ(node.get(QStringLiteral("key")), QStringLiteral("changed"));
-        struct stat after {};
+        struct stat after
+        {
+        };
         ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);

@@ -35,8 +35,7 @@ std::vector<QString> codes(const ProcessBase& p)
     return out;
 }
 
-StepScript step(std::int32_t number, const char* name, std::vector<ProcessError> reports = {},
-                Throw throws = Throw::NONE)
+StepScript step(std::int32_t number, const char* name, std::vector<ProcessError> reports = {}, Throw throws = Throw::NONE)
 {
     StepScript s;
     s.number = number;
@@ -76,33 +75,91 @@ TEST(ProcessBaseTest, StepLoopFollowsLevelsContinuationAndSkips)
         std::vector<QString> ran;
     };
     const std::vector<Case> cases = {
-        {"all pass", {step(1, "A"), step(2, "B"), step(3, "C")}, false, {},
-         {Status::PASSED, Status::PASSED, Status::PASSED}, "success", {"A", "B", "C"}},
-        {"created out of order", {step(3, "C"), step(1, "A"), step(2, "B")}, false, {},
-         {Status::PASSED, Status::PASSED, Status::PASSED}, "success", {"A", "B", "C"}},
-        {"equal numbers keep creation order", {step(2, "B1"), step(1, "A"), step(2, "B2")}, false, {},
-         {Status::PASSED, Status::PASSED, Status::PASSED}, "success", {"A", "B1", "B2"}},
-        {"warning passes", {step(1, "A", {warning}), step(2, "B")}, false, {},
-         {Status::PASSED, Status::PASSED}, "success", {"A", "B"}},
-        {"error stops without continue", {step(1, "A", {error}), step(2, "B"), step(3, "C")}, false, {},
-         {Status::FAILED, Status::NA, Status::NA}, "fail", {"A"}},
-        {"error goes on with continue", {step(1, "A", {error}), step(2, "B"), step(3, "C")}, true, {},
-         {Status::FAILED, Status::PASSED, Status::PASSED}, "fail", {"A", "B", "C"}},
-        {"severe ends even with continue", {step(1, "A", {severe}), step(2, "B")}, true, {},
-         {Status::FAILED, Status::NA}, "fail", {"A"}},
-        {"unknown exception ends the run", {step(1, "A", {}, Throw::UNKNOWN), step(2, "B")}, true, {},
-         {Status::FAILED, Status::NA}, "fail", {"A"}},
-        {"interruption is a stop", {step(1, "A", {}, Throw::INTERRUPTED), step(2, "B")}, true, {},
-         {Status::STOPPED, Status::NA}, "interrupted", {"A"}},
-        {"number 0 stops at any level", {step(1, "A"), step(2, "B", {exitByUser}), step(3, "C")}, true, {},
-         {Status::PASSED, Status::STOPPED, Status::NA}, "interrupted", {"A", "B"}},
+        {"all pass",
+         {step(1, "A"), step(2, "B"), step(3, "C")},
+         false,
+         {},
+         {Status::PASSED, Status::PASSED, Status::PASSED},
+         "success",
+         {"A", "B", "C"}},
+        {"created out of order",
+         {step(3, "C"), step(1, "A"), step(2, "B")},
+         false,
+         {},
+         {Status::PASSED, Status::PASSED, Status::PASSED},
+         "success",
+         {"A", "B", "C"}},
+        {"equal numbers keep creation order",
+         {step(2, "B1"), step(1, "A"), step(2, "B2")},
+         false,
+         {},
+         {Status::PASSED, Status::PASSED, Status::PASSED},
+         "success",
+         {"A", "B1", "B2"}},
+        {"warning passes",
+         {step(1, "A", {warning}), step(2, "B")},
+         false,
+         {},
+         {Status::PASSED, Status::PASSED},
+         "success",
+         {"A", "B"}},
+        {"error stops without continue",
+         {step(1, "A", {error}), step(2, "B"), step(3, "C")},
+         false,
+         {},
+         {Status::FAILED, Status::NA, Status::NA},
+         "fail",
+         {"A"}},
+        {"error goes on with continue",
+         {step(1, "A", {error}), step(2, "B"), step(3, "C")},
+         true,
+         {},
+         {Status::FAILED, Status::PASSED, Status::PASSED},
+         "fail",
+         {"A", "B", "C"}},
+        {"severe ends even with continue",
+         {step(1, "A", {severe}), step(2, "B")},
+         true,
+         {},
+         {Status::FAILED, Status::NA},
+         "fail",
+         {"A"}},
+        {"unknown exception ends the run",
+         {step(1, "A", {}, Throw::UNKNOWN), step(2, "B")},
+         true,
+         {},
+         {Status::FAILED, Status::NA},
+         "fail",
+         {"A"}},
+        {"interruption is a stop",
+         {step(1, "A", {}, Throw::INTERRUPTED), step(2, "B")},
+         true,
+         {},
+         {Status::STOPPED, Status::NA},
+         "interrupted",
+         {"A"}},
+        {"number 0 stops at any level",
+         {step(1, "A"), step(2, "B", {exitByUser}), step(3, "C")},
+         true,
+         {},
+         {Status::PASSED, Status::STOPPED, Status::NA},
+         "interrupted",
+         {"A", "B"}},
         {"number 1 as warning ends at the next failure",
-         {step(1, "A", {unknownWarning}), step(2, "B"), step(3, "C", {error}), step(4, "D")}, true, {},
-         {Status::PASSED, Status::PASSED, Status::FAILED, Status::NA}, "fail", {"A", "B", "C"}},
-        {"skipped steps", {step(1, "A"), step(2, "B", {error}), step(3, "C")}, false, {2},
-         {Status::PASSED, Status::SKIPPED, Status::PASSED}, "success", {"A", "C"}},
-        {"all skipped", {step(1, "A"), step(2, "B")}, false, {1, 2}, {Status::SKIPPED, Status::SKIPPED}, "success",
-         {}},
+         {step(1, "A", {unknownWarning}), step(2, "B"), step(3, "C", {error}), step(4, "D")},
+         true,
+         {},
+         {Status::PASSED, Status::PASSED, Status::FAILED, Status::NA},
+         "fail",
+         {"A", "B", "C"}},
+        {"skipped steps",
+         {step(1, "A"), step(2, "B", {error}), step(3, "C")},
+         false,
+         {2},
+         {Status::PASSED, Status::SKIPPED, Status::PASSED},
+         "success",
+         {"A", "C"}},
+        {"all skipped", {step(1, "A"), step(2, "B")}, false, {1, 2}, {Status::SKIPPED, Status::SKIPPED}, "success", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,8 +353,8 @@ TEST(ProcessBaseTest, ChangedAnnouncesEveryStatus)
 
     std::mutex mutex;
     std::vector<std::pair<Status, Status>> seen;
-    auto listener = gantrel::utility::PropertyChangeListener::fromFunction(
-        [&](const gantrel::utility::PropertyChangeEvent& e) {
+    auto listener =
+        gantrel::utility::PropertyChangeListener::fromFunction([&](const gantrel::utility::PropertyChangeEvent& e) {
             ASSERT_EQ(e.getPropertyName(), gantrel::utility::Observable::CHANGED);
             EXPECT_EQ(e.getOldValue(), QVariant(false));
             EXPECT_EQ(e.getNewValue(), QVariant(true));
@@ -313,7 +370,7 @@ TEST(ProcessBaseTest, ChangedAnnouncesEveryStatus)
     }));
     std::lock_guard lock(mutex);
     EXPECT_EQ(seen, (std::vector<std::pair<Status, Status>>{{Status::ONGOING, Status::NA},
-                                                             {Status::PASSED, Status::NA},
-                                                             {Status::PASSED, Status::SKIPPED},
-                                                             {Status::PASSED, Status::SKIPPED}}));
+                                                            {Status::PASSED, Status::NA},
+                                                            {Status::PASSED, Status::SKIPPED},
+                                                            {Status::PASSED, Status::SKIPPED}}));
 }

@@ -84,14 +84,13 @@ TEST(ProcessReportUploadTest, WithoutARunnerTheUploadRunsOnTheSharedPool)
         answer = uploaded;
         changed.notify_all();
     };
-    ProcessReportUpload::start(
-        std::move(report),
-        [&](const QString&, const QString&) {
-            std::lock_guard lock(mutex);
-            uploadThread = std::this_thread::get_id();
-            return true;
-        },
-        {});
+    ProcessReportUpload::start(std::move(report),
+                               [&](const QString&, const QString&) {
+                                   std::lock_guard lock(mutex);
+                                   uploadThread = std::this_thread::get_id();
+                                   return true;
+                               },
+                               {});
     std::unique_lock lock(mutex);
     ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return answer.has_value(); }));
     EXPECT_EQ(answer, true);

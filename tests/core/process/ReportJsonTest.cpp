@@ -71,9 +71,21 @@ protected:
 
 TEST_F(ReportJsonTest, NumbersAndEscapesAreWrittenInTheReportForm)
 {
-    std::vector<double> doubles = {0.0001, 1.2e7, 12.5, 3.0, 0.001, 1e7, 9999999.0, 123456789.0, -0.0, 5e-324,
-                                   -2.5e-8, std::nan(""), std::numeric_limits<double>::infinity(),
-                                   -std::numeric_limits<double>::infinity(), 1.7976931348623157e308};
+    std::vector<double> doubles = {0.0001,
+                                   1.2e7,
+                                   12.5,
+                                   3.0,
+                                   0.001,
+                                   1e7,
+                                   9999999.0,
+                                   123456789.0,
+                                   -0.0,
+                                   5e-324,
+                                   -2.5e-8,
+                                   std::nan(""),
+                                   std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(),
+                                   1.7976931348623157e308};
     auto* rng = QRandomGenerator::global();
     for (int i = 0; i < 300; ++i)
         doubles.push_back((rng->generateDouble() - 0.5) * std::pow(10.0, rng->bounded(-9, 12)));
@@ -97,10 +109,9 @@ TEST_F(ReportJsonTest, NumbersAndEscapesAreWrittenInTheReportForm)
         floatBits << QString::number(std::bit_cast<quint32>(f), 16);
     }
 
-    const std::vector<char32_t> codePoints = {u'"',   u'\\',  u'/',    u'\b',   u'\f',   u'\n',   u'\r',   u'\t',
-                                              0x01,   0x1F,   0x20,    0x7E,    0x7F,    0x80,    0x9F,    0xA0,
-                                              0xE9,   0x1FFF, 0x2000,  0x2028,  0x20AC,  0x20FF,  0x2100,  0x4E2D,
-                                              0xFFFD, 0x1F600};
+    const std::vector<char32_t> codePoints = {u'"',   u'\\',  u'/',   u'\b',  u'\f',  u'\n',  u'\r',  u'\t',  0x01,
+                                              0x1F,   0x20,   0x7E,   0x7F,   0x80,   0x9F,   0xA0,   0xE9,   0x1FFF,
+                                              0x2000, 0x2028, 0x20AC, 0x20FF, 0x2100, 0x4E2D, 0xFFFD, 0x1F600};
     QString text;
     QStringList pointHex;
     for (char32_t c : codePoints) {
@@ -212,8 +223,8 @@ TEST_F(ReportJsonTest, BrennaBlockHoldsThePresentRecords)
     JsonObject live;
     live.insert("battery_soc", 87);
     live.insert("bike_speed", 21.5);
-    unit.records.records[0] = systemInfo;  // systemInfoData
-    unit.records.records[12] = live;       // liveData
+    unit.records.records[0] = systemInfo; // systemInfoData
+    unit.records.records[12] = live;      // liveData
     const BreBikeReport some(unit);
     const BreBikeReport again(unit);
 

@@ -131,10 +131,14 @@ private:
                 utility::ThisThread::throwIfInterrupted();
             }
             switch (m_script.throws) {
-            case StepScript::Throw::NONE: return;
-            case StepScript::Throw::UNKNOWN: throw std::runtime_error("scripted failure");
-            case StepScript::Throw::PROCESS_ERROR: throw *m_script.thrown;
-            case StepScript::Throw::INTERRUPTED: throw utility::InterruptedError();
+            case StepScript::Throw::NONE:
+                return;
+            case StepScript::Throw::UNKNOWN:
+                throw std::runtime_error("scripted failure");
+            case StepScript::Throw::PROCESS_ERROR:
+                throw *m_script.thrown;
+            case StepScript::Throw::INTERRUPTED:
+                throw utility::InterruptedError();
             }
         }
 

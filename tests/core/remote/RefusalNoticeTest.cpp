@@ -16,8 +16,8 @@ struct Step
 {
     enum Kind { REFUSE, DUE, REARM } kind;
     std::chrono::milliseconds at;
-    std::size_t count = 0;              // refused (REFUSE)
-    std::optional<std::size_t> told{};  // what is told then; nothing: held back
+    std::size_t count = 0;             // refused (REFUSE)
+    std::optional<std::size_t> told{}; // what is told then; nothing: held back
     bool console = false;
 };
 
@@ -43,9 +43,15 @@ TEST_P(RefusalNoticeTest, TellsAtMostOnceAPeriodWithTheCountSinceTheLast)
         const auto now = start + step.at;
         std::optional<RefusalNotice::Told> told;
         switch (step.kind) {
-        case Step::REFUSE: told = notice.refused(step.count, now); break;
-        case Step::DUE: told = notice.takeDue(now); break;
-        case Step::REARM: notice.rearm(); continue;
+        case Step::REFUSE:
+            told = notice.refused(step.count, now);
+            break;
+        case Step::DUE:
+            told = notice.takeDue(now);
+            break;
+        case Step::REARM:
+            notice.rearm();
+            continue;
         }
         ASSERT_EQ(told.has_value(), step.told.has_value()) << "step " << n;
         if (told) {
@@ -57,29 +63,28 @@ TEST_P(RefusalNoticeTest, TellsAtMostOnceAPeriodWithTheCountSinceTheLast)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusalNoticeTest,
-    ::testing::Values(
-        Case{"FirstAtOnceThenHeldUntilThePeriodIsOver",
-             {{Step::REFUSE, 0ms, 3, 3, true},
-              {Step::REFUSE, 10ms, 2},
-              {Step::REFUSE, 999ms, 1},
-              {Step::DUE, 999ms},
-              {Step::DUE, 1000ms, 0, 3},
-              {Step::DUE, 1500ms}}},
-        Case{"ARefusalAfterThePeriodIsToldAtOnceWithThoseHeldBack",
-             {{Step::REFUSE, 0ms, 1, 1, true}, {Step::REFUSE, 500ms, 4}, {Step::REFUSE, 1200ms, 1, 5}}},
-        Case{"TheConsoleHearsAgainOnlyAfterARearm",
-             {{Step::REFUSE, 0ms, 1, 1, true},
-              {Step::REFUSE, 5s, 1, 1},
-              {Step::REARM, 5200ms},
-              {Step::REFUSE, 5500ms, 2},
-              {Step::DUE, 6s, 0, 2, true}}},
-        Case{"ARefusalHeldBackBeforeARearmBelongsToTheOldRun",
-             {{Step::REFUSE, 0ms, 1, 1, true},
-              {Step::REFUSE, 100ms, 1},
-              {Step::REARM, 200ms},
-              {Step::DUE, 1000ms, 0, 1},
-              {Step::REFUSE, 2500ms, 1, 1, true}}},
-        Case{"NothingRefusedTellsNothing", {{Step::REFUSE, 0ms, 0}, {Step::DUE, 5s}}}),
+    ::testing::Values(Case{"FirstAtOnceThenHeldUntilThePeriodIsOver",
+                           {{Step::REFUSE, 0ms, 3, 3, true},
+                            {Step::REFUSE, 10ms, 2},
+                            {Step::REFUSE, 999ms, 1},
+                            {Step::DUE, 999ms},
+                            {Step::DUE, 1000ms, 0, 3},
+                            {Step::DUE, 1500ms}}},
+                      Case{"ARefusalAfterThePeriodIsToldAtOnceWithThoseHeldBack",
+                           {{Step::REFUSE, 0ms, 1, 1, true}, {Step::REFUSE, 500ms, 4}, {Step::REFUSE, 1200ms, 1, 5}}},
+                      Case{"TheConsoleHearsAgainOnlyAfterARearm",
+                           {{Step::REFUSE, 0ms, 1, 1, true},
+                            {Step::REFUSE, 5s, 1, 1},
+                            {Step::REARM, 5200ms},
+                            {Step::REFUSE, 5500ms, 2},
+                            {Step::DUE, 6s, 0, 2, true}}},
+                      Case{"ARefusalHeldBackBeforeARearmBelongsToTheOldRun",
+                           {{Step::REFUSE, 0ms, 1, 1, true},
+                            {Step::REFUSE, 100ms, 1},
+                            {Step::REARM, 200ms},
+                            {Step::DUE, 1000ms, 0, 1},
+                            {Step::REFUSE, 2500ms, 1, 1, true}}},
+                      Case{"NothingRefusedTellsNothing", {{Step::REFUSE, 0ms, 0}, {Step::DUE, 5s}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(RefusalNoticeDueTest, IsDueOnlyWhileRefusalsAreHeldBack)

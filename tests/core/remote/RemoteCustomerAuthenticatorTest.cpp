@@ -51,8 +51,9 @@ TEST_F(RemoteCustomerAuthenticatorTest, AWholeSessionFromLoggingInToTheSessionSo
     EXPECT_EQ(headers.value("user-agent").toString(), "SERVICE-gantrel/3.1.4");
     ASSERT_TRUE(waitForState(ClientState::LOGGED_IN));
     const QString clientId = m_client->getRegisteredUser()->id;
-    EXPECT_EQ(call(*m_peer, QStringLiteral("/users/session")).value("headers").toObject().value("authorization").toString(),
-              clientId);
+    EXPECT_EQ(
+        call(*m_peer, QStringLiteral("/users/session")).value("headers").toObject().value("authorization").toString(),
+        clientId);
     // The id is shown to the customer, never logged.
     for (const QString& line : m_console->lines())
         EXPECT_FALSE(line.contains(clientId + u' ') || line.endsWith(clientId)) << line.toStdString();
@@ -64,8 +65,9 @@ TEST_F(RemoteCustomerAuthenticatorTest, AWholeSessionFromLoggingInToTheSessionSo
     ASSERT_TRUE(waitForState(ClientState::WAITING_CLIENT_APPROVAL));
     EXPECT_FALSE(m_peer->waitFor(QStringLiteral("connected"), 300ms)); // no socket before consent
     m_client->acceptRequest(*m_client->getSession());
-    EXPECT_EQ(call(*m_peer, QStringLiteral("/users/session/accept/s1")).value("headers").toObject().value("authorization").toString(),
-              clientId);
+    EXPECT_EQ(
+        call(*m_peer, QStringLiteral("/users/session/accept/s1")).value("headers").toObject().value("authorization").toString(),
+        clientId);
     const auto hello = m_peer->waitFor(QStringLiteral("hello"));
     ASSERT_TRUE(hello);
     EXPECT_EQ(hello->value("line").toString(), "s1." + clientId + "\n");
@@ -292,9 +294,15 @@ protected:
     void SetUp() override
     {
         switch (GetParam()) {
-        case 0: setUpWith({pki().wrongHost().cert, pki().wrongHost().key, false, {}, {}}); break; // pinned, wrong name
-        case 1: setUpWith({pki().foreign().cert, pki().foreign().key, false, {}, {}}); break;     // not the pinned one
-        default: setUpWith({{}, {}, true, {}, {}}); break;                                         // TLS 1.2 at most
+        case 0:
+            setUpWith({pki().wrongHost().cert, pki().wrongHost().key, false, {}, {}});
+            break; // pinned, wrong name
+        case 1:
+            setUpWith({pki().foreign().cert, pki().foreign().key, false, {}, {}});
+            break; // not the pinned one
+        default:
+            setUpWith({{}, {}, true, {}, {}});
+            break; // TLS 1.2 at most
         }
     }
 };
@@ -331,7 +339,10 @@ struct SocketCertificateCase
     bool taken;
 };
 
-void PrintTo(const SocketCertificateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SocketCertificateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const SocketCertificateCase socketCertificateCases[] = {
     {"PinnedIssuerForTheHost", &gantrel::test::net::TestPki::server, true},
@@ -376,7 +387,8 @@ TEST_P(RemoteSessionSocketTrustTest, TheSessionSocketTakesOnlyTheServiceCertific
     std::size_t attempts = 0;
     std::size_t lines = 0;
     ASSERT_TRUE(eventually([&] {
-        attempts += m_peer->takeAll(QStringLiteral("refused")).size() + m_peer->takeAll(QStringLiteral("connected")).size();
+        attempts += m_peer->takeAll(QStringLiteral("refused")).size()
+                    + m_peer->takeAll(QStringLiteral("connected")).size();
         lines += m_peer->takeAll(QStringLiteral("hello")).size();
         return attempts >= 3 || lines > 0;
     }));

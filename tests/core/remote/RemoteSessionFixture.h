@@ -101,7 +101,8 @@ protected:
         m_manager = std::make_unique<gantrel::connectivity::CANManager>(gantrel::connectivity::CANManager::Dependencies{});
         m_bike = std::make_unique<gantrel::test::quorra::SimulatedQuorraBike>();
         m_system = std::make_shared<gantrel::quorra::QorSystem>(gantrel::quorra::QorSystem::Options{
-            false, m_manager.get(),
+            false,
+            m_manager.get(),
             gantrel::quorra::QorSystem::Timings{.tick = 20ms, .keepAliveMs = 300, .backdateMs = 299, .supportPause = 40ms},
             {}});
         m_system->forceSetCANInterface(m_bike->toolEnd());

@@ -43,7 +43,8 @@ protected:
         const int bound = static_cast<int>(ParasiteCAN::kMaxListenedIds);
         for (int first = 0; first < bound; first += 1000)
             m_peer->send(idFrame(0x02, idRange(first, std::min(1000, bound - first))));
-        ASSERT_TRUE(eventually([&] { return m_client->parasiteCAN()->listenedIds().size() == ParasiteCAN::kMaxListenedIds; }));
+        ASSERT_TRUE(
+            eventually([&] { return m_client->parasiteCAN()->listenedIds().size() == ParasiteCAN::kMaxListenedIds; }));
     }
 
     // The chat texts the supporter receives until none comes for `settle`.
@@ -61,7 +62,8 @@ protected:
     int consoleLines(const char* text) const
     {
         const QStringList lines = m_console->lines();
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); }));
+        return static_cast<int>(
+            std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); }));
     }
 
     // The supporter closes; the session socket must go (the loop then leaves IN_SESSION_SOCKET)
@@ -77,8 +79,8 @@ protected:
     // A raw chunk after the frames sent before it: the tool has read them all once it is written.
     void sendMarkerAndWait(const QByteArray& marker)
     {
-        m_peer->send(Util::encodeRawMessage({reinterpret_cast<const std::uint8_t*>(marker.constData()),
-                                             static_cast<std::size_t>(marker.size())}));
+        m_peer->send(Util::encodeRawMessage(
+            {reinterpret_cast<const std::uint8_t*>(marker.constData()), static_cast<std::size_t>(marker.size())}));
         ASSERT_TRUE(eventually(
             [&] {
                 const auto writes = m_device->writes();
@@ -193,7 +195,9 @@ TEST_F(RemoteSessionFloodThreadTest, RefusalsAreToldAtMostOnceASecondWithTheirCo
             }
             return counted >= kFrames;
         },
-        60s)) << counted << " counted in " << texts.size() << " answers, the last: " << (texts.empty() ? "" : texts.back().toStdString());
+        60s))
+        << counted << " counted in " << texts.size()
+        << " answers, the last: " << (texts.empty() ? "" : texts.back().toStdString());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(counted, kFrames);
     EXPECT_LE(static_cast<double>(texts.size()), seconds + 1.0) << texts.size() << " answers in " << seconds << " s";
@@ -203,4 +207,3 @@ TEST_F(RemoteSessionFloodThreadTest, RefusalsAreToldAtMostOnceASecondWithTheirCo
 }
 
 } // namespace
-

@@ -143,7 +143,8 @@ TEST_F(RemoteSessionTrafficTest, ListensBeyondTheBoundAreRefusedToBothSides)
     reachSession();
     const auto refusals = [&] {
         const QStringList lines = m_console->lines();
-        return std::count_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("CAN listen refused"); });
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const QString& l) { return l.contains("CAN listen refused"); });
     };
     const auto chatText = [&] {
         const QString chat = nextFrame(10s, "04"); // type, then eight bytes of time, then the text
@@ -183,7 +184,8 @@ TEST_F(RemoteSessionTrafficTest, UnknownFramesGiveOnlyAWarning)
     m_peer->send(frame("0001"));
     EXPECT_TRUE(eventually([&] {
         const QStringList lines = m_console->lines();
-        return std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.endsWith("UNKNOWN FRAME: 00 01 "); });
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const QString& l) { return l.endsWith("UNKNOWN FRAME: 00 01 "); });
     }));
 }
 

@@ -39,7 +39,9 @@ std::vector<Bytes> python(const QStringList& commands)
 
 QString hexText(const Bytes& b)
 {
-    return b.empty() ? QStringLiteral("-") : QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())).toHex());
+    return b.empty() ? QStringLiteral("-")
+                     : QString::fromLatin1(
+                         QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())).toHex());
 }
 
 // Every body a reader hands on for the stream, fed in the given pieces.
@@ -51,12 +53,13 @@ std::vector<Bytes> readAll(FrameReader& reader, const Bytes& stream, const std::
     auto pieces = cuts;
     pieces.push_back(stream.size());
     for (std::size_t to : pieces) {
-        reader.feed(std::span<const std::uint8_t>(stream.data() + from, to - from),
-                    [&](std::span<const std::uint8_t> body) { bodies.emplace_back(body.begin(), body.end()); },
-                    [&] {
-                        if (oversized)
-                            ++*oversized;
-                    });
+        reader.feed(
+            std::span<const std::uint8_t>(stream.data() + from, to - from),
+            [&](std::span<const std::uint8_t> body) { bodies.emplace_back(body.begin(), body.end()); },
+            [&] {
+                if (oversized)
+                    ++*oversized;
+            });
         from = to;
     }
     return bodies;
@@ -91,12 +94,10 @@ TEST(RelayFrameUtilTest, TheReaderFollowsTheFormatsStreamCases)
         std::vector<const char*> bodies;
     };
     const std::vector<Case> cases = {
-        {"f0f1", {}},
-        {"f2f1", {}},         // stores 0x0E, ends no frame
-        {"f0f2f0f1", {"0f"}}, // the escaped byte is never a delimiter
-        {"0102f1", {"0102"}}, // no start byte
-        {"0102f003f1", {"03"}},
-        {"f001f20ff20ef20d00f1", {"01f0f1f200"}},
+        {"f0f1", {}},           {"f2f1", {}}, // stores 0x0E, ends no frame
+        {"f0f2f0f1", {"0f"}},                 // the escaped byte is never a delimiter
+        {"0102f1", {"0102"}},                 // no start byte
+        {"0102f003f1", {"03"}}, {"f001f20ff20ef20d00f1", {"01f0f1f200"}},
     };
     for (const Case& c : cases) {
         std::vector<Bytes> expected;
@@ -231,14 +232,14 @@ TEST(RelayFrameUtilTest, ABodyOverTheBufferIsDroppedAtTheNextDelimiter)
 {
     Bytes stream{0xF0};
     stream.insert(stream.end(), FrameReader::BUFFER_SIZE + 1, 0x05);
-    stream.insert(stream.end(), {0xF0, 0x05, 0x07, 0xF1});                  // dropped at this start
+    stream.insert(stream.end(), {0xF0, 0x05, 0x07, 0xF1}); // dropped at this start
     stream.insert(stream.end(), {0xF0});
     stream.insert(stream.end(), FrameReader::BUFFER_SIZE + 10, 0x05);
-    stream.insert(stream.end(), {0xF1, 0xF0, 0x05, 0x08, 0xF1});            // and at this end
+    stream.insert(stream.end(), {0xF1, 0xF0, 0x05, 0x08, 0xF1}); // and at this end
     Bytes exact{0xF0};
     exact.insert(exact.end(), FrameReader::BUFFER_SIZE, 0x05);
     exact.push_back(0xF1);
-    stream.insert(stream.end(), exact.begin(), exact.end());                // exactly full: kept
+    stream.insert(stream.end(), exact.begin(), exact.end()); // exactly full: kept
     FrameReader reader;
     int oversized = 0;
     const auto bodies = readAll(reader, stream, {}, &oversized);

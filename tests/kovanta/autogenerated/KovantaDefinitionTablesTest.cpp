@@ -38,13 +38,9 @@ struct TableFacts
     std::set<std::string> withoutValue;
 };
 
-const std::map<std::string, std::int32_t> SharedLonger = {{"Serial", 16},
-                                                          {"PCBSerial", 22},
-                                                          {"GetEventLogInfo", 12},
-                                                          {"GetEventLogBlockInfo", 56},
-                                                          {"GetEventLogChunks", 56}};
-const std::set<std::string> SharedWithoutValue = {"NA", "Response", "Reset", "Go2Bl", "FactoryReset",
-                                                  "ParameterReset"};
+const std::map<std::string, std::int32_t> SharedLonger = {
+    {"Serial", 16}, {"PCBSerial", 22}, {"GetEventLogInfo", 12}, {"GetEventLogBlockInfo", 56}, {"GetEventLogChunks", 56}};
+const std::set<std::string> SharedWithoutValue = {"NA", "Response", "Reset", "Go2Bl", "FactoryReset", "ParameterReset"};
 
 std::set<std::string> plus(std::set<std::string> names, std::initializer_list<const char *> more)
 {
@@ -191,8 +187,8 @@ std::int32_t formatBytes(std::string_view mask)
 
 bool grantsNothing(const ParamRow &r)
 {
-    return !r.canRead() && !r.canWrite() && !r.canExecute() && !r.canClearRead() && !r.canClearWrite() &&
-           !r.canClearExecute() && !r.canSecureRead() && !r.canSecureWrite() && !r.canSecureExecute();
+    return !r.canRead() && !r.canWrite() && !r.canExecute() && !r.canClearRead() && !r.canClearWrite()
+           && !r.canClearExecute() && !r.canSecureRead() && !r.canSecureWrite() && !r.canSecureExecute();
 }
 
 TEST(KovantaDefinitionTablesTest, EveryTableHoldsItsRowsInOrderWithOneMapEntryEach)

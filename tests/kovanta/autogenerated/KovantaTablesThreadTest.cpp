@@ -104,8 +104,17 @@ std::uint64_t useEverything(EnumList<E...>, RecordList<R...>)
     return sum;
 }
 
-using Enums = EnumList<ka::SL, ka::DeviceRole, ka::DeviceType, ka::DeviceStatus, ka::Instruction, ka::ResponseCode, ka::Severity, ka::CalibrationVal, ka::EraseDataCmdVal, ka::ManualModeVal, ka::MotorDirectionVal, ka::MotorVariantVal, ka::SpeedSensorTypeVal, ka::SupportCmdVal, ka::TorqueSpeedCtrlModeVal, ka::MotorCtrlState, ka::MotorStatus, ka::BoostModeState, ka::WalkAssistState, ka::PowerSource, ka::BatteryState, ka::State, ka::SystemPowerState, ka::PowerButtonStatus, ka::RemoteState, ka::FixType, ka::SpoofDetState, ka::JammingState, ka::ConnectorBracketState, ka::EXTCANStatus, ka::DateFormatVal, ka::LanguageVal, ka::LightLocationVal, ka::SystemUnitsVal, ka::TimeFormatVal, ka::UpdateModeVal, ka::BlockAddressAck, ka::BootFwAck, ka::CopyImgAck>;
-using Records = RecordList<ka::DriveUnit_Status, ka::Battery_Status, ka::RangeExtender_Status, ka::VCU_Status, ka::VCU_GNSS, ka::TorqueSensor_Status_auth, ka::ConnectorBracket_Status, ka::IntegrationCable_Status, ka::Remote_Status>;
+using Enums =
+    EnumList<ka::SL, ka::DeviceRole, ka::DeviceType, ka::DeviceStatus, ka::Instruction, ka::ResponseCode, ka::Severity,
+             ka::CalibrationVal, ka::EraseDataCmdVal, ka::ManualModeVal, ka::MotorDirectionVal, ka::MotorVariantVal,
+             ka::SpeedSensorTypeVal, ka::SupportCmdVal, ka::TorqueSpeedCtrlModeVal, ka::MotorCtrlState, ka::MotorStatus,
+             ka::BoostModeState, ka::WalkAssistState, ka::PowerSource, ka::BatteryState, ka::State, ka::SystemPowerState,
+             ka::PowerButtonStatus, ka::RemoteState, ka::FixType, ka::SpoofDetState, ka::JammingState,
+             ka::ConnectorBracketState, ka::EXTCANStatus, ka::DateFormatVal, ka::LanguageVal, ka::LightLocationVal,
+             ka::SystemUnitsVal, ka::TimeFormatVal, ka::UpdateModeVal, ka::BlockAddressAck, ka::BootFwAck, ka::CopyImgAck>;
+using Records =
+    RecordList<ka::DriveUnit_Status, ka::Battery_Status, ka::RangeExtender_Status, ka::VCU_Status, ka::VCU_GNSS,
+               ka::TorqueSensor_Status_auth, ka::ConnectorBracket_Status, ka::IntegrationCable_Status, ka::Remote_Status>;
 
 } // namespace
 

@@ -106,18 +106,38 @@ TEST(KovantaMessagesTest, ValuesHoldTheRowsInOrdinalOrder)
 // authenticated row is the role's, checked against the component and kind names alone.
 TEST(KovantaMessagesTest, IdentifiersAndSlotsFollowTheNames)
 {
-    const std::map<std::string, int> roles{{"DriveUnit", 1},        {"TorqueSensor", 2}, {"Battery", 3},
-                                           {"RangeExtender", 4},    {"VCU", 5},          {"ConnectorBracket", 6},
-                                           {"Gantrel", 7},          {"Remote", 8},       {"IntegrationCable", 9}};
-    const std::map<std::string, int> kinds{
-        {"Challenge_auth", 0x10}, {"Old_Challenge_auth", 0x11}, {"Status_auth", 0x11}, {"BL_CmdReq", 0x21},
-        {"BL_CmdResp", 0x23},     {"BL_Data", 0x24},            {"CmdReq_auth", 0x31}, {"CmdResp_auth", 0x32},
-        {"CmdReqL_auth", 0x33},   {"CmdRespL_auth", 0x34},      {"BL_CmdReq_auth", 0x35}, {"ManualCtrl_auth", 0x36},
-        {"CmdReq", 0x41},         {"CmdResp", 0x42},            {"CmdReqL", 0x43},     {"CmdRespL", 0x44},
-        {"HwTest_Req", 0x4C},     {"HwTest_Resp", 0x4D},        {"EoLReq", 0x4E},      {"EoLResp", 0x4F},
-        {"ConnectorBracketWakeUp", 0x50}, {"Event", 0x51},      {"EventLogData", 0x52}, {"Status", 0x61},
-        {"HwTest", 0x62},         {"GNSS", 0x62},               {"EoL_Status", 0x6E},  {"Debug", 0x6F},
-        {"Heartbeat", 0x71}};
+    const std::map<std::string, int> roles{{"DriveUnit", 1},     {"TorqueSensor", 2}, {"Battery", 3},
+                                           {"RangeExtender", 4}, {"VCU", 5},          {"ConnectorBracket", 6},
+                                           {"Gantrel", 7},       {"Remote", 8},       {"IntegrationCable", 9}};
+    const std::map<std::string, int> kinds{{"Challenge_auth", 0x10},
+                                           {"Old_Challenge_auth", 0x11},
+                                           {"Status_auth", 0x11},
+                                           {"BL_CmdReq", 0x21},
+                                           {"BL_CmdResp", 0x23},
+                                           {"BL_Data", 0x24},
+                                           {"CmdReq_auth", 0x31},
+                                           {"CmdResp_auth", 0x32},
+                                           {"CmdReqL_auth", 0x33},
+                                           {"CmdRespL_auth", 0x34},
+                                           {"BL_CmdReq_auth", 0x35},
+                                           {"ManualCtrl_auth", 0x36},
+                                           {"CmdReq", 0x41},
+                                           {"CmdResp", 0x42},
+                                           {"CmdReqL", 0x43},
+                                           {"CmdRespL", 0x44},
+                                           {"HwTest_Req", 0x4C},
+                                           {"HwTest_Resp", 0x4D},
+                                           {"EoLReq", 0x4E},
+                                           {"EoLResp", 0x4F},
+                                           {"ConnectorBracketWakeUp", 0x50},
+                                           {"Event", 0x51},
+                                           {"EventLogData", 0x52},
+                                           {"Status", 0x61},
+                                           {"HwTest", 0x62},
+                                           {"GNSS", 0x62},
+                                           {"EoL_Status", 0x6E},
+                                           {"Debug", 0x6F},
+                                           {"Heartbeat", 0x71}};
     int authenticated = 0;
     std::map<std::string, int> rowsOf;
     for (const Messages m : ka::MessageTable::values()) {
@@ -136,8 +156,8 @@ TEST(KovantaMessagesTest, IdentifiersAndSlotsFollowTheNames)
         EXPECT_EQ(ka::getId(m), kind * 16 + role);
         if (auth) {
             const int expected = m == Messages::DriveUnit_Old_Challenge_auth ? 0
-                               : m == Messages::DriveUnit_ManualCtrl_auth   ? 16
-                                                                            : role;
+                                 : m == Messages::DriveUnit_ManualCtrl_auth  ? 16
+                                                                             : role;
             EXPECT_EQ(ka::getId(ka::getKeySlot(m)), expected);
         }
         const auto cycle = ka::getCycleTime(m);

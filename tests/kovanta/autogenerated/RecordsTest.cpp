@@ -53,8 +53,8 @@ Walk walkOf(const Bytes &payload)
 struct Kind
 {
     const char *name;
-    std::size_t message;        // payload length on the bus
-    std::size_t needed;         // bytes the layout reads
+    std::size_t message; // payload length on the bus
+    std::size_t needed;  // bytes the layout reads
     Walk (*walk)(const Bytes &);
     std::size_t getters;
     std::vector<std::size_t> unread; // reserved bytes and bytes after the layout
@@ -93,13 +93,19 @@ std::string_view entryName(std::int64_t raw)
 std::string_view lookUp(std::string_view table, std::int64_t raw)
 {
     static const std::map<std::string_view, std::string_view (*)(std::int64_t)> tables{
-        {"MotorCtrlState", &entryName<ka::MotorCtrlState>}, {"SupportCmdVal", &entryName<ka::SupportCmdVal>},
-        {"WalkAssistState", &entryName<ka::WalkAssistState>}, {"BoostModeState", &entryName<ka::BoostModeState>},
-        {"PowerSource", &entryName<ka::PowerSource>}, {"MotorStatus", &entryName<ka::MotorStatus>},
-        {"BatteryState", &entryName<ka::BatteryState>}, {"State", &entryName<ka::State>},
+        {"MotorCtrlState", &entryName<ka::MotorCtrlState>},
+        {"SupportCmdVal", &entryName<ka::SupportCmdVal>},
+        {"WalkAssistState", &entryName<ka::WalkAssistState>},
+        {"BoostModeState", &entryName<ka::BoostModeState>},
+        {"PowerSource", &entryName<ka::PowerSource>},
+        {"MotorStatus", &entryName<ka::MotorStatus>},
+        {"BatteryState", &entryName<ka::BatteryState>},
+        {"State", &entryName<ka::State>},
         {"SystemPowerState", &entryName<ka::SystemPowerState>},
-        {"PowerButtonStatus", &entryName<ka::PowerButtonStatus>}, {"RemoteState", &entryName<ka::RemoteState>},
-        {"FixType", &entryName<ka::FixType>}, {"SpoofDetState", &entryName<ka::SpoofDetState>},
+        {"PowerButtonStatus", &entryName<ka::PowerButtonStatus>},
+        {"RemoteState", &entryName<ka::RemoteState>},
+        {"FixType", &entryName<ka::FixType>},
+        {"SpoofDetState", &entryName<ka::SpoofDetState>},
         {"JammingState", &entryName<ka::JammingState>},
         {"ConnectorBracketState", &entryName<ka::ConnectorBracketState>},
         {"EXTCANStatus", &entryName<ka::EXTCANStatus>}};

@@ -61,46 +61,15 @@ class KovantaValueEnumShapeTest : public ::testing::Test
 {
 };
 
-using AllValueEnums = ::testing::Types<
-    ka::SL,
-    ka::DeviceRole,
-    ka::DeviceType,
-    ka::DeviceStatus,
-    ka::Instruction,
-    ka::ResponseCode,
-    ka::Severity,
-    ka::CalibrationVal,
-    ka::EraseDataCmdVal,
-    ka::ManualModeVal,
-    ka::MotorDirectionVal,
-    ka::MotorVariantVal,
-    ka::SpeedSensorTypeVal,
-    ka::SupportCmdVal,
-    ka::TorqueSpeedCtrlModeVal,
-    ka::MotorCtrlState,
-    ka::MotorStatus,
-    ka::BoostModeState,
-    ka::WalkAssistState,
-    ka::PowerSource,
-    ka::BatteryState,
-    ka::State,
-    ka::SystemPowerState,
-    ka::PowerButtonStatus,
-    ka::RemoteState,
-    ka::FixType,
-    ka::SpoofDetState,
-    ka::JammingState,
-    ka::ConnectorBracketState,
-    ka::EXTCANStatus,
-    ka::DateFormatVal,
-    ka::LanguageVal,
-    ka::LightLocationVal,
-    ka::SystemUnitsVal,
-    ka::TimeFormatVal,
-    ka::UpdateModeVal,
-    ka::BlockAddressAck,
-    ka::BootFwAck,
-    ka::CopyImgAck>;
+using AllValueEnums =
+    ::testing::Types<ka::SL, ka::DeviceRole, ka::DeviceType, ka::DeviceStatus, ka::Instruction, ka::ResponseCode,
+                     ka::Severity, ka::CalibrationVal, ka::EraseDataCmdVal, ka::ManualModeVal, ka::MotorDirectionVal,
+                     ka::MotorVariantVal, ka::SpeedSensorTypeVal, ka::SupportCmdVal, ka::TorqueSpeedCtrlModeVal,
+                     ka::MotorCtrlState, ka::MotorStatus, ka::BoostModeState, ka::WalkAssistState, ka::PowerSource,
+                     ka::BatteryState, ka::State, ka::SystemPowerState, ka::PowerButtonStatus, ka::RemoteState,
+                     ka::FixType, ka::SpoofDetState, ka::JammingState, ka::ConnectorBracketState, ka::EXTCANStatus,
+                     ka::DateFormatVal, ka::LanguageVal, ka::LightLocationVal, ka::SystemUnitsVal, ka::TimeFormatVal,
+                     ka::UpdateModeVal, ka::BlockAddressAck, ka::BootFwAck, ka::CopyImgAck>;
 
 template <typename E>
 std::string_view nameOf(std::int64_t id)

@@ -51,9 +51,10 @@ TEST(BikeLogTest, DecodesRecordsBuiltIndependently)
         {"role=5 id=0x48 sev=0", "DEBUG_GENERAL_CAT", Severity::NA, "915048", std::nullopt},
         {"role=1 id=0x89 sev=6 flag=20", "WARNING_NOT_IMPLEMENTED", Severity::NA, "911089", "ERROR_HB_SAFETY_FAULT"},
         {"role=1 id=0x19 sev=7 flag=21", "ERROR_CAL_FAIL", Severity::NA, "911019", std::nullopt}, // past the table
-        {"role=3 id=0x26 flag=0", "INFO_FSM_EVENT_PROCESSED", Severity::ERROR, "913026", std::nullopt}, // NA entry
+        {"role=3 id=0x26 flag=0", "INFO_FSM_EVENT_PROCESSED", Severity::ERROR, "913026", std::nullopt},  // NA entry
         {"role=3 id=0x11 flag=22", "WARNING_BAT_OVER_CURRENT", Severity::ERROR, "913011", std::nullopt}, // filler
-        {"role=5 id=0x31 flag=57", "EDRIVE_BATT_BLCAT", Severity::ERROR, "915031", "FATAL_K_POWER_CTRL_REGULATOR_INIT_CAT"},
+        {"role=5 id=0x31 flag=57", "EDRIVE_BATT_BLCAT", Severity::ERROR, "915031",
+         "FATAL_K_POWER_CTRL_REGULATOR_INIT_CAT"},
     };
     QStringList commands;
     for (const auto& c : cases)
@@ -78,8 +79,9 @@ TEST(BikeLogTest, DecodesRecordsBuiltIndependently)
 
 TEST(BikeLogTest, ReadsTheOtherFields)
 {
-    const auto built = records({QStringLiteral("role=3 secs=1700000000 ms=65535 inactive=1 size=1 type=0x12 status=3 bl=1"),
-                                QStringLiteral("role=3 size=2 type=0x30 status=5 inactive=0 bl=0")});
+    const auto built =
+        records({QStringLiteral("role=3 secs=1700000000 ms=65535 inactive=1 size=1 type=0x12 status=3 bl=1"),
+                 QStringLiteral("role=3 size=2 type=0x30 status=5 inactive=0 bl=0")});
     const BikeLog first(built[0], 1);
     EXPECT_EQ(first.getTimestamp(), 1700000000LL * 1000 + 65535) << "milliseconds are added unchecked";
     EXPECT_FALSE(first.isActive());
@@ -112,8 +114,9 @@ TEST(BikeLogTest, RefusesWhatItCannotDecode)
 
 TEST(BikeLogTest, CodesOfBothKinds)
 {
-    EXPECT_EQ(BikeEvent(0xABC, BikeEvent::EventType::LOGGED, "X", Severity::ERROR, DeviceRole::CONNECTOR_BRACKET).getCode(),
-              QStringLiteral("916ABC"));
+    EXPECT_EQ(
+        BikeEvent(0xABC, BikeEvent::EventType::LOGGED, "X", Severity::ERROR, DeviceRole::CONNECTOR_BRACKET).getCode(),
+        QStringLiteral("916ABC"));
     EXPECT_EQ(BikeEvent(0xABC, BikeEvent::EventType::LIVE, "X", Severity::ERROR, DeviceRole::CONNECTOR_BRACKET).getCode(),
               QStringLiteral("906ABC"));
     EXPECT_EQ(BikeEvent(0x2A, BikeEvent::EventType::LIVE, "X", Severity::ERROR, DeviceRole::VCU).getCode(),

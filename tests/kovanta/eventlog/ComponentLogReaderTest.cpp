@@ -60,7 +60,10 @@ public:
 class CallbackListener : public gantrel::connectivity::CANMessageListener
 {
 public:
-    explicit CallbackListener(std::function<void(const gantrel::connectivity::CANMessage &)> body) : m_body(std::move(body)) {}
+    explicit CallbackListener(std::function<void(const gantrel::connectivity::CANMessage &)> body)
+        : m_body(std::move(body))
+    {
+    }
     void receiveCANMessage(const gantrel::connectivity::CANMessage &message) override { m_body(message); }
 
 private:
@@ -111,14 +114,15 @@ protected:
         m_bike.toolEnd()->removeMessageListener(&m_feeder, {});
     }
 
-    void memory(std::uint32_t blockSize, std::uint32_t numberOfBlocks, std::vector<SimulatedKovantaEventLog::Block> blocks,
-                ComponentLogReader::Timings timings = fast())
+    void memory(std::uint32_t blockSize, std::uint32_t numberOfBlocks,
+                std::vector<SimulatedKovantaEventLog::Block> blocks, ComponentLogReader::Timings timings = fast())
     {
         m_log = std::make_unique<SimulatedKovantaEventLog>(*m_battery, blockSize, numberOfBlocks, std::move(blocks));
         m_reader = std::make_unique<ComponentLogReader>(
             m_module,
-            ComponentLogReader::Operations{&BatteryParameter::GET_EVENT_LOG_INFO(), &BatteryParameter::GET_EVENT_LOG_BLOCK_INFO(),
-                                           &BatteryParameter::GET_EVENT_LOG_BLOCK(), &BatteryParameter::GET_EVENT_LOG_CHUNKS()},
+            ComponentLogReader::Operations{
+                &BatteryParameter::GET_EVENT_LOG_INFO(), &BatteryParameter::GET_EVENT_LOG_BLOCK_INFO(),
+                &BatteryParameter::GET_EVENT_LOG_BLOCK(), &BatteryParameter::GET_EVENT_LOG_CHUNKS()},
             ag::getId(ag::Messages::Battery_EventLogData), timings);
     }
     static LogBlockInfo blockInfo(std::uint16_t index, std::int64_t blockSize)
@@ -143,7 +147,8 @@ TEST_F(ComponentLogReaderTest, LayoutAndBlockStates)
 {
     std::vector<SimulatedKovantaEventLog::Block> blocks;
     for (std::uint16_t i = 0; i < 40; ++i)
-        blocks.push_back({i, static_cast<std::uint8_t>(i % 2 ? 0xE0 : 0xF0), 2, static_cast<std::uint32_t>(100 + i * 3 % 17), {}});
+        blocks.push_back(
+            {i, static_cast<std::uint8_t>(i % 2 ? 0xE0 : 0xF0), 2, static_cast<std::uint32_t>(100 + i * 3 % 17), {}});
     memory(1000, 40, blocks);
     const auto info = m_reader->fetchInfo();
     ASSERT_TRUE(info.has_value());
@@ -182,7 +187,8 @@ TEST_F(ComponentLogReaderTest, WholeBlocksAndTheirLastChunk)
 
     memory(0, 2, {{1, 0xE0, 1, 5, {}}});
     EXPECT_TRUE(m_reader->readBlockBytes(blockInfo(1, 0)).isEmpty());
-    EXPECT_TRUE(eventually([&] { return m_log->blockRequests(1) == 1; })) << "the request is sent also for an empty block";
+    EXPECT_TRUE(eventually([&] { return m_log->blockRequests(1) == 1; }))
+        << "the request is sent also for an empty block";
 }
 
 TEST_F(ComponentLogReaderTest, MissingChunksAreAskedForAgain)
@@ -193,7 +199,7 @@ TEST_F(ComponentLogReaderTest, MissingChunksAreAskedForAgain)
         std::uint32_t chunks;
         SimulatedKovantaEventLog::Faults faults;
         std::vector<std::vector<int>> asked; // the chunk lists of the repair requests
-        int blockRequests; // a read that asked again is read a second time to confirm it
+        int blockRequests;                   // a read that asked again is read a second time to confirm it
     };
     std::set<int> first30, all20;
     for (int i = 0; i < 30; ++i)
@@ -206,8 +212,16 @@ TEST_F(ComponentLogReaderTest, MissingChunksAreAskedForAgain)
     for (int i = 27; i < 30; ++i)
         from27.push_back(i);
     const Case cases[] = {
-        {"three lost", 17, {{3, 5, 16}, {}, false, false, false, false, false, {}, {}, {}, {}, -1, {}, {}, false}, {{3, 5, 16}}, 2},
-        {"thirty lost", 100, {first30, {}, false, false, false, false, false, {}, {}, {}, {}, -1, {}, {}, false}, {to27, from27}, 2},
+        {"three lost",
+         17,
+         {{3, 5, 16}, {}, false, false, false, false, false, {}, {}, {}, {}, -1, {}, {}, false},
+         {{3, 5, 16}},
+         2},
+        {"thirty lost",
+         100,
+         {first30, {}, false, false, false, false, false, {}, {}, {}, {}, -1, {}, {}, false},
+         {to27, from27},
+         2},
         {"none arrived", 20, {all20, {}, false, false, false, false, false, {}, {}, {}, {}, -1, {}, {}, false}, {}, 3},
         {"twice and reversed", 17, {{}, {}, true, true, true, true, false, {}, {}, {}, {}, -1, {}, {}, false}, {}, 1},
     };
@@ -224,7 +238,8 @@ TEST_F(ComponentLogReaderTest, MissingChunksAreAskedForAgain)
         for (std::size_t r = 0; r < requests.size(); ++r) {
             std::vector<int> listed;
             for (qsizetype at = 2; at + 1 < requests[r].size(); at += 2) {
-                const int index = static_cast<std::uint8_t>(requests[r][at]) | static_cast<std::uint8_t>(requests[r][at + 1]) << 8;
+                const int index = static_cast<std::uint8_t>(requests[r][at])
+                                  | static_cast<std::uint8_t>(requests[r][at + 1]) << 8;
                 if (index != 0xFFFF)
                     listed.push_back(index);
             }
@@ -245,8 +260,8 @@ TEST_F(ComponentLogReaderTest, ChunksOfAnotherBlockNeverEnterABlock)
         Faults faults;
         bool lossFree; // nothing is lost: the read must not fail
     };
-    const auto faults = [](std::set<SimulatedKovantaEventLog::ChunkOf> late, std::set<SimulatedKovantaEventLog::ChunkOf> lost,
-                           bool duplicate, std::set<int> previous) {
+    const auto faults = [](std::set<SimulatedKovantaEventLog::ChunkOf> late,
+                           std::set<SimulatedKovantaEventLog::ChunkOf> lost, bool duplicate, std::set<int> previous) {
         Faults f;
         f.late = std::move(late);
         f.lostFirst = std::move(lost);
@@ -429,7 +444,7 @@ TEST_F(ComponentLogReaderTest, AReadIsExactOrFailsWhateverTheTimingOfStrayCopies
         Faults faults;
         std::vector<std::uint16_t> order;
         enum { Exact, Fails, Either } outcome;
-        int maxChunkRequests = -1; // over the whole row; -1: no bound
+        int maxChunkRequests = -1;  // over the whole row; -1: no bound
         int blockRequestsEach = -1; // whole-block requests per block; -1: not checked
         bool alike = false;         // blocks 1 and 2 hold the same chunk 0 as block 0
     };

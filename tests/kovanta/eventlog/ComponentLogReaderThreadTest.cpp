@@ -106,8 +106,8 @@ TEST(ComponentLogReaderThreadTest, ParallelReadsUnderFaultsEqualTheModulesMemory
          operationsOf<gantrel::kovanta::BatteryParameter>(), system->getBattery()},
         {DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B, ag::Messages::DriveUnit_EventLogData,
          operationsOf<gantrel::kovanta::DriveUnitParameter>(), system->getDriveUnit()},
-        {DeviceRole::VCU, ag::DeviceType::VCU_B, ag::Messages::VCU_EventLogData, operationsOf<gantrel::kovanta::VCUParameter>(),
-         system->getVCU()},
+        {DeviceRole::VCU, ag::DeviceType::VCU_B, ag::Messages::VCU_EventLogData,
+         operationsOf<gantrel::kovanta::VCUParameter>(), system->getVCU()},
         {DeviceRole::CONNECTOR_BRACKET, ag::DeviceType::CONNECTOR_BRACKET_A, ag::Messages::ConnectorBracket_EventLogData,
          operationsOf<gantrel::kovanta::ConnectorBracketParameter>(), system->getConnectorBracket()},
         {DeviceRole::TS, ag::DeviceType::TORQUE_SENSOR_B, ag::Messages::TorqueSensor_EventLogData,
@@ -125,8 +125,8 @@ TEST(ComponentLogReaderThreadTest, ParallelReadsUnderFaultsEqualTheModulesMemory
     auto noiseEnd = bike.newEnd();
     gantrel::utility::WorkerThread noise("noise", [&](std::stop_token token) {
         const QByteArray payload(64, '\x5A');
-        gantrel::connectivity::CANMessage frame(0x7A0, std::span<const std::uint8_t>(
-                                                           reinterpret_cast<const std::uint8_t *>(payload.constData()), 64));
+        gantrel::connectivity::CANMessage frame(
+            0x7A0, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t *>(payload.constData()), 64));
         while (!token.stop_requested()) {
             for (int k = 0; k < 20; ++k)
                 noiseEnd->writeImpl(frame);
@@ -189,7 +189,8 @@ TEST(ComponentLogReaderThreadTest, ParallelReadsUnderFaultsEqualTheModulesMemory
             SCOPED_TRACE(toString(modules[r].role).toStdString());
             ASSERT_EQ(read[r].size(), Blocks);
             for (int b = Blocks - 1, k = 0; b >= 0; --b, ++k)
-                EXPECT_EQ(read[r][static_cast<std::size_t>(k)], blockBytes(static_cast<int>(r), static_cast<std::uint16_t>(b), round))
+                EXPECT_EQ(read[r][static_cast<std::size_t>(k)],
+                          blockBytes(static_cast<int>(r), static_cast<std::uint16_t>(b), round))
                     << "block " << b << ", failures: " << failures[r];
         }
         readers.clear();

@@ -36,8 +36,8 @@ TEST(EventLogReaderThreadTest, StopsAndDisconnectsRacingTransfers)
     SimulatedKovantaBike bike;
     auto system = std::make_shared<KovantaSystem>();
     system->forceSetCANInterface(bike.toolEnd());
-    auto &battery = bike.add<SimulatedKovantaComponent>(
-        SimulatedKovantaComponent::Options{DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0, 50ms, 0ms, false});
+    auto &battery = bike.add<SimulatedKovantaComponent>(SimulatedKovantaComponent::Options{
+        DeviceRole::BATTERY, 0x01028005, ag::DeviceType::BATTERY_B, 0, 50ms, 0ms, false});
     const std::uint32_t size = 62 * 40;
     std::vector<SimulatedKovantaEventLog::Block> blocks;
     for (std::uint16_t i = 0; i < 6; ++i)

@@ -65,10 +65,12 @@ TEST(EventTablesTest, LiveFlagTables)
     EXPECT_EQ(kov::name(kov::values<kov::ConnectorBracketEventFlag>().back()), "ERROR_EXT_CAN_DEVICE");
 
     // Severity counts, NA row included among the NA ones.
-    EXPECT_EQ(severities<kov::BatteryEventFlag>(), (std::map<Severity, int>{{Severity::NA, 12}, {Severity::WARNING, 18},
-                                                                         {Severity::ERROR, 15}, {Severity::CRITICAL, 11}}));
-    EXPECT_EQ(severities<kov::VCUEventFlag>(), (std::map<Severity, int>{{Severity::NA, 4}, {Severity::WARNING, 41},
-                                                                     {Severity::ERROR, 11}, {Severity::CRITICAL, 2}}));
+    EXPECT_EQ(severities<kov::BatteryEventFlag>(),
+              (std::map<Severity, int>{
+                  {Severity::NA, 12}, {Severity::WARNING, 18}, {Severity::ERROR, 15}, {Severity::CRITICAL, 11}}));
+    EXPECT_EQ(severities<kov::VCUEventFlag>(),
+              (std::map<Severity, int>{
+                  {Severity::NA, 4}, {Severity::WARNING, 41}, {Severity::ERROR, 11}, {Severity::CRITICAL, 2}}));
 }
 
 TEST(EventTablesTest, EventIdTables)

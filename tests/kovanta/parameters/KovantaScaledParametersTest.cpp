@@ -32,19 +32,21 @@ struct ScaledRow
     bool isSigned; // format "h"
 };
 
-#define PACK_ROWS(Pack)                                                                                    \
-    {#Pack " CHG_LIMIT1_TEMP_MAX", &P<&Pack::CHG_LIMIT1_TEMP_MAX>, 10.0, false},                           \
-        {#Pack " CHG_LIMIT1_CURRENT", &P<&Pack::CHG_LIMIT1_CURRENT>, 1000.0, false},                       \
-        {#Pack " CHG_LIMIT2_TEMP_MAX", &P<&Pack::CHG_LIMIT2_TEMP_MAX>, 10.0, false},                       \
-        {#Pack " CHG_LIMIT2_CURRENT", &P<&Pack::CHG_LIMIT2_CURRENT>, 1000.0, false},                       \
-        {#Pack " CHG_LIMIT3_TEMP_MAX", &P<&Pack::CHG_LIMIT3_TEMP_MAX>, 10.0, false},                       \
-        {#Pack " CHG_LIMIT3_CURRENT", &P<&Pack::CHG_LIMIT3_CURRENT>, 1000.0, false},                       \
-        {#Pack " CHG_LIMIT4_TEMP_MAX", &P<&Pack::CHG_LIMIT4_TEMP_MAX>, 10.0, false},                       \
-        {#Pack " CHG_LIMIT4_CURRENT", &P<&Pack::CHG_LIMIT4_CURRENT>, 1000.0, false},                       \
-        {#Pack " CHG_LIMIT5_TEMP_MAX", &P<&Pack::CHG_LIMIT5_TEMP_MAX>, 10.0, false},                       \
-        {#Pack " CHG_LIMIT5_CURRENT", &P<&Pack::CHG_LIMIT5_CURRENT>, 1000.0, false},                       \
-        {#Pack " DISCHARGE_RATE_EVOLUTION", &P<&Pack::DISCHARGE_RATE_EVOLUTION>, 10.0, false},             \
-        {#Pack " TOTAL_ENERGY_THROUGHPUT", &P<&Pack::TOTAL_ENERGY_THROUGHPUT>, 0.01, false}
+#define PACK_ROWS(Pack) \
+    {#Pack " CHG_LIMIT1_TEMP_MAX", &P<&Pack::CHG_LIMIT1_TEMP_MAX>, 10.0, false}, \
+        {#Pack " CHG_LIMIT1_CURRENT", &P<&Pack::CHG_LIMIT1_CURRENT>, 1000.0, false}, \
+        {#Pack " CHG_LIMIT2_TEMP_MAX", &P<&Pack::CHG_LIMIT2_TEMP_MAX>, 10.0, false}, \
+        {#Pack " CHG_LIMIT2_CURRENT", &P<&Pack::CHG_LIMIT2_CURRENT>, 1000.0, false}, \
+        {#Pack " CHG_LIMIT3_TEMP_MAX", &P<&Pack::CHG_LIMIT3_TEMP_MAX>, 10.0, false}, \
+        {#Pack " CHG_LIMIT3_CURRENT", &P<&Pack::CHG_LIMIT3_CURRENT>, 1000.0, false}, \
+        {#Pack " CHG_LIMIT4_TEMP_MAX", &P<&Pack::CHG_LIMIT4_TEMP_MAX>, 10.0, false}, \
+        {#Pack " CHG_LIMIT4_CURRENT", &P<&Pack::CHG_LIMIT4_CURRENT>, 1000.0, false}, \
+        {#Pack " CHG_LIMIT5_TEMP_MAX", &P<&Pack::CHG_LIMIT5_TEMP_MAX>, 10.0, false}, \
+        {#Pack " CHG_LIMIT5_CURRENT", &P<&Pack::CHG_LIMIT5_CURRENT>, 1000.0, false}, \
+        {#Pack " DISCHARGE_RATE_EVOLUTION", &P<&Pack::DISCHARGE_RATE_EVOLUTION>, 10.0, false}, \
+    { \
+#Pack " TOTAL_ENERGY_THROUGHPUT", &P < &Pack::TOTAL_ENERGY_THROUGHPUT>, 0.01, false \
+    }
 
 // The rows with a factor, as the definition tables give them.
 const ScaledRow kRows[] = {

@@ -39,7 +39,8 @@ protected:
     const ParamRow minutesRow{"OperatingMinutes", 6, 0x0015, AccessByte(0xC6), 4, "I"};
     const ParamRow speedRow{"MaxSpeed", 15, 0x0101, AccessByte(0xC6), 2, "H"};
 
-    const std::unique_ptr<impl::AsciiStringParameter::Readable> serial = impl::AsciiStringParameter::createReadable(serialRow);
+    const std::unique_ptr<impl::AsciiStringParameter::Readable> serial =
+        impl::AsciiStringParameter::createReadable(serialRow);
     // A second typed parameter over the same definition.
     const std::unique_ptr<impl::AsciiStringParameter::ReadableWritable> serialAgain =
         impl::AsciiStringParameter::createReadableWritable(serialRow);

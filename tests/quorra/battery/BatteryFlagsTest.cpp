@@ -39,12 +39,12 @@ TEST(BatteryFlagsTest, ErrorFlagTableMatchesItsIdsAndSeverities)
         const char *name;
         EventSeverity severity;
     };
-    for (const Row &r : {Row{F::LOWACCUVOLTAGE, "LOWACCUVOLTAGE", EventSeverity::ERROR},
-                         Row{F::CHARGECELLLOWTEMP, "CHARGECELLLOWTEMP", EventSeverity::WARNING},
-                         Row{F::BOARDHIGHTEMP, "BOARDHIGHTEMP", EventSeverity::WARNING},
-                         Row{F::HUMIDITY, "HUMIDITY", EventSeverity::WARNING},
-                         Row{F::BQ76940, "BQ76940", EventSeverity::ERROR},
-                         Row{F::LOCKED, "LOCKED", EventSeverity::INFO}}) {
+    for (const Row &r :
+         {Row{F::LOWACCUVOLTAGE, "LOWACCUVOLTAGE", EventSeverity::ERROR},
+          Row{F::CHARGECELLLOWTEMP, "CHARGECELLLOWTEMP", EventSeverity::WARNING},
+          Row{F::BOARDHIGHTEMP, "BOARDHIGHTEMP", EventSeverity::WARNING},
+          Row{F::HUMIDITY, "HUMIDITY", EventSeverity::WARNING}, Row{F::BQ76940, "BQ76940", EventSeverity::ERROR},
+          Row{F::LOCKED, "LOCKED", EventSeverity::INFO}}) {
         EXPECT_EQ(toString(r.flag), QString::fromLatin1(r.name));
         EXPECT_EQ(BatteryErrorFlagTable::getSeverity(r.flag), r.severity) << r.name;
     }
@@ -96,8 +96,9 @@ TEST(BatteryFlagsTest, ErrorWordDecodesInIdOrder)
     for (std::size_t i = 0; i < every.size(); ++i)
         EXPECT_EQ(static_cast<std::size_t>(every[i]), i);
     EXPECT_TRUE(BatteryErrorFlagTable::parseFlags({}, ModuleType::VESSA430_S).empty());
-    EXPECT_EQ(toString(BatteryErrorFlagTable::parseFlags(std::array<std::uint8_t, 3>{0x01, 0, 0x80}, ModuleType::VESSA430_S)),
-              QStringLiteral("{601201=LOWACCUVOLTAGE, 601224=LOCKED}"));
+    EXPECT_EQ(
+        toString(BatteryErrorFlagTable::parseFlags(std::array<std::uint8_t, 3>{0x01, 0, 0x80}, ModuleType::VESSA430_S)),
+        QStringLiteral("{601201=LOWACCUVOLTAGE, 601224=LOCKED}"));
 }
 
 TEST(BatteryFlagsTest, StatusByteZeroKeepsFlagsWhoseMaskIsSet)
@@ -109,7 +110,8 @@ TEST(BatteryFlagsTest, StatusByteZeroKeepsFlagsWhoseMaskIsSet)
               (std::vector<S>{S::DISCHARGE_MOSFET_ON, S::CHARGE_MOSFET_ON, S::CHARGER_DETECTED, S::STOP_DISCHARGE_ALERT,
                               S::STOP_CHARGE_ALERT, S::PERM_FAIL_ALERT}));
     EXPECT_EQ(BatteryStatusFlags0Table::getId(S::CHARGER_DETECTED), 0x08);
-    EXPECT_EQ(toString(BatteryStatusFlags0Table::parseFlags(0x48)), QStringLiteral("[CHARGER_DETECTED, PERM_FAIL_ALERT]"));
+    EXPECT_EQ(toString(BatteryStatusFlags0Table::parseFlags(0x48)),
+              QStringLiteral("[CHARGER_DETECTED, PERM_FAIL_ALERT]"));
 }
 
 TEST(BatteryFlagsTest, CellTypesAndOpModesFallBackToNA)
@@ -121,9 +123,9 @@ TEST(BatteryFlagsTest, CellTypesAndOpModesFallBackToNA)
         C type;
         const char *text;
     };
-    for (const Cell &c : {Cell{'B', C::BAK, "BAK Zelle"}, Cell{'L', C::LG, "LG Zelle"},
-                          Cell{'P', C::PANASONIC, "Panasonic Zelle"}, Cell{'S', C::SAMSUNG, "Samsung Zelle"},
-                          Cell{' ', C::NA, "NA"}, Cell{'X', C::NA, "NA"}}) {
+    for (const Cell &c :
+         {Cell{'B', C::BAK, "BAK Zelle"}, Cell{'L', C::LG, "LG Zelle"}, Cell{'P', C::PANASONIC, "Panasonic Zelle"},
+          Cell{'S', C::SAMSUNG, "Samsung Zelle"}, Cell{' ', C::NA, "NA"}, Cell{'X', C::NA, "NA"}}) {
         EXPECT_EQ(BatteryCellTypes::valueOf(c.code), c.type) << c.code;
         EXPECT_EQ(toString(BatteryCellTypes::valueOf(c.code)), QString::fromLatin1(c.text));
     }

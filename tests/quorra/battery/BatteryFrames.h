@@ -14,6 +14,9 @@ inline std::vector<Bytes> buildFrames(const QStringList &commands)
         QStringLiteral(GANTREL_TEST_SOURCE_DIR "/quorra/battery/battery_frames.py"), "battery_frames.py", commands);
 }
 
-inline Bytes hexBytes(const char *hex) { return gantrel::test::PythonFrameBuilder::hexBytes(hex); }
+inline Bytes hexBytes(const char *hex)
+{
+    return gantrel::test::PythonFrameBuilder::hexBytes(hex);
+}
 
 } // namespace batterytest

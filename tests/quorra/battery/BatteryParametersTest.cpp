@@ -17,7 +17,10 @@ using gantrel::quorra::battery::parameters::BatteryParameter;
 using gantrel::quorra::rangeextender::parameters::RangeExtenderParam;
 using gantrel::quorra::rangeextender::parameters::RangeExtenderParameter;
 
-QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
+QByteArray hex(const char *h)
+{
+    return QByteArray::fromHex(h);
+}
 
 QByteArray encodeExecute(const ExecutableParameter &p, const Value &v)
 {
@@ -87,11 +90,15 @@ TEST(BatteryParametersTest, RequestPayloads)
     EXPECT_THROW(encodeExecute(BatteryParameter::SEND_ALL_LOG_X, Value{std::int32_t{70000}}), ParameterValueError);
 
     // The date goes low word first: 2023-11-14 22:13:20 UTC.
-    checkWrite({"date", &BatteryParameter::BATTERY_DATE, Value{Date{1700000000000}},
+    checkWrite({"date",
+                &BatteryParameter::BATTERY_DATE,
+                Value{Date{1700000000000}},
                 {{&BatteryParam::TimeStampLSB, {0xF100}}, {&BatteryParam::TimeStampMSB, {0x6553}}}});
     EXPECT_EQ(BatteryParam::TimeStampLSB.encode(true, std::vector<std::int64_t>{0xF100}), hex("018000f1"));
     EXPECT_EQ(BatteryParam::TimeStampMSB.encode(true, std::vector<std::int64_t>{0x6553}), hex("02805365"));
-    checkWrite({"sleep timeout", &BatteryParameter::DEEP_SLEEP_TIMEOUT, Value{std::int32_t{5}},
+    checkWrite({"sleep timeout",
+                &BatteryParameter::DEEP_SLEEP_TIMEOUT,
+                Value{std::int32_t{5}},
                 {{&BatteryParam::DeepSleepTimeout, {5}}}});
 }
 
@@ -99,38 +106,65 @@ TEST(BatteryParametersTest, ValuesReadFromAnswers)
 {
     using B = BatteryParam;
     using R = RangeExtenderParam;
-    const Answers serial{{&B::OngoingNumLSB, {345}}, {&B::OngoingNumMSB, {0}}, {&B::ArticleNum, {12}},
-                         {&B::SNCellOrigin, {65, 66}}, {&B::SNYearMonth, {23, 67}}};
+    const Answers serial{{&B::OngoingNumLSB, {345}},
+                         {&B::OngoingNumMSB, {0}},
+                         {&B::ArticleNum, {12}},
+                         {&B::SNCellOrigin, {65, 66}},
+                         {&B::SNYearMonth, {23, 67}}};
     Answers partial = serial;
     partial.pop_back();
     const std::vector<ReadCase> cases{
         {"lock 1", &BatteryParameter::LOCK, {{&B::Lock, {1}}}, Value{true}},
         {"lock 2", &BatteryParameter::LOCK, {{&B::Lock, {2}}}, Value{false}},
-        {"date", &BatteryParameter::BATTERY_DATE, {{&B::TimeStampLSB, {0x5E00}}, {&B::TimeStampMSB, {0x6000}}},
+        {"date",
+         &BatteryParameter::BATTERY_DATE,
+         {{&B::TimeStampLSB, {0x5E00}}, {&B::TimeStampMSB, {0x6000}}},
          Value{Date{1610636800000}}},
-        {"date before 1970", &BatteryParameter::BATTERY_DATE, {{&B::TimeStampLSB, {0}}, {&B::TimeStampMSB, {0x8000}}},
+        {"date before 1970",
+         &BatteryParameter::BATTERY_DATE,
+         {{&B::TimeStampLSB, {0}}, {&B::TimeStampMSB, {0x8000}}},
          Value{Date{-2147483648LL * 1000}}},
-        {"energy throughput times 100", &BatteryParameter::TOTAL_ENERGY_THROUGHPUT,
-         {{&B::TotalEnergyThroughput, {1234}}}, Value{123400.0}},
-        {"discharge rate by 10", &BatteryParameter::DISCHARGE_RATE_EVOLUTION, {{&B::DischargeRateEvolution, {1234}}},
+        {"energy throughput times 100",
+         &BatteryParameter::TOTAL_ENERGY_THROUGHPUT,
+         {{&B::TotalEnergyThroughput, {1234}}},
+         Value{123400.0}},
+        {"discharge rate by 10",
+         &BatteryParameter::DISCHARGE_RATE_EVOLUTION,
+         {{&B::DischargeRateEvolution, {1234}}},
          Value{123.4}},
-        {"capacity throughput", &BatteryParameter::TOTAL_CAPACITY_THROUGHPUT, {{&B::TotalCapacityThroughput, {77}}},
+        {"capacity throughput",
+         &BatteryParameter::TOTAL_CAPACITY_THROUGHPUT,
+         {{&B::TotalCapacityThroughput, {77}}},
          Value{std::int32_t{77}}},
         {"serial", &BatteryParameter::SERIAL_NUMBER, serial, Value{QStringLiteral("23CAB00120000345")}},
         {"serial with a piece unanswered", &BatteryParameter::SERIAL_NUMBER, partial, Value{}},
-        {"serial unprogrammed", &BatteryParameter::SERIAL_NUMBER,
-         {{&B::OngoingNumLSB, {1}}, {&B::OngoingNumMSB, {0}}, {&B::ArticleNum, {1}}, {&B::SNCellOrigin, {65, 66}},
+        {"serial unprogrammed",
+         &BatteryParameter::SERIAL_NUMBER,
+         {{&B::OngoingNumLSB, {1}},
+          {&B::OngoingNumMSB, {0}},
+          {&B::ArticleNum, {1}},
+          {&B::SNCellOrigin, {65, 66}},
           {&B::SNYearMonth, {255, 67}}},
          Value{QString()}},
-        {"serial of eight-digit number and five-digit article", &BatteryParameter::SERIAL_NUMBER,
-         {{&B::OngoingNumLSB, {10000000 & 0xFFFF}}, {&B::OngoingNumMSB, {10000000 >> 16}}, {&B::ArticleNum, {12345}},
-          {&B::SNCellOrigin, {65, 66}}, {&B::SNYearMonth, {23, 67}}},
+        {"serial of eight-digit number and five-digit article",
+         &BatteryParameter::SERIAL_NUMBER,
+         {{&B::OngoingNumLSB, {10000000 & 0xFFFF}},
+          {&B::OngoingNumMSB, {10000000 >> 16}},
+          {&B::ArticleNum, {12345}},
+          {&B::SNCellOrigin, {65, 66}},
+          {&B::SNYearMonth, {23, 67}}},
          Value{QStringLiteral("23CAB123450000000")}},
-        {"range extender serial", &RangeExtenderParameter::SERIAL_NUMBER,
-         {{&R::OngoingNumLSB, {345}}, {&R::OngoingNumMSB, {0}}, {&R::ArticleNum, {12}}, {&R::SNCellOrigin, {65, 66}},
+        {"range extender serial",
+         &RangeExtenderParameter::SERIAL_NUMBER,
+         {{&R::OngoingNumLSB, {345}},
+          {&R::OngoingNumMSB, {0}},
+          {&R::ArticleNum, {12}},
+          {&R::SNCellOrigin, {65, 66}},
           {&R::SNYearMonth, {23, 67}}},
          Value{QStringLiteral("23CAB00120000345")}},
-        {"range extender date", &RangeExtenderParameter::DATE, {{&R::TimeStampLSB, {0x5E00}}, {&R::TimeStampMSB, {0x6000}}},
+        {"range extender date",
+         &RangeExtenderParameter::DATE,
+         {{&R::TimeStampLSB, {0x5E00}}, {&R::TimeStampMSB, {0x6000}}},
          Value{Date{1610636800000}}},
     };
     for (const auto &c : cases)

@@ -79,12 +79,24 @@ TEST(BatteryRecordsTest, StatusDecodesModeFlagsAndErrorWord)
     };
     const std::vector<Case> cases{
         // Bit 31 of the error word carries no flag.
-        {"status 6 3 0 0 4 1 32", ModuleType::VESSA430_S, BatteryOpMode::CHARGE, {S::DISCHARGE_MOSFET_ON, S::CHARGE_MOSFET_ON}, 0, 0, {QStringLiteral("601201")}},
+        {"status 6 3 0 0 4 1 32",
+         ModuleType::VESSA430_S,
+         BatteryOpMode::CHARGE,
+         {S::DISCHARGE_MOSFET_ON, S::CHARGE_MOSFET_ON},
+         0,
+         0,
+         {QStringLiteral("601201")}},
         {"status 11 0 7 255 4 18", std::nullopt, BatteryOpMode::NA, {}, 7, 255, {QStringLiteral("699218")}},
         {"status 255 132 0 0 4 24", ModuleType::VESSA480_C, BatteryOpMode::NA, {}, 0, 0, {QStringLiteral("607224")}},
         {"status 5 0 0 0 0", ModuleType::VESSA430_S, BatteryOpMode::DISCHARGE, {}, 0, 0, {}},
         // A frame of 4 to 7 bytes gives the flags of the bytes it carries only.
-        {"status 2 8 0 0 2 1 9 17", ModuleType::VESSA430_S, BatteryOpMode::IDLE, {S::CHARGER_DETECTED}, 0, 0, {QStringLiteral("601201"), QStringLiteral("601209")}},
+        {"status 2 8 0 0 2 1 9 17",
+         ModuleType::VESSA430_S,
+         BatteryOpMode::IDLE,
+         {S::CHARGER_DETECTED},
+         0,
+         0,
+         {QStringLiteral("601201"), QStringLiteral("601209")}},
     };
     QStringList commands;
     for (const Case &c : cases)
@@ -130,9 +142,9 @@ TEST(BatteryRecordsTest, ShortPayloadsAreRefused)
 
 TEST(BatteryRecordsTest, StateOfHealthIsSmoothedBetween82And99)
 {
-    const std::vector<std::pair<int, int>> cases{{100, 100}, {99, 100}, {96, 100}, {95, 99}, {93, 96}, {88, 90},
-                                                 {85, 86},   {82, 83},  {81, 81},  {80, 80}, {101, 101}, {0, 0},
-                                                 {-5, -5}};
+    const std::vector<std::pair<int, int>> cases{{100, 100}, {99, 100}, {96, 100}, {95, 99}, {93, 96},
+                                                 {88, 90},   {85, 86},  {82, 83},  {81, 81}, {80, 80},
+                                                 {101, 101}, {0, 0},    {-5, -5}};
     for (const auto &[received, shown] : cases)
         EXPECT_EQ(Battery::getSOHSmoothValue(received), shown) << received;
     int raised = 0;

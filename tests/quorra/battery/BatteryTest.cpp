@@ -38,9 +38,12 @@ protected:
     // The battery with its production data read (or its read over).
     void buildBattery(SimulatedBattery::Options options = {})
     {
-        build([this](Battery &b) { b.registerSubscriber<Parameters>(this, BatteryProperty::PARAMETERS(),
-                                                                    [this](const Parameters &p) { m_parameters.add(p); }); },
-              options);
+        build(
+            [this](Battery &b) {
+                b.registerSubscriber<Parameters>(this, BatteryProperty::PARAMETERS(),
+                                                 [this](const Parameters &p) { m_parameters.add(p); });
+            },
+            options);
     }
     std::vector<connectivity::CANMessage> toolFrames() const { return m_bike->toolEnd()->writtenFrames(); }
 

@@ -59,7 +59,8 @@ TEST(DfuThreadTest, FlashWhileProbedSwappedAndLost)
     SimulatedDfuPeer second;
     auto a = std::make_shared<SerialDevice>(first.devicePath(), "A", USBDeviceType::QUORRA_HMI_BL, fast);
     auto b = std::make_shared<SerialDevice>(second.devicePath(), "B", USBDeviceType::QUORRA_HMI_BL, fast);
-    NordicBootloader client(nullptr, NordicBootloader::Timings{std::chrono::milliseconds(100), std::chrono::milliseconds(30)});
+    NordicBootloader client(nullptr,
+                            NordicBootloader::Timings{std::chrono::milliseconds(100), std::chrono::milliseconds(30)});
     client.handleDiscovered(a);
 
     std::atomic<bool> done{false};

@@ -85,7 +85,7 @@ TEST(BootloaderTables, ResultCodesOfAnswers)
         {{4, 0, 7, 0}, B::NA, F::NA},
         {{4, 0, 8, 0}, B::NA, F::NA},
         {{4, 0, 0, 1}, B::NA, F::NA}, // 256
-        {{1, 0, 0}, B::NA, F::NA},     // too short
+        {{1, 0, 0}, B::NA, F::NA},    // too short
         {{}, B::NA, F::NA},
     };
     for (const Case &c : cases) {
@@ -117,7 +117,8 @@ TEST(BootloaderTables, ImageIsCutIntoBlocksOfFrames)
     const auto two = Bootloader::prepareFW(span(more));
     ASSERT_EQ(two.size(), 2u);
     ASSERT_EQ(two[1].size(), 1u);
-    EXPECT_EQ(two[1][0], (Bootloader::Frame{0, static_cast<std::uint8_t>(more[1024]), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(two[1][0],
+              (Bootloader::Frame{0, static_cast<std::uint8_t>(more[1024]), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST_F(CanBootloaderTest, CommandFramesCarrySixBytes)
@@ -150,7 +151,7 @@ TEST_F(CanBootloaderTest, FullFlashArrivesByteForByte)
     const QByteArray flashed = m_sim->flashFrom(kAppBase);
     EXPECT_EQ(flashed, image);
     EXPECT_EQ(notifier.progress(), (std::vector<double>{0.25, 0.5, 0.75, 1.0})); // never past 100 %
-    EXPECT_TRUE(notifier.finished().empty()); // the module core reports the end
+    EXPECT_TRUE(notifier.finished().empty());                                    // the module core reports the end
     EXPECT_TRUE(m_sim->booted());
     EXPECT_EQ(m_sim->dataFrames(), 4 * 147);
 
@@ -363,7 +364,7 @@ TEST_F(CanBootloaderTest, ShortAndForeignAnswersAreDropped)
     std::thread noise([&] {
         for (int i = 0; i < 20; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            m_end->writeImpl(CANMessage(0x211, {0x06})); // too short to carry a code
+            m_end->writeImpl(CANMessage(0x211, {0x06}));                // too short to carry a code
             m_end->writeImpl(CANMessage(0x212, {0x06, 0, 1, 2, 3, 4})); // another module's answer
         }
     });

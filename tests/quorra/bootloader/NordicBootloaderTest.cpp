@@ -100,7 +100,8 @@ constexpr NordicBootloader::Timings kFastDfu{std::chrono::milliseconds(150), std
 
 TEST(DfuSlip, EncodeTable)
 {
-    EXPECT_EQ(NordicBootloader::slipEncode(Bytes{0x01, 0xC0, 0xDB, 0x02}), (Bytes{0x01, 0xDB, 0xDC, 0xDB, 0xDD, 0x02, 0xC0}));
+    EXPECT_EQ(NordicBootloader::slipEncode(Bytes{0x01, 0xC0, 0xDB, 0x02}),
+              (Bytes{0x01, 0xDB, 0xDC, 0xDB, 0xDD, 0x02, 0xC0}));
     EXPECT_EQ(NordicBootloader::slipEncode(Bytes{}), (Bytes{0xC0}));
     EXPECT_EQ(NordicBootloader::slipEncode(Bytes{0x08, 0x60}), (Bytes{0x08, 0x60, 0xC0}));
 }
@@ -164,7 +165,8 @@ TEST(DfuSlip, DecodeTableThroughTheProbe)
         {"escape pair split over chunks", split(escapedFrame, {escAt + 1}), 0x01C0DB05},
         {"three chunks", split(NordicBootloader::slipEncode(plain), {2, 9}), 0x01020304},
         {"empty frames and a foreign frame first",
-         {concat({{0xC0, 0xC0}, NordicBootloader::slipEncode(Bytes{0x61, 0x0B, 0x01}), NordicBootloader::slipEncode(plain)})},
+         {concat(
+             {{0xC0, 0xC0}, NordicBootloader::slipEncode(Bytes{0x61, 0x0B, 0x01}), NordicBootloader::slipEncode(plain)})},
          0x01020304},
         {"two answers in one chunk",
          {concat({NordicBootloader::slipEncode(hwAnswer(4)), NordicBootloader::slipEncode(plain)})},
@@ -184,9 +186,7 @@ TEST(DfuSlip, DecodeTableThroughTheProbe)
         SCOPED_TRACE(c.name);
         auto device = std::make_shared<ScriptedDevice>();
         NordicBootloader client(nullptr, kFastDfu);
-        device->attach(&client, [&](std::uint8_t opcode) {
-            return opcode == 0x0B ? c.chunks : std::vector<Bytes>{};
-        });
+        device->attach(&client, [&](std::uint8_t opcode) { return opcode == 0x0B ? c.chunks : std::vector<Bytes>{}; });
         client.setSerialDevice(device);
         ASSERT_TRUE(eventually([&] { return !client.probeRunning(); }));
         EXPECT_EQ(client.getBootloaderVersion(), c.version);
@@ -378,12 +378,15 @@ TEST_F(NordicBootloaderTest, OffsetIsCheckedAfterEvery256thWrite)
         bool notifications;
         int checks; // -1: not counted
         bool lateSecondAnswer = false;
-    } cases[] = {{16384, false, 1 + 1}, {16448, false, 1 + 2}, {16448, true, -1},
+    } cases[] = {{16384, false, 1 + 1},
+                 {16448, false, 1 + 2},
+                 {16448, true, -1},
                  // The check after the 256th write answered again only just before the next
                  // check's answer: that stale answer must not move the transfer back.
                  {16448, true, -1, true}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.objectSize << (c.notifications ? " notifications" : "") << (c.lateSecondAnswer ? " late" : ""));
+        SCOPED_TRACE(testing::Message() << c.objectSize << (c.notifications ? " notifications" : "")
+                                        << (c.lateSecondAnswer ? " late" : ""));
         SimulatedDfuPeer::Options options;
         options.dataMaxSize = c.objectSize;
         options.receiptNotifications = c.notifications;
@@ -466,7 +469,8 @@ TEST_F(NordicBootloaderTest, DegenerateSizesFailBeforeAnyWrite)
         SCOPED_TRACE(c.name);
         start(c.options);
         m_console->clear();
-        EXPECT_FALSE(flash(randomImage(static_cast<std::size_t>(c.firmware)), randomImage(static_cast<std::size_t>(c.init))));
+        EXPECT_FALSE(
+            flash(randomImage(static_cast<std::size_t>(c.firmware)), randomImage(static_cast<std::size_t>(c.init))));
         EXPECT_EQ(errorLines(c.line), 1);
         EXPECT_EQ(m_peer->writes(), 0);
         EXPECT_EQ(m_peer->requests(0x01), c.line == QStringLiteral("Unsupported object size: 0") ? 1 : 0);

@@ -136,13 +136,13 @@ TEST(DisplayCodesTest, ErrorFlagTableMatchesItsRows)
         const char *name;
         EventSeverity severity;
     };
-    for (const Row &r : {Row{1, "DispErrHwAls", EventSeverity::WARNING}, Row{8, "DispErrHwRingIncomptible", EventSeverity::ERROR},
-                         Row{9, "DispErrHwCtrlComm", EventSeverity::WARNING}, Row{10, "NotUsed01", EventSeverity::NA},
-                         Row{32, "NotUsed23", EventSeverity::NA}, Row{35, "DispErrSwWdgRst", EventSeverity::INFO},
-                         Row{36, "NotUsed25", EventSeverity::NA}, Row{48, "NotUsed37", EventSeverity::NA},
-                         Row{49, "DispErrDuNotDetected", EventSeverity::WARNING},
-                         Row{53, "DispErrCANBusOff", EventSeverity::ERROR}, Row{54, "NotUsed41", EventSeverity::NA},
-                         Row{64, "NotUsed51", EventSeverity::NA}}) {
+    for (const Row &r :
+         {Row{1, "DispErrHwAls", EventSeverity::WARNING}, Row{8, "DispErrHwRingIncomptible", EventSeverity::ERROR},
+          Row{9, "DispErrHwCtrlComm", EventSeverity::WARNING}, Row{10, "NotUsed01", EventSeverity::NA},
+          Row{32, "NotUsed23", EventSeverity::NA}, Row{35, "DispErrSwWdgRst", EventSeverity::INFO},
+          Row{36, "NotUsed25", EventSeverity::NA}, Row{48, "NotUsed37", EventSeverity::NA},
+          Row{49, "DispErrDuNotDetected", EventSeverity::WARNING}, Row{53, "DispErrCANBusOff", EventSeverity::ERROR},
+          Row{54, "NotUsed41", EventSeverity::NA}, Row{64, "NotUsed51", EventSeverity::NA}}) {
         const auto flag = DisplayErrorFlagTable::of(r.id);
         ASSERT_TRUE(flag) << r.id;
         EXPECT_EQ(toString(*flag), QString::fromLatin1(r.name));
@@ -152,7 +152,8 @@ TEST(DisplayCodesTest, ErrorFlagTableMatchesItsRows)
     EXPECT_FALSE(DisplayErrorFlagTable::of(65));
     EXPECT_EQ(DisplayErrorFlagTable::getGlobalCode(DisplayErrorFlag::DispErrCANBusOff, ModuleType::GLIMRA_HUB),
               QStringLiteral("604553"));
-    EXPECT_EQ(DisplayErrorFlagTable::getGlobalCode(DisplayErrorFlag::DispErrHwAls, ModuleType::NA), QStringLiteral("699501"));
+    EXPECT_EQ(DisplayErrorFlagTable::getGlobalCode(DisplayErrorFlag::DispErrHwAls, ModuleType::NA),
+              QStringLiteral("699501"));
 }
 
 TEST(DisplayCodesTest, ErrorWordDecodesEverySetBitInIdOrder)
@@ -168,7 +169,9 @@ TEST(DisplayCodesTest, ErrorWordDecodesEverySetBitInIdOrder)
         {"0000000000000000", ModuleType::GLIMRA_HUB, {}},
         {"01", ModuleType::GLIMRA_HUB, {{"604501", DisplayErrorFlag::DispErrHwAls}}},
         {"0002", ModuleType::HARTH_HUB, {{"610510", DisplayErrorFlag::NotUsed01}}},
-        {"01000000000010", std::nullopt, {{"699501", DisplayErrorFlag::DispErrHwAls}, {"699553", DisplayErrorFlag::DispErrCANBusOff}}},
+        {"01000000000010",
+         std::nullopt,
+         {{"699501", DisplayErrorFlag::DispErrHwAls}, {"699553", DisplayErrorFlag::DispErrCANBusOff}}},
         // Bytes beyond the eighth are ignored.
         {"0000000000000080ff", ModuleType::NA, {{"699564", DisplayErrorFlag::NotUsed51}}},
     };

@@ -21,7 +21,10 @@ using gantrel::quorra::display::parameters::DisplayParameters;
 using P = DisplayParam;
 using D = DisplayParameter;
 
-QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
+QByteArray hex(const char *h)
+{
+    return QByteArray::fromHex(h);
+}
 
 // The 4-byte payload the module sends: the encoded request, zero-padded.
 QByteArray encodeExecute(const ExecutableParameter &p, const PieceValues &values)
@@ -92,35 +95,53 @@ TEST(DisplayParametersTest, ReadsJoinTheirPieces)
 {
     const auto ct = [](Display::ControlType t) { return Value{EnumValue::of(t)}; };
     const std::vector<ReadCase> cases{
-        {"serial number", &D::SERIAL_NUMBER,
-         {{&P::SerNumLSB, {0xD687}}, {&P::SerNumMSB, {0x0012}}, {&P::SNDatePlaceArticleLSB, {0xCD15}},
+        {"serial number",
+         &D::SERIAL_NUMBER,
+         {{&P::SerNumLSB, {0xD687}},
+          {&P::SerNumMSB, {0x0012}},
+          {&P::SNDatePlaceArticleLSB, {0xCD15}},
           {&P::SNDatePlaceArticleMSB, {0x075B}}},
          QStringLiteral("1234567891234567")},
-        {"serial number missing a piece", &D::SERIAL_NUMBER,
-         {{&P::SerNumLSB, {0xD687}}, {&P::SerNumMSB, {0x0012}}, {&P::SNDatePlaceArticleLSB, {0xCD15}}}, Value{}},
-        {"production date", &D::PRODUCTION_DATE, {{&P::PrdDateLSB, {0x1000}}, {&P::PrdDateMSB, {0x5F5E}}},
+        {"serial number missing a piece",
+         &D::SERIAL_NUMBER,
+         {{&P::SerNumLSB, {0xD687}}, {&P::SerNumMSB, {0x0012}}, {&P::SNDatePlaceArticleLSB, {0xCD15}}},
+         Value{}},
+        {"production date",
+         &D::PRODUCTION_DATE,
+         {{&P::PrdDateLSB, {0x1000}}, {&P::PrdDateMSB, {0x5F5E}}},
          Date{1600000000LL * 1000}},
-        {"production date before 1970", &D::PRODUCTION_DATE, {{&P::PrdDateLSB, {0xFFFF}}, {&P::PrdDateMSB, {0xFFFF}}},
+        {"production date before 1970",
+         &D::PRODUCTION_DATE,
+         {{&P::PrdDateLSB, {0xFFFF}}, {&P::PrdDateMSB, {0xFFFF}}},
          Date{-1000}},
         {"window factor", &D::WINDOW_FACTOR, {{&P::WindFactLSB, {0}}, {&P::WindFactMSB, {0x3F80}}}, 1.0F},
-        {"pass key", &D::BLE_PASS_KEY, {{&P::BLEPassKeyLSB, {0xE240}}, {&P::BLEPassKeyMSB, {0x0001}}},
-         std::int64_t{123456}},
+        {"pass key", &D::BLE_PASS_KEY, {{&P::BLEPassKeyLSB, {0xE240}}, {&P::BLEPassKeyMSB, {0x0001}}}, std::int64_t{123456}},
         {"control type 4", &D::CONTROL_TYPE, {{&P::ControlType, {4}}}, ct(Display::ControlType::ROAD_NEW)},
         {"control type 5", &D::CONTROL_TYPE, {{&P::ControlType, {5}}}, ct(Display::ControlType::NA)},
         {"control type FFFF", &D::CONTROL_TYPE, {{&P::ControlType, {0xFFFF}}}, ct(Display::ControlType::NA)},
         {"control type unanswered", &D::CONTROL_TYPE, {{&P::ControlType, {}}}, Value{}},
-        {"control mapping 1", &D::CONTROL_MAPPING, {{&P::ControlMapping, {1}}},
+        {"control mapping 1",
+         &D::CONTROL_MAPPING,
+         {{&P::ControlMapping, {1}}},
          Value{EnumValue::of(Display::ControlMapping::FERROW)}},
-        {"device type", &D::BATTERY_DEVICE_TYPE, {{&P::BattDeviceTypeID, {1}}}, Value{EnumValue::of(ModuleType::VESSA430_S)}},
+        {"device type",
+         &D::BATTERY_DEVICE_TYPE,
+         {{&P::BattDeviceTypeID, {1}}},
+         Value{EnumValue::of(ModuleType::VESSA430_S)}},
         {"unknown device type", &D::DEVICE_TYPE, {{&P::DispDeviceTypeID, {200}}}, Value{EnumValue::of(ModuleType::NA)}},
         {"hardware version", &D::HARDWARE_VERSION, {{&P::DispHWVer, {8}}}, std::int32_t{8}},
-        {"pcb serial", &D::PCB_SERIAL_NUMBER,
+        {"pcb serial",
+         &D::PCB_SERIAL_NUMBER,
          {{&P::DispPcbSerial1, {12}}, {&P::DispPcbSerial2, {345}}, {&P::DispPcbSerial3, {6789}}},
          QStringLiteral("001203456789")},
         // A partial board serial is no serial.
-        {"pcb serial missing a piece", &D::PCB_SERIAL_NUMBER, {{&P::DispPcbSerial1, {12}}, {&P::DispPcbSerial3, {6789}}},
+        {"pcb serial missing a piece",
+         &D::PCB_SERIAL_NUMBER,
+         {{&P::DispPcbSerial1, {12}}, {&P::DispPcbSerial3, {6789}}},
          Value{}},
-        {"firmware version", &D::FW_VERSION, {{&P::DispFWVersionLSB, {0x0100}}, {&P::DispFWVersionMSB, {0x0200}}},
+        {"firmware version",
+         &D::FW_VERSION,
+         {{&P::DispFWVersionLSB, {0x0100}}, {&P::DispFWVersionMSB, {0x0200}}},
          std::int64_t{0x02000100}},
     };
     for (const ReadCase &c : cases)
@@ -130,23 +151,34 @@ TEST(DisplayParametersTest, ReadsJoinTheirPieces)
 TEST(DisplayParametersTest, WritesSplitIntoPiecesInOrder)
 {
     const std::vector<WriteCase> cases{
-        {"serial number", &D::SERIAL_NUMBER, QStringLiteral("1234567891234567"),
-         {{&P::SerNumLSB, {0xD687}}, {&P::SerNumMSB, {0x0012}}, {&P::SNDatePlaceArticleLSB, {0xCD15}},
+        {"serial number",
+         &D::SERIAL_NUMBER,
+         QStringLiteral("1234567891234567"),
+         {{&P::SerNumLSB, {0xD687}},
+          {&P::SerNumMSB, {0x0012}},
+          {&P::SNDatePlaceArticleLSB, {0xCD15}},
           {&P::SNDatePlaceArticleMSB, {0x075B}}}},
-        {"short serial number", &D::SERIAL_NUMBER, QStringLiteral("123"),
+        {"short serial number",
+         &D::SERIAL_NUMBER,
+         QStringLiteral("123"),
          {{&P::SerNumLSB, {123}}, {&P::SerNumMSB, {0}}, {&P::SNDatePlaceArticleLSB, {0}}, {&P::SNDatePlaceArticleMSB, {0}}}},
         {"pass key", &D::BLE_PASS_KEY, std::int64_t{123456}, {{&P::BLEPassKeyLSB, {0xE240}}, {&P::BLEPassKeyMSB, {0x0001}}}},
-        {"pcb serial", &D::PCB_SERIAL_NUMBER, QStringLiteral("  123 "),
+        {"pcb serial",
+         &D::PCB_SERIAL_NUMBER,
+         QStringLiteral("  123 "),
          {{&P::DispPcbSerial1, {0}}, {&P::DispPcbSerial2, {0}}, {&P::DispPcbSerial3, {123}}}},
         {"control type", &D::CONTROL_TYPE, Value{EnumValue::of(Display::ControlType::MODE)}, {{&P::ControlType, {3}}}},
-        {"control mapping", &D::CONTROL_MAPPING, Value{EnumValue::of(Display::ControlMapping::URBAN)},
+        {"control mapping",
+         &D::CONTROL_MAPPING,
+         Value{EnumValue::of(Display::ControlMapping::URBAN)},
          {{&P::ControlMapping, {0}}}},
     };
     for (const WriteCase &c : cases)
         checkWrite(c);
 
     const std::vector<RefuseCase> refused{
-        {"control type NA", [] { Writer().add(D::CONTROL_TYPE, EnumValue::of(Display::ControlType::NA)); }, Refusal::Value},
+        {"control type NA", [] { Writer().add(D::CONTROL_TYPE, EnumValue::of(Display::ControlType::NA)); },
+         Refusal::Value},
         {"control mapping NA", [] { Writer().add(D::CONTROL_MAPPING, EnumValue::of(Display::ControlMapping::NA)); },
          Refusal::Value},
         {"serial with blanks", [] { D::SERIAL_NUMBER.getPieces(QStringLiteral(" 123")); }, Refusal::NumberFormat},

@@ -59,10 +59,13 @@ protected:
         m_module.reset();
         m_bike.reset();
         m_parameters = std::make_shared<Published<Parameters>>();
-        build([this, p = m_parameters](Display &d) {
-            d.setTimings(m_timings);
-            d.registerSubscriber<Parameters>(this, DisplayProperty::PARAMETERS(), [p](const Parameters &v) { p->add(v); });
-        }, options);
+        build(
+            [this, p = m_parameters](Display &d) {
+                d.setTimings(m_timings);
+                d.registerSubscriber<Parameters>(this, DisplayProperty::PARAMETERS(),
+                                                 [p](const Parameters &v) { p->add(v); });
+            },
+            options);
         ASSERT_TRUE(eventually([&] { return m_parameters->size() > 0; }));
     }
 
@@ -154,9 +157,10 @@ TEST_F(DisplayTest, HardwareVersionIsFixedOnlyForTheListedBoards)
         std::int64_t pcbSerial1;
         bool read, written;
     };
-    for (const Case &c : {Case{"listed board", 4, 7, 7569, true, true}, Case{"other listed board", 4, 3, 7336, true, true},
-                          Case{"other board", 4, 7, 7570, true, false}, Case{"version 8", 4, 8, 7569, false, false},
-                          Case{"harth hub", 10, 7, 7574, false, false}}) {
+    for (const Case &c :
+         {Case{"listed board", 4, 7, 7569, true, true}, Case{"other listed board", 4, 3, 7336, true, true},
+          Case{"other board", 4, 7, 7570, true, false}, Case{"version 8", 4, 8, 7569, false, false},
+          Case{"harth hub", 10, 7, 7574, false, false}}) {
         SCOPED_TRACE(c.name);
         buildDisplay({.hwVersion = c.hwVersion, .typeCode = c.typeCode, .pcbSerial1 = c.pcbSerial1});
         if (HasFatalFailure())
@@ -206,7 +210,8 @@ TEST_F(DisplayTest, WithoutKeysAnAuthenticatedRequestIsRefusedWithOneError)
     m_console->clear();
     EXPECT_FALSE(m_module->executeParameter(DisplayParam::EventLogErase));
     EXPECT_FALSE(m_module->executeParameter(DisplayParam::EventLogErase));
-    const QStringList errors = m_console->lines().filter(QRegularExpression(QStringLiteral("^E Quorra keys not loaded: ")));
+    const QStringList errors =
+        m_console->lines().filter(QRegularExpression(QStringLiteral("^E Quorra keys not loaded: ")));
     ASSERT_EQ(errors.size(), 1) << m_console->lines().join('\n').toStdString();
     EXPECT_TRUE(errors[0].contains(QStringLiteral("not sent (Keys Not Initialized)"))) << errors[0].toStdString();
     EXPECT_EQ(m_console->lines().filter(QStringLiteral("Debug>> Quorra keys not loaded: ")).size(), 1);
@@ -229,9 +234,9 @@ TEST(DisplayBootloaderTest, SerialBootloaderIsDetectedAbortedAndFlashed)
         std::make_unique<connectivity::DeviceManager>(connectivity::DeviceManager::Dependencies{}, false));
     {
         SimulatedDfuPeer peer;
-        auto device = std::make_shared<connectivity::SerialDevice>(
-            peer.devicePath(), "HMI", connectivity::USBDeviceType::QUORRA_HMI_BL,
-            connectivity::SerialDevice::Timings{0ms, 0ms, 0, 2ms});
+        auto device = std::make_shared<connectivity::SerialDevice>(peer.devicePath(), "HMI",
+                                                                   connectivity::USBDeviceType::QUORRA_HMI_BL,
+                                                                   connectivity::SerialDevice::Timings{0ms, 0ms, 0, 2ms});
         auto display = QuorraModule::create<Display>();
         EXPECT_FALSE(display->isBootloaderConnected());
         EXPECT_FALSE(display->getBootloaderFWVersion());

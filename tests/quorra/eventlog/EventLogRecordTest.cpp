@@ -28,8 +28,8 @@ const QJsonObject &reference()
     static const QJsonObject doc = [] {
         QProcess p;
         p.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral(GANTREL_TEST_SOURCE_DIR "/quorra/eventlog/event_log_reference.py"), QStringLiteral("records"),
-                 QStringLiteral("7")});
+                {QStringLiteral(GANTREL_TEST_SOURCE_DIR "/quorra/eventlog/event_log_reference.py"),
+                 QStringLiteral("records"), QStringLiteral("7")});
         if (!p.waitForFinished(60000) || p.exitCode() != 0)
             throw std::runtime_error("reference failed: " + p.readAllStandardError().toStdString());
         return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -43,7 +43,10 @@ std::vector<std::uint8_t> bytesOf(const QJsonValue &hex)
     return {b.begin(), b.end()};
 }
 
-QString statusName(gantrel::quorra::DeviceStatus s) { return gantrel::quorra::toString(s); }
+QString statusName(gantrel::quorra::DeviceStatus s)
+{
+    return gantrel::quorra::toString(s);
+}
 
 } // namespace
 
@@ -70,7 +73,8 @@ TEST(EventLogRecordTest, RecordsOfEveryLayoutDecodeAsTheReferenceDoes)
             const auto &event = log.getEvent();
             EXPECT_EQ(event.getCode(), e[QStringLiteral("code")].toString());
             EXPECT_EQ(event.getEventOrdinal(), e[QStringLiteral("ordinal")].toInt());
-            EXPECT_EQ(static_cast<int>(event.getDeviceRole()), e[QStringLiteral("role")].toInt() <= 11 ? e[QStringLiteral("role")].toInt() : 0);
+            EXPECT_EQ(static_cast<int>(event.getDeviceRole()),
+                      e[QStringLiteral("role")].toInt() <= 11 ? e[QStringLiteral("role")].toInt() : 0);
             EXPECT_EQ(gantrel::quorra::toString(event.getEventSeverity()), e[QStringLiteral("severity")].toString());
             if (!e[QStringLiteral("flag")].isNull()) {
                 EXPECT_EQ(event.getEventFlagName(), e[QStringLiteral("flag")].toString());
@@ -156,7 +160,9 @@ TEST(EventLogRecordTest, CheckValueIsVerifiedFromTheSecondLayoutOn)
 {
     // Same bytes, only the HMI version differs: V1 ignores bits 1-4 of byte 8, V2 checks them.
     std::vector<std::uint8_t> record(32, 0);
-    record[0] = 0x12; record[1] = 0x13; record[2] = 0x60; // 601312
+    record[0] = 0x12;
+    record[1] = 0x13;
+    record[2] = 0x60; // 601312
     record[8] = 0xC1 | 0x1E;
     record[9] = 0xFF;
     const auto withHmi = [&](std::uint32_t hmi) {

@@ -30,7 +30,8 @@ TEST(EventTest, CodesGiveTheirFieldsFlagAndSeverity)
 {
     const EventCase cases[] = {
         {0x601312, "601312", DeviceRole::BATTERY, 12, ModuleType::VESSA430_S, "CHARGECELLLOWTEMP", EventSeverity::WARNING},
-        {0x604400, "604400", DeviceRole::RANGE_EXTENDER, 0, ModuleType::GLIMRA_HUB, "ComponentOnline", EventSeverity::INFO},
+        {0x604400, "604400", DeviceRole::RANGE_EXTENDER, 0, ModuleType::GLIMRA_HUB, "ComponentOnline",
+         EventSeverity::INFO},
         {0x600000, "600000", DeviceRole::NA, 0, ModuleType::MOTOR_G4, "ComponentOnline", EventSeverity::NA},
         {0x12345, " 12345", DeviceRole::BATTERY, 45, ModuleType::TORQUE_SENSOR_1, "", EventSeverity::NA},
         {0x601C05, "601C05", DeviceRole::NA, 5, ModuleType::VESSA430_S, "", EventSeverity::NA},

@@ -39,8 +39,8 @@ QJsonArray referenceMemory(const QString &version, int seed = 3, int recordsPerS
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(GANTREL_TEST_SOURCE_DIR "/quorra/eventlog/event_log_reference.py"), QStringLiteral("memory"),
-             QString::number(seed), QString::number(recordsPerSector), version});
+            {QStringLiteral(GANTREL_TEST_SOURCE_DIR "/quorra/eventlog/event_log_reference.py"),
+             QStringLiteral("memory"), QString::number(seed), QString::number(recordsPerSector), version});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         throw std::runtime_error("reference failed: " + p.readAllStandardError().toStdString());
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object()[QStringLiteral("sectors")].toArray();
@@ -70,9 +70,12 @@ QStringList expectedOf(const QJsonArray &sectors, const std::vector<int> &order)
             QStringList texts;
             for (const QJsonValue &t : r[QStringLiteral("telemetry")].toArray())
                 texts << t[1].toString();
-            out << QStringList{r[QStringLiteral("code")].toString(), QString::number(r[QStringLiteral("date")].toInteger()),
-                               QString::number(r[QStringLiteral("fw")].toInteger()), QString::number(r[QStringLiteral("hw")].toInt()),
-                               r[QStringLiteral("status")].toString(), texts.join(QLatin1Char(','))}
+            out << QStringList{r[QStringLiteral("code")].toString(),
+                               QString::number(r[QStringLiteral("date")].toInteger()),
+                               QString::number(r[QStringLiteral("fw")].toInteger()),
+                               QString::number(r[QStringLiteral("hw")].toInt()),
+                               r[QStringLiteral("status")].toString(),
+                               texts.join(QLatin1Char(','))}
                        .join(QLatin1Char('|'));
         }
     return out;
@@ -90,8 +93,11 @@ QStringList decoded(const QList<Log> &logs)
         QStringList texts;
         for (const auto &entry : log.getTelemetryFormatted())
             texts << entry.second;
-        out << QStringList{log.getEvent().getCode(), QString::number(log.getDate()), QString::number(log.getDeviceFwVersion()),
-                           QString::number(log.getDeviceHwVersion()), gantrel::quorra::toString(log.getDeviceStatus()),
+        out << QStringList{log.getEvent().getCode(),
+                           QString::number(log.getDate()),
+                           QString::number(log.getDeviceFwVersion()),
+                           QString::number(log.getDeviceHwVersion()),
+                           gantrel::quorra::toString(log.getDeviceStatus()),
                            texts.join(QLatin1Char(','))}
                    .join(QLatin1Char('|'));
     }
@@ -131,7 +137,10 @@ std::shared_ptr<CapturingConsole> capturingConsole()
 class HoldingListener : public gantrel::connectivity::CANMessageListener
 {
 public:
-    explicit HoldingListener(std::function<void(const gantrel::connectivity::CANMessage &)> body) : m_body(std::move(body)) {}
+    explicit HoldingListener(std::function<void(const gantrel::connectivity::CANMessage &)> body)
+        : m_body(std::move(body))
+    {
+    }
     void receiveCANMessage(const gantrel::connectivity::CANMessage &message) override { m_body(message); }
 
 private:
@@ -285,7 +294,8 @@ TEST_F(LogReaderTest, DroppedLateRepeatedAndStrayChunksStillGiveTheSector)
     EXPECT_TRUE(reader.read(&m_notifier, {}));
     EXPECT_EQ(decoded(reader.getLogs()), expected({6, 5, 4}));
     const std::vector<std::uint16_t> asked = m_log->chunksAskedFor();
-    for (std::uint16_t index : {std::uint16_t(0), std::uint16_t(7), std::uint16_t(8), std::uint16_t(9), lastChunk, std::uint16_t(11)})
+    for (std::uint16_t index :
+         {std::uint16_t(0), std::uint16_t(7), std::uint16_t(8), std::uint16_t(9), lastChunk, std::uint16_t(11)})
         EXPECT_NE(std::find(asked.begin(), asked.end(), index), asked.end()) << index;
 }
 
@@ -536,7 +546,10 @@ const StaleCase staleCases[] = {
     {"SecondLayoutAfterTheNextSectorsOwnChunk", false, StaleIndex, false},
 };
 
-void PrintTo(const StaleCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const StaleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class LogReaderStaleChunkTest : public LogReaderTest, public ::testing::WithParamInterface<StaleCase>
 {
@@ -631,7 +644,8 @@ TEST(LogReaderChaosTest, FiveHundredReadsOfALateAndDisorderlyDisplayEachGiveTheM
                 options.oldest = oldest;
                 options.newest = newest;
                 for (int s = 0; s < 8; ++s)
-                    options.sectors[s] = QByteArray::fromHex(smallMemory(firstLayout)[s][QStringLiteral("hex")].toString().toLatin1());
+                    options.sectors[s] =
+                        QByteArray::fromHex(smallMemory(firstLayout)[s][QStringLiteral("hex")].toString().toLatin1());
                 SimulatedEventLog::Chaos chaos;
                 chaos.seed = pick();
                 options.chaos = chaos;

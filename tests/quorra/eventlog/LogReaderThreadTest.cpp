@@ -29,7 +29,10 @@ QByteArray sector(int records, int tag = 0)
     QByteArray image(32, '\x11');
     for (int i = 0; i < records; ++i) {
         QByteArray r(32, static_cast<char>(tag));
-        r[0] = 0x01; r[1] = 0x01; r[2] = 0x60; r[3] = 0;
+        r[0] = 0x01;
+        r[1] = 0x01;
+        r[2] = 0x60;
+        r[3] = 0;
         r[4] = static_cast<char>(i);
         r[5] = static_cast<char>(tag);
         r[6] = r[7] = r[8] = r[9] = 0;
@@ -64,9 +67,8 @@ TEST(LogReaderThreadTest, CancelFromAnotherThreadEndsARunPromptly)
     std::atomic<int> sectorsSeen{0};
     std::atomic<bool> result{true};
     const auto started = std::chrono::steady_clock::now();
-    gantrel::utility::WorkerThread worker("logReader", [&] {
-        result = reader.read(nullptr, [&](const QList<Log> &) { ++sectorsSeen; });
-    });
+    gantrel::utility::WorkerThread worker(
+        "logReader", [&] { result = reader.read(nullptr, [&](const QList<Log> &) { ++sectorsSeen; }); });
     while (sectorsSeen.load() == 0 || log.chunksAskedFor().empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     for (int i = 0; i < 20; ++i)

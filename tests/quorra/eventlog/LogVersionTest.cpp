@@ -23,7 +23,8 @@ std::vector<std::string_view> namesOf(LogVersion v, std::uint32_t code)
 // An event of the role with the number: 0x60 <type 00> <role> <number as decimal digits>.
 std::uint32_t code(int role, int number)
 {
-    return 0x600000u | static_cast<std::uint32_t>(role) << 8 | static_cast<std::uint32_t>((number / 10) << 4 | number % 10);
+    return 0x600000u | static_cast<std::uint32_t>(role) << 8
+           | static_cast<std::uint32_t>((number / 10) << 4 | number % 10);
 }
 
 constexpr int Motor = 1, Ts = 2, Battery = 3, RangeExtender = 4, Display = 5, Iot = 8;

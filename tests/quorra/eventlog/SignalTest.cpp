@@ -57,7 +57,9 @@ TEST(SignalTest, SlotsFormatAsTheirKindPrintsThem)
         {&EnumSignal::of(E::ALSModuleError), {20, 0}, "NA"},
         {&FlagsSignal::of(FlagsSignal::Id::TSFlag0), {0x03, 0x00}, "ANALOG_PERIPHERAL DIGITAL_PERIPHERAL"},
         {&FlagsSignal::of(FlagsSignal::Id::TSFlag0), {0x00, 0xC0}, ""},
-        {&FlagsSignal::of(FlagsSignal::Id::BattStatusFlags0), {0x4B, 0x00}, "DISCHARGE_MOSFET_ON CHARGE_MOSFET_ON CHARGER_DETECTED PERM_FAIL_ALERT"},
+        {&FlagsSignal::of(FlagsSignal::Id::BattStatusFlags0),
+         {0x4B, 0x00},
+         "DISCHARGE_MOSFET_ON CHARGE_MOSFET_ON CHARGER_DETECTED PERM_FAIL_ALERT"},
     };
     for (const FormatCase &c : cases) {
         SCOPED_TRACE(std::string(c.signal->name()) + " " + c.text);
@@ -68,11 +70,16 @@ TEST(SignalTest, SlotsFormatAsTheirKindPrintsThem)
 TEST(SignalTest, MissingBytesPrintNaAndTooFewBytesFail)
 {
     std::vector<const Signal *> all;
-    for (const auto &s : DoubleSignal::values()) all.push_back(&s);
-    for (const auto &s : IntegerSignal::values()) all.push_back(&s);
-    for (const auto &s : EnumSignal::values()) all.push_back(&s);
-    for (const auto &s : FlagsSignal::values()) all.push_back(&s);
-    for (const auto &s : BooleanSignal::values()) all.push_back(&s);
+    for (const auto &s : DoubleSignal::values())
+        all.push_back(&s);
+    for (const auto &s : IntegerSignal::values())
+        all.push_back(&s);
+    for (const auto &s : EnumSignal::values())
+        all.push_back(&s);
+    for (const auto &s : FlagsSignal::values())
+        all.push_back(&s);
+    for (const auto &s : BooleanSignal::values())
+        all.push_back(&s);
     ASSERT_EQ(all.size(), 45u);
     std::set<std::string_view> names;
     const std::uint8_t one[] = {0x01};
@@ -81,9 +88,10 @@ TEST(SignalTest, MissingBytesPrintNaAndTooFewBytesFail)
         names.insert(s->name());
         EXPECT_EQ(s->format({}), QStringLiteral("NA"));
         EXPECT_THROW(s->parseValue({}), std::out_of_range);
-        const bool twoBytes = (s->kind() == SignalKind::Double && static_cast<const DoubleSignal *>(s)->mask() != SignalMask::B) ||
-                              (s->kind() == SignalKind::Integer && static_cast<const IntegerSignal *>(s)->mask() != SignalMask::B) ||
-                              (s->kind() == SignalKind::Flags && static_cast<const FlagsSignal *>(s)->mask() != SignalMask::B);
+        const bool twoBytes =
+            (s->kind() == SignalKind::Double && static_cast<const DoubleSignal *>(s)->mask() != SignalMask::B)
+            || (s->kind() == SignalKind::Integer && static_cast<const IntegerSignal *>(s)->mask() != SignalMask::B)
+            || (s->kind() == SignalKind::Flags && static_cast<const FlagsSignal *>(s)->mask() != SignalMask::B);
         if (twoBytes)
             EXPECT_THROW(s->format(one), std::out_of_range);
         else
@@ -104,15 +112,18 @@ TEST(SignalTest, NumericRangesFollowTheMask)
     EXPECT_EQ(IntegerSignal::of(IntegerSignal::Id::BattSoC).minValue(), 0);
     EXPECT_EQ(IntegerSignal::of(IntegerSignal::Id::BattSoC).maxValue(), 255);
     // Raw -32768 decodes one step below the filter's minimum, as the table defines it.
-    EXPECT_DOUBLE_EQ(DoubleSignal::of(DoubleSignal::Id::BattHighestCellTemp).parse(std::vector<std::uint8_t>{0x00, 0x80}), -327.68);
+    EXPECT_DOUBLE_EQ(
+        DoubleSignal::of(DoubleSignal::Id::BattHighestCellTemp).parse(std::vector<std::uint8_t>{0x00, 0x80}), -327.68);
 }
 
 TEST(SignalTest, ChoiceSignalsListTheirValuesWithoutNa)
 {
     const std::pair<EnumSignal::Id, std::size_t> counts[] = {
-        {EnumSignal::Id::BattOpMode, 10},   {EnumSignal::Id::BikeSMState, 10},   {EnumSignal::Id::LightStatus, 6},
-        {EnumSignal::Id::DispUSBStatus, 6}, {EnumSignal::Id::ControlType, 5},    {EnumSignal::Id::ALSModuleError, 21},
-        {EnumSignal::Id::SensorManufacturer, 1}, {EnumSignal::Id::SensorPart, 1}, {EnumSignal::Id::SupportLevel, 4},
+        {EnumSignal::Id::BattOpMode, 10},        {EnumSignal::Id::BikeSMState, 10},
+        {EnumSignal::Id::LightStatus, 6},        {EnumSignal::Id::DispUSBStatus, 6},
+        {EnumSignal::Id::ControlType, 5},        {EnumSignal::Id::ALSModuleError, 21},
+        {EnumSignal::Id::SensorManufacturer, 1}, {EnumSignal::Id::SensorPart, 1},
+        {EnumSignal::Id::SupportLevel, 4},
     };
     for (const auto &[id, count] : counts) {
         const EnumSignal &s = EnumSignal::of(id);
@@ -125,7 +136,8 @@ TEST(SignalTest, ChoiceSignalsListTheirValuesWithoutNa)
     }
     EXPECT_EQ(EnumSignal::of(EnumSignal::Id::SupportLevel).allValues().front().text(), QStringLiteral("NONE"));
     EXPECT_EQ(EnumSignal::of(EnumSignal::Id::BikeSMState).allValues().front().text(), QStringLiteral("DEEP_SLEEP"));
-    EXPECT_EQ(EnumSignal::of(EnumSignal::Id::ALSModuleError).allValues().back().text(), QStringLiteral("BAD_LICENSE_KEY"));
+    EXPECT_EQ(EnumSignal::of(EnumSignal::Id::ALSModuleError).allValues().back().text(),
+              QStringLiteral("BAD_LICENSE_KEY"));
     EXPECT_EQ(EnumSignal::of(EnumSignal::Id::BattOpMode).parse(std::vector<std::uint8_t>{6, 0}),
               EnumSignal::of(EnumSignal::Id::BattOpMode).allValues()[6]);
     EXPECT_EQ(FlagsSignal::of(FlagsSignal::Id::TSFlag0).allValues().size(), 14u);

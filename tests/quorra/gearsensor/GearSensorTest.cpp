@@ -34,8 +34,12 @@ TEST_F(GearSensorTest, EveryShiftFrameIsPublished)
         GearShiftState state;
     };
     const std::vector<Case> cases{
-        {{0x01}, GearShiftState::UP},   {{0x02}, GearShiftState::DOWN},  {{0x00}, GearShiftState::NONE},
-        {{0x03}, GearShiftState::NONE}, {{0x81}, GearShiftState::NONE},  {{0xFF}, GearShiftState::NONE},
+        {{0x01}, GearShiftState::UP},
+        {{0x02}, GearShiftState::DOWN},
+        {{0x00}, GearShiftState::NONE},
+        {{0x03}, GearShiftState::NONE},
+        {{0x81}, GearShiftState::NONE},
+        {{0xFF}, GearShiftState::NONE},
         {{0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, GearShiftState::DOWN},
         {{0x02}, GearShiftState::DOWN}, // a repeat is published again
     };
@@ -56,7 +60,8 @@ TEST_F(GearSensorTest, TheShiftStateIsHeardWithoutSubscribers)
 {
     build({});
     ASSERT_TRUE(m_sim->sendShift({0x01}));
-    ASSERT_TRUE(eventually([&] { return m_module->getLastValue(GearSensorProperty::GEAR_SHIFT_STATE()) == GearShiftState::UP; }));
+    ASSERT_TRUE(eventually(
+        [&] { return m_module->getLastValue(GearSensorProperty::GEAR_SHIFT_STATE()) == GearShiftState::UP; }));
 }
 
 TEST_F(GearSensorTest, NoParameterIsEverRequested)

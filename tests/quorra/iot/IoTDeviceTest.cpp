@@ -66,8 +66,10 @@ TEST(IoTParametersTest, TableAndTypedParameters)
     }
     EXPECT_EQ(IoTParam::IOTSerial2.getValueMask(), "BB");
     EXPECT_EQ(IoTParam::IOTSerial2.encode(false, std::vector<std::int64_t>{0, 0}), QByteArray::fromHex("05000000"));
-    const Answers all{{&IoTParam::IOTSerial0, {0x12, 0xAB}}, {&IoTParam::IOTSerial1, {0x00, 0x01}},
-                      {&IoTParam::IOTSerial2, {0xFF, 0x10}}, {&IoTParam::IOTSerial3, {0x7C, 0x00}}};
+    const Answers all{{&IoTParam::IOTSerial0, {0x12, 0xAB}},
+                      {&IoTParam::IOTSerial1, {0x00, 0x01}},
+                      {&IoTParam::IOTSerial2, {0xFF, 0x10}},
+                      {&IoTParam::IOTSerial3, {0x7C, 0x00}}};
     for (const ReadCase &c : std::vector<ReadCase>{
              {"serial", &IoTParameter::SERIAL_NUMBER, all, Value{QStringLiteral("12ab0001ff107c00")}},
              // A serial number with an unanswered piece is no serial number.
@@ -123,9 +125,8 @@ TEST_F(IoTDeviceTest, EveryHeartBeatInApplicationModeReadsTheCharge)
     m_sim->sendHeartBeat();
     // The read ends: it gives up, or takes an answer to an earlier request of the charge that was
     // asked again and still on its way (it carries the old value).
-    ASSERT_TRUE(eventually([&] {
-        return logged(QStringLiteral("Error reading Iot Device param IOTSoc")) || m_parameters.size() == 13;
-    }));
+    ASSERT_TRUE(eventually(
+        [&] { return logged(QStringLiteral("Error reading Iot Device param IOTSoc")) || m_parameters.size() == 13; }));
     // The heart-beat's request may reach the module only after the read took that earlier answer.
     EXPECT_TRUE(eventually([&] { return m_sim->readsOf(kSoc) >= 12; }));
     EXPECT_EQ(m_module->getSoc(), 55);

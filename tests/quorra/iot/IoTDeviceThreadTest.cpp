@@ -70,7 +70,8 @@ TEST_F(IoTDeviceThreadTest, OverlappingChargeReadsAllComplete)
     const bool allDone = eventually([&] { return sets.size() == handedOver + kBeats; });
     reader.request_stop();
     reader.join();
-    ASSERT_TRUE(allDone) << sets.size() << " sets, " << m_sim->readsOf(7) << " reads, " << m_sim->module().answerCount() << " answers";
+    ASSERT_TRUE(allDone) << sets.size() << " sets, " << m_sim->readsOf(7) << " reads, " << m_sim->module().answerCount()
+                         << " answers";
     const auto soc = m_module->getSoc();
     ASSERT_TRUE(soc.has_value());
     EXPECT_GE(*soc, 60);

@@ -38,26 +38,46 @@ std::vector<Constant> constantsOf()
     return out;
 }
 
-bool operator==(const Constant &a, const Constant &b) { return a.text == b.text && a.code == b.code; }
-void PrintTo(const Constant &c, std::ostream *os) { *os << c.text << "=" << c.code; }
+bool operator==(const Constant &a, const Constant &b)
+{
+    return a.text == b.text && a.code == b.code;
+}
+void PrintTo(const Constant &c, std::ostream *os)
+{
+    *os << c.text << "=" << c.code;
+}
 
 TEST(MotorEnumerationsTest, TablesHoldTheirConstantsInDeclarationOrder)
 {
-    EXPECT_EQ(constantsOf<MotorStatuses>(), (std::vector<Constant>{{"IDLE", 0}, {"ACTIVE", 1}, {"WARNING", 2}, {"ERROR", 3}}));
-    EXPECT_EQ(constantsOf<SupportModes>(), (std::vector<Constant>{{"NONE", 0}, {"AUVEL", 1}, {"MERREN", 2}, {"BRAXO", 3}}));
-    EXPECT_EQ(constantsOf<LightCommands>(), (std::vector<Constant>{{"NA", -1}, {"OFF", 0}, {"ON", 1}, {"DIMM", 2},
-                                                                   {"BLINK", 3}, {"FLASH", 4}}));
-    EXPECT_EQ(constantsOf<LightStatuses>(),
-              (std::vector<Constant>{{"NA", -1}, {"OFF", 0}, {"ON", 1}, {"OVERLOADED", 2}, {"SHORT_CIRCUIT", 3},
-                                     {"OUT_FAIL", 4}, {"LIGHT_NOT_CONNECT", 5}}));
+    EXPECT_EQ(constantsOf<MotorStatuses>(),
+              (std::vector<Constant>{{"IDLE", 0}, {"ACTIVE", 1}, {"WARNING", 2}, {"ERROR", 3}}));
+    EXPECT_EQ(constantsOf<SupportModes>(),
+              (std::vector<Constant>{{"NONE", 0}, {"AUVEL", 1}, {"MERREN", 2}, {"BRAXO", 3}}));
+    EXPECT_EQ(constantsOf<LightCommands>(),
+              (std::vector<Constant>{{"NA", -1}, {"OFF", 0}, {"ON", 1}, {"DIMM", 2}, {"BLINK", 3}, {"FLASH", 4}}));
+    EXPECT_EQ(constantsOf<LightStatuses>(), (std::vector<Constant>{{"NA", -1},
+                                                                   {"OFF", 0},
+                                                                   {"ON", 1},
+                                                                   {"OVERLOADED", 2},
+                                                                   {"SHORT_CIRCUIT", 3},
+                                                                   {"OUT_FAIL", 4},
+                                                                   {"LIGHT_NOT_CONNECT", 5}}));
     EXPECT_EQ(constantsOf<BikePowerStates>(),
               (std::vector<Constant>{{"NA", -1}, {"DEEP_SLEEP", 0}, {"ACTIVE", 1}, {"IDLE", 2}}));
-    EXPECT_EQ(constantsOf<MotorMachineStates>(),
-              (std::vector<Constant>{{"NA", -1}, {"DEEP_SLEEP", 0}, {"SILENT", 1}, {"ACTIVE", 2}, {"ERROR", 3},
-                                     {"LOCKED", 4}, {"MOTOR_COMMAND", 5}, {"CALIBRATION", 6}, {"WALK_ASSIST", 7},
-                                     {"GEAR_PLAY_CHECK", 8}, {"DIAGNOSIS", 9}}));
-    EXPECT_EQ(constantsOf<TSMachineStates>(), (std::vector<Constant>{{"NA", -1}, {"DEEP_SLEEP", 0}, {"ACTIVE", 1},
-                                                                     {"ERROR", 2}, {"BL", 3}, {"NOT_DETECTED", 4}}));
+    EXPECT_EQ(constantsOf<MotorMachineStates>(), (std::vector<Constant>{{"NA", -1},
+                                                                        {"DEEP_SLEEP", 0},
+                                                                        {"SILENT", 1},
+                                                                        {"ACTIVE", 2},
+                                                                        {"ERROR", 3},
+                                                                        {"LOCKED", 4},
+                                                                        {"MOTOR_COMMAND", 5},
+                                                                        {"CALIBRATION", 6},
+                                                                        {"WALK_ASSIST", 7},
+                                                                        {"GEAR_PLAY_CHECK", 8},
+                                                                        {"DIAGNOSIS", 9}}));
+    EXPECT_EQ(constantsOf<TSMachineStates>(),
+              (std::vector<Constant>{
+                  {"NA", -1}, {"DEEP_SLEEP", 0}, {"ACTIVE", 1}, {"ERROR", 2}, {"BL", 3}, {"NOT_DETECTED", 4}}));
     EXPECT_EQ(toString(SystemPowerSource::RANGE_EXTENDER), QStringLiteral("RANGE_EXTENDER"));
     EXPECT_EQ(SystemPowerSources::values().size(), 4u);
     EXPECT_EQ(toString(RangeExtenderState::NOT_CONNECTED), QStringLiteral("NOT_CONNECTED"));

@@ -82,15 +82,15 @@ TEST(MotorErrorFlagTest, FramesDecodeIntoTheSetFlagsByCode)
 {
     using Names = std::map<std::string, std::string>;
     const std::vector<Bytes> p = motortest::buildFrames({
-        "errors 8",       // all zero
-        "errors 0",       // empty payload
-        "errors 8 1",     // byte 0 = 0x01
-        "errors 8 33",    // byte 4 = 0x01
-        "errors 8 64",    // byte 7 = 0x80
+        "errors 8",    // all zero
+        "errors 0",    // empty payload
+        "errors 8 1",  // byte 0 = 0x01
+        "errors 8 33", // byte 4 = 0x01
+        "errors 8 64", // byte 7 = 0x80
         "errors 8 5 24 30",
         "errors 12 2 65 96", // bits past the first 64 are not flags
-        "errors 3 9",     // a short payload is read as far as it goes
-        "pack <qq -1 -1", // every bit of 16 bytes set
+        "errors 3 9",        // a short payload is read as far as it goes
+        "pack <qq -1 -1",    // every bit of 16 bytes set
     });
     struct Case
     {
@@ -110,7 +110,9 @@ TEST(MotorErrorFlagTest, FramesDecodeIntoTheSetFlagsByCode)
         {"first bit, not connected", p[2], std::nullopt, {{"699001", "MotorErrFlagSpeedSensor"}}},
         {"byte 4", p[3], ModuleType::MOTOR_G4, {{"600033", "MotorErrorFlagSpeedSensorIssue"}}},
         {"filler", p[4], ModuleType::MOTOR_G4, {{"600064", "NotUsed64"}}},
-        {"three flags on an F4", p[5], ModuleType::MOTOR_F4,
+        {"three flags on an F4",
+         p[5],
+         ModuleType::MOTOR_F4,
          {{"611005", "MotorErrFlagTSNotDetected"},
           {"611024", "MotorErrorFlagOnTheFlyCalibOK"},
           {"611030", "MotorErrorFlagNitroNotAvailable"}}},
@@ -131,8 +133,7 @@ TEST(MotorErrorFlagTest, ParseHonoursTheOffset)
 {
     const Bytes bits = motortest::buildFrame("errors 8 1 2");
     EXPECT_EQ(named(MotorErrorFlags::parse(bits, 32, ModuleType::MOTOR_G4)),
-              (std::map<std::string, std::string>{{"600033", "MotorErrorFlagSpeedSensorIssue"},
-                                                  {"600034", "NotUsed34"}}));
+              (std::map<std::string, std::string>{{"600033", "MotorErrorFlagSpeedSensorIssue"}, {"600034", "NotUsed34"}}));
     EXPECT_EQ(named(MotorErrorFlags::parse(bits, 63, ModuleType::MOTOR_G4)),
               (std::map<std::string, std::string>{{"600064", "NotUsed64"}}));
     EXPECT_TRUE(MotorErrorFlags::parse(bits, 64, ModuleType::MOTOR_G4).empty());

@@ -35,7 +35,8 @@ TEST(FlashStateTest, TheTableHasElevenCodesAndWordsReadTheirLowFourBits)
 
 TEST(FlashStateTest, FlagsOfAWordAreThoseWithAllTheirBitsSet)
 {
-    EXPECT_EQ(GantrelFlags::of(0x01C0), (std::vector<GantrelFlag>{GantrelFlag::KICK_OVERRUN_SET, GantrelFlag::FLASH_REPORTED}));
+    EXPECT_EQ(GantrelFlags::of(0x01C0),
+              (std::vector<GantrelFlag>{GantrelFlag::KICK_OVERRUN_SET, GantrelFlag::FLASH_REPORTED}));
     EXPECT_EQ(GantrelFlags::of(0x0100), std::vector<GantrelFlag>{});
     EXPECT_EQ(GantrelFlags::of(0x10080), std::vector<GantrelFlag>{GantrelFlag::FLASH_REPORTED});
 }
@@ -56,7 +57,10 @@ TEST(OEMTest, ThirteenRowsWithTheirCountsAndLookups)
     EXPECT_EQ(OEMs::of(0x12345), OEM::NO_OEM);
 }
 
-std::int64_t fw(const char *text) { return motorVersion(text); }
+std::int64_t fw(const char *text)
+{
+    return motorVersion(text);
+}
 
 TEST(MotorFlashStatusTest, TheFixRules)
 {
@@ -72,9 +76,13 @@ TEST(MotorFlashStatusTest, TheFixRules)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases{
-        {"erased, OEM data recovered", {fw("2.0"), erased, false, FlashState::ERASED_OEM_DATA_RECOVERED, 2300, 2300, brand1, 25.0, 25.0}, false},
+        {"erased, OEM data recovered",
+         {fw("2.0"), erased, false, FlashState::ERASED_OEM_DATA_RECOVERED, 2300, 2300, brand1, 25.0, 25.0},
+         false},
         {"erased, state ERASED", {fw("2.0"), erased, false, FlashState::ERASED, 2300, 2300, brand1, 25.0, 25.0}, true},
-        {"erased, fully recovered", {fw("2.0"), erased, false, FlashState::ERASED_FULLY_RECOVERED, 2300, 2300, brand1, 25.0, 25.0}, true},
+        {"erased, fully recovered",
+         {fw("2.0"), erased, false, FlashState::ERASED_FULLY_RECOVERED, 2300, 2300, brand1, 25.0, 25.0},
+         true},
         {"intact", {fw("2.0"), serial, false, FlashState::INTACT, 2300, 2300, brand1, 25.0, 25.0}, false},
         {"firmware 1.7", {fw("1.7"), serial, false, FlashState::INTACT, 2300, 2300, brand1, 25.0, 25.0}, true},
         {"firmware 1.6", {fw("1.6"), serial, false, FlashState::INTACT, 2300, 2300, brand1, 25.0, 25.0}, true},
@@ -84,7 +92,9 @@ TEST(MotorFlashStatusTest, TheFixRules)
         {"no OEM speed", {fw("2.0"), serial, false, FlashState::INTACT, 2300, 2300, brand1, 25.0, 0.0}, true},
         {"no OEM speed, wheel 7000", {fw("2.0"), serial, false, FlashState::INTACT, 2300, 7000, brand1, 25.0, 0.0}, false},
         {"state NA", {fw("2.0"), serial, false, FlashState::NA, 2300, 2300, brand1, 25.0, 25.0}, true},
-        {"state ERASED_LEGALIZED", {fw("2.0"), serial, false, FlashState::ERASED_LEGALIZED, 2300, 2300, brand1, 25.0, 25.0}, true},
+        {"state ERASED_LEGALIZED",
+         {fw("2.0"), serial, false, FlashState::ERASED_LEGALIZED, 2300, 2300, brand1, 25.0, 25.0},
+         true},
         {"brand 2 with 2650", {fw("2.0"), serial, false, FlashState::INTACT, 2300, 2650, brand2, 25.0, 25.0}, true},
         {"brand 1 with 2650", {fw("2.0"), serial, false, FlashState::INTACT, 2300, 2650, brand1, 25.0, 25.0}, false},
     };
@@ -127,7 +137,10 @@ protected:
              &gantrel::quorra::motor::parameters::MotorParameter::GANTREL_VAR_2}));
         ASSERT_TRUE(m_motor->readParameters(words));
     }
-    std::vector<std::int64_t> simWord(std::uint32_t id) { return m_sim->module().value(id).value_or(std::vector<std::int64_t>{}); }
+    std::vector<std::int64_t> simWord(std::uint32_t id)
+    {
+        return m_sim->module().value(id).value_or(std::vector<std::int64_t>{});
+    }
     void beforeBinding() override { m_motor->setTimings(m_timings); }
 
     gantrel::quorra::QuorraModule::Timings m_timings = kFast;

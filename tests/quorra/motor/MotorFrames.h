@@ -14,8 +14,14 @@ inline std::vector<Bytes> buildFrames(const QStringList &commands)
         QStringLiteral(GANTREL_TEST_SOURCE_DIR "/quorra/motor/motor_frames.py"), "motor_frames.py", commands);
 }
 
-inline Bytes buildFrame(const QString &command) { return buildFrames({command}).front(); }
+inline Bytes buildFrame(const QString &command)
+{
+    return buildFrames({command}).front();
+}
 
-inline Bytes hexBytes(const char *hex) { return gantrel::test::PythonFrameBuilder::hexBytes(hex); }
+inline Bytes hexBytes(const char *hex)
+{
+    return gantrel::test::PythonFrameBuilder::hexBytes(hex);
+}
 
 } // namespace motortest

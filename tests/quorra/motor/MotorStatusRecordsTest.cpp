@@ -87,9 +87,9 @@ TEST(MotorStatusRecordsTest, PayloadsDecodeIntoTheirExactTextForms)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const TextCase &c = cases[i];
         SCOPED_TRACE(c.name);
-        const Bytes payload =
-            c.command.startsWith(QLatin1String("hex ")) ? motortest::hexBytes(c.command.mid(4).toLatin1().constData())
-                                                        : built[i];
+        const Bytes payload = c.command.startsWith(QLatin1String("hex "))
+                                  ? motortest::hexBytes(c.command.mid(4).toLatin1().constData())
+                                  : built[i];
         EXPECT_EQ(c.decode(payload).toStdString(), c.text);
         // Bytes beyond the layout change nothing.
         Bytes longer = payload;
@@ -141,12 +141,18 @@ TEST(MotorStatusRecordsTest, PayloadsShorterThanTheLayoutAreRefusedBeforeAnyRead
         std::function<bool(const Bytes &)> decodes;
     };
     const Case cases[] = {
-        {"status 1", 8, [](const Bytes &b) { MotorStatus1{b}; }, [](const Bytes &b) { return MotorStatus1::decode(b).has_value(); }},
-        {"status 2", 7, [](const Bytes &b) { MotorStatus2{b}; }, [](const Bytes &b) { return MotorStatus2::decode(b).has_value(); }},
-        {"status 3", 7, [](const Bytes &b) { MotorStatus3{b}; }, [](const Bytes &b) { return MotorStatus3::decode(b).has_value(); }},
-        {"status 4", 7, [](const Bytes &b) { MotorStatus4{b}; }, [](const Bytes &b) { return MotorStatus4::decode(b).has_value(); }},
-        {"drive", 8, [](const Bytes &b) { MotorDriveStatus{b}; }, [](const Bytes &b) { return MotorDriveStatus::decode(b).has_value(); }},
-        {"speed sensor", 8, [](const Bytes &b) { MotorSpeedSensor{b}; }, [](const Bytes &b) { return MotorSpeedSensor::decode(b).has_value(); }},
+        {"status 1", 8, [](const Bytes &b) { MotorStatus1{b}; },
+         [](const Bytes &b) { return MotorStatus1::decode(b).has_value(); }},
+        {"status 2", 7, [](const Bytes &b) { MotorStatus2{b}; },
+         [](const Bytes &b) { return MotorStatus2::decode(b).has_value(); }},
+        {"status 3", 7, [](const Bytes &b) { MotorStatus3{b}; },
+         [](const Bytes &b) { return MotorStatus3::decode(b).has_value(); }},
+        {"status 4", 7, [](const Bytes &b) { MotorStatus4{b}; },
+         [](const Bytes &b) { return MotorStatus4::decode(b).has_value(); }},
+        {"drive", 8, [](const Bytes &b) { MotorDriveStatus{b}; },
+         [](const Bytes &b) { return MotorDriveStatus::decode(b).has_value(); }},
+        {"speed sensor", 8, [](const Bytes &b) { MotorSpeedSensor{b}; },
+         [](const Bytes &b) { return MotorSpeedSensor::decode(b).has_value(); }},
         {"range extender", 4, [](const Bytes &b) { MotorRangeExtStatus(b, 0); },
          [](const Bytes &b) { return MotorRangeExtStatus::decode(b, 0).has_value(); }},
     };

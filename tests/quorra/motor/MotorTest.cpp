@@ -34,7 +34,10 @@ protected:
         collect(MotorProperty::KICK_OVERRUN_STATUS(), m_kickStates);
     }
     // Waits for the production-data read that follows the entry into APP_CONNECTED.
-    void awaitProductionData() { ASSERT_TRUE(eventually([&] { return m_parameters.size() >= 1; })); }
+    void awaitProductionData()
+    {
+        ASSERT_TRUE(eventually([&] { return m_parameters.size() >= 1; }));
+    }
 
     Collected<Parameters> m_parameters;
     Collected<MotorFlashStatus> m_flashStatus;
@@ -143,15 +146,15 @@ TEST_F(MotorTest, AFlashStatusNeedsAllFiveValuesInOneBatch)
 
     // No serial number in the batch: the one read before still counts.
     Parameters withoutSerial(MotorParameter::toRead().add(
-        {&MotorParameter::WHEEL_CIRCUMFERENCE, &MotorParameter::WHEEL_CIRCUMFERENCE_OEM, &MotorParameter::BIKE_MAX_SPEED,
-         &MotorParameter::BIKE_MAX_SPEED_OEM, &MotorParameter::OEM_SERIAL_NUMBER}));
+        {&MotorParameter::WHEEL_CIRCUMFERENCE, &MotorParameter::WHEEL_CIRCUMFERENCE_OEM,
+         &MotorParameter::BIKE_MAX_SPEED, &MotorParameter::BIKE_MAX_SPEED_OEM, &MotorParameter::OEM_SERIAL_NUMBER}));
     ASSERT_TRUE(m_motor->readParameters(withoutSerial));
     EXPECT_EQ(m_flashStatus.size(), 2u);
 
     // Without the OEM speed: no snapshot, the last one stays.
-    Parameters withoutOemSpeed(MotorParameter::toRead().add(
-        {&MotorParameter::WHEEL_CIRCUMFERENCE, &MotorParameter::WHEEL_CIRCUMFERENCE_OEM, &MotorParameter::BIKE_MAX_SPEED,
-         &MotorParameter::OEM_SERIAL_NUMBER}));
+    Parameters withoutOemSpeed(
+        MotorParameter::toRead().add({&MotorParameter::WHEEL_CIRCUMFERENCE, &MotorParameter::WHEEL_CIRCUMFERENCE_OEM,
+                                      &MotorParameter::BIKE_MAX_SPEED, &MotorParameter::OEM_SERIAL_NUMBER}));
     ASSERT_TRUE(m_motor->readParameters(withoutOemSpeed));
     EXPECT_EQ(m_flashStatus.size(), 2u);
     EXPECT_TRUE(m_motor->getMotorFlashStatus().has_value());

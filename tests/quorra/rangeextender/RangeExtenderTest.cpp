@@ -36,8 +36,8 @@ TEST(RangeExtenderStatusTest, DecodesLikeTheBatteryStatus)
     const auto p = hexBytes("0603000001000080");
     const RangeExtenderStatus s(p, ModuleType::VESSA430_S);
     EXPECT_EQ(s.getOperationalMode(), BatteryOpMode::CHARGE);
-    EXPECT_EQ(s.getStatusFlags0(),
-              (std::vector<BatteryStatusFlags0>{BatteryStatusFlags0::DISCHARGE_MOSFET_ON, BatteryStatusFlags0::CHARGE_MOSFET_ON}));
+    EXPECT_EQ(s.getStatusFlags0(), (std::vector<BatteryStatusFlags0>{BatteryStatusFlags0::DISCHARGE_MOSFET_ON,
+                                                                     BatteryStatusFlags0::CHARGE_MOSFET_ON}));
     ASSERT_EQ(s.getErrorFlags().size(), 1u);
     EXPECT_EQ(s.getErrorFlags().at(0).first, QStringLiteral("601201"));
     auto other = p;

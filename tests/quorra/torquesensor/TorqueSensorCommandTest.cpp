@@ -125,7 +125,8 @@ TEST_F(TorqueSensorCommandTest, ALateAnswerNeverBecomesTheNextItemsValue)
     m_sim->setItem(Item::ABSOLUTE_SHAFT_TURNS.id(), {0x22, 0x22, 0x00, 0x00});
     // Answers come after the time-out of READ_PARAMETER (400 ms here).
     m_sim->setAnswerDelay(std::chrono::milliseconds(450));
-    std::thread reader([&] { EXPECT_FALSE(m_sensor->sendCommand(TSCommand::READ_PARAMETER, Item::LOAD.id(), std::nullopt)); });
+    std::thread reader(
+        [&] { EXPECT_FALSE(m_sensor->sendCommand(TSCommand::READ_PARAMETER, Item::LOAD.id(), std::nullopt)); });
     reader.join();
     EXPECT_TRUE(logged(QStringLiteral("TorqueSensor command: READ_PARAMETER timed out, timeout: 400ms")));
     m_sim->setAnswerDelay(std::chrono::milliseconds(0));
@@ -151,9 +152,8 @@ TEST_F(TorqueSensorCommandTest, DuplicateAnswersAndManyTimeOutsLeaveNoStaleWaite
     const int answered = m_sim->answersSent();
     const auto asked = m_sim->requests().size();
     const auto duplicatesArrived = [&] {
-        ASSERT_TRUE(eventually([&] {
-            return m_sim->answersSent() - answered >= 2 * static_cast<int>(m_sim->requests().size() - asked);
-        }));
+        ASSERT_TRUE(eventually(
+            [&] { return m_sim->answersSent() - answered >= 2 * static_cast<int>(m_sim->requests().size() - asked); }));
         ASSERT_TRUE(m_bike->bus()->waitUntilDelivered());
     };
     EXPECT_EQ(m_sensor->readParameter(Item::LOAD), (std::vector<std::int64_t>{5}));

@@ -50,8 +50,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         for (auto &b : m_accessCode)
             b = static_cast<std::uint8_t>(QRandomGenerator::global()->bounded(1, 256));
-        const QByteArray hex =
-            QByteArray(reinterpret_cast<const char *>(m_accessCode.data()), 4).toHex().toUpper();
+        const QByteArray hex = QByteArray(reinterpret_cast<const char *>(m_accessCode.data()), 4).toHex().toUpper();
         writeDeployment(TorqueSensor::ACCESS_CODE_SECRET.toUtf8() + "=" + hex + "\n");
     }
     void TearDown() override

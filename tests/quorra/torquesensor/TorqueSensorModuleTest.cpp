@@ -36,8 +36,7 @@ protected:
         if (m_sensor)
             m_sensor->removeAllSubscribers(this);
     }
-    std::shared_ptr<FrameFedTorqueSensor> m_sensor =
-        gantrel::quorra::QuorraModule::create<FrameFedTorqueSensor>();
+    std::shared_ptr<FrameFedTorqueSensor> m_sensor = gantrel::quorra::QuorraModule::create<FrameFedTorqueSensor>();
 };
 
 TEST_F(TorqueSensorFramesTest, FilteredSamplesFollowAnIndependentFilterAndPrecedeTheirRecord)
@@ -62,7 +61,8 @@ TEST_F(TorqueSensorFramesTest, FilteredSamplesFollowAnIndependentFilterAndPreced
         const int k = n - 24;
         const double fc = 10.0 / 90.9;
         const double s = k == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * k) / (std::numbers::pi * k);
-        h[n] = (0.42 - 0.5 * std::cos(2 * std::numbers::pi * n / 48) + 0.08 * std::cos(4 * std::numbers::pi * n / 48)) * s;
+        h[n] = (0.42 - 0.5 * std::cos(2 * std::numbers::pi * n / 48) + 0.08 * std::cos(4 * std::numbers::pi * n / 48))
+               * s;
         sum += h[n];
     }
     std::vector<double> inputs;

@@ -18,9 +18,23 @@ protected:
     static TSParametersMS everything()
     {
         auto reader = TSParametersMS::toRead();
-        reader.hardwareRevision().firmwareRevision().serialNumber().load().calculationFactor().minOffsetCorrected()
-            .maxOffsetCorrected().averageZeroOffsetDate().dtcInhibit().dtcCounter().hardwareID().productionDate()
-            .absoluteShaftTurns().eolLoad().eolMin().eolMax().eolAverage();
+        reader.hardwareRevision()
+            .firmwareRevision()
+            .serialNumber()
+            .load()
+            .calculationFactor()
+            .minOffsetCorrected()
+            .maxOffsetCorrected()
+            .averageZeroOffsetDate()
+            .dtcInhibit()
+            .dtcCounter()
+            .hardwareID()
+            .productionDate()
+            .absoluteShaftTurns()
+            .eolLoad()
+            .eolMin()
+            .eolMax()
+            .eolAverage();
         for (int n = 0; n < 22; ++n)
             reader.dtcLutValue(n);
         return reader.build();
@@ -38,7 +52,7 @@ TEST_F(TorqueSensorParameterSetTest, FullReadThenWriteBackRoundTrip)
 {
     build();
     m_sim->setItem(Item::SERIAL_NUMBER.id(), {0x87, 0xD6, 0x12, 0x00}); // 1234567
-    m_sim->setItem(Item::EOL_MIN.id(), {0xE7, 0xFF});                 // -25 tenths
+    m_sim->setItem(Item::EOL_MIN.id(), {0xE7, 0xFF});                   // -25 tenths
     m_sim->setItem(Item::DTC_LUT_VALUE_0.id(), {0x00, 0x00, 0x80, 0x3F});
     TSParametersMS set = everything();
     ASSERT_TRUE(m_sensor->readParameters(set));
@@ -109,7 +123,12 @@ TEST_F(TorqueSensorParameterSetTest, AWriteIsOnlySuccessfulOnceStored)
     const Case cases[] = {
         {"stored", [](SimulatedTorqueSensor &) {}, true},
         {"store refused", [](SimulatedTorqueSensor &s) { s.setStateFor(0x33, 0x81); }, false},
-        {"store unanswered", [](SimulatedTorqueSensor &s) { s.setStateFor(0x33, 0x90); s.setSilentAfter(2); }, false},
+        {"store unanswered",
+         [](SimulatedTorqueSensor &s) {
+             s.setStateFor(0x33, 0x90);
+             s.setSilentAfter(2);
+         },
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -23,7 +23,10 @@ using parameters::TSParam;
 using Item = TSParametersMS::TSParCmdReq;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes bytesOf(const QByteArray &a) { return Bytes(a.begin(), a.end()); }
+Bytes bytesOf(const QByteArray &a)
+{
+    return Bytes(a.begin(), a.end());
+}
 
 TEST(TSErrorFlagTest, TableBitsSeveritiesAndGlobalCodes)
 {
@@ -195,7 +198,8 @@ std::array<double, 49> referenceTaps()
     for (int n = 0; n < 49; ++n) {
         const int k = n - 24;
         const double s = k == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * k) / (std::numbers::pi * k);
-        const double w = 0.42 - 0.5 * std::cos(2 * std::numbers::pi * n / 48) + 0.08 * std::cos(4 * std::numbers::pi * n / 48);
+        const double w = 0.42 - 0.5 * std::cos(2 * std::numbers::pi * n / 48)
+                         + 0.08 * std::cos(4 * std::numbers::pi * n / 48);
         h[n] = w * s;
         sum += h[n];
     }
@@ -234,7 +238,7 @@ TEST(TorqueSensorBtcTest, RuleTable)
         B::Value expected;
     };
     const Case cases[] = {
-        {false, 0.0f, 6.55f, B::OFF}, {true, 0.0f, 6.55f, B::ON}, {true, 0.0f, 6.56f, B::OFF},
+        {false, 0.0f, 6.55f, B::OFF}, {true, 0.0f, 6.55f, B::ON},  {true, 0.0f, 6.56f, B::OFF},
         {true, 1.0f, 7.55f, B::ON},   {true, 6.55f, 0.0f, B::OFF}, {true, NAN, 1.0f, B::OFF},
     };
     for (const auto &c : cases)

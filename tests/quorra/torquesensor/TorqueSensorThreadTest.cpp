@@ -43,7 +43,8 @@ TEST(TorqueSensorFrameThreadTest, TwoDispatcherThreadsFeedTheFilterAtOnce)
     // Every step saw a consistent history: once the first 48 steps are done, the output is the
     // torque (samples are published outside the filter's lock, so they may arrive out of order).
     std::lock_guard lock(mutex);
-    const auto warmUp = std::count_if(filtered.begin(), filtered.end(), [](double v) { return std::abs(v - 100.0) > 0.1 + 1e-9; });
+    const auto warmUp = std::count_if(filtered.begin(), filtered.end(),
+                                      [](double v) { return std::abs(v - 100.0) > 0.1 + 1e-9; });
     EXPECT_LE(warmUp, 48);
     sensor->removeAllSubscribers(&owner);
 }

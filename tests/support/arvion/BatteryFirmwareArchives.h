@@ -45,11 +45,10 @@ inline QByteArray archiveOf(const std::map<QString, QByteArray>& entries, const 
     }
     SpawnedProcess::Options options;
     options.workingDirectory = dir.path();
-    const auto result = SpawnedProcess::run(QStringLiteral("7z"),
-                                            QStringList{"a", "-tzip", "-mem=AES256", "-p" + password, "-bd", "-y",
-                                                        dir.filePath("out.zip")}
-                                                + names,
-                                            30s, {}, options);
+    const auto result = SpawnedProcess::run(
+        QStringLiteral("7z"),
+        QStringList{"a", "-tzip", "-mem=AES256", "-p" + password, "-bd", "-y", dir.filePath("out.zip")} + names, 30s,
+        {}, options);
     if (result.exitCode != 0)
         return {};
     QFile zip(dir.filePath("out.zip"));

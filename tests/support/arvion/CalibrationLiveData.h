@@ -79,14 +79,16 @@ inline void playUserCalibration(Unit& unit, const CalibrationScript& s = {})
     using F = CalibrationFrame;
     const int n = s.framesPerStep;
     unit.setLiveData(calibrationLiveData({F{}}));
-    unit.setLiveDataOnRequest(5, 16,
-                              calibrationLiveData({F{F::USER_CALIBRATION, F::WAIT_PRECONDITIONS, s.preconditionErrors1, 0, 0, 0x0B, n},
-                                                   F{F::USER_CALIBRATION, F::WAIT_USER_PEDALING, 0, 0, s.cadence, 0x0B, n},
-                                                   F{F::USER_CALIBRATION, F::WAIT_CONFIRM_MOTOR_RUN, 0, 0, s.cadence, 0x0B, 1}}));
-    unit.setLiveDataOnRequest(5, 18,
-                              calibrationLiveData({F{F::USER_CALIBRATION, F::IN_PROGRESS, 0, 0, 600, 0x0B, n},
-                                                   F{F::USER_CALIBRATION, F::OFFSET_CHECKING, 0, 0, 0, 0x0B, n},
-                                                   F{F::USER_CALIBRATION, F::DONE, s.doneErrors1, s.doneErrors2, 0, 0x0B, 1}}));
+    unit.setLiveDataOnRequest(
+        5, 16,
+        calibrationLiveData({F{F::USER_CALIBRATION, F::WAIT_PRECONDITIONS, s.preconditionErrors1, 0, 0, 0x0B, n},
+                             F{F::USER_CALIBRATION, F::WAIT_USER_PEDALING, 0, 0, s.cadence, 0x0B, n},
+                             F{F::USER_CALIBRATION, F::WAIT_CONFIRM_MOTOR_RUN, 0, 0, s.cadence, 0x0B, 1}}));
+    unit.setLiveDataOnRequest(
+        5, 18,
+        calibrationLiveData({F{F::USER_CALIBRATION, F::IN_PROGRESS, 0, 0, 600, 0x0B, n},
+                             F{F::USER_CALIBRATION, F::OFFSET_CHECKING, 0, 0, 0, 0x0B, n},
+                             F{F::USER_CALIBRATION, F::DONE, s.doneErrors1, s.doneErrors2, 0, 0x0B, 1}}));
     unit.setLiveDataOnRequest(5, 17, calibrationLiveData({F{}}));
 }
 

@@ -106,21 +106,45 @@ void PluggedTorvelUnit::installAsProcessManager()
     m_installed = true;
 }
 
-void PluggedTorvelUnit::plugUnit() { m_bus.plugHid(m_unit->info()); }
+void PluggedTorvelUnit::plugUnit()
+{
+    m_bus.plugHid(m_unit->info());
+}
 
-void PluggedTorvelUnit::unplugUnit() { m_bus.unplugHid(m_unit->getPath()); }
+void PluggedTorvelUnit::unplugUnit()
+{
+    m_bus.unplugHid(m_unit->getPath());
+}
 
-void PluggedTorvelUnit::setRestartIntoBootloader(bool on) { m_restartIntoBootloader = on; }
+void PluggedTorvelUnit::setRestartIntoBootloader(bool on)
+{
+    m_restartIntoBootloader = on;
+}
 
-void PluggedTorvelUnit::setHoldApplication(bool held) { m_holdApplication = held; }
+void PluggedTorvelUnit::setHoldApplication(bool held)
+{
+    m_holdApplication = held;
+}
 
-void PluggedTorvelUnit::setBootloaderChecksImage(bool on) { m_bootloaderChecksImage = on; }
+void PluggedTorvelUnit::setBootloaderChecksImage(bool on)
+{
+    m_bootloaderChecksImage = on;
+}
 
-void PluggedTorvelUnit::cycle() { m_scanner->runCycle(); }
+void PluggedTorvelUnit::cycle()
+{
+    m_scanner->runCycle();
+}
 
-bool PluggedTorvelUnit::isApplicationConnected() { return torvel()->getStatus().isBrainUSBConnected(); }
+bool PluggedTorvelUnit::isApplicationConnected()
+{
+    return torvel()->getStatus().isBrainUSBConnected();
+}
 
-bool PluggedTorvelUnit::isBootloaderConnected() { return torvel()->getStatus().isBootloaderUSBConnected(); }
+bool PluggedTorvelUnit::isBootloaderConnected()
+{
+    return torvel()->getStatus().isBootloaderUSBConnected();
+}
 
 void PluggedTorvelUnit::restartIntoBootloader()
 {

@@ -22,8 +22,7 @@ connectivity::HidDevice::Info bootloaderInfo(std::string path)
 
 } // namespace
 
-SimulatedTorvelBootloader::SimulatedTorvelBootloader(std::string path)
-    : HidDevice(bootloaderInfo(std::move(path)))
+SimulatedTorvelBootloader::SimulatedTorvelBootloader(std::string path) : HidDevice(bootloaderInfo(std::move(path)))
 {
     for (const std::uint8_t code : {ACK, NAK, CAN}) {
         for (int number = 0; number < 256; ++number) {
@@ -251,8 +250,8 @@ void SimulatedTorvelBootloader::handlePacket(const char* packet)
     const std::uint8_t* data = bytes + 3;
     const int crc = bytes[35] << 8 | bytes[36];
     const bool intact = static_cast<std::uint8_t>(number + complement) == 0xFF
-                        && connectivity::xmodem::ChecksumCalculator::crcCalc(
-                               std::span<const std::uint8_t>(data, kBlock), static_cast<int>(kBlock))
+                        && connectivity::xmodem::ChecksumCalculator::crcCalc(std::span<const std::uint8_t>(data, kBlock),
+                                                                             static_cast<int>(kBlock))
                                == crc;
     if (!intact) {
         answer(NAK, number);

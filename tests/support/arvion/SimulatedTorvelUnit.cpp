@@ -34,8 +34,7 @@ SimulatedTorvelUnit::SimulatedTorvelUnit(std::string path, std::uint16_t product
 {
 }
 
-SimulatedTorvelUnit::SimulatedTorvelUnit(std::string path, std::uint16_t productId, std::string product,
-                                         Timings timings)
+SimulatedTorvelUnit::SimulatedTorvelUnit(std::string path, std::uint16_t productId, std::string product, Timings timings)
     : ScriptedHidDevice(Info{std::move(path), kVendorId, productId, "SIM1", "sim", std::move(product)})
     , m_timings(timings)
 {
@@ -91,7 +90,8 @@ SimulatedTorvelUnit::MessagePtr SimulatedTorvelUnit::makeMessage(const QByteArra
     message->packets.reserve(blocks);
     for (std::size_t block = 0; block < blocks; ++block) {
         const std::size_t from = block * Link::kBlockSize;
-        message->packets.push_back(XmodemPackets::packet(static_cast<std::uint8_t>(block + 1), data + std::min(from, length),
+        message->packets.push_back(XmodemPackets::packet(static_cast<std::uint8_t>(block + 1),
+                                                         data + std::min(from, length),
                                                          from < length ? std::min(Link::kBlockSize, length - from) : 0));
     }
     return message;
@@ -219,9 +219,11 @@ bool SimulatedTorvelUnit::waitForFrames(std::uint8_t group, std::uint8_t item, s
 {
     std::unique_lock lock(m_unitMutex);
     return m_unitChanged.wait_for(lock, limit, [&] {
-        return static_cast<std::size_t>(std::count_if(m_received.begin(), m_received.end(), [&](const QByteArray& f) {
-                   return static_cast<std::uint8_t>(f.at(0)) == group && static_cast<std::uint8_t>(f.at(1)) == item;
-               }))
+        return static_cast<std::size_t>(std::count_if(m_received.begin(), m_received.end(),
+                                                      [&](const QByteArray& f) {
+                                                          return static_cast<std::uint8_t>(f.at(0)) == group
+                                                                 && static_cast<std::uint8_t>(f.at(1)) == item;
+                                                      }))
                >= count;
     });
 }

@@ -38,8 +38,8 @@ class SimulatedTorvelUnit : public ScriptedHidDevice
 public:
     struct Timings
     {
-        std::chrono::milliseconds livePeriod{50};   // between two streamed live-data answers
-        std::chrono::milliseconds waitLimit{5000};  // default limit of the wait helpers
+        std::chrono::milliseconds livePeriod{50};  // between two streamed live-data answers
+        std::chrono::milliseconds waitLimit{5000}; // default limit of the wait helpers
     };
 
     static constexpr std::uint16_t kVendorId = 0x10C4;

@@ -16,7 +16,8 @@ bool isMarker(const QByteArray& frame)
 TorvelOnSimulatedUnit::TorvelOnSimulatedUnit(double softwareVersion,
                                              ::gantrel::arvion::torvel::usb::USBCommunicator::Timings linkTimings)
     : m_unit(std::make_shared<SimulatedTorvelUnit>())
-    , m_torvel(std::make_unique<::gantrel::arvion::torvel::Torvel>(::gantrel::arvion::torvel::Torvel::Timings{}, linkTimings))
+    , m_torvel(std::make_unique<::gantrel::arvion::torvel::Torvel>(::gantrel::arvion::torvel::Torvel::Timings{},
+                                                                   linkTimings))
 {
     if (!m_torvel->startUSBCommunication(m_unit))
         throw std::runtime_error("the simulated unit did not open");

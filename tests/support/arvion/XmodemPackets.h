@@ -42,8 +42,7 @@ public:
 
     // A block packet: SOH, number, its complement, 32 data bytes (padded with 0xFF), CRC high
     // and low. The flags spoil the complement or the CRC.
-    static QByteArray packet(std::uint8_t number, const QByteArray& data, bool badComplement = false,
-                             bool badCrc = false)
+    static QByteArray packet(std::uint8_t number, const QByteArray& data, bool badComplement = false, bool badCrc = false)
     {
         return packet(number, reinterpret_cast<const std::uint8_t*>(data.constData()),
                       static_cast<std::size_t>(data.size()), badComplement, badCrc);

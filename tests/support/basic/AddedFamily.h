@@ -65,7 +65,10 @@ public:
     const QList<core::PageRow>& pageRows() const override
     {
         static const QList<core::PageRow> rows{
-            {"test::AddedFamilyPageController", "added.page", "star", 0,
+            {"test::AddedFamilyPageController",
+             "added.page",
+             "star",
+             0,
              {core::auth::AuthRoles::BASIC, core::auth::AuthRoles::VELKO_SUPERUSER}},
         };
         return rows;

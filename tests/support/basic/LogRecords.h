@@ -37,8 +37,8 @@ inline std::vector<std::uint8_t> recordBytes(std::uint32_t code, std::uint32_t s
 }
 
 inline ::gantrel::quorra::eventlog::Log record(std::uint32_t code, std::uint32_t seconds, int millis, bool active,
-                                    std::array<std::uint16_t, 6> slotValues = {}, std::uint8_t hwVersion = 3,
-                                    std::uint8_t status = 1, bool bootloader = false)
+                                               std::array<std::uint16_t, 6> slotValues = {}, std::uint8_t hwVersion = 3,
+                                               std::uint8_t status = 1, bool bootloader = false)
 {
     const auto b = recordBytes(code, seconds, millis, active, slotValues, hwVersion, status, bootloader);
     return ::gantrel::quorra::eventlog::Log(std::span<const std::uint8_t>(b.data(), b.size()));

@@ -118,8 +118,7 @@ std::vector<std::uint8_t> FakeCanSocket::classicFrame(std::uint32_t idWord, std:
     return {bytes, bytes + sizeof frame};
 }
 
-std::vector<std::uint8_t> FakeCanSocket::fdFrame(std::uint32_t idWord, std::vector<std::uint8_t> data,
-                                                 std::uint8_t flags)
+std::vector<std::uint8_t> FakeCanSocket::fdFrame(std::uint32_t idWord, std::vector<std::uint8_t> data, std::uint8_t flags)
 {
     canfd_frame frame{};
     frame.can_id = idWord;

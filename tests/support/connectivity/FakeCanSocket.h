@@ -15,7 +15,8 @@ namespace gantrel::test {
 // Stands in for the kernel's raw CAN socket: a Unix SOCK_SEQPACKET socket pair whose
 // datagrams are struct can_frame / canfd_frame records. The interface gets one end through
 // opener(); the test plays the bus on the other.
-class FakeCanSocket {
+class FakeCanSocket
+{
 public:
     FakeCanSocket() = default;
     ~FakeCanSocket();
@@ -40,8 +41,7 @@ public:
 
     // Records in the kernel's layout.
     static std::vector<std::uint8_t> classicFrame(std::uint32_t idWord, std::vector<std::uint8_t> data);
-    static std::vector<std::uint8_t> fdFrame(std::uint32_t idWord, std::vector<std::uint8_t> data,
-                                             std::uint8_t flags);
+    static std::vector<std::uint8_t> fdFrame(std::uint32_t idWord, std::vector<std::uint8_t> data, std::uint8_t flags);
 
 private:
     mutable std::mutex m_mutex;

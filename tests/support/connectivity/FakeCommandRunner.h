@@ -12,9 +12,11 @@ namespace gantrel::test {
 
 // Plays the system for the SocketCAN set-up: answers scripted per command (argument vector
 // joined by blanks), records every command with its standard input, and serves a module list.
-class FakeCommandRunner : public connectivity::socketcan::CommandRunner {
+class FakeCommandRunner : public connectivity::socketcan::CommandRunner
+{
 public:
-    struct Call {
+    struct Call
+    {
         std::vector<std::string> argv;
         std::string standardInput;
     };

@@ -13,7 +13,8 @@ namespace gantrel::test {
 
 // Plays the USB bus for the device scanner: the devices plugged in now (USB and HID), which
 // tests change between scan cycles.
-class FakeUsbBus {
+class FakeUsbBus
+{
 public:
     // A USB device record as the enumeration would report it.
     static connectivity::usb::UsbDevicePtr device(const std::string& id, int vendorId, int productId,
@@ -40,7 +41,8 @@ private:
 };
 
 // A HID device that opens and closes without hardware.
-class FakeHidDevice : public connectivity::HidDevice {
+class FakeHidDevice : public connectivity::HidDevice
+{
 public:
     using HidDevice::HidDevice;
     bool open() override

@@ -9,12 +9,12 @@ namespace gantrel::test {
 
 // A fake vendor library built by the tests (fakes/FakePcanLibrary, fakes/FakeCanlib), opened a
 // second time so a test reaches its control calls in the same loaded copy as the adapter.
-class FakeVendorLibrary {
+class FakeVendorLibrary
+{
 public:
     // "FakePcanLibrary" or "FakeCanlib".
     explicit FakeVendorLibrary(const std::string& name)
-        : m_path(libraryPath(name)),
-          m_handle(::dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL))
+        : m_path(libraryPath(name)), m_handle(::dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL))
     {
         if (!m_handle)
             throw std::runtime_error("cannot load " + m_path + ": " + ::dlerror());

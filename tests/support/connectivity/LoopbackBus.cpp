@@ -31,7 +31,8 @@ bool LoopbackBus::waitUntilDelivered(std::chrono::milliseconds timeout) const
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::shared_lock lock(m_mutex);
     for (LoopbackCANif* end : m_ends) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (!end->waitUntilDelivered(std::max(left, std::chrono::milliseconds(0))))
             return false;
     }

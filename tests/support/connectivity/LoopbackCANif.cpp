@@ -5,18 +5,12 @@ namespace gantrel::test {
 using connectivity::CANMessage;
 
 LoopbackCANif::LoopbackCANif(std::shared_ptr<LoopbackBus> bus, Options options)
-    : CANif(options.dispatcherThreads)
-    , m_bus(std::move(bus))
-    , m_type(options.type)
-    , m_config(options.config)
+    : CANif(options.dispatcherThreads), m_bus(std::move(bus)), m_type(options.type), m_config(options.config)
 {
     m_bus->join(this);
 }
 
-LoopbackCANif::LoopbackCANif(std::shared_ptr<LoopbackBus> bus)
-    : LoopbackCANif(std::move(bus), Options{})
-{
-}
+LoopbackCANif::LoopbackCANif(std::shared_ptr<LoopbackBus> bus) : LoopbackCANif(std::move(bus), Options{}) {}
 
 LoopbackCANif::~LoopbackCANif()
 {

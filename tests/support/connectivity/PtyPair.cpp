@@ -41,7 +41,9 @@ bool readChunk(int fd, int waitMs, QByteArray& out)
 PtyPair::PtyPair()
 {
     char name[256] = {};
-    struct termios raw{};
+    struct termios raw
+    {
+    };
     cfmakeraw(&raw);
     if (::openpty(&m_master, &m_slave, name, &raw, nullptr) != 0)
         throw std::runtime_error("openpty failed");

@@ -56,7 +56,8 @@ public:
             observers = m_observers;
         }
         for (auto* observer : observers)
-            observer->handleData({reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
+            observer->handleData(
+                {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
     }
     std::vector<QByteArray> writes() const
     {

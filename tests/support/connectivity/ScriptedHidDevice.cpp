@@ -9,8 +9,7 @@ ScriptedHidDevice::ScriptedHidDevice()
 {
 }
 
-ScriptedHidDevice::ScriptedHidDevice(Info info)
-    : HidDevice(std::move(info))
+ScriptedHidDevice::ScriptedHidDevice(Info info) : HidDevice(std::move(info))
 {
     m_product = this->info().product;
 }

@@ -9,10 +9,10 @@ SocatPtyPair::SocatPtyPair()
 {
     if (!m_dir.isValid())
         return;
-    m_socat = std::make_unique<SpawnedProcess>(
-        QStringLiteral("socat"), QStringList{QStringLiteral("-d"), QStringLiteral("-d"),
-                                             QStringLiteral("pty,raw,echo=0,link=") + endA(),
-                                             QStringLiteral("pty,raw,echo=0,link=") + endB()});
+    m_socat = std::make_unique<SpawnedProcess>(QStringLiteral("socat"),
+                                               QStringList{QStringLiteral("-d"), QStringLiteral("-d"),
+                                                           QStringLiteral("pty,raw,echo=0,link=") + endA(),
+                                                           QStringLiteral("pty,raw,echo=0,link=") + endB()});
     if (!m_socat->started())
         return;
     for (int i = 0; i < 500 && !m_ok && m_socat->running(); ++i) {

@@ -120,8 +120,7 @@ SpawnedProcess::Result SpawnedProcess::run(const QString& program, const QString
 }
 
 SpawnedProcess::Result SpawnedProcess::run(const QString& program, const QStringList& arguments,
-                                           std::chrono::milliseconds timeout, const QByteArray& input,
-                                           Options options)
+                                           std::chrono::milliseconds timeout, const QByteArray& input, Options options)
 {
     SpawnedProcess process(program, arguments, std::move(options));
     Result result;

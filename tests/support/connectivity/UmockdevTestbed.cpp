@@ -27,8 +27,7 @@ int UmockdevTestbed::rerunCurrentTest(const std::string& deviceFile)
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start("umockdev-run", {"-d", QString::fromStdString(deviceFile), "--",
-                                   QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe")),
-                                   filter});
+                                   QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe")), filter});
     if (!process.waitForStarted(10000)) {
         std::cerr << "umockdev-run cannot be started" << std::endl;
         return -1;

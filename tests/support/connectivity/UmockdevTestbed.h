@@ -6,7 +6,8 @@ namespace gantrel::test {
 
 // Runs a test inside a umockdev testbed, where libudev sees the devices of a recorded file
 // instead of the machine's own. The test process re-runs itself under "umockdev-run".
-class UmockdevTestbed {
+class UmockdevTestbed
+{
 public:
     // True inside the testbed (the re-run child).
     static bool active();

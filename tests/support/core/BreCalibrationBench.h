@@ -56,7 +56,8 @@ public:
     explicit BreCalibrationBench(double softwareVersion = 2.23) : m_link(softwareVersion, linkTimings())
     {
         core::process::BrennaProcessContext::Providers p;
-        std::shared_ptr<::gantrel::arvion::torvel::Torvel> torvel(std::shared_ptr<::gantrel::arvion::torvel::Torvel>{}, &m_link.torvel());
+        std::shared_ptr<::gantrel::arvion::torvel::Torvel> torvel(std::shared_ptr<::gantrel::arvion::torvel::Torvel>{},
+                                                                  &m_link.torvel());
         p.torvel = [torvel] { return torvel; };
         p.startTorvelLiveData = [torvel](const QString& requester) { return torvel->startLiveData(requester); };
         p.startBreHeartBeat = [this] {
@@ -92,32 +93,30 @@ public:
     // A fresh current process, observed: every change is recorded, and the hands-off
     // confirmation goes to the unit when the unit waits for it (as the window's CONTINUE does)
     // unless confirm is off.
-    std::shared_ptr<TSCalibration> makeProcess(bool confirm = true)
-    {
-        return makeProcess(settings(), confirm);
-    }
+    std::shared_ptr<TSCalibration> makeProcess(bool confirm = true) { return makeProcess(settings(), confirm); }
     std::shared_ptr<TSCalibration> makeProcess(TSCalibration::Settings s, bool confirm)
     {
         auto process = TSCalibration::init(std::move(s));
         if (!m_recording)
             return process;
         std::weak_ptr<TSCalibration> weak = process;
-        m_watcher = utility::PropertyChangeListener::fromFunction([this, weak, confirm](const utility::PropertyChangeEvent&) {
-            auto p = weak.lock();
-            if (!p)
-                return;
-            const auto state = p->getCurrentState();
-            if (state == TSCalibration::State::IDLE)
-                return;
-            {
-                std::lock_guard lock(m_mutex);
-                if (!m_changes.empty() && m_changes.back().state == state)
+        m_watcher =
+            utility::PropertyChangeListener::fromFunction([this, weak, confirm](const utility::PropertyChangeEvent&) {
+                auto p = weak.lock();
+                if (!p)
                     return;
-                m_changes.push_back({state, m_heartBeat.load()});
-            }
-            if (confirm && state == TSCalibration::State::WAIT_CONFIRM_MOTOR_RUN)
-                m_link.torvel().sendHandFreeConfirmationUserCalibrationProcess();
-        });
+                const auto state = p->getCurrentState();
+                if (state == TSCalibration::State::IDLE)
+                    return;
+                {
+                    std::lock_guard lock(m_mutex);
+                    if (!m_changes.empty() && m_changes.back().state == state)
+                        return;
+                    m_changes.push_back({state, m_heartBeat.load()});
+                }
+                if (confirm && state == TSCalibration::State::WAIT_CONFIRM_MOTOR_RUN)
+                    m_link.torvel().sendHandFreeConfirmationUserCalibrationProcess();
+            });
         process->addPropertyChangeListener(m_watcher);
         return process;
     }

@@ -28,9 +28,9 @@ public:
     // `script` is the builder's path; `name` is how errors call it.
     static std::vector<Bytes> run(const QString &script, const std::string &name, const QStringList &commands)
     {
-        const SpawnedProcess::Result result =
-            SpawnedProcess::run(QStringLiteral("/usr/bin/python3"), {script}, std::chrono::seconds(60),
-                                commands.join(QLatin1Char('\n')).toLatin1() + '\n');
+        const SpawnedProcess::Result result = SpawnedProcess::run(QStringLiteral("/usr/bin/python3"), {script},
+                                                                  std::chrono::seconds(60),
+                                                                  commands.join(QLatin1Char('\n')).toLatin1() + '\n');
         if (!result.exitCode)
             throw std::runtime_error(name + " did not run to its end");
         if (*result.exitCode != 0)

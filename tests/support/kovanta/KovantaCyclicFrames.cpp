@@ -65,85 +65,87 @@ KovantaCyclicFrames::Frame raw(ag::Messages message, const Values &set)
     return packed(message, Record::Format, values);
 }
 
-std::int64_t now() { return QDateTime::currentSecsSinceEpoch(); }
+std::int64_t now()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
 
 // A bike ridden at about 21 km/h in support mode ECO, on a charged 36 V battery.
 KovantaCyclicFrames::Frame batteryStatus()
 {
     return raw<ag::Battery_Status>(ag::Messages::Battery_Status,
-                                   {{0, 8},                         // DISCHARGE
-                                    {7, 36120}, {8, 36150}, {9, 12050}, {10, 3620}, {11, 3590}, // mV
-                                    {12, 412},                      // Wh
-                                    {13, 5200}, {14, 5100}, {15, 350}, // mA
-                                    {16, 245}, {17, 231}, {18, 280}, {19, 262}, {20, 310}, {21, 295}, {22, 240}, // 0.1 °C
-                                    {23, now()},
-                                    {24, 76}, {25, 97}, {26, 88}, {27, 35}, // %
-                                    {29, 0x80}, {30, 0x0E},         // discharge FET on; AUX, 5 V, 3.3 V on
+                                   {{0, 8},                                                      // DISCHARGE
+                                    {7, 36120},  {8, 36150}, {9, 12050}, {10, 3620}, {11, 3590}, // mV
+                                    {12, 412},                                                   // Wh
+                                    {13, 5200},  {14, 5100}, {15, 350},                          // mA
+                                    {16, 245},   {17, 231},  {18, 280},  {19, 262},  {20, 310},
+                                    {21, 295},   {22, 240},                                    // 0.1 °C
+                                    {23, now()}, {24, 76},   {25, 97},   {26, 88},   {27, 35}, // %
+                                    {29, 0x80},  {30, 0x0E}, // discharge FET on; AUX, 5 V, 3.3 V on
                                     {32, 76}});
 }
 
 KovantaCyclicFrames::Frame driveUnitStatus()
 {
-    return raw<ag::DriveUnit_Status>(ag::Messages::DriveUnit_Status,
-                                     {{0, 1},                         // RUNNING
-                                      {1, 2},                         // ECO
-                                      {2, 1}, {3, 4},                 // no walk assist, no boost
-                                      {5, 2150},                      // 0.01 km/h
-                                      {6, 215},                       // 0.1 Nm
-                                      {10, 3},                        // ACTIVE
-                                      {11, 2100},                     // rpm
-                                      {12, 2350},                     // 0.1 W
-                                      {13, 12500},                    // mNm
-                                      {14, 78},
-                                      {18, 412}, {19, 385}, {20, 380}, {21, 390}, // 0.1 °C
-                                      {22, 36120}, {23, 12040},       // mV
-                                      {24, 650},                      // 0.1 rpm
-                                      {25, 1234}});
+    return raw<ag::DriveUnit_Status>(ag::Messages::DriveUnit_Status, {{0, 1}, // RUNNING
+                                                                      {1, 2}, // ECO
+                                                                      {2, 1},
+                                                                      {3, 4},      // no walk assist, no boost
+                                                                      {5, 2150},   // 0.01 km/h
+                                                                      {6, 215},    // 0.1 Nm
+                                                                      {10, 3},     // ACTIVE
+                                                                      {11, 2100},  // rpm
+                                                                      {12, 2350},  // 0.1 W
+                                                                      {13, 12500}, // mNm
+                                                                      {14, 78},
+                                                                      {18, 412},
+                                                                      {19, 385},
+                                                                      {20, 380},
+                                                                      {21, 390}, // 0.1 °C
+                                                                      {22, 36120},
+                                                                      {23, 12040}, // mV
+                                                                      {24, 650},   // 0.1 rpm
+                                                                      {25, 1234}});
 }
 
 KovantaCyclicFrames::Frame vcuStatus()
 {
     return raw<ag::VCU_Status>(ag::Messages::VCU_Status,
-                               {{0, 2},                               // ON
-                                {1, 3}, {2, 3},                       // modem state 3, system ACTIVE
-                                {11, now()},
-                                {12, -95}, {13, -105}, {14, 125},     // dBm, 0.1 dB, 0.1 dB
-                                {15, 1}, {17, 1}, {18, -62},
-                                {19, 15}, {20, -8},                   // 0.1 °
-                                {21, 820},                            // lux
-                                {22, 185}, {23, 10132},               // 0.1 °C, 0.1 hPa
-                                {24, 3950}, {25, -120}, {26, 215},    // mV, mA, 0.1 °C
-                                {28, 90},
-                                {29, 4350},                           // 0.1 m
-                                {31, 540},                            // 0.1 km
-                                {32, 3}});                            // remote CONNECTED
+                               {{0, 2},                                          // ON
+                                {1, 3},      {2, 3},                             // modem state 3, system ACTIVE
+                                {11, now()}, {12, -95},   {13, -105}, {14, 125}, // dBm, 0.1 dB, 0.1 dB
+                                {15, 1},     {17, 1},     {18, -62},  {19, 15},  {20, -8}, // 0.1 °
+                                {21, 820},                                                 // lux
+                                {22, 185},   {23, 10132},                                  // 0.1 °C, 0.1 hPa
+                                {24, 3950},  {25, -120},  {26, 215},                       // mV, mA, 0.1 °C
+                                {28, 90},    {29, 4350},                                   // 0.1 m
+                                {31, 540},                                                 // 0.1 km
+                                {32, 3}});                                                 // remote CONNECTED
 }
 
 KovantaCyclicFrames::Frame vcuGnss()
 {
     return raw<ag::VCU_GNSS>(ag::Messages::VCU_GNSS,
-                             {{0, now()},
-                              {1, 481371540}, {2, 115761240},         // 1e-7 °
-                              {3, 519},                               // m
-                              {4, 2150},                              // 0.01 km/h
-                              {5, 25}, {6, 40},                       // 0.1 m
-                              {7, 14}, {8, 3},                        // 14 satellites, 3D fix
-                              {9, 90}, {10, 120}, {11, 150},          // 0.01
-                              {12, 1}, {13, 1},                       // no spoofing, jamming OK
-                              {14, 4500}, {15, 12}, {16, 45}, {17, 22}, {18, 355}, {19, 54}});
+                             {{0, now()}, {1, 481371540}, {2, 115761240}, // 1e-7 °
+                              {3, 519},                                   // m
+                              {4, 2150},                                  // 0.01 km/h
+                              {5, 25},    {6, 40},                        // 0.1 m
+                              {7, 14},    {8, 3},                         // 14 satellites, 3D fix
+                              {9, 90},    {10, 120},      {11, 150},      // 0.01
+                              {12, 1},    {13, 1},                        // no spoofing, jamming OK
+                              {14, 4500}, {15, 12},       {16, 45},       {17, 22}, {18, 355}, {19, 54}});
 }
 
 KovantaCyclicFrames::Frame connectorBracketStatus()
 {
-    return raw<ag::ConnectorBracket_Status>(ag::Messages::ConnectorBracket_Status,
-                                            {{0, 7},                  // POWERSUPPLY
-                                             {6, 224}, {7, 231}, {8, 219},                   // 0.1 °C
-                                             {9, 12010}, {10, 12000}, {11, 36100}, {12, 5020}, // mV
-                                             {13, 850}, {14, 400}, {15, 1200}, {16, 150},     // mA
-                                             {17, 820}, {18, 390}, {19, 1180}, {20, 140},
-                                             {21, 102}, {22, 48}, {23, 433}, {24, 8},         // 0.1 W
-                                             {25, 36100}, {26, 12030}, {27, 5200},
-                                             {28, 12010}, {29, 12000}, {30, 5020}});
+    return raw<ag::ConnectorBracket_Status>(
+        ag::Messages::ConnectorBracket_Status,
+        {{0, 7},                                                                                         // POWERSUPPLY
+         {6, 224},    {7, 231},    {8, 219},                                                             // 0.1 °C
+         {9, 12010},  {10, 12000}, {11, 36100}, {12, 5020},                                              // mV
+         {13, 850},   {14, 400},   {15, 1200},  {16, 150},                                               // mA
+         {17, 820},   {18, 390},   {19, 1180},  {20, 140},   {21, 102},   {22, 48},  {23, 433}, {24, 8}, // 0.1 W
+         {25, 36100}, {26, 12030}, {27, 5200},  {28, 12010}, {29, 12000}, {30, 5020}});
 }
 
 KovantaCyclicFrames::Frame integrationCableStatus()
@@ -155,10 +157,13 @@ KovantaCyclicFrames::Frame integrationCableStatus()
 template <typename Record>
 KovantaCyclicFrames::Frame torqueSensorStatus(ag::Messages message, bool authenticated)
 {
-    Values values{{3, 265}, {4, 248},                                 // 0.1 °C
-                  {5, 1234}, {6, 650}, {7, 215}};                     // ticks, 0.1 rpm, 0.1 Nm
+    Values values{{3, 265},
+                  {4, 248}, // 0.1 °C
+                  {5, 1234},
+                  {6, 650},
+                  {7, 215}}; // ticks, 0.1 rpm, 0.1 Nm
     if (authenticated)
-        values[8] = 120;                                              // ms
+        values[8] = 120; // ms
     return raw<Record>(message, values);
 }
 

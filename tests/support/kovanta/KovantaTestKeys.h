@@ -51,9 +51,12 @@ public:
     {
         QByteArray text;
         for (const int s : gantrel::kovanta::KovantaKeys::KeyedSlots)
-            text += (gantrel::kovanta::KovantaKeys::keyName(s) + QLatin1Char('=') + keyHex(s) + QLatin1Char('\n')).toLatin1();
+            text +=
+                (gantrel::kovanta::KovantaKeys::keyName(s) + QLatin1Char('=') + keyHex(s) + QLatin1Char('\n')).toLatin1();
         text += (gantrel::kovanta::KovantaKeys::IV + QLatin1Char('=') + ivHex() + QLatin1Char('\n')).toLatin1();
-        text += (gantrel::kovanta::KovantaKeys::FIXED_CHALLENGE + QLatin1Char('=') + fixedChallengeHex() + QLatin1Char('\n')).toLatin1();
+        text += (gantrel::kovanta::KovantaKeys::FIXED_CHALLENGE + QLatin1Char('=') + fixedChallengeHex()
+                 + QLatin1Char('\n'))
+                    .toLatin1();
         return text;
     }
 

@@ -28,7 +28,7 @@ std::shared_ptr<LoopbackCANif> SimulatedKovantaBike::newEnd(LoopbackCANif::Optio
 }
 
 SimulatedKovantaBike::Flashable SimulatedKovantaBike::addFlashable(SimulatedKovantaComponent::Options options,
-                                                                 SimulatedKovantaComponent::Flashing flashing)
+                                                                   SimulatedKovantaComponent::Flashing flashing)
 {
     LoopbackCANif::Options ordered = kovantaEnd();
     ordered.dispatcherThreads = 1; // data frames and the block finish arrive in bus order

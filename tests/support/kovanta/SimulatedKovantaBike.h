@@ -32,7 +32,8 @@ public:
     // Ends of the Kovanta configuration; the tool's end is a Kovanta dongle.
     static LoopbackCANif::Options kovantaEnd(connectivity::CANInterfaceType type = connectivity::CANInterfaceType::TCP_CAN);
 
-    explicit SimulatedKovantaBike(LoopbackCANif::Options toolOptions = kovantaEnd(connectivity::CANInterfaceType::KOVANTA_DONGLE));
+    explicit SimulatedKovantaBike(
+        LoopbackCANif::Options toolOptions = kovantaEnd(connectivity::CANInterfaceType::KOVANTA_DONGLE));
     ~SimulatedKovantaBike();
 
     SimulatedKovantaBike(const SimulatedKovantaBike &) = delete;
@@ -57,10 +58,10 @@ public:
         auto component = std::make_shared<T>(std::static_pointer_cast<connectivity::CANif>(end),
                                              std::forward<Args>(args)...);
         std::function<void()> stop;
-        if constexpr (requires(T &t) { t.stop(); })
+        if constexpr (requires(T & t) { t.stop(); })
             stop = [raw = component.get()] { raw->stop(); };
         m_components.push_back(Held{component, std::move(stop), end});
-        if constexpr (requires(T &t) { t.start(); })
+        if constexpr (requires(T & t) { t.start(); })
             component->start();
         return *component;
     }
@@ -72,8 +73,7 @@ public:
     };
     // The bootloader goes first, so that the component (which stops following it when it goes)
     // is released before it.
-    Flashable addFlashable(SimulatedKovantaComponent::Options options,
-                           SimulatedKovantaComponent::Flashing flashing = {});
+    Flashable addFlashable(SimulatedKovantaComponent::Options options, SimulatedKovantaComponent::Flashing flashing = {});
 
     // Stops and drops one component (it leaves the bus); false when the bike does not hold it.
     bool remove(const void *component);

@@ -134,8 +134,9 @@ bool SimulatedKovantaComponent::sendChallenge()
             return;
         const auto &frame = frames.front();
         // The component's own state, as the tool will see it.
-        ProcessedMessage(connectivity::CANMessage(frame.getId(), frame.getData(), connectivity::CANMessage::currentTimeMillis()),
-                         m_challenges)
+        ProcessedMessage(
+            connectivity::CANMessage(frame.getId(), frame.getData(), connectivity::CANMessage::currentTimeMillis()),
+            m_challenges)
             .updateChallenges(m_challenges);
         sent = m_end->writeImpl(frame) || sent;
     };
@@ -384,9 +385,13 @@ void SimulatedKovantaComponent::receiveCANMessage(const connectivity::CANMessage
     const bool authenticated = ag::getKeySlot(in.message()) != ag::SL::NA;
     // An authenticated request's last 4 bytes are its CRC.
     const std::size_t end = authenticated ? d.size() - 4 : d.size();
-    Request request{in.message(), static_cast<std::int32_t>(d[0] | (d[1] << 8)), d[2], d[3],
-                    QByteArray(reinterpret_cast<const char *>(d.data() + 4), static_cast<qsizetype>(end > 4 ? end - 4 : 0)),
-                    authenticated};
+    Request request{
+        in.message(),
+        static_cast<std::int32_t>(d[0] | (d[1] << 8)),
+        d[2],
+        d[3],
+        QByteArray(reinterpret_cast<const char *>(d.data() + 4), static_cast<qsizetype>(end > 4 ? end - 4 : 0)),
+        authenticated};
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(request);

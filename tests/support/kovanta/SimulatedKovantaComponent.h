@@ -64,8 +64,8 @@ public:
         std::uint8_t flags = 0; // heart-beat byte 6: bit 7 bootloader mode, bit 6 elevated access, bits 5..0 status
         std::chrono::milliseconds heartBeatPeriod{1000}; // 0: only on sendHeartBeat()
         std::chrono::milliseconds challengePeriod{1000}; // 0: no challenge broadcast
-        bool legacyChallenge = false; // the drive unit also sends the old challenge frame
-        bool heartBeating = true; // false: silent until setHeartBeating(true)
+        bool legacyChallenge = false;                    // the drive unit also sends the old challenge frame
+        bool heartBeating = true;                        // false: silent until setHeartBeating(true)
     };
 
     // How a component that follows its bootloader changes mode.

@@ -13,12 +13,18 @@ using gantrel::kovanta::DeviceRole;
 M dataMessageOf(DeviceRole role)
 {
     switch (role) {
-    case DeviceRole::BATTERY: return M::Battery_EventLogData;
-    case DeviceRole::DRIVE_UNIT: return M::DriveUnit_EventLogData;
-    case DeviceRole::VCU: return M::VCU_EventLogData;
-    case DeviceRole::CONNECTOR_BRACKET: return M::ConnectorBracket_EventLogData;
-    case DeviceRole::TS: return M::TorqueSensor_EventLogData;
-    default: return M::NotApplicable;
+    case DeviceRole::BATTERY:
+        return M::Battery_EventLogData;
+    case DeviceRole::DRIVE_UNIT:
+        return M::DriveUnit_EventLogData;
+    case DeviceRole::VCU:
+        return M::VCU_EventLogData;
+    case DeviceRole::CONNECTOR_BRACKET:
+        return M::ConnectorBracket_EventLogData;
+    case DeviceRole::TS:
+        return M::TorqueSensor_EventLogData;
+    default:
+        return M::NotApplicable;
     }
 }
 
@@ -55,37 +61,43 @@ SimulatedKovantaEventLog::SimulatedKovantaEventLog(SimulatedKovantaComponent &co
     component.setExecuteAnswer(GetEventLogInfo, info);
     component.setExecuteHandler(
         GetEventLogBlockInfo, [this](const QByteArray &argument) { return blockInfoAnswer(argument); }, this);
-    component.setExecuteHandler(GetEventLogBlock, [this](const QByteArray &argument) {
-        const auto index = static_cast<std::uint16_t>(u16(argument, 0));
-        {
-            std::lock_guard lock(m_mutex);
-            m_blockRequests.push_back(index);
-        }
-        std::vector<int> all((m_blockSize + 61) / 62);
-        for (std::size_t i = 0; i < all.size(); ++i)
-            all[i] = static_cast<int>(i);
-        sendChunks(index, all, true);
-        return QByteArray();
-    }, this);
-    component.setExecuteHandler(GetEventLogChunks, [this](const QByteArray &argument) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_chunkRequests.push_back(argument.left(56));
-        }
-        std::vector<int> listed;
-        for (qsizetype at = 2; at + 1 < std::min<qsizetype>(argument.size(), 56); at += 2) {
-            const int index = u16(argument, at);
-            if (index != 0xFFFF)
-                listed.push_back(index);
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_faults.onlyChunk >= 0)
-                listed.assign(1, m_faults.onlyChunk);
-        }
-        sendChunks(static_cast<std::uint16_t>(u16(argument, 0)), listed, false);
-        return QByteArray();
-    }, this);
+    component.setExecuteHandler(
+        GetEventLogBlock,
+        [this](const QByteArray &argument) {
+            const auto index = static_cast<std::uint16_t>(u16(argument, 0));
+            {
+                std::lock_guard lock(m_mutex);
+                m_blockRequests.push_back(index);
+            }
+            std::vector<int> all((m_blockSize + 61) / 62);
+            for (std::size_t i = 0; i < all.size(); ++i)
+                all[i] = static_cast<int>(i);
+            sendChunks(index, all, true);
+            return QByteArray();
+        },
+        this);
+    component.setExecuteHandler(
+        GetEventLogChunks,
+        [this](const QByteArray &argument) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_chunkRequests.push_back(argument.left(56));
+            }
+            std::vector<int> listed;
+            for (qsizetype at = 2; at + 1 < std::min<qsizetype>(argument.size(), 56); at += 2) {
+                const int index = u16(argument, at);
+                if (index != 0xFFFF)
+                    listed.push_back(index);
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_faults.onlyChunk >= 0)
+                    listed.assign(1, m_faults.onlyChunk);
+            }
+            sendChunks(static_cast<std::uint16_t>(u16(argument, 0)), listed, false);
+            return QByteArray();
+        },
+        this);
 }
 
 SimulatedKovantaEventLog::~SimulatedKovantaEventLog()

@@ -43,12 +43,12 @@ public:
     };
     struct Faults
     {
-        std::set<int> lostOnce;  // chunk indexes lost the first time they are sent
+        std::set<int> lostOnce; // chunk indexes lost the first time they are sent
         std::set<int> lostAlways;
         bool duplicate = false;
         bool reverse = false;
-        bool strays = false;     // each sending adds chunks with indexes past the block
-        bool foreign = false;    // each sending adds frames of another id and short frames
+        bool strays = false;  // each sending adds chunks with indexes past the block
+        bool foreign = false; // each sending adds frames of another id and short frames
         bool noChunks = false;
         std::set<ChunkOf> lostFirst; // lost the first time that block's chunk is sent
         // Held back the first time it is sent, and sent just ahead of the answer to the next
@@ -70,8 +70,8 @@ public:
     };
 
     // Installs the handlers on the component (its role decides the EventLogData message).
-    SimulatedKovantaEventLog(SimulatedKovantaComponent &component, std::uint32_t blockSize, std::uint32_t numberOfBlocks,
-                             std::vector<Block> blocks);
+    SimulatedKovantaEventLog(SimulatedKovantaComponent &component, std::uint32_t blockSize,
+                             std::uint32_t numberOfBlocks, std::vector<Block> blocks);
     // Removes the handlers, waiting for a call in flight on the dispatcher thread.
     ~SimulatedKovantaEventLog();
     SimulatedKovantaEventLog(const SimulatedKovantaEventLog &) = delete;

@@ -66,7 +66,7 @@ QByteArray logRecord(int role, int eventId, int severity, bool inactive, int typ
         r[4 + i] = static_cast<char>((seconds >> (8 * i)) & 0xFF);
     r[8] = static_cast<char>(millis & 0xFF);
     r[9] = static_cast<char>((millis >> 8) & 0xFF);
-    r[10] = 1;                      // device status OK, application
+    r[10] = 1;                       // device status OK, application
     r[11] = static_cast<char>(0xFF); // no flag
     for (int i = 12; i < 30; ++i)
         r[i] = static_cast<char>(0x40 + i - 12);
@@ -89,16 +89,17 @@ std::vector<QByteArray> logRecords(int role, int typeCode)
     };
     // Battery: over-voltage and over-current warnings, the state machine's start and a warning;
     // drive unit: voltage and speed-sensor errors; VCU: diagnostic categories.
-    const std::array<Event, 4> events = role == 3   ? std::array<Event, 4>{{{0x10, Warning}, {0x11, Warning}, {0x12, Info}, {0x13, Warning}}}
-                                        : role == 1 ? std::array<Event, 4>{{{0x10, Error}, {0x11, Error}, {0x12, Error}, {0x13, Error}}}
-                                                    : std::array<Event, 4>{{{0x10, Info}, {0x11, Info}, {0x12, Info}, {0x13, Info}}};
+    const std::array<Event, 4> events =
+        role == 3   ? std::array<Event, 4>{{{0x10, Warning}, {0x11, Warning}, {0x12, Info}, {0x13, Warning}}}
+        : role == 1 ? std::array<Event, 4>{{{0x10, Error}, {0x11, Error}, {0x12, Error}, {0x13, Error}}}
+                    : std::array<Event, 4>{{{0x10, Info}, {0x11, Info}, {0x12, Info}, {0x13, Info}}};
     std::vector<QByteArray> records;
     const std::uint32_t start = 1766700000; // 2025-12-25
     const int order[] = {0, 1, 2, 0, 3, 1, 2};
     for (int i = 0; i < 7; ++i) {
         const Event &e = events[static_cast<std::size_t>(order[i])];
-        records.push_back(logRecord(role, e.id, e.severity, i % 3 == 2, typeCode, start + 5400u * static_cast<std::uint32_t>(i),
-                                    37 * i % 1000));
+        records.push_back(logRecord(role, e.id, e.severity, i % 3 == 2, typeCode,
+                                    start + 5400u * static_cast<std::uint32_t>(i), 37 * i % 1000));
     }
     return records;
 }
@@ -118,8 +119,8 @@ const QStringList &TcpKovantaBike::componentNames()
 
 QStringList TcpKovantaBike::faultHelp()
 {
-    return {QStringLiteral("silent:<component>  the component stays off the bus (") + componentNames().join(QStringLiteral(", "))
-                + QLatin1Char(')'),
+    return {QStringLiteral("silent:<component>  the component stays off the bus (")
+                + componentNames().join(QStringLiteral(", ")) + QLatin1Char(')'),
             QStringLiteral("no-bootloader:<component>  the component ignores the restart into its bootloader (an update of "
                            "it ends when the bootloader catch gives up)")};
 }

@@ -42,10 +42,8 @@ TestKovantaModule::Keys &TestKovantaModule::keys(DeviceRole role)
     auto &keys = all[role];
     if (!keys) {
         const auto set = KovantaModule::messagesOf(role);
-        keys.reset(new Keys{{},
-                            {set.heartbeat},
-                            {set.cmdResp, set.cmdRespAuth, set.cmdRespL, set.cmdRespLAuth},
-                            {statusMessage(role)}});
+        keys.reset(new Keys{
+            {}, {set.heartbeat}, {set.cmdResp, set.cmdRespAuth, set.cmdRespL, set.cmdRespLAuth}, {statusMessage(role)}});
     }
     return *keys;
 }

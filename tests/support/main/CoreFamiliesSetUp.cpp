@@ -15,8 +15,8 @@ public:
     void SetUp() override
     {
         using namespace gantrel::core::controllers;
-        gantrel::core::Families::install({std::make_shared<BrennaFamily>(), std::make_shared<QuorraFamily>(),
-                                          std::make_shared<KovantaFamily>()});
+        gantrel::core::Families::install(
+            {std::make_shared<BrennaFamily>(), std::make_shared<QuorraFamily>(), std::make_shared<KovantaFamily>()});
     }
 };
 

@@ -16,7 +16,10 @@ namespace {
 // Names the home a TestHome made, for the test programs it starts.
 constexpr char kVariable[] = "GANTREL_TEST_HOME";
 
-int removeEntry(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
+int removeEntry(const char* path, const struct stat*, int, FTW*)
+{
+    return ::remove(path);
+}
 
 } // namespace
 
@@ -27,7 +30,9 @@ TestHome::TestHome()
     // the home it was given: its starter removes it, and the child may end without cleaning up.
     const char* inherited = std::getenv(kVariable);
     const char* home = std::getenv("HOME");
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (inherited && home && std::strcmp(inherited, home) == 0 && ::stat(home, &st) == 0 && S_ISDIR(st.st_mode))
         return;
     const char* tmp = std::getenv("TMPDIR");

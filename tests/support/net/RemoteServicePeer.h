@@ -335,12 +335,15 @@ public:
     {
         return m_process && m_process->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
     }
-    bool setSession(const QJsonValue& session)
+    bool setSession(const QJsonValue& session) { return command({{"cmd", "session"}, {"value", session}}); }
+    bool set(const QString& key, const QJsonValue& value)
     {
-        return command({{"cmd", "session"}, {"value", session}});
+        return command({{"cmd", "set"}, {"key", key}, {"value", value}});
     }
-    bool set(const QString& key, const QJsonValue& value) { return command({{"cmd", "set"}, {"key", key}, {"value", value}}); }
-    bool send(const QByteArray& bytes) { return command({{"cmd", "send"}, {"hex", QString::fromLatin1(bytes.toHex())}}); }
+    bool send(const QByteArray& bytes)
+    {
+        return command({{"cmd", "send"}, {"hex", QString::fromLatin1(bytes.toHex())}});
+    }
     bool closeSupporter() { return command({{"cmd", "close"}}); }
 
     // The next event of the kind (earlier events of other kinds are kept for later waits), or
@@ -361,7 +364,8 @@ public:
         }
         // Only the events that come now are looked at (a peer that sends many stays linear).
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (!m_process || left.count() <= 0)
                 return std::nullopt;
             if (const auto line = m_process->readLine(left)) {

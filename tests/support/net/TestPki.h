@@ -103,8 +103,8 @@ private:
         m_containerPassword = QString::number(QRandomGenerator::global()->generate64(), 36);
         return openssl(QStringList{"req"} + ecKey()
                        + QStringList{"-keyout", name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name})
-               && openssl({"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key", "-set_serial",
-                           "2000", "-days", "2", "-extfile", name + ".ext", "-out", name + ".pem"})
+               && openssl({"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
+                           "-set_serial", "2000", "-days", "2", "-extfile", name + ".ext", "-out", name + ".pem"})
                && openssl({"pkcs12", "-export", "-inkey", name + ".key", "-in", name + ".pem", "-out", name + ".p12",
                            "-passout", "pass:" + m_containerPassword});
     }
@@ -115,8 +115,8 @@ private:
     {
         return openssl(QStringList{"req", "-x509"} + ecKey()
                        + QStringList{"-keyout", name + ".key", "-out", name + ".pem", "-days", "2", "-set_serial", "1",
-                                     "-subj", "/O=Gantrel Tests/CN=" + cn, "-addext",
-                                     "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
+                                     "-subj", "/O=Gantrel Tests/CN=" + cn, "-addext", "basicConstraints=critical,CA:TRUE",
+                                     "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
     }
 
     bool makeServer(const QString& name, const QString& ca, const QString& altNames)
@@ -131,8 +131,8 @@ private:
         ext.close();
         return openssl(QStringList{"req"} + ecKey()
                        + QStringList{"-keyout", name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name})
-               && openssl({"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key", "-set_serial",
-                           "1000", "-days", "2", "-extfile", name + ".ext", "-out", name + ".pem"});
+               && openssl({"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
+                           "-set_serial", "1000", "-days", "2", "-extfile", name + ".ext", "-out", name + ".pem"});
     }
 
     bool makeSelfSigned(const QString& name, const QString& altNames = QStringLiteral("IP:127.0.0.1"))

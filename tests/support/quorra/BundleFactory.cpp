@@ -51,7 +51,8 @@ QByteArray BundleFactory::randomBytes(int count)
 
 QByteArray BundleFactory::randomText(int count)
 {
-    static const QByteArray alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!$%&()*+-./;<>?@[]^_{|}~";
+    static const QByteArray alphabet =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!$%&()*+-./;<>?@[]^_{|}~";
     QByteArray t;
     for (int i = 0; i < count; ++i)
         t += alphabet[QRandomGenerator::global()->bounded(static_cast<int>(alphabet.size()))];
@@ -70,12 +71,13 @@ BundleKeyMaterial BundleFactory::generateKeyMaterial()
     for (int i = 0; i < 16; ++i)
         m.bundleIv += alnum[QRandomGenerator::global()->bounded(static_cast<int>(alnum.size()))];
 
-    const QByteArray kdf = run(QStringLiteral("openssl"),
-                               {QStringLiteral("kdf"), QStringLiteral("-keylen"), QStringLiteral("32"),
-                                QStringLiteral("-kdfopt"), QStringLiteral("digest:SHA512"), QStringLiteral("-kdfopt"),
-                                QStringLiteral("hexpass:") + QString::fromLatin1(password.toHex()),
-                                QStringLiteral("-kdfopt"), QStringLiteral("hexsalt:") + QString::fromLatin1(m.salt.toHex()),
-                                QStringLiteral("-kdfopt"), QStringLiteral("iter:40000"), QStringLiteral("PBKDF2")});
+    const QByteArray kdf =
+        run(QStringLiteral("openssl"),
+            {QStringLiteral("kdf"), QStringLiteral("-keylen"), QStringLiteral("32"), QStringLiteral("-kdfopt"),
+             QStringLiteral("digest:SHA512"), QStringLiteral("-kdfopt"),
+             QStringLiteral("hexpass:") + QString::fromLatin1(password.toHex()), QStringLiteral("-kdfopt"),
+             QStringLiteral("hexsalt:") + QString::fromLatin1(m.salt.toHex()), QStringLiteral("-kdfopt"),
+             QStringLiteral("iter:40000"), QStringLiteral("PBKDF2")});
     const QByteArray master = QByteArray::fromHex(kdf.trimmed().replace(':', ""));
     EXPECT_EQ(master.size(), 32);
     // "key:::iv" is 51 bytes, 64 enciphered, so its Base64 ends in the two '=' the stored form drops.
@@ -128,7 +130,8 @@ QByteArray BundleFactory::encrypt(const QByteArray &plain, const QByteArray &key
 
 QString BundleFactory::sha1Hex(const QByteArray &content)
 {
-    const QByteArray out = run(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-r")}, content);
+    const QByteArray out = run(QStringLiteral("openssl"),
+                               {QStringLiteral("dgst"), QStringLiteral("-sha1"), QStringLiteral("-r")}, content);
     return QString::fromLatin1(out.left(40));
 }
 

@@ -12,11 +12,11 @@ namespace gantrel::test::quorra {
 
 struct BundleKeyMaterial
 {
-    QByteArray salt;        // 67 printable ASCII characters
-    QString password;       // Base64 text of the master-key password
-    QString keyConstant;    // Base64(IV) ":" Base64(ciphertext) without its two final '='
-    QByteArray bundleKey;   // 32 ASCII characters
-    QByteArray bundleIv;    // 16 ASCII characters
+    QByteArray salt;      // 67 printable ASCII characters
+    QString password;     // Base64 text of the master-key password
+    QString keyConstant;  // Base64(IV) ":" Base64(ciphertext) without its two final '='
+    QByteArray bundleKey; // 32 ASCII characters
+    QByteArray bundleIv;  // 16 ASCII characters
 };
 
 class BundleFactory

@@ -9,7 +9,10 @@
 namespace gantrel::test::quorra {
 
 namespace {
-QString hex(const QByteArray &b) { return QString::fromLatin1(b.toHex()); }
+QString hex(const QByteArray &b)
+{
+    return QString::fromLatin1(b.toHex());
+}
 QString hexKey(const QuorraReference::Key &k)
 {
     return hex(QByteArray(reinterpret_cast<const char *>(k.data()), static_cast<qsizetype>(k.size())));

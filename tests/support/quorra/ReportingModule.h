@@ -29,16 +29,20 @@ inline std::shared_ptr<TestQuorraModule> reportingModule(const ModuleReport &rep
                                                          const std::shared_ptr<LoopbackCANif> &canIf)
 {
     using namespace gantrel::quorra;
-    auto module = QuorraModule::create<TestQuorraModule>(ModuleTypes::role(report.type), QorCANMessage::CANID::MotorHeartbeat);
+    auto module = QuorraModule::create<TestQuorraModule>(ModuleTypes::role(report.type),
+                                                         QorCANMessage::CANID::MotorHeartbeat);
     if (report.connected)
         module->setCANIf(canIf);
     const int statusValue = static_cast<int>(report.status) - 1; // NA has no value of its own
     const std::uint8_t statusByte =
         static_cast<std::uint8_t>((report.bootloaderFlag ? 0x80 : 0) | (statusValue < 0 ? 0x7F : statusValue));
-    const std::uint8_t payload[HeartBeat::PayloadSize] = {
-        static_cast<std::uint8_t>(report.firmware), static_cast<std::uint8_t>(report.firmware >> 8),
-        static_cast<std::uint8_t>(report.firmware >> 16), static_cast<std::uint8_t>(report.firmware >> 24),
-        1, static_cast<std::uint8_t>(ModuleTypes::code(report.type)), statusByte};
+    const std::uint8_t payload[HeartBeat::PayloadSize] = {static_cast<std::uint8_t>(report.firmware),
+                                                          static_cast<std::uint8_t>(report.firmware >> 8),
+                                                          static_cast<std::uint8_t>(report.firmware >> 16),
+                                                          static_cast<std::uint8_t>(report.firmware >> 24),
+                                                          1,
+                                                          static_cast<std::uint8_t>(ModuleTypes::code(report.type)),
+                                                          statusByte};
     module->handleHeartBeat(HeartBeat(std::span<const std::uint8_t>(payload)));
     return module;
 }

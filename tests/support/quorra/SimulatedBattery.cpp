@@ -45,7 +45,8 @@ SimulatedBattery::SimulatedBattery(std::shared_ptr<connectivity::CANif> end, Opt
 {
 }
 
-SimulatedBattery::SimulatedBattery(std::shared_ptr<connectivity::CANif> end) : SimulatedBattery(std::move(end), Options{})
+SimulatedBattery::SimulatedBattery(std::shared_ptr<connectivity::CANif> end)
+    : SimulatedBattery(std::move(end), Options{})
 {
 }
 
@@ -55,19 +56,29 @@ SimulatedBattery::~SimulatedBattery()
     m_end->removeMessageListener(this, {});
 }
 
-void SimulatedBattery::start() { m_module.start(); }
-void SimulatedBattery::stop() { m_module.stop(); }
+void SimulatedBattery::start()
+{
+    m_module.start();
+}
+void SimulatedBattery::stop()
+{
+    m_module.stop();
+}
 
 void SimulatedBattery::setSerialNumber(const SerialNumber &s)
 {
     m_module.setValue(5, "BB", {s.year, static_cast<unsigned char>(s.monthLetter)});
-    m_module.setValue(6, "BB", {static_cast<unsigned char>(s.cellOrigin[0]), static_cast<unsigned char>(s.cellOrigin[1])});
+    m_module.setValue(6, "BB",
+                      {static_cast<unsigned char>(s.cellOrigin[0]), static_cast<unsigned char>(s.cellOrigin[1])});
     m_module.setValue(13, "H", {s.article});
     m_module.setValue(14, "H", {static_cast<std::int64_t>(s.ongoing & 0xFFFF)});
     m_module.setValue(15, "H", {static_cast<std::int64_t>(s.ongoing >> 16)});
 }
 
-void SimulatedBattery::setLock(bool locked) { m_module.setValue(4, "H", {locked ? 1 : 0}); }
+void SimulatedBattery::setLock(bool locked)
+{
+    m_module.setValue(4, "H", {locked ? 1 : 0});
+}
 
 bool SimulatedBattery::sendFrame(CANID entry, std::vector<std::uint8_t> payload)
 {

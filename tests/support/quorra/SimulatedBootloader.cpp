@@ -56,7 +56,8 @@ void SimulatedBootloader::receiveCANMessage(const CANMessage &message)
         return; // an authenticated command that does not verify is not taken
     const auto payload = qor.payload();
     handleCommand(payload, id == QorCANMessage::idOf(m_ids.cmdReqAuth));
-    const bool bootCommand = payload.size() >= 6 && (payload[0] | (payload[1] << 8)) == static_cast<int>(Req::BL_CMD_BOOT_FW)
+    const bool bootCommand = payload.size() >= 6
+                             && (payload[0] | (payload[1] << 8)) == static_cast<int>(Req::BL_CMD_BOOT_FW)
                              && u32At(payload, 2) == 1;
     if (bootCommand && booted()) {
         std::lock_guard handlerLock(m_handlerMutex);

@@ -55,8 +55,8 @@ public:
     void hangUpAfterWrites(int writes);
 
     // --- what it saw ----------------------------------------------------------------------
-    QByteArray initPacket() const;  // the executed command object
-    QByteArray firmware() const;    // the executed data objects, in order
+    QByteArray initPacket() const; // the executed command object
+    QByteArray firmware() const;   // the executed data objects, in order
     int requests(std::uint8_t opcode) const;
     int writes() const;
     int checks() const;
@@ -81,14 +81,14 @@ private:
     bool m_pingOverride = false;
     int m_hangUpAfter = -1;
 
-    int m_currentType = 0;   // 1 command, 2 data, 0 none
-    QByteArray m_command;    // the command object being written
-    QByteArray m_data;       // every data byte received, the current object included
+    int m_currentType = 0; // 1 command, 2 data, 0 none
+    QByteArray m_command;  // the command object being written
+    QByteArray m_data;     // every data byte received, the current object included
     qsizetype m_dataCommitted = 0;
     QByteArray m_initPacket;
     std::uint32_t m_prn = 0;
     int m_writesSinceNotice = 0;
-    bool m_noticeJustSent = false;            // no write since the last receipt notification
+    bool m_noticeJustSent = false;              // no write since the last receipt notification
     std::vector<std::uint8_t> m_deferredAnswer; // held back by lateSecondAnswer
     std::map<std::uint8_t, int> m_requests;
     int m_writes = 0;

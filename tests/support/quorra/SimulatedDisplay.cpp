@@ -30,18 +30,20 @@ SimulatedQuorraModule::Options moduleOptions(const SimulatedDisplay::Options &o)
 } // namespace
 
 SimulatedDisplay::SimulatedDisplay(std::shared_ptr<connectivity::CANif> end, Options o)
-    : m_end(end), m_module(std::move(end), moduleOptions(o)), m_wiring(gantrel::quorra::QuorraModule::wiringOf(DeviceRole::DISPLAY))
+    : m_end(end)
+    , m_module(std::move(end), moduleOptions(o))
+    , m_wiring(gantrel::quorra::QuorraModule::wiringOf(DeviceRole::DISPLAY))
 {
-    m_module.setValue(0x04, "H", {o.serialRunning & 0xFFFF});           // SerNumLSB
-    m_module.setValue(0x05, "H", {o.serialRunning >> 16});              // SerNumMSB
-    m_module.setValue(0x10, "H", {o.serialDatePlaceArticle & 0xFFFF});  // SNDatePlaceArticleLSB
-    m_module.setValue(0x11, "H", {o.serialDatePlaceArticle >> 16});     // SNDatePlaceArticleMSB
-    m_module.setValue(0x0F, "H", {o.controlType});                      // ControlType
-    m_module.setValue(0x2D, "H", {o.controlMapping});                   // ControlMapping
-    m_module.setValue(0x12, "B", {o.hwVersion});                        // DispHWVer
-    m_module.setValue(0x26, "H", {o.pcbSerial1});                       // DispPcbSerial1
+    m_module.setValue(0x04, "H", {o.serialRunning & 0xFFFF});          // SerNumLSB
+    m_module.setValue(0x05, "H", {o.serialRunning >> 16});             // SerNumMSB
+    m_module.setValue(0x10, "H", {o.serialDatePlaceArticle & 0xFFFF}); // SNDatePlaceArticleLSB
+    m_module.setValue(0x11, "H", {o.serialDatePlaceArticle >> 16});    // SNDatePlaceArticleMSB
+    m_module.setValue(0x0F, "H", {o.controlType});                     // ControlType
+    m_module.setValue(0x2D, "H", {o.controlMapping});                  // ControlMapping
+    m_module.setValue(0x12, "B", {o.hwVersion});                       // DispHWVer
+    m_module.setValue(0x26, "H", {o.pcbSerial1});                      // DispPcbSerial1
     // The event-log erase is acknowledged; the memory it erases is the event log's (SimulatedEventLog).
-    m_module.setValue(0x2F, "H", {0});                                  // EventLogErase
+    m_module.setValue(0x2F, "H", {0}); // EventLogErase
     // Its type and firmware as parameters, as its heart-beat tells them.
     using DP = gantrel::quorra::display::parameters::DisplayParameter;
     const auto set = [this](const gantrel::quorra::parameters::Param *piece, std::int64_t value) {
@@ -53,7 +55,8 @@ SimulatedDisplay::SimulatedDisplay(std::shared_ptr<connectivity::CANif> end, Opt
     m_end->addMessageListener(this, {});
 }
 
-SimulatedDisplay::SimulatedDisplay(std::shared_ptr<connectivity::CANif> end) : SimulatedDisplay(std::move(end), Options{})
+SimulatedDisplay::SimulatedDisplay(std::shared_ptr<connectivity::CANif> end)
+    : SimulatedDisplay(std::move(end), Options{})
 {
 }
 
@@ -63,8 +66,14 @@ SimulatedDisplay::~SimulatedDisplay()
     m_end->removeMessageListener(this, {});
 }
 
-void SimulatedDisplay::start() { m_module.start(); }
-void SimulatedDisplay::stop() { m_module.stop(); }
+void SimulatedDisplay::start()
+{
+    m_module.start();
+}
+void SimulatedDisplay::stop()
+{
+    m_module.stop();
+}
 
 bool SimulatedDisplay::sendFrame(CANID entry, std::vector<std::uint8_t> payload)
 {

@@ -42,7 +42,7 @@ public:
         // "1234567891234567": date-place-article 123456789, running number 1234567.
         std::uint32_t serialDatePlaceArticle = 123456789;
         std::uint32_t serialRunning = 1234567;
-        std::int64_t controlType = 1; // ROAD
+        std::int64_t controlType = 1;    // ROAD
         std::int64_t controlMapping = 1; // FERROW
     };
 

@@ -38,7 +38,10 @@ QByteArray response(std::uint8_t code, std::uint16_t a, std::uint16_t b)
     return p;
 }
 
-int chunkCount(const QByteArray &image) { return (static_cast<int>(image.size()) + ChunkSize - 1) / ChunkSize; }
+int chunkCount(const QByteArray &image)
+{
+    return (static_cast<int>(image.size()) + ChunkSize - 1) / ChunkSize;
+}
 
 } // namespace
 
@@ -51,7 +54,10 @@ SimulatedEventLog::SimulatedEventLog(std::shared_ptr<connectivity::CANif> end, O
     }
 }
 
-SimulatedEventLog::~SimulatedEventLog() { stop(); }
+SimulatedEventLog::~SimulatedEventLog()
+{
+    stop();
+}
 
 void SimulatedEventLog::start()
 {
@@ -260,7 +266,8 @@ void SimulatedEventLog::sendSector(std::uint16_t sector)
     const int n = chunkCount(image);
     for (int i = 0; i < n; ++i) {
         const auto index = static_cast<std::uint16_t>(i);
-        const bool leftOut = faults.dropFromBurst.count(index) || faults.neverSend.count(index) || faults.late.count(index);
+        const bool leftOut = faults.dropFromBurst.count(index) || faults.neverSend.count(index)
+                             || faults.late.count(index);
         if (!leftOut && !chance(chaos.dropChunk)) {
             if (std::optional<Frame> frame = chunkFrame(image, index)) {
                 if (chance(chaos.chunkAfterEnd)) {

@@ -85,14 +85,14 @@ public:
     struct Chaos
     {
         std::uint64_t seed = 1;
-        double lateAnswer = 0.15;                    // an answer waits before it goes out...
-        std::chrono::milliseconds maxLate{12};       // ...for up to this long
-        double dropChunk = 0.04;                     // a burst chunk is sent only when asked again
-        double repeatChunk = 0.03;                   // a burst chunk goes out twice
-        double swapChunks = 0.08;                    // a burst chunk changes places with the next
-        double chunkAfterEnd = 0.03;                 // a burst chunk goes out after SECTOR_END
-        double endFirst = 0.1;                       // SECTOR_END goes out before SECTOR_START
-        double holdAnswer = 0.3;                     // a GET_CHUNKS answer goes out with the next answer
+        double lateAnswer = 0.15;              // an answer waits before it goes out...
+        std::chrono::milliseconds maxLate{12}; // ...for up to this long
+        double dropChunk = 0.04;               // a burst chunk is sent only when asked again
+        double repeatChunk = 0.03;             // a burst chunk goes out twice
+        double swapChunks = 0.08;              // a burst chunk changes places with the next
+        double chunkAfterEnd = 0.03;           // a burst chunk goes out after SECTOR_END
+        double endFirst = 0.1;                 // SECTOR_END goes out before SECTOR_START
+        double holdAnswer = 0.3;               // a GET_CHUNKS answer goes out with the next answer
     };
 
     struct Options
@@ -153,12 +153,12 @@ private:
     Options m_options;
     std::map<std::uint16_t, int> m_wrongAnswersLeft;
     std::map<std::uint16_t, int> m_lateAnswersLeft;
-    std::uint16_t m_currentSector = 0; // sender thread only
-    QByteArray m_currentImage;         // the bytes of its last transfer, sender thread only
-    std::map<std::uint16_t, std::size_t> m_transfers; // per sector, sender thread only
-    std::vector<Held> m_held;          // sender thread only
+    std::uint16_t m_currentSector = 0;                            // sender thread only
+    QByteArray m_currentImage;                                    // the bytes of its last transfer, sender thread only
+    std::map<std::uint16_t, std::size_t> m_transfers;             // per sector, sender thread only
+    std::vector<Held> m_held;                                     // sender thread only
     std::set<std::pair<std::uint16_t, std::uint16_t>> m_heldUsed; // (sector, index), sender thread only
-    std::mt19937_64 m_random;          // sender thread only
+    std::mt19937_64 m_random;                                     // sender thread only
 
     mutable std::mutex m_mutex;
     std::condition_variable_any m_cv;

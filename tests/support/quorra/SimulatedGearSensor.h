@@ -30,7 +30,8 @@ public:
         : m_end(end), m_module(std::move(end), moduleOptions(options))
     {
     }
-    explicit SimulatedGearSensor(std::shared_ptr<connectivity::CANif> end) : SimulatedGearSensor(std::move(end), Options{})
+    explicit SimulatedGearSensor(std::shared_ptr<connectivity::CANif> end)
+        : SimulatedGearSensor(std::move(end), Options{})
     {
     }
 
@@ -42,8 +43,8 @@ public:
     bool sendShift(std::vector<std::uint8_t> data)
     {
         return m_end->isConnected()
-               && m_end->writeImpl(connectivity::CANMessage(
-                   gantrel::quorra::QorCANMessage::idOf(CANID::GearSensorStatus), data));
+               && m_end->writeImpl(
+                   connectivity::CANMessage(gantrel::quorra::QorCANMessage::idOf(CANID::GearSensorStatus), data));
     }
 
 private:

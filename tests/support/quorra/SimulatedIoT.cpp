@@ -44,7 +44,10 @@ void SimulatedIoT::setSerial(const std::array<std::array<std::uint8_t, 2>, 4> &p
         m_module.setValue(3 + i, "BB", {pieces[i][0], pieces[i][1]});
 }
 
-void SimulatedIoT::setSoc(int soc) { m_module.setValue(7, "H", {soc}); }
+void SimulatedIoT::setSoc(int soc)
+{
+    m_module.setValue(7, "H", {soc});
+}
 
 int SimulatedIoT::readsOf(std::uint32_t id) const
 {

@@ -58,8 +58,14 @@ SimulatedMotor::~SimulatedMotor()
     m_end->removeMessageListener(this, {});
 }
 
-void SimulatedMotor::start() { m_module.start(); }
-void SimulatedMotor::stop() { m_module.stop(); }
+void SimulatedMotor::start()
+{
+    m_module.start();
+}
+void SimulatedMotor::stop()
+{
+    m_module.stop();
+}
 
 void SimulatedMotor::setTyped(const gantrel::quorra::parameters::WritableParameter &parameter, const Value &value)
 {
@@ -103,9 +109,14 @@ void SimulatedMotor::setRidingConfiguration()
     for (const auto *flag : {&P::LIGHT_DEFAULT_ON, &P::ENABLE_DIGITAL_LOCK})
         setTyped(*flag, Value{false});
     const std::pair<const gantrel::quorra::parameters::WritableParameter *, std::int32_t> modes[] = {
-        {&P::MAX_POWER_AUVEL, 150},  {&P::MAX_POWER_MERREN, 250},  {&P::MAX_POWER_BRAXO, 340},
-        {&P::RAMP_UP_AUVEL, 20},     {&P::RAMP_UP_MERREN, 40},     {&P::RAMP_UP_BRAXO, 70},
-        {&P::SUPPORT_RELATION_WATT_AUVEL, 140}, {&P::SUPPORT_RELATION_WATT_MERREN, 220},
+        {&P::MAX_POWER_AUVEL, 150},
+        {&P::MAX_POWER_MERREN, 250},
+        {&P::MAX_POWER_BRAXO, 340},
+        {&P::RAMP_UP_AUVEL, 20},
+        {&P::RAMP_UP_MERREN, 40},
+        {&P::RAMP_UP_BRAXO, 70},
+        {&P::SUPPORT_RELATION_WATT_AUVEL, 140},
+        {&P::SUPPORT_RELATION_WATT_MERREN, 220},
         {&P::SUPPORT_RELATION_WATT_BRAXO, 300}};
     for (const auto &[parameter, value] : modes)
         setTyped(*parameter, i32(value));
@@ -122,8 +133,7 @@ void SimulatedMotor::setRidingConfiguration()
 
 bool SimulatedMotor::sendFrame(CANID entry, std::vector<std::uint8_t> payload)
 {
-    return m_end->isConnected()
-           && m_end->writeImpl(connectivity::CANMessage(QorCANMessage::idOf(entry), payload));
+    return m_end->isConnected() && m_end->writeImpl(connectivity::CANMessage(QorCANMessage::idOf(entry), payload));
 }
 
 void SimulatedMotor::receiveCANMessage(const connectivity::CANMessage &message)

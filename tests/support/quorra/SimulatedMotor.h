@@ -48,7 +48,7 @@ public:
         bool write;
         std::vector<std::uint8_t> data; // the value bytes after the id
         Clock::time_point at;
-        bool factoryTest = false;       // on the factory-test request id
+        bool factoryTest = false; // on the factory-test request id
     };
 
     // One frame of the commanded run: a control frame (counter, run flag) or a value frame

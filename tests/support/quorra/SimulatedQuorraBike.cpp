@@ -5,8 +5,7 @@
 namespace gantrel::test::quorra {
 
 SimulatedQuorraBike::SimulatedQuorraBike(LoopbackCANif::Options toolOptions)
-    : m_bus(LoopbackBus::create()),
-      m_tool(std::make_shared<LoopbackCANif>(m_bus, toolOptions))
+    : m_bus(LoopbackBus::create()), m_tool(std::make_shared<LoopbackCANif>(m_bus, toolOptions))
 {
 }
 

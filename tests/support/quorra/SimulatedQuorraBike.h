@@ -46,10 +46,10 @@ public:
         auto module = std::make_shared<T>(std::static_pointer_cast<connectivity::CANif>(end),
                                           std::forward<Args>(args)...);
         std::function<void()> stop;
-        if constexpr (requires(T &t) { t.stop(); })
+        if constexpr (requires(T & t) { t.stop(); })
             stop = [raw = module.get()] { raw->stop(); };
         m_modules.push_back(Held{module, std::move(stop), end});
-        if constexpr (requires(T &t) { t.start(); })
+        if constexpr (requires(T & t) { t.start(); })
             module->start();
         return *module;
     }

@@ -50,10 +50,10 @@ public:
         // The parameter that stores the hardware version; once it holds a value the heart-beat
         // sends that value.
         std::optional<std::uint32_t> hwVersionId{};
-        int typeCode = 0;          // MOTOR_G4
-        std::uint8_t status = 0;   // NORMAL; bit 7 = bootloader, 0x06 = factory test
-        std::chrono::milliseconds heartBeatPeriod{1013};  // 0: only on sendHeartBeat()
-        std::chrono::milliseconds challengePeriod{1000};  // 0: no challenge broadcast
+        int typeCode = 0;                                // MOTOR_G4
+        std::uint8_t status = 0;                         // NORMAL; bit 7 = bootloader, 0x06 = factory test
+        std::chrono::milliseconds heartBeatPeriod{1013}; // 0: only on sendHeartBeat()
+        std::chrono::milliseconds challengePeriod{1000}; // 0: no challenge broadcast
     };
 
     SimulatedQuorraModule(std::shared_ptr<connectivity::CANif> end, Options options);

@@ -19,8 +19,7 @@ public:
     }
 
     SimulatedRangeExtender(std::shared_ptr<connectivity::CANif> end, Options options)
-        : SimulatedBattery(std::move(end), options, gantrel::quorra::DeviceRole::RANGE_EXTENDER,
-                           CANID::RangeExtHeartbeat)
+        : SimulatedBattery(std::move(end), options, gantrel::quorra::DeviceRole::RANGE_EXTENDER, CANID::RangeExtHeartbeat)
     {
     }
     explicit SimulatedRangeExtender(std::shared_ptr<connectivity::CANif> end)

@@ -34,7 +34,15 @@ constexpr std::uint8_t kPassword = 0x7F;
 bool needsUnlock(std::uint8_t code)
 {
     switch (code) {
-    case 0x15: case 0x32: case 0x35: case 0x38: case 0x3B: case 0x4C: case 0x7C: case 0x7D: case 0x7E:
+    case 0x15:
+    case 0x32:
+    case 0x35:
+    case 0x38:
+    case 0x3B:
+    case 0x4C:
+    case 0x7C:
+    case 0x7D:
+    case 0x7E:
         return true;
     default:
         return false;
@@ -56,8 +64,7 @@ SimulatedQuorraModule::Options moduleOptions(const SimulatedTorqueSensor::Option
 
 std::int64_t nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -267,7 +274,8 @@ void SimulatedTorqueSensor::handleCommand(const Request &request)
     }
     switch (code) {
     case kPassword: {
-        const bool zeros = std::all_of(request.data.begin(), request.data.begin() + 4, [](std::uint8_t b) { return b == 0; });
+        const bool zeros = std::all_of(request.data.begin(), request.data.begin() + 4,
+                                       [](std::uint8_t b) { return b == 0; });
         const bool matches = std::equal(m_options.accessCode.begin(), m_options.accessCode.end(), request.data.begin());
         if (zeros)
             m_unlocked = false;

@@ -73,16 +73,16 @@ struct Frame
 const QStringList& TcpQuorraBike::moduleNames()
 {
     static const QStringList names{
-        QStringLiteral("motor"),      QStringLiteral("display"),       QStringLiteral("battery"),
-        QStringLiteral("torquesensor"), QStringLiteral("iot"),         QStringLiteral("gearsensor"),
-        QStringLiteral("rangeextender"), QStringLiteral("eventlog"),   QStringLiteral("bootloaders")};
+        QStringLiteral("motor"),         QStringLiteral("display"),  QStringLiteral("battery"),
+        QStringLiteral("torquesensor"),  QStringLiteral("iot"),      QStringLiteral("gearsensor"),
+        QStringLiteral("rangeextender"), QStringLiteral("eventlog"), QStringLiteral("bootloaders")};
     return names;
 }
 
 QStringList TcpQuorraBike::faultHelp()
 {
-    return {kSilent + QStringLiteral("<module>  the module is left off the bus (") + moduleNames().join(QStringLiteral(", "))
-                + QStringLiteral(")"),
+    return {kSilent + QStringLiteral("<module>  the module is left off the bus (")
+                + moduleNames().join(QStringLiteral(", ")) + QStringLiteral(")"),
             kLateLog + QStringLiteral("  the event log sends some chunks of every sector after the sector's end"),
             kLossyLog + QStringLiteral("  the event log leaves chunks out of every first burst (sent when asked again)"),
             kSilentLog + QStringLiteral("  the event log answers nothing")};
@@ -102,7 +102,10 @@ QString TcpQuorraBike::checkFaults(const QStringList& faults)
 
 TcpQuorraBike::TcpQuorraBike(std::uint16_t port, Options options) : m_port(port), m_options(std::move(options)) {}
 
-TcpQuorraBike::~TcpQuorraBike() { stop(); }
+TcpQuorraBike::~TcpQuorraBike()
+{
+    stop();
+}
 
 bool TcpQuorraBike::start()
 {
@@ -120,9 +123,9 @@ bool TcpQuorraBike::start()
         auto module = make(std::static_pointer_cast<connectivity::CANif>(client));
         using T = typename decltype(module)::element_type;
         std::function<void()> stop;
-        if constexpr (requires(T& t) { t.stop(); })
+        if constexpr (requires(T & t) { t.stop(); })
             stop = [raw = module.get()] { raw->stop(); };
-        if constexpr (requires(T& t) { t.start(); })
+        if constexpr (requires(T & t) { t.start(); })
             module->start();
         m_modules.push_back(Held{name, module, std::move(stop), client, [raw = client.get()] { raw->disconnect(); }});
         return true;
@@ -131,105 +134,107 @@ bool TcpQuorraBike::start()
     bool ok = true;
     if (!silenced(QStringLiteral("motor")))
         ok = ok && add(QStringLiteral("motor"), [this](auto end) {
-            SimulatedMotor::Options o;
-            o.fwVersion = m_options.motorFirmware;
-            auto motor = std::make_shared<SimulatedMotor>(end, o);
-            motor->module().enterBootloaderOn(gantrel::quorra::motor::parameters::MotorParam::Go2BL.getId());
-            motor->setProductionData(m_options.motorSerial);
-            motor->setRidingConfiguration();
-            m_motor = motor;
-            return motor;
-        });
+                 SimulatedMotor::Options o;
+                 o.fwVersion = m_options.motorFirmware;
+                 auto motor = std::make_shared<SimulatedMotor>(end, o);
+                 motor->module().enterBootloaderOn(gantrel::quorra::motor::parameters::MotorParam::Go2BL.getId());
+                 motor->setProductionData(m_options.motorSerial);
+                 motor->setRidingConfiguration();
+                 m_motor = motor;
+                 return motor;
+             });
     if (!silenced(QStringLiteral("display")))
         ok = ok && add(QStringLiteral("display"), [this](auto end) {
-            SimulatedDisplay::Options o;
-            o.pcbSerial1 = 7569;
-            // A firmware whose event log the tool reads (from 2.4-RC3 on).
-            o.fwVersion = static_cast<std::uint32_t>(gantrel::quorra::VersionUtil::constructVersion(
-                gantrel::quorra::ModuleType::GLIMRA_HUB, QStringLiteral("2.5")));
-            m_display = std::make_shared<SimulatedDisplay>(end, o);
-            // Its pairing: BLE pass key 123456 (two 16-bit pieces) and ANT+ device 4711.
-            using DP = gantrel::quorra::display::parameters::DisplayParameter;
-            const auto pieces = DP::BLE_PASS_KEY.getParams();
-            m_display->module().setValue(pieces[0]->getId(), std::string(pieces[0]->getValueMask()), {123456 & 0xFFFF});
-            m_display->module().setValue(pieces[1]->getId(), std::string(pieces[1]->getValueMask()), {123456 >> 16});
-            const auto* ant = DP::ANT_DEVICE_ID.getParams()[0];
-            m_display->module().setValue(ant->getId(), std::string(ant->getValueMask()), {4711});
-            return m_display;
-        });
+                 SimulatedDisplay::Options o;
+                 o.pcbSerial1 = 7569;
+                 // A firmware whose event log the tool reads (from 2.4-RC3 on).
+                 o.fwVersion = static_cast<std::uint32_t>(gantrel::quorra::VersionUtil::constructVersion(
+                     gantrel::quorra::ModuleType::GLIMRA_HUB, QStringLiteral("2.5")));
+                 m_display = std::make_shared<SimulatedDisplay>(end, o);
+                 // Its pairing: BLE pass key 123456 (two 16-bit pieces) and ANT+ device 4711.
+                 using DP = gantrel::quorra::display::parameters::DisplayParameter;
+                 const auto pieces = DP::BLE_PASS_KEY.getParams();
+                 m_display->module().setValue(pieces[0]->getId(), std::string(pieces[0]->getValueMask()),
+                                              {123456 & 0xFFFF});
+                 m_display->module().setValue(pieces[1]->getId(), std::string(pieces[1]->getValueMask()), {123456 >> 16});
+                 const auto* ant = DP::ANT_DEVICE_ID.getParams()[0];
+                 m_display->module().setValue(ant->getId(), std::string(ant->getValueMask()), {4711});
+                 return m_display;
+             });
     if (!silenced(QStringLiteral("battery")))
         ok = ok && add(QStringLiteral("battery"), [this](auto end) {
-            m_battery = std::make_shared<SimulatedBattery>(end);
-            // Made in March 2025 (the serial counts years from 2020) with Samsung cells.
-            m_battery->setSerialNumber({.year = 5, .monthLetter = 'C', .cellOrigin = {'S', 'B'}});
-            m_battery->module().enterBootloaderOn(gantrel::quorra::battery::parameters::BatteryParam::Go2BL.getId());
-            return m_battery;
-        });
+                 m_battery = std::make_shared<SimulatedBattery>(end);
+                 // Made in March 2025 (the serial counts years from 2020) with Samsung cells.
+                 m_battery->setSerialNumber({.year = 5, .monthLetter = 'C', .cellOrigin = {'S', 'B'}});
+                 m_battery->module().enterBootloaderOn(gantrel::quorra::battery::parameters::BatteryParam::Go2BL.getId());
+                 return m_battery;
+             });
     if (!silenced(QStringLiteral("torquesensor")))
         ok = ok && add(QStringLiteral("torquesensor"), [this](auto end) {
-            SimulatedTorqueSensor::Options o;
-            o.accessCode = m_options.torqueSensorAccessCode;
-            o.entersBootloader = true;
-            m_torqueSensor = std::make_shared<SimulatedTorqueSensor>(end, o);
-            // Its identity: serial number, hardware id "23A01234" and production date.
-            using Item = gantrel::quorra::torquesensor::TSParametersMS::TSParCmdReq;
-            m_torqueSensor->setItem(Item::SERIAL_NUMBER.id(), Frame{}.u32(20230517).bytes);
-            m_torqueSensor->setItem(Item::HW_ID_1.id(), {'A', '0', '1', '2'});
-            m_torqueSensor->setItem(Item::HW_ID_2.id(), {'3', '4', '2', '3'});
-            m_torqueSensor->setItem(Item::PRODUCTION_DATE.id(), Frame{}.u32(1684300000).bytes);
-            m_torqueSensor->setItem(Item::HARDWARE_REVISION.id(), Frame{}.u32(3).bytes);
-            // Its temperature compensation (BTC on: inhibit set, a table that rises), which the
-            // product page and the calibration read and the calibration writes.
-            for (int i = 0; i < 22; ++i)
-                m_torqueSensor->setItem(Item::dtcLutValue(i).id(), Frame{}.u32(static_cast<std::uint32_t>(40 + 12 * i)).bytes);
-            m_torqueSensor->setItem(Item::DTC_INHIBIT.id(), Frame{}.u16(1).bytes);
-            m_torqueSensor->setItem(Item::DTC_COUNTER.id(), Frame{}.u32(3).bytes);
-            return m_torqueSensor;
-        });
+                 SimulatedTorqueSensor::Options o;
+                 o.accessCode = m_options.torqueSensorAccessCode;
+                 o.entersBootloader = true;
+                 m_torqueSensor = std::make_shared<SimulatedTorqueSensor>(end, o);
+                 // Its identity: serial number, hardware id "23A01234" and production date.
+                 using Item = gantrel::quorra::torquesensor::TSParametersMS::TSParCmdReq;
+                 m_torqueSensor->setItem(Item::SERIAL_NUMBER.id(), Frame{}.u32(20230517).bytes);
+                 m_torqueSensor->setItem(Item::HW_ID_1.id(), {'A', '0', '1', '2'});
+                 m_torqueSensor->setItem(Item::HW_ID_2.id(), {'3', '4', '2', '3'});
+                 m_torqueSensor->setItem(Item::PRODUCTION_DATE.id(), Frame{}.u32(1684300000).bytes);
+                 m_torqueSensor->setItem(Item::HARDWARE_REVISION.id(), Frame{}.u32(3).bytes);
+                 // Its temperature compensation (BTC on: inhibit set, a table that rises), which the
+                 // product page and the calibration read and the calibration writes.
+                 for (int i = 0; i < 22; ++i)
+                     m_torqueSensor->setItem(Item::dtcLutValue(i).id(),
+                                             Frame{}.u32(static_cast<std::uint32_t>(40 + 12 * i)).bytes);
+                 m_torqueSensor->setItem(Item::DTC_INHIBIT.id(), Frame{}.u16(1).bytes);
+                 m_torqueSensor->setItem(Item::DTC_COUNTER.id(), Frame{}.u32(3).bytes);
+                 return m_torqueSensor;
+             });
     if (!silenced(QStringLiteral("iot")))
         ok = ok && add(QStringLiteral("iot"), [](auto end) {
-            SimulatedIoT::Options o;
-            o.heartBeatPeriod = std::chrono::milliseconds(100);
-            auto iot = std::make_shared<SimulatedIoT>(end, o);
-            iot->setSerial({{{0x12, 0x34}, {0x56, 0x78}, {0x9A, 0xBC}, {0xDE, 0xF0}}});
-            iot->setSoc(80);
-            return iot;
-        });
+                 SimulatedIoT::Options o;
+                 o.heartBeatPeriod = std::chrono::milliseconds(100);
+                 auto iot = std::make_shared<SimulatedIoT>(end, o);
+                 iot->setSerial({{{0x12, 0x34}, {0x56, 0x78}, {0x9A, 0xBC}, {0xDE, 0xF0}}});
+                 iot->setSoc(80);
+                 return iot;
+             });
     if (!silenced(QStringLiteral("gearsensor")))
         ok = ok && add(QStringLiteral("gearsensor"), [](auto end) { return std::make_shared<SimulatedGearSensor>(end); });
     if (!silenced(QStringLiteral("rangeextender")))
         ok = ok && add(QStringLiteral("rangeextender"), [this](auto end) {
-            m_rangeExtender = std::make_shared<SimulatedRangeExtender>(end);
-            m_rangeExtender->module().enterBootloaderOn(
-                gantrel::quorra::rangeextender::parameters::RangeExtenderParam::Go2BL.getId());
-            return m_rangeExtender;
-        });
+                 m_rangeExtender = std::make_shared<SimulatedRangeExtender>(end);
+                 m_rangeExtender->module().enterBootloaderOn(
+                     gantrel::quorra::rangeextender::parameters::RangeExtenderParam::Go2BL.getId());
+                 return m_rangeExtender;
+             });
     if (!silenced(QStringLiteral("eventlog")))
         ok = ok && add(QStringLiteral("eventlog"), [this](auto end) {
-            SimulatedEventLog::Options o;
-            o.oldest = 0;
-            o.newest = 1;
-            o.sectors = logSectors();
-            for (std::uint16_t sector : {std::uint16_t(0), std::uint16_t(1)}) {
-                if (m_options.faults.contains(kLateLog))
-                    o.faults[sector].late = {1, 3};
-                if (m_options.faults.contains(kLossyLog))
-                    o.faults[sector].dropFromBurst = {0, 2};
-            }
-            o.silent = m_options.faults.contains(kSilentLog);
-            return std::make_shared<SimulatedEventLog>(end, o);
-        });
+                 SimulatedEventLog::Options o;
+                 o.oldest = 0;
+                 o.newest = 1;
+                 o.sectors = logSectors();
+                 for (std::uint16_t sector : {std::uint16_t(0), std::uint16_t(1)}) {
+                     if (m_options.faults.contains(kLateLog))
+                         o.faults[sector].late = {1, 3};
+                     if (m_options.faults.contains(kLossyLog))
+                         o.faults[sector].dropFromBurst = {0, 2};
+                 }
+                 o.silent = m_options.faults.contains(kSilentLog);
+                 return std::make_shared<SimulatedEventLog>(end, o);
+             });
     if (!silenced(QStringLiteral("bootloaders")))
         for (const DeviceRole role : {DeviceRole::MOTOR, DeviceRole::TS, DeviceRole::BATTERY, DeviceRole::RANGE_EXTENDER})
             ok = ok && add(QStringLiteral("bootloaders"), [this, role](auto end) {
-                SimulatedBootloader::Options o;
-                o.role = role;
-                auto bootloader = std::make_shared<SimulatedBootloader>(end, o);
-                // The module beside it leaves its bootloader for its application on a boot command.
-                if (SimulatedQuorraModule* module = moduleOf(role))
-                    bootloader->setBootHandler([module] { module->setStatus(0); });
-                return bootloader;
-            });
+                     SimulatedBootloader::Options o;
+                     o.role = role;
+                     auto bootloader = std::make_shared<SimulatedBootloader>(end, o);
+                     // The module beside it leaves its bootloader for its application on a boot command.
+                     if (SimulatedQuorraModule* module = moduleOf(role))
+                         bootloader->setBootHandler([module] { module->setStatus(0); });
+                     return bootloader;
+                 });
     if (!ok) {
         stop();
         return false;
@@ -252,7 +257,8 @@ void TcpQuorraBike::sendLiveFrames(std::uint32_t cycle)
     const int wobble = static_cast<int>(cycle % 8) - 4; // -4 .. 3
     const int rpm = 2100 + 10 * wobble;
     if (m_motor) {
-        m_motor->sendFrame(CANID::MotorDriveStatus, Frame{}.u16(12500 + 100 * wobble).u16(2350).u16(32000).u16(rpm).bytes);
+        m_motor->sendFrame(CANID::MotorDriveStatus,
+                           Frame{}.u16(12500 + 100 * wobble).u16(2350).u16(32000).u16(rpm).bytes);
         // Status "on", support mode 2; charge 76 %, range 54 km, light off, MCU 41 °C, board 38.5 °C.
         m_motor->sendFrame(CANID::MotorStatus1, Frame{}.u8(1 | (2 << 3)).u8(76).u8(54).u8(0).u8(0).u8(41).u16(385).bytes);
         m_motor->sendFrame(CANID::MotorStatus2, Frame{}.u16(352).u16(36120).u16(12040).u8(78).bytes);
@@ -260,8 +266,9 @@ void TcpQuorraBike::sendLiveFrames(std::uint32_t cycle)
         // Machine states: the torque sensor ACTIVE; the motor asleep until the tool's keep-alive
         // (its bike-state request) wakes it, then ACTIVE, and MOTOR_COMMAND while the tool runs it.
         const int tsState = 1;
-        m_motor->sendFrame(CANID::MotorStatus4,
-                           Frame{}.u16(2150 + 5 * wobble).u16(rpm).u8(tsState << 4).u16(215).u8(motorMachineState()).bytes);
+        m_motor->sendFrame(
+            CANID::MotorStatus4,
+            Frame{}.u16(2150 + 5 * wobble).u16(rpm).u8(tsState << 4).u16(215).u8(motorMachineState()).bytes);
         m_motor->sendFrame(CANID::MotorSpeedSensor, Frame{}.u16(2150 + 5 * wobble).u16(400).u32(10000 + cycle).bytes);
     }
     if (m_battery) {
@@ -288,11 +295,16 @@ void TcpQuorraBike::sendLiveFrames(std::uint32_t cycle)
 SimulatedQuorraModule* TcpQuorraBike::moduleOf(gantrel::quorra::DeviceRole role) const
 {
     switch (role) {
-    case DeviceRole::MOTOR: return m_motor ? &m_motor->module() : nullptr;
-    case DeviceRole::TS: return m_torqueSensor ? &m_torqueSensor->module() : nullptr;
-    case DeviceRole::BATTERY: return m_battery ? &m_battery->module() : nullptr;
-    case DeviceRole::RANGE_EXTENDER: return m_rangeExtender ? &m_rangeExtender->module() : nullptr;
-    default: return nullptr;
+    case DeviceRole::MOTOR:
+        return m_motor ? &m_motor->module() : nullptr;
+    case DeviceRole::TS:
+        return m_torqueSensor ? &m_torqueSensor->module() : nullptr;
+    case DeviceRole::BATTERY:
+        return m_battery ? &m_battery->module() : nullptr;
+    case DeviceRole::RANGE_EXTENDER:
+        return m_rangeExtender ? &m_rangeExtender->module() : nullptr;
+    default:
+        return nullptr;
     }
 }
 

@@ -39,9 +39,9 @@ int callerThatCatches(int code)
 } // namespace
 } // namespace gantrel::test::coldpath
 
-#define GANTREL_COLD_PATH_THROW_TEST(Program)                                                           \
-    TEST(ColdPathThrow##Program##Test, AnErrorThrownOnAColdPathReachesTheCallersHandler)                \
-    {                                                                                                   \
-        volatile int code = 7;                                                                          \
-        EXPECT_EQ(gantrel::test::coldpath::callerThatCatches(code), 7);                                 \
+#define GANTREL_COLD_PATH_THROW_TEST(Program) \
+    TEST(ColdPathThrow##Program##Test, AnErrorThrownOnAColdPathReachesTheCallersHandler) \
+    { \
+        volatile int code = 7; \
+        EXPECT_EQ(gantrel::test::coldpath::callerThatCatches(code), 7); \
     }

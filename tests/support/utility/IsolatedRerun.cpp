@@ -55,7 +55,10 @@ std::size_t length(const char* text)
     return n;
 }
 
-void say(const char* text) { (void)!::write(STDERR_FILENO, text, length(text)); }
+void say(const char* text)
+{
+    (void)!::write(STDERR_FILENO, text, length(text));
+}
 
 [[noreturn]] void giveUp(const char* step)
 {
@@ -202,11 +205,13 @@ IsolatedRerun::Outcome IsolatedRerun::run(Isolation isolation)
     QString unavailable;
     const std::function<void()> isolate = isolationOf(isolation, unavailable);
     if (!isolate)
-        return {Verdict::Unavailable, QStringLiteral("no isolation \"%1\" here: %2").arg(QLatin1String(nameOf(isolation)), unavailable)};
+        return {Verdict::Unavailable,
+                QStringLiteral("no isolation \"%1\" here: %2").arg(QLatin1String(nameOf(isolation)), unavailable)};
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(kVariable), QLatin1String(nameOf(isolation)));
-    for (const char* variable : {"GTEST_OUTPUT", "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_FILTER", "GTEST_REPEAT"})
+    for (const char* variable :
+         {"GTEST_OUTPUT", "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_FILTER", "GTEST_REPEAT"})
         environment.remove(QLatin1String(variable));
     QProcess child;
     child.setProcessEnvironment(environment);
@@ -215,7 +220,8 @@ IsolatedRerun::Outcome IsolatedRerun::run(Isolation isolation)
     // The program's own folder (CTest's working folder for it): the parent's may be a test's
     // temporary folder that is gone by now, and GoogleTest cannot start without one.
     child.setWorkingDirectory(QCoreApplication::applicationDirPath());
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()));
+    const QString filter =
+        QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()));
     child.start(QCoreApplication::applicationFilePath(), {filter, QStringLiteral("--gtest_color=no")});
     if (!child.waitForStarted(10000))
         return {Verdict::Unavailable, QStringLiteral("the isolated child did not start: ") + child.errorString()};
@@ -231,7 +237,8 @@ IsolatedRerun::Outcome IsolatedRerun::run(Isolation isolation)
     if (child.exitStatus() != QProcess::NormalExit)
         return {Verdict::Failed, where + QStringLiteral(" crashed:\n") + output};
     if (child.exitCode() == kNotIsolated && output.startsWith(QLatin1String("isolation: ")))
-        return {Verdict::Unavailable, QStringLiteral("no isolation \"%1\" here: %2").arg(QLatin1String(nameOf(isolation)), output.trimmed())};
+        return {Verdict::Unavailable,
+                QStringLiteral("no isolation \"%1\" here: %2").arg(QLatin1String(nameOf(isolation)), output.trimmed())};
     const bool ranOne = output.contains(QLatin1String("[==========] 1 test from 1 test suite ran."));
     if (ranOne && child.exitCode() == 0 && output.contains(QLatin1String("[  PASSED  ] 1 test.")))
         return {Verdict::Passed, {}};

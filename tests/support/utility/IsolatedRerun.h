@@ -43,12 +43,12 @@ public:
 } // namespace gantrel::test
 
 // Ends the test body with the verdict of an isolated run unless this process is the place to run it.
-#define GANTREL_TAKE_OVER(outcomeExpression)                                                                          \
-    if (const ::gantrel::test::IsolatedRerun::Outcome gantrelOutcome = (outcomeExpression);                           \
-        gantrelOutcome.verdict != ::gantrel::test::IsolatedRerun::Verdict::RunHere) {                                 \
-        if (gantrelOutcome.verdict == ::gantrel::test::IsolatedRerun::Verdict::Failed)                                \
-            FAIL() << gantrelOutcome.report.toStdString();                                                            \
-        if (gantrelOutcome.verdict != ::gantrel::test::IsolatedRerun::Verdict::Passed)                                \
-            GTEST_SKIP() << gantrelOutcome.report.toStdString();                                                      \
-        return;                                                                                                       \
+#define GANTREL_TAKE_OVER(outcomeExpression) \
+    if (const ::gantrel::test::IsolatedRerun::Outcome gantrelOutcome = (outcomeExpression); \
+        gantrelOutcome.verdict != ::gantrel::test::IsolatedRerun::Verdict::RunHere) { \
+        if (gantrelOutcome.verdict == ::gantrel::test::IsolatedRerun::Verdict::Failed) \
+            FAIL() << gantrelOutcome.report.toStdString(); \
+        if (gantrelOutcome.verdict != ::gantrel::test::IsolatedRerun::Verdict::Passed) \
+            GTEST_SKIP() << gantrelOutcome.report.toStdString(); \
+        return; \
     }

@@ -66,9 +66,18 @@ void printDebug(const T &value, std::ostream *os)
 
 QT_BEGIN_NAMESPACE
 
-inline void PrintTo(const QString &value, std::ostream *os) { gantrel::test::printers::printText(value, os); }
-inline void PrintTo(QStringView value, std::ostream *os) { gantrel::test::printers::printText(value, os); }
-inline void PrintTo(QLatin1String value, std::ostream *os) { gantrel::test::printers::printText(QString(value), os); }
+inline void PrintTo(const QString &value, std::ostream *os)
+{
+    gantrel::test::printers::printText(value, os);
+}
+inline void PrintTo(QStringView value, std::ostream *os)
+{
+    gantrel::test::printers::printText(value, os);
+}
+inline void PrintTo(QLatin1String value, std::ostream *os)
+{
+    gantrel::test::printers::printText(QString(value), os);
+}
 inline void PrintTo(QChar value, std::ostream *os)
 {
     char code[16];
@@ -81,15 +90,42 @@ inline void PrintTo(const QByteArray &value, std::ostream *os)
     gantrel::test::printers::printDebug(value, os);
     *os << " (" << value.size() << " bytes)";
 }
-inline void PrintTo(const QVariant &value, std::ostream *os) { gantrel::test::printers::printDebug(value, os); }
-inline void PrintTo(const QDate &value, std::ostream *os) { gantrel::test::printers::printDebug(value, os); }
-inline void PrintTo(const QTime &value, std::ostream *os) { gantrel::test::printers::printDebug(value, os); }
-inline void PrintTo(const QDateTime &value, std::ostream *os) { gantrel::test::printers::printDebug(value, os); }
-inline void PrintTo(const QUrl &value, std::ostream *os) { gantrel::test::printers::printDebug(value, os); }
-inline void PrintTo(const QPoint &value, std::ostream *os) { gantrel::test::printers::printDebug(value, os); }
-inline void PrintTo(const QSize &value, std::ostream *os) { gantrel::test::printers::printDebug(value, os); }
-inline void PrintTo(const QRect &value, std::ostream *os) { gantrel::test::printers::printDebug(value, os); }
-inline void PrintTo(const QJsonValue &value, std::ostream *os) { gantrel::test::printers::printDebug(value, os); }
+inline void PrintTo(const QVariant &value, std::ostream *os)
+{
+    gantrel::test::printers::printDebug(value, os);
+}
+inline void PrintTo(const QDate &value, std::ostream *os)
+{
+    gantrel::test::printers::printDebug(value, os);
+}
+inline void PrintTo(const QTime &value, std::ostream *os)
+{
+    gantrel::test::printers::printDebug(value, os);
+}
+inline void PrintTo(const QDateTime &value, std::ostream *os)
+{
+    gantrel::test::printers::printDebug(value, os);
+}
+inline void PrintTo(const QUrl &value, std::ostream *os)
+{
+    gantrel::test::printers::printDebug(value, os);
+}
+inline void PrintTo(const QPoint &value, std::ostream *os)
+{
+    gantrel::test::printers::printDebug(value, os);
+}
+inline void PrintTo(const QSize &value, std::ostream *os)
+{
+    gantrel::test::printers::printDebug(value, os);
+}
+inline void PrintTo(const QRect &value, std::ostream *os)
+{
+    gantrel::test::printers::printDebug(value, os);
+}
+inline void PrintTo(const QJsonValue &value, std::ostream *os)
+{
+    gantrel::test::printers::printDebug(value, os);
+}
 inline void PrintTo(const QJsonObject &value, std::ostream *os)
 {
     *os << QJsonDocument(value).toJson(QJsonDocument::Compact).toStdString();

@@ -7,9 +7,9 @@
 #if __has_include(<QTest>)
 #include <QTest>
 
-#define GANTREL_QT_TEST_MACRO(name)                                                                  \
+#define GANTREL_QT_TEST_MACRO(name) \
     static_assert(false, #name " is QtTest's and fails no GoogleTest test: use EXPECT_/ASSERT_ (or " \
-                               "GTEST_SKIP) and the shared wait, gantrel::test::eventually in "       \
+                               "GTEST_SKIP) and the shared wait, gantrel::test::eventually in " \
                                "support/utility/Eventually.h")
 
 #undef QVERIFY

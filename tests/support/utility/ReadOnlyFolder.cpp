@@ -14,8 +14,8 @@ namespace gantrel::test {
 
 namespace {
 
-constexpr QFileDevice::Permissions kWriteBits =
-    QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+constexpr QFileDevice::Permissions kWriteBits = QFileDevice::WriteOwner | QFileDevice::WriteUser
+                                                | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
 // Empty when no file can be created in folder; otherwise what happened.
 QString creationProblem(const QString& folder)

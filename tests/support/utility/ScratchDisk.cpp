@@ -27,9 +27,9 @@ ScratchDisk::ScratchDisk(qint64 sizeBytes)
         m_reason = QStringLiteral("no temporary folder");
         return;
     }
-    const QByteArray options = "size=" + QByteArray::number(sizeBytes) + ",nr_inodes=" + QByteArray::number(INODES) + ",mode=0755";
-    if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                options.constData())
+    const QByteArray options = "size=" + QByteArray::number(sizeBytes) + ",nr_inodes=" + QByteArray::number(INODES)
+                               + ",mode=0755";
+    if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
         != 0) {
         m_reason = failure("mounting a tmpfs");
         return;
@@ -45,7 +45,10 @@ ScratchDisk::~ScratchDisk()
         ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
 }
 
-QString ScratchDisk::path() const { return m_dir.path(); }
+QString ScratchDisk::path() const
+{
+    return m_dir.path();
+}
 
 bool ScratchDisk::fill(Fill what)
 {

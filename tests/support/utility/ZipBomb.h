@@ -85,16 +85,16 @@ inline QByteArray zipBomb(const std::vector<ZipBombEntry>& entries)
         const QByteArray name = entry.name.toUtf8();
         const std::uint64_t declared = entry.declaredSize ? *entry.declaredSize : deflated.size;
         const auto common = [&](QByteArray& out) {
-            putLe(out, 20, 2);         // version needed
-            putLe(out, 0, 2);          // flags
-            putLe(out, 8, 2);          // deflated
-            putLe(out, 0, 2);          // time
-            putLe(out, 0x21, 2);       // date: 1980-01-01
+            putLe(out, 20, 2);   // version needed
+            putLe(out, 0, 2);    // flags
+            putLe(out, 8, 2);    // deflated
+            putLe(out, 0, 2);    // time
+            putLe(out, 0x21, 2); // date: 1980-01-01
             putLe(out, deflated.crc, 4);
             putLe(out, static_cast<std::uint64_t>(deflated.stored.size()), 4);
             putLe(out, declared, 4);
             putLe(out, static_cast<std::uint64_t>(name.size()), 2);
-            putLe(out, 0, 2);          // extra field length
+            putLe(out, 0, 2); // extra field length
         };
         const std::uint64_t offset = static_cast<std::uint64_t>(archive.size());
         putLe(archive, 0x04034b50, 4);

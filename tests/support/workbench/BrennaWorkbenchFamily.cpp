@@ -40,18 +40,22 @@ struct Answer
 };
 
 const Answer kAnswers[] = {
-    {1, 2, "production serial=20231234 motor=5551 control=7001 power=7002 control_v=3 power_v=2 connector_v=1 year=23 "
-           "month=5 day=17 hour=9 minute=30 facility=2 variant=1"},
+    {1, 2,
+     "production serial=20231234 motor=5551 control=7001 power=7002 control_v=3 power_v=2 connector_v=1 year=23 "
+     "month=5 day=17 hour=9 minute=30 facility=2 variant=1"},
     {1, 4, "bbproduction serial=2020123456 year=23 month=4 day=2"},
     {1, 6, "component serial=41000123 variant=1 hw=2"},
     {1, 8, "component serial=52000456 variant=1 hw=1"},
-    {3, 2, "config shaft=512 p=500 i=15 wheel=2200 gear=40 max_speed=25 max_rpm=4000 remote=0x5A support=2 logs=0x5A "
-           "watts1=150 watts2=250 watts3=350 period=10 battery_mode=0xA5 direction=1 touch=500 swipe=0x5A "
-           "swipe_timeout=3 box=0x5A percent=50"},
-    {3, 6, "riding ramp1=20 factor1=100 power1=150 ramp2=40 factor2=200 power2=250 ramp3=60 factor3=300 power3=350 "
-           "react1=1 react2=2 react3=3"},
-    {6, 2, "usage mileage=1234 max_cb=61 max_pb=58 max_gear=49 min_cb=5 avg_power=180 on_time=360000 cycles=87 "
-           "with_support=32"},
+    {3, 2,
+     "config shaft=512 p=500 i=15 wheel=2200 gear=40 max_speed=25 max_rpm=4000 remote=0x5A support=2 logs=0x5A "
+     "watts1=150 watts2=250 watts3=350 period=10 battery_mode=0xA5 direction=1 touch=500 swipe=0x5A "
+     "swipe_timeout=3 box=0x5A percent=50"},
+    {3, 6,
+     "riding ramp1=20 factor1=100 power1=150 ramp2=40 factor2=200 power2=250 ramp3=60 factor3=300 power3=350 "
+     "react1=1 react2=2 react3=3"},
+    {6, 2,
+     "usage mileage=1234 max_cb=61 max_pb=58 max_gear=49 min_cb=5 avg_power=180 on_time=360000 cycles=87 "
+     "with_support=32"},
     {6, 4, "pack <I 987"},
     {6, 6, "light saved=12 calculated=34 reserved=20"},
 };
@@ -82,11 +86,13 @@ bool prepareDiagnosis(arvion::SimulatedTorvelUnit& unit, QString& error)
     }
     using Reply = arvion::SimulatedTorvelUnit::Reply;
     unit.setAnswer(7, 10, torveltest::toArray(payloads[0]));
-    unit.setAnswers(7, 1, {Reply{7, 1, torveltest::toArray(payloads[1]), {}, false, std::nullopt},
-                           Reply{7, 1, torveltest::toArray(payloads[2]), std::chrono::milliseconds(100), false, std::nullopt},
-                           Reply{7, 1, torveltest::toArray(payloads[3]), std::chrono::milliseconds(200), false, std::nullopt}});
+    unit.setAnswers(7, 1,
+                    {Reply{7, 1, torveltest::toArray(payloads[1]), {}, false, std::nullopt},
+                     Reply{7, 1, torveltest::toArray(payloads[2]), std::chrono::milliseconds(100), false, std::nullopt},
+                     Reply{7, 1, torveltest::toArray(payloads[3]), std::chrono::milliseconds(200), false, std::nullopt}});
     unit.setAnswer(7, 9, torveltest::toArray(payloads[4]));
-    unit.setAnswers(7, 8, {Reply{7, 8, torveltest::toArray(payloads[5]), std::chrono::milliseconds(1500), false, std::nullopt}});
+    unit.setAnswers(
+        7, 8, {Reply{7, 8, torveltest::toArray(payloads[5]), std::chrono::milliseconds(1500), false, std::nullopt}});
     return true;
 }
 
@@ -107,7 +113,10 @@ QString clockFields(const QDateTime& now)
 
 BrennaWorkbenchFamily::BrennaWorkbenchFamily() = default;
 
-BrennaWorkbenchFamily::~BrennaWorkbenchFamily() { detach(); }
+BrennaWorkbenchFamily::~BrennaWorkbenchFamily()
+{
+    detach();
+}
 
 QStringList BrennaWorkbenchFamily::faultHelp() const
 {
@@ -215,12 +224,16 @@ QStringList BrennaWorkbenchFamily::report(core::controllers::MainController& mai
     lines.append(QStringLiteral("product version ") + QString::number(status.getSoftwareVersion(), 'f', 2));
     lines.append(QStringLiteral("software ") + torvel->softwareVersion().value_or(QStringLiteral("none")));
     const auto loaded = main.getLoadedSystem();
-    lines.append(QStringLiteral("family ") + (loaded == ProductFamily::BRENNA ? QStringLiteral("BRENNA") : QStringLiteral("other")));
+    lines.append(QStringLiteral("family ")
+                 + (loaded == ProductFamily::BRENNA ? QStringLiteral("BRENNA") : QStringLiteral("other")));
     const auto page = main.getActivePage();
     lines.append(QStringLiteral("page ") + (page ? page->controllerClass() : QStringLiteral("none")));
     return lines;
 }
 
-void BrennaWorkbenchFamily::detach() { m_unit.reset(); }
+void BrennaWorkbenchFamily::detach()
+{
+    m_unit.reset();
+}
 
 } // namespace gantrel::test::workbench

@@ -69,9 +69,11 @@ QWidget* CalibrationWalk::calibrationWindow() const
 
 void CalibrationWalk::save(QWidget* widget, const QString& name)
 {
-    const QString path = QDir(m_shotDir).filePath(QStringLiteral("calibration-%1-%2.png").arg(++m_shots, 2, 10, QLatin1Char('0')).arg(name));
+    const QString path = QDir(m_shotDir).filePath(
+        QStringLiteral("calibration-%1-%2.png").arg(++m_shots, 2, 10, QLatin1Char('0')).arg(name));
     if (!widget->grab().save(path))
-        utility::OutputConsole::toStandardError(QStringLiteral("gantrel_workbench: the screenshot could not be saved: ") + path);
+        utility::OutputConsole::toStandardError(QStringLiteral("gantrel_workbench: the screenshot could not be saved: ")
+                                                + path);
 }
 
 void CalibrationWalk::tick()
@@ -104,7 +106,8 @@ void CalibrationWalk::tick()
         QWidget* front = frontScreen(window);
         if (!front) {
             if (m_ticks > 40) {
-                utility::OutputConsole::toStandardError(QStringLiteral("gantrel_workbench: the calibration window did not open"));
+                utility::OutputConsole::toStandardError(
+                    QStringLiteral("gantrel_workbench: the calibration window did not open"));
                 QApplication::exit(1);
             }
             return;
@@ -124,7 +127,8 @@ void CalibrationWalk::tick()
         } else if (m_lastScreen == QLatin1String("finishedSuccessContainer")) {
             m_step = 2;
         } else if (m_ticks > 400) {
-            utility::OutputConsole::toStandardError(QStringLiteral("gantrel_workbench: the calibration stopped at ") + m_lastScreen);
+            utility::OutputConsole::toStandardError(QStringLiteral("gantrel_workbench: the calibration stopped at ")
+                                                    + m_lastScreen);
             QApplication::exit(1);
         }
         return;

@@ -70,11 +70,20 @@ QStringList chooserItems()
 
 KovantaWorkbenchFamily::KovantaWorkbenchFamily() = default;
 
-KovantaWorkbenchFamily::~KovantaWorkbenchFamily() { detach(); }
+KovantaWorkbenchFamily::~KovantaWorkbenchFamily()
+{
+    detach();
+}
 
-QStringList KovantaWorkbenchFamily::faultHelp() const { return TcpKovantaBike::faultHelp(); }
+QStringList KovantaWorkbenchFamily::faultHelp() const
+{
+    return TcpKovantaBike::faultHelp();
+}
 
-QString KovantaWorkbenchFamily::checkFaults(const QStringList& faults) const { return TcpKovantaBike::checkFaults(faults); }
+QString KovantaWorkbenchFamily::checkFaults(const QStringList& faults) const
+{
+    return TcpKovantaBike::checkFaults(faults);
+}
 
 QList<ProductFamily> KovantaWorkbenchFamily::listedFamilies() const
 {
@@ -188,11 +197,12 @@ QStringList KovantaWorkbenchFamily::report(core::controllers::MainController& ma
         const bool active = m_bike && m_bike->activeComponents().contains(name);
         const auto* module = system ? moduleOf(*system, name) : nullptr;
         lines.append(QStringLiteral("module ") + name + QLatin1Char(' ')
-                     + (!active ? QStringLiteral("SILENT")
+                     + (!active  ? QStringLiteral("SILENT")
                         : module ? gantrel::kovanta::toString(module->getState())
                                  : QStringLiteral("NO_SYSTEM")));
     }
-    const bool bound = system && m_server && system->getCANIf() == std::static_pointer_cast<connectivity::CANif>(m_server);
+    const bool bound = system && m_server
+                       && system->getCANIf() == std::static_pointer_cast<connectivity::CANif>(m_server);
     lines.append(QStringLiteral("kovanta-row ") + (bound ? QStringLiteral("BOUND") : QStringLiteral("UNBOUND")));
     lines.append(QStringLiteral("chooser ") + chooserItems().join(QLatin1Char(',')));
     return lines;

@@ -24,7 +24,7 @@ class TcpKovantaBike;
 namespace gantrel::kovanta {
 class KICBootloader;
 class KovantaSystem;
-}
+} // namespace gantrel::kovanta
 
 namespace gantrel::test::workbench {
 

@@ -66,17 +66,27 @@ QLineEdit* shownMotorSerial(core::controllers::MainController& main)
 
 QuorraWorkbenchFamily::QuorraWorkbenchFamily() = default;
 
-QuorraWorkbenchFamily::~QuorraWorkbenchFamily() { detach(); }
+QuorraWorkbenchFamily::~QuorraWorkbenchFamily()
+{
+    detach();
+}
 
-QStringList QuorraWorkbenchFamily::faultHelp() const { return TcpQuorraBike::faultHelp(); }
+QStringList QuorraWorkbenchFamily::faultHelp() const
+{
+    return TcpQuorraBike::faultHelp();
+}
 
-QString QuorraWorkbenchFamily::checkFaults(const QStringList& faults) const { return TcpQuorraBike::checkFaults(faults); }
+QString QuorraWorkbenchFamily::checkFaults(const QStringList& faults) const
+{
+    return TcpQuorraBike::checkFaults(faults);
+}
 
 bool QuorraWorkbenchFamily::prepare(const QStringList& faults, QString& error)
 {
     m_faults = faults;
     if (!quorra::TestKeyStore::install()) {
-        error = QStringLiteral("the made-up Quorra key store could not be made (python3 and the Quorra reference are needed)");
+        error = QStringLiteral(
+            "the made-up Quorra key store could not be made (python3 and the Quorra reference are needed)");
         return false;
     }
     // A private deployment file with values made up for this run: the torque sensor's access
@@ -118,8 +128,9 @@ bool QuorraWorkbenchFamily::attach(core::controllers::MainController& main, QStr
     auto& registry = connectivity::CANManager::getInstance();
     registry.createVirtualTCPCanInterface(CanConfig::CLASSIC);
     const auto interfaces = registry.getInterfaces(CANInterfaceType::TCP_SIMULATOR);
-    const auto server =
-        interfaces.empty() ? nullptr : std::dynamic_pointer_cast<connectivity::tcp::CANBroadcastServer>(interfaces.front());
+    const auto server = interfaces.empty()
+                            ? nullptr
+                            : std::dynamic_pointer_cast<connectivity::tcp::CANBroadcastServer>(interfaces.front());
     if (!server) {
         error = QStringLiteral("the TCP CAN simulator could not be started");
         return false;
@@ -163,7 +174,7 @@ QStringList QuorraWorkbenchFamily::report(core::controllers::MainController& mai
         const bool active = m_bike && m_bike->activeModules().contains(name);
         const auto module = moduleOf(*system, name);
         lines.append(QStringLiteral("module ") + name + QLatin1Char(' ')
-                     + (!active ? QStringLiteral("SILENT")
+                     + (!active  ? QStringLiteral("SILENT")
                         : module ? gantrel::quorra::toString(module->getState())
                                  : QStringLiteral("ON_BUS")));
     }

@@ -31,12 +31,15 @@ constexpr int kStepTicks = 90 * 1000 / kTickMs;
 
 const char* stepName(int step)
 {
-    static const char* const names[] = {"open-about", "about", "panel", "user-id", "request", "chat",
-                                        "greeting", "result", "closed", "bike-back", "done"};
+    static const char* const names[] = {"open-about", "about",  "panel",  "user-id",   "request", "chat",
+                                        "greeting",   "result", "closed", "bike-back", "done"};
     return step >= 0 && step < static_cast<int>(std::size(names)) ? names[step] : "?";
 }
 
-void say(const QString& line) { OutputConsole::toStandardOutput(QStringLiteral("remote ") + line); }
+void say(const QString& line)
+{
+    OutputConsole::toStandardOutput(QStringLiteral("remote ") + line);
+}
 
 template <class T>
 T* child(QWidget* window, const char* name)
@@ -57,7 +60,9 @@ QStringList answerItems(const QByteArray& answer)
             items << QStringLiteral("undecodable %1").arg(QString::fromLatin1(answer.mid(at).toHex()));
             break;
         }
-        items << QStringLiteral("%1 %2").arg(code, 2, 16, QLatin1Char('0')).arg(QString::fromLatin1(answer.mid(at + 1, length).toHex()));
+        items << QStringLiteral("%1 %2")
+                     .arg(code, 2, 16, QLatin1Char('0'))
+                     .arg(QString::fromLatin1(answer.mid(at + 1, length).toHex()));
         at += 1 + length;
     }
     return items;
@@ -67,14 +72,21 @@ QStringList answerItems(const QByteArray& answer)
 
 RemoteSessionWalk::RemoteSessionWalk(WorkbenchSupporter& supporter, QString shotDir, QString prefix,
                                      std::function<bool()> settled, std::function<QStringList()> report, QObject* parent)
-    : QObject(parent), m_supporter(supporter), m_shotDir(std::move(shotDir)), m_prefix(std::move(prefix)),
-      m_settled(std::move(settled)), m_report(std::move(report))
+    : QObject(parent)
+    , m_supporter(supporter)
+    , m_shotDir(std::move(shotDir))
+    , m_prefix(std::move(prefix))
+    , m_settled(std::move(settled))
+    , m_report(std::move(report))
 {
     m_timer.setInterval(kTickMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
 }
 
-void RemoteSessionWalk::start() { m_timer.start(); }
+void RemoteSessionWalk::start()
+{
+    m_timer.start();
+}
 
 void RemoteSessionWalk::next(Step step)
 {
@@ -96,7 +108,8 @@ void RemoteSessionWalk::save(QWidget* widget, const QString& name)
 {
     if (m_shotDir.isEmpty() || !widget)
         return;
-    const QString path = QDir(m_shotDir).filePath(QStringLiteral("%1-remote-%2-%3.png").arg(m_prefix).arg(++m_shots).arg(name));
+    const QString path =
+        QDir(m_shotDir).filePath(QStringLiteral("%1-remote-%2-%3.png").arg(m_prefix).arg(++m_shots).arg(name));
     if (!widget->grab().save(path))
         OutputConsole::toStandardError(QStringLiteral("gantrel_workbench: the screenshot could not be saved: ") + path);
 }
@@ -128,7 +141,8 @@ QString RemoteSessionWalk::relayState()
 {
     const auto main = core::ServiceGantrelApp::getMainController();
     const auto system = main ? main->root<gantrel::quorra::QorSystem>() : nullptr;
-    const auto relay = system ? std::dynamic_pointer_cast<connectivity::remote::ParasiteCAN>(system->getCANIf()) : nullptr;
+    const auto relay = system ? std::dynamic_pointer_cast<connectivity::remote::ParasiteCAN>(system->getCANIf())
+                              : nullptr;
     if (!relay)
         return QStringLiteral("OFF");
     return relay->isRelayActive() ? QStringLiteral("ACTIVE") : QStringLiteral("TRANSPARENT");
@@ -260,7 +274,8 @@ void RemoteSessionWalk::tick()
         save(m_window, QStringLiteral("session"));
         // The whole screen too: the about window over the main window.
         if (QScreen* screen = QGuiApplication::primaryScreen(); screen && !m_shotDir.isEmpty())
-            screen->grabWindow(0).save(QDir(m_shotDir).filePath(QStringLiteral("%1-remote-%2-session-screen.png").arg(m_prefix).arg(++m_shots)));
+            screen->grabWindow(0).save(QDir(m_shotDir).filePath(
+                QStringLiteral("%1-remote-%2-session-screen.png").arg(m_prefix).arg(++m_shots)));
         // Closing the about window ends remote support.
         m_window->close();
         next(Step::Closed);
@@ -283,7 +298,8 @@ void RemoteSessionWalk::tick()
         m_timer.stop();
         QApplication::quit();
         return;
-    case Step::Done: return;
+    case Step::Done:
+        return;
     }
 }
 

@@ -33,7 +33,10 @@ QStringList SimulatedBikeFamilies::names()
     return names;
 }
 
-bool SimulatedBikeFamilies::isKnown(const QString& name) { return names().contains(name); }
+bool SimulatedBikeFamilies::isKnown(const QString& name)
+{
+    return names().contains(name);
+}
 
 std::unique_ptr<SimulatedBikeFamily> SimulatedBikeFamilies::make(const QString& name)
 {

@@ -85,17 +85,18 @@ const QSet<QString>& UntranslatedTexts::allowedAsTheyAre()
         QStringLiteral("VELKO"), QStringLiteral("GANTREL"), QStringLiteral("QUORRA"), QStringLiteral("BRENNA"),
         QStringLiteral("KOVANTA"), QStringLiteral("TORVEL"),
         // bus, file and value short forms
-        QStringLiteral("CAN"), QStringLiteral("USB"), QStringLiteral("TCP"), QStringLiteral("IOT"), QStringLiteral("PDF"),
-        QStringLiteral("CSV"), QStringLiteral("JSON"), QStringLiteral("XML"), QStringLiteral("SOC"), QStringLiteral("SOH"),
-        QStringLiteral("KM"), QStringLiteral("NM"), QStringLiteral("NA"), QStringLiteral("ID"),
-        QStringLiteral("HW"), QStringLiteral("FW"), QStringLiteral("SN"), QStringLiteral("BLE"), QStringLiteral("ANT"),
-        QStringLiteral("DTC"), QStringLiteral("PCB"), QStringLiteral("OEM"), QStringLiteral("EOL"), QStringLiteral("RTC"),
-        QStringLiteral("XAB"), QStringLiteral("ARM"), QStringLiteral("CM"), QStringLiteral("BB"),
+        QStringLiteral("CAN"), QStringLiteral("USB"), QStringLiteral("TCP"), QStringLiteral("IOT"),
+        QStringLiteral("PDF"), QStringLiteral("CSV"), QStringLiteral("JSON"), QStringLiteral("XML"),
+        QStringLiteral("SOC"), QStringLiteral("SOH"), QStringLiteral("KM"), QStringLiteral("NM"), QStringLiteral("NA"),
+        QStringLiteral("ID"), QStringLiteral("HW"), QStringLiteral("FW"), QStringLiteral("SN"), QStringLiteral("BLE"),
+        QStringLiteral("ANT"), QStringLiteral("DTC"), QStringLiteral("PCB"), QStringLiteral("OEM"), QStringLiteral("EOL"),
+        QStringLiteral("RTC"), QStringLiteral("XAB"), QStringLiteral("ARM"), QStringLiteral("CM"), QStringLiteral("BB"),
         // words German writes as English does
         QStringLiteral("MOTOR"), QStringLiteral("STATUS"), QStringLiteral("DISPLAY"), QStringLiteral("VERSION"),
-        QStringLiteral("START"), QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("MIN"), QStringLiteral("MAX"),
-        QStringLiteral("ONLINE"), QStringLiteral("OPTIONAL"), QStringLiteral("ECO"), QStringLiteral("WATCHDOG"), QStringLiteral("NORMAL"),
-        QStringLiteral("CELSIUS"), QStringLiteral("FAHRENHEIT"), QStringLiteral("GMBH"), QStringLiteral("MOBILITY"),
+        QStringLiteral("START"), QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("MIN"),
+        QStringLiteral("MAX"), QStringLiteral("ONLINE"), QStringLiteral("OPTIONAL"), QStringLiteral("ECO"),
+        QStringLiteral("WATCHDOG"), QStringLiteral("NORMAL"), QStringLiteral("CELSIUS"), QStringLiteral("FAHRENHEIT"),
+        QStringLiteral("GMBH"), QStringLiteral("MOBILITY"),
         // the languages by their own names, as the language chooser lists them
         QStringLiteral("DEUTSCH"), QStringLiteral("ENGLISH"),
         // the support modes' names and the products' names
@@ -160,7 +161,8 @@ QString UntranslatedTexts::keylessEnglish(const QString& text, const QString& n,
     QStringList left;
     for (auto it = token.globalMatch(plainOf(text)); it.hasNext();) {
         const QString t = it.next().captured();
-        if (allowedAsTheyAre().contains(t.toUpper()) || isEnumerationName(t) || !t.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
+        if (allowedAsTheyAre().contains(t.toUpper()) || isEnumerationName(t)
+            || !t.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
             continue;
         left << t.toLower();
     }
@@ -268,8 +270,7 @@ QStringList UntranslatedTexts::find(const QWidget* root)
             // A read-only field shows a value, which may be a text the program gives.
             if (edit->isReadOnly())
                 check(edit->text(), w, out);
-        }
-        else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
             for (int i = 0; i < combo->count(); ++i)
                 check(combo->itemText(i), w, out);
         } else if (const auto* tabs = qobject_cast<const QTabBar*>(w)) {

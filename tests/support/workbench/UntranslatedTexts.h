@@ -54,11 +54,11 @@ private:
     // Why a text is English without a key ("no key, ..."), or empty when it is not.
     QString keylessEnglish(const QString& text, const QString& normalisedText, const QWidget* where) const;
 
-    QHash<QString, QString> m_englishKeys; // normalised English text -> its key
-    QSet<QString> m_otherTexts;            // normalised texts of the other bundle
-    QSet<QString> m_englishWords;          // English bundle words, lower case
-    QSet<QString> m_otherWords;            // the other bundle's words, lower case
-    QSet<QString> m_englishOnlyWords;      // m_englishWords and the views' words, less m_otherWords
+    QHash<QString, QString> m_englishKeys;     // normalised English text -> its key
+    QSet<QString> m_otherTexts;                // normalised texts of the other bundle
+    QSet<QString> m_englishWords;              // English bundle words, lower case
+    QSet<QString> m_otherWords;                // the other bundle's words, lower case
+    QSet<QString> m_englishOnlyWords;          // m_englishWords and the views' words, less m_otherWords
     QHash<QString, QSet<QString>> m_viewTexts; // object name -> normalised texts its view holds as they stand
     int m_compared = 0;
     std::function<bool(const QWidget*)> m_skip;

@@ -68,7 +68,8 @@ namespace {
 std::optional<AuthRoles> roleNamed(const QString& name)
 {
     for (const auto& row : gantrel::core::auth::kAuthRolesTable)
-        if (name.compare(QString::fromLatin1(row.name.data(), static_cast<qsizetype>(row.name.size())), Qt::CaseInsensitive) == 0)
+        if (name.compare(QString::fromLatin1(row.name.data(), static_cast<qsizetype>(row.name.size())), Qt::CaseInsensitive)
+            == 0)
             return row.value;
     return std::nullopt;
 }
@@ -159,7 +160,8 @@ bool shootUpdateWindows(const QString& dir, const QString& prefix, const std::fu
     using Unit = FirmwareUpdateController::State;
     using Battery = BatteryFirmwareUpdateController::State;
     const auto text = [](const char* key) {
-        return gantrel::core::helpers::Utilities::getLocalizedString(ServiceGantrelApp::getCoreBundle(), QString::fromLatin1(key), QString());
+        return gantrel::core::helpers::Utilities::getLocalizedString(ServiceGantrelApp::getCoreBundle(),
+                                                                     QString::fromLatin1(key), QString());
     };
     FirmwareUpdateController unit({});
     unit.setOnSucessAction(std::make_shared<ShownFollowUp>(text("firmware_update.go_calibrate"),
@@ -173,18 +175,18 @@ bool shootUpdateWindows(const QString& dir, const QString& prefix, const std::fu
                                                                          {Unit::FINISHED_SUCCESSFULLY, "success"}},
                                    dir, prefix + QStringLiteral("-unit"), atPane);
     BatteryFirmwareUpdateController battery;
-    saved = shootUpdateWindow(battery, BatteryFirmwareUpdateController::VIEW,
-                              std::vector<std::pair<Battery, QString>>{
-                                  {Battery::IDLE, "start"},
-                                  {Battery::DETECTING_BATTERY_TYPE_VIA_BOOTLOADER, "bootloader"},
-                                  {Battery::USER_ACTION_CONNECT, "connect"},
-                                  {Battery::USER_ACTION_NO_DISCONNECT_250X, "nodisconnect250x"},
-                                  {Battery::USER_ACTION_NO_DISCONNECT_250, "nodisconnect250"},
-                                  {Battery::SENDING_FIRMWARE, "sending"},
-                                  {Battery::FLASHING_FIRMWARE, "wait"},
-                                  {Battery::EXITED_BY_USER, "fail"},
-                                  {Battery::FINISHED_SUCCESSFULLY, "success"}},
-                              dir, prefix + QStringLiteral("-battery"), atPane)
+    saved = shootUpdateWindow(
+                battery, BatteryFirmwareUpdateController::VIEW,
+                std::vector<std::pair<Battery, QString>>{{Battery::IDLE, "start"},
+                                                         {Battery::DETECTING_BATTERY_TYPE_VIA_BOOTLOADER, "bootloader"},
+                                                         {Battery::USER_ACTION_CONNECT, "connect"},
+                                                         {Battery::USER_ACTION_NO_DISCONNECT_250X, "nodisconnect250x"},
+                                                         {Battery::USER_ACTION_NO_DISCONNECT_250, "nodisconnect250"},
+                                                         {Battery::SENDING_FIRMWARE, "sending"},
+                                                         {Battery::FLASHING_FIRMWARE, "wait"},
+                                                         {Battery::EXITED_BY_USER, "fail"},
+                                                         {Battery::FINISHED_SUCCESSFULLY, "success"}},
+                dir, prefix + QStringLiteral("-battery"), atPane)
             && saved;
     return saved;
 }
@@ -230,46 +232,55 @@ int main(int argc, char** argv)
         QStringLiteral("Gantrel's main window as the chosen role with a simulated bike on the TCP CAN simulator.\n")
         + faultsHelp());
     parser.addHelpOption();
-    const QCommandLineOption roleOption(QStringLiteral("role"), QStringLiteral("The user role (") + roleNames() + QStringLiteral(")."),
+    const QCommandLineOption roleOption(QStringLiteral("role"),
+                                        QStringLiteral("The user role (") + roleNames() + QStringLiteral(")."),
                                         QStringLiteral("ROLE"), QStringLiteral("BASIC"));
     const QCommandLineOption familyOption(QStringLiteral("family"),
-                                          QStringLiteral("The simulated bike's family (") + SimulatedBikeFamilies::names().join('|')
-                                              + QStringLiteral(")."),
+                                          QStringLiteral("The simulated bike's family (")
+                                              + SimulatedBikeFamilies::names().join('|') + QStringLiteral(")."),
                                           QStringLiteral("FAMILY"), QStringLiteral("quorra"));
-    const QCommandLineOption faultsOption(QStringLiteral("faults"), QStringLiteral("Faults the simulated bike plays (listed above)."),
+    const QCommandLineOption faultsOption(QStringLiteral("faults"),
+                                          QStringLiteral("Faults the simulated bike plays (listed above)."),
                                           QStringLiteral("F1,F2,..."));
-    const QCommandLineOption shotOption(QStringLiteral("screenshot"),
-                                        QStringLiteral("Once the bike is connected, save the window as DIR/workbench-<family>-<role>.png."),
-                                        QStringLiteral("DIR"));
-    const QCommandLineOption reportOption(QStringLiteral("report-after-connect"),
-                                          QStringLiteral("Once every module is connected and the first page shows, print what the "
-                                                         "program sees and quit (status 1 when that does not happen in time)."));
-    const QCommandLineOption timeoutOption(QStringLiteral("timeout"), QStringLiteral("Seconds --report-after-connect waits (60)."),
+    const QCommandLineOption shotOption(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Once the bike is connected, save the window as DIR/workbench-<family>-<role>.png."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption reportOption(
+        QStringLiteral("report-after-connect"),
+        QStringLiteral("Once every module is connected and the first page shows, print what the "
+                       "program sees and quit (status 1 when that does not happen in time)."));
+    const QCommandLineOption timeoutOption(QStringLiteral("timeout"),
+                                           QStringLiteral("Seconds --report-after-connect waits (60)."),
                                            QStringLiteral("SECONDS"), QStringLiteral("60"));
-    const QCommandLineOption everyPageOption(QStringLiteral("every-page"),
-                                             QStringLiteral("With --screenshot: then show each page of the side menu in turn (the live "
-                                                            "data started) and save it as "
-                                                            "DIR/workbench-<family>-<role>-<language>-<n>.png, then quit."));
-    const QCommandLineOption languageOption(QStringLiteral("language"),
-                                            QStringLiteral("Run in this language with preferences of its own (the user's are left "
-                                                           "alone)."),
-                                            QStringLiteral("LANGUAGE"));
+    const QCommandLineOption everyPageOption(
+        QStringLiteral("every-page"),
+        QStringLiteral("With --screenshot: then show each page of the side menu in turn (the live "
+                       "data started) and save it as "
+                       "DIR/workbench-<family>-<role>-<language>-<n>.png, then quit."));
+    const QCommandLineOption languageOption(
+        QStringLiteral("language"),
+        QStringLiteral("Run in this language with preferences of its own (the user's are left "
+                       "alone)."),
+        QStringLiteral("LANGUAGE"));
     const QCommandLineOption calibrationWalkOption(
         QStringLiteral("calibration-walk"),
         QStringLiteral("With --screenshot, the Brenna family and --faults new-software (older software is not offered the "
                        "calibration): run a torque calibration through its page and window, save every screen as "
                        "DIR/calibration-<n>-<screen>.png, then quit."));
-    const QCommandLineOption windowsOption(QStringLiteral("update-windows"),
-                                           QStringLiteral("With --screenshot: then open the Torvel unit and battery update "
-                                                          "windows, bring each pane to the front and save it as "
-                                                          "DIR/workbench-<family>-<role>-<language>-unit|battery-<n>-<pane>.png, "
-                                                          "then quit."));
+    const QCommandLineOption windowsOption(
+        QStringLiteral("update-windows"),
+        QStringLiteral("With --screenshot: then open the Torvel unit and battery update "
+                       "windows, bring each pane to the front and save it as "
+                       "DIR/workbench-<family>-<role>-<language>-unit|battery-<n>-<pane>.png, "
+                       "then quit."));
     const QCommandLineOption untranslatedOption(
         QStringLiteral("untranslated"),
-        QStringLiteral("Show each page of the side menu in turn as --every-page does (with or without --screenshot), then "
-                       "the settings, about and CAN set-up windows and each pane of the Torvel update windows, and print each visible text that is the English text of "
-                       "a bundle key with a different German text as \"untranslated <where>: <text>\"; "
-                       "at the end \"compared <texts> watched <English texts>\", then quit."));
+        QStringLiteral(
+            "Show each page of the side menu in turn as --every-page does (with or without --screenshot), then "
+            "the settings, about and CAN set-up windows and each pane of the Torvel update windows, and print each visible text that is the English text of "
+            "a bundle key with a different German text as \"untranslated <where>: <text>\"; "
+            "at the end \"compared <texts> watched <English texts>\", then quit."));
     const QCommandLineOption dropWalkOption(
         QStringLiteral("drop-walk"),
         QStringLiteral("With --screenshot: then show each page of the side menu in turn (the live data started), save it "
@@ -288,14 +299,15 @@ int main(int argc, char** argv)
                        "chat, let the supporter read the torque sensor's serial number and hardware revision through "
                        "the session, close the window and quit; with --screenshot each step is saved as "
                        "DIR/workbench-quorra-<role>-<language>-remote-<n>-<step>.png."));
-    parser.addOptions({roleOption, familyOption, faultsOption, shotOption, everyPageOption, languageOption, reportOption,
-                       timeoutOption, calibrationWalkOption, windowsOption, untranslatedOption, dropWalkOption,
-                       languageSwitchOption, remoteSessionOption});
+    parser.addOptions({roleOption, familyOption, faultsOption, shotOption, everyPageOption, languageOption,
+                       reportOption, timeoutOption, calibrationWalkOption, windowsOption, untranslatedOption,
+                       dropWalkOption, languageSwitchOption, remoteSessionOption});
     parser.process(app);
 
     const auto role = roleNamed(parser.value(roleOption));
     if (!role)
-        return fail(QStringLiteral("unknown role \"") + parser.value(roleOption) + QStringLiteral("\" (") + roleNames() + ')', 2);
+        return fail(
+            QStringLiteral("unknown role \"") + parser.value(roleOption) + QStringLiteral("\" (") + roleNames() + ')', 2);
     const QString familyName = parser.value(familyOption).toLower();
     if (!SimulatedBikeFamilies::isKnown(familyName))
         return fail(QStringLiteral("unknown family \"") + parser.value(familyOption) + QStringLiteral("\""), 2);
@@ -324,7 +336,8 @@ int main(int argc, char** argv)
     // The supporter reads the torque sensor's serial number and hardware revision.
     using TsItem = gantrel::quorra::torquesensor::TSParametersMS::TSParCmdReq;
     QByteArray readCodes;
-    readCodes.append(static_cast<char>(TsItem::SERIAL_NUMBER.id())).append(static_cast<char>(TsItem::HARDWARE_REVISION.id()));
+    readCodes.append(static_cast<char>(TsItem::SERIAL_NUMBER.id()))
+        .append(static_cast<char>(TsItem::HARDWARE_REVISION.id()));
     gantrel::test::workbench::WorkbenchSupporter supporter(readCodes);
     if (remoteSession && (!supporter.start(error) || !addDeploymentSettings(supporter.deploymentSettings(), error)))
         return fail(error, 1);
@@ -351,7 +364,8 @@ int main(int argc, char** argv)
     if (!language.isEmpty()) {
         if (!preferencesDir.isValid())
             return fail(QStringLiteral("no temporary folder for the preferences"), 1);
-        gantrel::core::helpers::Preferences::setStoreFileForTesting(preferencesDir.filePath(QStringLiteral("preferences.ini")));
+        gantrel::core::helpers::Preferences::setStoreFileForTesting(
+            preferencesDir.filePath(QStringLiteral("preferences.ini")));
         auto node = gantrel::core::helpers::Preferences::userNode(gantrel::core::helpers::Preferences::SERVICE_NODE);
         node.put(gantrel::core::settings::Settings::LANGUAGE, language);
         if (!node.flush())
@@ -454,10 +468,13 @@ int main(int argc, char** argv)
                     auto* list = qobject_cast<QAbstractItemView*>(child("logsListView"));
                     auto* counter = qobject_cast<QLabel*>(child("logCounterLbl"));
                     auto* heading = qobject_cast<QLabel*>(child("titleLabel"));
-                    OutputConsole::toStandardOutput(QStringLiteral("records %1 %2").arg(QLatin1String(when)).arg(
-                        list && list->model() ? list->model()->rowCount() : -1));
-                    OutputConsole::toStandardOutput(QStringLiteral("counter %1 %2").arg(QLatin1String(when), counter ? counter->text() : QString()));
-                    OutputConsole::toStandardOutput(QStringLiteral("heading %1 %2").arg(QLatin1String(when), heading ? heading->text() : QString()));
+                    OutputConsole::toStandardOutput(QStringLiteral("records %1 %2")
+                                                        .arg(QLatin1String(when))
+                                                        .arg(list && list->model() ? list->model()->rowCount() : -1));
+                    OutputConsole::toStandardOutput(
+                        QStringLiteral("counter %1 %2").arg(QLatin1String(when), counter ? counter->text() : QString()));
+                    OutputConsole::toStandardOutput(
+                        QStringLiteral("heading %1 %2").arg(QLatin1String(when), heading ? heading->text() : QString()));
                 };
                 ++*step;
                 if (*step > 240) {
@@ -495,8 +512,8 @@ int main(int argc, char** argv)
                 report("before");
                 shot(QStringLiteral("en"));
                 auto settings = std::make_shared<gantrel::core::controllers::SettingsController>();
-                std::unique_ptr<QWidget> root(ServiceGantrelApp::getLoader()->load(settings->getViewResourcePath(),
-                                                                                   settings.get(), controller->getBundle()));
+                std::unique_ptr<QWidget> root(ServiceGantrelApp::getLoader()->load(
+                    settings->getViewResourcePath(), settings.get(), controller->getBundle()));
                 settings->onLayOut();
                 if (auto* combo = root->findChild<QComboBox*>(QStringLiteral("cbLanguage")))
                     combo->setCurrentIndex(combo->findData(QStringLiteral("de")));
@@ -545,7 +562,9 @@ int main(int argc, char** argv)
                 }
                 QString problem;
                 switch (step) {
-                case 0: controller->loadPagesAndShow(page); break;
+                case 0:
+                    controller->loadPagesAndShow(page);
+                    break;
                 case 1: {
                     const auto shown = controller->getPages(controller->role(), controller->getLoadedSystem());
                     if (page < static_cast<int>(shown.size()) && shown[page]->loadedView())
@@ -555,22 +574,29 @@ int main(int argc, char** argv)
                                 start->click();
                     break;
                 }
-                case 4: save("connected"); break;
+                case 4:
+                    save("connected");
+                    break;
                 case 5:
                     if (!family->dropBike()) {
                         fail(QStringLiteral("the bike could not be taken off the bus"), 1);
                         status = 1;
                     }
                     break;
-                case 9: save("dropped"); break;
+                case 9:
+                    save("dropped");
+                    break;
                 case 10:
                     if (!family->returnBike(problem)) {
                         fail(problem, 1);
                         status = 1;
                     }
                     break;
-                case 14: save("back"); break;
-                default: break;
+                case 14:
+                    save("back");
+                    break;
+                default:
+                    break;
                 }
             });
             walk->start();
@@ -581,12 +607,15 @@ int main(int argc, char** argv)
             const int pages = static_cast<int>(main->getPages(main->role(), main->getLoadedSystem()).size());
             const QString lang = language.isEmpty() ? QStringLiteral("en") : language;
             auto texts = std::make_shared<gantrel::test::workbench::UntranslatedTexts>(
-                gantrel::core::helpers::MessageBundle::fromFile(QStringLiteral(":/core/assets/Bundles_en.properties"), "en"),
-                gantrel::core::helpers::MessageBundle::fromFile(QStringLiteral(":/core/assets/Bundles_de.properties"), "de"));
+                gantrel::core::helpers::MessageBundle::fromFile(QStringLiteral(":/core/assets/Bundles_en.properties"),
+                                                                "en"),
+                gantrel::core::helpers::MessageBundle::fromFile(QStringLiteral(":/core/assets/Bundles_de.properties"),
+                                                                "de"));
             // The views' own texts, from the sources the program's views are built from.
             QStringList uiFiles;
             for (const char* component : {"core", "basic"}) {
-                const QDir views(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/%1/assets/views").arg(QLatin1String(component)));
+                const QDir views(
+                    QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/%1/assets/views").arg(QLatin1String(component)));
                 for (const QString& name : views.entryList({QStringLiteral("*.ui")}, QDir::Files))
                     uiFiles << views.filePath(name);
             }
@@ -603,7 +632,8 @@ int main(int argc, char** argv)
                            && w->property("consoleKind").toString() == QLatin1String("debug"))
                        || w->objectName() == QLatin1String("velkoProfilesComboBox")
                        || w->objectName() == QLatin1String("remoteControlTypeComboBox")
-                       || (w->objectName().startsWith(QLatin1String("lbl")) && w->objectName().endsWith(QLatin1String("Type")));
+                       || (w->objectName().startsWith(QLatin1String("lbl"))
+                           && w->objectName().endsWith(QLatin1String("Type")));
             });
             // Every visible window's English texts, once each per page.
             const auto listUntranslated = [texts](const QString& where) {
@@ -612,7 +642,8 @@ int main(int argc, char** argv)
                     for (const QString& line : texts->find(top))
                         if (!seen.contains(line)) {
                             seen.insert(line);
-                            OutputConsole::toStandardOutput(QStringLiteral("untranslated ") + where + QStringLiteral(": ") + line);
+                            OutputConsole::toStandardOutput(QStringLiteral("untranslated ") + where
+                                                            + QStringLiteral(": ") + line);
                         }
             };
             auto* walk = new QTimer(&app);
@@ -661,12 +692,14 @@ int main(int argc, char** argv)
                             if (!shotDir.isEmpty())
                                 if (QScreen* screen = QGuiApplication::primaryScreen())
                                     screen->grabWindow(0).save(QDir(shotDir).filePath(
-                                        QStringLiteral("workbench-%1-%2-%3-%4-screen.png").arg(familyName, roleName, lang, QString(name).replace(' ', '-'))));
+                                        QStringLiteral("workbench-%1-%2-%3-%4-screen.png")
+                                            .arg(familyName, roleName, lang, QString(name).replace(' ', '-'))));
                             if (!shotDir.isEmpty())
                                 for (QWidget* top : QApplication::topLevelWidgets())
                                     if (top->isVisible() && top != window && !before.contains(top))
                                         top->grab().save(QDir(shotDir).filePath(
-                                            QStringLiteral("workbench-%1-%2-%3-%4.png").arg(familyName, roleName, lang, QString(name).replace(' ', '-'))));
+                                            QStringLiteral("workbench-%1-%2-%3-%4.png")
+                                                .arg(familyName, roleName, lang, QString(name).replace(' ', '-'))));
                             for (QWidget* top : QApplication::topLevelWidgets())
                                 if (top->isVisible() && top != window && !before.contains(top))
                                     top->close();
@@ -678,7 +711,8 @@ int main(int argc, char** argv)
                             QStringLiteral("compared %1 watched %2").arg(texts->compared()).arg(texts->watched()));
                     }
                     if (updateWindows
-                        && !shootUpdateWindows(shotDir, QStringLiteral("workbench-%1-%2-%3").arg(familyName, roleName, lang)))
+                        && !shootUpdateWindows(shotDir,
+                                               QStringLiteral("workbench-%1-%2-%3").arg(familyName, roleName, lang)))
                         status = 1;
                     QApplication::quit();
                     return;
@@ -711,7 +745,8 @@ int main(int argc, char** argv)
             return;
         }
         if (reportAndQuit) {
-            OutputConsole::toStandardOutput(QStringLiteral("role ") + gantrel::core::auth::toString(ServiceGantrelApp::getRole()));
+            OutputConsole::toStandardOutput(QStringLiteral("role ")
+                                            + gantrel::core::auth::toString(ServiceGantrelApp::getRole()));
             for (const QString& line : family->report(*main))
                 OutputConsole::toStandardOutput(line);
             QApplication::quit();

@@ -180,8 +180,8 @@ void WorkbenchSupporter::play(const QString& clientId)
     }
     {
         std::lock_guard lock(m_mutex);
-        m_progress.technicianLine = QString::fromUtf8(
-            QByteArray::fromHex(line->value(QStringLiteral("hex")).toString().toLatin1()).mid(9));
+        m_progress.technicianLine =
+            QString::fromUtf8(QByteArray::fromHex(line->value(QStringLiteral("hex")).toString().toLatin1()).mid(9));
     }
     if (waitFor(QStringLiteral("closed"), 600s)) {
         std::lock_guard lock(m_mutex);

@@ -39,7 +39,8 @@ public:
     };
 
     static inline const QString SUPPORTER_NAME = QStringLiteral("Eve");
-    static inline const QString GREETING = QStringLiteral("Hello, this is Eve from the service desk. I am reading your torque sensor.");
+    static inline const QString GREETING =
+        QStringLiteral("Hello, this is Eve from the service desk. I am reading your torque sensor.");
 
     // `codes`: the torque-sensor parameter codes the supporter reads.
     explicit WorkbenchSupporter(QByteArray codes);

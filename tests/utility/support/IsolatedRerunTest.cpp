@@ -98,7 +98,8 @@ TEST(IsolatedRerunTest, AReadOnlyFolderHoldsInsideAndLeavesNothingBehind)
     if (IsolatedRerun::current()) {
         // With mounts of its own the parent's folder; as another user a folder of that user's.
         QTemporaryDir own;
-        const QString folder = IsolatedRerun::current() == Isolation::OwnMounts ? qEnvironmentVariable(kFolder) : own.path();
+        const QString folder = IsolatedRerun::current() == Isolation::OwnMounts ? qEnvironmentVariable(kFolder)
+                                                                                : own.path();
         ASSERT_FALSE(folder.isEmpty());
         {
             const ReadOnlyFolder readOnly(folder);

@@ -21,7 +21,8 @@ TEST(TestSupportPrintingTest, QtValuesPrintAsWhatTheyHold)
         std::string expected;
     };
     const Case cases[] = {
-        {testing::PrintToString(QStringLiteral("Gr\u00fc\u00dfe \"A\"\n")), "\"Gr\xC3\xBC\xC3\x9F" "e \\\"A\\\"\\n\""},
+        {testing::PrintToString(QStringLiteral("Gr\u00fc\u00dfe \"A\"\n")), "\"Gr\xC3\xBC\xC3\x9F"
+                                                                            "e \\\"A\\\"\\n\""},
         {testing::PrintToString(QString()), "\"\""},
         {testing::PrintToString(QChar(u'x')), "'x' (U+0078)"},
         {testing::PrintToString(QStringList{QStringLiteral("a"), QStringLiteral("b")}), "{ \"a\", \"b\" }"},

@@ -50,8 +50,8 @@ public:
         template <std::size_t At>
         std::int64_t u32() const noexcept
         {
-            return static_cast<std::int64_t>(static_cast<std::uint32_t>(u16<At>()) |
-                                             (static_cast<std::uint32_t>(u16<At + 2>()) << 16));
+            return static_cast<std::int64_t>(static_cast<std::uint32_t>(u16<At>())
+                                             | (static_cast<std::uint32_t>(u16<At + 2>()) << 16));
         }
         // A flag byte: yes exactly when it is 0x5A.
         template <std::size_t At>
@@ -92,10 +92,13 @@ public:
     std::int32_t u16be(std::size_t at) const noexcept { return (u8(at) << 8) | u8(at + 1); }
     std::int64_t u32(std::size_t at) const noexcept
     {
-        return static_cast<std::int64_t>(static_cast<std::uint32_t>(u16(at)) |
-                                         (static_cast<std::uint32_t>(u16(at + 2)) << 16));
+        return static_cast<std::int64_t>(static_cast<std::uint32_t>(u16(at))
+                                         | (static_cast<std::uint32_t>(u16(at + 2)) << 16));
     }
-    std::int32_t s32(std::size_t at) const noexcept { return static_cast<std::int32_t>(static_cast<std::uint32_t>(u32(at))); }
+    std::int32_t s32(std::size_t at) const noexcept
+    {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(u32(at)));
+    }
     // A flag byte: yes exactly when it is 0x5A.
     bool flag(std::size_t at) const noexcept { return u8(at) == 0x5A; }
     bool bit(std::size_t at, int n) const noexcept { return ((u8(at) >> n) & 1) != 0; }

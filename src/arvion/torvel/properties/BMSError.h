@@ -11,16 +11,40 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct BMSError {
+struct BMSError
+{
     enum class Flag {
-        l1UnderVoltage, l1OverCurrentDischarge, l1ShortCircuitDischarge, l1OverTempDischarge,
-        l1UnderTempDischarge, l2UnderVoltage, l2OverCurrentDischarge, l2ShortCircuitDischarge,
-        l1OverVoltage, l1OverCurrentCharge, l1ShortCircuitCharge, l1OverTempCharge, l1UnderTempCharge,
-        l2OverVoltage, l2ShortCircuit, ElectronicOverTemp, ElectronicUnderTemp, l3HardwareProtect,
-        PS12VOverCurrent, PS12VShortCircuit, BusI2C, PredischargeShortCircuit, MosfetsOverTemp,
-        BQ34Z100, BQ76940, Eeprom, Fets, DefektCell,
+        l1UnderVoltage,
+        l1OverCurrentDischarge,
+        l1ShortCircuitDischarge,
+        l1OverTempDischarge,
+        l1UnderTempDischarge,
+        l2UnderVoltage,
+        l2OverCurrentDischarge,
+        l2ShortCircuitDischarge,
+        l1OverVoltage,
+        l1OverCurrentCharge,
+        l1ShortCircuitCharge,
+        l1OverTempCharge,
+        l1UnderTempCharge,
+        l2OverVoltage,
+        l2ShortCircuit,
+        ElectronicOverTemp,
+        ElectronicUnderTemp,
+        l3HardwareProtect,
+        PS12VOverCurrent,
+        PS12VShortCircuit,
+        BusI2C,
+        PredischargeShortCircuit,
+        MosfetsOverTemp,
+        BQ34Z100,
+        BQ76940,
+        Eeprom,
+        Fets,
+        DefektCell,
     };
-    struct FlagRow {
+    struct FlagRow
+    {
         Flag flag;
         int bit;
         std::string_view name;
@@ -75,7 +99,8 @@ struct BMSError {
 };
 
 // One row per error and flag, as the diagnosis page lists them.
-struct BMSErrorRowPerFlag {
+struct BMSErrorRowPerFlag
+{
     std::int32_t number = 0;
     QString date;
     QString time;

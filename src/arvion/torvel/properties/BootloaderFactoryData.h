@@ -12,7 +12,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct BootloaderFactoryValues {
+struct BootloaderFactoryValues
+{
     std::optional<ArvionModule::MODULE> torvelVersion;
 };
 

@@ -17,7 +17,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct BottomBracketOEMValues {
+struct BottomBracketOEMValues
+{
     std::optional<QString> bikeSerialNumber;
     std::optional<QString> keySerialNumber;
     std::optional<std::int64_t> wheelLength;

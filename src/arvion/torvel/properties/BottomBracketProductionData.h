@@ -11,7 +11,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct BottomBracketProductionValues {
+struct BottomBracketProductionValues
+{
     std::optional<std::int64_t> bottomBracketSerialNumber;
     std::optional<std::int32_t> productionYear;
     std::optional<std::int32_t> productionMonth;

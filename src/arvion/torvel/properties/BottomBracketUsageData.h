@@ -11,7 +11,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct BottomBracketUsageValues {
+struct BottomBracketUsageValues
+{
     std::optional<std::int32_t> totalMileage;
 };
 

@@ -10,7 +10,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct CommandValues {
+struct CommandValues
+{
     std::optional<std::int32_t> testingActive;
     std::optional<std::int32_t> powerMotorActive;
     std::optional<std::int32_t> torqueOnMotor;

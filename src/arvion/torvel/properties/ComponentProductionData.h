@@ -13,7 +13,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct ComponentProductionValues {
+struct ComponentProductionValues
+{
     std::optional<std::int64_t> serialNumber;
     std::optional<ArvionModule::MODULE> version;
     std::optional<std::int32_t> hardwareVersion;

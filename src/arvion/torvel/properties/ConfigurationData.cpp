@@ -9,7 +9,10 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-std::int32_t ConfigurationData::nearest(float v) { return static_cast<std::int32_t>(std::floor(v + 0.5f)); }
+std::int32_t ConfigurationData::nearest(float v)
+{
+    return static_cast<std::int32_t>(std::floor(v + 0.5f));
+}
 
 std::int32_t ConfigurationData::limitPercent(std::int32_t percent)
 {

@@ -15,7 +15,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct ConfigurationValues {
+struct ConfigurationValues
+{
     std::optional<std::int32_t> shaftOffset;
     std::optional<std::int32_t> pidControllerConfP;
     std::optional<std::int32_t> pidControllerConfI;

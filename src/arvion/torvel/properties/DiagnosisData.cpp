@@ -6,7 +6,8 @@ namespace gantrel::arvion::torvel::properties {
 
 namespace {
 // Source of a single fault by its code range; codes in no row give -1.
-struct SingleFaultSource {
+struct SingleFaultSource
+{
     std::int32_t firstCode;
     std::int32_t lastCode;
     std::int32_t source;

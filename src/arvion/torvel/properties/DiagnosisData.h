@@ -17,7 +17,8 @@ class DiagnosisData : public utility::Observable
 {
 public:
     // One fault of the diagnosis result: severity 1 soft, 2 hard; the fault code.
-    struct DiagnosisFault {
+    struct DiagnosisFault
+    {
         std::int32_t severity = 0;
         std::int32_t faultCode = 0;
 

@@ -16,7 +16,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct ExtraConfigurationValues {
+struct ExtraConfigurationValues
+{
     // Value k of the answer; 0..9 a01..a10, 10..19 b01..b10, 20..29 c01..c10, 30..39 d11..d20.
     std::array<std::optional<std::int32_t>, 40> values{};
     QString firmwareTestName;

@@ -6,7 +6,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct Fault {
+struct Fault
+{
     std::int32_t faultNumber = 0;
     std::int32_t faultCount = 0;
     std::int32_t type = 0;

@@ -45,19 +45,20 @@ std::int32_t faultCountOf(const AnswerReader::Fitted<N>& r)
 // The fault of such a layout, decoded as it is converted to a Fault: emplace_back(DecodedFault{...})
 // builds it in its place, so no decoded fault is copied or cleared first.
 template <std::size_t N>
-struct DecodedFault {
+struct DecodedFault
+{
     const AnswerReader::Fitted<N>& r;
 
     [[gnu::always_inline]] operator Fault() const
     {
         // In the order of Fault's members.
-        return Fault{faultNumberOf(r), faultCountOf(r), r.template u8<0>(), r.template s8<1>(), r.template s8<2>(),
-                     r.template s8<3>(), r.template u16<4>(), r.template u16<6>(), r.template u8<8>(),
-                     r.template u8<9>(), r.template u8<10>(), r.template u16<11>(), r.template s16<13>(),
-                     r.template u16<15>(), r.template u8<17>(), r.template u16<18>(), r.template u16<20>(),
-                     r.template u8<22>(), r.template u16<23>(), r.template u16<25>(), r.template u8<27>(),
-                     r.template s16<28>(), r.template u16<30>(), r.template s16<32>(), r.template u32<34>(),
-                     r.template u32<38>()};
+        return Fault{faultNumberOf(r),     faultCountOf(r),      r.template u8<0>(),   r.template s8<1>(),
+                     r.template s8<2>(),   r.template s8<3>(),   r.template u16<4>(),  r.template u16<6>(),
+                     r.template u8<8>(),   r.template u8<9>(),   r.template u8<10>(),  r.template u16<11>(),
+                     r.template s16<13>(), r.template u16<15>(), r.template u8<17>(),  r.template u16<18>(),
+                     r.template u16<20>(), r.template u8<22>(),  r.template u16<23>(), r.template u16<25>(),
+                     r.template u8<27>(),  r.template s16<28>(), r.template u16<30>(), r.template s16<32>(),
+                     r.template u32<34>(), r.template u32<38>()};
     }
 };
 

@@ -22,12 +22,14 @@ constexpr auto kStateOfCode = [] {
     return table;
 }();
 
-static_assert([] {
-    for (const auto& row : ArvionModule::kCalibrationErrorBits)
-        if (row.byteIndex < 0 || row.byteIndex > 1 || row.bit < 0 || row.bit > 7)
-            return false;
-    return true;
-}(), "each calibration error is a bit of one of the two flag bytes");
+static_assert(
+    [] {
+        for (const auto& row : ArvionModule::kCalibrationErrorBits)
+            if (row.byteIndex < 0 || row.byteIndex > 1 || row.bit < 0 || row.bit > 7)
+                return false;
+        return true;
+    }(),
+    "each calibration error is a bit of one of the two flag bytes");
 
 // Writes every value of one frame. Engaged: the record holds a frame of the same shape (each
 // value written here present, the detection values absent exactly when not detailed), so only

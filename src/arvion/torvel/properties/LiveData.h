@@ -16,7 +16,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct LiveDataValues {
+struct LiveDataValues
+{
     using I = std::optional<std::int32_t>;
     using B = std::optional<bool>;
     I temperatureControlBoard, temperatureGearbox, temperaturePowerBoard, temperatureBattery;

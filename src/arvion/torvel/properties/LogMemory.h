@@ -15,7 +15,8 @@ namespace gantrel::arvion::torvel::properties {
 class LogMemory : public utility::Observable
 {
 public:
-    struct Log {
+    struct Log
+    {
         std::int32_t number = 0;
     };
     static constexpr std::size_t kCountPayloadSize = 2;

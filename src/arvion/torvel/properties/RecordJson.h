@@ -37,10 +37,12 @@ public:
     }
     RecordJson& add(const char* key, const std::optional<bool>& v) { return put(key, v ? QVariant(*v) : QVariant()); }
     RecordJson& add(const char* key, const std::optional<double>& v) { return put(key, v ? QVariant(*v) : QVariant()); }
-    RecordJson& add(const char* key, const std::optional<QString>& v) { return put(key, v ? QVariant(*v) : QVariant()); }
+    RecordJson& add(const char* key, const std::optional<QString>& v)
+    {
+        return put(key, v ? QVariant(*v) : QVariant());
+    }
     template <typename Enum>
-        requires std::is_enum_v<Enum>
-    RecordJson& add(const char* key, const std::optional<Enum>& v)
+    requires std::is_enum_v<Enum> RecordJson& add(const char* key, const std::optional<Enum>& v)
     {
         return put(key, v ? QVariant(ArvionModule::name(*v)) : QVariant());
     }

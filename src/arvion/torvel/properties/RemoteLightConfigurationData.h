@@ -12,8 +12,10 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct RemoteLightConfigurationValues {
-    struct Colour {
+struct RemoteLightConfigurationValues
+{
+    struct Colour
+    {
         std::int32_t red = 0;
         std::int32_t green = 0;
         std::int32_t blue = 0;

@@ -12,7 +12,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct RemoteOEMValues {
+struct RemoteOEMValues
+{
     std::optional<QString> bikeName;
 };
 

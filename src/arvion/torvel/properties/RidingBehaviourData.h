@@ -19,7 +19,8 @@ class RidingBehaviourData : public utility::Observable
 {
 public:
     // The values of one mode as last reported.
-    struct Mode {
+    struct Mode
+    {
         std::optional<std::int32_t> maxPower;
         std::optional<std::int32_t> rampUp;
         std::optional<std::int32_t> supportFactor;

@@ -58,8 +58,8 @@ ArvionModule::MODULE SystemInfoData::checkPattern(std::int64_t serialNumber)
     if (serialNumber == 0)
         return ArvionModule::MODULE::NA;
     const QString digits = QString::number(serialNumber);
-    const bool g2 = digits.size() == 10 && digits.at(2) == u'2' && digits.at(3) == u'0' &&
-                    std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
+    const bool g2 = digits.size() == 10 && digits.at(2) == u'2' && digits.at(3) == u'0'
+                    && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
     return g2 ? ArvionModule::MODULE::BB_BRENNA_G2 : ArvionModule::MODULE::BB_BRENNA;
 }
 

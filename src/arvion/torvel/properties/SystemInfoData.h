@@ -16,7 +16,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct SystemInfoValues {
+struct SystemInfoValues
+{
     using MODULE = ArvionModule::MODULE;
     std::optional<double> torvelSoftwareVersion;
     std::optional<MODULE> remoteVersion;

@@ -13,7 +13,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct TorvelOEMValues {
+struct TorvelOEMValues
+{
     std::optional<std::int64_t> oemSerialNumber;
     std::optional<QString> bikeSerialNumber;
     std::optional<std::int64_t> bottomBracketSerialNumber;

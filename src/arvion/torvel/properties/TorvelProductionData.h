@@ -12,7 +12,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct TorvelProductionValues {
+struct TorvelProductionValues
+{
     std::optional<ArvionModule::MODULE> torvelVersion;
     std::optional<std::int64_t> torvelSerialNumber;
     std::optional<std::int64_t> motorSerialNumber;

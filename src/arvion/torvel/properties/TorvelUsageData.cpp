@@ -34,9 +34,9 @@ RecordJson::Members TorvelUsageData::jsonMembers() const
     static constexpr const char* kBatteryKeys[5] = {"serial_number_battery_1", "serial_number_battery_2",
                                                     "serial_number_battery_3", "serial_number_battery_4",
                                                     "serial_number_battery_5"};
-    static constexpr const char* kBracketKeys[5] = {
-        "serial_number_bottom_bracket_1", "serial_number_bottom_bracket_2", "serial_number_bottom_bracket_3",
-        "serial_number_bottom_bracket_4", "serial_number_bottom_bracket_5"};
+    static constexpr const char* kBracketKeys[5] = {"serial_number_bottom_bracket_1", "serial_number_bottom_bracket_2",
+                                                    "serial_number_bottom_bracket_3", "serial_number_bottom_bracket_4",
+                                                    "serial_number_bottom_bracket_5"};
     const Values v = snapshot();
     RecordJson json(RecordJson::Nulls::Written);
     json.add("total_mileage", v.totalMileage)

@@ -13,7 +13,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct TorvelUsageValues {
+struct TorvelUsageValues
+{
     std::optional<std::int32_t> totalMileage;
     std::optional<std::int32_t> maxTempControlBoard;
     std::optional<std::int32_t> maxTempPowerBoard;

@@ -12,7 +12,8 @@
 
 namespace gantrel::arvion::torvel::properties {
 
-struct V12ConnectorBoxLightValues {
+struct V12ConnectorBoxLightValues
+{
     std::optional<std::int32_t> lightSavedCurrent;
     std::optional<std::int32_t> lightCalculated;
     std::optional<std::int32_t> reservedSoc;

@@ -80,14 +80,12 @@ bool USBCommunicator::MultiResponseLock::lock()
     } ending{*this};
     const std::stop_token token = utility::ThisThread::stopToken();
     // An answer that comes within a short poll is taken without sleeping and without a wake-up.
-    if (utility::BoundedPoll::until(kHandOverSpin, [this, &token] {
-            return m_received.load() >= m_expected.load() || token.stop_requested();
-        })
+    if (utility::BoundedPoll::until(
+            kHandOverSpin, [this, &token] { return m_received.load() >= m_expected.load() || token.stop_requested(); })
         && m_received.load() >= m_expected.load())
         return true;
     // Answers renew the time-out, never this end; a limit of milliseconds::max() sets none.
-    const auto limitEnd =
-        m_limit == std::chrono::milliseconds::max() ? Clock::time_point::max() : m_created + m_limit;
+    const auto limitEnd = m_limit == std::chrono::milliseconds::max() ? Clock::time_point::max() : m_created + m_limit;
     std::unique_lock guard(m_mutex);
     while (m_received.load() < m_expected.load()) {
         const auto deadline = std::min(m_lastActivity + m_timeout, limitEnd);
@@ -143,10 +141,7 @@ void USBCommunicator::MultiResponseLock::raiseExpected()
 
 // ---- construction and lifecycle --------------------------------------------------------------
 
-USBCommunicator::USBCommunicator(Torvel& torvel)
-    : USBCommunicator(torvel, Timings{})
-{
-}
+USBCommunicator::USBCommunicator(Torvel& torvel) : USBCommunicator(torvel, Timings{}) {}
 
 USBCommunicator::USBCommunicator(Torvel& torvel, Timings timings)
     : m_torvel(torvel)
@@ -251,9 +246,8 @@ void USBCommunicator::sendLoop(std::stop_token token)
         // After a request the caller often queues the next one at once (a read of the fault
         // count, then of the faults): it is taken without a wake-up if it comes within a short poll.
         if (sent)
-            (void)utility::BoundedPoll::until(kHandOverSpin, [this, &token] {
-                return m_queuedRequests.load() > 0 || token.stop_requested();
-            });
+            (void)utility::BoundedPoll::until(
+                kHandOverSpin, [this, &token] { return m_queuedRequests.load() > 0 || token.stop_requested(); });
         std::shared_ptr<SendTask> task;
         {
             std::unique_lock lock(m_sendMutex);
@@ -308,13 +302,26 @@ std::shared_ptr<USBCommunicator::MultiResponseLock> USBCommunicator::generateRes
         return std::make_shared<MultiResponseLock>(group, item, timeout, expected, m_timings.requestLimit);
     };
     switch (key(group, item)) {
-    case K(1, 2): case K(1, 4): case K(1, 6): case K(1, 8):
-    case K(2, 2): case K(2, 4): case K(2, 6):
-    case K(3, 2): case K(3, 6): case K(3, 0xF1):
+    case K(1, 2):
+    case K(1, 4):
+    case K(1, 6):
+    case K(1, 8):
+    case K(2, 2):
+    case K(2, 4):
+    case K(2, 6):
+    case K(3, 2):
+    case K(3, 6):
+    case K(3, 0xF1):
     case K(4, 1):
     case K(5, 5):
-    case K(6, 1): case K(6, 2): case K(6, 4): case K(6, 6):
-    case K(7, 1): case K(7, 4): case K(7, 5): case K(7, 10):
+    case K(6, 1):
+    case K(6, 2):
+    case K(6, 4):
+    case K(6, 6):
+    case K(7, 1):
+    case K(7, 4):
+    case K(7, 5):
+    case K(7, 10):
     case K(16, 1):
         return make(m_timings.answer, 1);
     case K(7, 6):
@@ -440,7 +447,8 @@ std::size_t USBCommunicator::takeReadyLocked()
         if (busyLocked(m_slots[index].key))
             continue;
         std::copy(m_ready.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                  m_ready.begin() + static_cast<std::ptrdiff_t>(m_readyCount), m_ready.begin() + static_cast<std::ptrdiff_t>(i));
+                  m_ready.begin() + static_cast<std::ptrdiff_t>(m_readyCount),
+                  m_ready.begin() + static_cast<std::ptrdiff_t>(i));
         --m_readyCount;
         m_busyKeys[m_busyCount++] = m_slots[index].key;
         return index;
@@ -460,9 +468,8 @@ void USBCommunicator::dispatchLoop(std::stop_token token)
             m_spinning = true;
             const std::uint32_t seen = m_arrivals.load();
             lock.unlock();
-            (void)utility::BoundedPoll::until(kHandOverSpin, [this, seen, &token] {
-                return m_arrivals.load() != seen || token.stop_requested();
-            });
+            (void)utility::BoundedPoll::until(
+                kHandOverSpin, [this, seen, &token] { return m_arrivals.load() != seen || token.stop_requested(); });
             lock.lock();
             m_spinning = false;
             index = takeReadyLocked();
@@ -586,8 +593,7 @@ void USBCommunicator::route(std::span<const std::uint8_t> message)
         const bool wide = version >= kWideFaultVersion;
         if (!reader.fits((wide ? kFaultCountHigh : kFaultCountLow) + 1))
             return;
-        const std::int32_t announced =
-            reader.u8(kFaultCountLow) | (wide ? reader.u8(kFaultCountHigh) << 8 : 0);
+        const std::int32_t announced = reader.u8(kFaultCountLow) | (wide ? reader.u8(kFaultCountHigh) << 8 : 0);
         if (wait)
             wait->setExpected(announced);
         ok = decoded(t.getFaultMemory().decode(payload, version), "dispatchFault");

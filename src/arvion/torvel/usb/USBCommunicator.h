@@ -44,12 +44,12 @@ class USBCommunicator : public connectivity::XmodemObserver
 public:
     struct Timings
     {
-        std::chrono::milliseconds answer{1000};          // most requests, per answer
-        std::chrono::milliseconds diagnosis{15000};      // [7,8]
-        std::chrono::milliseconds bmsErrorMemory{12000}; // [7,9], per part
-        std::chrono::milliseconds batteryStart{6000};    // [16,2]
+        std::chrono::milliseconds answer{1000};            // most requests, per answer
+        std::chrono::milliseconds diagnosis{15000};        // [7,8]
+        std::chrono::milliseconds bmsErrorMemory{12000};   // [7,9], per part
+        std::chrono::milliseconds batteryStart{6000};      // [16,2]
         std::chrono::milliseconds batteryFirstChunk{3500}; // ack of chunk 0, per sending
-        std::chrono::milliseconds batteryChunk{1000};    // ack of a later chunk, per sending
+        std::chrono::milliseconds batteryChunk{1000};      // ack of a later chunk, per sending
         // The longest one request waits, however many answers keep coming: each counted answer
         // renews the waits above, so a unit that keeps sending parts or faults would otherwise
         // hold the queue for ever. Longer than every wait above and than a full memory read at
@@ -69,8 +69,7 @@ public:
 
     static constexpr std::uint32_t key(std::int8_t group, std::int8_t item)
     {
-        return (static_cast<std::uint32_t>(static_cast<std::uint8_t>(group)) << 8)
-               | static_cast<std::uint8_t>(item);
+        return (static_cast<std::uint32_t>(static_cast<std::uint8_t>(group)) << 8) | static_cast<std::uint8_t>(item);
     }
 
     // One response wait: how many answers of one [group, item] the send thread waits for. Each
@@ -81,8 +80,7 @@ public:
     class MultiResponseLock
     {
     public:
-        MultiResponseLock(std::int8_t group, std::int8_t item, std::chrono::milliseconds timeout,
-                          std::int32_t expected,
+        MultiResponseLock(std::int8_t group, std::int8_t item, std::chrono::milliseconds timeout, std::int32_t expected,
                           std::chrono::milliseconds limit = std::chrono::milliseconds::max());
 
         // Waits until all expected answers were counted (true), or until a whole time-out went
@@ -140,10 +138,7 @@ public:
     void stopThread();
     bool isRunning() const { return m_running.load(); }
     // Whether the link's loop runs (it ends on its own when the device fails).
-    bool isLinkRunning() const
-    {
-        return m_xmodem.state() == connectivity::xmodem::XmodemModel::State::RUNNING;
-    }
+    bool isLinkRunning() const { return m_xmodem.state() == connectivity::xmodem::XmodemModel::State::RUNNING; }
 
     // Queues one request (at least group and item). The result completes true when no answer
     // is awaited or all arrived, false on time-out, when the link is not running or stops.
@@ -250,10 +245,10 @@ private:
     // Whether a ready message's key is not being routed (a thread may take it).
     bool routableLocked() const;
     static_assert(kDispatchSlots <= 64, "the free slots are one 64-bit mask");
-    static constexpr std::uint64_t kAllSlotsFree =
-        kDispatchSlots == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << kDispatchSlots) - 1;
+    static constexpr std::uint64_t kAllSlotsFree = kDispatchSlots == 64 ? ~std::uint64_t{0}
+                                                                        : (std::uint64_t{1} << kDispatchSlots) - 1;
     alignas(64) std::mutex m_dispatchMutex;
-    std::uint64_t m_freeSlots = kAllSlotsFree; // bit i: slot i is free
+    std::uint64_t m_freeSlots = kAllSlotsFree;                // bit i: slot i is free
     std::array<std::uint32_t, kDispatchThreads> m_busyKeys{}; // at most one per routing thread
     std::uint8_t m_busyCount = 0;
     std::uint8_t m_readyCount = 0;

@@ -21,12 +21,22 @@ using T = BrennaPageTexts;
 
 namespace {
 
-const char* const kTorvelValues[] = {
-    "txtFldTotalMileage", "txtFldMaxTempControlBoard", "txtFldMaxTempPowerBoard", "txtFldMaxTempGearbox",
-    "txtFldMinTempControlBoard", "txtFldMaxSpeedWithSupport", "txtFldMaxSpeedUnderCommand",
-    "txtFldMaxSpeedWithoutSupport", "txtFldAveragePower", "txtFldTotalMotorOnTime", "txtFldBatteryChargeCycles",
-    "txtFldSerialNumberBottomBracket1", "txtFldSerialNumberBottomBracket2", "txtFldSerialNumberBottomBracket3",
-    "txtFldSerialNumberBottomBracket4", "txtFldSerialNumberBottomBracket5"};
+const char* const kTorvelValues[] = {"txtFldTotalMileage",
+                                     "txtFldMaxTempControlBoard",
+                                     "txtFldMaxTempPowerBoard",
+                                     "txtFldMaxTempGearbox",
+                                     "txtFldMinTempControlBoard",
+                                     "txtFldMaxSpeedWithSupport",
+                                     "txtFldMaxSpeedUnderCommand",
+                                     "txtFldMaxSpeedWithoutSupport",
+                                     "txtFldAveragePower",
+                                     "txtFldTotalMotorOnTime",
+                                     "txtFldBatteryChargeCycles",
+                                     "txtFldSerialNumberBottomBracket1",
+                                     "txtFldSerialNumberBottomBracket2",
+                                     "txtFldSerialNumberBottomBracket3",
+                                     "txtFldSerialNumberBottomBracket4",
+                                     "txtFldSerialNumberBottomBracket5"};
 const char* const kSerialValues[] = {"txtFldSerialNumberBottomBracket1", "txtFldSerialNumberBottomBracket2",
                                      "txtFldSerialNumberBottomBracket3", "txtFldSerialNumberBottomBracket4",
                                      "txtFldSerialNumberBottomBracket5"};
@@ -42,11 +52,17 @@ void BikeUsageDataBasicController::registerPage()
     });
 }
 
-QWidget* BikeUsageDataBasicController::buildView() { return core::ViewLoader::formView<Ui::BikeUsageDataBasicView>(); }
+QWidget* BikeUsageDataBasicController::buildView()
+{
+    return core::ViewLoader::formView<Ui::BikeUsageDataBasicView>();
+}
 
 BikeUsageDataBasicController::BikeUsageDataBasicController() = default;
 
-BikeUsageDataBasicController::~BikeUsageDataBasicController() { stopObserving(); }
+BikeUsageDataBasicController::~BikeUsageDataBasicController()
+{
+    stopObserving();
+}
 
 void BikeUsageDataBasicController::bindView(QWidget* root)
 {
@@ -54,8 +70,10 @@ void BikeUsageDataBasicController::bindView(QWidget* root)
     m_labels.clear();
     for (QLabel* l : root->findChildren<QLabel*>())
         m_labels.insert(l->objectName(), l);
-    for (const char* name : {"tooltip_total_mileage", "tooltip_bb_total_mileage", "tooltip_bottom_bracket_serial_numbers"})
-        BrennaPageLayout::iconLabel(m_labels.value(QLatin1String(name)), QStringLiteral("INFO_OUTLINE"), 18, QStringLiteral("#007FFF"));
+    for (const char* name :
+         {"tooltip_total_mileage", "tooltip_bb_total_mileage", "tooltip_bottom_bracket_serial_numbers"})
+        BrennaPageLayout::iconLabel(m_labels.value(QLatin1String(name)), QStringLiteral("INFO_OUTLINE"), 18,
+                                    QStringLiteral("#007FFF"));
     m_btnRefresh = root->findChild<QToolButton*>(QStringLiteral("btnRefresh"));
     BrennaPageLayout::iconButton(m_btnRefresh);
     if (m_btnRefresh)
@@ -82,7 +100,10 @@ void BikeUsageDataBasicController::onLayOut()
     updateButtons(connected());
 }
 
-bool BikeUsageDataBasicController::connected() const { return m_torvel && m_torvel->isConnected(); }
+bool BikeUsageDataBasicController::connected() const
+{
+    return m_torvel && m_torvel->isConnected();
+}
 
 void BikeUsageDataBasicController::prepareLabels()
 {
@@ -91,7 +112,8 @@ void BikeUsageDataBasicController::prepareLabels()
         if (QWidget* w = m_viewRoot ? m_viewRoot->findChild<QWidget*>(QLatin1String(name)) : nullptr)
             boxes.append(w);
     core::helpers::Utilities::dropShadow(boxes);
-    BrennaPageLayout::toFlow(m_viewRoot ? m_viewRoot->findChild<QWidget*>(QStringLiteral("pageScrollContent")) : nullptr, 30);
+    BrennaPageLayout::toFlow(m_viewRoot ? m_viewRoot->findChild<QWidget*>(QStringLiteral("pageScrollContent")) : nullptr,
+                             30);
 
     const auto labels = [this](std::initializer_list<const char*> names) {
         QList<QLabel*> out;
@@ -103,7 +125,8 @@ void BikeUsageDataBasicController::prepareLabels()
     const QString speed = QStringLiteral(" (") + getSpeedUnitsString() + u')';
     const QString temperature = QStringLiteral(" (") + getTemperatureUnitsString() + u')';
     appenedToLabel(distance, labels({"lbl_total_mileage", "lbl_total_bb_mileage"}));
-    appenedToLabel(speed, labels({"lbl_max_speed_with_support", "lbl_max_speed_under_command", "lbl_max_speed_without_support"}));
+    appenedToLabel(
+        speed, labels({"lbl_max_speed_with_support", "lbl_max_speed_under_command", "lbl_max_speed_without_support"}));
     appenedToLabel(temperature, labels({"lbl_max_temp_controlboard", "lbl_max_temp_powerboard", "lbl_max_temp_gearbox",
                                         "lbl_min_temp_controlboard"}));
     for (QLabel* tip : labels({"tooltip_total_mileage", "tooltip_bb_total_mileage"}))
@@ -146,7 +169,10 @@ void BikeUsageDataBasicController::btnRefreshClick()
     m_torvel->readBottomBracketUsageData();
 }
 
-QLabel* BikeUsageDataBasicController::label(const QString& name) const { return m_labels.value(name); }
+QLabel* BikeUsageDataBasicController::label(const QString& name) const
+{
+    return m_labels.value(name);
+}
 
 QList<QLabel*> BikeUsageDataBasicController::valueLabels() const
 {
@@ -170,7 +196,8 @@ void BikeUsageDataBasicController::updateTorvelUsageData()
     const auto v = m_torvel->getTorvelUsageData().snapshot();
     const auto distanceSystem = static_cast<T::UnitSystem>(m_distanceUnitSystem);
     const auto temperatureSystem = static_cast<T::UnitSystem>(m_temperatureUnitSystem);
-    const bool split = std::lround(m_torvel->getStatus().getSoftwareVersion() * 100.0) >= std::lround(kSpeedMaximaVersion * 100.0);
+    const bool split = std::lround(m_torvel->getStatus().getSoftwareVersion() * 100.0)
+                       >= std::lround(kSpeedMaximaVersion * 100.0);
     if (split) {
         setText(QStringLiteral("txtFldMaxSpeedWithSupport"), T::maxSpeed(v.maxSpeedWithSupport, distanceSystem));
         setText(QStringLiteral("txtFldMaxSpeedUnderCommand"), T::maxSpeed(v.maxSpeedUnderCommand, distanceSystem));

@@ -15,8 +15,7 @@ class QToolButton;
 
 namespace gantrel::basic::controllers {
 
-class BikeUsageDataBasicController : public core::controllers::BaseController,
-                                     public core::controllers::BrennaDeviceRefs
+class BikeUsageDataBasicController : public core::controllers::BaseController, public core::controllers::BrennaDeviceRefs
 {
     Q_OBJECT
 public:

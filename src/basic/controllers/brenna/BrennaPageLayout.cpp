@@ -57,7 +57,10 @@ QLayout* BrennaPageLayout::holderOf(QWidget* widget)
     return search(widget->parentWidget()->layout(), widget);
 }
 
-QGridLayout* BrennaPageLayout::gridOf(QWidget* widget) { return qobject_cast<QGridLayout*>(holderOf(widget)); }
+QGridLayout* BrennaPageLayout::gridOf(QWidget* widget)
+{
+    return qobject_cast<QGridLayout*>(holderOf(widget));
+}
 
 void BrennaPageLayout::deleteRowOf(QWidget* widget)
 {
@@ -69,7 +72,10 @@ void BrennaPageLayout::deleteRowOf(QWidget* widget)
     core::controllers::BaseController::deleteRow(grid, row);
 }
 
-bool BrennaPageLayout::holds(QLayout* layout, QWidget* widget) { return layout && widget && layout->indexOf(widget) >= 0; }
+bool BrennaPageLayout::holds(QLayout* layout, QWidget* widget)
+{
+    return layout && widget && layout->indexOf(widget) >= 0;
+}
 
 void BrennaPageLayout::takeOut(QLayout* layout, QWidget* widget)
 {

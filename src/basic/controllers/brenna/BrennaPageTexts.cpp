@@ -21,9 +21,15 @@ QString BrennaPageTexts::version(std::optional<double> value)
     return value ? QString::asprintf("%.2f", *value) : QString();
 }
 
-QString BrennaPageTexts::integer(OptLong value) { return value ? QString::number(*value) : QString(); }
+QString BrennaPageTexts::integer(OptLong value)
+{
+    return value ? QString::number(*value) : QString();
+}
 
-QString BrennaPageTexts::text(const std::optional<QString>& value) { return value.value_or(QString()); }
+QString BrennaPageTexts::text(const std::optional<QString>& value)
+{
+    return value.value_or(QString());
+}
 
 QString BrennaPageTexts::date(OptInt day, OptInt month, OptInt year)
 {
@@ -46,13 +52,25 @@ QString BrennaPageTexts::byteFlag(OptInt value, const QString& set, const QStrin
 }
 
 namespace {
-QString yes() { return core::helpers::Utilities::getLocalizedString(QStringLiteral("diagnosis.yes"), QStringLiteral("YES")); }
-QString no() { return core::helpers::Utilities::getLocalizedString(QStringLiteral("diagnosis.no"), QStringLiteral("NO")); }
+QString yes()
+{
+    return core::helpers::Utilities::getLocalizedString(QStringLiteral("diagnosis.yes"), QStringLiteral("YES"));
+}
+QString no()
+{
+    return core::helpers::Utilities::getLocalizedString(QStringLiteral("diagnosis.no"), QStringLiteral("NO"));
+}
 } // namespace
 
-QString BrennaPageTexts::yesNo(OptInt value) { return byteFlag(value, yes(), no()); }
+QString BrennaPageTexts::yesNo(OptInt value)
+{
+    return byteFlag(value, yes(), no());
+}
 
-QString BrennaPageTexts::onOff(OptBool value) { return value && *value ? QStringLiteral("ON") : QStringLiteral("OFF"); }
+QString BrennaPageTexts::onOff(OptBool value)
+{
+    return value && *value ? QStringLiteral("ON") : QStringLiteral("OFF");
+}
 
 QString BrennaPageTexts::detected(OptBool value)
 {
@@ -75,7 +93,8 @@ QString BrennaPageTexts::stateOfCharge(OptInt value)
 
 QString BrennaPageTexts::lampCurrent(OptInt value)
 {
-    return value ? QString::number(static_cast<std::int64_t>(*value) * 10) + QStringLiteral(" mA") : QStringLiteral("FNC");
+    return value ? QString::number(static_cast<std::int64_t>(*value) * 10) + QStringLiteral(" mA")
+                 : QStringLiteral("FNC");
 }
 
 QString BrennaPageTexts::temperature(OptInt celsius, UnitSystem system, const QString& unit)
@@ -88,11 +107,16 @@ QString BrennaPageTexts::speed(OptInt raw, UnitSystem system, const QString& uni
     return raw ? ValueFormatter::formatSpeed(*raw, system) + u' ' + unit : QString();
 }
 
-QString BrennaPageTexts::torque(OptInt raw) { return raw ? ValueFormatter::formatTorque(*raw) + QStringLiteral(" Nm") : QString(); }
+QString BrennaPageTexts::torque(OptInt raw)
+{
+    return raw ? ValueFormatter::formatTorque(*raw) + QStringLiteral(" Nm") : QString();
+}
 
 QString BrennaPageTexts::cadence(OptInt raw)
 {
-    return raw ? ValueFormatter::formatCadence(*raw) + QLatin1Char(' ') + Utilities::getLocalizedString(QStringLiteral("unit.rpm"), QStringLiteral("RPM")) : QString();
+    return raw ? ValueFormatter::formatCadence(*raw) + QLatin1Char(' ')
+                     + Utilities::getLocalizedString(QStringLiteral("unit.rpm"), QStringLiteral("RPM"))
+               : QString();
 }
 
 QString BrennaPageTexts::brightness(OptInt raw)
@@ -100,7 +124,8 @@ QString BrennaPageTexts::brightness(OptInt raw)
     return raw ? ValueFormatter::formatLightBrightnesstoPercentage(*raw) + QStringLiteral(" %") : QString();
 }
 
-QString BrennaPageTexts::state(std::optional<arvion::ArvionModule::InternalState> state, const core::helpers::BundlePtr& bundle)
+QString BrennaPageTexts::state(std::optional<arvion::ArvionModule::InternalState> state,
+                               const core::helpers::BundlePtr& bundle)
 {
     if (!state)
         return {};
@@ -136,7 +161,10 @@ QString BrennaPageTexts::deltaTemperature(OptInt celsius, UnitSystem system)
     return celsius ? QString::number(ValueFormatter::format_delta_temperature(*celsius, 0, system)) : QString();
 }
 
-QString BrennaPageTexts::averagePower(OptInt raw) { return raw ? ValueFormatter::formatAveragePower(*raw) : QString(); }
+QString BrennaPageTexts::averagePower(OptInt raw)
+{
+    return raw ? ValueFormatter::formatAveragePower(*raw) : QString();
+}
 
 QString BrennaPageTexts::motorOnTimeHours(OptInt seconds)
 {

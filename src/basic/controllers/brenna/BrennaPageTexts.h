@@ -59,7 +59,8 @@ public:
     static QString cadence(OptInt raw);
     static QString brightness(OptInt raw);
     // The state's name looked up as a key in the bundle, the name itself when it has none.
-    static QString state(std::optional<arvion::ArvionModule::InternalState> state, const core::helpers::BundlePtr& bundle);
+    static QString state(std::optional<arvion::ArvionModule::InternalState> state,
+                         const core::helpers::BundlePtr& bundle);
     // date, a tab, hh:mm:ss.
     static QString systemTime(OptInt day, OptInt month, OptInt year, OptInt hour, OptInt minute, OptInt second);
 

@@ -30,20 +30,27 @@ using core::helpers::Utilities;
 
 namespace {
 
-const char* const kFields[] = {"txtFldShaftOffset", "txtFldWheelDiameter", "txtFldBikeMaxGearRatio", "txtFldMaxBikeSpeed",
-                               "txtLogsPeriod", "txtFldMaxMotorRPMNoSS", "txtFldControlBoardTempSensorOffset",
-                               "txtFldGearTempSensorOffset", "txtFldPowerBoardtemSensorOffset", "txtFldDefaultSupportLevel"};
-const char* const kToggles[] = {"chkbxLogsEnabled", "chkbxBatteryModeEnabled", "chkbxRemoteEnabled", "chkbxOkapiEnabled",
-                                "toggleBtnInverseRemote"};
+const char* const kFields[] = {"txtFldShaftOffset",
+                               "txtFldWheelDiameter",
+                               "txtFldBikeMaxGearRatio",
+                               "txtFldMaxBikeSpeed",
+                               "txtLogsPeriod",
+                               "txtFldMaxMotorRPMNoSS",
+                               "txtFldControlBoardTempSensorOffset",
+                               "txtFldGearTempSensorOffset",
+                               "txtFldPowerBoardtemSensorOffset",
+                               "txtFldDefaultSupportLevel"};
+const char* const kToggles[] = {"chkbxLogsEnabled", "chkbxBatteryModeEnabled", "chkbxRemoteEnabled",
+                                "chkbxOkapiEnabled", "toggleBtnInverseRemote"};
 
 // Whether the record holds every value a write sends back.
 bool complete(const arvion::torvel::properties::ConfigurationValues& v, bool newSoftware)
 {
-    return v.shaftOffset && v.wheelDiameter && v.bikeMaxGearRatio && v.maxBikeSpeed && v.maxMotorRpmNoSs && v.remoteEnabled
-           && v.defaultSupportLevel && v.logsEnabled && v.maxWattsLevel1 && v.maxWattsLevel2 && v.maxWattsLevel3 && v.logsPeriod
-           && v.batteryModeEnabled && v.controlBoardTempSensorOffset && v.gearTempSensorOffset && v.powerBoardTempSensorOffset
-           && v.v12ConnectorBoxEnabled && v.remoteDirection && v.remoteSwipeEnabled && v.remoteSwipeTimeout
-           && (!newSoftware || v.wheelLengthAdjustment);
+    return v.shaftOffset && v.wheelDiameter && v.bikeMaxGearRatio && v.maxBikeSpeed && v.maxMotorRpmNoSs
+           && v.remoteEnabled && v.defaultSupportLevel && v.logsEnabled && v.maxWattsLevel1 && v.maxWattsLevel2
+           && v.maxWattsLevel3 && v.logsPeriod && v.batteryModeEnabled && v.controlBoardTempSensorOffset
+           && v.gearTempSensorOffset && v.powerBoardTempSensorOffset && v.v12ConnectorBoxEnabled && v.remoteDirection
+           && v.remoteSwipeEnabled && v.remoteSwipeTimeout && (!newSoftware || v.wheelLengthAdjustment);
 }
 
 } // namespace
@@ -57,9 +64,14 @@ void ConfigurationDataBasicController::registerPage()
     });
 }
 
-QWidget* ConfigurationDataBasicController::buildView() { return core::ViewLoader::formView<Ui::ConfigurationDataBasicView>(); }
+QWidget* ConfigurationDataBasicController::buildView()
+{
+    return core::ViewLoader::formView<Ui::ConfigurationDataBasicView>();
+}
 
-ConfigurationDataBasicController::ConfigurationDataBasicController() : ConfigurationDataBasicController(kDefaultTimings) {}
+ConfigurationDataBasicController::ConfigurationDataBasicController() : ConfigurationDataBasicController(kDefaultTimings)
+{
+}
 
 ConfigurationDataBasicController::ConfigurationDataBasicController(Timings timings) : m_timings(timings) {}
 
@@ -119,7 +131,8 @@ void ConfigurationDataBasicController::onLoad()
             countDownWaiting(configurationKey);
         });
     });
-    observe(m_torvel->getSystemInfoData(), [this, systemInfoKey] { m_ui.post([this, systemInfoKey] { countDownWaiting(systemInfoKey); }); });
+    observe(m_torvel->getSystemInfoData(),
+            [this, systemInfoKey] { m_ui.post([this, systemInfoKey] { countDownWaiting(systemInfoKey); }); });
 }
 
 void ConfigurationDataBasicController::onLayOut()
@@ -135,7 +148,10 @@ void ConfigurationDataBasicController::onLayOut()
     }
 }
 
-bool ConfigurationDataBasicController::connected() const { return m_torvel && m_torvel->isConnected(); }
+bool ConfigurationDataBasicController::connected() const
+{
+    return m_torvel && m_torvel->isConnected();
+}
 
 bool ConfigurationDataBasicController::newSoftware() const
 {
@@ -148,9 +164,15 @@ QWidget* ConfigurationDataBasicController::control(const QString& name) const
     return m_viewRoot ? m_viewRoot->findChild<QWidget*>(name) : nullptr;
 }
 
-bool ConfigurationDataBasicController::isWaiting() const { return m_waitingPane && !m_waitingPane->isHidden(); }
+bool ConfigurationDataBasicController::isWaiting() const
+{
+    return m_waitingPane && !m_waitingPane->isHidden();
+}
 
-bool ConfigurationDataBasicController::isErrorShown() const { return m_errorDialog && m_errorDialog->isOpen(); }
+bool ConfigurationDataBasicController::isErrorShown() const
+{
+    return m_errorDialog && m_errorDialog->isOpen();
+}
 
 void ConfigurationDataBasicController::prepareView()
 {
@@ -162,8 +184,9 @@ void ConfigurationDataBasicController::prepareView()
     BrennaPageLayout::toFlow(control(QStringLiteral("configScrollContent")), 30);
     const auto label = [this](const char* name) { return qobject_cast<QLabel*>(control(QLatin1String(name))); };
     appenedToLabel(QStringLiteral(" (") + getSpeedUnitsString() + u')', {label("lbl_max_bike_speed")});
-    appenedToLabel(QStringLiteral(" (") + getTemperatureUnitsString() + u')',
-                   {label("lbl_controlboard_temp_offset"), label("lbl_gear_temp_offset"), label("lbl_powerboard_temp_offset")});
+    appenedToLabel(
+        QStringLiteral(" (") + getTemperatureUnitsString() + u')',
+        {label("lbl_controlboard_temp_offset"), label("lbl_gear_temp_offset"), label("lbl_powerboard_temp_offset")});
     if (m_slider && m_indicator)
         m_indicator->setText(QString::number(T::touchIndicator(m_slider->value())));
     // The error dialog's content lives in a material dialog over the page's stack.
@@ -177,7 +200,8 @@ void ConfigurationDataBasicController::prepareView()
 
 void ConfigurationDataBasicController::updateButtons(bool on)
 {
-    const bool writable = on && m_filled && m_torvel && complete(m_torvel->getConfigurationData().snapshot(), newSoftware());
+    const bool writable = on && m_filled && m_torvel
+                          && complete(m_torvel->getConfigurationData().snapshot(), newSoftware());
     if (m_btnWrite)
         m_btnWrite->setEnabled(writable);
     if (m_btnRefresh)

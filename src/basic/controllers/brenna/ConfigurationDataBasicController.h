@@ -33,7 +33,9 @@ class QPushButton;
 class QSlider;
 class QToolButton;
 
-namespace gantrel::core::helpers::ui { class MaterialDialog; }
+namespace gantrel::core::helpers::ui {
+class MaterialDialog;
+}
 
 namespace gantrel::basic::controllers {
 
@@ -50,8 +52,8 @@ public:
 
     struct Timings
     {
-        std::chrono::milliseconds answerWait;   // how long a wait overlay waits for its answers
-        std::chrono::milliseconds rereadDelay;  // from SET VALUES to the re-read
+        std::chrono::milliseconds answerWait;  // how long a wait overlay waits for its answers
+        std::chrono::milliseconds rereadDelay; // from SET VALUES to the re-read
     };
     static constexpr Timings kDefaultTimings{std::chrono::milliseconds(5000), std::chrono::milliseconds(3000)};
 

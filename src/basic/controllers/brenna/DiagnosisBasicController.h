@@ -36,8 +36,12 @@ class QPushButton;
 class QSplitter;
 class QTableWidget;
 
-namespace gantrel::core::helpers::popups { class WaitPopUp; }
-namespace gantrel::core::helpers::ui { class MaterialDialog; }
+namespace gantrel::core::helpers::popups {
+class WaitPopUp;
+}
+namespace gantrel::core::helpers::ui {
+class MaterialDialog;
+}
 
 namespace gantrel::basic::controllers {
 
@@ -139,8 +143,8 @@ public:
 
 protected:
     // The file the user chooses in a save dialog offering `defaultName`, or none; tests replace it.
-    virtual std::optional<QString> chooseFile(const QString& title, const QString& description,
-                                              const QString& pattern, const QString& defaultName);
+    virtual std::optional<QString> chooseFile(const QString& title, const QString& description, const QString& pattern,
+                                              const QString& defaultName);
     // "Brenna_<unit serial>_<date>[_<content>].<extension>".
     QString defaultFileName(const QString& extension, const QString& content) const;
     // A new language: the table and the test result are written again from what was read.

@@ -28,7 +28,10 @@ namespace {
 
 // Versions are kept as decimal numbers (2.22); compared in hundredths so that 2.22 read back
 // from the unit equals the threshold.
-int hundredths(double version) { return static_cast<int>(version * 100.0 + (version < 0 ? -0.5 : 0.5)); }
+int hundredths(double version)
+{
+    return static_cast<int>(version * 100.0 + (version < 0 ? -0.5 : 0.5));
+}
 
 } // namespace
 
@@ -70,10 +73,11 @@ void FirmwareUpdateController::registerViews(core::ViewLoader& loader)
 }
 
 FirmwareUpdateController::FirmwareUpdateController()
-    : m_openUnitUpdate([](ActionPtr followUp) { core::controllers::BreWindows::onlineFWUpdater(std::move(followUp), {}); }),
-      m_openBatteryUpdate([] { core::controllers::BreWindows::batteryUpdater(); }),
-      m_openUrl([](const QString& url) { open_url(url); }),
-      m_openCalibration([] { BasicMainController::getInstance()->openCalibrationPage(); })
+    : m_openUnitUpdate(
+        [](ActionPtr followUp) { core::controllers::BreWindows::onlineFWUpdater(std::move(followUp), {}); })
+    , m_openBatteryUpdate([] { core::controllers::BreWindows::batteryUpdater(); })
+    , m_openUrl([](const QString& url) { open_url(url); })
+    , m_openCalibration([] { BasicMainController::getInstance()->openCalibrationPage(); })
 {
 }
 
@@ -136,7 +140,8 @@ void FirmwareUpdateController::loadSoftwareGuideContent()
             connect(label, &QLabel::linkActivated, this, [this](const QString& link) { followLink(link); });
         }
     } catch (const std::exception& e) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Error loading the update guide: ") + QString::fromLocal8Bit(e.what()));
+        utility::OutputConsole::toStandardError(QStringLiteral("Error loading the update guide: ")
+                                                + QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -163,8 +168,8 @@ FirmwareUpdateController::ActionPtr FirmwareUpdateController::makeFollowUp() con
     const auto text = [this](const char* key) {
         return core::helpers::Utilities::getLocalizedString(getBundle(), QString::fromLatin1(key), QString(""));
     };
-    return std::make_shared<CalibrationFollowUp>(text("firmware_update.go_calibrate"), text("firmware_update.go_calibrate_hint"),
-                                                 m_openCalibration, m_updater);
+    return std::make_shared<CalibrationFollowUp>(
+        text("firmware_update.go_calibrate"), text("firmware_update.go_calibrate_hint"), m_openCalibration, m_updater);
 }
 
 void FirmwareUpdateController::promptUpdateFirmware()

@@ -22,26 +22,59 @@ using T = BrennaPageTexts;
 namespace {
 
 // The 47 value labels, in view order.
-const char* const kLiveDataLabels[] = {
-    "lblSystemTime", "lblSoftFaultDetected", "lblHardFaultDetected", "lblVoltageLogicProperty", "lblVoltagePowerProperty",
-    "lblBatterySOCProperty", "lblBatteryRemainingCapacityProperty", "lblBatterydischargeStateProperty",
-    "lblBatteryChargeStateProperty", "lblBatterycurrentDevileryProperty", "lblBatteryDischargeSetStateProperty",
-    "lblMaxRPMMotorSetProperty", "lblTorqueMotorSetProperty", "lblPowerFactorMotorProperty", "lblSupportLevelSetProperty",
-    "lblMotorOnSetProperty", "lblCurrentMotorProperty", "lblTorqueMotorProperty", "lblRpmsMotorProperty",
-    "lblMotorOutputPowerProperty", "lblTemperatureControlBoardProperty", "lblTemperatureGearboxProperty",
-    "lblTemperaturePowerBoardProperty", "lblTemperaturePowerBatteryProperty", "lblTorqueUserProperty",
-    "lblCandenceUserProperty", "lblTicksProperty", "lblTickLastPeriodProperty", "lblSpeedSensorDetectedProperty",
-    "lblBikeSpeedProperty", "lblTorvelStateProperty", "lblTorvelPluggedInProperty", "lblRemoteDetectedProperty",
-    "lblBatteryDetectedProperty", "lblOkapiDetectedProperty", "lblSystemActiveProperty", "lblSupportLevelProperty",
-    "lblLightBrightnessProperty", "lblRainModeEnabled", "lblLightCommandEnabled", "lblOkapiMosfetStatusProperty",
-    "lblOkapiLightCommandProperty", "lblOkapiLightDisconnectedProperty", "lblOkapiOkapiOverCurrentProperty",
-    "lblOkapiOkapiPoor12VProperty", "lblOkapiPowerStageFailProperty", "lblOkapiLampCurrentProperty"};
+const char* const kLiveDataLabels[] = {"lblSystemTime",
+                                       "lblSoftFaultDetected",
+                                       "lblHardFaultDetected",
+                                       "lblVoltageLogicProperty",
+                                       "lblVoltagePowerProperty",
+                                       "lblBatterySOCProperty",
+                                       "lblBatteryRemainingCapacityProperty",
+                                       "lblBatterydischargeStateProperty",
+                                       "lblBatteryChargeStateProperty",
+                                       "lblBatterycurrentDevileryProperty",
+                                       "lblBatteryDischargeSetStateProperty",
+                                       "lblMaxRPMMotorSetProperty",
+                                       "lblTorqueMotorSetProperty",
+                                       "lblPowerFactorMotorProperty",
+                                       "lblSupportLevelSetProperty",
+                                       "lblMotorOnSetProperty",
+                                       "lblCurrentMotorProperty",
+                                       "lblTorqueMotorProperty",
+                                       "lblRpmsMotorProperty",
+                                       "lblMotorOutputPowerProperty",
+                                       "lblTemperatureControlBoardProperty",
+                                       "lblTemperatureGearboxProperty",
+                                       "lblTemperaturePowerBoardProperty",
+                                       "lblTemperaturePowerBatteryProperty",
+                                       "lblTorqueUserProperty",
+                                       "lblCandenceUserProperty",
+                                       "lblTicksProperty",
+                                       "lblTickLastPeriodProperty",
+                                       "lblSpeedSensorDetectedProperty",
+                                       "lblBikeSpeedProperty",
+                                       "lblTorvelStateProperty",
+                                       "lblTorvelPluggedInProperty",
+                                       "lblRemoteDetectedProperty",
+                                       "lblBatteryDetectedProperty",
+                                       "lblOkapiDetectedProperty",
+                                       "lblSystemActiveProperty",
+                                       "lblSupportLevelProperty",
+                                       "lblLightBrightnessProperty",
+                                       "lblRainModeEnabled",
+                                       "lblLightCommandEnabled",
+                                       "lblOkapiMosfetStatusProperty",
+                                       "lblOkapiLightCommandProperty",
+                                       "lblOkapiLightDisconnectedProperty",
+                                       "lblOkapiOkapiOverCurrentProperty",
+                                       "lblOkapiOkapiPoor12VProperty",
+                                       "lblOkapiPowerStageFailProperty",
+                                       "lblOkapiLampCurrentProperty"};
 
 // The rows only the maker's superuser sees, in the order they are cut.
 const char* const kSuperuserRows[] = {
-    "lblBatteryRemainingCapacityProperty", "lblTickLastPeriodProperty", "lblTicksProperty",
-    "lblOkapiOkapiOverCurrentProperty", "lblOkapiLightCommandProperty", "lblOkapiLightDisconnectedProperty",
-    "lblOkapiPowerStageFailProperty", "lblOkapiOkapiPoor12VProperty"};
+    "lblBatteryRemainingCapacityProperty", "lblTickLastPeriodProperty",    "lblTicksProperty",
+    "lblOkapiOkapiOverCurrentProperty",    "lblOkapiLightCommandProperty", "lblOkapiLightDisconnectedProperty",
+    "lblOkapiPowerStageFailProperty",      "lblOkapiOkapiPoor12VProperty"};
 
 // Cuts the grid row of the value label with BaseController::deleteRow, the row index read just
 // before; the row's controls are taken out first and kept (hidden), so the label still exists.
@@ -72,11 +105,17 @@ void LiveDataController::registerPage()
     });
 }
 
-QWidget* LiveDataController::buildView() { return core::ViewLoader::formView<Ui::LiveDataView>(); }
+QWidget* LiveDataController::buildView()
+{
+    return core::ViewLoader::formView<Ui::LiveDataView>();
+}
 
 LiveDataController::LiveDataController() = default;
 
-LiveDataController::~LiveDataController() { stopObserving(); }
+LiveDataController::~LiveDataController()
+{
+    stopObserving();
+}
 
 void LiveDataController::bindView(QWidget* root)
 {
@@ -122,7 +161,10 @@ void LiveDataController::onLayOut()
     updateButtons(connected());
 }
 
-bool LiveDataController::connected() const { return m_torvel && m_torvel->isConnected(); }
+bool LiveDataController::connected() const
+{
+    return m_torvel && m_torvel->isConnected();
+}
 
 void LiveDataController::prepareView()
 {
@@ -157,9 +199,15 @@ void LiveDataController::connectionStep()
     resetLabels(m_liveDataLabelsList);
 }
 
-QLabel* LiveDataController::valueLabel(const QString& name) const { return m_labels.value(name); }
+QLabel* LiveDataController::valueLabel(const QString& name) const
+{
+    return m_labels.value(name);
+}
 
-QList<QLabel*> LiveDataController::liveDataLabelsList() const { return m_liveDataLabelsList; }
+QList<QLabel*> LiveDataController::liveDataLabelsList() const
+{
+    return m_liveDataLabelsList;
+}
 
 bool LiveDataController::isRowShown(const QString& name) const
 {
@@ -183,7 +231,8 @@ void LiveDataController::updateLiveData()
     const auto temperature = static_cast<T::UnitSystem>(m_temperatureUnitSystem);
     const QString temperatureUnit = getTemperatureUnitsString();
     const QString speedUnit = getSpeedUnitsString();
-    setText("lblSystemTime", T::systemTime(v.systemDay, v.systemMonth, v.systemYear, v.systemHour, v.systemMinute, v.systemSecond));
+    setText("lblSystemTime",
+            T::systemTime(v.systemDay, v.systemMonth, v.systemYear, v.systemHour, v.systemMinute, v.systemSecond));
     setText("lblSoftFaultDetected", T::yesNo(v.softFaultDetected));
     setText("lblHardFaultDetected", T::yesNo(v.hardFaultDetected));
     setText("lblVoltageLogicProperty", T::withUnit(v.voltageLogic, QStringLiteral("mV")));
@@ -194,16 +243,20 @@ void LiveDataController::updateLiveData()
     setText("lblBatteryChargeStateProperty", T::onOff(v.batteryChargeState));
     setText("lblBatterycurrentDevileryProperty", T::withUnit(v.batteryCurrentDelivery, QStringLiteral("mA")));
     setText("lblBatteryDischargeSetStateProperty", T::onOff(v.batteryDischargeSetState));
-    setText("lblMaxRPMMotorSetProperty", T::withUnit(v.maxRpmMotorSet, core::helpers::Utilities::getLocalizedString(QStringLiteral("unit.rpm"), QStringLiteral("RPM"))));
+    setText("lblMaxRPMMotorSetProperty",
+            T::withUnit(v.maxRpmMotorSet, core::helpers::Utilities::getLocalizedString(QStringLiteral("unit.rpm"),
+                                                                                       QStringLiteral("RPM"))));
     setText("lblTorqueMotorSetProperty", T::withUnit(v.torqueMotorSet, QStringLiteral("mNm")));
     setText("lblPowerFactorMotorProperty", T::integer(v.powerFactorMotor));
     setText("lblSupportLevelSetProperty", T::integer(v.supportLevelSet));
     setText("lblMotorOnSetProperty", T::onOff(v.motorOnSet));
     setText("lblCurrentMotorProperty", T::withUnit(v.currentMotor, QStringLiteral("mA")));
     setText("lblTorqueMotorProperty", T::withUnit(v.torqueMotor, QStringLiteral("mNm")));
-    setText("lblRpmsMotorProperty", T::withUnit(v.rpmsMotor, core::helpers::Utilities::getLocalizedString(QStringLiteral("unit.rpm"), QStringLiteral("RPM"))));
+    setText("lblRpmsMotorProperty", T::withUnit(v.rpmsMotor, core::helpers::Utilities::getLocalizedString(
+                                                                 QStringLiteral("unit.rpm"), QStringLiteral("RPM"))));
     setText("lblMotorOutputPowerProperty", T::withUnit(v.motorOutputPower, QStringLiteral("W")));
-    setText("lblTemperatureControlBoardProperty", T::temperature(v.temperatureControlBoard, temperature, temperatureUnit));
+    setText("lblTemperatureControlBoardProperty",
+            T::temperature(v.temperatureControlBoard, temperature, temperatureUnit));
     setText("lblTemperatureGearboxProperty", T::temperature(v.temperatureGearbox, temperature, temperatureUnit));
     setText("lblTemperaturePowerBoardProperty", T::temperature(v.temperaturePowerBoard, temperature, temperatureUnit));
     setText("lblTemperaturePowerBatteryProperty", T::temperature(v.temperatureBattery, temperature, temperatureUnit));
@@ -247,7 +300,8 @@ void LiveDataController::btnStopClick()
 
 QString LiveDataController::snapshotFileName(const QDateTime& localTime)
 {
-    return QStringLiteral("LiveData_TRV_") + localTime.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".png");
+    return QStringLiteral("LiveData_TRV_") + localTime.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))
+           + QStringLiteral(".png");
 }
 
 QImage LiveDataController::renderTiles() const

@@ -8,18 +8,24 @@ using core::helpers::riding_behaviour::SupportSetting;
 const CustomizationProfile& PresetMatching::preset(int index)
 {
     switch (index) {
-    case 0: return CustomizationProfile::ECO();
-    case 2: return CustomizationProfile::PERFORMANCE();
-    default: return CustomizationProfile::MODERATE();
+    case 0:
+        return CustomizationProfile::ECO();
+    case 2:
+        return CustomizationProfile::PERFORMANCE();
+    default:
+        return CustomizationProfile::MODERATE();
     }
 }
 
 std::int32_t PresetMatching::valueOf(const SupportSetting& setting, Quantity quantity)
 {
     switch (quantity) {
-    case Quantity::MAX_POWER: return setting.getMaxPower();
-    case Quantity::SUPPORT_FACTOR: return setting.getSupportFactor();
-    case Quantity::RAMP_UP: return setting.getRampUp();
+    case Quantity::MAX_POWER:
+        return setting.getMaxPower();
+    case Quantity::SUPPORT_FACTOR:
+        return setting.getSupportFactor();
+    case Quantity::RAMP_UP:
+        return setting.getRampUp();
     }
     return 0;
 }

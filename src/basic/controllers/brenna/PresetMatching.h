@@ -17,7 +17,7 @@ public:
 
     enum class Quantity { MAX_POWER, SUPPORT_FACTOR, RAMP_UP };
     static constexpr std::array<Quantity, 3> kQuantities = {Quantity::MAX_POWER, Quantity::SUPPORT_FACTOR,
-                                                             Quantity::RAMP_UP};
+                                                            Quantity::RAMP_UP};
     // Eco, Moderate, Performance, in the buttons' order.
     static constexpr int kPresetCount = 3;
     static const core::helpers::riding_behaviour::CustomizationProfile& preset(int index);

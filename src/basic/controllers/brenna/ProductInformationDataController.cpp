@@ -29,32 +29,45 @@ using MODULE = arvion::ArvionModule::MODULE;
 namespace {
 
 // The seven reset lists, in view order (43 fields).
-const char* const kSystemInfoFields[] = {
-    "lblTorvelSoftwareVersion", "lblBottomBracketSerialNumber", "lblBottomBracketSoftwareVersion",
-    "lblBottomBracketHardwareCersion", "lblBottomBracketType", "lblRemoteType", "lblRemoteSerialNumber",
-    "lblRemoteSoftwareVersion", "lblRemoteHardwareVersion", "lblBatteryType", "lblBatterySerialNumber",
-    "lblBatterySoftwareVersion", "lblBatteryHardwareVersion", "lblOkapiSerialNumber", "lblOkapiSoftwareVersion",
-    "lblOkapiHardwareVersion"};
-const char* const kTorvelProductionFields[] = {
-    "txtFldTorvelVersion", "txtFldTorvelSerialNumber", "txtFldMotorSerialNumber", "txtFldControlBoardSerialNumber",
-    "txtFldControlBoardVersion", "txtFldPowerBoardSerialNumber", "txtFldPowerBoardVersion", "txtFldConnectorBoardVersion",
-    "txtFldProductionDate", "txtFldProductionTime", "txtFldProductionFacility"};
+const char* const kSystemInfoFields[] = {"lblTorvelSoftwareVersion",
+                                         "lblBottomBracketSerialNumber",
+                                         "lblBottomBracketSoftwareVersion",
+                                         "lblBottomBracketHardwareCersion",
+                                         "lblBottomBracketType",
+                                         "lblRemoteType",
+                                         "lblRemoteSerialNumber",
+                                         "lblRemoteSoftwareVersion",
+                                         "lblRemoteHardwareVersion",
+                                         "lblBatteryType",
+                                         "lblBatterySerialNumber",
+                                         "lblBatterySoftwareVersion",
+                                         "lblBatteryHardwareVersion",
+                                         "lblOkapiSerialNumber",
+                                         "lblOkapiSoftwareVersion",
+                                         "lblOkapiHardwareVersion"};
+const char* const kTorvelProductionFields[] = {"txtFldTorvelVersion",       "txtFldTorvelSerialNumber",
+                                               "txtFldMotorSerialNumber",   "txtFldControlBoardSerialNumber",
+                                               "txtFldControlBoardVersion", "txtFldPowerBoardSerialNumber",
+                                               "txtFldPowerBoardVersion",   "txtFldConnectorBoardVersion",
+                                               "txtFldProductionDate",      "txtFldProductionTime",
+                                               "txtFldProductionFacility"};
 const char* const kTorvelOEMFields[] = {
     "txtFldOEMSerialNumber", "txtFldBikeSerialNumber", "txtFldBottomBracketSerialNumber", "txtFldRemoteSerialNumber",
-    "txtFldLockerNumber", "txtFldBikeAsemblyDate", "txtFldBikeAsemblyTime", "txtFldBikeAsemblyFacility"};
+    "txtFldLockerNumber",    "txtFldBikeAsemblyDate",  "txtFldBikeAsemblyTime",           "txtFldBikeAsemblyFacility"};
 const char* const kBottomBracketProductionFields[] = {"txtFldBottomBracketProductionDate"};
-const char* const kBottomBracketOEMFields[] = {"lblOEMBottomBracketBikeSerialNumber",
-                                               "lblOEMBottomBracketBottomKeySerialNumber", "lblOEMBottomBracketWheelLength"};
+const char* const kBottomBracketOEMFields[] = {
+    "lblOEMBottomBracketBikeSerialNumber", "lblOEMBottomBracketBottomKeySerialNumber", "lblOEMBottomBracketWheelLength"};
 const char* const kRemoteOEMFields[] = {"txtFldBikeName"};
 const char* const kOkapiLightFields[] = {"txtFldOkapiLightPower", "txtFldOkapiReservedSOC", "txtFldOkapiMaxCurrent"};
 
 template <typename F>
 void forEachField(F&& f)
 {
-    for (const auto& list : {std::span<const char* const>(kSystemInfoFields), std::span<const char* const>(kTorvelProductionFields),
-                             std::span<const char* const>(kTorvelOEMFields), std::span<const char* const>(kBottomBracketProductionFields),
-                             std::span<const char* const>(kBottomBracketOEMFields), std::span<const char* const>(kRemoteOEMFields),
-                             std::span<const char* const>(kOkapiLightFields)})
+    for (const auto& list :
+         {std::span<const char* const>(kSystemInfoFields), std::span<const char* const>(kTorvelProductionFields),
+          std::span<const char* const>(kTorvelOEMFields), std::span<const char* const>(kBottomBracketProductionFields),
+          std::span<const char* const>(kBottomBracketOEMFields), std::span<const char* const>(kRemoteOEMFields),
+          std::span<const char* const>(kOkapiLightFields)})
         for (const char* name : list)
             f(name);
 }
@@ -81,11 +94,17 @@ void ProductInformationDataController::registerPage()
     });
 }
 
-QWidget* ProductInformationDataController::buildView() { return core::ViewLoader::formView<Ui::ProductInformationDataView>(); }
+QWidget* ProductInformationDataController::buildView()
+{
+    return core::ViewLoader::formView<Ui::ProductInformationDataView>();
+}
 
 ProductInformationDataController::ProductInformationDataController() = default;
 
-ProductInformationDataController::~ProductInformationDataController() { stopObserving(); }
+ProductInformationDataController::~ProductInformationDataController()
+{
+    stopObserving();
+}
 
 void ProductInformationDataController::bindView(QWidget* root)
 {
@@ -115,7 +134,8 @@ void ProductInformationDataController::onLoad()
     observe(t.getTorvelProductionData(), post(&ProductInformationDataController::updateTorvelProductionData));
     observe(t.getTorvelOEMData(), post(&ProductInformationDataController::updateTorvelOEMData));
     observe(t.getBottomBracketOEMData(), post(&ProductInformationDataController::updateBottomBracketOEMData));
-    observe(t.getBottomBracketProductionData(), post(&ProductInformationDataController::updateBottomBracketProductionData));
+    observe(t.getBottomBracketProductionData(),
+            post(&ProductInformationDataController::updateBottomBracketProductionData));
     observe(t.getRemoteOEMData(), post(&ProductInformationDataController::updateRemoteOEMData));
     observe(t.getV12ConnectorBoxLightInfo(), post(&ProductInformationDataController::updateOkapiLightInfo));
 }
@@ -129,7 +149,10 @@ void ProductInformationDataController::onLayOut()
         btnRefresh();
 }
 
-bool ProductInformationDataController::connected() const { return m_torvel && m_torvel->isConnected(); }
+bool ProductInformationDataController::connected() const
+{
+    return m_torvel && m_torvel->isConnected();
+}
 
 QWidget* ProductInformationDataController::box(const char* name) const
 {
@@ -226,7 +249,10 @@ void ProductInformationDataController::setText(const char* name, const QString& 
         f->setText(text);
 }
 
-QLineEdit* ProductInformationDataController::field(const QString& name) const { return m_fields.value(name); }
+QLineEdit* ProductInformationDataController::field(const QString& name) const
+{
+    return m_fields.value(name);
+}
 
 QList<QLineEdit*> ProductInformationDataController::valueFields() const
 {

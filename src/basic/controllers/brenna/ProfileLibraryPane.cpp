@@ -21,7 +21,9 @@ using core::helpers::riding_behaviour::CustomizerXMLDataFile;
 using core::helpers::riding_behaviour::SupportSetting;
 using core::helpers::ui::MaterialDialog;
 
-ProfileLibraryPane::ProfileLibraryPane(core::controllers::BaseController& page, Host& host) : m_page(page), m_host(host) {}
+ProfileLibraryPane::ProfileLibraryPane(core::controllers::BaseController& page, Host& host) : m_page(page), m_host(host)
+{
+}
 
 // ---- the list and its bar ---------------------------------------------------------------------
 
@@ -144,7 +146,8 @@ bool ProfileLibraryPane::arrangeBar(const char* second)
     auto* layout = bar ? qobject_cast<QBoxLayout*>(bar->layout()) : nullptr;
     if (!layout)
         return false;
-    for (const char* name : {"saveButtonParent", "editButtonParent", "cancelButtonParent", "deleteButtonParent", "newButtonParent"})
+    for (const char* name :
+         {"saveButtonParent", "editButtonParent", "cancelButtonParent", "deleteButtonParent", "newButtonParent"})
         layout->removeWidget(control<QWidget>(name));
     for (const char* name : {"saveButtonParent", second, "deleteButtonParent", "newButtonParent"})
         layout->addWidget(control<QWidget>(name));
@@ -162,8 +165,8 @@ void ProfileLibraryPane::showNormalView()
     bool enabled = false;
     if (selected && selected->getId()) {
         const auto it = m_customProfiles.find(*selected->getId());
-        enabled = it == m_customProfiles.end() || it->second.first != selected->hashCode() ||
-                  !it->second.second->hasEqualvalues(*selected);
+        enabled = it == m_customProfiles.end() || it->second.first != selected->hashCode()
+                  || !it->second.second->hasEqualvalues(*selected);
     }
     control<QPushButton>("saveButton")->setEnabled(enabled);
     updateBarVisibility();
@@ -367,11 +370,11 @@ void ProfileLibraryPane::exportProfiles()
 void ProfileLibraryPane::exportXMLProfiles()
 {
     // One profile is offered under its own name; several under the unit's.
-    const QString suggested = m_profiles2Export.size() == 1
-                                  ? ProfileNames::suggestedExportFileName(m_profiles2Export.front()->getName().value_or(QString()))
-                                  : core::helpers::CustomFileChooser::defaultFileName(
-                                        QStringLiteral("Brenna"), m_host.unitSerialNumber(), QStringLiteral("xml"),
-                                        QStringLiteral("profiles"));
+    const QString suggested =
+        m_profiles2Export.size() == 1
+            ? ProfileNames::suggestedExportFileName(m_profiles2Export.front()->getName().value_or(QString()))
+            : core::helpers::CustomFileChooser::defaultFileName(QStringLiteral("Brenna"), m_host.unitSerialNumber(),
+                                                                QStringLiteral("xml"), QStringLiteral("profiles"));
     const std::optional<QString> file = m_host.chooseExportFile(suggested);
     if (!file)
         return;
@@ -383,7 +386,8 @@ void ProfileLibraryPane::exportXMLProfiles()
         CustomizerXMLDataFile::exportProfileList(profiles, *file);
     } catch (const std::exception& e) {
         // The dialog stays open with its ticks; an earlier file of that name is left as it was.
-        m_host.showError("customizer.export_error", "The profiles could not be exported.", QString::fromStdString(e.what()));
+        m_host.showError("customizer.export_error", "The profiles could not be exported.",
+                         QString::fromStdString(e.what()));
         return;
     }
     m_importExportDialog->close();
@@ -430,7 +434,8 @@ void ProfileLibraryPane::importSelectedProfiles()
         try {
             p->saveToDisk();
         } catch (const std::exception& e) {
-            m_host.showError("customizer.store_error", "The profile could not be stored.", QString::fromStdString(e.what()));
+            m_host.showError("customizer.store_error", "The profile could not be stored.",
+                             QString::fromStdString(e.what()));
             break;
         }
         rememberStored(*p);

@@ -31,8 +31,8 @@ public:
     };
     struct Preview
     {
-        QPointF end;                 // the clamped end point
-        std::vector<QPointF> inner;  // the points between start and end, every 20 ms
+        QPointF end;                // the clamped end point
+        std::vector<QPointF> inner; // the points between start and end, every 20 ms
     };
 
     // A slider value as the curve takes it: single precision, halves up.

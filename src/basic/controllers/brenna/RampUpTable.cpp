@@ -47,7 +47,8 @@ void RampUpTable::prepareRampUpMap()
     for (int r = 0; r <= kMaxRampUp; ++r) {
         std::vector<double> torques = torqueList(r);
         for (int i = 1; i <= kSteps; ++i) {
-            const int p = static_cast<int>(MotorPowerCurve::calculateMotorPowerFromTorque(torques[static_cast<std::size_t>(i)]));
+            const int p =
+                static_cast<int>(MotorPowerCurve::calculateMotorPowerFromTorque(torques[static_cast<std::size_t>(i)]));
             m_table.put(i, p, r);
             if (p >= kMaxPower)
                 break;

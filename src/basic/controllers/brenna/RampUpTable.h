@@ -26,7 +26,7 @@ public:
     using Table = utility::ConcurrentBiKeyHashMap<int, int, int>;
 
     static constexpr int kMaxRampUp = 100;
-    static constexpr int kSteps = 144;      // steps 1..144 after the start value
+    static constexpr int kSteps = 144; // steps 1..144 after the start value
     static constexpr int kStepMs = 20;
     static constexpr double kStartTorque = 20.0;
     // The search window and how far it may reach.

@@ -166,7 +166,8 @@ void RidingBehaviourCharts::build()
         m_rampUpSeries[m] = new QLineSeries(this);
         m_rampUpComplementSeries[m] = new QLineSeries(this);
         addLine(ramp, m_rampUpSeries[m], kModeColours[m], false, mode + QStringLiteral("RampUpSeries"));
-        addLine(ramp, m_rampUpComplementSeries[m], kModeColours[m], true, mode + QStringLiteral("RampUpComplementSeries"));
+        addLine(ramp, m_rampUpComplementSeries[m], kModeColours[m], true,
+                mode + QStringLiteral("RampUpComplementSeries"));
     }
     // The handles: one point each, above the lines, shown only on the ADVANCED tab.
     auto addHandle = [](QChart* chart, const QColor& colour) {
@@ -319,7 +320,8 @@ bool RidingBehaviourCharts::eventFilter(QObject* watched, QEvent* event)
             for (std::size_t m = 0; m < 3; ++m) {
                 if (!handles[m] || !handles[m]->isVisible() || handles[m]->count() == 0)
                     continue;
-                const QPointF at = views[c]->mapFromScene(chart->mapToScene(chart->mapToPosition(handles[m]->at(0), handles[m])));
+                const QPointF at =
+                    views[c]->mapFromScene(chart->mapToScene(chart->mapToPosition(handles[m]->at(0), handles[m])));
                 if (QLineF(at, mouse->position()).length() <= kHandleReach) {
                     m_dragging = std::make_pair(c, SupportSetting::kModes[m]);
                     return true;

@@ -53,7 +53,10 @@ constexpr const char* kQuantityNames[3] = {"MaxPower", "SupportFactor", "RampUp"
 constexpr const char* kPresetNames[3] = {"eco", "default", "performance"};
 constexpr double kSliderRange[3][2] = {{60, 300}, {90, 420}, {0, 100}};
 
-std::size_t qi(PresetMatching::Quantity q) { return static_cast<std::size_t>(q); }
+std::size_t qi(PresetMatching::Quantity q)
+{
+    return static_cast<std::size_t>(q);
+}
 
 std::mutex& timingsMutex()
 {
@@ -84,9 +87,9 @@ QWidget#waiting_pane { background: rgba(100,100,100,0.4); }
 // The header's and profile bar's glyphs in the Material Icons font (the shared glyph table
 // does not list them).
 constexpr std::pair<const char*, char16_t> kButtonGlyphs[] = {{"SETTINGS_BACKUP_RESTORE", 0xe8ba},
-                                                             {"UPLOAD", 0xe2c6},
-                                                             {"VERTICAL_ALIGN_TOP", 0xe25a},
-                                                             {"VERTICAL_ALIGN_BOTTOM", 0xe258}};
+                                                              {"UPLOAD", 0xe2c6},
+                                                              {"VERTICAL_ALIGN_TOP", 0xe25a},
+                                                              {"VERTICAL_ALIGN_BOTTOM", 0xe258}};
 
 // A glyph of the icon font as a button icon.
 QIcon glyphIcon(const char* name, int size)
@@ -214,15 +217,16 @@ void RidingBehaviourController::bindView(QWidget* root)
         connect(link, &QLabel::linkActivated, this, [this] { openVelkoWebsite(); });
     for (std::size_t m = 0; m < 3; ++m)
         for (std::size_t q = 0; q < 3; ++q)
-            m_sliders[m][q] = control<DoubleSlider>(
-                (QString::fromLatin1(kModeNames[m]) + QStringLiteral("Mode") + QLatin1String(kQuantityNames[q]) +
-                 QStringLiteral("Slider"))
-                    .toLatin1()
-                    .constData());
+            m_sliders[m][q] = control<DoubleSlider>((QString::fromLatin1(kModeNames[m]) + QStringLiteral("Mode")
+                                                     + QLatin1String(kQuantityNames[q]) + QStringLiteral("Slider"))
+                                                        .toLatin1()
+                                                        .constData());
     for (std::size_t q = 0; q < 3; ++q)
         for (std::size_t p = 0; p < 3; ++p)
             m_presetButtons[q][p] = control<QRadioButton>(
-                (QLatin1String(kPresetNames[p]) + QLatin1String(kQuantityNames[q]) + QStringLiteral("But")).toLatin1().constData());
+                (QLatin1String(kPresetNames[p]) + QLatin1String(kQuantityNames[q]) + QStringLiteral("But"))
+                    .toLatin1()
+                    .constData());
     root->setStyleSheet(QString::fromLatin1(kPageStyle));
 }
 
@@ -258,11 +262,11 @@ void RidingBehaviourController::prepareView()
             b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 25 + 60);
         }
     QList<QWidget*> shadowed;
-    for (const char* name : {"powerSupportContainer", "rampUpContainer", "advancedPowerChartContainer",
-                             "advancedRampUpChartContainer", "profilesComboBox", "editButton", "saveButton",
-                             "deleteButton", "newButton", "exportButton", "cancelButton", "importButton",
-                             "cancelButtonDialog", "importButtonDialog", "exportButtonDialog",
-                             "firmwareNotCombatibleBtn", "torvelNotConnectedBtn"})
+    for (const char* name :
+         {"powerSupportContainer", "rampUpContainer", "advancedPowerChartContainer", "advancedRampUpChartContainer",
+          "profilesComboBox", "editButton", "saveButton", "deleteButton", "newButton", "exportButton", "cancelButton",
+          "importButton", "cancelButtonDialog", "importButtonDialog", "exportButtonDialog", "firmwareNotCombatibleBtn",
+          "torvelNotConnectedBtn"})
         if (auto* w = control<QWidget>(name))
             shadowed << w;
     Utilities::dropShadow(shadowed);
@@ -371,7 +375,8 @@ void RidingBehaviourController::applySettingsToTorvel(const Profile& profile)
     try {
         profile.writeToTorvel(*m_torvel, role());
     } catch (const std::exception& e) {
-        showError("customizer.write_failed", "The values could not be written to the Torvel.", QString::fromStdString(e.what()));
+        showError("customizer.write_failed", "The values could not be written to the Torvel.",
+                  QString::fromStdString(e.what()));
         return;
     }
     showWaitingPane(m_timings.waitingPane);
@@ -390,9 +395,15 @@ void RidingBehaviourController::writeNotConfirmed(std::uint64_t)
               "The Torvel did not confirm the new values. Please check the connection and read the values again.", {});
 }
 
-void RidingBehaviourController::showTorvelSettings() { takeOverUnitValues(true); }
+void RidingBehaviourController::showTorvelSettings()
+{
+    takeOverUnitValues(true);
+}
 
-void RidingBehaviourController::showInitialTorvelSettings() { takeOverUnitValues(false); }
+void RidingBehaviourController::showInitialTorvelSettings()
+{
+    takeOverUnitValues(false);
+}
 
 void RidingBehaviourController::takeOverUnitValues(bool ask)
 {
@@ -422,13 +433,14 @@ void RidingBehaviourController::takeOverUnitValues(bool ask)
         return;
     }
     auto held = std::make_shared<Profile>(std::move(unit));
-    Confirmation::show(stack(), text("customizer.popup_attention", "Attention!"),
-                       text("customizer.popup_import_from_torvel", ""), text("customizer.continue_button", "Continue"),
-                       [this, held] {
-                           m_library.select(-1);
-                           takeUnitProfile(Profile(*held));
-                       },
-                       text("customizer.cancel_button", "Cancel"), [] {});
+    Confirmation::show(
+        stack(), text("customizer.popup_attention", "Attention!"), text("customizer.popup_import_from_torvel", ""),
+        text("customizer.continue_button", "Continue"),
+        [this, held] {
+            m_library.select(-1);
+            takeUnitProfile(Profile(*held));
+        },
+        text("customizer.cancel_button", "Cancel"), [] {});
 }
 
 void RidingBehaviourController::takeUnitProfile(Profile unitProfile)
@@ -512,14 +524,18 @@ void RidingBehaviourController::startWorker(std::string name, std::function<void
             ++it;
         }
     }
-    m_workers.push_back(Worker{done, utility::WorkerThread(std::move(name), [done, body = std::move(body)](std::stop_token stop) {
-                                   body(stop);
-                                   done->store(true);
-                               })});
+    m_workers.push_back(
+        Worker{done, utility::WorkerThread(std::move(name), [done, body = std::move(body)](std::stop_token stop) {
+                   body(stop);
+                   done->store(true);
+               })});
     // `finished` joins (at once: their bodies have ended) as it goes.
 }
 
-void RidingBehaviourController::openVelkoWebsite() { openAddress(siteAddress()); }
+void RidingBehaviourController::openVelkoWebsite()
+{
+    openAddress(siteAddress());
+}
 
 MaterialDialog* RidingBehaviourController::pageDialog(QWidget* content)
 {
@@ -532,7 +548,8 @@ MaterialDialog* RidingBehaviourController::pageDialog(QWidget* content)
     layout->addChild(content);
     content->show();
     return new MaterialDialog(dialogHost(), layout,
-                              m_animationEnabled.load() ? MaterialDialog::Transition::Center : MaterialDialog::Transition::None);
+                              m_animationEnabled.load() ? MaterialDialog::Transition::Center
+                                                        : MaterialDialog::Transition::None);
 }
 
 void RidingBehaviourController::prepareTRVNotConnectedDialog()
@@ -571,8 +588,7 @@ void RidingBehaviourController::showError(const QString& key, const QString& fal
     if (!detail.isEmpty())
         content += QStringLiteral("\n") + detail;
     printError(QStringLiteral("Customizer: ") + content);
-    ErrorPopUp::show(stack(), text("customizer.error_heading", "Error"), content,
-                     text("button.ok", "OK"));
+    ErrorPopUp::show(stack(), text("customizer.error_heading", "Error"), content, text("button.ok", "OK"));
 }
 
 // ---- sliders and presets --------------------------------------------------------------------
@@ -601,8 +617,8 @@ void RidingBehaviourController::createBinders()
             if (!s)
                 continue;
             const QString suffix = q == qi(Quantity::RAMP_UP) ? QStringLiteral(" %") : QStringLiteral(" WATT");
-            auto* label = control<QLabel>((QString::fromLatin1(kModeNames[m]) + QStringLiteral("Mode") +
-                                           QLatin1String(kQuantityNames[q]) + QStringLiteral("Label"))
+            auto* label = control<QLabel>((QString::fromLatin1(kModeNames[m]) + QStringLiteral("Mode")
+                                           + QLatin1String(kQuantityNames[q]) + QStringLiteral("Label"))
                                               .toLatin1()
                                               .constData());
             auto show = [label, suffix](double v) {
@@ -613,7 +629,8 @@ void RidingBehaviourController::createBinders()
             connect(s, &DoubleSlider::valueChangedDouble, this, show);
             const MODE mode = SupportSetting::kModes[m];
             const Quantity quantity = PresetMatching::kQuantities[q];
-            connect(s, &DoubleSlider::valueChangedDouble, this, [this, mode, quantity] { sliderChanged(mode, quantity); });
+            connect(s, &DoubleSlider::valueChangedDouble, this,
+                    [this, mode, quantity] { sliderChanged(mode, quantity); });
         }
     }
     if (auto* box = control<QWidget>("TRVActionBox")) {
@@ -731,11 +748,13 @@ bool RidingBehaviourController::eventFilter(QObject* watched, QEvent* event)
     // The read/write box: a click there re-checks an old unit while no dialog says why.
     if (event->type() == QEvent::MouseButtonPress) {
         auto* box = control<QWidget>("TRVActionBox");
-        const bool onBox = watched == box && box->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == nullptr;
-        const bool onButton = qobject_cast<QAbstractButton*>(watched) && box && box->isAncestorOf(static_cast<QWidget*>(watched));
-        if ((onBox || onButton) && m_torvel && m_torvel->getStatus().getSoftwareVersion() < kMinSoftwareVersion &&
-            !(m_torvelNotConnectedDialog && m_torvelNotConnectedDialog->isOpen()) &&
-            !(m_torvelNotCompatibleDialog && m_torvelNotCompatibleDialog->isOpen()))
+        const bool onBox = watched == box
+                           && box->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == nullptr;
+        const bool onButton = qobject_cast<QAbstractButton*>(watched) && box
+                              && box->isAncestorOf(static_cast<QWidget*>(watched));
+        if ((onBox || onButton) && m_torvel && m_torvel->getStatus().getSoftwareVersion() < kMinSoftwareVersion
+            && !(m_torvelNotConnectedDialog && m_torvelNotConnectedDialog->isOpen())
+            && !(m_torvelNotCompatibleDialog && m_torvelNotCompatibleDialog->isOpen()))
             handleConnectionStatus();
     }
     return BaseController::eventFilter(watched, event);
@@ -745,9 +764,10 @@ bool RidingBehaviourController::eventFilter(QObject* watched, QEvent* event)
 
 void RidingBehaviourController::prepareTooltips()
 {
-    const std::pair<const char*, const char*> rows[3] = {{"maxPowerTooltip", "customizer.max_power_advanced_hint"},
-                                                         {"supportRelationTooltip", "customizer.support_relation_advanced_hint"},
-                                                         {"rampUpTooltip", "customizer.ramp_up_advanced_hint"}};
+    const std::pair<const char*, const char*> rows[3] = {
+        {"maxPowerTooltip", "customizer.max_power_advanced_hint"},
+        {"supportRelationTooltip", "customizer.support_relation_advanced_hint"},
+        {"rampUpTooltip", "customizer.ramp_up_advanced_hint"}};
     for (const auto& [name, key] : rows) {
         auto* label = control<QLabel>(name);
         if (!label)
@@ -797,15 +817,17 @@ void RidingBehaviourController::loadHelpContent()
     anchor->layout()->addWidget(help);
     if (auto* flow = help->findChild<QLabel*>(QStringLiteral("textFlow"))) {
         flow->setMinimumWidth(0);
-        connect(flow, &QLabel::linkActivated, this, [this] {
-            openAddress(helpAddress(m_bundle ? m_bundle->language() : QString()));
-        });
+        connect(flow, &QLabel::linkActivated, this,
+                [this] { openAddress(helpAddress(m_bundle ? m_bundle->language() : QString())); });
     }
 }
 
 // ---- the working profile ----------------------------------------------------------------------
 
-void RidingBehaviourController::loadInitialProfile() { m_loadedProfile = std::make_unique<Profile>(Profile::MODERATE()); }
+void RidingBehaviourController::loadInitialProfile()
+{
+    m_loadedProfile = std::make_unique<Profile>(Profile::MODERATE());
+}
 
 void RidingBehaviourController::loadProfile(const Profile& profile)
 {
@@ -830,7 +852,8 @@ QWidget* RidingBehaviourController::dialogHost() const
 void RidingBehaviourController::prepareXmlChooser(core::helpers::CustomFileChooser& chooser) const
 {
     chooser.setTitle(text("customizer.popup_select_file_location", "Select File Location"));
-    chooser.getExtensionFilters().append(core::helpers::CustomFileChooser::ExtensionFilter(QStringLiteral("XML"), {QStringLiteral("*.xml")}));
+    chooser.getExtensionFilters().append(
+        core::helpers::CustomFileChooser::ExtensionFilter(QStringLiteral("XML"), {QStringLiteral("*.xml")}));
 }
 
 std::optional<QString> RidingBehaviourController::chooseExportFile(const QString& suggestedName)

@@ -171,7 +171,7 @@ private:
 
     std::unique_ptr<Profile> m_loadedProfile;
 
-    std::array<std::array<QPointer<DoubleSlider>, 3>, 3> m_sliders{};  // [mode][quantity]
+    std::array<std::array<QPointer<DoubleSlider>, 3>, 3> m_sliders{}; // [mode][quantity]
     std::array<QPointer<QButtonGroup>, 3> m_presetGroups{};
     std::array<std::array<QPointer<QRadioButton>, 3>, 3> m_presetButtons{}; // [quantity][preset]
 

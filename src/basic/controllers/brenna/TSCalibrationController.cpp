@@ -42,11 +42,11 @@ void TSCalibrationController::registerViews(core::ViewLoader& loader)
 
 TSCalibrationController::TSCalibrationController()
     : m_opener([] {
-          if (auto main = core::ServiceGantrelApp::getMainController())
-              if (auto* brenna = main->duty<core::controllers::BreMainDuties>())
-                  brenna->openCalibrationProcess();
-      }),
-      m_updaterOpener([] { core::controllers::BreWindows::onlineFWUpdater(nullptr, {}); })
+        if (auto main = core::ServiceGantrelApp::getMainController())
+            if (auto* brenna = main->duty<core::controllers::BreMainDuties>())
+                brenna->openCalibrationProcess();
+    })
+    , m_updaterOpener([] { core::controllers::BreWindows::onlineFWUpdater(nullptr, {}); })
 {
 }
 
@@ -76,8 +76,10 @@ TSCalibrationController::~TSCalibrationController()
 void TSCalibrationController::onLoad()
 {
     if (m_torvel)
-        observe(m_torvel->getStatus(),
-                [this] { QMetaObject::invokeMethod(this, [this] { updateButtons(); }, Qt::QueuedConnection); });
+        observe(m_torvel->getStatus(), [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { updateButtons(); }, Qt::QueuedConnection);
+        });
 }
 
 void TSCalibrationController::onLayOut()

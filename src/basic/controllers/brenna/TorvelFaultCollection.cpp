@@ -18,8 +18,7 @@ namespace {
 
 std::int64_t nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Items by number, the time of the last one and the last announced count.
@@ -144,8 +143,7 @@ QList<Fault> TorvelFaultCollection::readFaults(arvion::torvel::Torvel& torvel, D
 }
 
 QList<BMSErrorRowPerFlag> TorvelFaultCollection::readBatteryFaults(arvion::torvel::Torvel& torvel,
-                                                                   DiagnosisTaskContext& context,
-                                                                   const Timings& timings)
+                                                                   DiagnosisTaskContext& context, const Timings& timings)
 {
     auto collected = std::make_shared<Collected<BMSErrorRowPerFlag>>();
     DiagnosisTaskContext::print(QStringLiteral("Reading Battery Faults"), false);

@@ -14,7 +14,9 @@
 
 #include <chrono>
 
-namespace gantrel::arvion::torvel { class Torvel; }
+namespace gantrel::arvion::torvel {
+class Torvel;
+}
 
 namespace gantrel::basic::controllers {
 

@@ -23,9 +23,15 @@
 #include <memory>
 #include <optional>
 
-namespace gantrel::core { class ViewLoader; }
-namespace gantrel::core::helpers::validators { class ValidatorBase; }
-namespace gantrel::kovanta { class KovantaSystem; }
+namespace gantrel::core {
+class ViewLoader;
+}
+namespace gantrel::core::helpers::validators {
+class ValidatorBase;
+}
+namespace gantrel::kovanta {
+class KovantaSystem;
+}
 
 namespace gantrel::basic::controllers {
 

@@ -49,7 +49,8 @@ QList<SignalValue> constantsNamed(const QStringList& names)
     for (const QString& name : names) {
         const QByteArray latin = name.toLatin1();
         try {
-            out.append(constant(ag::valueOf<E>(std::string_view(latin.constData(), static_cast<std::size_t>(latin.size())))));
+            out.append(
+                constant(ag::valueOf<E>(std::string_view(latin.constData(), static_cast<std::size_t>(latin.size())))));
         } catch (const std::invalid_argument& e) {
             throw LogFilterFile::Failure{QString::fromUtf8(e.what())};
         }
@@ -73,9 +74,11 @@ F::FilterPtr build(const QString& name, const LogFilterFile::Element& element, Q
     if (name == F::SEVERITY)
         return std::make_shared<MultiChoiceFilter>(name, constantsNamed<ag::Severity>(element.strings("allowedValues")));
     if (name == F::DEVICE_ROLE)
-        return std::make_shared<MultiChoiceFilter>(name, constantsNamed<ag::DeviceRole>(element.strings("allowedValues")));
+        return std::make_shared<MultiChoiceFilter>(name,
+                                                   constantsNamed<ag::DeviceRole>(element.strings("allowedValues")));
     if (name == F::DEVICE_TYPE)
-        return std::make_shared<MultiChoiceFilter>(name, constantsNamed<ag::DeviceType>(element.strings("allowedValues")));
+        return std::make_shared<MultiChoiceFilter>(name,
+                                                   constantsNamed<ag::DeviceType>(element.strings("allowedValues")));
     if (name == F::DEVICE_STATUS)
         return std::make_shared<MultiChoiceFilter>(name,
                                                    constantsNamed<ag::DeviceStatus>(element.strings("allowedValues")));
@@ -88,8 +91,8 @@ F::FilterPtr build(const QString& name, const LogFilterFile::Element& element, Q
 
 const QStringList& F::signalNames()
 {
-    static const QStringList names{EVENT_CODE, DATE, SEVERITY, DEVICE_ROLE, DEVICE_TYPE, STATE, DEVICE_STATUS,
-                                   BOOTLOADER_MODE};
+    static const QStringList names{EVENT_CODE,  DATE,  SEVERITY,      DEVICE_ROLE,
+                                   DEVICE_TYPE, STATE, DEVICE_STATUS, BOOTLOADER_MODE};
     return names;
 }
 
@@ -117,18 +120,20 @@ QList<std::pair<QString, SignalValue>> F::choices(const QString& name)
         return choicesOf({ag::DeviceType::DRIVE_UNIT_C, ag::DeviceType::VCU_C, ag::DeviceType::BATTERY_B,
                           ag::DeviceType::CONNECTOR_BRACKET_A, ag::DeviceType::TORQUE_SENSOR_C});
     if (name == DEVICE_STATUS)
-        return choicesOf({ag::DeviceStatus::ERROR, ag::DeviceStatus::WARNING, ag::DeviceStatus::BLMODE,
-                          ag::DeviceStatus::OK});
+        return choicesOf(
+            {ag::DeviceStatus::ERROR, ag::DeviceStatus::WARNING, ag::DeviceStatus::BLMODE, ag::DeviceStatus::OK});
     return {};
 }
 
 bool F::isMultiChoice(const QString& name)
 {
-    return name == EVENT_CODE || name == SEVERITY || name == DEVICE_ROLE || name == DEVICE_TYPE
-           || name == DEVICE_STATUS;
+    return name == EVENT_CODE || name == SEVERITY || name == DEVICE_ROLE || name == DEVICE_TYPE || name == DEVICE_STATUS;
 }
 
-bool F::isBoolean(const QString& name) { return name == STATE || name == BOOTLOADER_MODE; }
+bool F::isBoolean(const QString& name)
+{
+    return name == STATE || name == BOOTLOADER_MODE;
+}
 
 QString F::maskedCode(const QString& code)
 {
@@ -163,8 +168,8 @@ F::Value F::valueOf(const QString& name, const Record& record)
 
 F::Records F::apply(const Records& records, const std::optional<FilterMap>& filters)
 {
-    static const QStringList order{EVENT_CODE, DATE, SEVERITY, DEVICE_ROLE, DEVICE_TYPE, DEVICE_STATUS, STATE,
-                                   BOOTLOADER_MODE};
+    static const QStringList order{EVENT_CODE,  DATE,          SEVERITY, DEVICE_ROLE,
+                                   DEVICE_TYPE, DEVICE_STATUS, STATE,    BOOTLOADER_MODE};
     return LogFilters::apply(records, filters, order, &valueOf);
 }
 
@@ -190,7 +195,10 @@ QByteArray F::writeFilters(const FilterMap& filters)
     return LogFilterFile::write(filters, [](const SignalValue::EnumConstant& c) { return c.text; });
 }
 
-LogFilterFile::LoadResult F::readFilters(const QByteArray& bytes) { return LogFilterFile::read(bytes, &build); }
+LogFilterFile::LoadResult F::readFilters(const QByteArray& bytes)
+{
+    return LogFilterFile::read(bytes, &build);
+}
 
 QString F::formatDate(std::int64_t epochMs)
 {

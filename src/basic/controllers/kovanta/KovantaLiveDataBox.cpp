@@ -128,6 +128,9 @@ QString KovantaLiveDataBox::valueText(const QString& row) const
     return index < 0 || !m_widget ? QString() : m_values[index]->text();
 }
 
-QString KovantaLiveDataBox::flagsText() const { return m_flags && m_widget ? m_flags->text() : QString(); }
+QString KovantaLiveDataBox::flagsText() const
+{
+    return m_flags && m_widget ? m_flags->text() : QString();
+}
 
 } // namespace gantrel::basic::controllers

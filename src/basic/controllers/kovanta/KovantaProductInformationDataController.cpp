@@ -66,8 +66,8 @@ constexpr BoxNames kBoxes[] = {
     {M::DRIVE_UNIT, "driveUnitContainer", "lblDriveUnitSN", "lblDriveUnitType", "lblDriveUnitFw", "lblDriveUnitHw",
      "lblDriveUnitStatus", "driveUnitStatusIcon"},
     {M::TORQUE_SENSOR, "tsContainer", "lblTsSN", "lblTsType", "lblTsFw", "lblTsHw", "lblTsStatus", "tsStatusIcon"},
-    {M::BATTERY, "batteryContainer", "lblBatterySN", "lblBatteryType", "lblBatteryFW", "lblBatteryHW", "lblBatteryStatus",
-     "batteryStatusIcon"},
+    {M::BATTERY, "batteryContainer", "lblBatterySN", "lblBatteryType", "lblBatteryFW", "lblBatteryHW",
+     "lblBatteryStatus", "batteryStatusIcon"},
     {M::VCU, "vcuContainer", "lblVcuSN", "lblVcuType", "lblVcuFw", "lblVcuHw", "lblVcuStatus", "vcuStatusIcon"},
     {M::REMOTE, "remoteContainer", "lblRemoteSN", "lblRemoteType", "lblRemoteFw", "lblRemoteHw", "lblRemoteStatus",
      "remoteStatusIcon"},
@@ -78,8 +78,8 @@ constexpr BoxNames kBoxes[] = {
 };
 
 // The order of subscribing, of the state listeners and of the reads.
-constexpr M kModuleOrder[] = {M::DRIVE_UNIT, M::VCU, M::BATTERY, M::TORQUE_SENSOR, M::REMOTE, M::CONNECTOR_BRACKET,
-                              M::INTEGRATION_CABLE};
+constexpr M kModuleOrder[] = {
+    M::DRIVE_UNIT, M::VCU, M::BATTERY, M::TORQUE_SENSOR, M::REMOTE, M::CONNECTOR_BRACKET, M::INTEGRATION_CABLE};
 
 // A result's serial number, none when the result holds none (or it cannot be decoded).
 template <typename Parameter>
@@ -154,7 +154,10 @@ void KovantaProductInformationDataController::bindView(QWidget* root)
             icon->hide();
 }
 
-QLabel* KovantaProductInformationDataController::statusIcon(Module module) const { return m_boxes.value(module).icon; }
+QLabel* KovantaProductInformationDataController::statusIcon(Module module) const
+{
+    return m_boxes.value(module).icon;
+}
 
 QWidget* KovantaProductInformationDataController::control(const QString& name) const
 {
@@ -164,18 +167,26 @@ QWidget* KovantaProductInformationDataController::control(const QString& name) c
 kovanta::KovantaModule* KovantaProductInformationDataController::moduleOf(Module module) const
 {
     switch (module) {
-    case M::DRIVE_UNIT: return m_driveUnit.get();
-    case M::TORQUE_SENSOR: return m_kv1TorqueSensor.get();
-    case M::BATTERY: return m_kv1Battery.get();
-    case M::VCU: return m_vcu.get();
-    case M::REMOTE: return m_remote.get();
-    case M::CONNECTOR_BRACKET: return m_connectorBracket.get();
-    case M::INTEGRATION_CABLE: return m_integrationCable.get();
+    case M::DRIVE_UNIT:
+        return m_driveUnit.get();
+    case M::TORQUE_SENSOR:
+        return m_kv1TorqueSensor.get();
+    case M::BATTERY:
+        return m_kv1Battery.get();
+    case M::VCU:
+        return m_vcu.get();
+    case M::REMOTE:
+        return m_remote.get();
+    case M::CONNECTOR_BRACKET:
+        return m_connectorBracket.get();
+    case M::INTEGRATION_CABLE:
+        return m_integrationCable.get();
     }
     return nullptr;
 }
 
-void KovantaProductInformationDataController::setIcon(QLabel* icon, const QString& glyph, const QString& colour, bool turned)
+void KovantaProductInformationDataController::setIcon(QLabel* icon, const QString& glyph, const QString& colour,
+                                                      bool turned)
 {
     if (!icon)
         return;
@@ -245,13 +256,14 @@ void KovantaProductInformationDataController::subscribe()
         if (!module)
             return;
         module->registerSubscriber<ModuleState>(
-            this, module->getConnectivityStateProperty(), [this, which](const ModuleState& s) { setState(which, s); }, this);
+            this, module->getConnectivityStateProperty(), [this, which](const ModuleState& s) { setState(which, s); },
+            this);
         module->registerSubscriber<HeartBeat>(
             this, module->getHeartBeatProperty(), [this, which](const HeartBeat& hb) { setHeartBeat(which, hb); }, this);
         if (parameters)
             module->registerSubscriber<Parameters>(
-                this, module->getParametersProperty(), [this, parameters](const Parameters& p) { (this->*parameters)(p); },
-                this);
+                this, module->getParametersProperty(),
+                [this, parameters](const Parameters& p) { (this->*parameters)(p); }, this);
     };
     common(m_driveUnit.get(), M::DRIVE_UNIT, &C::updateDriveUnitParameters);
     common(m_vcu.get(), M::VCU, &C::updateVcuParameters);
@@ -276,7 +288,8 @@ void KovantaProductInformationDataController::startReads()
             try {
                 module->readProductionData();
             } catch (const std::exception& e) {
-                kovanta::KovantaModule::debugError(QStringLiteral("Serial-number read failed: ") + QString::fromLocal8Bit(e.what()));
+                kovanta::KovantaModule::debugError(QStringLiteral("Serial-number read failed: ")
+                                                   + QString::fromLocal8Bit(e.what()));
             }
         });
     };
@@ -397,7 +410,8 @@ void KovantaProductInformationDataController::updateBatteryStatus(const kovanta:
 {
     post([this, soc = frame.getSoC()] {
         if (m_batterySoCIcon)
-            m_batterySoCIcon->setVisible(m_kv1Battery && m_kv1Battery->getState() == ModuleState::APP_CONNECTED && soc < 20);
+            m_batterySoCIcon->setVisible(m_kv1Battery && m_kv1Battery->getState() == ModuleState::APP_CONNECTED
+                                         && soc < 20);
     });
 }
 

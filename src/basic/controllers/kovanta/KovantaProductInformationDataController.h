@@ -40,8 +40,7 @@ public:
     enum class Module { DRIVE_UNIT, TORQUE_SENSOR, BATTERY, VCU, REMOTE, CONNECTOR_BRACKET, INTEGRATION_CABLE };
 
     static inline const QString VIEW = QStringLiteral("basic/assets/views/KovantaProductInformationDataView");
-    static inline const QString CLASS_NAME =
-        QStringLiteral("basic::controllers::KovantaProductInformationDataController");
+    static inline const QString CLASS_NAME = QStringLiteral("basic::controllers::KovantaProductInformationDataController");
     static inline const QString BOOTLOADER_CONNECTED = QStringLiteral("#B6C6A5");
     static inline const QString APP_CONNECTED = QStringLiteral("#76b72a");
     static inline const QString DISCONNECTED = QStringLiteral("#d32f2f");

@@ -4,7 +4,10 @@ namespace gantrel::basic::controllers {
 
 namespace {
 
-QString yesNo(bool on) { return on ? QStringLiteral("YES") : QStringLiteral("NO"); }
+QString yesNo(bool on)
+{
+    return on ? QStringLiteral("YES") : QStringLiteral("NO");
+}
 
 } // namespace
 
@@ -32,9 +35,14 @@ QMap<QString, QString> QorConfigurationExtraEntries::of(const Inputs& in)
         extra.insert(QStringLiteral("key_serial_number"), QString());
     if (!isBlank(in.iotMinVersion))
         extra.insert(QStringLiteral("iot_min_version"), *in.iotMinVersion);
-    const struct { const std::optional<QString>& name; const std::optional<QString>& value; bool fixed; const char* n; } fields[] = {
-        {in.oemFieldName1, in.oemFieldValue1, in.field1Fixed, "1"},
-        {in.oemFieldName2, in.oemFieldValue2, in.field2Fixed, "2"}};
+    const struct
+    {
+        const std::optional<QString>& name;
+        const std::optional<QString>& value;
+        bool fixed;
+        const char* n;
+    } fields[] = {{in.oemFieldName1, in.oemFieldValue1, in.field1Fixed, "1"},
+                  {in.oemFieldName2, in.oemFieldValue2, in.field2Fixed, "2"}};
     for (const auto& f : fields) {
         if (isBlank(f.name))
             continue;

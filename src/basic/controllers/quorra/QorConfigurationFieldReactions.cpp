@@ -22,7 +22,10 @@ using quorra::motor::GearHubType;
 
 namespace {
 
-bool blank(const QString& text) { return text.trimmed().isEmpty(); }
+bool blank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
 
 } // namespace
 
@@ -31,9 +34,12 @@ QorConfigurationFieldReactions::QorConfigurationFieldReactions(QWidget* root, co
                                                                const bool& controlTypeChangedDynamically,
                                                                std::function<void()> showControlTypeDialog,
                                                                QObject* parent)
-    : QObject(parent), m_root(root), m_form(form), m_bundle(std::move(bundle)),
-      m_controlTypeChangedDynamically(controlTypeChangedDynamically),
-      m_showControlTypeDialog(std::move(showControlTypeDialog))
+    : QObject(parent)
+    , m_root(root)
+    , m_form(form)
+    , m_bundle(std::move(bundle))
+    , m_controlTypeChangedDynamically(controlTypeChangedDynamically)
+    , m_showControlTypeDialog(std::move(showControlTypeDialog))
 {
 }
 
@@ -121,8 +127,8 @@ void QorConfigurationFieldReactions::install()
     for (const char* name : {"txtFld_extra_bike_name", "txtFld_extra_production_facility",
                              "txtFld_extra_iot_min_version", "txtFld_extra_config_2", "txtFld_extra_config_3"})
         onText(name, [this] { updateAcceptButton(); });
-    for (const char* name : {"chkbxFacilityEnabled", "chkbxIotMinVersionEnabled", "chkbxExtraField1Enabled",
-                             "chkbxExtraField2Enabled"})
+    for (const char* name :
+         {"chkbxFacilityEnabled", "chkbxIotMinVersionEnabled", "chkbxExtraField1Enabled", "chkbxExtraField2Enabled"})
         onToggle(name, [this] { updateAcceptButton(); });
 
     if (auto* hub = find<QComboBox>("hubGearTypeComboBox")) {
@@ -137,11 +143,11 @@ void QorConfigurationFieldReactions::install()
         setDetectedControlType(blank(t) ? Display::ControlType::NA
                                         : core::helpers::ControlTypeDetector::detectBySerialNumber(t));
     });
-    for (const char* name : {"txtFld_extra_bike_name", "txtFld_extra_production_facility", "txtFld_extra_iot_min_version",
-                             "txtFldWheelCircumferenceOEM", "txtFldMaxMotorRPMNoSS", "txtFldBleBondigKey",
-                             "txtFldBikeMaxSpeedOEM", "txtFldWheelCircumferenceMaxAdjustment", "txtFldWheelCircumference",
-                             "txtFldBikeMaxSpeed", "txtFldChainring1", "txtFldChainring2", "txtFldCassette1",
-                             "txtFldCassette2", "txtFldHubGearRatio1", "txtFldHubGearRatio2"})
+    for (const char* name :
+         {"txtFld_extra_bike_name", "txtFld_extra_production_facility", "txtFld_extra_iot_min_version",
+          "txtFldWheelCircumferenceOEM", "txtFldMaxMotorRPMNoSS", "txtFldBleBondigKey", "txtFldBikeMaxSpeedOEM",
+          "txtFldWheelCircumferenceMaxAdjustment", "txtFldWheelCircumference", "txtFldBikeMaxSpeed", "txtFldChainring1",
+          "txtFldChainring2", "txtFldCassette1", "txtFldCassette2", "txtFldHubGearRatio1", "txtFldHubGearRatio2"})
         checkOnFocus(name);
     setDetectedControlType(Display::ControlType::NA);
     updateAcceptButton();
@@ -247,8 +253,8 @@ void QorConfigurationFieldReactions::hubChanged()
     setVisible("txtFldChainring2", false);
     setVisible("txtFldCassette2", false);
     // A hub means one chainring and one rear cog: each pair folds into its first field.
-    for (auto [first, second] : {std::pair{"txtFldChainring1", "txtFldChainring2"},
-                                 std::pair{"txtFldCassette1", "txtFldCassette2"}}) {
+    for (auto [first, second] :
+         {std::pair{"txtFldChainring1", "txtFldChainring2"}, std::pair{"txtFldCassette1", "txtFldCassette2"}}) {
         auto* a = find<QLineEdit>(first);
         auto* b = find<QLineEdit>(second);
         if (!a || !b)
@@ -299,18 +305,21 @@ void QorConfigurationFieldReactions::controlTypeChanged()
 
     const QString name = Display::ControlTypes::toString(*type);
     if (auto* l = find<QLabel>("controlTypeWarningHeader"))
-        l->setText(localized("qor_config.control_dialog.title", "%s CONFIRMATION").replace(QLatin1String("%s"), name.toUpper()));
+        l->setText(
+            localized("qor_config.control_dialog.title", "%s CONFIRMATION").replace(QLatin1String("%s"), name.toUpper()));
     if (auto* l = find<QLabel>("controlTypeWarningLabel1"))
-        l->setText(localized("qor_config.control_dialog.body1",
-                             "Please make sure that you have a %s connected when you choose this configuration. Setting "
-                             "the wrong control type will result in unexpected behavior and your bike not working properly.")
-                       .replace(QLatin1String("%s"), name));
+        l->setText(
+            localized("qor_config.control_dialog.body1",
+                      "Please make sure that you have a %s connected when you choose this configuration. Setting "
+                      "the wrong control type will result in unexpected behavior and your bike not working properly.")
+                .replace(QLatin1String("%s"), name));
     QString second;
     if (*type == Display::ControlType::ROAD)
         second = localized("qor_config.control_dialog.body2_road",
                            "%s is only compatible with the VESSA 430. It does not work with the VESSA 480.");
     else if (*type == Display::ControlType::ROAD_NEW)
-        second = localized("qor_config.control_dialog.body2_road_new", "%s is compatible with the VESSA 430 and the VESSA 480.");
+        second = localized("qor_config.control_dialog.body2_road_new",
+                           "%s is compatible with the VESSA 430 and the VESSA 480.");
     if (auto* l = find<QLabel>("controlTypeWarningLabel2"))
         l->setText(second.replace(QLatin1String("%s"), name));
     const std::optional<QPixmap>* picture = nullptr;

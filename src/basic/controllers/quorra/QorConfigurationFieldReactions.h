@@ -33,8 +33,8 @@ public:
     // `controlTypeChangedDynamically` is the page's flag, raised while the page itself sets the
     // control type; `showControlTypeDialog` opens the confirmation dialog.
     QorConfigurationFieldReactions(QWidget* root, const QorConfigurationForm& form, core::helpers::BundlePtr bundle,
-                                   const bool& controlTypeChangedDynamically, std::function<void()> showControlTypeDialog,
-                                   QObject* parent = nullptr);
+                                   const bool& controlTypeChangedDynamically,
+                                   std::function<void()> showControlTypeDialog, QObject* parent = nullptr);
 
     // Sets the extra-parameter dialog's first state and connects every reaction. Once per view.
     void install();

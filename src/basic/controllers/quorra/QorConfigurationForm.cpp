@@ -100,7 +100,8 @@ void QorConfigurationForm::initValidators()
     const auto bundle = m_page.getBundle();
     auto told = [&bundle](core::helpers::validators::ValidatorBase* validator, const char* key, const char* english,
                           const QStringList& values = {}) {
-        QString message = core::helpers::Utilities::getLocalizedString(bundle, QLatin1String(key), QLatin1String(english));
+        QString message = core::helpers::Utilities::getLocalizedString(bundle, QLatin1String(key),
+                                                                       QLatin1String(english));
         for (const QString& value : values)
             message = message.arg(value);
         validator->setMessage(message);
@@ -115,26 +116,27 @@ void QorConfigurationForm::initValidators()
     attach("txtFld_extra_bike_name",
            told(new ASCIISerialNumberValidator(30, owner), "validator.rule.plain_text",
                 "Enter 1 to %1 characters of plain text (letters, digits and punctuation without accents).", {"30"}));
-    attach("txtFld_extra_production_facility",
-           told(new Unint8Validator(owner), "validator.rule.whole_number", "Enter a whole number from %1 to %2.",
-                {"0", "255"}));
-    attach("txtFld_extra_iot_min_version",
-           told(new QorTPVersionValidator(owner), "validator.rule.version",
-                "Enter three whole numbers separated by dots, for example 2.6.1."));
+    attach("txtFld_extra_production_facility", told(new Unint8Validator(owner), "validator.rule.whole_number",
+                                                    "Enter a whole number from %1 to %2.", {"0", "255"}));
+    attach("txtFld_extra_iot_min_version", told(new QorTPVersionValidator(owner), "validator.rule.version",
+                                                "Enter three whole numbers separated by dots, for example 2.6.1."));
     attach("txtFldWheelCircumferenceOEM", wholeNumber(0, 65535));
     attach("txtFldMaxMotorRPMNoSS", wholeNumber(0, 65535));
     attach("txtFldBleBondigKey", wholeNumber(0, 999999999));
     if (m_page.role() == AuthRoles::VELKO_SUPERUSER) {
-        attach("txtFldBikeMaxSpeedOEM", told(rule([this] {
-                   const auto v = Rules::parseDouble(text("txtFldBikeMaxSpeedOEM"));
-                   if (!v)
-                       return false;
-                   const auto settings = m_page.getSettings();
-                   const double kmh = settings ? settings->convertFromUser(*v, core::settings::Settings::UNIT::KM_H).toDouble()
-                                               : *v;
-                   return Rules::oemMaxSpeedWide(kmh);
-               }), "qor_config.rule.max_speed_oem", "Enter a speed from 0 to %1 %2.",
-               {QString::number(Rules::OEM_MAX_SPEED_WIDE_KMH), QStringLiteral("km/h")}));
+        attach("txtFldBikeMaxSpeedOEM",
+               told(rule([this] {
+                        const auto v = Rules::parseDouble(text("txtFldBikeMaxSpeedOEM"));
+                        if (!v)
+                            return false;
+                        const auto settings = m_page.getSettings();
+                        const double kmh =
+                            settings ? settings->convertFromUser(*v, core::settings::Settings::UNIT::KM_H).toDouble()
+                                     : *v;
+                        return Rules::oemMaxSpeedWide(kmh);
+                    }),
+                    "qor_config.rule.max_speed_oem", "Enter a speed from 0 to %1 %2.",
+                    {QString::number(Rules::OEM_MAX_SPEED_WIDE_KMH), QStringLiteral("km/h")}));
         attach("txtFldWheelCircumferenceMaxAdjustment", wholeNumber(0, 255));
     } else {
         attach("txtFldBikeMaxSpeedOEM",
@@ -144,24 +146,29 @@ void QorConfigurationForm::initValidators()
                      speedUnit}));
         attach("txtFldWheelCircumferenceMaxAdjustment", wholeNumber(0, 5));
     }
-    attach("txtFldWheelCircumference", told(rule([this] {
-               const QString user = text("txtFldWheelCircumference");
-               if (user.isEmpty())
-                   return false;
-               // Both neighbours are checked (and marked) even when the first fails.
-               const bool oemValid = check("txtFldWheelCircumferenceOEM");
-               const bool adjustmentValid = check("txtFldWheelCircumferenceMaxAdjustment");
-               return Rules::wheelCircumference(user, text("txtFldWheelCircumferenceOEM"),
-                                                text("txtFldWheelCircumferenceMaxAdjustment"), oemValid, adjustmentValid);
-           }), "qor_config.rule.wheel_circumference",
-           "Enter a circumference that differs from the OEM circumference by at most the max adjustment (in %), "
-           "with both of those fields valid."));
-    attach("txtFldBikeMaxSpeed", told(rule([this] {
-               const QString own = text("txtFldBikeMaxSpeed");
-               if (own.isEmpty())
-                   return false;
-               return Rules::bikeMaxSpeed(own, text("txtFldBikeMaxSpeedOEM"), check("txtFldBikeMaxSpeedOEM"));
-           }), "qor_config.rule.max_speed", "Enter a speed no higher than the OEM max speed, with that field valid."));
+    attach("txtFldWheelCircumference",
+           told(rule([this] {
+                    const QString user = text("txtFldWheelCircumference");
+                    if (user.isEmpty())
+                        return false;
+                    // Both neighbours are checked (and marked) even when the first fails.
+                    const bool oemValid = check("txtFldWheelCircumferenceOEM");
+                    const bool adjustmentValid = check("txtFldWheelCircumferenceMaxAdjustment");
+                    return Rules::wheelCircumference(user, text("txtFldWheelCircumferenceOEM"),
+                                                     text("txtFldWheelCircumferenceMaxAdjustment"), oemValid,
+                                                     adjustmentValid);
+                }),
+                "qor_config.rule.wheel_circumference",
+                "Enter a circumference that differs from the OEM circumference by at most the max adjustment (in %), "
+                "with both of those fields valid."));
+    attach("txtFldBikeMaxSpeed",
+           told(rule([this] {
+                    const QString own = text("txtFldBikeMaxSpeed");
+                    if (own.isEmpty())
+                        return false;
+                    return Rules::bikeMaxSpeed(own, text("txtFldBikeMaxSpeedOEM"), check("txtFldBikeMaxSpeedOEM"));
+                }),
+                "qor_config.rule.max_speed", "Enter a speed no higher than the OEM max speed, with that field valid."));
     auto recheck = [this, owner](const char* source, const char* target) {
         if (QLineEdit* s = field(source))
             QObject::connect(s, &QLineEdit::textChanged, owner, [this, target] { check(target); });
@@ -181,15 +188,17 @@ void QorConfigurationForm::initValidators()
                           "Enter one rear cog with 9 to 53 teeth, or two different ones with 9 to 53 teeth each."));
     for (const char* name : {"txtFldHubGearRatio1", "txtFldHubGearRatio2"})
         attach(name, told(rule([this] {
-                   return Rules::hubGearRatios(hubType(), text("txtFldHubGearRatio1"), text("txtFldHubGearRatio2"));
-               }), "qor_config.rule.hub_ratios", "Enter two different hub gear ratios from 0.27 to 2.9."));
+                              return Rules::hubGearRatios(hubType(), text("txtFldHubGearRatio1"),
+                                                          text("txtFldHubGearRatio2"));
+                          }),
+                          "qor_config.rule.hub_ratios", "Enter two different hub gear ratios from 0.27 to 2.9."));
 }
 
 bool QorConfigurationForm::validate(bool forExport, std::uint64_t motorFirmwareVersion, QString& lines) const
 {
     std::vector<Line> examined;
     const bool gearsExist = motorFirmwareVersion >= GEAR_SET_VERSION;
-    auto addGear = [&](const Line (&gear)[6], bool examine) {
+    auto addGear = [&](const Line(&gear)[6], bool examine) {
         if (examine)
             examined.insert(examined.end(), std::begin(gear), std::end(gear));
     };
@@ -239,8 +248,8 @@ bool QorConfigurationForm::controlCheck(Display::ControlType chosen, std::option
     const bool mode = chosen == Display::ControlType::MODE;
     const bool road = chosen == Display::ControlType::ROAD || chosen == Display::ControlType::ROAD_NEW;
     if (displayType == quorra::ModuleType::HARTH_HUB && (mode || road)) {
-        lines += QStringLiteral("Harth hub is not compatible with ") + (mode ? QStringLiteral("pivra") : QStringLiteral("stavel"))
-               + QStringLiteral(" control \n");
+        lines += QStringLiteral("Harth hub is not compatible with ")
+                 + (mode ? QStringLiteral("pivra") : QStringLiteral("stavel")) + QStringLiteral(" control \n");
         return false;
     }
     if (!mode)

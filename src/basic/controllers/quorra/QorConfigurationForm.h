@@ -17,7 +17,9 @@
 class QLineEdit;
 class QWidget;
 
-namespace gantrel::core::controllers { class BaseController; }
+namespace gantrel::core::controllers {
+class BaseController;
+}
 
 namespace gantrel::basic::controllers {
 

@@ -31,38 +31,61 @@ struct KeyKind
 };
 
 constexpr KeyKind kConfigurationKinds[] = {
-    {"wheel_circumference", Kind::Integer},        {"wheel_circumference_max_adjustment", Kind::Integer},
-    {"max_motor_rpm_no_ss", Kind::Integer},        {"small_chainring", Kind::Integer},
-    {"big_chainring", Kind::Integer},              {"small_cassette", Kind::Integer},
-    {"big_cassette", Kind::Integer},               {"oem_max_bike_speed", Kind::Real},
-    {"user_max_bike_speed", Kind::Real},           {"small_hub_gear_ratio", Kind::Real},
-    {"big_hub_gear_ratio", Kind::Real},            {"min_gear_ratio", Kind::Real},
-    {"max_gear_ratio", Kind::Real},                {"version", Kind::Real},
-    {"software_lock_enabled", Kind::Boolean},      {"iot_installed", Kind::Boolean},
-    {"gear_sensor_installed", Kind::Boolean},      {"lights_installed", Kind::Boolean},
-    {"light_on_by_default", Kind::Boolean},        {"enable_overrun", Kind::Boolean},
-    {"battery_installed", Kind::Boolean},          {"hub_gear_type", Kind::Text},
-    {"control_type", Kind::Text},                  {"control_layout", Kind::Text},
+    {"wheel_circumference", Kind::Integer},
+    {"wheel_circumference_max_adjustment", Kind::Integer},
+    {"max_motor_rpm_no_ss", Kind::Integer},
+    {"small_chainring", Kind::Integer},
+    {"big_chainring", Kind::Integer},
+    {"small_cassette", Kind::Integer},
+    {"big_cassette", Kind::Integer},
+    {"oem_max_bike_speed", Kind::Real},
+    {"user_max_bike_speed", Kind::Real},
+    {"small_hub_gear_ratio", Kind::Real},
+    {"big_hub_gear_ratio", Kind::Real},
+    {"min_gear_ratio", Kind::Real},
+    {"max_gear_ratio", Kind::Real},
+    {"version", Kind::Real},
+    {"software_lock_enabled", Kind::Boolean},
+    {"iot_installed", Kind::Boolean},
+    {"gear_sensor_installed", Kind::Boolean},
+    {"lights_installed", Kind::Boolean},
+    {"light_on_by_default", Kind::Boolean},
+    {"enable_overrun", Kind::Boolean},
+    {"battery_installed", Kind::Boolean},
+    {"hub_gear_type", Kind::Text},
+    {"control_type", Kind::Text},
+    {"control_layout", Kind::Text},
     {"Profile", Kind::Profile},
 };
 
 constexpr KeyKind kExtraKinds[] = {
-    {"force_update_source", Kind::Text},          {"bike_name", Kind::Text},
-    {"iot_min_version", Kind::Text},              {"oem_field_name_1", Kind::Text},
-    {"oem_field_value_1", Kind::Text},            {"oem_field_name_2", Kind::Text},
-    {"oem_field_value_2", Kind::Text},            {"bike_name_fixed", Kind::Boolean},
-    {"bike_assembly_facility_required", Kind::Boolean}, {"bike_assembly_facility_fixed", Kind::Boolean},
-    {"key_serial_number", Kind::Boolean},         {"oem_field_fixed_1", Kind::Boolean},
-    {"oem_field_fixed_2", Kind::Boolean},         {"bike_assembly_facility", Kind::Integer},
+    {"force_update_source", Kind::Text},
+    {"bike_name", Kind::Text},
+    {"iot_min_version", Kind::Text},
+    {"oem_field_name_1", Kind::Text},
+    {"oem_field_value_1", Kind::Text},
+    {"oem_field_name_2", Kind::Text},
+    {"oem_field_value_2", Kind::Text},
+    {"bike_name_fixed", Kind::Boolean},
+    {"bike_assembly_facility_required", Kind::Boolean},
+    {"bike_assembly_facility_fixed", Kind::Boolean},
+    {"key_serial_number", Kind::Boolean},
+    {"oem_field_fixed_1", Kind::Boolean},
+    {"oem_field_fixed_2", Kind::Boolean},
+    {"bike_assembly_facility", Kind::Integer},
 };
 
 bool hasKind(const Value& v, Kind kind)
 {
     switch (kind) {
-    case Kind::Integer: return std::holds_alternative<std::int64_t>(v);
-    case Kind::Real: return std::holds_alternative<double>(v);
-    case Kind::Boolean: return std::holds_alternative<bool>(v);
-    case Kind::Text: return std::holds_alternative<QString>(v);
+    case Kind::Integer:
+        return std::holds_alternative<std::int64_t>(v);
+    case Kind::Real:
+        return std::holds_alternative<double>(v);
+    case Kind::Boolean:
+        return std::holds_alternative<bool>(v);
+    case Kind::Text:
+        return std::holds_alternative<QString>(v);
     case Kind::Profile: {
         const auto* p = std::get_if<core::data::QuorraXMLDataFile::Profile>(&v);
         return p && *p;
@@ -179,12 +202,11 @@ void QorConfigurationImport::applyConfiguration(const Values& values)
         setText("txtFldBikeMaxSpeedOEM", speedText(*v));
     if (auto v = get<double>(values, "user_max_bike_speed"))
         setText("txtFldBikeMaxSpeed", speedText(*v));
-    for (auto [key, name] : {std::pair{"software_lock_enabled", "chkbxDigitalLockEnabled"},
-                             std::pair{"iot_installed", "chkbxIoTEnabled"},
-                             std::pair{"gear_sensor_installed", "chkbxGearSensorEnabled"},
-                             std::pair{"lights_installed", "chkbxLightInstalled"},
-                             std::pair{"battery_installed", "chkbxBatteryModeEnabled"},
-                             std::pair{"light_on_by_default", "chkbxLightsOn"}})
+    for (auto [key, name] :
+         {std::pair{"software_lock_enabled", "chkbxDigitalLockEnabled"}, std::pair{"iot_installed", "chkbxIoTEnabled"},
+          std::pair{"gear_sensor_installed", "chkbxGearSensorEnabled"},
+          std::pair{"lights_installed", "chkbxLightInstalled"},
+          std::pair{"battery_installed", "chkbxBatteryModeEnabled"}, std::pair{"light_on_by_default", "chkbxLightsOn"}})
         if (auto v = get<bool>(values, key))
             setChecked(name, *v);
     if (auto v = get<bool>(values, "enable_overrun")) {
@@ -207,8 +229,9 @@ void QorConfigurationImport::applyConfiguration(const Values& values)
             hub->setCurrentIndex(index < 0 ? 0 : index);
         }
     }
-    for (auto [key, name] : {std::pair{"small_chainring", "txtFldChainring2"}, std::pair{"big_chainring", "txtFldChainring1"},
-                             std::pair{"small_cassette", "txtFldCassette2"}, std::pair{"big_cassette", "txtFldCassette1"}}) {
+    for (auto [key, name] :
+         {std::pair{"small_chainring", "txtFldChainring2"}, std::pair{"big_chainring", "txtFldChainring1"},
+          std::pair{"small_cassette", "txtFldCassette2"}, std::pair{"big_cassette", "txtFldCassette1"}}) {
         const auto v = get<std::int64_t>(values, key);
         setText(name, v && *v != 0 ? QString::number(*v) : QString());
     }
@@ -227,10 +250,12 @@ void QorConfigurationImport::applyConfiguration(const Values& values)
     if (auto* combo = find<QComboBox>("remoteControlTypeComboBox"))
         if (const int index = combo->findData(static_cast<int>(shown)); index >= 0)
             combo->setCurrentIndex(index);
-    if (type != Display::ControlType::RING && type != Display::ControlType::RING_DIGITAL && type != Display::ControlType::MODE)
+    if (type != Display::ControlType::RING && type != Display::ControlType::RING_DIGITAL
+        && type != Display::ControlType::MODE)
         return;
     const auto layoutText = get<QString>(values, "control_layout");
-    const Display::ControlMapping mapping = layoutText ? Display::ControlMappings::of(*layoutText) : Display::ControlMapping::NA;
+    const Display::ControlMapping mapping = layoutText ? Display::ControlMappings::of(*layoutText)
+                                                       : Display::ControlMapping::NA;
     if (mapping == Display::ControlMapping::NA)
         return;
     if (auto* combo = find<QComboBox>("remoteControlLayoutComboBox"))

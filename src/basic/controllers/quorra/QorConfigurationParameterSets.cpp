@@ -65,17 +65,24 @@ double speedKmh(const QorConfigurationParameterSets::Inputs& in, const QString& 
     return in.settings ? in.settings->convertFromUser(v, core::settings::Settings::UNIT::KM_H).toDouble() : v;
 }
 
-Value enumValue(auto constant) { return Value{EnumValue::of(constant)}; }
+Value enumValue(auto constant)
+{
+    return Value{EnumValue::of(constant)};
+}
 
 // Max power, ramp-up and support relation of each mode, mode by mode.
 void addSupportBlock(Writer& w, const QorConfigurationParameterSets::Inputs& in)
 {
-    struct Row { Mode mode; const quorra::parameters::WritableParameter* power; const quorra::parameters::WritableParameter* ramp;
-                 const quorra::parameters::WritableParameter* relation; };
-    const Row rows[] = {
-        {Mode::AUVEL, &MP::MAX_POWER_AUVEL, &MP::RAMP_UP_AUVEL, &MP::SUPPORT_RELATION_WATT_AUVEL},
-        {Mode::MERREN, &MP::MAX_POWER_MERREN, &MP::RAMP_UP_MERREN, &MP::SUPPORT_RELATION_WATT_MERREN},
-        {Mode::BRAXO, &MP::MAX_POWER_BRAXO, &MP::RAMP_UP_BRAXO, &MP::SUPPORT_RELATION_WATT_BRAXO}};
+    struct Row
+    {
+        Mode mode;
+        const quorra::parameters::WritableParameter* power;
+        const quorra::parameters::WritableParameter* ramp;
+        const quorra::parameters::WritableParameter* relation;
+    };
+    const Row rows[] = {{Mode::AUVEL, &MP::MAX_POWER_AUVEL, &MP::RAMP_UP_AUVEL, &MP::SUPPORT_RELATION_WATT_AUVEL},
+                        {Mode::MERREN, &MP::MAX_POWER_MERREN, &MP::RAMP_UP_MERREN, &MP::SUPPORT_RELATION_WATT_MERREN},
+                        {Mode::BRAXO, &MP::MAX_POWER_BRAXO, &MP::RAMP_UP_BRAXO, &MP::SUPPORT_RELATION_WATT_BRAXO}};
     for (const Row& r : rows) {
         const core::helpers::riding_behaviour::QorSupportSetting* s = nullptr;
         if (in.support)
@@ -211,7 +218,10 @@ QString nameIn(const Entries& entries, const quorra::parameters::Parameter* p)
 
 } // namespace
 
-QString QorConfigurationParameterSets::motorName(const quorra::parameters::Parameter* p) { return nameIn(MP::entries(), p); }
+QString QorConfigurationParameterSets::motorName(const quorra::parameters::Parameter* p)
+{
+    return nameIn(MP::entries(), p);
+}
 
 QString QorConfigurationParameterSets::displayName(const quorra::parameters::Parameter* p)
 {

@@ -45,7 +45,7 @@ public:
         bool digitalLock = false, iot = false, lightInstalled = false, batteryInstalled = false;
         bool gearSensor = false, lightsOn = false, overrun = false;
         std::optional<core::helpers::riding_behaviour::QorCustomizationProfile::Settings> support;
-        std::optional<core::helpers::QorGearRatio> gearRatio; // none: the gear fields make no set
+        std::optional<core::helpers::QorGearRatio> gearRatio;                   // none: the gear fields make no set
         std::optional<quorra::display::Display::ControlType> controlType;       // none: RING
         std::optional<quorra::display::Display::ControlMapping> controlMapping; // none: URBAN
     };

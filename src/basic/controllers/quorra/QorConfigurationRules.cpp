@@ -16,8 +16,7 @@ namespace {
 
 // The pair rule of chainrings and cassettes: one entry within [oneMin, limit), two different
 // entries within [twoMin, limit).
-bool teethPair(const QString& first, const QString& second, std::int32_t oneMin, std::int32_t twoMin,
-               std::int32_t limit)
+bool teethPair(const QString& first, const QString& second, std::int32_t oneMin, std::int32_t twoMin, std::int32_t limit)
 {
     const std::int32_t a = QorConfigurationRules::teethOrAbsent(first);
     const std::int32_t b = QorConfigurationRules::teethOrAbsent(second);
@@ -116,9 +115,10 @@ bool QorConfigurationRules::bikeMaxSpeed(const QString& text, const QString& oem
     return u && o && oemValid && *u >= 0.0 && *u <= *o;
 }
 
-std::optional<core::helpers::QorGearRatio> QorConfigurationRules::gearRatios(
-    const QString& chainring1, const QString& chainring2, const QString& cassette1, const QString& cassette2,
-    const QString& hubRatio1, const QString& hubRatio2, GearHubType hub)
+std::optional<core::helpers::QorGearRatio>
+QorConfigurationRules::gearRatios(const QString& chainring1, const QString& chainring2, const QString& cassette1,
+                                  const QString& cassette2, const QString& hubRatio1, const QString& hubRatio2,
+                                  GearHubType hub)
 {
     const std::int32_t c1 = teethOrZero(chainring1);
     const std::int32_t c2 = teethOrZero(chainring2);

@@ -31,8 +31,8 @@ public:
     // Only a hub of type OTHER is checked: two different ratios within 0.27..2.9.
     static bool hubGearRatios(quorra::motor::GearHubType hub, const QString& first, const QString& second);
     // |user - oem| within oem x adjustment / 100 (rounded half up); both other fields valid.
-    static bool wheelCircumference(const QString& user, const QString& oem, const QString& adjustment,
-                                   bool oemValid, bool adjustmentValid);
+    static bool wheelCircumference(const QString& user, const QString& oem, const QString& adjustment, bool oemValid,
+                                   bool adjustmentValid);
     // The OEM limit in the user's unit: 0..45, or 0..28 for imperial users (no conversion).
     static bool oemMaxSpeed(const QString& text, bool imperial);
     // The OEM limit converted to km/h: 0..655 (the widest range, for the superuser).

@@ -22,8 +22,12 @@
 #include <memory>
 #include <mutex>
 
-namespace gantrel::quorra::display { class Display; }
-namespace gantrel::quorra::motor { class Motor; }
+namespace gantrel::quorra::display {
+class Display;
+}
+namespace gantrel::quorra::motor {
+class Motor;
+}
 
 namespace gantrel::basic::controllers {
 
@@ -38,9 +42,8 @@ public:
     {
         std::chrono::milliseconds afterWrite{1000};   // before each read-back
         std::chrono::milliseconds beforeRestart{200}; // consumes an earlier release of the latch
-        std::array<std::chrono::milliseconds, 3> afterRestart{{std::chrono::milliseconds(500),
-                                                               std::chrono::milliseconds(6000),
-                                                               std::chrono::milliseconds(1200)}};
+        std::array<std::chrono::milliseconds, 3> afterRestart{
+            {std::chrono::milliseconds(500), std::chrono::milliseconds(6000), std::chrono::milliseconds(1200)}};
     };
 
     // Stores the report text under the name; the result is not looked at.

@@ -39,8 +39,8 @@ void QorFirmwareUpdateController::registerViews(core::ViewLoader& loader)
 }
 
 QorFirmwareUpdateController::QorFirmwareUpdateController()
-    : m_openSingle([] { core::controllers::QorWindows::qorFWUpdater(); }),
-      m_openBundle([] { core::controllers::QorWindows::qorFWBundleUpdater(nullptr); })
+    : m_openSingle([] { core::controllers::QorWindows::qorFWUpdater(); })
+    , m_openBundle([] { core::controllers::QorWindows::qorFWBundleUpdater(nullptr); })
 {
 }
 
@@ -61,13 +61,15 @@ void QorFirmwareUpdateController::bindView(QWidget* root)
     connect(m_qorupdateBtn, &QPushButton::clicked, this, [this] { promptQorUpdateFirmware(); });
     connect(m_qorBundleupdateBtn, &QPushButton::clicked, this, [this] { promptQorBundleUpdateFirmware(); });
     if (auto* picture = root->findChild<QLabel*>(QStringLiteral("glimraHubPicture")))
-        picture->setPixmap(GuidePane::connectionPicture(QStringLiteral("glimra_hub_connect"),
-                                             core::helpers::Utilities::getLocalizedString(
-                                                 QStringLiteral("qor_fw_update.picture.glimra_hub"), QStringLiteral("Glimra Hub"))));
+        picture->setPixmap(GuidePane::connectionPicture(
+            QStringLiteral("glimra_hub_connect"),
+            core::helpers::Utilities::getLocalizedString(QStringLiteral("qor_fw_update.picture.glimra_hub"),
+                                                         QStringLiteral("Glimra Hub"))));
     if (auto* picture = root->findChild<QLabel*>(QStringLiteral("harthHubPicture")))
-        picture->setPixmap(GuidePane::connectionPicture(QStringLiteral("hrt_hub_connect"),
-                                             core::helpers::Utilities::getLocalizedString(
-                                                 QStringLiteral("qor_fw_update.picture.harth_hub"), QStringLiteral("Harth Hub"))));
+        picture->setPixmap(GuidePane::connectionPicture(
+            QStringLiteral("hrt_hub_connect"),
+            core::helpers::Utilities::getLocalizedString(QStringLiteral("qor_fw_update.picture.harth_hub"),
+                                                         QStringLiteral("Harth Hub"))));
 }
 
 void QorFirmwareUpdateController::prepareView()
@@ -98,7 +100,8 @@ void QorFirmwareUpdateController::loadSoftwareGuideContent()
         if (m_mainGrid)
             GuidePane::show(*loader, GUIDE_EN, GUIDE_DE, getBundle(), *m_mainGrid, m_guide);
     } catch (const std::exception& e) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Error loading the update guide: ") + QString::fromLocal8Bit(e.what()));
+        utility::OutputConsole::toStandardError(QStringLiteral("Error loading the update guide: ")
+                                                + QString::fromLocal8Bit(e.what()));
     }
 }
 

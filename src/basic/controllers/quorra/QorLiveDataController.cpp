@@ -45,30 +45,72 @@ using T = QorLiveValueTexts;
 namespace {
 
 // Cleared on every (re)connection, in this order.
-constexpr const char* kLiveDataLabels[] = {
-    "lblSystemTime", "lblctrlVoltageProperty", "lblTemperatureControlBoardProperty", "lblTemperatureGearboxProperty",
-    "lblTemperaturePowerBoardProperty", "lblTemperatureBatteryProperty", "lblTemperatureTsProperty",
-    "lblVoltageLogicProperty", "lblVoltagePowerProperty", "lblBatterySOCProperty", "lblBatteryRSOCProperty",
-    "lblBatterySOHSmoothingProperty", "lblBatterySOHMeasuredProperty", "lblReSOCProperty", "lblReSOHProperty",
-    "lblBatteryRemainingCapacityProperty", "lblBatterydischargeStateProperty", "lblBatteryChargeStateProperty",
-    "lblBatterycurrentDevileryProperty", "lblSystemActiveProperty", "lblLightBrightnessProperty",
-    "lblTorqueUserProperty", "lblCandenceUserProperty", "lblTicksProperty", "lblTickLastPeriodProperty",
-    "lblBikeSpeedProperty", "lblPowerFactorMotorProperty", "lblSupportLevelSetProperty", "lblMotorStatusProperty",
-    "lblCurrentMotorProperty", "lblTorqueMotorProperty", "lblRpmsMotorProperty", "lblMotorOutputPowerProperty",
-    "lblBikeDigitallyLockedProperty", "lblBatteryDischargeSetStateProperty", "lblBatteryHighestCellV"};
+constexpr const char* kLiveDataLabels[] = {"lblSystemTime",
+                                           "lblctrlVoltageProperty",
+                                           "lblTemperatureControlBoardProperty",
+                                           "lblTemperatureGearboxProperty",
+                                           "lblTemperaturePowerBoardProperty",
+                                           "lblTemperatureBatteryProperty",
+                                           "lblTemperatureTsProperty",
+                                           "lblVoltageLogicProperty",
+                                           "lblVoltagePowerProperty",
+                                           "lblBatterySOCProperty",
+                                           "lblBatteryRSOCProperty",
+                                           "lblBatterySOHSmoothingProperty",
+                                           "lblBatterySOHMeasuredProperty",
+                                           "lblReSOCProperty",
+                                           "lblReSOHProperty",
+                                           "lblBatteryRemainingCapacityProperty",
+                                           "lblBatterydischargeStateProperty",
+                                           "lblBatteryChargeStateProperty",
+                                           "lblBatterycurrentDevileryProperty",
+                                           "lblSystemActiveProperty",
+                                           "lblLightBrightnessProperty",
+                                           "lblTorqueUserProperty",
+                                           "lblCandenceUserProperty",
+                                           "lblTicksProperty",
+                                           "lblTickLastPeriodProperty",
+                                           "lblBikeSpeedProperty",
+                                           "lblPowerFactorMotorProperty",
+                                           "lblSupportLevelSetProperty",
+                                           "lblMotorStatusProperty",
+                                           "lblCurrentMotorProperty",
+                                           "lblTorqueMotorProperty",
+                                           "lblRpmsMotorProperty",
+                                           "lblMotorOutputPowerProperty",
+                                           "lblBikeDigitallyLockedProperty",
+                                           "lblBatteryDischargeSetStateProperty",
+                                           "lblBatteryHighestCellV"};
 
 // The value labels each module's frames fill, cleared when that module is lost.
-const QStringList kMotorLabels = {
-    "lblSupportLevelSetProperty", "lblBatteryRSOCProperty", "lblTemperatureControlBoardProperty",
-    "lblTemperaturePowerBoardProperty", "lblVoltageLogicProperty", "lblVoltagePowerProperty",
-    "lblTemperatureGearboxProperty", "lblPowerFactorMotorProperty", "lblBikeDigitallyLockedProperty",
-    "lblBikeSpeedProperty", "lblMotorStatusProperty", "lblMotorOutputPowerProperty", "lblCurrentMotorProperty",
-    "lblTorqueMotorProperty", "lblRpmsMotorProperty", "lblTicksProperty", "lblTickLastPeriodProperty"};
-const QStringList kBatteryLabels = {
-    "lblSystemTime", "lblBatterySOCProperty", "lblBatterySOHSmoothingProperty", "lblBatterySOHMeasuredProperty",
-    "lblBatteryRemainingCapacityProperty", "lblBatteryChargeStateProperty", "lblTemperatureBatteryProperty",
-    "lblBatteryDischargeSetStateProperty", "lblBatteryHighestCellV", "lblBatterydischargeStateProperty",
-    "lblBatterycurrentDevileryProperty"};
+const QStringList kMotorLabels = {"lblSupportLevelSetProperty",
+                                  "lblBatteryRSOCProperty",
+                                  "lblTemperatureControlBoardProperty",
+                                  "lblTemperaturePowerBoardProperty",
+                                  "lblVoltageLogicProperty",
+                                  "lblVoltagePowerProperty",
+                                  "lblTemperatureGearboxProperty",
+                                  "lblPowerFactorMotorProperty",
+                                  "lblBikeDigitallyLockedProperty",
+                                  "lblBikeSpeedProperty",
+                                  "lblMotorStatusProperty",
+                                  "lblMotorOutputPowerProperty",
+                                  "lblCurrentMotorProperty",
+                                  "lblTorqueMotorProperty",
+                                  "lblRpmsMotorProperty",
+                                  "lblTicksProperty",
+                                  "lblTickLastPeriodProperty"};
+const QStringList kBatteryLabels = {"lblSystemTime",
+                                    "lblBatterySOCProperty",
+                                    "lblBatterySOHSmoothingProperty",
+                                    "lblBatterySOHMeasuredProperty",
+                                    "lblBatteryRemainingCapacityProperty",
+                                    "lblBatteryChargeStateProperty",
+                                    "lblTemperatureBatteryProperty",
+                                    "lblBatteryDischargeSetStateProperty",
+                                    "lblBatteryHighestCellV",
+                                    "lblBatterydischargeStateProperty",
+                                    "lblBatterycurrentDevileryProperty"};
 const QStringList kTorqueSensorLabels = {"lblTorqueUserProperty", "lblCandenceUserProperty", "lblTemperatureTsProperty"};
 const QStringList kDisplayLabels = {"lblSystemActiveProperty", "lblLightBrightnessProperty", "lblctrlVoltageProperty"};
 
@@ -153,8 +195,8 @@ void QorLiveDataController::bindView(QWidget* root)
     m_gridPaneElectricalValue = root->findChild<QGridLayout*>(QStringLiteral("gridPaneElectricalValue"));
 
     // Camera, stop and play glyphs of the icon font.
-    for (const auto& [button, name] : {std::pair{m_btnSaveSnapshot.data(), "PHOTO_CAMERA"}, std::pair{m_btnStop.data(), "STOP"},
-                                       std::pair{m_btnStart.data(), "PLAY_ARROW"}}) {
+    for (const auto& [button, name] : {std::pair{m_btnSaveSnapshot.data(), "PHOTO_CAMERA"},
+                                       std::pair{m_btnStop.data(), "STOP"}, std::pair{m_btnStart.data(), "PLAY_ARROW"}}) {
         if (!button || !core::helpers::IconFont::isAvailable())
             continue;
         core::helpers::IconFont::apply(button, 24);
@@ -180,14 +222,17 @@ void QorLiveDataController::onLoad()
             return;
         // Read again on the UI thread: reports from two threads may arrive in either order, and
         // the last one must show the system as it is now.
-        QMetaObject::invokeMethod(self.data(), [self, weakSystem] {
-            const auto current = weakSystem.lock();
-            if (!self || !current)
-                return;
-            self->updateButtons(current->isConnected());
-            // A new bike starts empty, and a bike that is gone leaves no value on screen.
-            self->resetView();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, weakSystem] {
+                const auto current = weakSystem.lock();
+                if (!self || !current)
+                    return;
+                self->updateButtons(current->isConnected());
+                // A new bike starts empty, and a bike that is gone leaves no value on screen.
+                self->resetView();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -202,8 +247,8 @@ void QorLiveDataController::prepareView()
     if (m_prepared)
         return;
     m_prepared = true;
-    for (const char* name : {"vBoxContainer1", "vBoxContainer2", "vBoxContainer3", "vBoxContainer4", "vBoxContainer5",
-                             "vBoxContainer7"}) {
+    for (const char* name :
+         {"vBoxContainer1", "vBoxContainer2", "vBoxContainer3", "vBoxContainer4", "vBoxContainer5", "vBoxContainer7"}) {
         QWidget* tile = m_viewRoot ? m_viewRoot->findChild<QWidget*>(QLatin1String(name)) : nullptr;
         if (!tile)
             continue;
@@ -246,7 +291,10 @@ void QorLiveDataController::updateButtons(bool connected)
             button->setEnabled(connected);
 }
 
-void QorLiveDataController::resetView() { resetLabels(m_liveDataLabelsList); }
+void QorLiveDataController::resetView()
+{
+    resetLabels(m_liveDataLabelsList);
+}
 
 void QorLiveDataController::btnStartClick()
 {
@@ -258,39 +306,60 @@ void QorLiveDataController::btnStartClick()
     const bool maker = makerRole();
     if (m_motor) {
         auto& m = *m_motor;
-        m.registerSubscriber<ModuleState>(this, MP::CONNECTIVITY(), [this](const ModuleState& s) { updateMotorConnectivity(s); }, this);
-        m.registerSubscriber<motor::MotorStatus1>(this, MP::STATUS_1(), [this](const auto& v) { updateMotorStatus1(v); }, this);
-        m.registerSubscriber<motor::MotorStatus2>(this, MP::STATUS_2(), [this](const auto& v) { updateMotorStatus2(v); }, this);
-        m.registerSubscriber<motor::MotorStatus3>(this, MP::STATUS_3(), [this](const auto& v) { updateMotorStatus3(v); }, this);
-        m.registerSubscriber<motor::MotorStatus4>(this, MP::STATUS_4(), [this](const auto& v) { updateMotorStatus4(v); }, this);
-        m.registerSubscriber<motor::MotorDriveStatus>(this, MP::DRIVE_STATUS(), [this](const auto& v) { updateMotorDriveStatus(v); }, this);
-        m.registerSubscriber<motor::MotorSpeedSensor>(this, MP::SPEED_SENSOR(), [this](const auto& v) { updateMotorSpeedSensor(v); }, this);
+        m.registerSubscriber<ModuleState>(
+            this, MP::CONNECTIVITY(), [this](const ModuleState& s) { updateMotorConnectivity(s); }, this);
+        m.registerSubscriber<motor::MotorStatus1>(
+            this, MP::STATUS_1(), [this](const auto& v) { updateMotorStatus1(v); }, this);
+        m.registerSubscriber<motor::MotorStatus2>(
+            this, MP::STATUS_2(), [this](const auto& v) { updateMotorStatus2(v); }, this);
+        m.registerSubscriber<motor::MotorStatus3>(
+            this, MP::STATUS_3(), [this](const auto& v) { updateMotorStatus3(v); }, this);
+        m.registerSubscriber<motor::MotorStatus4>(
+            this, MP::STATUS_4(), [this](const auto& v) { updateMotorStatus4(v); }, this);
+        m.registerSubscriber<motor::MotorDriveStatus>(
+            this, MP::DRIVE_STATUS(), [this](const auto& v) { updateMotorDriveStatus(v); }, this);
+        m.registerSubscriber<motor::MotorSpeedSensor>(
+            this, MP::SPEED_SENSOR(), [this](const auto& v) { updateMotorSpeedSensor(v); }, this);
         if (maker) {
-            m.registerSubscriber<motor::MotorErrors1>(this, MP::ERRORS1(), [this](const auto& v) { updateMotorErrors1(v.errors()); }, this);
-            m.registerSubscriber<motor::MotorErrors2>(this, MP::ERRORS2(), [this](const auto& v) { updateMotorErrors2(v.errors()); }, this);
+            m.registerSubscriber<motor::MotorErrors1>(
+                this, MP::ERRORS1(), [this](const auto& v) { updateMotorErrors1(v.errors()); }, this);
+            m.registerSubscriber<motor::MotorErrors2>(
+                this, MP::ERRORS2(), [this](const auto& v) { updateMotorErrors2(v.errors()); }, this);
         }
     }
     if (m_battery) {
         auto& b = *m_battery;
-        b.registerSubscriber<ModuleState>(this, BP::CONNECTIVITY(), [this](const ModuleState& s) { updateBatteryConnectivity(s); }, this);
-        b.registerSubscriber<std::int64_t>(this, BP::DATETIME(), [this](const std::int64_t& v) { updateBatteryDateTime(v); }, this);
-        b.registerSubscriber<battery::BatteryChargeHealth>(this, BP::CHARGE_HEALTH(), [this](const auto& v) { updateBatteryChargeHealth(v); }, this);
-        b.registerSubscriber<battery::BatteryTemps>(this, BP::TEMPERATURES(), [this](const auto& v) { updateBatteryTemps(v); }, this);
-        b.registerSubscriber<battery::BatteryStatus>(this, BP::STATUS(), [this](const auto& v) { updateBatteryStatus(v); }, this);
-        b.registerSubscriber<battery::BatteryVoltages>(this, BP::VOLTAGES(), [this](const auto& v) { updateBatteryVoltages(v); }, this);
+        b.registerSubscriber<ModuleState>(
+            this, BP::CONNECTIVITY(), [this](const ModuleState& s) { updateBatteryConnectivity(s); }, this);
+        b.registerSubscriber<std::int64_t>(
+            this, BP::DATETIME(), [this](const std::int64_t& v) { updateBatteryDateTime(v); }, this);
+        b.registerSubscriber<battery::BatteryChargeHealth>(
+            this, BP::CHARGE_HEALTH(), [this](const auto& v) { updateBatteryChargeHealth(v); }, this);
+        b.registerSubscriber<battery::BatteryTemps>(
+            this, BP::TEMPERATURES(), [this](const auto& v) { updateBatteryTemps(v); }, this);
+        b.registerSubscriber<battery::BatteryStatus>(
+            this, BP::STATUS(), [this](const auto& v) { updateBatteryStatus(v); }, this);
+        b.registerSubscriber<battery::BatteryVoltages>(
+            this, BP::VOLTAGES(), [this](const auto& v) { updateBatteryVoltages(v); }, this);
     }
     if (m_display) {
         auto& d = *m_display;
-        d.registerSubscriber<ModuleState>(this, DP::CONNECTIVITY(), [this](const ModuleState& s) { updateDisplayConnectivity(s); }, this);
-        d.registerSubscriber<display::DisplayStatus>(this, DP::STATUS(), [this](const auto& v) { updateDisplayLiveData(v); }, this);
+        d.registerSubscriber<ModuleState>(
+            this, DP::CONNECTIVITY(), [this](const ModuleState& s) { updateDisplayConnectivity(s); }, this);
+        d.registerSubscriber<display::DisplayStatus>(
+            this, DP::STATUS(), [this](const auto& v) { updateDisplayLiveData(v); }, this);
         if (maker)
-            d.registerSubscriber<display::DisplayErrors>(this, DP::ERRORS(), [this](const auto& v) { updateDisplayErrors(v.getFlags()); }, this);
+            d.registerSubscriber<display::DisplayErrors>(
+                this, DP::ERRORS(), [this](const auto& v) { updateDisplayErrors(v.getFlags()); }, this);
     }
     if (m_torqueSensor) {
         auto& t = *m_torqueSensor;
-        t.registerSubscriber<ModuleState>(this, TP::CONNECTIVITY(), [this](const ModuleState& s) { updateTSConnectivity(s); }, this);
-        t.registerSubscriber<torquesensor::TorqueCadence>(this, TP::TORQUE_CADENCE(), [this](const auto& v) { updateTorqueSensorRSN(v); }, this);
-        t.registerSubscriber<torquesensor::TSStatus>(this, TP::STATUS(), [this](const auto& v) { updateTorqueSensorStatus(v); }, this);
+        t.registerSubscriber<ModuleState>(
+            this, TP::CONNECTIVITY(), [this](const ModuleState& s) { updateTSConnectivity(s); }, this);
+        t.registerSubscriber<torquesensor::TorqueCadence>(
+            this, TP::TORQUE_CADENCE(), [this](const auto& v) { updateTorqueSensorRSN(v); }, this);
+        t.registerSubscriber<torquesensor::TSStatus>(
+            this, TP::STATUS(), [this](const auto& v) { updateTorqueSensorStatus(v); }, this);
     }
 }
 
@@ -341,7 +410,8 @@ void QorLiveDataController::setText(const QString& label, const QString& text)
 void QorLiveDataController::updateBatteryChargeHealth(const quorra::battery::BatteryChargeHealth& value)
 {
     onUiThread([this, value] {
-        setText(QStringLiteral("lblBatterySOHMeasuredProperty"), T::integer(value.getBatterySoH()) + QStringLiteral(" %"));
+        setText(QStringLiteral("lblBatterySOHMeasuredProperty"),
+                T::integer(value.getBatterySoH()) + QStringLiteral(" %"));
         setText(QStringLiteral("lblBatterySOCProperty"), T::integer(value.getBatterySoC()) + QStringLiteral(" %"));
         setText(QStringLiteral("lblBatterySOHSmoothingProperty"),
                 T::integer(quorra::battery::Battery::getSOHSmoothValue(value.getBatterySoH())) + QStringLiteral(" %"));
@@ -372,10 +442,13 @@ void QorLiveDataController::updateBatteryTemps(const quorra::battery::BatteryTem
 void QorLiveDataController::updateBatteryVoltages(const quorra::battery::BatteryVoltages& value)
 {
     onUiThread([this, value] {
-        setText(QStringLiteral("lblBatteryDischargeSetStateProperty"), T::real(value.getBatteryLowestCellV()) + QStringLiteral(" V"));
+        setText(QStringLiteral("lblBatteryDischargeSetStateProperty"),
+                T::real(value.getBatteryLowestCellV()) + QStringLiteral(" V"));
         setText(QStringLiteral("lblBatteryHighestCellV"), T::real(value.getBatteryHighestCellV()) + QStringLiteral(" V"));
-        setText(QStringLiteral("lblBatterydischargeStateProperty"), T::real(value.getBatteryOutputV()) + QStringLiteral(" V"));
-        setText(QStringLiteral("lblBatterycurrentDevileryProperty"), T::real(value.getBatteryStackV()) + QStringLiteral(" V"));
+        setText(QStringLiteral("lblBatterydischargeStateProperty"),
+                T::real(value.getBatteryOutputV()) + QStringLiteral(" V"));
+        setText(QStringLiteral("lblBatterycurrentDevileryProperty"),
+                T::real(value.getBatteryStackV()) + QStringLiteral(" V"));
     });
 }
 
@@ -385,8 +458,10 @@ void QorLiveDataController::updateMotorStatus1(const quorra::motor::MotorStatus1
         const auto settings = getSettings();
         setText(QStringLiteral("lblSupportLevelSetProperty"), quorra::motor::toString(value.supportModeState()));
         setText(QStringLiteral("lblBatteryRSOCProperty"), T::integer(value.RSoc()) + QStringLiteral(" %"));
-        setText(QStringLiteral("lblTemperatureControlBoardProperty"), T::unit(settings.get(), value.motorMCUTemp(), Settings::UNIT::C));
-        setText(QStringLiteral("lblTemperaturePowerBoardProperty"), T::unit(settings.get(), value.motorBoardTemp(), Settings::UNIT::C));
+        setText(QStringLiteral("lblTemperatureControlBoardProperty"),
+                T::unit(settings.get(), value.motorMCUTemp(), Settings::UNIT::C));
+        setText(QStringLiteral("lblTemperaturePowerBoardProperty"),
+                T::unit(settings.get(), value.motorBoardTemp(), Settings::UNIT::C));
     });
 }
 
@@ -395,8 +470,10 @@ void QorLiveDataController::updateMotorStatus2(const quorra::motor::MotorStatus2
     onUiThread([this, value] {
         setText(QStringLiteral("lblVoltageLogicProperty"), T::real(value.motorLowV()) + QStringLiteral(" V"));
         setText(QStringLiteral("lblVoltagePowerProperty"), T::real(value.motorHighV()) + QStringLiteral(" V"));
-        setText(QStringLiteral("lblTemperatureGearboxProperty"), T::unit(getSettings().get(), value.gearTemp(), Settings::UNIT::C));
-        setText(QStringLiteral("lblPowerFactorMotorProperty"), T::integer(value.motorPowerFactor()) + QStringLiteral(" %"));
+        setText(QStringLiteral("lblTemperatureGearboxProperty"),
+                T::unit(getSettings().get(), value.gearTemp(), Settings::UNIT::C));
+        setText(QStringLiteral("lblPowerFactorMotorProperty"),
+                T::integer(value.motorPowerFactor()) + QStringLiteral(" %"));
     });
 }
 
@@ -410,11 +487,13 @@ void QorLiveDataController::updateMotorStatus3(const quorra::motor::MotorStatus3
 void QorLiveDataController::updateMotorStatus4(const quorra::motor::MotorStatus4& value)
 {
     onUiThread([this, value] {
-        setText(QStringLiteral("lblBikeSpeedProperty"), T::unit(getSettings().get(), value.bikeSpeed(), Settings::UNIT::KM_H));
+        setText(QStringLiteral("lblBikeSpeedProperty"),
+                T::unit(getSettings().get(), value.bikeSpeed(), Settings::UNIT::KM_H));
         // The state by its constant's name, in the user's language where a key gives one.
         const QString state = quorra::motor::toString(value.motorMachineState());
         setText(QStringLiteral("lblMotorStatusProperty"),
-                core::helpers::Utilities::getLocalizedString(QStringLiteral("qor_live_data.motor_state.") + state.toLower(), state));
+                core::helpers::Utilities::getLocalizedString(
+                    QStringLiteral("qor_live_data.motor_state.") + state.toLower(), state));
     });
 }
 
@@ -424,7 +503,8 @@ void QorLiveDataController::updateMotorDriveStatus(const quorra::motor::MotorDri
         setText(QStringLiteral("lblMotorOutputPowerProperty"), T::real(value.motorPower()) + QStringLiteral(" W"));
         setText(QStringLiteral("lblCurrentMotorProperty"), T::real(value.motorPhaseCurrent()) + QStringLiteral(" A"));
         setText(QStringLiteral("lblTorqueMotorProperty"), T::real(value.motorTorque()) + QStringLiteral(" Nm"));
-        setText(QStringLiteral("lblRpmsMotorProperty"), T::integer(value.motorSpeed()) + QLatin1Char(' ')
+        setText(QStringLiteral("lblRpmsMotorProperty"),
+                T::integer(value.motorSpeed()) + QLatin1Char(' ')
                     + core::helpers::Utilities::getLocalizedString(QStringLiteral("unit.rpm"), QStringLiteral("RPM")));
     });
 }
@@ -433,7 +513,8 @@ void QorLiveDataController::updateMotorSpeedSensor(const quorra::motor::MotorSpe
 {
     onUiThread([this, value] {
         setText(QStringLiteral("lblTicksProperty"), T::integer(value.wheelTicks()));
-        setText(QStringLiteral("lblTickLastPeriodProperty"), T::rounded(value.wheelAccTickPeriod(), T::TICK_PERIOD_PLACES));
+        setText(QStringLiteral("lblTickLastPeriodProperty"),
+                T::rounded(value.wheelAccTickPeriod(), T::TICK_PERIOD_PLACES));
     });
 }
 

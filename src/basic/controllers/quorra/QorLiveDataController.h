@@ -41,7 +41,9 @@ class BatteryStatus;
 class BatteryTemps;
 class BatteryVoltages;
 } // namespace gantrel::quorra::battery
-namespace gantrel::quorra::display { class DisplayStatus; }
+namespace gantrel::quorra::display {
+class DisplayStatus;
+}
 namespace gantrel::quorra::torquesensor {
 class TorqueCadence;
 class TSStatus;

@@ -14,9 +14,12 @@ const QString kHeaders[QorLiveFaultTableModel::COLUMN_COUNT] = {QStringLiteral("
 const QString& field(const QorLiveFaultRow& row, int column)
 {
     switch (column) {
-    case QorLiveFaultTableModel::CODE: return row.code;
-    case QorLiveFaultTableModel::LEVEL: return row.level;
-    default: return row.description;
+    case QorLiveFaultTableModel::CODE:
+        return row.code;
+    case QorLiveFaultTableModel::LEVEL:
+        return row.level;
+    default:
+        return row.description;
     }
 }
 
@@ -42,9 +45,8 @@ QList<QorLiveFaultRow> QorLiveFaultTableModel::makeRows(const QString& source, q
 
 void QorLiveFaultTableModel::merge(const QString& source, const QList<QorLiveFaultRow>& rows)
 {
-    const bool hasStale = std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const QorLiveFaultRow& r) {
-        return r.source == source && !rows.contains(r);
-    });
+    const bool hasStale = std::any_of(m_rows.cbegin(), m_rows.cend(),
+                                      [&](const QorLiveFaultRow& r) { return r.source == source && !rows.contains(r); });
     if (hasStale) {
         beginResetModel();
         m_rows.removeIf([&](const QorLiveFaultRow& r) { return r.source == source && !rows.contains(r); });
@@ -83,7 +85,10 @@ int QorLiveFaultTableModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-int QorLiveFaultTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : COLUMN_COUNT; }
+int QorLiveFaultTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : COLUMN_COUNT;
+}
 
 QVariant QorLiveFaultTableModel::data(const QModelIndex& index, int role) const
 {

@@ -17,9 +17,15 @@ QString QorLiveValueTexts::yesNo(bool value)
 
 using core::settings::Settings;
 
-QString QorLiveValueTexts::real(double value) { return utility::TextForms::doubleText(value); }
+QString QorLiveValueTexts::real(double value)
+{
+    return utility::TextForms::doubleText(value);
+}
 
-QString QorLiveValueTexts::real(float value) { return utility::TextForms::floatText(value); }
+QString QorLiveValueTexts::real(float value)
+{
+    return utility::TextForms::floatText(value);
+}
 
 QString QorLiveValueTexts::rounded(double value, int places)
 {

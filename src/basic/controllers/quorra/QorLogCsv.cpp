@@ -5,9 +5,15 @@
 
 namespace gantrel::basic::controllers {
 
-QString QorLogCsv::field(const QString& text) { return LogCsv::field(text); }
+QString QorLogCsv::field(const QString& text)
+{
+    return LogCsv::field(text);
+}
 
-QByteArray QorLogCsv::toAscii(const QString& text) { return LogCsv::toAscii(text); }
+QByteArray QorLogCsv::toAscii(const QString& text)
+{
+    return LogCsv::toAscii(text);
+}
 
 QByteArray QorLogCsv::build(const QList<quorra::eventlog::Log>& records)
 {

@@ -7,7 +7,6 @@
 #include "quorra/eventlog/EnumSignal.h"
 #include "quorra/eventlog/FlagsSignal.h"
 
-
 #include <span>
 #include <stdexcept>
 
@@ -25,8 +24,7 @@ using Failure = LogFilterFile::Failure;
 using Element = LogFilterFile::Element;
 
 template <typename Row, std::size_t N, typename Make>
-QList<SignalValue> constants(const QStringList& names, const std::array<Row, N>& table, const char* enumName,
-                             Make make)
+QList<SignalValue> constants(const QStringList& names, const std::array<Row, N>& table, const char* enumName, Make make)
 {
     QList<SignalValue> out;
     for (const QString& name : names) {
@@ -102,11 +100,16 @@ F::FilterPtr buildForSignal(const QString& name, const quorra::eventlog::Signal&
 QString kindName(quorra::eventlog::SignalKind kind)
 {
     switch (kind) {
-    case quorra::eventlog::SignalKind::Enum: return QStringLiteral("EnumSignal");
-    case quorra::eventlog::SignalKind::Flags: return QStringLiteral("FlagsSignal");
-    case quorra::eventlog::SignalKind::Integer: return QStringLiteral("IntegerSignal");
-    case quorra::eventlog::SignalKind::Double: return QStringLiteral("DoubleSignal");
-    case quorra::eventlog::SignalKind::Boolean: return QStringLiteral("BooleanSignal");
+    case quorra::eventlog::SignalKind::Enum:
+        return QStringLiteral("EnumSignal");
+    case quorra::eventlog::SignalKind::Flags:
+        return QStringLiteral("FlagsSignal");
+    case quorra::eventlog::SignalKind::Integer:
+        return QStringLiteral("IntegerSignal");
+    case quorra::eventlog::SignalKind::Double:
+        return QStringLiteral("DoubleSignal");
+    case quorra::eventlog::SignalKind::Boolean:
+        return QStringLiteral("BooleanSignal");
     }
     return QString();
 }

@@ -27,7 +27,10 @@ using quorra::eventlog::Log;
 
 namespace {
 
-QString latin1(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+QString latin1(std::string_view s)
+{
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 } // namespace
 
@@ -40,11 +43,11 @@ const QStringList& QorLogFiltering::allEventCodes()
                                                                   {quorra::DeviceRole::BATTERY, FlagTable::Battery},
                                                                   {quorra::DeviceRole::DISPLAY, FlagTable::Display}};
         for (const auto& [role, table] : roles) {
-            const QString prefix =
-                QStringLiteral("6XX") + QString::number(static_cast<int>(role), 16).toUpper();
+            const QString prefix = QStringLiteral("6XX") + QString::number(static_cast<int>(role), 16).toUpper();
             list.append(prefix + QStringLiteral("00"));
             for (int n = 1; n < 100; ++n) {
-                const quorra::EventFlag* flag = quorra::eventlog::EventFlagLookup::of(FlagKey{table, static_cast<std::uint8_t>(n)});
+                const quorra::EventFlag* flag =
+                    quorra::eventlog::EventFlagLookup::of(FlagKey{table, static_cast<std::uint8_t>(n)});
                 if (!flag)
                     break;
                 list.append(prefix + QStringLiteral("%1").arg(flag->getBit(), 2, 10, QLatin1Char('0')));
@@ -67,8 +70,8 @@ QString QorLogFiltering::eventName(const quorra::Event& event)
     const QString code = event.getCode();
     const QString key = QStringLiteral("qor_event.") + code.right(3) + QStringLiteral("_name");
     const QString flagName = event.getEventFlagName();
-    return core::helpers::Utilities::getLocalizedString(
-        core::ServiceGantrelApp::getCoreBundle(), key, flagName.isEmpty() ? QStringLiteral("Unknown Event") : flagName);
+    return core::helpers::Utilities::getLocalizedString(core::ServiceGantrelApp::getCoreBundle(), key,
+                                                        flagName.isEmpty() ? QStringLiteral("Unknown Event") : flagName);
 }
 
 QString QorLogFiltering::formatDate(std::int64_t epochMs)
@@ -78,8 +81,8 @@ QString QorLogFiltering::formatDate(std::int64_t epochMs)
 
 const QStringList& QorLogFiltering::fixedNames()
 {
-    static const QStringList names{EVENT_CODE, DATE, SEVERITY, DEVICE_ROLE, DEVICE_TYPE, STATE, DEVICE_STATUS,
-                                   BOOTLOADER_MODE};
+    static const QStringList names{EVENT_CODE,  DATE,  SEVERITY,      DEVICE_ROLE,
+                                   DEVICE_TYPE, STATE, DEVICE_STATUS, BOOTLOADER_MODE};
     return names;
 }
 
@@ -223,8 +226,7 @@ QorLogFiltering::FilterPtr QorLogFiltering::integerRange(const QString& name, co
         name, Value(static_cast<std::int32_t>(lo)), Value(static_cast<std::int32_t>(hi)));
 }
 
-QorLogFiltering::FilterPtr QorLogFiltering::realRange(const QString& name, const QString& minText,
-                                                      const QString& maxText)
+QorLogFiltering::FilterPtr QorLogFiltering::realRange(const QString& name, const QString& minText, const QString& maxText)
 {
     const auto* const* found = signalMap().find(name);
     if (!found || (*found)->kind() != quorra::eventlog::SignalKind::Double)
@@ -247,8 +249,7 @@ std::optional<std::int64_t> QorLogFiltering::parseDate(const QString& text)
     return utility::DateParser::parse(text, QTimeZone::utc(), QDateTime::currentDateTimeUtc());
 }
 
-QorLogFiltering::FilterPtr QorLogFiltering::dateRange(const QString& name, const QString& first,
-                                                      const QString& second)
+QorLogFiltering::FilterPtr QorLogFiltering::dateRange(const QString& name, const QString& first, const QString& second)
 {
     const auto a = parseDate(first);
     const auto b = parseDate(second);
@@ -260,8 +261,8 @@ QorLogFiltering::FilterPtr QorLogFiltering::dateRange(const QString& name, const
 
 QList<Log> QorLogFiltering::apply(const QList<Log>& records, const std::optional<FilterMap>& filters)
 {
-    static const QStringList order{EVENT_CODE, DATE, SEVERITY, DEVICE_ROLE, DEVICE_TYPE, DEVICE_STATUS, STATE,
-                                   BOOTLOADER_MODE};
+    static const QStringList order{EVENT_CODE,  DATE,          SEVERITY, DEVICE_ROLE,
+                                   DEVICE_TYPE, DEVICE_STATUS, STATE,    BOOTLOADER_MODE};
     QList<Log> working = LogFilters::apply(records, filters, order, &fixedValue);
     if (!filters)
         return working;

@@ -26,9 +26,15 @@
 
 class QLineEdit;
 
-namespace gantrel::core { class ViewLoader; }
-namespace gantrel::quorra::eventlog { class LogReader; }
-namespace gantrel::connectivity { class CANif; }
+namespace gantrel::core {
+class ViewLoader;
+}
+namespace gantrel::quorra::eventlog {
+class LogReader;
+}
+namespace gantrel::connectivity {
+class CANif;
+}
 
 namespace gantrel::basic::controllers {
 

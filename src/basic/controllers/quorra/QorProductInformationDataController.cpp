@@ -92,13 +92,67 @@ struct TileNames
 
 // Display order of the tiles in the module grid.
 const TileNames kTiles[] = {
-    {M::MOTOR, "motorContainer", "motorStatusIcon", "lblMotorType", "lblMotorFw", "lblMotorHw", "lblMotorStatus", "lblMotorSN", {"lblMotorSN", "odometerLbl"}, false},
-    {M::TORQUE_SENSOR, "tsContainer", "tsStatusIcon", nullptr, "lblTsFw", "lblTsHw", "lblTsStatus", "lblTsSN", {"lblTsSN", "lblTsHWID", "lblDtcStatusValue"}, false},
-    {M::BATTERY, "batteryContainer", "batteryStatusIcon", "lblBatteryType", "lblBatteryFW", "lblBatteryHW", "lblBatteryStatus", "lblBatterySN", {"lblBatterySN"}, false},
-    {M::DISPLAY, "displayContainer", "displayStatusIcon", "lblDisplayType", "lblDisplayFw", "lblDisplayHw", "lblDisplayStatus", "lblDisplaySN", {"lblDisplaySN"}, false},
-    {M::IOT, "iotContainer", "iOTStatusIcon", nullptr, "lblIOTFw", "lblIOTHw", "lblIOTStatus", "lblIOTSN", {"lblIOTSN", "lblIOTSoC"}, true},
+    {M::MOTOR,
+     "motorContainer",
+     "motorStatusIcon",
+     "lblMotorType",
+     "lblMotorFw",
+     "lblMotorHw",
+     "lblMotorStatus",
+     "lblMotorSN",
+     {"lblMotorSN", "odometerLbl"},
+     false},
+    {M::TORQUE_SENSOR,
+     "tsContainer",
+     "tsStatusIcon",
+     nullptr,
+     "lblTsFw",
+     "lblTsHw",
+     "lblTsStatus",
+     "lblTsSN",
+     {"lblTsSN", "lblTsHWID", "lblDtcStatusValue"},
+     false},
+    {M::BATTERY,
+     "batteryContainer",
+     "batteryStatusIcon",
+     "lblBatteryType",
+     "lblBatteryFW",
+     "lblBatteryHW",
+     "lblBatteryStatus",
+     "lblBatterySN",
+     {"lblBatterySN"},
+     false},
+    {M::DISPLAY,
+     "displayContainer",
+     "displayStatusIcon",
+     "lblDisplayType",
+     "lblDisplayFw",
+     "lblDisplayHw",
+     "lblDisplayStatus",
+     "lblDisplaySN",
+     {"lblDisplaySN"},
+     false},
+    {M::IOT,
+     "iotContainer",
+     "iOTStatusIcon",
+     nullptr,
+     "lblIOTFw",
+     "lblIOTHw",
+     "lblIOTStatus",
+     "lblIOTSN",
+     {"lblIOTSN", "lblIOTSoC"},
+     true},
     {M::GEAR_SENSOR, "gsContainer", "gsStatusIcon", nullptr, "lblGsFw", "lblGsHw", "lblGsStatus", "lblGsSN", {"lblGsSN"}, true},
-    {M::RANGE_EXTENDER, "rangeExtenderContainer", "reStatusIcon", "lblReType", "lblReFw", "lblReHw", "lblReStatus", "lblReSN", {"lblReSN"}, true},
+    {M::RANGE_EXTENDER,
+     "rangeExtenderContainer",
+     "reStatusIcon",
+     "lblReType",
+     "lblReFw",
+     "lblReHw",
+     "lblReStatus",
+     "lblReSN",
+     {"lblReSN"},
+     true},
 };
 
 } // namespace
@@ -215,8 +269,8 @@ void QorProductInformationDataController::bindView(QWidget* root)
             connect(b, &QPushButton::clicked, this, handler);
     // The prompt promises at most 300 characters.
     if (m_reportContent)
-        core::helpers::ui::PlainTextLimit::install(m_reportContent->findChild<QPlainTextEdit*>(QStringLiteral("issueFaced")),
-                                                   COMMENT_LIMIT);
+        core::helpers::ui::PlainTextLimit::install(
+            m_reportContent->findChild<QPlainTextEdit*>(QStringLiteral("issueFaced")), COMMENT_LIMIT);
 }
 
 QWidget* QorProductInformationDataController::control(const QString& name) const
@@ -224,20 +278,33 @@ QWidget* QorProductInformationDataController::control(const QString& name) const
     return m_viewRoot ? m_viewRoot->findChild<QWidget*>(name) : nullptr;
 }
 
-QLabel* QorProductInformationDataController::statusIcon(Module module) const { return m_tiles.value(module).icon; }
+QLabel* QorProductInformationDataController::statusIcon(Module module) const
+{
+    return m_tiles.value(module).icon;
+}
 
-bool QorProductInformationDataController::isTileShown(Module module) const { return m_shownTiles.contains(module); }
+bool QorProductInformationDataController::isTileShown(Module module) const
+{
+    return m_shownTiles.contains(module);
+}
 
 quorra::QuorraModule* QorProductInformationDataController::moduleOf(Module module) const
 {
     switch (module) {
-    case M::MOTOR: return m_motor.get();
-    case M::TORQUE_SENSOR: return m_torqueSensor.get();
-    case M::BATTERY: return m_battery.get();
-    case M::DISPLAY: return m_display.get();
-    case M::IOT: return m_iotDevice.get();
-    case M::GEAR_SENSOR: return m_gearSensor.get();
-    case M::RANGE_EXTENDER: return m_rangeExtender.get();
+    case M::MOTOR:
+        return m_motor.get();
+    case M::TORQUE_SENSOR:
+        return m_torqueSensor.get();
+    case M::BATTERY:
+        return m_battery.get();
+    case M::DISPLAY:
+        return m_display.get();
+    case M::IOT:
+        return m_iotDevice.get();
+    case M::GEAR_SENSOR:
+        return m_gearSensor.get();
+    case M::RANGE_EXTENDER:
+        return m_rangeExtender.get();
     }
     return nullptr;
 }
@@ -284,17 +351,21 @@ void QorProductInformationDataController::onLayOut()
                 return;
             // Read again on the UI thread: reports from two threads may arrive in either order,
             // and the last one must show the system as it is now.
-            QMetaObject::invokeMethod(self.data(), [self, weakSystem] {
-                const auto current = weakSystem.lock();
-                if (!self || !current)
-                    return;
-                const bool connected = current->isConnected();
-                self->showConnected(connected);
-                // A failed program-update check is tried again once a bike is there.
-                if (connected && core::ServiceGantrelApp::getLatestGantrelRawVersion() == -1)
-                    if (const auto page = self->weak_from_this().lock())
-                        core::ServiceGantrelApp::registerNotifiable(core::NotificationType::GANTREL_UPDATE_AVAILABLE, page);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, weakSystem] {
+                    const auto current = weakSystem.lock();
+                    if (!self || !current)
+                        return;
+                    const bool connected = current->isConnected();
+                    self->showConnected(connected);
+                    // A failed program-update check is tried again once a bike is there.
+                    if (connected && core::ServiceGantrelApp::getLatestGantrelRawVersion() == -1)
+                        if (const auto page = self->weak_from_this().lock())
+                            core::ServiceGantrelApp::registerNotifiable(core::NotificationType::GANTREL_UPDATE_AVAILABLE,
+                                                                        page);
+                },
+                Qt::QueuedConnection);
         });
     }
     const bool first = !m_subscribed;
@@ -320,14 +391,17 @@ void QorProductInformationDataController::onLayOut()
             explicit BundleListener(QorProductInformationDataController* page) : m_page(page) {}
             void installedBundleChanged(const QString& bundle) override
             {
-                QMetaObject::invokeMethod(m_page.data(), [page = m_page, bundle] {
-                    if (page)
-                        if (auto* label = qobject_cast<QLineEdit*>(page->control(QStringLiteral("bundleVersionLbl"))))
-                            label->setText(bundle == quorra::FirmwareHistory::MIXED
-                                               ? core::helpers::Utilities::getLocalizedString(
-                                                     page->m_bundle, QStringLiteral("qor_prod_info.bundle_mixed"), bundle)
-                                               : bundle);
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    m_page.data(),
+                    [page = m_page, bundle] {
+                        if (page)
+                            if (auto* label = qobject_cast<QLineEdit*>(page->control(QStringLiteral("bundleVersionLbl"))))
+                                label->setText(bundle == quorra::FirmwareHistory::MIXED
+                                                   ? core::helpers::Utilities::getLocalizedString(
+                                                       page->m_bundle, QStringLiteral("qor_prod_info.bundle_mixed"), bundle)
+                                                   : bundle);
+                    },
+                    Qt::QueuedConnection);
             }
 
         private:
@@ -421,11 +495,12 @@ void QorProductInformationDataController::showUnreachableCause()
     }
     if (address && core::helpers::http::WebApi::fromSettings())
         return;
-    const QString cause =
-        address ? core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_product_information.web_service_unusable"),
-                                                               QStringLiteral("Web service address unusable (webservice.baseUrl)"))
-                : core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_product_information.web_service_not_set"),
-                                                               QStringLiteral("Web service address not set (webservice.baseUrl)"));
+    const QString cause = address ? core::helpers::Utilities::getLocalizedString(
+                              m_bundle, QStringLiteral("qor_product_information.web_service_unusable"),
+                              QStringLiteral("Web service address unusable (webservice.baseUrl)"))
+                                  : core::helpers::Utilities::getLocalizedString(
+                                      m_bundle, QStringLiteral("qor_product_information.web_service_not_set"),
+                                      QStringLiteral("Web service address not set (webservice.baseUrl)"));
     for (const char* n : {"noInternetStack", "noInternetTbStack"})
         if (auto* label = qobject_cast<QLabel*>(control(QLatin1String(n)))) {
             label->setWordWrap(true); // longer than the tile is wide
@@ -466,11 +541,13 @@ void QorProductInformationDataController::subscribe()
         if (!module)
             return;
         // No context: the latch is released on the delivering thread, then the text is posted.
-        module->registerSubscriber<HeartBeat>(this, key, [this, which](const HeartBeat& hb) { updateHeartBeat(which, hb); });
+        module->registerSubscriber<HeartBeat>(this, key,
+                                              [this, which](const HeartBeat& hb) { updateHeartBeat(which, hb); });
     };
     const auto states = [this](QuorraModule* module, Property<ModuleState>& key, Module which) {
         if (module)
-            module->registerSubscriber<ModuleState>(this, key, [this, which](const ModuleState& s) { updateState(which, s); }, this);
+            module->registerSubscriber<ModuleState>(
+                this, key, [this, which](const ModuleState& s) { updateState(which, s); }, this);
     };
     states(m_motor.get(), motor::MotorProperty::CONNECTIVITY(), M::MOTOR);
     heartBeats(m_motor.get(), motor::MotorProperty::HEART_BEAT(), M::MOTOR);
@@ -480,7 +557,8 @@ void QorProductInformationDataController::subscribe()
     heartBeats(m_battery.get(), battery::BatteryProperty::HEART_BEAT(), M::BATTERY);
     if (m_battery) {
         m_battery->registerSubscriber<battery::BatteryChargeHealth>(
-            this, battery::BatteryProperty::CHARGE_HEALTH(), [this](const auto& v) { updateBatterySoC(v.getBatterySoC()); }, this);
+            this, battery::BatteryProperty::CHARGE_HEALTH(),
+            [this](const auto& v) { updateBatterySoC(v.getBatterySoC()); }, this);
         m_battery->registerSubscriber<battery::BatteryStatus>(
             this, battery::BatteryProperty::STATUS(),
             [this](const auto& v) { updateBatteryLocked(v.getBatteryOpMode() == battery::BatteryOpMode::LOCKED); }, this);
@@ -521,9 +599,11 @@ void QorProductInformationDataController::showConnected(bool connected)
     if (QWidget* b = control(QStringLiteral("exportSystemReportBtn")))
         b->setEnabled(connected);
     auto* values = qobject_cast<QStackedWidget*>(control(QStringLiteral("bikeValuesStack")));
-    bringToFront(values, control(connected ? QStringLiteral("bikeValues") : QStringLiteral("bikeNotConnectedBlockStack")));
+    bringToFront(values,
+                 control(connected ? QStringLiteral("bikeValues") : QStringLiteral("bikeNotConnectedBlockStack")));
     auto* state = qobject_cast<QStackedWidget*>(control(QStringLiteral("bikeStateStack")));
-    bringToFront(state, control(connected ? QStringLiteral("noInternetStack") : QStringLiteral("bikeNotConnectedBlankStack")));
+    bringToFront(state,
+                 control(connected ? QStringLiteral("noInternetStack") : QStringLiteral("bikeNotConnectedBlankStack")));
 }
 
 void QorProductInformationDataController::notify(core::NotificationType type, bool flag)
@@ -532,7 +612,8 @@ void QorProductInformationDataController::notify(core::NotificationType type, bo
         if (auto* v = qobject_cast<QLineEdit*>(control(QStringLiteral("gantrelVersionLbl"))))
             v->setText(core::ServiceGantrelApp::getGantrelVersion());
         auto* stack = qobject_cast<QStackedWidget*>(control(QStringLiteral("gantrelStateStack")));
-        bringToFront(stack, control(flag ? QStringLiteral("gantrelUpdateBtnStack") : QStringLiteral("gantrelUpToDateLblStack")));
+        bringToFront(
+            stack, control(flag ? QStringLiteral("gantrelUpdateBtnStack") : QStringLiteral("gantrelUpToDateLblStack")));
         const QString latest = core::ServiceGantrelApp::getLatestGantrelVersion();
         if (latest.trimmed().isEmpty()) {
             bringToFront(stack, control(QStringLiteral("gantrelUpdateNotCheckedStack")));
@@ -577,7 +658,8 @@ void QorProductInformationDataController::updateHeartBeat(Module module, const q
         if (state == ModuleState::APP_CONNECTED)
             TS_APP_CONNECTIVITY_LOCK().release(state);
         break;
-    default: break;
+    default:
+        break;
     }
     post([this, module, heartBeat] { setHeartBeat(module, heartBeat); });
 }
@@ -792,7 +874,8 @@ void QorProductInformationDataController::updateMotorParameters(const quorra::pa
                                     : core::settings::Settings::numberText(QVariant(*odometer)) + QStringLiteral(" km");
             if (settings && settings->getDistanceSystem() == core::settings::Settings::UNIT_SYSTEM::IMPERIAL)
                 text += QLatin1Char('(')
-                        + settings->formatFromUser(settings->convertToUser(QVariant(*odometer), Unit::KM).toDouble(), Unit::KM)
+                        + settings->formatFromUser(settings->convertToUser(QVariant(*odometer), Unit::KM).toDouble(),
+                                                   Unit::KM)
                         + QLatin1Char(')');
             if (auto* f = qobject_cast<QLineEdit*>(control(QStringLiteral("odometerLbl"))))
                 f->setText(text);
@@ -942,7 +1025,7 @@ void QorProductInformationDataController::gantrelUpdate()
 
 std::shared_ptr<QorSystemReportCollection> QorProductInformationDataController::makeSystemReport()
 {
-    QorSystemReportCollection::Modules modules{m_motor, m_display, m_battery, m_torqueSensor,
+    QorSystemReportCollection::Modules modules{m_motor,     m_display,    m_battery,      m_torqueSensor,
                                                m_iotDevice, m_gearSensor, m_rangeExtender};
     QorSystemReportCollection::Latches latches{&DISPLAY_APP_CONNECTIVITY_LOCK(), &MOTOR_APP_CONNECTIVITY_LOCK(),
                                                &BATTERY_APP_CONNECTIVITY_LOCK(), &TS_APP_CONNECTIVITY_LOCK()};
@@ -967,8 +1050,8 @@ void QorProductInformationDataController::saveSystemReport()
 std::optional<QString> QorProductInformationDataController::chooseReportFile(const QString& proposedName)
 {
     core::helpers::CustomFileChooser chooser;
-    chooser.setTitle(core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_prod_info.save_report_title"),
-                                                                  QStringLiteral("Save System Report")));
+    chooser.setTitle(core::helpers::Utilities::getLocalizedString(
+        m_bundle, QStringLiteral("qor_prod_info.save_report_title"), QStringLiteral("Save System Report")));
     chooser.getExtensionFilters().append({QStringLiteral("PDF"), {QStringLiteral("*.pdf")}});
     chooser.setInitialDirectory();
     return chooser.showSaveDialog(getPrimaryStage(), proposedName);
@@ -976,7 +1059,8 @@ std::optional<QString> QorProductInformationDataController::chooseReportFile(con
 
 bool QorProductInformationDataController::confirmOverwrite(const QString& path)
 {
-    const QString text = core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_prod_info.overwrite_report"),
+    const QString text = core::helpers::Utilities::getLocalizedString(m_bundle,
+                                                                      QStringLiteral("qor_prod_info.overwrite_report"),
                                                                       QStringLiteral("%1 already exists. Replace it?"))
                              .arg(QFileInfo(path).fileName());
     return QMessageBox::question(getPrimaryStage(), QStringLiteral("Gantrel"), text) == QMessageBox::Yes;

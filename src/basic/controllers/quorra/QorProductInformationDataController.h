@@ -32,10 +32,18 @@ class QLayout;
 class QPushButton;
 class QStackedWidget;
 
-namespace gantrel::quorra { class QuorraModule; }
-namespace gantrel::quorra::parameters { class Parameters; }
-namespace gantrel::quorra::torquesensor { class TSParametersMS; }
-namespace gantrel::quorra::motor { class MotorRangeExtStatus; }
+namespace gantrel::quorra {
+class QuorraModule;
+}
+namespace gantrel::quorra::parameters {
+class Parameters;
+}
+namespace gantrel::quorra::torquesensor {
+class TSParametersMS;
+}
+namespace gantrel::quorra::motor {
+class MotorRangeExtStatus;
+}
 
 namespace gantrel::basic::controllers {
 
@@ -173,7 +181,8 @@ private:
     bool m_collecting = false;
     // The report's dialog, collection and saving.
     QorSystemReportExport m_reportExport{*this};
-    std::optional<quorra::torquesensor::TorqueSensor::BTCStatus> m_dtcStatus = quorra::torquesensor::TorqueSensor::BTCStatus::NA;
+    std::optional<quorra::torquesensor::TorqueSensor::BTCStatus> m_dtcStatus =
+        quorra::torquesensor::TorqueSensor::BTCStatus::NA;
     std::shared_ptr<quorra::QorSystem::InstalledBundleListener> m_bundleListener;
     bool m_prepared = false;
     bool m_subscribed = false;

@@ -9,7 +9,9 @@
 
 class QMouseEvent;
 
-namespace gantrel::core { class Page; }
+namespace gantrel::core {
+class Page;
+}
 
 namespace gantrel::basic::controllers {
 

@@ -134,7 +134,10 @@ std::int64_t threshold(const std::optional<quorra::ModuleType>& type, quorra::Mo
         quorra::VersionUtil::constructVersion(type.value_or(fallback), quorra::FirmwareType::APP, QLatin1String(text)));
 }
 
-QString statusName(const quorra::HeartBeat& beat) { return quorra::toString(beat.deviceStatus()); }
+QString statusName(const quorra::HeartBeat& beat)
+{
+    return quorra::toString(beat.deviceStatus());
+}
 
 // Path separators and control characters in a name segment become "_".
 QString fileSafe(QString text)
@@ -164,13 +167,19 @@ bool QorSystemReportCollection::Waits::pause(std::chrono::milliseconds duration,
 QorSystemReportCollection::QorSystemReportCollection(Modules modules, Latches latches, core::auth::AuthRoles role,
                                                      std::shared_ptr<const Settings> settings,
                                                      std::shared_ptr<Waits> waits)
-    : m_modules(std::move(modules)), m_latches(latches), m_role(role), m_settings(std::move(settings)),
-      m_waits(waits ? std::move(waits) : std::make_shared<Waits>()),
-      m_liveData(std::make_shared<core::helpers::QorLiveData>())
+    : m_modules(std::move(modules))
+    , m_latches(latches)
+    , m_role(role)
+    , m_settings(std::move(settings))
+    , m_waits(waits ? std::move(waits) : std::make_shared<Waits>())
+    , m_liveData(std::make_shared<core::helpers::QorLiveData>())
 {
 }
 
-QorSystemReportCollection::~QorSystemReportCollection() { removeSnapshotSubscribers(); }
+QorSystemReportCollection::~QorSystemReportCollection()
+{
+    removeSnapshotSubscribers();
+}
 
 void QorSystemReportCollection::requestStop()
 {
@@ -206,11 +215,16 @@ void QorSystemReportCollection::collect()
 QorSystemReportCollection::Latch* QorSystemReportCollection::latchOf(Module module) const
 {
     switch (module) {
-    case Module::DISPLAY: return m_latches.display;
-    case Module::MOTOR: return m_latches.motor;
-    case Module::BATTERY: return m_latches.battery;
-    case Module::TORQUE_SENSOR: return m_latches.torqueSensor;
-    case Module::IOT: return nullptr;
+    case Module::DISPLAY:
+        return m_latches.display;
+    case Module::MOTOR:
+        return m_latches.motor;
+    case Module::BATTERY:
+        return m_latches.battery;
+    case Module::TORQUE_SENSOR:
+        return m_latches.torqueSensor;
+    case Module::IOT:
+        return nullptr;
     }
     return nullptr;
 }
@@ -219,11 +233,21 @@ ModuleState QorSystemReportCollection::stateOf(Module module) const
 {
     const quorra::QuorraModule* m = nullptr;
     switch (module) {
-    case Module::DISPLAY: m = m_modules.display.get(); break;
-    case Module::MOTOR: m = m_modules.motor.get(); break;
-    case Module::BATTERY: m = m_modules.battery.get(); break;
-    case Module::TORQUE_SENSOR: m = m_modules.torqueSensor.get(); break;
-    case Module::IOT: m = m_modules.iot.get(); break;
+    case Module::DISPLAY:
+        m = m_modules.display.get();
+        break;
+    case Module::MOTOR:
+        m = m_modules.motor.get();
+        break;
+    case Module::BATTERY:
+        m = m_modules.battery.get();
+        break;
+    case Module::TORQUE_SENSOR:
+        m = m_modules.torqueSensor.get();
+        break;
+    case Module::IOT:
+        m = m_modules.iot.get();
+        break;
     }
     return m ? m->getState() : ModuleState::DISCONNECTED;
 }
@@ -231,12 +255,16 @@ ModuleState QorSystemReportCollection::stateOf(Module module) const
 std::int64_t QorSystemReportCollection::fwVersionOf(Module module) const
 {
     switch (module) {
-    case Module::DISPLAY: return m_modules.display ? static_cast<std::int64_t>(m_modules.display->getRawFWVersion()) : 0;
-    case Module::MOTOR: return m_modules.motor ? static_cast<std::int64_t>(m_modules.motor->getRawFWVersion()) : 0;
-    case Module::BATTERY: return m_modules.battery ? static_cast<std::int64_t>(m_modules.battery->getRawFWVersion()) : 0;
+    case Module::DISPLAY:
+        return m_modules.display ? static_cast<std::int64_t>(m_modules.display->getRawFWVersion()) : 0;
+    case Module::MOTOR:
+        return m_modules.motor ? static_cast<std::int64_t>(m_modules.motor->getRawFWVersion()) : 0;
+    case Module::BATTERY:
+        return m_modules.battery ? static_cast<std::int64_t>(m_modules.battery->getRawFWVersion()) : 0;
     case Module::TORQUE_SENSOR:
         return m_modules.torqueSensor ? static_cast<std::int64_t>(m_modules.torqueSensor->getRawFWVersion()) : 0;
-    case Module::IOT: return m_modules.iot ? static_cast<std::int64_t>(m_modules.iot->getRawFWVersion()) : 0;
+    case Module::IOT:
+        return m_modules.iot ? static_cast<std::int64_t>(m_modules.iot->getRawFWVersion()) : 0;
     }
     return 0;
 }
@@ -260,7 +288,8 @@ void QorSystemReportCollection::restart(Module module)
         if (m_modules.torqueSensor)
             m_modules.torqueSensor->restart(false);
         break;
-    case Module::IOT: break;
+    case Module::IOT:
+        break;
     }
 }
 
@@ -268,11 +297,21 @@ bool QorSystemReportCollection::read(Module module, Parameters& set)
 {
     quorra::QuorraModule* m = nullptr;
     switch (module) {
-    case Module::DISPLAY: m = m_modules.display.get(); break;
-    case Module::MOTOR: m = m_modules.motor.get(); break;
-    case Module::BATTERY: m = m_modules.battery.get(); break;
-    case Module::TORQUE_SENSOR: m = m_modules.torqueSensor.get(); break;
-    case Module::IOT: m = m_modules.iot.get(); break;
+    case Module::DISPLAY:
+        m = m_modules.display.get();
+        break;
+    case Module::MOTOR:
+        m = m_modules.motor.get();
+        break;
+    case Module::BATTERY:
+        m = m_modules.battery.get();
+        break;
+    case Module::TORQUE_SENSOR:
+        m = m_modules.torqueSensor.get();
+        break;
+    case Module::IOT:
+        m = m_modules.iot.get();
+        break;
     }
     return m && m->readParameters(set);
 }
@@ -294,15 +333,41 @@ void QorSystemReportCollection::await(Module module, std::chrono::milliseconds t
 QorSystemReportCollection::Parameters QorSystemReportCollection::generateToReadMotorParameters() const
 {
     quorra::parameters::Reader reader;
-    reader.add({&MP::SERIAL_NUMBER, &MP::DEVICE_TYPE, &MP::FW_VERSION, &MP::BATTERY_INSTALLED,
-                &MP::MAX_MOTOR_RPM_NO_SPEED_SENSOR, &MP::BIKE_KEY_SN, &MP::BIKE_MAX_SPEED, &MP::BIKE_MAX_SPEED_OEM,
-                &MP::BIKE_SN, &MP::BIKE_NAME, &MP::BIKE_PRODUCTION_DATE, &MP::ENABLE_DIGITAL_LOCK, &MP::ENABLE_IOT,
-                &MP::PRODUCTION_DATE, &MP::EOL_AVG_TORQUE, &MP::EOL_MIN_TORQUE, &MP::EOL_MAX_TORQUE,
-                &MP::OEM_EOL_AVG_TORQUE, &MP::OEM_EOL_MIN_TORQUE, &MP::OEM_EOL_MAX_TORQUE, &MP::OEM_SERIAL_NUMBER,
-                &MP::WHEEL_CIRCUMFERENCE_OEM, &MP::WHEEL_CIRCUMFERENCE, &MP::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT,
-                &MP::HARDWARE_VERSION, &MP::LIGHT_INSTALLED, &MP::RAMP_UP_AUVEL, &MP::RAMP_UP_MERREN,
-                &MP::RAMP_UP_BRAXO, &MP::MAX_POWER_MERREN, &MP::MAX_POWER_AUVEL, &MP::MAX_POWER_BRAXO,
-                &MP::SUPPORT_RELATION_WATT_AUVEL, &MP::SUPPORT_RELATION_WATT_MERREN, &MP::SUPPORT_RELATION_WATT_BRAXO,
+    reader.add({&MP::SERIAL_NUMBER,
+                &MP::DEVICE_TYPE,
+                &MP::FW_VERSION,
+                &MP::BATTERY_INSTALLED,
+                &MP::MAX_MOTOR_RPM_NO_SPEED_SENSOR,
+                &MP::BIKE_KEY_SN,
+                &MP::BIKE_MAX_SPEED,
+                &MP::BIKE_MAX_SPEED_OEM,
+                &MP::BIKE_SN,
+                &MP::BIKE_NAME,
+                &MP::BIKE_PRODUCTION_DATE,
+                &MP::ENABLE_DIGITAL_LOCK,
+                &MP::ENABLE_IOT,
+                &MP::PRODUCTION_DATE,
+                &MP::EOL_AVG_TORQUE,
+                &MP::EOL_MIN_TORQUE,
+                &MP::EOL_MAX_TORQUE,
+                &MP::OEM_EOL_AVG_TORQUE,
+                &MP::OEM_EOL_MIN_TORQUE,
+                &MP::OEM_EOL_MAX_TORQUE,
+                &MP::OEM_SERIAL_NUMBER,
+                &MP::WHEEL_CIRCUMFERENCE_OEM,
+                &MP::WHEEL_CIRCUMFERENCE,
+                &MP::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT,
+                &MP::HARDWARE_VERSION,
+                &MP::LIGHT_INSTALLED,
+                &MP::RAMP_UP_AUVEL,
+                &MP::RAMP_UP_MERREN,
+                &MP::RAMP_UP_BRAXO,
+                &MP::MAX_POWER_MERREN,
+                &MP::MAX_POWER_AUVEL,
+                &MP::MAX_POWER_BRAXO,
+                &MP::SUPPORT_RELATION_WATT_AUVEL,
+                &MP::SUPPORT_RELATION_WATT_MERREN,
+                &MP::SUPPORT_RELATION_WATT_BRAXO,
                 &MP::GANTREL_VAR_2});
     const std::int64_t version = fwVersionOf(Module::MOTOR);
     const auto type = m_modules.motor ? m_modules.motor->getType() : std::nullopt;
@@ -322,8 +387,18 @@ QorSystemReportCollection::Parameters QorSystemReportCollection::generateToReadM
 QorSystemReportCollection::TSParametersMS QorSystemReportCollection::generateToReadTSParameters() const
 {
     TSParametersMS::Reader reader;
-    reader.hardwareRevision().firmwareRevision().serialNumber().load().calculationFactor().dtcCounter().hardwareID()
-        .productionDate().eolLoad().eolMin().eolMax().eolAverage();
+    reader.hardwareRevision()
+        .firmwareRevision()
+        .serialNumber()
+        .load()
+        .calculationFactor()
+        .dtcCounter()
+        .hardwareID()
+        .productionDate()
+        .eolLoad()
+        .eolMin()
+        .eolMax()
+        .eolAverage();
     return reader.build();
 }
 
@@ -342,7 +417,8 @@ QorSystemReportCollection::Parameters QorSystemReportCollection::generateToReadD
     quorra::parameters::Reader reader;
     reader.add({&DP::SERIAL_NUMBER, &DP::PRODUCTION_DATE, &DP::HARDWARE_VERSION, &DP::CONTROL_TYPE, &DP::DEVICE_TYPE,
                 &DP::BLE_PASS_KEY, &DP::FW_VERSION});
-    if (fwVersionOf(Module::DISPLAY) >= threshold(quorra::ModuleType::GLIMRA_HUB, quorra::ModuleType::GLIMRA_HUB, "2.0-RC1"))
+    if (fwVersionOf(Module::DISPLAY)
+        >= threshold(quorra::ModuleType::GLIMRA_HUB, quorra::ModuleType::GLIMRA_HUB, "2.0-RC1"))
         reader.add({&DP::CONTROL_MAPPING, &DP::ANT_DEVICE_ID});
     return Parameters(std::move(reader));
 }
@@ -406,7 +482,8 @@ void QorSystemReportCollection::readSystemParameters()
     restart(D::TORQUE_SENSOR);
 
     const bool stopped = m_stop.load()
-        || !m_waits->pause(RESTART_PAUSE, [this] { return m_stop.load(); }, m_stopMutex, m_stopWake);
+                         || !m_waits->pause(
+                             RESTART_PAUSE, [this] { return m_stop.load(); }, m_stopMutex, m_stopWake);
     if (stopped)
         throw utility::InterruptedError("System report collection interrupted");
     await(D::TORQUE_SENSOR, 3000ms);
@@ -424,7 +501,8 @@ void QorSystemReportCollection::readSystemParameters()
 
 void QorSystemReportCollection::readDisplay()
 {
-    readWithRetries(Module::DISPLAY, [this] { return read(Module::DISPLAY, *m_displayParameters); }, 500ms, 5000ms);
+    readWithRetries(
+        Module::DISPLAY, [this] { return read(Module::DISPLAY, *m_displayParameters); }, 500ms, 5000ms);
     quorra::parameters::Reader reader;
     reader.add(DP::BL_FW_VERSION);
     Parameters bootloader(std::move(reader));
@@ -438,7 +516,8 @@ void QorSystemReportCollection::readMotor()
     if (stateOf(Module::MOTOR) != ModuleState::APP_CONNECTED)
         await(Module::MOTOR, 2000ms);
     if (stateOf(Module::MOTOR) == ModuleState::APP_CONNECTED)
-        readWithRetries(Module::MOTOR, [this] { return read(Module::MOTOR, *m_motorParameters); }, 50ms, 2000ms);
+        readWithRetries(
+            Module::MOTOR, [this] { return read(Module::MOTOR, *m_motorParameters); }, 50ms, 2000ms);
     quorra::parameters::Reader reader;
     reader.add({&MP::BL_FW_VERSION, &MP::ODOMETER, &MP::GANTREL_VAR_2});
     Parameters extra(std::move(reader));
@@ -462,7 +541,8 @@ void QorSystemReportCollection::readTorqueSensorValues()
         await(Module::TORQUE_SENSOR, 2000ms);
     if (stateOf(Module::TORQUE_SENSOR) != ModuleState::APP_CONNECTED)
         return;
-    readWithRetries(Module::TORQUE_SENSOR, [this] { return readTorqueSensor(*m_tsParameters); }, 50ms, 2000ms);
+    readWithRetries(
+        Module::TORQUE_SENSOR, [this] { return readTorqueSensor(*m_tsParameters); }, 50ms, 2000ms);
     const auto& ts = m_modules.torqueSensor;
     if (!ts)
         return;
@@ -481,7 +561,8 @@ void QorSystemReportCollection::readBattery()
     if (stateOf(Module::BATTERY) != ModuleState::APP_CONNECTED)
         return;
     if (fwVersionOf(Module::BATTERY) >= BATTERY_SET_VERSION)
-        readWithRetries(Module::BATTERY, [this] { return read(Module::BATTERY, *m_batteryParameters); }, 50ms, 2000ms);
+        readWithRetries(
+            Module::BATTERY, [this] { return read(Module::BATTERY, *m_batteryParameters); }, 50ms, 2000ms);
     storeBatteryProduction();
     const auto& battery = m_modules.battery;
     if (!battery)
@@ -523,7 +604,8 @@ void QorSystemReportCollection::storeBatteryProduction()
     if (!serial)
         return;
     const auto day = integer(m_batteryParameters.get(), BP::PRODUCTION_DAY);
-    const auto production = decodeBatteryProduction(*serial, day ? std::optional<int>(static_cast<int>(*day)) : std::nullopt);
+    const auto production = decodeBatteryProduction(*serial,
+                                                    day ? std::optional<int>(static_cast<int>(*day)) : std::nullopt);
     if (!production)
         return;
     if (m_modules.battery) {
@@ -571,14 +653,17 @@ void QorSystemReportCollection::subscribeSnapshot()
     const auto set = [live](F field, QString text) { live->set(field, std::move(text)); };
 
     if (const auto& b = m_modules.battery) {
-        b->registerSubscriber<HeartBeat>(owner, BPr::HEART_BEAT(), [set](const HeartBeat& v) { set(F::batteryStatus, statusName(v)); });
+        b->registerSubscriber<HeartBeat>(owner, BPr::HEART_BEAT(),
+                                         [set](const HeartBeat& v) { set(F::batteryStatus, statusName(v)); });
         b->registerSubscriber<std::int64_t>(owner, BPr::DATETIME(), [set](const std::int64_t& ms) {
             set(F::batteryDateTime,
-                QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(ms), QStringLiteral("dd/MM/yyyy , HH:mm:ss")));
+                QLocale(QLocale::English)
+                    .toString(QDateTime::fromMSecsSinceEpoch(ms), QStringLiteral("dd/MM/yyyy , HH:mm:ss")));
         });
-        b->registerSubscriber<battery::BatteryTemps>(owner, BPr::TEMPERATURES(), [set, unit](const battery::BatteryTemps& v) {
-            set(F::temperaturePowerBattery, unit(v.getBatteryBMSBoardTemp(), Settings::UNIT::C));
-        });
+        b->registerSubscriber<battery::BatteryTemps>(
+            owner, BPr::TEMPERATURES(), [set, unit](const battery::BatteryTemps& v) {
+                set(F::temperaturePowerBattery, unit(v.getBatteryBMSBoardTemp(), Settings::UNIT::C));
+            });
         b->registerSubscriber<battery::BatteryStatus>(owner, BPr::STATUS(), [set](const battery::BatteryStatus& v) {
             set(F::batteryChargeState, battery::toString(v.getBatteryOpMode()));
         });
@@ -588,11 +673,13 @@ void QorSystemReportCollection::subscribeSnapshot()
             set(F::batterydischargeState, T::real(v.getBatteryOutputV()) + QStringLiteral(" V"));
             set(F::batterycurrentDevilery, T::real(v.getBatteryStackV()) + QStringLiteral(" V"));
         });
-        b->registerSubscriber<battery::BatteryChargeHealth>(owner, BPr::CHARGE_HEALTH(), [set](const battery::BatteryChargeHealth& v) {
-            set(F::batterySOC, T::integer(v.getBatterySoC()) + QStringLiteral(" %"));
-            set(F::batterySOH, T::integer(battery::Battery::getSOHSmoothValue(v.getBatterySoH())) + QStringLiteral(" %"));
-            set(F::batteryRemainingCapacity, T::real(v.getBatteryRemainingCapacity()) + QStringLiteral(" Ah"));
-        });
+        b->registerSubscriber<battery::BatteryChargeHealth>(
+            owner, BPr::CHARGE_HEALTH(), [set](const battery::BatteryChargeHealth& v) {
+                set(F::batterySOC, T::integer(v.getBatterySoC()) + QStringLiteral(" %"));
+                set(F::batterySOH,
+                    T::integer(battery::Battery::getSOHSmoothValue(v.getBatterySoH())) + QStringLiteral(" %"));
+                set(F::batteryRemainingCapacity, T::real(v.getBatteryRemainingCapacity()) + QStringLiteral(" Ah"));
+            });
     }
     if (const auto& iot = m_modules.iot)
         iot->registerSubscriber<HeartBeat>(owner, iot::IoTProperty::HEART_BEAT(), [this, set](const HeartBeat& v) {
@@ -600,12 +687,14 @@ void QorSystemReportCollection::subscribeSnapshot()
             putExtra(QStringLiteral("IOTFWVersion"), QVariant::fromValue<qint64>(static_cast<qint64>(v.fwVersion())));
         });
     if (const auto& gs = m_modules.gearSensor)
-        gs->registerSubscriber<HeartBeat>(owner, gearsensor::GearSensorProperty::HEART_BEAT(), [this, set](const HeartBeat& v) {
-            set(F::gsStatus, statusName(v));
-            putExtra(QStringLiteral("GSFWVersion"), QVariant::fromValue<qint64>(static_cast<qint64>(v.fwVersion())));
-        });
+        gs->registerSubscriber<HeartBeat>(
+            owner, gearsensor::GearSensorProperty::HEART_BEAT(), [this, set](const HeartBeat& v) {
+                set(F::gsStatus, statusName(v));
+                putExtra(QStringLiteral("GSFWVersion"), QVariant::fromValue<qint64>(static_cast<qint64>(v.fwVersion())));
+            });
     if (const auto& m = m_modules.motor) {
-        m->registerSubscriber<HeartBeat>(owner, MPr::HEART_BEAT(), [set](const HeartBeat& v) { set(F::motorStatus, statusName(v)); });
+        m->registerSubscriber<HeartBeat>(owner, MPr::HEART_BEAT(),
+                                         [set](const HeartBeat& v) { set(F::motorStatus, statusName(v)); });
         m->registerSubscriber<motor::MotorStatus1>(owner, MPr::STATUS_1(), [set, unit](const motor::MotorStatus1& v) {
             set(F::supportLevelSet, motor::toString(v.supportModeState()));
             set(F::batteryRSOC, T::integer(v.RSoc()) + QStringLiteral(" %"));
@@ -637,17 +726,20 @@ void QorSystemReportCollection::subscribeSnapshot()
         });
     }
     if (const auto& ts = m_modules.torqueSensor) {
-        ts->registerSubscriber<HeartBeat>(owner, TPr::HEART_BEAT(), [set](const HeartBeat& v) { set(F::torqueSensorStatus, statusName(v)); });
-        ts->registerSubscriber<torquesensor::TorqueCadence>(owner, TPr::TORQUE_CADENCE(), [set](const torquesensor::TorqueCadence& v) {
-            set(F::torqueUser, T::real(v.getUserTorque()));
-            set(F::candenceUser, T::real(v.getCadence()));
-        });
+        ts->registerSubscriber<HeartBeat>(owner, TPr::HEART_BEAT(),
+                                          [set](const HeartBeat& v) { set(F::torqueSensorStatus, statusName(v)); });
+        ts->registerSubscriber<torquesensor::TorqueCadence>(owner, TPr::TORQUE_CADENCE(),
+                                                            [set](const torquesensor::TorqueCadence& v) {
+                                                                set(F::torqueUser, T::real(v.getUserTorque()));
+                                                                set(F::candenceUser, T::real(v.getCadence()));
+                                                            });
         ts->registerSubscriber<torquesensor::TSStatus>(owner, TPr::STATUS(), [set](const torquesensor::TSStatus& v) {
             set(F::temperatureTs, T::real(v.getTemperature()));
         });
     }
     if (const auto& d = m_modules.display) {
-        d->registerSubscriber<HeartBeat>(owner, DPr::HEART_BEAT(), [set](const HeartBeat& v) { set(F::displayStatus, statusName(v)); });
+        d->registerSubscriber<HeartBeat>(owner, DPr::HEART_BEAT(),
+                                         [set](const HeartBeat& v) { set(F::displayStatus, statusName(v)); });
         d->registerSubscriber<display::DisplayStatus>(owner, DPr::STATUS(), [set](const display::DisplayStatus& v) {
             set(F::systemActive, T::yesNo(v.isActive()));
             set(F::lightBrightness, T::real(v.getAmbientLight()) + QStringLiteral(" PWM"));
@@ -696,13 +788,14 @@ std::optional<QList<quorra::eventlog::Log>> QorSystemReportCollection::readEvent
         return omitted("qor_prod_info.report_note.log_no_display",
                        "Event log not included: the display was not connected when the report was made.");
     if (static_cast<std::int64_t>(display->getRawFWVersion()) < quorra::eventlog::LogReader::FIRST_SUPPORTED_FW_VERSION) {
-        omitted("qor_prod_info.report_note.log_old_display",
-                "Event log not included: the display's firmware %1 is older than %2, the first whose event log can be read.");
+        omitted(
+            "qor_prod_info.report_note.log_old_display",
+            "Event log not included: the display's firmware %1 is older than %2, the first whose event log can be read.");
         m_eventLogOmission = m_eventLogOmission.arg(
             display->getFWVersion().value_or(QStringLiteral("NA")),
-            quorra::VersionUtil::parseVersion(display->getType().value_or(quorra::ModuleType::GLIMRA_HUB),
-                                              quorra::FirmwareType::APP,
-                                              static_cast<std::uint64_t>(quorra::eventlog::LogReader::FIRST_SUPPORTED_FW_VERSION)));
+            quorra::VersionUtil::parseVersion(
+                display->getType().value_or(quorra::ModuleType::GLIMRA_HUB), quorra::FirmwareType::APP,
+                static_cast<std::uint64_t>(quorra::eventlog::LogReader::FIRST_SUPPORTED_FW_VERSION)));
         return std::nullopt;
     }
     const auto can = display->getCaNif();
@@ -719,8 +812,9 @@ QStringList QorSystemReportCollection::reportNotes() const
     QStringList notes;
     // The report's texts are fixed in English; a reader of another interface language is told.
     if (core::ServiceGantrelApp::getLocale() != QLatin1String("en"))
-        notes << core::helpers::Utilities::getLocalizedString(QStringLiteral("qor_prod_info.report_note.language"),
-                                                              QStringLiteral("This report is written in English, the language of the report format."));
+        notes << core::helpers::Utilities::getLocalizedString(
+            QStringLiteral("qor_prod_info.report_note.language"),
+            QStringLiteral("This report is written in English, the language of the report format."));
     if (!m_logMemory && !m_eventLogOmission.isEmpty())
         notes << m_eventLogOmission;
     return notes;
@@ -752,9 +846,11 @@ core::data::QorReportReadings QorSystemReportCollection::readings() const
     motor.oemSerialNumber = integer(m, MP::OEM_SERIAL_NUMBER);
     motor.keySerialNumber = textOf(valueOf(m, MP::BIKE_KEY_SN));
     motor.maxWatt = {integer(m, MP::MAX_POWER_AUVEL), integer(m, MP::MAX_POWER_MERREN), integer(m, MP::MAX_POWER_BRAXO)};
-    motor.supportRelationWatts = {integer(m, MP::SUPPORT_RELATION_WATT_AUVEL), integer(m, MP::SUPPORT_RELATION_WATT_MERREN),
+    motor.supportRelationWatts = {integer(m, MP::SUPPORT_RELATION_WATT_AUVEL),
+                                  integer(m, MP::SUPPORT_RELATION_WATT_MERREN),
                                   integer(m, MP::SUPPORT_RELATION_WATT_BRAXO)};
-    motor.reactivityStartup = {integer(m, MP::RAMP_UP_AUVEL), integer(m, MP::RAMP_UP_MERREN), integer(m, MP::RAMP_UP_BRAXO)};
+    motor.reactivityStartup = {integer(m, MP::RAMP_UP_AUVEL), integer(m, MP::RAMP_UP_MERREN),
+                               integer(m, MP::RAMP_UP_BRAXO)};
     motor.wheelCircumferenceOEM = integer(m, MP::WHEEL_CIRCUMFERENCE_OEM);
     motor.wheelCircumference = integer(m, MP::WHEEL_CIRCUMFERENCE);
     motor.wheelCircumferenceMaxAdj = integer(m, MP::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT);
@@ -837,7 +933,8 @@ std::optional<std::vector<core::data::QorReportLogRecord>> QorSystemReportCollec
 std::unique_ptr<core::data::QorDiagnosisReportPDFFile> QorSystemReportCollection::generatePdfSystemReport() const
 {
     auto pdf = m_settings
-                   ? std::make_unique<core::data::QorDiagnosisReportPDFFile>(readings(), extraData(), logRecords(), m_settings)
+                   ? std::make_unique<core::data::QorDiagnosisReportPDFFile>(readings(), extraData(), logRecords(),
+                                                                             m_settings)
                    : std::make_unique<core::data::QorDiagnosisReportPDFFile>(readings(), extraData(), logRecords());
     pdf->setNotes(reportNotes());
     return pdf;

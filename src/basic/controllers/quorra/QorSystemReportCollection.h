@@ -103,8 +103,8 @@ public:
         virtual void awaitModule(Module module, Latch& latch, std::chrono::milliseconds timeout);
         // The fixed pause; `stopped` tells when the collection was asked to stop. Returns false
         // when the pause was cut short by a stop request.
-        virtual bool pause(std::chrono::milliseconds duration, const std::function<bool()>& stopped,
-                           std::mutex& mutex, std::condition_variable& wake);
+        virtual bool pause(std::chrono::milliseconds duration, const std::function<bool()>& stopped, std::mutex& mutex,
+                           std::condition_variable& wake);
     };
 
     // Fixed waits of the sequence (ms).
@@ -189,8 +189,7 @@ public:
     };
     // None when the text is too short for the cell type; the date stays absent when the year,
     // month or day do not make a date.
-    static std::optional<BatteryProduction> decodeBatteryProduction(const QString& serialNumber,
-                                                                    std::optional<int> day);
+    static std::optional<BatteryProduction> decodeBatteryProduction(const QString& serialNumber, std::optional<int> day);
 
 protected:
     // The module operations the sequence uses; tests record their order here.

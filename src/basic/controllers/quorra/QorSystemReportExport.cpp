@@ -50,7 +50,9 @@ void QorSystemReportExport::focusReportStep()
 {
     if (!m_page.m_reportDialog)
         return;
-    QWidget* comment = m_page.m_reportContent ? m_page.m_reportContent->findChild<QPlainTextEdit*>(QStringLiteral("issueFaced")) : nullptr;
+    QWidget* comment = m_page.m_reportContent
+                           ? m_page.m_reportContent->findChild<QPlainTextEdit*>(QStringLiteral("issueFaced"))
+                           : nullptr;
     if (comment && !m_page.m_collecting && comment->isVisibleTo(m_page.m_reportDialog))
         comment->setFocus(Qt::OtherFocusReason);
     else
@@ -80,7 +82,8 @@ void QorSystemReportExport::exportSystemReport()
                 cancelSystemReport();
             return true;
         });
-        QObject::connect(m_page.m_reportDialog, &core::helpers::ui::MaterialDialog::opened, &m_page, [this] { focusReportStep(); });
+        QObject::connect(m_page.m_reportDialog, &core::helpers::ui::MaterialDialog::opened, &m_page,
+                         [this] { focusReportStep(); });
         QObject::connect(m_page.m_reportDialog, &core::helpers::ui::MaterialDialog::closed, &m_page, [this] {
             if (QWidget* b = m_page.control(QStringLiteral("exportSystemReportBtn")))
                 b->setFocus();
@@ -103,10 +106,13 @@ void QorSystemReportExport::exportSystemReport()
         } catch (...) {
             failure = QStringLiteral("unknown error");
         }
-        QMetaObject::invokeMethod(self.data(), [self, report, owner, failure] {
-            if (self)
-                self->m_reportExport.systemReportCollected(report, owner, failure);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, report, owner, failure] {
+                if (self)
+                    self->m_reportExport.systemReportCollected(report, owner, failure);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -155,8 +161,9 @@ void QorSystemReportExport::saveSystemReport()
     if (!(file.exists() ? file.isFile() && file.isWritable() : folder.isDir() && folder.isWritable())) {
         invalid();
         reportSaveFailed(file.absoluteFilePath(),
-                         core::helpers::Utilities::getLocalizedString(m_page.m_bundle, QStringLiteral("qor_prod_info.report_error.not_writable"),
-                                                                      QStringLiteral("this place cannot be written")));
+                         core::helpers::Utilities::getLocalizedString(
+                             m_page.m_bundle, QStringLiteral("qor_prod_info.report_error.not_writable"),
+                             QStringLiteral("this place cannot be written")));
         return;
     }
     bool appended = false;
@@ -164,7 +171,9 @@ void QorSystemReportExport::saveSystemReport()
     // The save dialog asked about the name without the suffix; ask about the one written.
     if (appended && QFileInfo::exists(target) && !m_page.confirmOverwrite(target))
         return;
-    auto* comment = m_page.m_reportContent ? m_page.m_reportContent->findChild<QPlainTextEdit*>(QStringLiteral("issueFaced")) : nullptr;
+    auto* comment = m_page.m_reportContent
+                        ? m_page.m_reportContent->findChild<QPlainTextEdit*>(QStringLiteral("issueFaced"))
+                        : nullptr;
     try {
         const auto pdf = report->generatePdfSystemReport();
         pdf->exportSystemReportPDF(target, comment ? std::optional<QString>(comment->toPlainText()) : std::nullopt,

@@ -65,10 +65,10 @@ bool QorTSCalibrationController::calibrationAllowed(bool systemConnected, AuthRo
 
 QorTSCalibrationController::QorTSCalibrationController()
     : m_opener([] {
-          if (auto main = core::ServiceGantrelApp::getMainController())
-              if (auto* quorra = main->duty<core::controllers::QorMainDuties>())
-                  quorra->openQorCalibrationProcess();
-      })
+        if (auto main = core::ServiceGantrelApp::getMainController())
+            if (auto* quorra = main->duty<core::controllers::QorMainDuties>())
+                quorra->openQorCalibrationProcess();
+    })
 {
 }
 
@@ -103,7 +103,8 @@ void QorTSCalibrationController::bindView(QWidget* root)
     }
     m_startCalibrationBtn->setEnabled(false);
     if (auto* picture = root->findChild<QLabel*>(QStringLiteral("glimraHubPicture")))
-        picture->setPixmap(GuidePane::connectionPicture(QStringLiteral("glimra_hub_connect"), QStringLiteral("Glimra Hub")));
+        picture->setPixmap(
+            GuidePane::connectionPicture(QStringLiteral("glimra_hub_connect"), QStringLiteral("Glimra Hub")));
     if (auto* picture = root->findChild<QLabel*>(QStringLiteral("harthHubPicture")))
         picture->setPixmap(GuidePane::connectionPicture(QStringLiteral("hrt_hub_connect"), QStringLiteral("Harth Hub")));
 }
@@ -111,11 +112,15 @@ void QorTSCalibrationController::bindView(QWidget* root)
 void QorTSCalibrationController::onLoad()
 {
     if (m_qorSystem)
-        observe(*m_qorSystem, [this] { QMetaObject::invokeMethod(this, [this] { updateButtons(); }, Qt::QueuedConnection); });
+        observe(*m_qorSystem, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { updateButtons(); }, Qt::QueuedConnection);
+        });
     // Stays for the life of the page's controller; updateButtons reads the motor's last status.
     if (m_motor)
         m_motor->registerSubscriber<MotorFlashStatus>(
-            this, quorra::motor::MotorProperty::FLASH_STATUS(), [this](const MotorFlashStatus&) { updateButtons(); }, this);
+            this, quorra::motor::MotorProperty::FLASH_STATUS(), [this](const MotorFlashStatus&) { updateButtons(); },
+            this);
 }
 
 void QorTSCalibrationController::onLayOut()

@@ -20,7 +20,9 @@
 
 class QWidget;
 
-namespace gantrel::quorra::motor { class MotorFlashStatus; }
+namespace gantrel::quorra::motor {
+class MotorFlashStatus;
+}
 
 namespace gantrel::basic::controllers {
 

@@ -35,7 +35,10 @@ const QList<PageRow>& QuorraBasicFamily::pageRows() const
         {"basic::controllers::QorFirmwareUpdateController", "qor_firmware_update.heading", "SYNC", 9, PageRoleSets::B,
          PageRow::UPDATE_NOTICE},
         {"basic::controllers::QorTSCalibrationController", "CALIBRATION", "AUTO_GRAPH_O", 9, PageRoleSets::B},
-        {"basic::controllers::QorLogMemoryController", "logs.heading", "FORMAT_LIST_BULLETED", 1,
+        {"basic::controllers::QorLogMemoryController",
+         "logs.heading",
+         "FORMAT_LIST_BULLETED",
+         1,
          {DEALER, OEM, OEM_PRODUCTION, VELKO_SERVICE, VELKO_SUPERUSER}},
     };
     return rows;

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
-
 namespace gantrel::core::controllers {
 
 using process::BatteryFWUpdate::BatteryFWUpdater;
@@ -49,9 +48,9 @@ QPixmap chargerPicture()
 
 BatteryFirmwareUpdateController::BatteryFirmwareUpdateController(QList<std::shared_ptr<helpers::Action>> postUpdateActions,
                                                                  std::shared_ptr<BatteryFWUpdater> updater)
-    : TorvelUpdateWindow(QStringLiteral("battery_update")),
-      m_updater(updater ? std::move(updater) : BatteryFWUpdater::getInstance()),
-      m_postUpdateActions(std::move(postUpdateActions))
+    : TorvelUpdateWindow(QStringLiteral("battery_update"))
+    , m_updater(updater ? std::move(updater) : BatteryFWUpdater::getInstance())
+    , m_postUpdateActions(std::move(postUpdateActions))
 {
     m_flashListener = std::make_shared<ProgressBarListener>(m_poster, [this](double f) { setBar(m_flashing, f); });
 }
@@ -142,10 +141,10 @@ void BatteryFirmwareUpdateController::prepareView()
         return;
     m_prepared = true;
     watchWindowClose();
-    helpers::Utilities::dropShadow({m_startBtn.data(), m_closeFailBtn.data(), m_restartFailBtn.data(), m_closeSuccessBtn.data(),
-                                    m_successHintBtn.data(), m_connectCancelBtn.data(), m_connectContinueBtn.data(),
-                                    m_bootloaderDetectCancelBtn.data(), m_noDisconnectCancelBtn.data(),
-                                    m_noDisconnectContinueBtn.data()});
+    helpers::Utilities::dropShadow({m_startBtn.data(), m_closeFailBtn.data(), m_restartFailBtn.data(),
+                                    m_closeSuccessBtn.data(), m_successHintBtn.data(), m_connectCancelBtn.data(),
+                                    m_connectContinueBtn.data(), m_bootloaderDetectCancelBtn.data(),
+                                    m_noDisconnectCancelBtn.data(), m_noDisconnectContinueBtn.data()});
     resetView();
     connect(m_stack, &QStackedWidget::currentChanged, this, [this] { refreshSpinner(); });
     refreshSpinner();
@@ -237,9 +236,12 @@ void BatteryFirmwareUpdateController::refreshSpinner()
 QString BatteryFirmwareUpdateController::stateText(State state)
 {
     switch (state) {
-    case State::DETECTING_BATTERY_TYPE: return QStringLiteral("DETECTING BATTERY TYPE");
-    case State::FLASHING_FIRMWARE: return QStringLiteral("FLASHING FIRMWARE");
-    default: return QString();
+    case State::DETECTING_BATTERY_TYPE:
+        return QStringLiteral("DETECTING BATTERY TYPE");
+    case State::FLASHING_FIRMWARE:
+        return QStringLiteral("FLASHING FIRMWARE");
+    default:
+        return QString();
     }
 }
 
@@ -254,7 +256,9 @@ void BatteryFirmwareUpdateController::handleUpdateState(State state)
     case State::FLASHING_FIRMWARE:
         // The state's name, in the window's language where a key gives it.
         m_waitingLbl->setText(helpers::Utilities::getLocalizedString(
-            getBundle(), QStringLiteral("battery_update.state.") + stateText(state).toLower().replace(QLatin1Char(' '), QLatin1Char('_')),
+            getBundle(),
+            QStringLiteral("battery_update.state.")
+                + stateText(state).toLower().replace(QLatin1Char(' '), QLatin1Char('_')),
             stateText(state)));
         showPane(m_waitContainer);
         break;
@@ -292,8 +296,8 @@ void BatteryFirmwareUpdateController::handleUpdateState(State state)
         m_redirectClose = false;
         break;
     case State::EXITED_BY_USER:
-        m_errorContents->setText(
-            helpers::Utilities::getLocalizedString(getBundle(), QStringLiteral("update.exited_by_user"), QStringLiteral("Exited by user")));
+        m_errorContents->setText(helpers::Utilities::getLocalizedString(
+            getBundle(), QStringLiteral("update.exited_by_user"), QStringLiteral("Exited by user")));
         showPane(m_failContainer);
         m_redirectClose = false;
         break;

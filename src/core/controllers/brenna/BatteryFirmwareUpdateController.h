@@ -94,9 +94,8 @@ private:
         m_flashContainer, m_waitContainer, m_failContainer, m_successContainer;
     QPointer<QWidget> m_fileRow, m_battery250XSpecificContainer;
     QPointer<QLabel> m_waitingLbl, m_errorContents, m_successIcon, m_failIcon, m_chargerPicture;
-    QPointer<QPushButton> m_startBtn, m_closeFailBtn, m_restartFailBtn, m_closeSuccessBtn,
-        m_connectCancelBtn, m_connectContinueBtn, m_bootloaderDetectCancelBtn, m_noDisconnectCancelBtn,
-        m_noDisconnectContinueBtn;
+    QPointer<QPushButton> m_startBtn, m_closeFailBtn, m_restartFailBtn, m_closeSuccessBtn, m_connectCancelBtn,
+        m_connectContinueBtn, m_bootloaderDetectCancelBtn, m_noDisconnectCancelBtn, m_noDisconnectContinueBtn;
     QPointer<QProgressBar> m_flashing, m_progressIndicator;
 };
 

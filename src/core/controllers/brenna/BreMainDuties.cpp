@@ -54,10 +54,10 @@ void BreMainDuties::showBootloaderNote(MainController& main, bool inBootloader)
 
 void BreMainDuties::showBootloaderNote(MainWindowDialogs& dialogs, bool inBootloader)
 {
-    dialogs.setNotConnectedNote(
-        inBootloader ? helpers::Utilities::getLocalizedString(QStringLiteral("brenna.bootloader.footer"),
-                                                              QStringLiteral("BRENNA UNIT IN BOOTLOADER - UPDATE THE FIRMWARE"))
-                     : QString());
+    dialogs.setNotConnectedNote(inBootloader ? helpers::Utilities::getLocalizedString(
+                                    QStringLiteral("brenna.bootloader.footer"),
+                                    QStringLiteral("BRENNA UNIT IN BOOTLOADER - UPDATE THE FIRMWARE"))
+                                             : QString());
 }
 
 void BreMainDuties::connectDialogs(MainWindowDialogs& dialogs)
@@ -120,7 +120,10 @@ void BreMainDuties::installProcessContext()
     process::BrennaProcessContext::install(std::move(p));
 }
 
-void BreMainDuties::removeProcessContext() { process::BrennaProcessContext::install({}); }
+void BreMainDuties::removeProcessContext()
+{
+    process::BrennaProcessContext::install({});
+}
 
 void BreMainDuties::openCalibrationProcess()
 {
@@ -143,7 +146,8 @@ void BreMainDuties::shutdown()
 void BreMainDuties::bindView(QWidget* root)
 {
     m_dialogOldFirmwareDetected = root->findChild<QWidget*>(QStringLiteral("dialogOldFirmwareDetected"));
-    m_lblOldFirmwareDetectedSoftwareVersion = root->findChild<QLabel*>(QStringLiteral("lblOldFirmwareDetectedSoftwareVersion"));
+    m_lblOldFirmwareDetectedSoftwareVersion =
+        root->findChild<QLabel*>(QStringLiteral("lblOldFirmwareDetectedSoftwareVersion"));
 }
 
 void BreMainDuties::handleFamilyLoaded()
@@ -171,7 +175,6 @@ void BreMainDuties::handleFamilyLoaded()
         m_dialogOldFirmwareDetected->hide();
     }
 }
-
 
 std::array<std::uint8_t, 3> BreMainDuties::heartBeatVersion(qint64 rawVersion, const QString& text)
 {
@@ -215,7 +218,8 @@ std::size_t BreMainDuties::heartBeatLoopsPending() const
 
 void BreMainDuties::startSendingBreHeartBeat()
 {
-    const auto version = heartBeatVersion(ServiceGantrelApp::getGantrelRawVersion(), ServiceGantrelApp::getGantrelVersion());
+    const auto version = heartBeatVersion(ServiceGantrelApp::getGantrelRawVersion(),
+                                          ServiceGantrelApp::getGantrelVersion());
     QByteArray payload(5, char(0));
     payload[0] = char(version[0]);
     payload[1] = char(version[1]);
@@ -226,9 +230,8 @@ void BreMainDuties::startSendingBreHeartBeat()
     const std::uint64_t generation = ++m_heartBeatGeneration;
     m_sendBreHeartBeat = false;
     if (!m_heartBeatExecutor.joinable())
-        m_heartBeatExecutor = utility::WorkerThread("BreHeartBeat", [this](std::stop_token token) {
-            runHeartBeatExecutor(token);
-        });
+        m_heartBeatExecutor = utility::WorkerThread("BreHeartBeat",
+                                                    [this](std::stop_token token) { runHeartBeatExecutor(token); });
     m_heartBeatQueue.push_back([this, generation, payload] { runHeartBeatLoop(generation, payload); });
     ++m_heartBeatLoopsPending;
     m_heartBeatWake.notify_all();

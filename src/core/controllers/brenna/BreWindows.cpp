@@ -10,8 +10,8 @@ namespace gantrel::core::controllers {
 void BreWindows::batteryUpdater()
 {
     ServiceGantrelApp::openWindow(
-        QStringLiteral("BatteryFirmwareUpdateView"), QString(), ServiceGantrelApp::getCoreBundle(), Qt::ApplicationModal,
-        false, QStringLiteral("Error opening battery firmware updater: "),
+        QStringLiteral("BatteryFirmwareUpdateView"), QString(), ServiceGantrelApp::getCoreBundle(),
+        Qt::ApplicationModal, false, QStringLiteral("Error opening battery firmware updater: "),
         [] { return std::make_shared<BatteryFirmwareUpdateController>(QList<std::shared_ptr<helpers::Action>>{}); },
         [](BaseController& c) { static_cast<BatteryFirmwareUpdateController&>(c).prepareView(); });
 }
@@ -20,8 +20,8 @@ void BreWindows::onlineFWUpdater(std::shared_ptr<helpers::Action> condition,
                                  QList<std::shared_ptr<helpers::Action>> postUpdateActions)
 {
     ServiceGantrelApp::openWindow(
-        QStringLiteral("FirmwareUpdateView"), QString(), ServiceGantrelApp::getCoreBundle(), Qt::ApplicationModal, false,
-        QStringLiteral("Error opening online firmware updater: "),
+        QStringLiteral("FirmwareUpdateView"), QString(), ServiceGantrelApp::getCoreBundle(), Qt::ApplicationModal,
+        false, QStringLiteral("Error opening online firmware updater: "),
         [&] {
             auto c = std::make_shared<FirmwareUpdateController>(postUpdateActions);
             c->setOnSucessAction(condition);
@@ -33,10 +33,10 @@ void BreWindows::onlineFWUpdater(std::shared_ptr<helpers::Action> condition,
 
 void BreWindows::openCalibrationProcess()
 {
-    ServiceGantrelApp::openWindow(QStringLiteral("TorqueCalibrationView"), QString(), ServiceGantrelApp::getCoreBundle(),
-                                  Qt::WindowModal, false, QStringLiteral("Error opening torque calibration process: "),
-                                  [] { return std::make_shared<TorqueCalibrationController>(); },
-                                  [](BaseController&) {});
+    ServiceGantrelApp::openWindow(
+        QStringLiteral("TorqueCalibrationView"), QString(), ServiceGantrelApp::getCoreBundle(), Qt::WindowModal, false,
+        QStringLiteral("Error opening torque calibration process: "),
+        [] { return std::make_shared<TorqueCalibrationController>(); }, [](BaseController&) {});
 }
 
 } // namespace gantrel::core::controllers

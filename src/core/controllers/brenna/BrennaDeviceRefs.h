@@ -5,7 +5,9 @@
 
 #include <memory>
 
-namespace gantrel::arvion::torvel { class Torvel; }
+namespace gantrel::arvion::torvel {
+class Torvel;
+}
 
 namespace gantrel::core::controllers {
 

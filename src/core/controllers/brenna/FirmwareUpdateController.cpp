@@ -25,16 +25,14 @@
 #include <QStackedWidget>
 #include <QStyle>
 
-
 namespace gantrel::core::controllers {
 
 using process::FWUpdate::FWUpdater;
 
-FirmwareUpdateController::FirmwareUpdateController(QList<ActionPtr> postUpdateActions,
-                                                   std::shared_ptr<FWUpdater> updater)
-    : TorvelUpdateWindow(QStringLiteral("online_update")),
-      m_updater(updater ? std::move(updater) : FWUpdater::getInstance()),
-      m_permanentPostActions(std::move(postUpdateActions))
+FirmwareUpdateController::FirmwareUpdateController(QList<ActionPtr> postUpdateActions, std::shared_ptr<FWUpdater> updater)
+    : TorvelUpdateWindow(QStringLiteral("online_update"))
+    , m_updater(updater ? std::move(updater) : FWUpdater::getInstance())
+    , m_permanentPostActions(std::move(postUpdateActions))
 {
     m_downloadListener = std::make_shared<ProgressBarListener>(m_poster, [this](double f) { setBar(m_download, f); });
     m_flashListener = std::make_shared<ProgressBarListener>(m_poster, [this](double f) { setBar(m_flashing, f); });
@@ -207,7 +205,8 @@ void FirmwareUpdateController::updateButtons()
     const bool bootloader = m_bootloaderChBox->isChecked();
     // Not while the chosen file is being read.
     setStartEnabled(!readingFile()
-                    && ((online && connected) || (manual && (connected || inBootloader) && file) || (bootloader && manual && file)));
+                    && ((online && connected) || (manual && (connected || inBootloader) && file)
+                        || (bootloader && manual && file)));
 }
 
 void FirmwareUpdateController::setStartEnabled(bool enabled)

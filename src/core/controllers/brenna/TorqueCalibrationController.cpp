@@ -136,7 +136,10 @@ void TorqueCalibrationController::registerView(ViewLoader& loader)
         loader.registerView(VIEW, &TorqueCalibrationController::buildView);
 }
 
-QWidget* TorqueCalibrationController::buildView() { return ViewLoader::formView<Ui::TorqueCalibrationView>(); }
+QWidget* TorqueCalibrationController::buildView()
+{
+    return ViewLoader::formView<Ui::TorqueCalibrationView>();
+}
 
 void TorqueCalibrationController::bindView(QWidget* root)
 {
@@ -171,9 +174,9 @@ void TorqueCalibrationController::bindView(QWidget* root)
             throw std::runtime_error(std::string("TorqueCalibrationView lacks ") + name);
         connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
-    for (const char* name : {"closeBtn", "closeInProgressBtn", "successCloseBtn", "closeFailBtn", "cancelHandsOffConfirmBtn",
-                             "closeWaitOperationalBtn", "closeNotConnectedBtn", "closeFirmwareOldBtn", "closeTimeFailBtn",
-                             "closeActionRequiredBtn", "dontAgreeBtn"})
+    for (const char* name : {"closeBtn", "closeInProgressBtn", "successCloseBtn", "closeFailBtn",
+                             "cancelHandsOffConfirmBtn", "closeWaitOperationalBtn", "closeNotConnectedBtn",
+                             "closeFirmwareOldBtn", "closeTimeFailBtn", "closeActionRequiredBtn", "dontAgreeBtn"})
         onClick(name, &TorqueCalibrationController::close);
     onClick("restartFailBtn", &TorqueCalibrationController::restart);
     onClick("restartTimeFailBtn", &TorqueCalibrationController::restart);
@@ -304,7 +307,10 @@ void TorqueCalibrationController::updateSoftware()
 
 // ---- screens ------------------------------------------------------------------------------------
 
-bool TorqueCalibrationController::isConnected() const { return m_torvel && m_torvel->getStatus().isBrainUSBConnected(); }
+bool TorqueCalibrationController::isConnected() const
+{
+    return m_torvel && m_torvel->getStatus().isBrainUSBConnected();
+}
 
 bool TorqueCalibrationController::isRecent() const
 {
@@ -333,13 +339,26 @@ void TorqueCalibrationController::handleState(State state)
     if (m_closed)
         return;
     switch (screenFor(state)) {
-    case Screen::Unchanged: break;
-    case Screen::WaitOperational: bringToFront(m_waitOperationalContainer); break;
-    case Screen::ActionsRequired: showActionsRequired(); break;
-    case Screen::WaitingPedaling: showWaitingPedaling(); break;
-    case Screen::ConfirmHandsOff: bringToFront(m_confirmHandsOffContainer); break;
-    case Screen::InProgress: bringToFront(m_inProgressContainer); break;
-    case Screen::Result: showResult(); break;
+    case Screen::Unchanged:
+        break;
+    case Screen::WaitOperational:
+        bringToFront(m_waitOperationalContainer);
+        break;
+    case Screen::ActionsRequired:
+        showActionsRequired();
+        break;
+    case Screen::WaitingPedaling:
+        showWaitingPedaling();
+        break;
+    case Screen::ConfirmHandsOff:
+        bringToFront(m_confirmHandsOffContainer);
+        break;
+    case Screen::InProgress:
+        bringToFront(m_inProgressContainer);
+        break;
+    case Screen::Result:
+        showResult();
+        break;
     }
 }
 
@@ -370,7 +389,8 @@ void TorqueCalibrationController::showWaitingPedaling()
     const auto values = m_torvel ? m_torvel->getLiveData().snapshot() : arvion::torvel::properties::LiveDataValues{};
     // Tenths of a revolution per minute, to the nearest whole number (halves up).
     const long long speed = static_cast<long long>(std::floor(values.cadenceUser.value_or(0) / 10.0 + 0.5));
-    const bool good = speed >= 50 && speed <= 60 && !contains(values.calibrationErrors, CalibrationError::CADENCE_TOO_LOW);
+    const bool good = speed >= 50 && speed <= 60
+                      && !contains(values.calibrationErrors, CalibrationError::CADENCE_TOO_LOW);
     m_speedLabel->setText(QString::number(speed) + QLatin1Char(' ') + text("user_calibration.cadence_unit", "rpm"));
     addStyleClass(m_speedLabel, good ? QStringLiteral("ok") : QStringLiteral("red-text"));
     removeStyleClass(m_speedLabel, good ? QStringLiteral("red-text") : QStringLiteral("ok"));
@@ -411,9 +431,9 @@ void TorqueCalibrationController::bringToFront(QWidget* container)
     container->raise();
     const QWidget* front = frontContainer();
     for (QWidget* c : {m_startContainer.data(), m_inProgressContainer.data(), m_finishedSuccessContainer.data(),
-                       m_finishedFailContainer.data(), m_confirmHandsOffContainer.data(), m_waitOperationalContainer.data(),
-                       m_notConnectedContainer.data(), m_firmwareOldContainer.data(), m_timeoutFailContainer.data(),
-                       m_actionRequiredContainer.data(), m_warningContainer.data()})
+                       m_finishedFailContainer.data(), m_confirmHandsOffContainer.data(),
+                       m_waitOperationalContainer.data(), m_notConnectedContainer.data(), m_firmwareOldContainer.data(),
+                       m_timeoutFailContainer.data(), m_actionRequiredContainer.data(), m_warningContainer.data()})
         if (c)
             c->setEnabled(c == front); // the screens behind take no keys and no clicks
     // The spinners turn only while their screen is in front.

@@ -46,7 +46,15 @@ public:
     using ProcessFactory = std::function<std::shared_ptr<Process>()>;
 
     // What a process state does to the screens.
-    enum class Screen { Unchanged, WaitOperational, ActionsRequired, WaitingPedaling, ConfirmHandsOff, InProgress, Result };
+    enum class Screen {
+        Unchanged,
+        WaitOperational,
+        ActionsRequired,
+        WaitingPedaling,
+        ConfirmHandsOff,
+        InProgress,
+        Result
+    };
     static Screen screenFor(State state);
 
     // The firmware from which the unit calibrates itself (strictly newer than this).

@@ -25,7 +25,9 @@
 #include <optional>
 #include <vector>
 
-namespace gantrel::core::process::FWUpdate { class KovantaFirmwareUpdateCaller; }
+namespace gantrel::core::process::FWUpdate {
+class KovantaFirmwareUpdateCaller;
+}
 
 namespace gantrel::core::controllers {
 

@@ -23,7 +23,9 @@ KovantaMainDuties::KovantaMainDuties(MainController& main) : m_main(main)
 kovanta::KovantaSystem::Options KovantaMainDuties::kv1SystemOptions()
 {
     kovanta::KovantaSystem::Options options;
-    options.registerInBackground = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+    options.registerInBackground = [](std::function<void()> job) {
+        QThreadPool::globalInstance()->start(std::move(job));
+    };
     return options;
 }
 
@@ -54,7 +56,10 @@ void KovantaMainDuties::installProcessContext()
     process::KovantaProcessContext::install(std::move(p));
 }
 
-void KovantaMainDuties::removeProcessContext() { process::KovantaProcessContext::install({}); }
+void KovantaMainDuties::removeProcessContext()
+{
+    process::KovantaProcessContext::install({});
+}
 
 std::optional<CanSetupRow> KovantaMainDuties::canSetupRow()
 {
@@ -64,7 +69,8 @@ std::optional<CanSetupRow> KovantaMainDuties::canSetupRow()
     row.title = {"kovanta_can", "Kovanta CAN Interface"};
     row.bus = {"kovanta_btn", "Kovanta"};
     row.bound = {"kovanta_bound", "The Kovanta system is now bound to %1"};
-    row.refused = {"kovanta_not_bound", "%1 could not be set up for the Kovanta bus; the Kovanta system keeps its interface"};
+    row.refused = {"kovanta_not_bound",
+                   "%1 could not be set up for the Kovanta bus; the Kovanta system keeps its interface"};
     // An edition that does not list the family shows the row, inert.
     if (ServiceGantrelApp::isSystemSupported(helpers::ProductFamily::KOVANTA)) {
         MainController* main = &m_main;

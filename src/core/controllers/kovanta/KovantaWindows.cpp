@@ -9,7 +9,8 @@ void KovantaWindows::kovantaFWUpdater()
 {
     ServiceGantrelApp::openWindow(
         QStringLiteral("KovantaFirmwareUpdaterView"), QStringLiteral("KV1 Firmware Update"),
-        ServiceGantrelApp::getCoreBundle(), Qt::ApplicationModal, false, QStringLiteral("Error loading KV1 Firmware Updater"),
+        ServiceGantrelApp::getCoreBundle(), Qt::ApplicationModal, false,
+        QStringLiteral("Error loading KV1 Firmware Updater"),
         [] { return std::make_shared<KovantaFirmwareUpdaterController>(); },
         [](BaseController& c) { static_cast<KovantaFirmwareUpdaterController&>(c).prepareView(); });
 }

@@ -17,8 +17,7 @@ QorBundleCardRules::Card QorBundleCardRules::online(const quorra::FirmwareBundle
 
 QorBundleCardRules::Card QorBundleCardRules::local(const quorra::FirmwareBundle& bundle, auth::AuthRoles role)
 {
-    const bool restricted =
-        bundle.isForbidden() && (role == auth::AuthRoles::DEALER || role == auth::AuthRoles::BASIC);
+    const bool restricted = bundle.isForbidden() && (role == auth::AuthRoles::DEALER || role == auth::AuthRoles::BASIC);
     if (bundle.isNotCompatible() || restricted)
         return {Message::LOCAL_NOT_COMPATIBLE, true, false, false};
     if (!bundle.isValid())
@@ -29,11 +28,16 @@ QorBundleCardRules::Card QorBundleCardRules::local(const quorra::FirmwareBundle&
 const char* QorBundleCardRules::key(Message message)
 {
     switch (message) {
-    case Message::ONLINE_NOT_DOWNLOADED: return "qor_fw_bundle_upd.online_not_downloaded";
-    case Message::ONLINE_NOT_COMPATIBLE: return "qor_fw_bundle_upd.online_not_compatible";
-    case Message::LOCAL_NOT_VALID: return "qor_fw_bundle_upd.local_not_valid";
-    case Message::LOCAL_NOT_COMPATIBLE: return "qor_fw_bundle_upd.local_not_compatible";
-    default: return "";
+    case Message::ONLINE_NOT_DOWNLOADED:
+        return "qor_fw_bundle_upd.online_not_downloaded";
+    case Message::ONLINE_NOT_COMPATIBLE:
+        return "qor_fw_bundle_upd.online_not_compatible";
+    case Message::LOCAL_NOT_VALID:
+        return "qor_fw_bundle_upd.local_not_valid";
+    case Message::LOCAL_NOT_COMPATIBLE:
+        return "qor_fw_bundle_upd.local_not_compatible";
+    default:
+        return "";
     }
 }
 

@@ -6,7 +6,9 @@
 // forbidden motor firmware to dealers and basic users.
 #include "core/auth/AuthRoles.h"
 
-namespace gantrel::quorra { class FirmwareBundle; }
+namespace gantrel::quorra {
+class FirmwareBundle;
+}
 
 namespace gantrel::core::controllers {
 

@@ -21,8 +21,12 @@ QorBundleRunRules::StateAction QorBundleRunRules::actionFor(State state)
         a.mode = RowMode::FLASHING;
     };
     switch (state) {
-    case State::IDLE: a.showResult = true; break;
-    case State::DOWNLOADING_BUNDLE: a.downloading = true; break;
+    case State::IDLE:
+        a.showResult = true;
+        break;
+    case State::DOWNLOADING_BUNDLE:
+        a.downloading = true;
+        break;
     case State::PERFORMING_PRE_DOWNGRADE_ACTIONS:
     case State::PERFORMING_POST_DOWNGRADE_ACTIONS:
         a.stop = StopRow::DISABLED;
@@ -31,27 +35,52 @@ QorBundleRunRules::StateAction QorBundleRunRules::actionFor(State state)
         a.motorText = state == State::PERFORMING_PRE_DOWNGRADE_ACTIONS ? MotorText::PRE_DOWNGRADE
                                                                        : MotorText::POST_DOWNGRADE;
         break;
-    case State::WAITING_BATTERY_DETECTION: a.dialog = Dialog::BATTERY_NEEDED; break;
-    case State::WAITING_BATTERY_SOC: a.dialog = Dialog::BATTERY_CHARGE; break;
-    case State::WAITING_FLASH_BL_CONFIRMATION: a.dialog = Dialog::BL_CONFIRM; break;
-    case State::WAITING_DISPLAY_BOOTLOADER: waiting(DeviceRole::DISPLAY); break;
+    case State::WAITING_BATTERY_DETECTION:
+        a.dialog = Dialog::BATTERY_NEEDED;
+        break;
+    case State::WAITING_BATTERY_SOC:
+        a.dialog = Dialog::BATTERY_CHARGE;
+        break;
+    case State::WAITING_FLASH_BL_CONFIRMATION:
+        a.dialog = Dialog::BL_CONFIRM;
+        break;
+    case State::WAITING_DISPLAY_BOOTLOADER:
+        waiting(DeviceRole::DISPLAY);
+        break;
     case State::WAITING_MOTOR_BOOTLOADER:
         waiting(DeviceRole::MOTOR);
         a.motorText = MotorText::WAITING_FOR_BOOTLOADER;
         break;
-    case State::WAITING_TS_BOOTLOADER: waiting(DeviceRole::TS); break;
-    case State::WAITING_RE_BOOTLOADER: waiting(DeviceRole::RANGE_EXTENDER); break;
-    case State::WAITING_BATTERY_BOOTLOADER: waiting(DeviceRole::BATTERY); break;
-    case State::FLASHING_DISPLAY_FIRMWARE: flashing(DeviceRole::DISPLAY); break;
-    case State::FLASHING_MOTOR_FIRMWARE: flashing(DeviceRole::MOTOR); break;
-    case State::FLASHING_TS_FIRMWARE: flashing(DeviceRole::TS); break;
-    case State::FLASHING_RE_FIRMWARE: flashing(DeviceRole::RANGE_EXTENDER); break;
-    case State::FLASHING_BATTERY_FIRMWARE: flashing(DeviceRole::BATTERY); break;
+    case State::WAITING_TS_BOOTLOADER:
+        waiting(DeviceRole::TS);
+        break;
+    case State::WAITING_RE_BOOTLOADER:
+        waiting(DeviceRole::RANGE_EXTENDER);
+        break;
+    case State::WAITING_BATTERY_BOOTLOADER:
+        waiting(DeviceRole::BATTERY);
+        break;
+    case State::FLASHING_DISPLAY_FIRMWARE:
+        flashing(DeviceRole::DISPLAY);
+        break;
+    case State::FLASHING_MOTOR_FIRMWARE:
+        flashing(DeviceRole::MOTOR);
+        break;
+    case State::FLASHING_TS_FIRMWARE:
+        flashing(DeviceRole::TS);
+        break;
+    case State::FLASHING_RE_FIRMWARE:
+        flashing(DeviceRole::RANGE_EXTENDER);
+        break;
+    case State::FLASHING_BATTERY_FIRMWARE:
+        flashing(DeviceRole::BATTERY);
+        break;
     case State::START:
     case State::FINISHED_WITH_ERROR:
     case State::FINISHED_SUCCESSFULLY:
     case State::FINISHED:
-    case State::EXITED_BY_USER: break;
+    case State::EXITED_BY_USER:
+        break;
     }
     return a;
 }
@@ -64,10 +93,14 @@ bool QorBundleRunRules::stopByRole(auth::AuthRoles role)
 QString QorBundleRunRules::motorText(MotorText text, const QString& waitingText)
 {
     switch (text) {
-    case MotorText::PRE_DOWNGRADE: return QStringLiteral("Performing pre-downgrade actions please wait...");
-    case MotorText::POST_DOWNGRADE: return QStringLiteral("Performing post-downgrade actions please wait...");
-    case MotorText::WAITING_FOR_BOOTLOADER: return waitingText;
-    case MotorText::NONE: break;
+    case MotorText::PRE_DOWNGRADE:
+        return QStringLiteral("Performing pre-downgrade actions please wait...");
+    case MotorText::POST_DOWNGRADE:
+        return QStringLiteral("Performing post-downgrade actions please wait...");
+    case MotorText::WAITING_FOR_BOOTLOADER:
+        return waitingText;
+    case MotorText::NONE:
+        break;
     }
     return QString();
 }
@@ -75,13 +108,19 @@ QString QorBundleRunRules::motorText(MotorText text, const QString& waitingText)
 QorBundleRunRules::Icon QorBundleRunRules::iconFor(Result result)
 {
     switch (result) {
-    case Result::PENDING: return {true, "HOURGLASS_EMPTY_O", BLACK_PAINT};
-    case Result::ONGOING: return {false, "RADIO_BUTTON_CHECKED", BLACK_PAINT};
-    case Result::STOPPED: return {true, "ERROR", BLACK_PAINT};
-    case Result::PASSED: return {true, "DONE_O", PASSED_PAINT};
-    case Result::FAILED: return {true, "CANCEL", FAILED_PAINT};
+    case Result::PENDING:
+        return {true, "HOURGLASS_EMPTY_O", BLACK_PAINT};
+    case Result::ONGOING:
+        return {false, "RADIO_BUTTON_CHECKED", BLACK_PAINT};
+    case Result::STOPPED:
+        return {true, "ERROR", BLACK_PAINT};
+    case Result::PASSED:
+        return {true, "DONE_O", PASSED_PAINT};
+    case Result::FAILED:
+        return {true, "CANCEL", FAILED_PAINT};
     case Result::NA:
-    case Result::SKIPPED: break;
+    case Result::SKIPPED:
+        break;
     }
     return {std::nullopt, "RADIO_BUTTON_UNCHECKED", BLACK_PAINT};
 }
@@ -94,9 +133,8 @@ QString QorBundleRunRules::chargeSentence(int stateOfCharge)
 
 std::int64_t QorBundleRunRules::batterySOCCalibrationVersion()
 {
-    static const std::int64_t version = static_cast<std::int64_t>(
-        quorra::VersionUtil::constructVersion(quorra::ModuleType::VESSA430_S, quorra::FirmwareType::APP,
-                                              QStringLiteral("0.1.28")));
+    static const std::int64_t version = static_cast<std::int64_t>(quorra::VersionUtil::constructVersion(
+        quorra::ModuleType::VESSA430_S, quorra::FirmwareType::APP, QStringLiteral("0.1.28")));
     return version;
 }
 

@@ -21,11 +21,16 @@ QString QorBundleSelectionRules::currentVersionText(ModuleState state, const QSt
 quorra::DeviceRole QorBundleSelectionRules::roleOf(Row row)
 {
     switch (row) {
-    case Row::DISPLAY: return quorra::DeviceRole::DISPLAY;
-    case Row::BATTERY: return quorra::DeviceRole::BATTERY;
-    case Row::MOTOR: return quorra::DeviceRole::MOTOR;
-    case Row::TS: return quorra::DeviceRole::TS;
-    case Row::RANGE_EXTENDER: return quorra::DeviceRole::RANGE_EXTENDER;
+    case Row::DISPLAY:
+        return quorra::DeviceRole::DISPLAY;
+    case Row::BATTERY:
+        return quorra::DeviceRole::BATTERY;
+    case Row::MOTOR:
+        return quorra::DeviceRole::MOTOR;
+    case Row::TS:
+        return quorra::DeviceRole::TS;
+    case Row::RANGE_EXTENDER:
+        return quorra::DeviceRole::RANGE_EXTENDER;
     }
     return quorra::DeviceRole::NA;
 }
@@ -33,11 +38,16 @@ quorra::DeviceRole QorBundleSelectionRules::roleOf(Row row)
 ModuleType QorBundleSelectionRules::assumedType(Row row, bool forClick)
 {
     switch (row) {
-    case Row::DISPLAY: return ModuleType::GLIMRA_HUB;
-    case Row::BATTERY: return ModuleType::VESSA430_S;
-    case Row::MOTOR: return forClick ? ModuleType::MOTOR_G4 : ModuleType::MOTOR_F4;
-    case Row::TS: return ModuleType::TORQUE_SENSOR;
-    case Row::RANGE_EXTENDER: return ModuleType::VESSA_RE_240_P;
+    case Row::DISPLAY:
+        return ModuleType::GLIMRA_HUB;
+    case Row::BATTERY:
+        return ModuleType::VESSA430_S;
+    case Row::MOTOR:
+        return forClick ? ModuleType::MOTOR_G4 : ModuleType::MOTOR_F4;
+    case Row::TS:
+        return ModuleType::TORQUE_SENSOR;
+    case Row::RANGE_EXTENDER:
+        return ModuleType::VESSA_RE_240_P;
     }
     return ModuleType::NA;
 }

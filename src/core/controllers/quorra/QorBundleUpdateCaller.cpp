@@ -77,10 +77,9 @@ void QorBundleUpdateCaller::printClosingLine(State state)
     if (!modules.isEmpty())
         what += QStringLiteral(" (") + modules.join(QStringLiteral(", ")) + QLatin1Char(')');
     const auto errors = updater->getAllErrors();
-    ModuleUpdateWindow::printClosingLine(what, state == State::FINISHED_SUCCESSFULLY && errors.empty(), errors,
-                                         updater->getEndingErrorCodes(), {},
-                                         state == State::EXITED_BY_USER ? std::optional(QStringLiteral("Exited by user"))
-                                                                        : std::nullopt);
+    ModuleUpdateWindow::printClosingLine(
+        what, state == State::FINISHED_SUCCESSFULLY && errors.empty(), errors, updater->getEndingErrorCodes(), {},
+        state == State::EXITED_BY_USER ? std::optional(QStringLiteral("Exited by user")) : std::nullopt);
 }
 
 void QorBundleUpdateCaller::handleDeviceProgress(DeviceRole role, double fraction)

@@ -19,8 +19,7 @@ class QorFirmwareBundleUpdateController;
 
 // The window's caller and its listener on the updater. It outlives the window while the updater
 // holds it; every report is posted to the UI thread while the window exists and dropped afterwards.
-class QorBundleUpdateCaller : public process::FWUpdate::QorFirmwareUpdateCaller,
-                              public utility::PropertyChangeListener
+class QorBundleUpdateCaller : public process::FWUpdate::QorFirmwareUpdateCaller, public utility::PropertyChangeListener
 {
 public:
     using State = process::FWUpdate::QorFWUpdater::State;

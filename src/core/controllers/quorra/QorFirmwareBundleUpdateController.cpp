@@ -57,12 +57,18 @@ constexpr DeviceRole kRowRoles[] = {DeviceRole::MOTOR, DeviceRole::TS, DeviceRol
 QString glyphText(const QString& name)
 {
     static const QHash<QString, char16_t> extra{
-        {QStringLiteral("REPORT_PROBLEM"), 0xe8b2}, {QStringLiteral("CLOUD_DOWNLOAD"), 0xe2c0},
-        {QStringLiteral("HOURGLASS_EMPTY"), 0xe88b}, {QStringLiteral("DONE"), 0xe876},
-        {QStringLiteral("CLOSE"), 0xe5cd},           {QStringLiteral("EAST"), 0xf1df},
-        {QStringLiteral("CACHED"), 0xe86a},          {QStringLiteral("COMPUTER"), 0xe30a},
-        {QStringLiteral("FILE_UPLOAD"), 0xe2c6},     {QStringLiteral("ERROR"), 0xe000},
-        {QStringLiteral("RADIO_BUTTON_CHECKED"), 0xe837}, {QStringLiteral("RADIO_BUTTON_UNCHECKED"), 0xe836},
+        {QStringLiteral("REPORT_PROBLEM"), 0xe8b2},
+        {QStringLiteral("CLOUD_DOWNLOAD"), 0xe2c0},
+        {QStringLiteral("HOURGLASS_EMPTY"), 0xe88b},
+        {QStringLiteral("DONE"), 0xe876},
+        {QStringLiteral("CLOSE"), 0xe5cd},
+        {QStringLiteral("EAST"), 0xf1df},
+        {QStringLiteral("CACHED"), 0xe86a},
+        {QStringLiteral("COMPUTER"), 0xe30a},
+        {QStringLiteral("FILE_UPLOAD"), 0xe2c6},
+        {QStringLiteral("ERROR"), 0xe000},
+        {QStringLiteral("RADIO_BUTTON_CHECKED"), 0xe837},
+        {QStringLiteral("RADIO_BUTTON_UNCHECKED"), 0xe836},
     };
     const QString known = helpers::IconFont::glyph(name);
     if (!known.isEmpty())
@@ -119,7 +125,10 @@ std::shared_ptr<const quorra::FirmwareBundle> emptyBundle()
                                                           quorra::FirmwareBundle::ModuleFirmwareMap{});
 }
 
-QString versionText(const quorra::FirmwareBundle& bundle) { return bundle.getName().value_or(QStringLiteral("null")); }
+QString versionText(const quorra::FirmwareBundle& bundle)
+{
+    return bundle.getName().value_or(QStringLiteral("null"));
+}
 
 } // namespace
 
@@ -132,10 +141,10 @@ std::int64_t QorFirmwareBundleUpdateController::batterySOCCalibrationVersion()
 
 QorFirmwareBundleUpdateController::QorFirmwareBundleUpdateController(std::shared_ptr<QorFWUpdater> updater,
                                                                      std::shared_ptr<quorra::QorSystem> system)
-    : m_updater(updater ? std::move(updater) : QorFWUpdater::getInstance()),
-      m_injectedSystem(std::move(system)),
-      m_caller(std::make_shared<Caller>(this, m_updater)),
-      m_locale(ServiceGantrelApp::getLocale())
+    : m_updater(updater ? std::move(updater) : QorFWUpdater::getInstance())
+    , m_injectedSystem(std::move(system))
+    , m_caller(std::make_shared<Caller>(this, m_updater))
+    , m_locale(ServiceGantrelApp::getLocale())
 {
     m_fileDialog = [](helpers::CustomFileChooser& chooser, QWidget* owner) { return chooser.showOpenDialog(owner); };
     for (DeviceRole role : kRowRoles)
@@ -249,8 +258,14 @@ void QorFirmwareBundleUpdateController::bindView(QWidget* root)
     }
 
     // The stack in view order: the busy notice at the bottom, the source cards on top.
-    m_stack = {m_updaterBusyBox, m_blConfirmBox, m_batteryNeededDialogBox, m_batteryNeedsChargeDialogBox,
-               m_selectionBox, m_updateLogBox, m_flashingBox, m_startBox};
+    m_stack = {m_updaterBusyBox,
+               m_blConfirmBox,
+               m_batteryNeededDialogBox,
+               m_batteryNeedsChargeDialogBox,
+               m_selectionBox,
+               m_updateLogBox,
+               m_flashingBox,
+               m_startBox};
 
     const auto connectButton = [&](const char* name, void (QorFirmwareBundleUpdateController::*handler)()) {
         QPushButton* button = root->findChild<QPushButton*>(QString::fromLatin1(name));
@@ -309,11 +324,16 @@ void QorFirmwareBundleUpdateController::bindView(QWidget* root)
 quorra::QuorraModule* QorFirmwareBundleUpdateController::moduleOf(Row row) const
 {
     switch (row) {
-    case Row::DISPLAY: return m_display.get();
-    case Row::BATTERY: return m_battery.get();
-    case Row::MOTOR: return m_motor.get();
-    case Row::TS: return m_torqueSensor.get();
-    case Row::RANGE_EXTENDER: return m_rangeExtender.get();
+    case Row::DISPLAY:
+        return m_display.get();
+    case Row::BATTERY:
+        return m_battery.get();
+    case Row::MOTOR:
+        return m_motor.get();
+    case Row::TS:
+        return m_torqueSensor.get();
+    case Row::RANGE_EXTENDER:
+        return m_rangeExtender.get();
     }
     return nullptr;
 }
@@ -356,9 +376,8 @@ void QorFirmwareBundleUpdateController::prepareView()
     if (!m_prepared) {
         for (RowControls& r : m_rows)
             connect(r.check, &QCheckBox::toggled, this, [this] {
-                const bool any = std::any_of(m_rows.begin(), m_rows.end(), [](const RowControls& c) {
-                    return c.check->isChecked();
-                });
+                const bool any = std::any_of(m_rows.begin(), m_rows.end(),
+                                             [](const RowControls& c) { return c.check->isChecked(); });
                 m_selectionStartBtn->setDisabled(!any);
             });
         m_selectionStartBtn->setDisabled(true);
@@ -459,10 +478,12 @@ void QorFirmwareBundleUpdateController::checkOnlineBundle()
             failure = QString::fromLocal8Bit(e.what());
         }
         QMetaObject::invokeMethod(
-            this, [this, bundle, failure, unreachable] {
+            this,
+            [this, bundle, failure, unreachable] {
                 m_onlineUnreachable = unreachable;
                 finishOnlineCheck(bundle, failure ? failure : unreachable);
-            }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
     });
     m_checkDone.push_back(std::move(done));
 }
@@ -522,7 +543,9 @@ void QorFirmwareBundleUpdateController::refreshOnlineCard()
     const QorBundleCardRules::Card card = QorBundleCardRules::online(m_onlineBundle.get());
     setStyleClass(m_onlineBundleTimeLbl, QStringLiteral("red-text"), card.red);
     switch (card.message) {
-    case Message::NONE: m_onlineBundleTimeLbl->setText(QString("")); break;
+    case Message::NONE:
+        m_onlineBundleTimeLbl->setText(QString(""));
+        break;
     case Message::LAST_CHECKED:
         m_onlineBundleTimeLbl->setText(text("qor_fw_bundle_upd.online_last_checked", QStringLiteral("Last checked"))
                                        + QStringLiteral(": ") + formatDate(m_onlineBundle->getDate()));
@@ -530,11 +553,12 @@ void QorFirmwareBundleUpdateController::refreshOnlineCard()
     case Message::ONLINE_NOT_DOWNLOADED:
         // A web service that was never configured is no failed connection: the card names the
         // missing setting instead.
-        m_onlineBundleTimeLbl->setText(m_onlineUnreachable
-            ? *m_onlineUnreachable
-            : text(QorBundleCardRules::key(card.message),
-                   QStringLiteral("Error fetching latest Firmware Bundle from server. Check your internet connection "
-                                  "and make sure you use the latest Gantrel version")));
+        m_onlineBundleTimeLbl->setText(
+            m_onlineUnreachable
+                ? *m_onlineUnreachable
+                : text(QorBundleCardRules::key(card.message),
+                       QStringLiteral("Error fetching latest Firmware Bundle from server. Check your internet connection "
+                                      "and make sure you use the latest Gantrel version")));
         break;
     default:
         m_onlineBundleTimeLbl->setText(text(QorBundleCardRules::key(card.message), QString()));
@@ -704,7 +728,8 @@ void QorFirmwareBundleUpdateController::refreshRow(RowControls& r)
         in.runningVersion = static_cast<std::int64_t>(module->getRawFWVersion());
     }
     const bool present = Rules::isPresent(in.state);
-    const ModuleType type = present && module && module->getType() ? *module->getType() : Rules::assumedType(r.row, false);
+    const ModuleType type = present && module && module->getType() ? *module->getType()
+                                                                   : Rules::assumedType(r.row, false);
     if (r.row == Row::MOTOR) {
         const auto* firmware = bundle.getModuleFirmware(type);
         in.entry = firmware != nullptr;
@@ -849,21 +874,27 @@ void QorFirmwareBundleUpdateController::handleUpdateState(State state)
     if (a.showResult)
         showResult();
     switch (a.dialog) {
-    case Action::Dialog::BATTERY_NEEDED: selectProminentContainer(m_batteryNeededDialogBox); break;
+    case Action::Dialog::BATTERY_NEEDED:
+        selectProminentContainer(m_batteryNeededDialogBox);
+        break;
     case Action::Dialog::BATTERY_CHARGE:
         selectProminentContainer(m_batteryNeedsChargeDialogBox);
         m_batteryNeedsChargingLbl->setText(
             Action::chargeSentence(m_battery ? m_battery->getBatteryChargeHealth().getBatterySoC() : 0));
         break;
-    case Action::Dialog::BL_CONFIRM: selectProminentContainer(m_blConfirmBox); break;
-    case Action::Dialog::NONE: break;
+    case Action::Dialog::BL_CONFIRM:
+        selectProminentContainer(m_blConfirmBox);
+        break;
+    case Action::Dialog::NONE:
+        break;
     }
     if (a.stop == Action::StopRow::DISABLED)
         setStopRowEnabled(false);
     else if (a.stop == Action::StopRow::BY_ROLE)
         setStopRowEnabled(Action::stopByRole(role()));
     if (a.motorText != Action::MotorText::NONE) {
-        const QString waiting = text("qor_fw_bundle_upd.waitingForBootloader", QStringLiteral("Waiting for bootloader..."));
+        const QString waiting = text("qor_fw_bundle_upd.waitingForBootloader",
+                                     QStringLiteral("Waiting for bootloader..."));
         rowOf(DeviceRole::MOTOR)->status->setText(Action::motorText(a.motorText, waiting));
     }
     if (a.row && a.mode != Action::RowMode::NONE) {
@@ -872,8 +903,8 @@ void QorFirmwareBundleUpdateController::handleUpdateState(State state)
         row->bar->setVisible(a.mode == Action::RowMode::FLASHING);
     }
     const QorFWUpdater::Results results = m_updater->getResults();
-    for (DeviceRole role : {DeviceRole::DISPLAY, DeviceRole::MOTOR, DeviceRole::TS, DeviceRole::BATTERY,
-                            DeviceRole::RANGE_EXTENDER}) {
+    for (DeviceRole role :
+         {DeviceRole::DISPLAY, DeviceRole::MOTOR, DeviceRole::TS, DeviceRole::BATTERY, DeviceRole::RANGE_EXTENDER}) {
         const auto it = results.find(role);
         if (it == results.end())
             continue;

@@ -47,7 +47,9 @@ class FirmwareBundle;
 class QorSystem;
 class QuorraModule;
 } // namespace gantrel::quorra
-namespace gantrel::core::process::FWUpdate { class QorFirmwareUpdateCaller; }
+namespace gantrel::core::process::FWUpdate {
+class QorFirmwareUpdateCaller;
+}
 
 namespace gantrel::core::controllers {
 

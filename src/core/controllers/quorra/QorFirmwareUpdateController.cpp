@@ -93,9 +93,9 @@ private:
         const auto message = [run, &updater](const process::ProcessError& error) {
             return fileMessage(nullptr, error, run, *updater);
         };
-        ModuleUpdateWindow::printClosingLine(what, succeeded, errors, updater->getEndingErrorCodes(), message,
-                                             state == State::EXITED_BY_USER ? std::optional(QStringLiteral("Exited by user"))
-                                                                            : std::nullopt);
+        ModuleUpdateWindow::printClosingLine(
+            what, succeeded, errors, updater->getEndingErrorCodes(), message,
+            state == State::EXITED_BY_USER ? std::optional(QStringLiteral("Exited by user")) : std::nullopt);
     }
 
     void post(std::function<void(QorFirmwareUpdateController&)> task)
@@ -119,9 +119,9 @@ private:
 };
 
 QorFirmwareUpdateController::QorFirmwareUpdateController(std::shared_ptr<QorFWUpdater> updater)
-    : ModuleUpdateWindow(QStringLiteral("qor_fw_upd")),
-      m_updater(updater ? std::move(updater) : QorFWUpdater::getInstance()),
-      m_caller(std::make_shared<Caller>(this, m_updater))
+    : ModuleUpdateWindow(QStringLiteral("qor_fw_upd"))
+    , m_updater(updater ? std::move(updater) : QorFWUpdater::getInstance())
+    , m_caller(std::make_shared<Caller>(this, m_updater))
 {
 }
 
@@ -205,7 +205,8 @@ void QorFirmwareUpdateController::chooseFile()
     const QString extension = QorFirmwareUpdateOptions::fileExtension(selectedModule());
     helpers::CustomFileChooser chooser;
     chooser.setTitle(helpers::Utilities::getLocalizedString(
-        getBundle(), QStringLiteral("firmware_update.dialog.select_software_binary"), QStringLiteral("Select Software Binary")));
+        getBundle(), QStringLiteral("firmware_update.dialog.select_software_binary"),
+        QStringLiteral("Select Software Binary")));
     chooser.getExtensionFilters().append(
         helpers::CustomFileChooser::ExtensionFilter(extension.toUpper(), {QStringLiteral("*.") + extension}));
     QWidget* owner = viewRoot() ? viewRoot()->window() : nullptr;
@@ -256,8 +257,8 @@ void QorFirmwareUpdateController::beginRun(const QByteArray& image, StartChoice 
     m_run = RunFile{QFileInfo(chosenFile().value_or(QString())).absoluteFilePath(), choice.module};
     m_caller->setRun(runText(quorra::toString(choice.module), quorra::toString(choice.firmwareType), m_run.file), m_run);
     m_view.showWaiting();
-    m_updater->start(m_caller, image, choice.module, choice.firmwareType,
-                     std::numeric_limits<std::int64_t>::max(), choice.downgrade);
+    m_updater->start(m_caller, image, choice.module, choice.firmwareType, std::numeric_limits<std::int64_t>::max(),
+                     choice.downgrade);
 }
 
 std::optional<QString> QorFirmwareUpdateController::fileMessage(const helpers::BundlePtr& bundle,
@@ -266,8 +267,8 @@ std::optional<QString> QorFirmwareUpdateController::fileMessage(const helpers::B
 {
     using E = process::FWUpdate::QorFWUpdateError::E;
     bool refused = false;
-    for (E row : {E::BUNDLE_HAS_NO_FW_FOR_DISPLAY_TYPE, E::BUNDLE_HAS_NO_FW_FOR_MOTOR_TYPE, E::BUNDLE_HAS_NO_FW_FOR_TS_TYPE,
-                  E::BUNDLE_HAS_NO_FW_FOR_BATTERY_TYPE, E::BUNDLE_HAS_NO_FW_FOR_RE_TYPE})
+    for (E row : {E::BUNDLE_HAS_NO_FW_FOR_DISPLAY_TYPE, E::BUNDLE_HAS_NO_FW_FOR_MOTOR_TYPE,
+                  E::BUNDLE_HAS_NO_FW_FOR_TS_TYPE, E::BUNDLE_HAS_NO_FW_FOR_BATTERY_TYPE, E::BUNDLE_HAS_NO_FW_FOR_RE_TYPE})
         refused = refused || error.getGlobalCode() == process::FWUpdate::QorFWUpdateError(row).getGlobalCode();
     if (!refused || run.file.isEmpty())
         return std::nullopt;

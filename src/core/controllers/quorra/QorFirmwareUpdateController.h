@@ -28,7 +28,9 @@
 class QCheckBox;
 class QLabel;
 
-namespace gantrel::core::process::FWUpdate { class QorFirmwareUpdateCaller; }
+namespace gantrel::core::process::FWUpdate {
+class QorFirmwareUpdateCaller;
+}
 
 namespace gantrel::core::controllers {
 

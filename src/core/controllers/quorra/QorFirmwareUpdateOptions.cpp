@@ -8,8 +8,8 @@ using quorra::ModuleType;
 const std::vector<ModuleType>& QorFirmwareUpdateOptions::moduleChoices()
 {
     static const std::vector<ModuleType> choices{
-        ModuleType::MOTOR_G4,   ModuleType::GLIMRA_HUB,    ModuleType::HARTH_HUB,       ModuleType::VESSA430_S,
-        ModuleType::TORQUE_SENSOR, ModuleType::MOTOR_F4,   ModuleType::VESSA480_C,      ModuleType::VESSA480_P,
+        ModuleType::MOTOR_G4,       ModuleType::GLIMRA_HUB,      ModuleType::HARTH_HUB,      ModuleType::VESSA430_S,
+        ModuleType::TORQUE_SENSOR,  ModuleType::MOTOR_F4,        ModuleType::VESSA480_C,     ModuleType::VESSA480_P,
         ModuleType::VESSA_RE_240_P, ModuleType::TORQUE_SENSOR_1, ModuleType::TORQUE_SENSOR_2};
     return choices;
 }

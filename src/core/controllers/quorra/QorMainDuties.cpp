@@ -114,9 +114,15 @@ void QorMainDuties::onLayOut(auth::AuthRoles role)
     installBundleGuessSubscriptions();
 }
 
-void QorMainDuties::connectDialogs(MainWindowDialogs& dialogs) { m_dialogs.createDialoges(dialogs.rootStack()); }
+void QorMainDuties::connectDialogs(MainWindowDialogs& dialogs)
+{
+    m_dialogs.createDialoges(dialogs.rootStack());
+}
 
-void QorMainDuties::watchSystem() { m_main.watchConnection(m_main.root<quorra::QorSystem>(), helpers::ProductFamily::QUORRA); }
+void QorMainDuties::watchSystem()
+{
+    m_main.watchConnection(m_main.root<quorra::QorSystem>(), helpers::ProductFamily::QUORRA);
+}
 
 bool QorMainDuties::blocksGlobalAlert() const
 {
@@ -148,7 +154,10 @@ void QorMainDuties::installProcessContext()
     process::QuorraProcessContext::install(std::move(p));
 }
 
-void QorMainDuties::removeProcessContext() { process::QuorraProcessContext::install({}); }
+void QorMainDuties::removeProcessContext()
+{
+    process::QuorraProcessContext::install({});
+}
 
 std::optional<CanSetupRow> QorMainDuties::canSetupRow()
 {
@@ -204,7 +213,8 @@ void QorMainDuties::installBundleGuessSubscriptions()
     if (const auto& motor = system->getMotor())
         motor->registerSubscriber<quorra::ModuleState>(owner, quorra::motor::MotorProperty::CONNECTIVITY(), guess);
     if (const auto& torqueSensor = system->getTorqueSensor())
-        torqueSensor->registerSubscriber<quorra::ModuleState>(owner, quorra::torquesensor::TSProperty::CONNECTIVITY(), guess);
+        torqueSensor->registerSubscriber<quorra::ModuleState>(owner, quorra::torquesensor::TSProperty::CONNECTIVITY(),
+                                                              guess);
 }
 
 void QorMainDuties::removeBundleGuessSubscriptions()
@@ -334,7 +344,12 @@ void QorMainDuties::runOnlineCheck()
     m_firmwareUpdateNotifiedForSession.store(true);
     QPointer<QorMainDuties> self(this);
     QMetaObject::invokeMethod(
-        this, [self, bundle] { if (self) self->showOnlineInvitation(*bundle); }, Qt::QueuedConnection);
+        this,
+        [self, bundle] {
+            if (self)
+                self->showOnlineInvitation(*bundle);
+        },
+        Qt::QueuedConnection);
 }
 
 bool QorMainDuties::isBatteryCase(const quorra::FirmwareBundle& bundle)
@@ -358,9 +373,10 @@ void QorMainDuties::showOnlineInvitation(const quorra::FirmwareBundle& bundle)
         return;
     if (auto* line = m_dialogs.onlineDialog()->findChild<QLabel*>(QStringLiteral("updateMsgLbl2"))) {
         const bool batteryCase = isBatteryCase(bundle);
-        line->setText(helpers::Utilities::getLocalizedString(
-            m_main.getBundle(), batteryCase ? QStringLiteral("main_view.online_dial.msg3") : QStringLiteral("main_view.online_dial.msg2"),
-            QString()));
+        line->setText(helpers::Utilities::getLocalizedString(m_main.getBundle(),
+                                                             batteryCase ? QStringLiteral("main_view.online_dial.msg3")
+                                                                         : QStringLiteral("main_view.online_dial.msg2"),
+                                                             QString()));
         QStringList classes = line->property("styleClass").toString().split(' ', Qt::SkipEmptyParts);
         classes.removeAll(QStringLiteral("bold"));
         if (batteryCase)
@@ -449,7 +465,8 @@ private:
                 if (!duties)
                     return;
                 if (auto* bar = qobject_cast<QProgressBar*>(duties->flashFixWidget(QStringLiteral("motorProgressBar"))))
-                    bar->setValue(static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * QorMainWindowDialogs::kMotorBarRange)));
+                    bar->setValue(static_cast<int>(
+                        std::lround(std::clamp(fraction, 0.0, 1.0) * QorMainWindowDialogs::kMotorBarRange)));
             },
             Qt::QueuedConnection);
     }
@@ -494,7 +511,10 @@ bool QorMainDuties::isFlashFixRunning() const
     return fix && fix->isRunning();
 }
 
-QWidget* QorMainDuties::flashFixWidget(const QString& name) { return m_dialogs.flashFixWidget(name); }
+QWidget* QorMainDuties::flashFixWidget(const QString& name)
+{
+    return m_dialogs.flashFixWidget(name);
+}
 
 void QorMainDuties::installFlashFixSubscriptions()
 {
@@ -512,7 +532,8 @@ void QorMainDuties::installFlashFixSubscriptions()
             loadRecords();
         } catch (const std::exception& e) {
             if (auto console = utility::OutputConsole::instance())
-                console->debugError(QStringLiteral("Loading the flash-fix records failed: ") + QString::fromLocal8Bit(e.what()));
+                console->debugError(QStringLiteral("Loading the flash-fix records failed: ")
+                                    + QString::fromLocal8Bit(e.what()));
         }
     });
     const auto system = m_main.root<quorra::QorSystem>();
@@ -533,7 +554,8 @@ void QorMainDuties::installFlashFixSubscriptions()
             [this](const quorra::motor::KickOverrunState&) { correctKickOverrun(); });
     }
     if (const auto& display = system->getDisplay())
-        display->registerSubscriber<quorra::ModuleState>(&m_kickOverrunOwner, quorra::display::DisplayProperty::CONNECTIVITY(),
+        display->registerSubscriber<quorra::ModuleState>(&m_kickOverrunOwner,
+                                                         quorra::display::DisplayProperty::CONNECTIVITY(),
                                                          [this](const quorra::ModuleState&) { correctKickOverrun(); });
 }
 
@@ -561,7 +583,8 @@ void QorMainDuties::handleFlashStatus(const quorra::motor::MotorFlashStatus& sta
     if (needsFixing && !m_main.requestPriorityBlock(fix.get(), true))
         return;
     if (auto console = utility::OutputConsole::instance())
-        console->debugMessage(QStringLiteral("We requested a priority block for the flash fix process, ") + status.toString());
+        console->debugMessage(QStringLiteral("We requested a priority block for the flash fix process, ")
+                              + status.toString());
     m_flashFixState.store(static_cast<int>(fix->getState()));
     fix->setProgressNotifier(m_flashFixProgress);
     fix->setCurrentSnapshot(status);
@@ -591,7 +614,12 @@ void QorMainDuties::handleQorMotorFlashFixState(FlashFix::State state)
 {
     QPointer<QorMainDuties> self(this);
     QMetaObject::invokeMethod(
-        this, [self, state] { if (self) self->applyFlashFixState(state); }, Qt::QueuedConnection);
+        this,
+        [self, state] {
+            if (self)
+                self->applyFlashFixState(state);
+        },
+        Qt::QueuedConnection);
 }
 
 void QorMainDuties::showFlashFixPanel(const QString& name)
@@ -609,7 +637,9 @@ void QorMainDuties::applyFlashFixState(FlashFix::State state)
         return;
     const bool open = dialog->isOpen();
     auto* indicator = flashFixWidget(QStringLiteral("waitFixProgressIndicator"));
-    const auto front = [this](const char* name) { QorMainWindowDialogs::bringToFront(flashFixWidget(QString::fromLatin1(name))); };
+    const auto front = [this](const char* name) {
+        QorMainWindowDialogs::bringToFront(flashFixWidget(QString::fromLatin1(name)));
+    };
     const auto fix = flashFix();
     using S = FlashFix::State;
     switch (state) {
@@ -685,15 +715,16 @@ void QorMainDuties::showFlashFixResult(FlashState f, bool updateAttempted, bool 
     case F::ERASED_FULLY_RECOVERED: {
         const QString suffix = furtherUpdate ? QString() : QStringLiteral("NoFurtherUpdate");
         front(furtherUpdate ? QStringLiteral("furtherUpdate") : QStringLiteral("noFurtherUpdate"));
-        auto* heading = qobject_cast<QLabel*>(flashFixWidget(
-            furtherUpdate ? QStringLiteral("lblSuccessFurtherUpdateHeader") : QStringLiteral("lblSuccessNoFurtherUpdateHeader")));
+        auto* heading =
+            qobject_cast<QLabel*>(flashFixWidget(furtherUpdate ? QStringLiteral("lblSuccessFurtherUpdateHeader")
+                                                               : QStringLiteral("lblSuccessNoFurtherUpdateHeader")));
         const QString headingKey = updateAttempted ? QStringLiteral("main_view.result_dial.heading")
                                                    : QStringLiteral("main_view.result_dial.heading_restore_only");
         if (heading)
             heading->setText(helpers::Utilities::getLocalizedString(m_main.getBundle(), headingKey, QString()));
-        const QString pane = !updateAttempted                     ? QStringLiteral("onlyRecovered")
+        const QString pane = !updateAttempted                 ? QStringLiteral("onlyRecovered")
                              : f == F::ERASED_FULLY_RECOVERED ? QStringLiteral("motorUpdatedRecovered")
-                                                                  : QStringLiteral("motorUpdated");
+                                                              : QStringLiteral("motorUpdated");
         front(pane + suffix);
         showFlashFixPanel(QStringLiteral("successBox"));
         return;
@@ -701,7 +732,8 @@ void QorMainDuties::showFlashFixResult(FlashState f, bool updateAttempted, bool 
     case F::ERASED_LEGALIZED_NOT_RECOVERED:
     case F::ERASED_MES_DATA_RECOVERED:
     case F::ERASED_OEM_DATA_RECOVERED:
-        front(furtherUpdate ? QStringLiteral("configurationLostFurtherUpdate") : QStringLiteral("configurationLostNoFurtherUpdate"));
+        front(furtherUpdate ? QStringLiteral("configurationLostFurtherUpdate")
+                            : QStringLiteral("configurationLostNoFurtherUpdate"));
         showFlashFixPanel(QStringLiteral("configurationLostBox"));
         return;
     case F::NA:
@@ -719,7 +751,8 @@ void QorMainDuties::answerFlashFixConsent(bool yes)
         answer = m_flashFixHooks.answerConsent;
     }
     answer ? answer(yes) : FlashFix::answerConsent(yes);
-    m_dialogs.selectProminentContainer(flashFixWidget(yes ? QStringLiteral("waitBox") : QStringLiteral("driveSystemDisabledBox")));
+    m_dialogs.selectProminentContainer(
+        flashFixWidget(yes ? QStringLiteral("waitBox") : QStringLiteral("driveSystemDisabledBox")));
 }
 
 void QorMainDuties::continueToBundleUpdate()
@@ -730,7 +763,10 @@ void QorMainDuties::continueToBundleUpdate()
     QorWindows::qorFWBundleUpdater(std::const_pointer_cast<quorra::FirmwareBundle>(bundle));
 }
 
-void QorMainDuties::fixDialogClose() { m_dialogs.fixDialogClose(); }
+void QorMainDuties::fixDialogClose()
+{
+    m_dialogs.fixDialogClose();
+}
 
 void QorMainDuties::openVelkoSupport()
 {
@@ -739,7 +775,7 @@ void QorMainDuties::openVelkoSupport()
 }
 
 bool QorMainDuties::kickOverrunToBeDisabled(std::optional<quorra::display::Display::ControlType> type,
-                                             std::optional<quorra::display::Display::ControlMapping> mapping)
+                                            std::optional<quorra::display::Display::ControlMapping> mapping)
 {
     using T = quorra::display::Display::ControlType;
     using M = quorra::display::Display::ControlMapping;
@@ -793,13 +829,13 @@ void QorMainDuties::runKickOverrunCorrection(std::chrono::milliseconds delay)
             return;
         if (!kickOverrunToBeDisabled(display->getControlType(), display->getControlMapping()))
             return;
-        if (!motor->writeParameter(quorra::motor::parameters::MotorParam::EnableOverrun, quorra::parameters::PieceValues{0}))
+        if (!motor->writeParameter(quorra::motor::parameters::MotorParam::EnableOverrun,
+                                   quorra::parameters::PieceValues{0}))
             throw std::runtime_error("the motor did not take the write");
         debug(QStringLiteral("Kick overrun has been disabled by the system based on the control type and mapping"));
     } catch (const std::exception& e) {
         debug(QStringLiteral("Failed to correct kick overrun: ") + QString::fromLocal8Bit(e.what()));
     }
 }
-
 
 } // namespace gantrel::core::controllers

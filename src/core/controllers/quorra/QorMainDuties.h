@@ -31,7 +31,7 @@ class QWidget;
 namespace gantrel::quorra {
 class FirmwareBundle;
 class QorSystem;
-}
+} // namespace gantrel::quorra
 
 namespace gantrel::core::controllers {
 
@@ -47,9 +47,9 @@ public:
     // What the supervision uses of the rest of the program; tests replace it before the layout.
     struct FlashFixHooks
     {
-        std::function<std::shared_ptr<FlashFix>()> flashFix;  // FlashFix::getInstance
-        std::function<void(bool)> answerConsent;              // FlashFix::answerConsent
-        std::function<void()> loadRecords;                    // LocalFlashReport::load
+        std::function<std::shared_ptr<FlashFix>()> flashFix; // FlashFix::getInstance
+        std::function<void(bool)> answerConsent;             // FlashFix::answerConsent
+        std::function<void()> loadRecords;                   // LocalFlashReport::load
         std::chrono::milliseconds kickOverrunDelay{4000};
     };
 
@@ -173,9 +173,9 @@ private:
     mutable std::mutex m_flashFixMutex; // m_flashFixHooks, m_startedFlashFix
     FlashFixHooks m_flashFixHooks;
     std::weak_ptr<FlashFix> m_startedFlashFix;
-    std::atomic<int> m_flashFixState{-1}; // the last state handled; -1 none
+    std::atomic<int> m_flashFixState{-1};                          // the last state handled; -1 none
     std::shared_ptr<utility::ProgressNotifier> m_flashFixProgress; // a FlashFixProgress
-    std::shared_ptr<quorra::QorSystem> m_subscribedSystem; // the system the flash-fix subscriptions are on
+    std::shared_ptr<quorra::QorSystem> m_subscribedSystem;         // the system the flash-fix subscriptions are on
     const char m_kickOverrunOwner = 0;
     std::shared_ptr<quorra::QorSystem> m_bundleGuessSystem; // the system the guess subscriptions are on
     const char m_bundleGuessOwner = 0;

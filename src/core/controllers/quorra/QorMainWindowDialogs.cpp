@@ -160,14 +160,17 @@ QWidget* QorMainWindowDialogs::body(const QString& objectName)
 QWidget* QorMainWindowDialogs::buildOnlineDialogBox()
 {
     QWidget* box = Parts::panel(nullptr, QStringLiteral("onlineDialogBox"));
-    Parts::heading(box, QStringLiteral("main_view.online_dial.heading"), QStringLiteral("UPDATE AVAILABLE"), QStringLiteral("INFO"), Parts::orange());
+    Parts::heading(box, QStringLiteral("main_view.online_dial.heading"), QStringLiteral("UPDATE AVAILABLE"),
+                   QStringLiteral("INFO"), Parts::orange());
     Parts::line(box, QStringLiteral("main_view.online_dial.msg1"),
-         QStringLiteral("A free online Update is available for the connected QUORRA drive system."));
-    Parts::line(box, QStringLiteral("main_view.online_dial.msg2"), QStringLiteral("For best product experience, please update now!"),
-         QStringLiteral("updateMsgLbl2"));
+                QStringLiteral("A free online Update is available for the connected QUORRA drive system."));
+    Parts::line(box, QStringLiteral("main_view.online_dial.msg2"),
+                QStringLiteral("For best product experience, please update now!"), QStringLiteral("updateMsgLbl2"));
     QWidget* row = Parts::buttonRow(box);
-    QPushButton* skip = Parts::button(row, QStringLiteral("main_view.online_dial.skip_btn"), QStringLiteral("SKIP"), QStringLiteral("skipFwUpdateButton"));
-    QPushButton* update = Parts::button(row, QStringLiteral("main_view.online_dial.update_btn"), QStringLiteral("UPDATE"), QStringLiteral("fwUpdateButton"));
+    QPushButton* skip = Parts::button(row, QStringLiteral("main_view.online_dial.skip_btn"), QStringLiteral("SKIP"),
+                                      QStringLiteral("skipFwUpdateButton"));
+    QPushButton* update = Parts::button(row, QStringLiteral("main_view.online_dial.update_btn"),
+                                        QStringLiteral("UPDATE"), QStringLiteral("fwUpdateButton"));
     update->setDefault(true);
     connect(skip, &QPushButton::clicked, this, &QorMainWindowDialogs::skipFwUpdateClicked);
     connect(update, &QPushButton::clicked, this, &QorMainWindowDialogs::fwUpdateClicked);
@@ -177,14 +180,19 @@ QWidget* QorMainWindowDialogs::buildOnlineDialogBox()
 QWidget* QorMainWindowDialogs::buildOnlineWarningConfirmBox()
 {
     QWidget* box = Parts::panel(nullptr, QStringLiteral("onlineWarningConfirmBox"));
-    Parts::heading(box, QStringLiteral("main_view.online_warning_dial.heading"), QStringLiteral("WARNING"), QStringLiteral("INFO"), Parts::orange());
-    Parts::line(box, QStringLiteral("main_view.online_warning_dial.msg1"),
-         QStringLiteral("To obtain the best functionality of your drive system, it should always be operated with the latest Firmware."));
+    Parts::heading(box, QStringLiteral("main_view.online_warning_dial.heading"), QStringLiteral("WARNING"),
+                   QStringLiteral("INFO"), Parts::orange());
+    Parts::line(
+        box, QStringLiteral("main_view.online_warning_dial.msg1"),
+        QStringLiteral(
+            "To obtain the best functionality of your drive system, it should always be operated with the latest Firmware."));
     Parts::line(box, QStringLiteral("main_view.online_warning_dial.msg2"),
-         QStringLiteral("We therefore highly recommend to update the drive system right away!"));
+                QStringLiteral("We therefore highly recommend to update the drive system right away!"));
     QWidget* row = Parts::buttonRow(box);
-    QPushButton* skip = Parts::button(row, QStringLiteral("main_view.online_warning_dial.skip_btn"), QStringLiteral("SKIP"), QStringLiteral("skipFwUpdate1Button"));
-    QPushButton* update = Parts::button(row, QStringLiteral("main_view.online_warning_dial.update_btn"), QStringLiteral("UPDATE"), QStringLiteral("fwUpdateButton1"));
+    QPushButton* skip = Parts::button(row, QStringLiteral("main_view.online_warning_dial.skip_btn"),
+                                      QStringLiteral("SKIP"), QStringLiteral("skipFwUpdate1Button"));
+    QPushButton* update = Parts::button(row, QStringLiteral("main_view.online_warning_dial.update_btn"),
+                                        QStringLiteral("UPDATE"), QStringLiteral("fwUpdateButton1"));
     connect(skip, &QPushButton::clicked, this, [this] {
         if (m_onlineWarningDialog)
             m_onlineWarningDialog->close(); // skipFwUpdate1
@@ -201,42 +209,58 @@ QWidget* QorMainWindowDialogs::buildFlashFixDialogBox()
     m_parentPane->setFixedWidth(550);
     box->layout()->addWidget(m_parentPane);
     auto closeButton = [this](QWidget* row, const QString& key, const QString& name) {
-        connect(Parts::button(row, key, QStringLiteral("CLOSE"), name), &QPushButton::clicked, this, &QorMainWindowDialogs::fixDialogClose);
-    };
-    auto furtherUpdateButtons = [this](QWidget* row, const QString& cancelKey, const QString& continueKey, const QString& suffix) {
-        connect(Parts::button(row, cancelKey, QStringLiteral("CANCEL"), QStringLiteral("cancel") + suffix), &QPushButton::clicked, this,
+        connect(Parts::button(row, key, QStringLiteral("CLOSE"), name), &QPushButton::clicked, this,
                 &QorMainWindowDialogs::fixDialogClose);
-        connect(Parts::button(row, continueKey, QStringLiteral("CONTINUE"), QStringLiteral("continue") + suffix), &QPushButton::clicked,
-                this, &QorMainWindowDialogs::continueToBundleUpdateClicked);
+    };
+    auto furtherUpdateButtons = [this](QWidget* row, const QString& cancelKey, const QString& continueKey,
+                                       const QString& suffix) {
+        connect(Parts::button(row, cancelKey, QStringLiteral("CANCEL"), QStringLiteral("cancel") + suffix),
+                &QPushButton::clicked, this, &QorMainWindowDialogs::fixDialogClose);
+        connect(Parts::button(row, continueKey, QStringLiteral("CONTINUE"), QStringLiteral("continue") + suffix),
+                &QPushButton::clicked, this, &QorMainWindowDialogs::continueToBundleUpdateClicked);
     };
     const QString furtherText = QStringLiteral(
         "A firmware update is available for additional components of the connected bike.\nTo ensure to always get the "
         "best performance out of the drive system, perform also this update.");
 
     QWidget* disabled = Parts::panel(m_parentPane, QStringLiteral("driveSystemDisabledBox"));
-    Parts::heading(disabled, QStringLiteral("main_view.drive_system_disabled_dial.heading"), QStringLiteral("UPDATE PROCESS INCOMPLETE"), QStringLiteral("CANCEL"), Parts::red());
-    Parts::line(disabled, QStringLiteral("main_view.drive_system_disabled_dial.msg1"),
-         QStringLiteral("As the mandatory motor firmware update process could not be completed, the drive system has been disabled."));
-    Parts::line(disabled, QStringLiteral("main_view.drive_system_disabled_dial.msg2"),
-         QStringLiteral("To re-enable the drive system, reconnect the bike to the Gantrel and follow the instructions for the update process."));
-    closeButton(Parts::buttonRow(disabled), QStringLiteral("main_view.drive_system_disabled_dial.button_close"), QStringLiteral("closeDisabled"));
+    Parts::heading(disabled, QStringLiteral("main_view.drive_system_disabled_dial.heading"),
+                   QStringLiteral("UPDATE PROCESS INCOMPLETE"), QStringLiteral("CANCEL"), Parts::red());
+    Parts::line(
+        disabled, QStringLiteral("main_view.drive_system_disabled_dial.msg1"),
+        QStringLiteral(
+            "As the mandatory motor firmware update process could not be completed, the drive system has been disabled."));
+    Parts::line(
+        disabled, QStringLiteral("main_view.drive_system_disabled_dial.msg2"),
+        QStringLiteral(
+            "To re-enable the drive system, reconnect the bike to the Gantrel and follow the instructions for the update process."));
+    closeButton(Parts::buttonRow(disabled), QStringLiteral("main_view.drive_system_disabled_dial.button_close"),
+                QStringLiteral("closeDisabled"));
     m_parentPane->addWidget(disabled);
 
     QWidget* patch = Parts::panel(m_parentPane, QStringLiteral("securityPatchNeededBox"));
-    Parts::heading(patch, QStringLiteral("main_view.patch_needed_dial.heading"), QStringLiteral("MANDATORY FIRMWARE UPDATE"), QStringLiteral("REFRESH"), Parts::orange());
-    Parts::line(patch, QStringLiteral("main_view.patch_needed_dial.msg1"),
-         QStringLiteral("Please follow the instructions carefully and do not disconnect the bike at any time while the update is in progress."));
-    Parts::line(patch, QStringLiteral("main_view.patch_needed_dial.msg2"),
-         QStringLiteral("If the update is not installed, the drive system will be disabled until the update has been completed."));
+    Parts::heading(patch, QStringLiteral("main_view.patch_needed_dial.heading"),
+                   QStringLiteral("MANDATORY FIRMWARE UPDATE"), QStringLiteral("REFRESH"), Parts::orange());
+    Parts::line(
+        patch, QStringLiteral("main_view.patch_needed_dial.msg1"),
+        QStringLiteral(
+            "Please follow the instructions carefully and do not disconnect the bike at any time while the update is in progress."));
+    Parts::line(
+        patch, QStringLiteral("main_view.patch_needed_dial.msg2"),
+        QStringLiteral(
+            "If the update is not installed, the drive system will be disabled until the update has been completed."));
     QWidget* patchRow = Parts::buttonRow(patch);
-    connect(Parts::button(patchRow, QStringLiteral("main_view.patch_needed_dial.button_cancel"), QStringLiteral("CANCEL"), QStringLiteral("flashFixNoConsentButton")),
+    connect(Parts::button(patchRow, QStringLiteral("main_view.patch_needed_dial.button_cancel"),
+                          QStringLiteral("CANCEL"), QStringLiteral("flashFixNoConsentButton")),
             &QPushButton::clicked, this, &QorMainWindowDialogs::flashFixNoConsentClicked);
-    connect(Parts::button(patchRow, QStringLiteral("main_view.patch_needed_dial.button_continue"), QStringLiteral("CONTINUE"), QStringLiteral("flashFixConsentButton")),
+    connect(Parts::button(patchRow, QStringLiteral("main_view.patch_needed_dial.button_continue"),
+                          QStringLiteral("CONTINUE"), QStringLiteral("flashFixConsentButton")),
             &QPushButton::clicked, this, &QorMainWindowDialogs::flashFixConsentClicked);
     m_parentPane->addWidget(patch);
 
     QWidget* wait = Parts::panel(m_parentPane, QStringLiteral("waitBox"));
-    Parts::heading(wait, QStringLiteral("main_view.wait_dial.heading"), QStringLiteral("UPDATE IN PROGRESS"), QString(), {});
+    Parts::heading(wait, QStringLiteral("main_view.wait_dial.heading"), QStringLiteral("UPDATE IN PROGRESS"), QString(),
+                   {});
     Parts::line(wait, QStringLiteral("main_view.wait_dial.msg1"), QStringLiteral("Motor firmware update in progress."));
     Parts::line(wait, QStringLiteral("main_view.wait_dial.msg2"), QStringLiteral("This can take up to 2 minutes."));
     Parts::line(wait, QStringLiteral("main_view.wait_dial.msg3"), QStringLiteral("Please do not disconnect the bike."));
@@ -268,9 +292,12 @@ QWidget* QorMainWindowDialogs::buildFlashFixDialogBox()
     m_parentPane->addWidget(wait);
 
     QWidget* settings = Parts::panel(m_parentPane, QStringLiteral("waitUpdateSettingsBox"));
-    Parts::heading(settings, QStringLiteral("main_view.wait2_dial.heading"), QStringLiteral("UPDATING SETTINGS"), QString(), {});
-    Parts::line(settings, QStringLiteral("main_view.wait2_dial.msg1"), QStringLiteral("The configuration of the bike is being updated."));
-    Parts::line(settings, QStringLiteral("main_view.wait2_dial.msg2"), QStringLiteral("Please do not disconnect the bike!"));
+    Parts::heading(settings, QStringLiteral("main_view.wait2_dial.heading"), QStringLiteral("UPDATING SETTINGS"),
+                   QString(), {});
+    Parts::line(settings, QStringLiteral("main_view.wait2_dial.msg1"),
+                QStringLiteral("The configuration of the bike is being updated."));
+    Parts::line(settings, QStringLiteral("main_view.wait2_dial.msg2"),
+                QStringLiteral("Please do not disconnect the bike!"));
     auto* settingsSpinner = new QProgressBar(settings);
     settingsSpinner->setObjectName(QStringLiteral("waitUpdateSettingsProgressIndicator"));
     settingsSpinner->setRange(0, 0);
@@ -281,17 +308,22 @@ QWidget* QorMainWindowDialogs::buildFlashFixDialogBox()
     m_parentPane->addWidget(settings);
 
     QWidget* interrupted = Parts::panel(m_parentPane, QStringLiteral("recoveryInterruptedBox"));
-    Parts::heading(interrupted, QStringLiteral("main_view.recovery_interrupted.heading"), QStringLiteral("CONFIGURATION INCOMPLETE"), QStringLiteral("CANCEL"), Parts::red());
+    Parts::heading(interrupted, QStringLiteral("main_view.recovery_interrupted.heading"),
+                   QStringLiteral("CONFIGURATION INCOMPLETE"), QStringLiteral("CANCEL"), Parts::red());
     Parts::line(interrupted, QStringLiteral("main_view.recovery_interrupted.msg1"),
-         QStringLiteral("By canceling the process, the configuration of the bike could not be updated."));
-    Parts::line(interrupted, QStringLiteral("main_view.recovery_interrupted.msg2"), QStringLiteral("Please repeat the process by reconnecting the bike."));
-    Parts::line(interrupted, QStringLiteral("main_view.recovery_interrupted.msg3"), QStringLiteral("If you need help, contact a VELKO dealer."),
-         QStringLiteral("lblInterruptedContactDealer"));
-    closeButton(Parts::buttonRow(interrupted), QStringLiteral("main_view.recovery_interrupted_close"), QStringLiteral("closeInterrupted"));
+                QStringLiteral("By canceling the process, the configuration of the bike could not be updated."));
+    Parts::line(interrupted, QStringLiteral("main_view.recovery_interrupted.msg2"),
+                QStringLiteral("Please repeat the process by reconnecting the bike."));
+    Parts::line(interrupted, QStringLiteral("main_view.recovery_interrupted.msg3"),
+                QStringLiteral("If you need help, contact a VELKO dealer."),
+                QStringLiteral("lblInterruptedContactDealer"));
+    closeButton(Parts::buttonRow(interrupted), QStringLiteral("main_view.recovery_interrupted_close"),
+                QStringLiteral("closeInterrupted"));
     m_parentPane->addWidget(interrupted);
 
     QWidget* success = Parts::panel(m_parentPane, QStringLiteral("successBox"), 0);
-    struct Variant {
+    struct Variant
+    {
         const char* name;
         const char* key;
         const char* english;
@@ -309,9 +341,12 @@ QWidget* QorMainWindowDialogs::buildFlashFixDialogBox()
     success->layout()->addWidget(successStack);
     for (bool further : {false, true}) {
         const QString suffix = further ? QString() : QStringLiteral("NoFurtherUpdate");
-        QWidget* sub = Parts::panel(successStack, further ? QStringLiteral("furtherUpdate") : QStringLiteral("noFurtherUpdate"));
-        Parts::heading(sub, QStringLiteral("main_view.result_dial.heading"), QStringLiteral("UPDATE COMPLETED"), QStringLiteral("CHECK_CIRCLE"), Parts::green(),
-                further ? QStringLiteral("lblSuccessFurtherUpdateHeader") : QStringLiteral("lblSuccessNoFurtherUpdateHeader"));
+        QWidget* sub = Parts::panel(successStack,
+                                    further ? QStringLiteral("furtherUpdate") : QStringLiteral("noFurtherUpdate"));
+        Parts::heading(sub, QStringLiteral("main_view.result_dial.heading"), QStringLiteral("UPDATE COMPLETED"),
+                       QStringLiteral("CHECK_CIRCLE"), Parts::green(),
+                       further ? QStringLiteral("lblSuccessFurtherUpdateHeader")
+                               : QStringLiteral("lblSuccessNoFurtherUpdateHeader"));
         auto* variantStack = new QStackedWidget(sub);
         variantStack->setObjectName(QStringLiteral("variantStack") + suffix);
         for (const auto& v : variants) {
@@ -325,9 +360,12 @@ QWidget* QorMainWindowDialogs::buildFlashFixDialogBox()
         sub->layout()->addWidget(variantStack);
         QWidget* row = Parts::buttonRow(sub);
         if (further)
-            furtherUpdateButtons(row, QStringLiteral("main_view.result_dial.button_cancel"), QStringLiteral("main_view.result_dial.button_continue"), QStringLiteral("FurtherUpdate"));
+            furtherUpdateButtons(row, QStringLiteral("main_view.result_dial.button_cancel"),
+                                 QStringLiteral("main_view.result_dial.button_continue"),
+                                 QStringLiteral("FurtherUpdate"));
         else
-            closeButton(row, QStringLiteral("main_view.result_dial.button_close"), QStringLiteral("closeNoFurtherUpdate"));
+            closeButton(row, QStringLiteral("main_view.result_dial.button_close"),
+                        QStringLiteral("closeNoFurtherUpdate"));
         successStack->addWidget(sub);
     }
     m_parentPane->addWidget(success);
@@ -337,23 +375,30 @@ QWidget* QorMainWindowDialogs::buildFlashFixDialogBox()
     lostStack->setObjectName(QStringLiteral("configurationLostStack"));
     lost->layout()->addWidget(lostStack);
     for (bool further : {true, false}) {
-        QWidget* sub = Parts::panel(lostStack, further ? QStringLiteral("configurationLostFurtherUpdate") : QStringLiteral("configurationLostNoFurtherUpdate"));
-        Parts::heading(sub, QStringLiteral("main_view.configuration_incomplete_dial.heading"), QStringLiteral("CONFIGURATION INCOMPLETE"), QStringLiteral("INFO"), Parts::orange());
-        Parts::line(sub, QStringLiteral("main_view.configuration_incomplete_dial.msg1"),
-             QStringLiteral("Unfortunately, the update of the configuration of your bike could not be completed. There is no need to "
-                            "worry, the bike is still safe to ride and roadworthy."));
+        QWidget* sub = Parts::panel(lostStack, further ? QStringLiteral("configurationLostFurtherUpdate")
+                                                       : QStringLiteral("configurationLostNoFurtherUpdate"));
+        Parts::heading(sub, QStringLiteral("main_view.configuration_incomplete_dial.heading"),
+                       QStringLiteral("CONFIGURATION INCOMPLETE"), QStringLiteral("INFO"), Parts::orange());
+        Parts::line(
+            sub, QStringLiteral("main_view.configuration_incomplete_dial.msg1"),
+            QStringLiteral(
+                "Unfortunately, the update of the configuration of your bike could not be completed. There is no need to "
+                "worry, the bike is still safe to ride and roadworthy."));
         auto* flow = new QWidget(sub);
         auto* flowLayout = new QHBoxLayout(flow);
         flowLayout->setContentsMargins(0, 0, 0, 0);
-        auto* text = new QLabel(Utilities::getLocalizedString(QStringLiteral("main_view.configuration_incomplete_dial.msg2"),
-                                                              QStringLiteral("To complete the configuration and get the best performance, please contact the")) +
-                                    u' ',
-                                flow);
+        auto* text = new QLabel(
+            Utilities::getLocalizedString(
+                QStringLiteral("main_view.configuration_incomplete_dial.msg2"),
+                QStringLiteral("To complete the configuration and get the best performance, please contact the"))
+                + u' ',
+            flow);
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
-        auto* link = new QPushButton(Utilities::getLocalizedString(QStringLiteral("main_view.configuration_incomplete_dial.msg3"),
-                                                                   QStringLiteral("VELKO support.")),
-                                     flow);
+        auto* link =
+            new QPushButton(Utilities::getLocalizedString(QStringLiteral("main_view.configuration_incomplete_dial.msg3"),
+                                                          QStringLiteral("VELKO support.")),
+                            flow);
         link->setFlat(true);
         link->setStyleSheet(QStringLiteral(
             "QPushButton { background: transparent; border: none; color: #007FFF; text-decoration: underline; padding: 0; }"));
@@ -367,9 +412,12 @@ QWidget* QorMainWindowDialogs::buildFlashFixDialogBox()
             Parts::line(sub, QStringLiteral("main_view.result_dial.further_update"), furtherText);
         QWidget* row = Parts::buttonRow(sub);
         if (further)
-            furtherUpdateButtons(row, QStringLiteral("main_view.result_dial.button_cancel"), QStringLiteral("main_view.result_dial.button_continue"), QStringLiteral("ConfigurationLost"));
+            furtherUpdateButtons(row, QStringLiteral("main_view.result_dial.button_cancel"),
+                                 QStringLiteral("main_view.result_dial.button_continue"),
+                                 QStringLiteral("ConfigurationLost"));
         else
-            closeButton(row, QStringLiteral("main_view.configuration_incomplete_dial.button_close"), QStringLiteral("closeConfigurationLost"));
+            closeButton(row, QStringLiteral("main_view.configuration_incomplete_dial.button_close"),
+                        QStringLiteral("closeConfigurationLost"));
         lostStack->addWidget(sub);
     }
     m_parentPane->addWidget(lost);

@@ -147,9 +147,10 @@ void QorTorqueCalibrationController::bindView(QWidget* root)
     bind(m_progressIndicator, "progressIndicator");
     bind(m_retryBtn, "retryBtn");
     if (!m_parentPane || !m_startProcessBox || !m_waitOperationalBox || !m_handPedalBox || !m_handsOffBox
-        || !m_inProgressBox || !m_reportBox || !m_errorsBox || !m_cadenceLabel || !m_repeatReasonLabel || !m_handsOffCountdownLbl || !m_errorReasonLbl || !m_resultTest || !m_resultIcon
-        || !m_errorCodeLbl || !m_errorTitleLbl || !m_errorBodyLbl || !m_waitOperationalProgressIndicator
-        || !m_progressIndicator || !m_retryBtn)
+        || !m_inProgressBox || !m_reportBox || !m_errorsBox || !m_cadenceLabel || !m_repeatReasonLabel
+        || !m_handsOffCountdownLbl || !m_errorReasonLbl || !m_resultTest || !m_resultIcon || !m_errorCodeLbl
+        || !m_errorTitleLbl || !m_errorBodyLbl || !m_waitOperationalProgressIndicator || !m_progressIndicator
+        || !m_retryBtn)
         throw std::runtime_error("QorTorqueCalibrationView lacks its controls");
 
     const auto onClick = [root, this](const char* name, void (QorTorqueCalibrationController::*handler)()) {
@@ -206,10 +207,10 @@ void QorTorqueCalibrationController::onLoad()
                                 "above instructions. By using the application, I confirm that I have taken note of "
                                 "the warning above and that the application requirements will always be observed."));
     if (auto* attention = viewRoot()->findChild<QLabel*>(QStringLiteral("manualPedalingAttention")))
-        attention->setText(text("qor_calibration.manual_pedaling_attention1", "Caution: ")
-                           + text("qor_calibration.manual_pedaling_attention2", "While you turn the crank, ")
-                           + QStringLiteral("<b>") + text("qor_calibration.manual_pedaling_attention3", "the motor starts!")
-                           + QStringLiteral("</b>"));
+        attention->setText(
+            text("qor_calibration.manual_pedaling_attention1", "Caution: ")
+            + text("qor_calibration.manual_pedaling_attention2", "While you turn the crank, ") + QStringLiteral("<b>")
+            + text("qor_calibration.manual_pedaling_attention3", "the motor starts!") + QStringLiteral("</b>"));
 
     m_process = m_processFactory ? m_processFactory() : Process::init();
     if (m_process)
@@ -243,9 +244,18 @@ void QorTorqueCalibrationController::startAgree()
     m_process->start();
 }
 
-void QorTorqueCalibrationController::handsOffConfirm() { Process::answerHandsOff(true); }
-void QorTorqueCalibrationController::handsOffCancel() { Process::answerHandsOff(false); }
-void QorTorqueCalibrationController::retry() { selectProminentContainer(m_startProcessBox); }
+void QorTorqueCalibrationController::handsOffConfirm()
+{
+    Process::answerHandsOff(true);
+}
+void QorTorqueCalibrationController::handsOffCancel()
+{
+    Process::answerHandsOff(false);
+}
+void QorTorqueCalibrationController::retry()
+{
+    selectProminentContainer(m_startProcessBox);
+}
 
 void QorTorqueCalibrationController::close()
 {
@@ -286,7 +296,8 @@ void QorTorqueCalibrationController::selectProminentContainer(QWidget* container
     // Back to front, as the pane stacks them.
     std::vector<QWidget*> order;
     for (QObject* child : m_parentPane->children())
-        if (auto* w = qobject_cast<QWidget*>(child); w && w->property("styleClass").toString().contains(QLatin1String("step-container")))
+        if (auto* w = qobject_cast<QWidget*>(child);
+            w && w->property("styleClass").toString().contains(QLatin1String("step-container")))
             order.push_back(w);
     std::erase(order, container);
     order.insert(order.begin(), container);
@@ -320,7 +331,8 @@ QWidget* QorTorqueCalibrationController::frontContainer() const
     // children() follows the stacking order: the last step container is in front.
     QWidget* front = nullptr;
     for (QObject* child : m_parentPane->children())
-        if (auto* w = qobject_cast<QWidget*>(child); w && w->property("styleClass").toString().contains(QLatin1String("step-container")))
+        if (auto* w = qobject_cast<QWidget*>(child);
+            w && w->property("styleClass").toString().contains(QLatin1String("step-container")))
             front = w;
     return front;
 }
@@ -333,7 +345,8 @@ void QorTorqueCalibrationController::onProcessChanged()
     const State state = process->getState();
     if (m_currentState.exchange(state) == state)
         return;
-    QMetaObject::invokeMethod(this, [this] { applyState(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { applyState(); }, Qt::QueuedConnection);
 }
 
 void QorTorqueCalibrationController::applyState()
@@ -457,14 +470,16 @@ void QorTorqueCalibrationController::handleReport()
     m_errorsBox->hide();
     m_errorReasonLbl->hide();
     m_errorReasonLbl->clear();
-    const std::vector<process::ProcessError> errors = m_process ? m_process->getAllErrors() : std::vector<process::ProcessError>{};
+    const std::vector<process::ProcessError> errors = m_process ? m_process->getAllErrors()
+                                                                : std::vector<process::ProcessError>{};
     const bool iconFont = helpers::IconFont::isAvailable();
     if (errors.empty()) {
-        m_resultIcon->setText(iconFont ? iconGlyph(QStringLiteral("CHECK_CIRCLE_OUTLINE"), 0xe92d) : QStringLiteral("\u2714"));
+        m_resultIcon->setText(iconFont ? iconGlyph(QStringLiteral("CHECK_CIRCLE_OUTLINE"), 0xe92d)
+                                       : QStringLiteral("\u2714"));
         m_resultIcon->setStyleSheet(iconStyle(QStringLiteral("#76b72a")));
         setResultColour(m_resultTest, false);
-        m_resultTest->setText(helpers::Utilities::getLocalizedString(getBundle(), QStringLiteral("qor_adv_diag.test_succeed_msg"),
-                                                                     QStringLiteral("Finished successfully")));
+        m_resultTest->setText(helpers::Utilities::getLocalizedString(
+            getBundle(), QStringLiteral("qor_adv_diag.test_succeed_msg"), QStringLiteral("Finished successfully")));
         m_errorCodeLbl->clear();
         m_errorTitleLbl->clear();
         m_errorBodyLbl->clear();
@@ -475,8 +490,8 @@ void QorTorqueCalibrationController::handleReport()
         m_resultIcon->setText(iconFont ? iconGlyph(QStringLiteral("CANCEL_O"), 0xe5c9) : QStringLiteral("\u2716"));
         m_resultIcon->setStyleSheet(iconStyle(QStringLiteral("#d32f2f")));
         setResultColour(m_resultTest, true);
-        m_resultTest->setText(helpers::Utilities::getLocalizedString(getBundle(), QStringLiteral("qor_diag.test_errors_msg"),
-                                                                     QStringLiteral("Finished with errors")));
+        m_resultTest->setText(helpers::Utilities::getLocalizedString(
+            getBundle(), QStringLiteral("qor_diag.test_errors_msg"), QStringLiteral("Finished with errors")));
         m_errorCodeLbl->setText(QStringLiteral("Code: ") + error.getGlobalCode());
         const QString category = QString::number(error.getCategory());
         m_errorTitleLbl->setText(helpers::Utilities::getLocalizedString(

@@ -105,11 +105,13 @@ private:
     bool m_laidOut = false;
 
     QPointer<QWidget> m_parentPane;
-    QPointer<QWidget> m_startProcessBox, m_waitOperationalBox, m_handPedalBox, m_handsOffBox, m_inProgressBox, m_reportBox;
+    QPointer<QWidget> m_startProcessBox, m_waitOperationalBox, m_handPedalBox, m_handsOffBox, m_inProgressBox,
+        m_reportBox;
     QPointer<QWidget> m_errorsBox;
     QPointer<QLabel> m_handsOffCountdownLbl, m_errorReasonLbl;
     QTimer m_countdown;
-    QPointer<QLabel> m_cadenceLabel, m_repeatReasonLabel, m_resultTest, m_resultIcon, m_errorCodeLbl, m_errorTitleLbl, m_errorBodyLbl;
+    QPointer<QLabel> m_cadenceLabel, m_repeatReasonLabel, m_resultTest, m_resultIcon, m_errorCodeLbl, m_errorTitleLbl,
+        m_errorBodyLbl;
     QPointer<QProgressBar> m_waitOperationalProgressIndicator, m_progressIndicator;
     QPointer<QPushButton> m_retryBtn;
 };

@@ -7,13 +7,27 @@
 
 namespace gantrel::quorra {
 class QorSystem;
-namespace motor { class Motor; }
-namespace display { class Display; }
-namespace battery { class Battery; }
-namespace torquesensor { class TorqueSensor; }
-namespace iot { class IoTDevice; }
-namespace gearsensor { class GearSensor; }
-namespace rangeextender { class RangeExtender; }
+namespace motor {
+class Motor;
+}
+namespace display {
+class Display;
+}
+namespace battery {
+class Battery;
+}
+namespace torquesensor {
+class TorqueSensor;
+}
+namespace iot {
+class IoTDevice;
+}
+namespace gearsensor {
+class GearSensor;
+}
+namespace rangeextender {
+class RangeExtender;
+}
 } // namespace gantrel::quorra
 
 namespace gantrel::core::controllers {

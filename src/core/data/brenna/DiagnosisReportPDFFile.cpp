@@ -13,7 +13,10 @@
 #include <QFileInfo>
 #include <QImage>
 
-static void initDiagnosisReportResources() { Q_INIT_RESOURCE(systemreport_assets); }
+static void initDiagnosisReportResources()
+{
+    Q_INIT_RESOURCE(systemreport_assets);
+}
 
 namespace gantrel::core::data {
 
@@ -53,7 +56,10 @@ struct Fonts
     }
 };
 
-PdfCell::Sides sides(const DiagnosisReportRows::Sides& s) { return PdfCell::Sides{s.top, s.bottom, s.left, s.right}; }
+PdfCell::Sides sides(const DiagnosisReportRows::Sides& s)
+{
+    return PdfCell::Sides{s.top, s.bottom, s.left, s.right};
+}
 
 PdfCell toPdf(const ReportCell& cell, const Fonts& fonts)
 {
@@ -88,9 +94,10 @@ DiagnosisReportRows::Units DiagnosisReportPDFFile::units(const helpers::BundlePt
     return DiagnosisReportRows::Units{bundle, m_settings->getDistanceSystem(), m_settings->getTemperatureSystem()};
 }
 
-DiagnosisReportPDFFile::Cells DiagnosisReportPDFFile::reportCells(
-    const std::optional<QString>& comment, const DiagnosisReportInputs& unit,
-    const std::optional<arvion::torvel::properties::LiveDataValues>& snapshot, const helpers::BundlePtr& bundle) const
+DiagnosisReportPDFFile::Cells
+DiagnosisReportPDFFile::reportCells(const std::optional<QString>& comment, const DiagnosisReportInputs& unit,
+                                    const std::optional<arvion::torvel::properties::LiveDataValues>& snapshot,
+                                    const helpers::BundlePtr& bundle) const
 {
     if (!bundle)
         throw DiagnosisReportError("The diagnosis report needs the page's message bundle");
@@ -141,8 +148,7 @@ void DiagnosisReportPDFFile::exportDiagnosisDetailsPDF(
     QBuffer file(&pdf);
     file.open(QIODevice::WriteOnly);
     {
-        helpers::pdf::Document document(&file, QPageSize(QPageSize::A4),
-                                        helpers::pdf::Document::Margins{30, 30, 60, 40});
+        helpers::pdf::Document document(&file, QPageSize(QPageSize::A4), helpers::pdf::Document::Margins{30, 30, 60, 40});
         document.setArtBox(QRectF(QPointF(60, 20), QPointF(470, 820)));
         document.setPageEvent(std::make_shared<HeaderFooterPageEvent>(logo.convertToFormat(QImage::Format_RGB888)));
         document.open();

@@ -50,8 +50,7 @@ public:
     // The same for the unit model, whose records are copied first.
     template <typename Unit>
     void exportDiagnosisDetailsPDF(const QString& path, const std::optional<QString>& comment, Unit& torvel,
-                                   const arvion::torvel::properties::LiveData* snapshot,
-                                   const helpers::BundlePtr& bundle)
+                                   const arvion::torvel::properties::LiveData* snapshot, const helpers::BundlePtr& bundle)
     {
         std::optional<arvion::torvel::properties::LiveDataValues> values;
         if (snapshot)

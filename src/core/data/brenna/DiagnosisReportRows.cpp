@@ -24,7 +24,10 @@ namespace {
 const QString kNull = QStringLiteral("null");
 
 // Sides with the given top and bottom insets, 2 pt left and right.
-constexpr Sides topBottom(double top, double bottom) { return Sides{top, bottom, 2, 2}; }
+constexpr Sides topBottom(double top, double bottom)
+{
+    return Sides{top, bottom, 2, 2};
+}
 constexpr Sides kFirstRow = topBottom(8, 2);
 
 const QString kNA = QStringLiteral("NA");
@@ -37,14 +40,26 @@ QString given(const std::optional<T>& value, Format&& format)
     return value ? QString(format(*value)) : kNA;
 }
 
-QString count(const std::optional<std::int32_t>& value) { return value ? QString::number(*value) : kNull; }
-QString count64(const std::optional<std::int64_t>& value) { return value ? QString::number(*value) : kNull; }
+QString count(const std::optional<std::int32_t>& value)
+{
+    return value ? QString::number(*value) : kNull;
+}
+QString count64(const std::optional<std::int64_t>& value)
+{
+    return value ? QString::number(*value) : kNull;
+}
 QString yesNo(const std::optional<bool>& value)
 {
     return value ? (*value ? QStringLiteral("YES") : QStringLiteral("NO")) : QStringLiteral("NA");
 }
-QString onOff(bool value) { return value ? QStringLiteral("ON") : QStringLiteral("OFF"); }
-bool isCode5A(std::int32_t value) { return (value & 0xFF) == 0x5A; }
+QString onOff(bool value)
+{
+    return value ? QStringLiteral("ON") : QStringLiteral("OFF");
+}
+bool isCode5A(std::int32_t value)
+{
+    return (value & 0xFF) == 0x5A;
+}
 
 QString label(const helpers::BundlePtr& bundle, const char* key)
 {
@@ -56,7 +71,10 @@ QString label(const helpers::BundlePtr& bundle, const char* key)
 }
 
 // A version number in hundredths (2.11 -> 211, 2.2 -> 220), so 2.11 and 2.2 compare exactly.
-long long hundredths(double version) { return std::llround(version * 100.0); }
+long long hundredths(double version)
+{
+    return std::llround(version * 100.0);
+}
 
 // A row of text cells of equal span.
 void addRow(Cells& out, const QStringList& texts, int span, Sides padding = Sides{})
@@ -96,7 +114,10 @@ Cell DiagnosisReportRows::heading(const QString& title)
     return c;
 }
 
-Cell DiagnosisReportRows::text(const QString& text, int span) { return DiagnosisReportRows::text(text, span, Sides{}); }
+Cell DiagnosisReportRows::text(const QString& text, int span)
+{
+    return DiagnosisReportRows::text(text, span, Sides{});
+}
 
 Cell DiagnosisReportRows::text(const QString& text, int span, Sides padding)
 {
@@ -213,41 +234,33 @@ Cells DiagnosisReportRows::systemOverview(const DiagnosisReportInputs& in)
 {
     const auto& s = in.systemInfo;
     Cells out{heading(QStringLiteral("SYSTEM OVERVIEW"))};
-    addRow(out, {QStringLiteral("Torvel"), QStringLiteral("Bottom bracket"), QStringLiteral("Remote"),
-                 QStringLiteral("Battery pack")},
+    addRow(out,
+           {QStringLiteral("Torvel"), QStringLiteral("Bottom bracket"), QStringLiteral("Remote"),
+            QStringLiteral("Battery pack")},
            4, topBottom(8, 3));
     const Sides row = topBottom(2, 3);
     addRow(out,
            {QStringLiteral("Type:  ") + given(s.torvelVersion, ValueFormatter::formatTorvelType),
-            QStringLiteral("Type:  ")
-                + given(s.bottomBracketVersion, ValueFormatter::formatBottomBracketType),
+            QStringLiteral("Type:  ") + given(s.bottomBracketVersion, ValueFormatter::formatBottomBracketType),
             QStringLiteral("Type:  ") + given(s.remoteVersion, ValueFormatter::formatRemoteType),
-            QStringLiteral("Type:  ")
-                + given(s.batteryVersion, ValueFormatter::formatBatteryType)},
+            QStringLiteral("Type:  ") + given(s.batteryVersion, ValueFormatter::formatBatteryType)},
            4, row);
     addRow(out,
            {QStringLiteral("S/N: ") + given(in.production.torvelSerialNumber, serialText),
-            QStringLiteral("S/N:  ")
-                + given(s.bottomBracketSerialNumber, serialText),
+            QStringLiteral("S/N:  ") + given(s.bottomBracketSerialNumber, serialText),
             QStringLiteral("S/N:  ") + given(s.remoteSerialNumber, serialText),
             QStringLiteral("S/N:  ") + given(s.batterySerialNumber, serialText)},
            4, row);
     addRow(out,
-           {QStringLiteral("FW Version:  ")
-                + given(s.torvelSoftwareVersion, twoDecimals),
-            QStringLiteral("FW Version:  ")
-                + given(s.bottomBracketSoftwareVersion, twoDecimals),
-            QStringLiteral("FW Version:  ")
-                + given(s.remoteSoftwareVersion, twoDecimals),
-            QStringLiteral("FW Version:  ")
-                + given(s.batterySoftwareVersion, twoDecimals)},
+           {QStringLiteral("FW Version:  ") + given(s.torvelSoftwareVersion, twoDecimals),
+            QStringLiteral("FW Version:  ") + given(s.bottomBracketSoftwareVersion, twoDecimals),
+            QStringLiteral("FW Version:  ") + given(s.remoteSoftwareVersion, twoDecimals),
+            QStringLiteral("FW Version:  ") + given(s.batterySoftwareVersion, twoDecimals)},
            4, row);
     out.push_back(filler(4));
     addRow(out,
-           {QStringLiteral("HW Version: ")
-                + given(s.bottomBracketHardwareVersion, twoDecimals),
-            QStringLiteral("HW Version:  ")
-                + given(s.remoteHardwareVersion, twoDecimals),
+           {QStringLiteral("HW Version: ") + given(s.bottomBracketHardwareVersion, twoDecimals),
+            QStringLiteral("HW Version:  ") + given(s.remoteHardwareVersion, twoDecimals),
             QStringLiteral("HW Version:  ") + s.batteryHardwareVersion.value_or(kNull)},
            4, row);
     return out;
@@ -320,10 +333,10 @@ Cells DiagnosisReportRows::configuration(const DiagnosisReportInputs& in, const 
         wheelAdjustment = c.wheelLengthAdjustment
                               ? QString::number(*c.wheelLengthAdjustment / 10.0, 'f', 1) + QStringLiteral(" %")
                               : kNull + QStringLiteral(" %");
-    const QString speed =
-        (c.maxBikeSpeed ? ValueFormatter::formatMaxSpeed(*c.maxBikeSpeed, units.distanceOrdinal()) : kNull)
-        + QLatin1Char(' ') + units.getSpeedUnitsString();
-    const QString inverse = !c.remoteDirection ? QStringLiteral("NA")
+    const QString speed = (c.maxBikeSpeed ? ValueFormatter::formatMaxSpeed(*c.maxBikeSpeed, units.distanceOrdinal())
+                                          : kNull)
+                          + QLatin1Char(' ') + units.getSpeedUnitsString();
+    const QString inverse = !c.remoteDirection        ? QStringLiteral("NA")
                             : *c.remoteDirection == 1 ? QStringLiteral("YES")
                                                       : QStringLiteral("NO");
     auto watts = [](const std::optional<std::int32_t>& w) {
@@ -339,8 +352,7 @@ Cells DiagnosisReportRows::configuration(const DiagnosisReportInputs& in, const 
                 QStringLiteral("Remote Enabled: ") + yesNo(c.remoteEnabled),
                 QStringLiteral("Max Gear Ratio: ") + count(c.bikeMaxGearRatio),
                 QStringLiteral("Max Watts L1: ") + watts(c.maxWattsLevel1),
-                QStringLiteral("Battery Enabled: ") + yesNo(c.batteryModeEnabled),
-                QStringLiteral("Max Speed: ") + speed,
+                QStringLiteral("Battery Enabled: ") + yesNo(c.batteryModeEnabled), QStringLiteral("Max Speed: ") + speed,
                 QStringLiteral("Max Watts L2: ") + watts(c.maxWattsLevel2) + QStringLiteral(" %"),
                 QStringLiteral("Logs Enabled: ") + yesNo(c.logsEnabled),
                 QStringLiteral("Max RPM: ") + count(c.maxMotorRpmNoSs),
@@ -354,8 +366,7 @@ Cells DiagnosisReportRows::configuration(const DiagnosisReportInputs& in, const 
     const bool remotek = in.systemInfo.remoteVersion == ArvionModule::MODULE::REMOTEK;
     const QString touch = remotek ? QStringLiteral(" ")
                                   : QStringLiteral("Touch sensitivity: ") + count(c.touchSensitivityPercentage)
-                                        + QStringLiteral("% (") + count(c.remoteRawTouchSensitivity)
-                                        + QLatin1Char(')');
+                                        + QStringLiteral("% (") + count(c.remoteRawTouchSensitivity) + QLatin1Char(')');
     addRow(out,
            {QStringLiteral("Shaft Offset: ") + count(c.shaftOffset),
             QStringLiteral("Wheel Length: ") + count(c.wheelDiameter) + QStringLiteral(" mm"),
@@ -387,14 +398,15 @@ Cells DiagnosisReportRows::configuration(const DiagnosisReportInputs& in, const 
     for (const auto& m : modes) {
         const auto& setting = profile.getSupportSettings()->at(m.mode);
         const QString name = QString::fromLatin1(m.name);
-        const QString reactivity =
-            withReactivity ? QString::number(setting.getReactivity()) + QStringLiteral(" %") : QStringLiteral(" FNC");
-        Cells row{text(name + QStringLiteral(" MaxPower: ") + QString::number(setting.getMaxPower()) + QStringLiteral(" W"), 4),
-                  text(name + QStringLiteral(" Support Relation: ") + QString::number(setting.getSupportFactor())
-                           + QStringLiteral(" W"),
-                       4),
-                  text(name + QStringLiteral(" Ramp Up: ") + QString::number(setting.getRampUp()) + QStringLiteral(" %"), 4),
-                  text(name + QStringLiteral(" Reactivity: ") + reactivity, 4)};
+        const QString reactivity = withReactivity ? QString::number(setting.getReactivity()) + QStringLiteral(" %")
+                                                  : QStringLiteral(" FNC");
+        Cells row{
+            text(name + QStringLiteral(" MaxPower: ") + QString::number(setting.getMaxPower()) + QStringLiteral(" W"), 4),
+            text(name + QStringLiteral(" Support Relation: ") + QString::number(setting.getSupportFactor())
+                     + QStringLiteral(" W"),
+                 4),
+            text(name + QStringLiteral(" Ramp Up: ") + QString::number(setting.getRampUp()) + QStringLiteral(" %"), 4),
+            text(name + QStringLiteral(" Reactivity: ") + reactivity, 4)};
         if (m.mode != MODE::BRAXO)
             row[0].padding.bottom = 6;
         else
@@ -416,15 +428,17 @@ Cells DiagnosisReportRows::bikeUsage(const DiagnosisReportInputs& in, const Unit
     const QString temperatureLabel = QLatin1Char(' ') + units.getTemperatureUnitsString();
     const QString speedLabel = QLatin1Char(' ') + units.getSpeedUnitsString();
     auto distance = [&](const std::optional<std::int32_t>& v, const char*) {
-        return given(v, [&](std::int32_t x) {
-                   return QString::number(ValueFormatter::format_distance(x, 0, units.distanceOrdinal()));
-               })
+        return given(v,
+                     [&](std::int32_t x) {
+                         return QString::number(ValueFormatter::format_distance(x, 0, units.distanceOrdinal()));
+                     })
                + distanceLabel;
     };
     auto temperature = [&](const std::optional<std::int32_t>& v, const char*) {
-        return given(v, [&](std::int32_t x) {
-                   return QString::number(ValueFormatter::format_temperature(x, 0, units.temperatureOrdinal()));
-               })
+        return given(v,
+                     [&](std::int32_t x) {
+                         return QString::number(ValueFormatter::format_temperature(x, 0, units.temperatureOrdinal()));
+                     })
                + temperatureLabel;
     };
     auto speed = [&](const std::optional<std::int32_t>& v, const char*) {
@@ -439,20 +453,18 @@ Cells DiagnosisReportRows::bikeUsage(const DiagnosisReportInputs& in, const Unit
     addRow(out,
            {QStringLiteral("Total Mileage: ") + distance(u.totalMileage, "total_mileage"),
             QStringLiteral("Max Temp Power B: ") + temperature(u.maxTempPowerBoard, "max_temp_power_board"),
-            QStringLiteral("Average Power:")
-                + given(u.averagePower, ValueFormatter::formatAveragePower) + QStringLiteral(" W"),
+            QStringLiteral("Average Power:") + given(u.averagePower, ValueFormatter::formatAveragePower)
+                + QStringLiteral(" W"),
             serial(0)},
            4, kFirstRow);
     addRow(out,
            {QStringLiteral("Max Temp Control B: ") + temperature(u.maxTempControlBoard, "max_temp_control_board"),
             QStringLiteral("Max. Speed with support: ") + speed(u.maxSpeedWithSupport, "max_speed_with_support"),
-            QStringLiteral("Total ON Time: ")
-                + given(u.totalMotorOnTime, ValueFormatter::formatMotorOnTimeToh)
+            QStringLiteral("Total ON Time: ") + given(u.totalMotorOnTime, ValueFormatter::formatMotorOnTimeToh)
                 + QStringLiteral(" h"),
             serial(1),
             QStringLiteral("Min. Temp Control B: ") + temperature(u.minTempControlBoard, "min_temp_control_board"),
-            QStringLiteral("Max. Speed without support: ")
-                + speed(u.maxSpeedWithoutSupport, "max_speed_without_support"),
+            QStringLiteral("Max. Speed without support: ") + speed(u.maxSpeedWithoutSupport, "max_speed_without_support"),
             QStringLiteral("Battery Cycles: ") + count(u.batteryChargeCycles), serial(2),
             QStringLiteral("Max Temp Gear Box: ") + temperature(u.maxTempGearbox, "max_temp_gearbox"),
             QStringLiteral("Max. Speed under command: ") + speed(u.maxSpeedUnderCommand, "max_speed_under_command"),
@@ -473,9 +485,8 @@ Cells DiagnosisReportRows::torvelData(const DiagnosisReportInputs& in)
     const auto& o = in.oem;
     auto serial = [](const std::optional<std::int64_t>& v, const char*) { return given(v, serialText); };
     auto date = [](const std::optional<std::int32_t>& d, const std::optional<std::int32_t>& m,
-                   const std::optional<std::int32_t>& y, const char*) {
-        return d && m && y ? ValueFormatter::formatDate(*d, *m, *y) : kNA;
-    };
+                   const std::optional<std::int32_t>& y,
+                   const char*) { return d && m && y ? ValueFormatter::formatDate(*d, *m, *y) : kNA; };
     auto time = [](const std::optional<std::int32_t>& h, const std::optional<std::int32_t>& m, const char*) {
         return h && m ? ValueFormatter::formatTime(*h, *m) : kNA;
     };
@@ -540,9 +551,10 @@ Cells DiagnosisReportRows::liveData(const std::optional<arvion::torvel::properti
     const QString temperatureLabel = QLatin1Char(' ') + units.getTemperatureUnitsString();
     const QString speedLabel = QLatin1Char(' ') + units.getSpeedUnitsString();
     auto temperature = [&](const std::optional<std::int32_t>& v, const char*) {
-        return given(v, [&](std::int32_t x) {
-                   return QString::number(ValueFormatter::format_temperature(x, 0, units.temperatureOrdinal()));
-               })
+        return given(v,
+                     [&](std::int32_t x) {
+                         return QString::number(ValueFormatter::format_temperature(x, 0, units.temperatureOrdinal()));
+                     })
                + temperatureLabel;
     };
     auto flag = [](const std::optional<std::int32_t>& v, const QString& yes, const QString& no) {
@@ -559,35 +571,33 @@ Cells DiagnosisReportRows::liveData(const std::optional<arvion::torvel::properti
            {QStringLiteral("Voltage 12V: ") + count(l.voltageLogic) + QStringLiteral(" mV"),
             QStringLiteral("Motor set max. RPMs: ") + count(l.maxRpmMotorSet),
             QStringLiteral("Temp control board: ") + temperature(l.temperatureControlBoard, "temperature_control_board"),
-            QStringLiteral("User torque: ") + given(l.torqueUser, ValueFormatter::formatTorque)
-                + QStringLiteral(" Nm")},
+            QStringLiteral("User torque: ") + given(l.torqueUser, ValueFormatter::formatTorque) + QStringLiteral(" Nm")},
            4, kFirstRow);
-    addRow(out,
-           {QStringLiteral("Voltage 36V: ") + count(l.voltagePower) + QStringLiteral(" mV"),
-            QStringLiteral("Motor set torque: ") + count(l.torqueMotorSet) + QStringLiteral(" mNm"),
-            QStringLiteral("Temp planetary gear: ") + temperature(l.temperatureGearbox, "temperature_gearbox"),
-            QStringLiteral("User cadence: ") + given(l.cadenceUser, ValueFormatter::formatCadence)
-                + QStringLiteral(" RPM"),
-            QStringLiteral("Battery SOC: ") + socText + QStringLiteral(" %"),
-            QStringLiteral("Motor power factor: ") + count(l.powerFactorMotor),
-            QStringLiteral("Temp power board: ") + temperature(l.temperaturePowerBoard, "temperature_power_board")},
-           4);
+    addRow(
+        out,
+        {QStringLiteral("Voltage 36V: ") + count(l.voltagePower) + QStringLiteral(" mV"),
+         QStringLiteral("Motor set torque: ") + count(l.torqueMotorSet) + QStringLiteral(" mNm"),
+         QStringLiteral("Temp planetary gear: ") + temperature(l.temperatureGearbox, "temperature_gearbox"),
+         QStringLiteral("User cadence: ") + given(l.cadenceUser, ValueFormatter::formatCadence) + QStringLiteral(" RPM"),
+         QStringLiteral("Battery SOC: ") + socText + QStringLiteral(" %"),
+         QStringLiteral("Motor power factor: ") + count(l.powerFactorMotor),
+         QStringLiteral("Temp power board: ") + temperature(l.temperaturePowerBoard, "temperature_power_board")},
+        4);
     out.push_back(empty(4));
     addRow(out,
            {QStringLiteral("Remaining battery: ") + count(l.batteryRemainingCapacity) + QStringLiteral(" mAh"),
             QStringLiteral("Support level: ") + count(l.supportLevelSet),
             QStringLiteral("Temp battery: ") + temperature(l.temperatureBattery, "temperature_battery"),
             QStringLiteral("Bike speed: ")
-                + given(l.bikeSpeed, [&](auto x) { return ValueFormatter::formatSpeed(x, units.distanceOrdinal()); }) + speedLabel,
+                + given(l.bikeSpeed, [&](auto x) { return ValueFormatter::formatSpeed(x, units.distanceOrdinal()); })
+                + speedLabel,
             QStringLiteral("Battery set discharge: ") + given(l.batteryDischargeSetState, onOffCode),
             QStringLiteral("Motor set on: ") + flag(l.motorOnSet, yes, no),
-            QStringLiteral("Torvel State: ")
-                + given(l.torvelInternalState, ValueFormatter::formatTorvelState)},
+            QStringLiteral("Torvel State: ") + given(l.torvelInternalState, ValueFormatter::formatTorvelState)},
            4);
     out.push_back(empty(4));
     addRow(out,
-           {QStringLiteral("Battery actual discharge: ")
-                + given(l.batteryDischargeState, onOff),
+           {QStringLiteral("Battery actual discharge: ") + given(l.batteryDischargeState, onOff),
             QStringLiteral("Motor current: ") + count(l.currentMotor) + QStringLiteral(" mA"),
             QStringLiteral("BottomBracket Detected: ") + yesNo(l.bottomBracketDetected)},
            4);
@@ -616,10 +626,10 @@ Cells DiagnosisReportRows::liveData(const std::optional<arvion::torvel::properti
 Cells DiagnosisReportRows::faultMemory(const DiagnosisReportInputs& in)
 {
     Cells out{heading(QStringLiteral("FAULT MEMORY"))};
-    static const char* const headers[] = {"Type",         "Date",         "Time",          "Temp    Chip",
-                                          "Temp      GB", "Power     mV", "Logic     mV",  "SOC %",
-                                          "Total   kms",  "Torque Pedals", "Motor   mNm",  "Motor   RPM",
-                                          "Pedals   RPM", "Speed   km/h", "Support   level"};
+    static const char* const headers[] = {"Type",         "Date",          "Time",           "Temp    Chip",
+                                          "Temp      GB", "Power     mV",  "Logic     mV",   "SOC %",
+                                          "Total   kms",  "Torque Pedals", "Motor   mNm",    "Motor   RPM",
+                                          "Pedals   RPM", "Speed   km/h",  "Support   level"};
     for (const char* h : headers) {
         const QString title = QString::fromLatin1(h);
         Cell c = ruledHeader(title, title == QLatin1String("Type") ? 2 : 1);

@@ -17,8 +17,8 @@ using settings::Settings;
 QString TorvelCSVDataFile::get_speed_units_string(const helpers::MessageBundle& bundle,
                                                   Settings::UNIT_SYSTEM distanceUnits)
 {
-    const QString key =
-        distanceUnits == Settings::UNIT_SYSTEM::METRIC ? QStringLiteral("units.km_h") : QStringLiteral("units.mile_h");
+    const QString key = distanceUnits == Settings::UNIT_SYSTEM::METRIC ? QStringLiteral("units.km_h")
+                                                                       : QStringLiteral("units.mile_h");
     const auto text = bundle.get(key);
     if (!text)
         throw DiagnosisReportError("The page bundle has no text for " + key.toStdString());

@@ -37,8 +37,7 @@ public:
 
     // The same for the unit model's fault memory.
     template <typename Unit>
-    static bool exportFaultMemoryCSV(const QString& path, Unit& torvel, const helpers::BundlePtr& bundle,
-                                     bool skip4A)
+    static bool exportFaultMemoryCSV(const QString& path, Unit& torvel, const helpers::BundlePtr& bundle, bool skip4A)
     {
         return exportFaultMemoryCSV(path, torvel.getFaultMemory().getFaultMemory(), bundle, skip4A);
     }

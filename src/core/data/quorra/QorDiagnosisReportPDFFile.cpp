@@ -49,8 +49,10 @@ QorDiagnosisReportPDFFile::QorDiagnosisReportPDFFile(QorReportReadings readings,
 QorDiagnosisReportPDFFile::QorDiagnosisReportPDFFile(QorReportReadings readings, const QVariantMap& extraValues,
                                                      std::optional<std::vector<QorReportLogRecord>> eventLog,
                                                      std::shared_ptr<const settings::Settings> settings)
-    : m_readings(std::move(readings)), m_extras(QorReportExtras::fromMap(extraValues)),
-      m_eventLog(std::move(eventLog)), m_settings(settings ? std::move(settings) : currentSettings())
+    : m_readings(std::move(readings))
+    , m_extras(QorReportExtras::fromMap(extraValues))
+    , m_eventLog(std::move(eventLog))
+    , m_settings(settings ? std::move(settings) : currentSettings())
 {
 }
 
@@ -101,8 +103,9 @@ Table QorDiagnosisReportPDFFile::generateCustomerSystemOverview() const
     t.addCell(style.headingCell(QStringLiteral("DRIVE UNIT")));
     t.addCell(style.spacerCell());
     t.addCell(style.headingCell(QStringLiteral("DISPLAY")));
-    t.addCell(QorReportStyle::framedBlock(groupTable(style, QorSystemReportRows::driveUnit(m_readings, m_extras, *m_settings)))
-                  .setRowspan(3));
+    t.addCell(
+        QorReportStyle::framedBlock(groupTable(style, QorSystemReportRows::driveUnit(m_readings, m_extras, *m_settings)))
+            .setRowspan(3));
     t.addCell(style.spacerCell(3));
     t.addTable(groupTable(style, QorSystemReportRows::display(m_readings, m_extras)));
     t.addCell(style.headingCell(QStringLiteral("BATTERY")));

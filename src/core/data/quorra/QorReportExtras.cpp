@@ -16,8 +16,8 @@ bool present(const QVariantMap& map, const QString& key)
 
 [[noreturn]] void wrongType(const QString& key, const QVariant& value, const char* wanted)
 {
-    throw ExtraValueTypeError("Extra value " + key.toStdString() + " must be " + wanted + ", not " +
-                              (value.typeName() ? value.typeName() : "unknown"));
+    throw ExtraValueTypeError("Extra value " + key.toStdString() + " must be " + wanted + ", not "
+                              + (value.typeName() ? value.typeName() : "unknown"));
 }
 
 std::optional<qint64> int64Value(const QVariantMap& map, const QString& key)
@@ -87,8 +87,8 @@ QorReportExtras QorReportExtras::fromMap(const QVariantMap& m)
     if (present(m, btcKey)) {
         const QVariant v = m.value(btcKey);
         const QString name = v.toString();
-        if (v.typeId() != QMetaType::QString ||
-            (name != QLatin1String("NA") && name != QLatin1String("ON") && name != QLatin1String("OFF")))
+        if (v.typeId() != QMetaType::QString
+            || (name != QLatin1String("NA") && name != QLatin1String("ON") && name != QLatin1String("OFF")))
             wrongType(btcKey, v, "a BTC status (NA, ON, OFF)");
         x.torqueSensorBtcStatus = name;
     }

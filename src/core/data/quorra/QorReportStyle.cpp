@@ -8,7 +8,10 @@
 #include <memory>
 #include <string>
 
-static void initSystemReportResources() { Q_INIT_RESOURCE(systemreport_assets); }
+static void initSystemReportResources()
+{
+    Q_INIT_RESOURCE(systemreport_assets);
+}
 
 namespace gantrel::core::data {
 
@@ -69,7 +72,10 @@ Cell QorReportStyle::labelCell(const QString& text, double paddingLeft) const
     return c;
 }
 
-Cell QorReportStyle::valueCell(const QString& text) const { return labelCell(text, 2); }
+Cell QorReportStyle::valueCell(const QString& text) const
+{
+    return labelCell(text, 2);
+}
 
 Cell QorReportStyle::headingCell(const QString& text) const
 {

@@ -17,7 +17,10 @@ namespace {
 const QString NA = QStringLiteral("NA");
 const QString DISCONNECTED = QStringLiteral("DISCONNECTED");
 
-QString text(const std::optional<QString>& value) { return value ? *value : NA; }
+QString text(const std::optional<QString>& value)
+{
+    return value ? *value : NA;
+}
 
 QString yesNo(std::optional<bool> value)
 {
@@ -48,11 +51,11 @@ QString version(quorra::ModuleType type, quorra::FirmwareType firmware, const st
 QString userUnits(const Settings& settings, double metric, Settings::UNIT unit)
 {
     QString out = settings.formatToUser(QVariant(metric), unit);
-    const Settings::UNIT_SYSTEM system =
-        unit == Settings::UNIT::KM_H ? settings.getSpeedSystem() : settings.getDistanceSystem();
+    const Settings::UNIT_SYSTEM system = unit == Settings::UNIT::KM_H ? settings.getSpeedSystem()
+                                                                      : settings.getDistanceSystem();
     if (system == Settings::UNIT_SYSTEM::IMPERIAL)
-        out += QLatin1Char('(') + settings.formatFromUser(settings.convertToUser(QVariant(metric), unit).toDouble(), unit) +
-               QLatin1Char(')');
+        out += QLatin1Char('(') + settings.formatFromUser(settings.convertToUser(QVariant(metric), unit).toDouble(), unit)
+               + QLatin1Char(')');
     return out;
 }
 
@@ -114,8 +117,7 @@ QString QorSystemReportRows::generatedBy(auth::AuthRoles role, const std::option
 }
 
 QorSystemReportRows::Rows QorSystemReportRows::configuration(const QorReportReadings& readings,
-                                                             const QorReportExtras& extras,
-                                                             const Settings& settings)
+                                                             const QorReportExtras& extras, const Settings& settings)
 {
     const auto& m = readings.motor;
     const auto& d = readings.display;
@@ -162,8 +164,7 @@ QorSystemReportRows::Rows QorSystemReportRows::driveUnit(const QorReportReadings
     using quorra::ModuleType;
     const auto& m = readings.motor;
     const auto& ts = readings.torqueSensor;
-    const QString odometer =
-        extras.motorOdometer ? userUnits(settings, *extras.motorOdometer, Settings::UNIT::KM) : NA;
+    const QString odometer = extras.motorOdometer ? userUnits(settings, *extras.motorOdometer, Settings::UNIT::KM) : NA;
     Rows rows{
         {"SERIAL NUMBER: ", text(m.serialNumber)},
         {"MOTOR TYPE: ", moduleType(m.deviceType)},
@@ -242,8 +243,8 @@ QorSystemReportRows::Rows QorSystemReportRows::misc(const QorReportReadings& rea
     if (readings.iot && readings.iot->soc)
         rows.push_back({"IOT SOC: ", integerText(readings.iot->soc, "%")});
     if (liveData.getGsStatus())
-        rows.push_back(
-            {"GEAR SENSOR FIRMWARE VERSION: ", version(ModuleType::GEAR_SENSOR, FirmwareType::APP, extras.gsFwVersion)});
+        rows.push_back({"GEAR SENSOR FIRMWARE VERSION: ",
+                        version(ModuleType::GEAR_SENSOR, FirmwareType::APP, extras.gsFwVersion)});
     return rows;
 }
 
@@ -364,9 +365,9 @@ QorSystemReportRows::Rows QorSystemReportRows::displayValues(const QorLiveData& 
 
 const QStringList& QorSystemReportRows::logHeadings()
 {
-    static const QStringList headings{"#",      "CODE",       "NAME",   "SEVERITY", "STATE", "DATE",
+    static const QStringList headings{"#",        "CODE",       "NAME",   "SEVERITY", "STATE", "DATE",
                                       "DEV_TYPE", "DEV_STATUS", "FW_VER", "HW_V",     "BL",    "TELE1",
-                                      "TELE2",  "TELE3",      "TELE4",  "TELE5",    "TELE6"};
+                                      "TELE2",    "TELE3",      "TELE4",  "TELE5",    "TELE6"};
     return headings;
 }
 

@@ -73,9 +73,15 @@ constexpr const char* kProfileParameters[3][3] = {
     {"MaxWattMode3", "SupportRelationWattsMode3", "ReactivityStartupMode3"},
 };
 
-QString latin1(const char* text) { return QString::fromLatin1(text); }
+QString latin1(const char* text)
+{
+    return QString::fromLatin1(text);
+}
 
-std::shared_ptr<utility::OutputConsole> console() { return utility::OutputConsole::instance(); }
+std::shared_ptr<utility::OutputConsole> console()
+{
+    return utility::OutputConsole::instance();
+}
 
 void trace(const QString& text)
 {
@@ -134,10 +140,14 @@ QString controlTypeName(const quorra::parameters::Value& v)
     if (const auto* p = std::get_if<quorra::parameters::EnumValue>(&v)) {
         if (const auto type = p->as<ControlType>()) {
             switch (*type) {
-            case ControlType::ROAD: return QStringLiteral("ROAD");
-            case ControlType::ROAD_NEW: return QStringLiteral("ROAD_NEW");
-            case ControlType::MODE: return QStringLiteral("MODE");
-            default: return QStringLiteral("RING");
+            case ControlType::ROAD:
+                return QStringLiteral("ROAD");
+            case ControlType::ROAD_NEW:
+                return QStringLiteral("ROAD_NEW");
+            case ControlType::MODE:
+                return QStringLiteral("MODE");
+            default:
+                return QStringLiteral("RING");
             }
         }
     }
@@ -176,7 +186,10 @@ double parseReal(const QString& text)
     return value;
 }
 
-bool isYes(const QString& text) { return text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0; }
+bool isYes(const QString& text)
+{
+    return text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
 
 QDomElement firstDescendant(const QDomElement& parent, const QString& name)
 {
@@ -190,10 +203,14 @@ QuorraXMLDataFile::Value readValue(const QDomElement& parent, const QString& nam
         return std::monostate{};
     const QString text = e.text();
     switch (kind) {
-    case Kind::Integer: return parseInteger(text);
-    case Kind::Real: return parseReal(text);
-    case Kind::Boolean: return isYes(text);
-    case Kind::Text: return text;
+    case Kind::Integer:
+        return parseInteger(text);
+    case Kind::Real:
+        return parseReal(text);
+    case Kind::Boolean:
+        return isYes(text);
+    case Kind::Text:
+        return text;
     }
     return std::monostate{};
 }
@@ -212,7 +229,10 @@ QString QuorraXMLDataFile::targetPath(const QString& file)
     return file.endsWith(QLatin1String(".xml"), Qt::CaseSensitive) ? file : file + QStringLiteral(".xml");
 }
 
-QuorraXMLDataFile::QuorraXMLDataFile(const QString& file) { importFile(file); }
+QuorraXMLDataFile::QuorraXMLDataFile(const QString& file)
+{
+    importFile(file);
+}
 
 QuorraXMLDataFile::QuorraXMLDataFile(const QString& file, const WriterValues& motor, const WriterValues& display,
                                      const QMap<QString, QString>& extra)
@@ -242,8 +262,8 @@ void QuorraXMLDataFile::exportFile(const QString& file, const WriterValues& moto
         const QString name = controlTypeName(type);
         const bool road = name == QLatin1String("ROAD") || name == QLatin1String("ROAD_NEW");
         const QString text = name == QLatin1String("ROAD")       ? QStringLiteral("stavel_control")
-                           : name == QLatin1String("ROAD_NEW")   ? QStringLiteral("stavel_control_new")
-                           : name == QLatin1String("MODE")       ? QStringLiteral("pivra_control")
+                             : name == QLatin1String("ROAD_NEW") ? QStringLiteral("stavel_control_new")
+                             : name == QLatin1String("MODE")     ? QStringLiteral("pivra_control")
                                                                  : QStringLiteral("orrin_control");
         m_configurationValues.put(QStringLiteral("control_type"), text);
         const auto mapping = display.value(QStringLiteral("ControlMapping"));
@@ -296,7 +316,8 @@ void QuorraXMLDataFile::exportFile(const QString& file, const WriterValues& moto
             x.appendChild(e);
         };
         if (extra.contains(QStringLiteral("force_update_source")))
-            x.appendChild(textElement(doc, QStringLiteral("force_update_source"), extra.value(QStringLiteral("force_update_source"))));
+            x.appendChild(textElement(doc, QStringLiteral("force_update_source"),
+                                      extra.value(QStringLiteral("force_update_source"))));
         if (extra.contains(QStringLiteral("bike_name")))
             withFixed(QStringLiteral("bike_name"), QStringLiteral("bike_name"), QStringLiteral("bike_name_fixed"));
         if (extra.contains(QStringLiteral("bike_assembly_facility")))
@@ -305,7 +326,8 @@ void QuorraXMLDataFile::exportFile(const QString& file, const WriterValues& moto
         if (extra.contains(QStringLiteral("key_serial_number")))
             x.appendChild(doc.createElement(QStringLiteral("key_serial_number")));
         if (extra.contains(QStringLiteral("iot_min_version")))
-            x.appendChild(textElement(doc, QStringLiteral("iot_min_version"), extra.value(QStringLiteral("iot_min_version"))));
+            x.appendChild(
+                textElement(doc, QStringLiteral("iot_min_version"), extra.value(QStringLiteral("iot_min_version"))));
         for (const QString& n : {QStringLiteral("1"), QStringLiteral("2")}) {
             const QString nameKey = QStringLiteral("oem_field_name_") + n;
             if (!extra.contains(nameKey))
@@ -368,9 +390,9 @@ void QuorraXMLDataFile::readConfiguration(const QDomElement& configuration)
     auto profile = profileElement.isNull() ? std::nullopt : QorCustomizerXMLDataFile::importProfile(profileElement);
     if (!profile)
         profileIsNull();
-    m_configurationValues.put(QStringLiteral("Profile"),
-                              std::make_shared<const helpers::riding_behaviour::QorCustomizationProfile>(
-                                  std::move(*profile)));
+    m_configurationValues.put(
+        QStringLiteral("Profile"),
+        std::make_shared<const helpers::riding_behaviour::QorCustomizationProfile>(std::move(*profile)));
 }
 
 void QuorraXMLDataFile::readExtra(const QDomElement& extra, double version)
@@ -399,7 +421,8 @@ void QuorraXMLDataFile::readExtra(const QDomElement& extra, double version)
         const QString fixedKey = QStringLiteral("oem_field_fixed_") + n;
         if (v2) {
             const QDomElement e = firstDescendant(extra, nameKey);
-            m_extraValues.put(nameKey, e.isNull() ? Value() : Value(e.attribute(QStringLiteral("name"), QString(QLatin1String("")))));
+            m_extraValues.put(
+                nameKey, e.isNull() ? Value() : Value(e.attribute(QStringLiteral("name"), QString(QLatin1String("")))));
             m_extraValues.put(valueKey, e.isNull() ? Value() : Value(e.text()));
             m_extraValues.put(fixedKey, fixedOf(nameKey));
         } else if (v1) {

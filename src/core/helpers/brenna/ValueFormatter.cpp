@@ -66,30 +66,81 @@ struct FaultRow
 
 // Fault codes with a meaning of their own; every other code reads "unkwnown".
 constexpr std::array<FaultRow, 75> kFaultTable{{
-    {1, "overtemperature_powerboard"}, {2, "overtemperature_controller"}, {3, "overtemperature_gearbox"},
-    {4, "12v"}, {5, "can"}, {6, "can_activity"}, {7, "driving_motor"}, {8, "gear_temp_sensor"}, {9, "rtc"},
-    {10, "xab"}, {11, "36v"}, {12, "motor_vibration"}, {13, "calibration_nonlinearity"},
-    {14, "bike_moved_during_calibration"}, {15, "motor_not_calibrated"}, {16, "bike_position_upsidedown"},
-    {17, "battery_motor_36v_mismatch"}, {18, "battery_internal_36v_mismatch"},
-    {19, "battery_wrongly_discharge_state_off"}, {20, "driver_board_fet_shorted"}, {21, "fet_check_timeout"},
-    {22, "motor_phase_current_wrongly_zero"}, {23, "motor_phase_current_low"}, {24, "motor_phase_current_high"},
-    {25, "motor_phase_current_wrongly_non_zero"}, {26, "motor_phase_wrong_current_sign"},
-    {27, "motor_phase_check_timeout"}, {28, "motor_36v_line_shorted"}, {30, "bottom_bracket_not_detected"},
-    {31, "bb"}, {32, "speed_sensor_not_detected"}, {33, "bottom_bracket_wrong_wl"},
-    {34, "bottom_bracket_wrong_reading"}, {35, "speed_sensor_manipulation"}, {36, "bottombracket_wrong_taring"},
-    {40, "remote_not_detected"}, {41, "remote"}, {51, "battery_not_detected"}, {52, "battery"},
-    {53, "battery_shortcircuit"}, {54, "battery_overcurrent"}, {55, "battery_36vstays"},
-    {56, "battery_overvoltage"}, {57, "battery_internal_failure"}, {58, "battery_management_temp"},
-    {59, "battery_undervoltage"}, {60, "battery_overtemperature"}, {61, "battery_charge"},
-    {62, "battery_undertemperature"}, {63, "battery_error_state"}, {64, "battery_capacity"},
-    {65, "battery_voltage"}, {66, "battery_temperature"}, {70, "status_mutex"}, {72, "writing_const_flash"},
-    {73, "wrong_read_livedata"}, {74, "watchdog_arm"}, {76, "i2c_transfer"}, {77, "logger_active"},
-    {78, "software_version"}, {79, "configuration"}, {80, "angle_sensor_init_fail"},
-    {81, "angle_sensor_zero_writing_fail"}, {82, "firmware_not_compatible"}, {83, "firmware_update_in_process"},
-    {98, "fault_information"}, {99, "memory_full"}, {150, "okapi_not_detected"},
-    {151, "okapi_not_enabled_in_configuration"}, {152, "okapi_not_switching_lights_on"},
-    {153, "okapi_not_switching_lights_off"}, {154, "okapi_light_not_connected"},
-    {155, "okapi_light_overcurrent"}, {156, "okapi_12v_light_too_low"}, {157, "okapi_mosfet_malfunction"},
+    {1, "overtemperature_powerboard"},
+    {2, "overtemperature_controller"},
+    {3, "overtemperature_gearbox"},
+    {4, "12v"},
+    {5, "can"},
+    {6, "can_activity"},
+    {7, "driving_motor"},
+    {8, "gear_temp_sensor"},
+    {9, "rtc"},
+    {10, "xab"},
+    {11, "36v"},
+    {12, "motor_vibration"},
+    {13, "calibration_nonlinearity"},
+    {14, "bike_moved_during_calibration"},
+    {15, "motor_not_calibrated"},
+    {16, "bike_position_upsidedown"},
+    {17, "battery_motor_36v_mismatch"},
+    {18, "battery_internal_36v_mismatch"},
+    {19, "battery_wrongly_discharge_state_off"},
+    {20, "driver_board_fet_shorted"},
+    {21, "fet_check_timeout"},
+    {22, "motor_phase_current_wrongly_zero"},
+    {23, "motor_phase_current_low"},
+    {24, "motor_phase_current_high"},
+    {25, "motor_phase_current_wrongly_non_zero"},
+    {26, "motor_phase_wrong_current_sign"},
+    {27, "motor_phase_check_timeout"},
+    {28, "motor_36v_line_shorted"},
+    {30, "bottom_bracket_not_detected"},
+    {31, "bb"},
+    {32, "speed_sensor_not_detected"},
+    {33, "bottom_bracket_wrong_wl"},
+    {34, "bottom_bracket_wrong_reading"},
+    {35, "speed_sensor_manipulation"},
+    {36, "bottombracket_wrong_taring"},
+    {40, "remote_not_detected"},
+    {41, "remote"},
+    {51, "battery_not_detected"},
+    {52, "battery"},
+    {53, "battery_shortcircuit"},
+    {54, "battery_overcurrent"},
+    {55, "battery_36vstays"},
+    {56, "battery_overvoltage"},
+    {57, "battery_internal_failure"},
+    {58, "battery_management_temp"},
+    {59, "battery_undervoltage"},
+    {60, "battery_overtemperature"},
+    {61, "battery_charge"},
+    {62, "battery_undertemperature"},
+    {63, "battery_error_state"},
+    {64, "battery_capacity"},
+    {65, "battery_voltage"},
+    {66, "battery_temperature"},
+    {70, "status_mutex"},
+    {72, "writing_const_flash"},
+    {73, "wrong_read_livedata"},
+    {74, "watchdog_arm"},
+    {76, "i2c_transfer"},
+    {77, "logger_active"},
+    {78, "software_version"},
+    {79, "configuration"},
+    {80, "angle_sensor_init_fail"},
+    {81, "angle_sensor_zero_writing_fail"},
+    {82, "firmware_not_compatible"},
+    {83, "firmware_update_in_process"},
+    {98, "fault_information"},
+    {99, "memory_full"},
+    {150, "okapi_not_detected"},
+    {151, "okapi_not_enabled_in_configuration"},
+    {152, "okapi_not_switching_lights_on"},
+    {153, "okapi_not_switching_lights_off"},
+    {154, "okapi_light_not_connected"},
+    {155, "okapi_light_overcurrent"},
+    {156, "okapi_12v_light_too_low"},
+    {157, "okapi_mosfet_malfunction"},
 }};
 
 struct SourceRow
@@ -295,7 +346,7 @@ QString ValueFormatter::formatShortDate(std::int64_t packedDate)
 QString ValueFormatter::formatDate(std::int32_t day, std::int32_t month, std::int32_t yearMinus2000)
 {
     return printf("%02lld", day) + u'/' + printf("%02lld", month) + u'/'
-        + printf("%04lld", wrap32(static_cast<std::int64_t>(yearMinus2000) + 2000));
+           + printf("%04lld", wrap32(static_cast<std::int64_t>(yearMinus2000) + 2000));
 }
 
 QString ValueFormatter::formatDate(const QDateTime& pointInTime)
@@ -303,9 +354,8 @@ QString ValueFormatter::formatDate(const QDateTime& pointInTime)
     const QDateTime local = pointInTime.toLocalTime();
     const QDate d = local.date();
     const QTime t = local.time();
-    return printf("%02lld", d.day()) + u'/' + printf("%02lld", d.month()) + u'/' + printf("%04lld", d.year())
-        + u'\t' + printf("%02lld", t.hour()) + u':' + printf("%02lld", t.minute()) + u':'
-        + printf("%02lld", t.second());
+    return printf("%02lld", d.day()) + u'/' + printf("%02lld", d.month()) + u'/' + printf("%04lld", d.year()) + u'\t'
+           + printf("%02lld", t.hour()) + u':' + printf("%02lld", t.minute()) + u':' + printf("%02lld", t.second());
 }
 
 QString ValueFormatter::formatLocalDate(std::int64_t packedDate)
@@ -358,42 +408,60 @@ QString ValueFormatter::formatTime(std::int32_t hours, std::int32_t minutes, std
 QString ValueFormatter::formatTorvelType(MODULE module)
 {
     switch (module) {
-    case MODULE::NA: return QStringLiteral("N/A");
-    case MODULE::ARVION: return QStringLiteral("BRENNA ARVION");
-    case MODULE::FERROW: return QStringLiteral("BRENNA FERROW");
-    case MODULE::PALVIN: return QStringLiteral("BRENNA PALVIN");
-    default: return QString(QLatin1String(""));
+    case MODULE::NA:
+        return QStringLiteral("N/A");
+    case MODULE::ARVION:
+        return QStringLiteral("BRENNA ARVION");
+    case MODULE::FERROW:
+        return QStringLiteral("BRENNA FERROW");
+    case MODULE::PALVIN:
+        return QStringLiteral("BRENNA PALVIN");
+    default:
+        return QString(QLatin1String(""));
     }
 }
 
 QString ValueFormatter::formatBottomBracketType(MODULE module)
 {
     switch (module) {
-    case MODULE::NA: return QStringLiteral("N/A");
-    case MODULE::BB_BRENNA: return QStringLiteral("G1");
-    case MODULE::BB_BRENNA_G2: return QStringLiteral("G2");
-    default: return QString(QLatin1String(""));
+    case MODULE::NA:
+        return QStringLiteral("N/A");
+    case MODULE::BB_BRENNA:
+        return QStringLiteral("G1");
+    case MODULE::BB_BRENNA_G2:
+        return QStringLiteral("G2");
+    default:
+        return QString(QLatin1String(""));
     }
 }
 
 QString ValueFormatter::formatBatteryType(MODULE module)
 {
     switch (module) {
-    case MODULE::VESSA_250: return QStringLiteral("VESSA 250");
-    case MODULE::VESSA_250X: return QStringLiteral("VESSA 250X");
-    default: return QStringLiteral("N/A"); // NA and every other row
+    case MODULE::VESSA_250:
+        return QStringLiteral("VESSA 250");
+    case MODULE::VESSA_250X:
+        return QStringLiteral("VESSA 250X");
+    default:
+        return QStringLiteral("N/A"); // NA and every other row
     }
 }
 
 QString ValueFormatter::formatRemoteType(MODULE module)
 {
     switch (module) {
-    case MODULE::NA: return QStringLiteral("N/A");
-    case MODULE::REMOTEK: return QStringLiteral("Remote k");
-    case MODULE::REMOTETZ: return QStringLiteral("Remote tZ");
-    case MODULE::REMOTEKZ: return QStringLiteral("Remote kZ");
-    case MODULE::REMOTEMZ: return QStringLiteral("Remote mZ");
-    default: return QString(QLatin1String(""));
+    case MODULE::NA:
+        return QStringLiteral("N/A");
+    case MODULE::REMOTEK:
+        return QStringLiteral("Remote k");
+    case MODULE::REMOTETZ:
+        return QStringLiteral("Remote tZ");
+    case MODULE::REMOTEKZ:
+        return QStringLiteral("Remote kZ");
+    case MODULE::REMOTEMZ:
+        return QStringLiteral("Remote mZ");
+    default:
+        return QString(QLatin1String(""));
     }
 }
 
@@ -433,7 +501,7 @@ std::optional<QString> ValueFormatter::formatFaultSeverity(std::int32_t severity
 QString ValueFormatter::formatDiagnosisFault(const DiagnosisFault& fault)
 {
     return formatFaultSeverity(fault.severity).value_or(QString()) + QStringLiteral(": ")
-        + formatFaultMeaning(fault.faultCode).value_or(QString());
+           + formatFaultMeaning(fault.faultCode).value_or(QString());
 }
 
 QString ValueFormatter::formatSourceOfError(std::int32_t source)
@@ -451,13 +519,19 @@ QString ValueFormatter::getAdviseForError(std::int32_t source)
     if (row != nullptr && !row->bodyKey.empty())
         body = text(QStringLiteral("diagnosis.diagnosis_test_advise.") + latin1(row->bodyKey));
     const QString closing = currentRole() == auth::AuthRoles::BASIC
-        ? text(QStringLiteral("diagnosis.diagnosis_test_advise.velko_service_and_dealer"))
-        : text(QStringLiteral("diagnosis.diagnosis_test_advise.velko_service"));
+                                ? text(QStringLiteral("diagnosis.diagnosis_test_advise.velko_service_and_dealer"))
+                                : text(QStringLiteral("diagnosis.diagnosis_test_advise.velko_service"));
     return body + closing;
 }
 
-void ValueFormatter::setRoleSource(RoleSource source) { Utilities::setRoleSource(std::move(source)); }
+void ValueFormatter::setRoleSource(RoleSource source)
+{
+    Utilities::setRoleSource(std::move(source));
+}
 
-auth::AuthRoles ValueFormatter::currentRole() { return Utilities::currentRole(); }
+auth::AuthRoles ValueFormatter::currentRole()
+{
+    return Utilities::currentRole();
+}
 
 } // namespace gantrel::core::helpers

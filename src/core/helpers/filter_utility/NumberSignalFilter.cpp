@@ -14,8 +14,7 @@ NumberSignalFilter::NumberSignalFilter(QString name, SignalValue minValue, Signa
 
 QString NumberSignalFilter::getDescription() const
 {
-    return m_minValue.toString() + QStringLiteral(" <= ") + m_name + QStringLiteral(" <= ")
-        + m_maxValue.toString();
+    return m_minValue.toString() + QStringLiteral(" <= ") + m_name + QStringLiteral(" <= ") + m_maxValue.toString();
 }
 
 bool NumberSignalFilter::validate(const SignalValue &value) const

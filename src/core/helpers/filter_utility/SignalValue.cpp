@@ -28,8 +28,8 @@ bool sameDouble(double a, double b)
 
 bool SignalValue::isNumber() const
 {
-    return std::holds_alternative<std::int32_t>(m_value)
-        || std::holds_alternative<std::int64_t>(m_value) || std::holds_alternative<double>(m_value);
+    return std::holds_alternative<std::int32_t>(m_value) || std::holds_alternative<std::int64_t>(m_value)
+           || std::holds_alternative<double>(m_value);
 }
 
 std::optional<double> SignalValue::toDouble() const
@@ -45,17 +45,16 @@ std::optional<double> SignalValue::toDouble() const
 
 QString SignalValue::toString() const
 {
-    return std::visit(
-        Overloaded{
-            [](std::monostate) { return QStringLiteral("null"); },
-            [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); },
-            [](std::int32_t v) { return QString::number(v); },
-            [](std::int64_t v) { return QString::number(v); },
-            [](double v) { return utility::TextForms::doubleText(v); },
-            [](const QString &v) { return v; },
-            [](const EnumConstant &v) { return v.text; },
-        },
-        m_value);
+    return std::visit(Overloaded{
+                          [](std::monostate) { return QStringLiteral("null"); },
+                          [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); },
+                          [](std::int32_t v) { return QString::number(v); },
+                          [](std::int64_t v) { return QString::number(v); },
+                          [](double v) { return utility::TextForms::doubleText(v); },
+                          [](const QString &v) { return v; },
+                          [](const EnumConstant &v) { return v.text; },
+                      },
+                      m_value);
 }
 
 bool operator==(const SignalValue &a, const SignalValue &b)

@@ -25,11 +25,10 @@ public:
         QString text;
 
         template <typename E>
-            requires std::is_enum_v<E>
+        requires std::is_enum_v<E>
         static EnumConstant of(E constant, QString text)
         {
-            return EnumConstant{std::type_index(typeid(E)), static_cast<int>(constant),
-                                std::move(text)};
+            return EnumConstant{std::type_index(typeid(E)), static_cast<int>(constant), std::move(text)};
         }
 
         friend bool operator==(const EnumConstant &a, const EnumConstant &b)
@@ -38,8 +37,7 @@ public:
         }
     };
 
-    using Storage = std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, QString,
-                                 EnumConstant>;
+    using Storage = std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, QString, EnumConstant>;
 
     // Absent.
     SignalValue() = default;

@@ -18,8 +18,8 @@ const CurlLibrary& CurlLibrary::instance()
 }
 
 CurlLibrary::CurlLibrary(const char* fileName)
-    : m_library(utility::SharedLibrary::open<HttpsError>(
-          fileName, std::string("HTTPS is not available: ") + fileName + " could not be loaded: "))
+    : m_library(utility::SharedLibrary::open<HttpsError>(fileName, std::string("HTTPS is not available: ") + fileName
+                                                                       + " could not be loaded: "))
 {
     const std::string label = "HTTPS is not available:";
     m_library.bind<HttpsError>("curl_global_init", globalInit, label);

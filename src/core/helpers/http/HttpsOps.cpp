@@ -34,8 +34,14 @@ std::optional<HttpsOps::TrustSources>& sourcesOverride()
     return s;
 }
 
-struct BioDeleter { void operator()(BIO* b) const { BIO_free(b); } };
-struct X509Deleter { void operator()(X509* x) const { X509_free(x); } };
+struct BioDeleter
+{
+    void operator()(BIO* b) const { BIO_free(b); }
+};
+struct X509Deleter
+{
+    void operator()(X509* x) const { X509_free(x); }
+};
 using Bio = std::unique_ptr<BIO, BioDeleter>;
 using Cert = std::unique_ptr<X509, X509Deleter>;
 

@@ -19,8 +19,10 @@ public:
     static inline const QString EXTRA_ROOT_ALIAS = QStringLiteral("bluecoat-root");
 
     TlsContext(QByteArray pemBundle, int authorityCount, bool hasExtraRoot, QString protocol)
-        : m_pemBundle(std::move(pemBundle)), m_authorityCount(authorityCount), m_hasExtraRoot(hasExtraRoot),
-          m_protocol(std::move(protocol))
+        : m_pemBundle(std::move(pemBundle))
+        , m_authorityCount(authorityCount)
+        , m_hasExtraRoot(hasExtraRoot)
+        , m_protocol(std::move(protocol))
     {
     }
 

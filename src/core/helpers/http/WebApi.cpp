@@ -31,13 +31,20 @@ QString text(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     switch (value.type()) {
-    case QJsonValue::Undefined: throw WebApiError(std::string("The answer lacks the key \"") + key + "\"");
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: return value.toVariant().toString();
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Undefined:
+        throw WebApiError(std::string("The answer lacks the key \"") + key + "\"");
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        return value.toVariant().toString();
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
     }
     return QString();
 }
@@ -228,8 +235,8 @@ std::vector<WebApi::ListedBundle> WebApi::parseBundleList(const QByteArray& answ
     bundles.reserve(static_cast<size_t>(list.size()));
     for (const QJsonValue& value : list) {
         const QJsonObject item = element(value);
-        bundles.push_back({text(item, "firmware_url"), text(item, "firmware_manifest_url"),
-                           text(item, "firmware_manifest_hash")});
+        bundles.push_back(
+            {text(item, "firmware_url"), text(item, "firmware_manifest_url"), text(item, "firmware_manifest_hash")});
     }
     return bundles;
 }
@@ -255,7 +262,8 @@ QString WebApi::sha1OfText(const QString& text)
 
 WebApi::ToolRelease WebApi::latestToolVersion() const
 {
-    return parseToolRelease(HttpsOps::get(address(TOOL_VERSION_PATH).toString(QUrl::FullyEncoded), TOOL_VERSION_TIMEOUT).toUtf8());
+    return parseToolRelease(
+        HttpsOps::get(address(TOOL_VERSION_PATH).toString(QUrl::FullyEncoded), TOOL_VERSION_TIMEOUT).toUtf8());
 }
 
 std::optional<WebApi::LatestFirmware> WebApi::latestFirmware(FirmwareKind kind) const
@@ -291,8 +299,8 @@ std::vector<WebApi::PublishedBundle> WebApi::allBundles() const
     return bundles;
 }
 
-QByteArray WebApi::downloadFirmware(const QString& path, const QString& expectedSha1, utility::ProgressNotifier* notifier,
-                                    FirmwareKind kind) const
+QByteArray WebApi::downloadFirmware(const QString& path, const QString& expectedSha1,
+                                    utility::ProgressNotifier* notifier, FirmwareKind kind) const
 {
     const auto timeout = kind == FirmwareKind::QUORRA_BUNDLE ? BUNDLE_DOWNLOAD_TIMEOUT : TORVEL_DOWNLOAD_TIMEOUT;
     QByteArray file = HttpsOps::downloadWithProgress(address(path).toString(QUrl::FullyEncoded), notifier, timeout);

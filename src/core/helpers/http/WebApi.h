@@ -27,7 +27,8 @@ class WebApi
 {
 public:
     static inline const QString TOOL_VERSION_PATH = QStringLiteral("/api/software/gantrel/latest/?format=json");
-    static inline const QString LATEST_FIRMWARE_PATH = QStringLiteral("/website_api/v2/firmware/latest/?format=json&type=");
+    static inline const QString LATEST_FIRMWARE_PATH =
+        QStringLiteral("/website_api/v2/firmware/latest/?format=json&type=");
     static inline const QString BUNDLE_LIST_PATH = QStringLiteral("/website_api/v2/firmware/?format=json&type=2");
 
     static constexpr std::chrono::seconds TOOL_VERSION_TIMEOUT{10};

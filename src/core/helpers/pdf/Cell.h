@@ -53,18 +53,62 @@ public:
     Cell withText(const QString& text, const QFont& font) const;
     Cell withTable(const Table& table) const;
 
-    Cell& setBorder(Sides border) { m_border = border; return *this; }
-    Cell& setPadding(Sides padding) { m_padding = padding; return *this; }
-    Cell& setPaddingTop(double v) { m_padding.top = v; return *this; }
-    Cell& setPaddingBottom(double v) { m_padding.bottom = v; return *this; }
-    Cell& setPaddingLeft(double v) { m_padding.left = v; return *this; }
-    Cell& setPaddingRight(double v) { m_padding.right = v; return *this; }
-    Cell& setBorderColor(const QColor& color) { m_borderColor = color; return *this; }
+    Cell& setBorder(Sides border)
+    {
+        m_border = border;
+        return *this;
+    }
+    Cell& setPadding(Sides padding)
+    {
+        m_padding = padding;
+        return *this;
+    }
+    Cell& setPaddingTop(double v)
+    {
+        m_padding.top = v;
+        return *this;
+    }
+    Cell& setPaddingBottom(double v)
+    {
+        m_padding.bottom = v;
+        return *this;
+    }
+    Cell& setPaddingLeft(double v)
+    {
+        m_padding.left = v;
+        return *this;
+    }
+    Cell& setPaddingRight(double v)
+    {
+        m_padding.right = v;
+        return *this;
+    }
+    Cell& setBorderColor(const QColor& color)
+    {
+        m_borderColor = color;
+        return *this;
+    }
     // Fills the whole cell box under its borders and content; an invalid colour means none.
-    Cell& setBackground(const QColor& color) { m_background = color; return *this; }
-    Cell& setAlign(Align align) { m_align = align; return *this; }
-    Cell& setColspan(int n) { m_colspan = n < 1 ? 1 : n; return *this; }
-    Cell& setRowspan(int n) { m_rowspan = n < 1 ? 1 : n; return *this; }
+    Cell& setBackground(const QColor& color)
+    {
+        m_background = color;
+        return *this;
+    }
+    Cell& setAlign(Align align)
+    {
+        m_align = align;
+        return *this;
+    }
+    Cell& setColspan(int n)
+    {
+        m_colspan = n < 1 ? 1 : n;
+        return *this;
+    }
+    Cell& setRowspan(int n)
+    {
+        m_rowspan = n < 1 ? 1 : n;
+        return *this;
+    }
 
     const Content& content() const { return m_content; }
     // The text of a text cell; empty for every other cell.

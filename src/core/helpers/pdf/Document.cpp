@@ -16,7 +16,10 @@ namespace gantrel::core::helpers::pdf {
 namespace {
 constexpr double kEps = 0.01;
 
-QByteArray number(double v) { return QByteArray::number(v, 'f', 2); }
+QByteArray number(double v)
+{
+    return QByteArray::number(v, 'f', 2);
+}
 
 // QPdfWriter has no page boxes besides the media box: the art box is added as an incremental
 // update that repeats each page dictionary with an /ArtBox entry, leaving the written bytes as
@@ -31,10 +34,9 @@ QByteArray withArtBox(const QByteArray& pdf, const QRectF& box)
     const auto tail = trailer.match(text);
     if (!tail.hasMatch())
         return pdf;
-    const QByteArray artBox = "/ArtBox [" + number(std::min(box.left(), box.right())) + ' ' +
-                              number(std::min(box.top(), box.bottom())) + ' ' +
-                              number(std::max(box.left(), box.right())) + ' ' +
-                              number(std::max(box.top(), box.bottom())) + "]\n";
+    const QByteArray artBox =
+        "/ArtBox [" + number(std::min(box.left(), box.right())) + ' ' + number(std::min(box.top(), box.bottom())) + ' '
+        + number(std::max(box.left(), box.right())) + ' ' + number(std::max(box.top(), box.bottom())) + "]\n";
     QByteArray out = pdf;
     if (!out.endsWith('\n'))
         out += '\n';
@@ -51,17 +53,16 @@ QByteArray withArtBox(const QByteArray& pdf, const QRectF& box)
         return pdf;
     const qsizetype xrefAt = out.size();
     out += xref;
-    out += "trailer\n<<\n/Size " + tail.captured(1).toLatin1() + "\n/Info " + tail.captured(2).toLatin1() +
-           "\n/Root " + tail.captured(3).toLatin1() + "\n/Prev " + tail.captured(4).toLatin1() +
-           "\n>>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
+    out += "trailer\n<<\n/Size " + tail.captured(1).toLatin1() + "\n/Info " + tail.captured(2).toLatin1() + "\n/Root "
+           + tail.captured(3).toLatin1() + "\n/Prev " + tail.captured(4).toLatin1() + "\n>>\nstartxref\n"
+           + QByteArray::number(xrefAt) + "\n%%EOF\n";
     return out;
 }
 
 } // namespace
 
 Document::Document(QIODevice* out, QPageSize pageSize, Margins margins)
-    : m_out(out), m_pageSizePt(pageSize.size(QPageSize::Point)), m_margins(margins),
-      m_artBox()
+    : m_out(out), m_pageSizePt(pageSize.size(QPageSize::Point)), m_margins(margins), m_artBox()
 {
     m_buffer = std::make_unique<QBuffer>();
     m_buffer->open(QIODevice::WriteOnly);

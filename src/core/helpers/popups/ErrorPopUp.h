@@ -15,8 +15,6 @@
 
 #include <functional>
 
-
-
 namespace gantrel::core::helpers::popups {
 
 class ErrorPopUp : public QObject

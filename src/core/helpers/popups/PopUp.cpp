@@ -143,7 +143,8 @@ void PopUp::buildChargerView()
     header->setSpacing(10);
     m_headerIcon = new ui::MaterialIcon(QStringLiteral("WARNING"), QColor(QStringLiteral("#bf3131")), 60, m_headerBox);
     m_headerLabel = textLabel(m_headerBox, QStringLiteral("headerLabel"), 25);
-    m_headerLabel->setText(Utilities::getLocalizedString(QStringLiteral("charger_popup.heading"), QStringLiteral("IMPORTANT")));
+    m_headerLabel->setText(
+        Utilities::getLocalizedString(QStringLiteral("charger_popup.heading"), QStringLiteral("IMPORTANT")));
     header->addWidget(m_headerIcon);
     header->addWidget(m_headerLabel, 1);
     layout->addWidget(m_headerBox);

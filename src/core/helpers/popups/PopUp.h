@@ -19,8 +19,6 @@
 
 #include <functional>
 
-
-
 namespace gantrel::core::helpers::popups {
 
 class PopUp : public QObject
@@ -40,12 +38,11 @@ public:
 
     void createDialoge(QWidget* container);
     // Fills the default view with looked-up texts and shows it.
-    void showConfirmationView(QWidget* container, const QString& header, const QString& subHeader,
-                              const QString& content, const QString& rightText, Action rightAction,
-                              const QString& leftText, Action leftAction);
+    void showConfirmationView(QWidget* container, const QString& header, const QString& subHeader, const QString& content,
+                              const QString& rightText, Action rightAction, const QString& leftText, Action leftAction);
     // Shows a named view with its own texts; only the buttons are set.
-    void showConfirmationView(QWidget* container, const QString& rightText, Action rightAction,
-                              const QString& leftText, Action leftAction);
+    void showConfirmationView(QWidget* container, const QString& rightText, Action rightAction, const QString& leftText,
+                              Action leftAction);
     // Closes the pop-up; any thread.
     void close();
 

@@ -29,8 +29,7 @@ std::shared_ptr<WaitPopUp> WaitPopUp::show(QWidget* container, const QString& su
     return request(container, false, false, subHeader, content, buttonText, std::move(action));
 }
 
-std::shared_ptr<WaitPopUp> WaitPopUp::showWaiting(QWidget* container, const QString& subHeader,
-                                                  const QString& content)
+std::shared_ptr<WaitPopUp> WaitPopUp::showWaiting(QWidget* container, const QString& subHeader, const QString& content)
 {
     return request(container, false, true, subHeader, content, QString(QLatin1String("")), nullptr);
 }
@@ -47,14 +46,14 @@ std::shared_ptr<WaitPopUp> WaitPopUp::request(QPointer<QWidget> container, bool 
 {
     std::shared_ptr<WaitPopUp> popUp(new WaitPopUp);
     popUp->m_waitingOnly = waitingOnly;
-    PopUpHost::postToUiThread([popUp, container, rootStack, subHeader, content, buttonText,
-                               action = std::move(action)]() mutable {
-        QWidget* target = rootStack ? PopUpHost::rootStack() : container.data();
-        if (target == nullptr)
-            return;
-        popUp->build();
-        popUp->showView(target, subHeader, content, buttonText, std::move(action));
-    });
+    PopUpHost::postToUiThread(
+        [popUp, container, rootStack, subHeader, content, buttonText, action = std::move(action)]() mutable {
+            QWidget* target = rootStack ? PopUpHost::rootStack() : container.data();
+            if (target == nullptr)
+                return;
+            popUp->build();
+            popUp->showView(target, subHeader, content, buttonText, std::move(action));
+        });
     return popUp;
 }
 

@@ -20,8 +20,6 @@
 #include <functional>
 #include <memory>
 
-
-
 namespace gantrel::core::helpers::popups {
 
 class WaitPopUp : public std::enable_shared_from_this<WaitPopUp>
@@ -35,8 +33,7 @@ public:
     static std::shared_ptr<WaitPopUp> show(QWidget* container, const QString& subHeader, const QString& content,
                                            const QString& buttonText, Action action = nullptr);
     // Ends without a result state: terminateWaiting closes it at once.
-    static std::shared_ptr<WaitPopUp> showWaiting(QWidget* container, const QString& subHeader,
-                                                  const QString& content);
+    static std::shared_ptr<WaitPopUp> showWaiting(QWidget* container, const QString& subHeader, const QString& content);
     static std::shared_ptr<WaitPopUp> showAndBlockAll(const QString& subHeader, const QString& content,
                                                       const QString& buttonText, Action action = nullptr);
 

@@ -13,8 +13,7 @@ constexpr int kFirstNewRoadRunningNumber = 16821;
 
 const QRegularExpression &serialPattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("\\A(?:(^[0-9]{3})0([0-9]{5})([0-9]{7})$)\\z"));
+    static const QRegularExpression pattern(QStringLiteral("\\A(?:(^[0-9]{3})0([0-9]{5})([0-9]{7})$)\\z"));
     return pattern;
 }
 
@@ -48,8 +47,7 @@ ControlType ControlTypeDetector::detectBySerialNumber(const QString &serialNumbe
         return ControlType::RING;
     case 13102:
     case 13103:
-        return match.capturedView(3).toInt() < kFirstNewRoadRunningNumber ? ControlType::ROAD
-                                                                          : ControlType::ROAD_NEW;
+        return match.capturedView(3).toInt() < kFirstNewRoadRunningNumber ? ControlType::ROAD : ControlType::ROAD_NEW;
     case 53101:
         return ControlType::MODE;
     default:

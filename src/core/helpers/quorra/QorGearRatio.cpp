@@ -35,15 +35,14 @@ double cutToThreeDecimals(double value)
 
 } // namespace
 
-QorGearRatio::QorGearRatio(std::int32_t maxChainRing, std::int32_t minChainRing,
-                           std::int32_t maxCassette, std::int32_t minCassette,
-                           double maxHubGearRatio, double minHubGearRatio)
-    : m_maxChainRing(maxChainRing),
-      m_minChainRing(minChainRing),
-      m_maxCassette(maxCassette),
-      m_minCassette(minCassette),
-      m_maxHubGearRatio(maxHubGearRatio),
-      m_minHubGearRatio(minHubGearRatio)
+QorGearRatio::QorGearRatio(std::int32_t maxChainRing, std::int32_t minChainRing, std::int32_t maxCassette,
+                           std::int32_t minCassette, double maxHubGearRatio, double minHubGearRatio)
+    : m_maxChainRing(maxChainRing)
+    , m_minChainRing(minChainRing)
+    , m_maxCassette(maxCassette)
+    , m_minCassette(minCassette)
+    , m_maxHubGearRatio(maxHubGearRatio)
+    , m_minHubGearRatio(minHubGearRatio)
 {
 }
 
@@ -89,18 +88,14 @@ bool QorGearRatio::validate()
 QString QorGearRatio::toString() const
 {
     using utility::TextForms;
-    const QString hub = m_gearHubType ? quorra::motor::toString(*m_gearHubType)
-                                      : QStringLiteral("null");
-    return QStringLiteral("GearRatio{maxChainRing=") + QString::number(m_maxChainRing)
-        + QStringLiteral(", minChainRing=") + QString::number(m_minChainRing)
-        + QStringLiteral(", maxCassette=") + QString::number(m_maxCassette)
-        + QStringLiteral(", minCassette=") + QString::number(m_minCassette)
-        + QStringLiteral(", maxHubGearRatio=") + TextForms::doubleText(m_maxHubGearRatio)
-        + QStringLiteral(", minHubGearRatio=") + TextForms::doubleText(m_minHubGearRatio)
-        + QStringLiteral(", gearHubType=") + hub
-        + QStringLiteral(", maxGearRatio=") + TextForms::doubleText(m_maxGearRatio)
-        + QStringLiteral(", minGearRatio=") + TextForms::doubleText(m_minGearRatio)
-        + QLatin1Char('}');
+    const QString hub = m_gearHubType ? quorra::motor::toString(*m_gearHubType) : QStringLiteral("null");
+    return QStringLiteral("GearRatio{maxChainRing=") + QString::number(m_maxChainRing) + QStringLiteral(", minChainRing=")
+           + QString::number(m_minChainRing) + QStringLiteral(", maxCassette=") + QString::number(m_maxCassette)
+           + QStringLiteral(", minCassette=") + QString::number(m_minCassette) + QStringLiteral(", maxHubGearRatio=")
+           + TextForms::doubleText(m_maxHubGearRatio) + QStringLiteral(", minHubGearRatio=")
+           + TextForms::doubleText(m_minHubGearRatio) + QStringLiteral(", gearHubType=") + hub
+           + QStringLiteral(", maxGearRatio=") + TextForms::doubleText(m_maxGearRatio)
+           + QStringLiteral(", minGearRatio=") + TextForms::doubleText(m_minGearRatio) + QLatin1Char('}');
 }
 
 } // namespace gantrel::core::helpers

@@ -100,24 +100,15 @@ public:
     Text getBatterySOH() const { return get(Field::batterySOH); }
     void setBatterySOH(Text text) { set(Field::batterySOH, std::move(text)); }
     Text getBatteryRemainingCapacity() const { return get(Field::batteryRemainingCapacity); }
-    void setBatteryRemainingCapacity(Text text)
-    {
-        set(Field::batteryRemainingCapacity, std::move(text));
-    }
+    void setBatteryRemainingCapacity(Text text) { set(Field::batteryRemainingCapacity, std::move(text)); }
     Text getBatteryDischargeState() const { return get(Field::batterydischargeState); }
     void setBatteryDischargeState(Text text) { set(Field::batterydischargeState, std::move(text)); }
     Text getBatteryChargeState() const { return get(Field::batteryChargeState); }
     void setBatteryChargeState(Text text) { set(Field::batteryChargeState, std::move(text)); }
     Text getBatteryCurrentDelivery() const { return get(Field::batterycurrentDevilery); }
-    void setBatterycurrentDevilery(Text text)
-    {
-        set(Field::batterycurrentDevilery, std::move(text));
-    }
+    void setBatterycurrentDevilery(Text text) { set(Field::batterycurrentDevilery, std::move(text)); }
     Text getBatteryDischargeSetState() const { return get(Field::batteryDischargeSetState); }
-    void setBatteryDischargeSetState(Text text)
-    {
-        set(Field::batteryDischargeSetState, std::move(text));
-    }
+    void setBatteryDischargeSetState(Text text) { set(Field::batteryDischargeSetState, std::move(text)); }
     Text getBatteryHighestCellV() const { return get(Field::batteryHighestCellV); }
     void setBatteryHighestCellV(Text text) { set(Field::batteryHighestCellV, std::move(text)); }
     Text getPowerFactorMotor() const { return get(Field::powerFactorMotor); }
@@ -137,19 +128,13 @@ public:
     Text getBikeDigitallyLocked() const { return get(Field::bikeDigitallyLocked); }
     void setBikeDigitallyLocked(Text text) { set(Field::bikeDigitallyLocked, std::move(text)); }
     Text getTemperatureControlBoard() const { return get(Field::temperatureControlBoard); }
-    void setTemperatureControlBoard(Text text)
-    {
-        set(Field::temperatureControlBoard, std::move(text));
-    }
+    void setTemperatureControlBoard(Text text) { set(Field::temperatureControlBoard, std::move(text)); }
     Text getTemperatureGearbox() const { return get(Field::temperatureGearbox); }
     void setTemperatureGearbox(Text text) { set(Field::temperatureGearbox, std::move(text)); }
     Text getTemperaturePowerBoard() const { return get(Field::temperaturePowerBoard); }
     void setTemperaturePowerBoard(Text text) { set(Field::temperaturePowerBoard, std::move(text)); }
     Text getTemperaturePowerBattery() const { return get(Field::temperaturePowerBattery); }
-    void setTemperaturePowerBattery(Text text)
-    {
-        set(Field::temperaturePowerBattery, std::move(text));
-    }
+    void setTemperaturePowerBattery(Text text) { set(Field::temperaturePowerBattery, std::move(text)); }
     Text getTemperatureTs() const { return get(Field::temperatureTs); }
     void setTemperatureTs(Text text) { set(Field::temperatureTs, std::move(text)); }
     Text getSystemActive() const { return get(Field::systemActive); }

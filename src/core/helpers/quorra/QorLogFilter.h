@@ -14,8 +14,7 @@ class QorLogFilter
 {
 public:
     // A new list, in input order; the input is never changed. Safe from any thread.
-    static QList<quorra::eventlog::Log> filterLogsByRole(const QList<quorra::eventlog::Log> &logs,
-                                                         auth::AuthRoles role);
+    static QList<quorra::eventlog::Log> filterLogsByRole(const QList<quorra::eventlog::Log> &logs, auth::AuthRoles role);
 
     // The event-code texts a role without the internal mark may see (built once).
     static const QSet<QString> &allowedEventCodes();

@@ -35,13 +35,11 @@ public:
     using ExtraData = QHash<QString, ExtraValue>;
     using EventLogs = std::optional<QList<quorra::eventlog::Log>>;
 
-    QorReport(ParameterSet motorParameters, ParameterSet displayParameters,
-              TorqueSensorParameterSet tsParameters, ParameterSet batteryParameters,
-              ParameterSet rangeExtParameters, ParameterSet ioTParameters,
+    QorReport(ParameterSet motorParameters, ParameterSet displayParameters, TorqueSensorParameterSet tsParameters,
+              ParameterSet batteryParameters, ParameterSet rangeExtParameters, ParameterSet ioTParameters,
               CalibrationItem avzCalibrationResult, CalibrationItem motorShaftCalibrationResult,
-              CalibrationItem minRsnTorque, CalibrationItem maxRsnTorque,
-              CalibrationItem avgRsnTorque, const QStringList &additionalEntries,
-              const ExtraData &extraData, EventLogs eventLogs);
+              CalibrationItem minRsnTorque, CalibrationItem maxRsnTorque, CalibrationItem avgRsnTorque,
+              const QStringList &additionalEntries, const ExtraData &extraData, EventLogs eventLogs);
 
     const ParameterSet &getMotorParameters() const { return m_motorParameters; }
     const ParameterSet &getDisplayParameters() const { return m_displayParameters; }

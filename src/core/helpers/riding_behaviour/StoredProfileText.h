@@ -37,7 +37,8 @@ public:
     // factor, ramp-up); none when there are fewer than three mode sections, a section with
     // fewer than three numbers or a number that does not parse. Later sections and numbers
     // are ignored.
-    struct Parsed {
+    struct Parsed
+    {
         QString name;
         std::array<std::array<std::int32_t, 3>, 3> modes{};
     };

@@ -52,8 +52,8 @@ void AutoCompleteComboBoxListener::handle(QKeyEvent* event)
         m_moveCaretToPos = true;
         m_caretPos = editor->cursorPosition();
     }
-    if (key == Qt::Key_Right || key == Qt::Key_Left || (event->modifiers() & Qt::ControlModifier)
-        || key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Tab)
+    if (key == Qt::Key_Right || key == Qt::Key_Left || (event->modifiers() & Qt::ControlModifier) || key == Qt::Key_Home
+        || key == Qt::Key_End || key == Qt::Key_Tab)
         return;
 
     const QString t = editor->text();

@@ -32,8 +32,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QComboBox* m_comboBox;   // the parent: lives longer than this listener
-    QObject* m_comboObject;  // the same object, compared while it is being destroyed
+    QComboBox* m_comboBox;  // the parent: lives longer than this listener
+    QObject* m_comboObject; // the same object, compared while it is being destroyed
     QStringList m_data;
     std::int32_t m_caretPos = 0;
     bool m_moveCaretToPos = false;

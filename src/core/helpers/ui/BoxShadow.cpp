@@ -76,16 +76,16 @@ BoxShadow::ShadowTemplate::ShadowTemplate(double blur, const QColor& fill) : m_b
 
     const int m = m_m;
     const QRect params[9] = {
-        createParams(0, 0, m, m),         createParams(m, 0, 5, m),     createParams(m + 5, 0, m, m),
-        createParams(0, m, m, 5),         createParams(m + 5, m, m, 5), createParams(0, m + 5, m, m),
-        createParams(m, m + 5, 5, m),     createParams(m + 5, m + 5, m, m), createParams(m, m, 5, 5),
+        createParams(0, 0, m, m),     createParams(m, 0, 5, m),         createParams(m + 5, 0, m, m),
+        createParams(0, m, m, 5),     createParams(m + 5, m, m, 5),     createParams(0, m + 5, m, m),
+        createParams(m, m + 5, 5, m), createParams(m + 5, m + 5, m, m), createParams(m, m, 5, 5),
     };
     for (int i = 0; i < 9; ++i)
         m_slices[i] = params[i].isEmpty() ? QImage() : m_canvas.copy(params[i]);
 }
 
 std::array<BoxShadow::ShadowTemplate::Piece, 9> BoxShadow::ShadowTemplate::createBackground(double width,
-                                                                                          double height) const
+                                                                                            double height) const
 {
     const double m = m_m;
     const double wm = std::max(0.0, width - 2 * m);
@@ -262,8 +262,7 @@ void BoxShadow::layoutChildren()
 {
     const QMargins in = contentsMargins();
     if (m_content)
-        m_content->setGeometry(in.left(), in.top(), width() - in.left() - in.right(),
-                               height() - in.top() - in.bottom());
+        m_content->setGeometry(in.left(), in.top(), width() - in.left() - in.right(), height() - in.top() - in.bottom());
     const double b = clampBlur(m_blur);
     const double s = m_spread;
     m_shadowGeometry = QRectF(-b - s / 2, -b - s / 2, width() + 2 * b + s, height() + 2 * b + s);

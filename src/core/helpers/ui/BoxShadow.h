@@ -34,7 +34,8 @@ public:
     public:
         enum Slice { TopLeft, Top, TopRight, Left, Right, BottomLeft, Bottom, BottomRight, Center };
         // One placed image of the background: the slice, its target rectangle.
-        struct Piece {
+        struct Piece
+        {
             Slice slice;
             QRectF target;
         };

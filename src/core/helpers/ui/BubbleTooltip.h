@@ -13,7 +13,8 @@ class BubbleTooltip : public QLabel
 {
     Q_OBJECT
 public:
-    struct Timings {
+    struct Timings
+    {
         int showDelayMs = 10;
         int showDurationMs = 60000;
     };

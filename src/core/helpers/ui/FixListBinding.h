@@ -16,7 +16,8 @@ class FixListBinding
 public:
     // One edit of the stable list: remove [from, from + removeCount), then insert items at from,
     // or (setAll) replace the whole content by items.
-    struct Edit {
+    struct Edit
+    {
         int from = 0;
         int removeCount = 0;
         std::vector<T> inserted;

@@ -7,14 +7,16 @@
 namespace gantrel::core::helpers::ui {
 
 template <typename T>
-struct ListChange {
-    struct Step {
+struct ListChange
+{
+    struct Step
+    {
         enum class Kind { Edit, Permutation, Update };
         Kind kind = Kind::Edit;
         int from = 0;
-        int to = 0;               // end of the range (exclusive) for permutations and updates
-        std::vector<T> removed;   // Edit: the elements removed at from
-        std::vector<T> added;     // Edit: the elements inserted at from
+        int to = 0;             // end of the range (exclusive) for permutations and updates
+        std::vector<T> removed; // Edit: the elements removed at from
+        std::vector<T> added;   // Edit: the elements inserted at from
         bool wasReplaced() const { return kind == Kind::Edit && !removed.empty() && !added.empty(); }
     };
     std::vector<Step> steps;

@@ -20,7 +20,8 @@ class MaterialDialog : public QWidget
     Q_OBJECT
 public:
     enum class Transition { None, Center };
-    struct Timings {
+    struct Timings
+    {
         int transitionMs = 200;
     };
     // A filter for the key events that reach the dialog: those sent to the dialog itself and

@@ -7,8 +7,11 @@
 namespace gantrel::core::helpers::ui {
 
 MaterialDialogLayout::MaterialDialogLayout(QWidget* parent)
-    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_heading(new QWidget(this)), m_body(new QWidget(this)),
-      m_actions(new QWidget(this))
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
+    , m_heading(new QWidget(this))
+    , m_body(new QWidget(this))
+    , m_actions(new QWidget(this))
 {
     m_layout->setSpacing(0);
     for (QWidget* area : {m_heading, m_body, m_actions}) {

@@ -21,10 +21,7 @@ public:
     }
 
 protected:
-    std::vector<T> computeValue() override
-    {
-        return m_value ? std::vector<T>{*m_value} : std::vector<T>{};
-    }
+    std::vector<T> computeValue() override { return m_value ? std::vector<T>{*m_value} : std::vector<T>{}; }
 
 private:
     std::optional<T> m_value;

@@ -17,6 +17,7 @@ public:
     void evalTexttextFieldValue();
     // The rule on its own: true when the text is valid.
     static bool isValid(const QString& text, std::int64_t min, std::int64_t max);
+
 private:
     std::int64_t m_min;
     std::int64_t m_max;

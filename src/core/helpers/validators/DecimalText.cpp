@@ -37,8 +37,7 @@ std::optional<std::int64_t> DecimalText::parseInt64(const QString& text)
 std::optional<std::int32_t> DecimalText::parseInt32(const QString& text)
 {
     const auto value = parseInt64(text);
-    if (!value || *value < std::numeric_limits<std::int32_t>::min()
-        || *value > std::numeric_limits<std::int32_t>::max())
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(*value);
 }

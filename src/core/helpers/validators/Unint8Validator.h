@@ -17,7 +17,6 @@ public:
     void evalTexttextFieldValue();
     // The rule on its own: true when the text is valid.
     static bool isValid(const QString& text);
-
 };
 
 } // namespace gantrel::core::helpers::validators

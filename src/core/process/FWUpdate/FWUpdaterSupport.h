@@ -17,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
-namespace gantrel::utility { class OutputConsole; }
+namespace gantrel::utility {
+class OutputConsole;
+}
 
 namespace gantrel::core::process::FWUpdate {
 
@@ -62,12 +64,16 @@ public:
                        SetState&& setState, GoToIdle&& goToIdle)
     {
         switch (end) {
-        case RunEnd::SUCCEEDED: setState(State::FINISHED_SUCCESSFULLY); break;
+        case RunEnd::SUCCEEDED:
+            setState(State::FINISHED_SUCCESSFULLY);
+            break;
         case RunEnd::FAILED:
             setState(State::FINISHED_WITH_ERROR);
             printErrors(console, process.getAllErrors());
             break;
-        case RunEnd::INTERRUPTED: setState(State::EXITED_BY_USER); break;
+        case RunEnd::INTERRUPTED:
+            setState(State::EXITED_BY_USER);
+            break;
         }
         goToIdle();
     }

@@ -14,7 +14,8 @@ QString FirmwareCacheFile::createSha1(const std::filesystem::path& file)
     try {
         return createSha1(read(file));
     } catch (const utility::RegularFileError& e) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read the cache file: ") + QString::fromUtf8(e.what()));
+        utility::OutputConsole::toStandardError(QStringLiteral("Cannot read the cache file: ")
+                                                + QString::fromUtf8(e.what()));
         return INVALID_SHA1;
     }
 }
@@ -42,8 +43,7 @@ std::optional<std::filesystem::path> FirmwareCacheFile::validCache(const std::fi
     return file;
 }
 
-bool FirmwareCacheFile::replaceCacheFile(const std::filesystem::path& file, const QByteArray& content,
-                                         QString* failure)
+bool FirmwareCacheFile::replaceCacheFile(const std::filesystem::path& file, const QByteArray& content, QString* failure)
 {
     const QString path = QString::fromStdString(file.string());
     const auto fail = [&](const QString& why) {

@@ -7,7 +7,9 @@
 #include <memory>
 #include <mutex>
 
-namespace gantrel::arvion::torvel { class Torvel; }
+namespace gantrel::arvion::torvel {
+class Torvel;
+}
 
 namespace gantrel::core::process {
 

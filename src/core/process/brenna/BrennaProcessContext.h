@@ -12,8 +12,12 @@
 #include <future>
 #include <memory>
 
-namespace gantrel::arvion::torvel { class Torvel; }
-namespace gantrel::core::data { class TorvelRecordSource; }
+namespace gantrel::arvion::torvel {
+class Torvel;
+}
+namespace gantrel::core::data {
+class TorvelRecordSource;
+}
 
 namespace gantrel::core::process {
 

@@ -29,13 +29,20 @@ bool JsonValue::operator==(const JsonValue& other) const
     if (m_type != other.m_type)
         return false;
     switch (m_type) {
-    case Type::Null: return true;
-    case Type::Bool: return m_bool == other.m_bool;
-    case Type::Integer: return m_integer == other.m_integer;
-    case Type::Double: return m_double == other.m_double || (m_double != m_double && other.m_double != other.m_double);
-    case Type::String: return m_text == other.m_text;
-    case Type::Array: return toArray() == other.toArray();
-    case Type::Object: return toObject() == other.toObject();
+    case Type::Null:
+        return true;
+    case Type::Bool:
+        return m_bool == other.m_bool;
+    case Type::Integer:
+        return m_integer == other.m_integer;
+    case Type::Double:
+        return m_double == other.m_double || (m_double != m_double && other.m_double != other.m_double);
+    case Type::String:
+        return m_text == other.m_text;
+    case Type::Array:
+        return toArray() == other.toArray();
+    case Type::Object:
+        return toObject() == other.toObject();
     }
     return false;
 }
@@ -43,11 +50,21 @@ bool JsonValue::operator==(const JsonValue& other) const
 void JsonValue::write(utility::JsonWriter& writer) const
 {
     switch (m_type) {
-    case Type::Null: writer.nullValue(); return;
-    case Type::Bool: writer.value(m_bool); return;
-    case Type::Integer: writer.value(m_integer); return;
-    case Type::Double: writer.value(m_double); return;
-    case Type::String: writer.value(m_text); return;
+    case Type::Null:
+        writer.nullValue();
+        return;
+    case Type::Bool:
+        writer.value(m_bool);
+        return;
+    case Type::Integer:
+        writer.value(m_integer);
+        return;
+    case Type::Double:
+        writer.value(m_double);
+        return;
+    case Type::String:
+        writer.value(m_text);
+        return;
     case Type::Array:
         writer.beginArray();
         for (const JsonValue& v : toArray())

@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 
-namespace gantrel::kovanta { class KovantaSystem; }
+namespace gantrel::kovanta {
+class KovantaSystem;
+}
 
 namespace gantrel::core::process {
 

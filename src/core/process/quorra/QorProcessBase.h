@@ -7,13 +7,27 @@
 
 namespace gantrel::quorra {
 class QorSystem;
-namespace motor { class Motor; }
-namespace torquesensor { class TorqueSensor; }
-namespace battery { class Battery; }
-namespace iot { class IoTDevice; }
-namespace display { class Display; }
-namespace gearsensor { class GearSensor; }
-namespace rangeextender { class RangeExtender; }
+namespace motor {
+class Motor;
+}
+namespace torquesensor {
+class TorqueSensor;
+}
+namespace battery {
+class Battery;
+}
+namespace iot {
+class IoTDevice;
+}
+namespace display {
+class Display;
+}
+namespace gearsensor {
+class GearSensor;
+}
+namespace rangeextender {
+class RangeExtender;
+}
 } // namespace gantrel::quorra
 
 namespace gantrel::core::process {

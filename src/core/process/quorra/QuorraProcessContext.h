@@ -8,8 +8,12 @@
 #include <functional>
 #include <memory>
 
-namespace gantrel::quorra { class QorSystem; }
-namespace gantrel::core::data { class QorBikeSource; }
+namespace gantrel::quorra {
+class QorSystem;
+}
+namespace gantrel::core::data {
+class QorBikeSource;
+}
 
 namespace gantrel::core::process {
 

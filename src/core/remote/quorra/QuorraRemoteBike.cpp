@@ -13,7 +13,8 @@ RemoteBike QuorraRemoteBike::of(std::shared_ptr<quorra::QorSystem> system, Quorr
     bike.canConfig = connectivity::CanConfig::CLASSIC;
     bike.canUser = system;
     bike.serialType = connectivity::USBDeviceType::QUORRA_HMI_BL;
-    if (quorra::display::NordicBootloader* dfu = system && system->getDisplay() ? system->getDisplay()->getDfuBootloader() : nullptr) {
+    if (quorra::display::NordicBootloader* dfu =
+            system && system->getDisplay() ? system->getDisplay()->getDfuBootloader() : nullptr) {
         // The hooks hold the system, which owns the display and its DFU client.
         const std::shared_ptr<quorra::display::NordicBootloader> bootloader(system, dfu);
         bike.serialDevice = [bootloader] { return bootloader->getSerialDevice(); };

@@ -180,7 +180,8 @@ void QuorraRemoteOperations::readMSParameters(std::span<const std::uint8_t> code
     if (answerSize > MAX_OPERATION_ANSWER) {
         if (auto console = utility::OutputConsole::instance())
             console->debugWarning(
-                QStringLiteral("RemoteCustomerAuthenticator: a parameter read of %1 answer bytes was refused").arg(answerSize));
+                QStringLiteral("RemoteCustomerAuthenticator: a parameter read of %1 answer bytes was refused")
+                    .arg(answerSize));
         return;
     }
     const std::int32_t responseId[] = {TS_COMMAND_RESPONSE_ID};
@@ -198,7 +199,7 @@ void QuorraRemoteOperations::readMSParameters(std::span<const std::uint8_t> code
             if (values.contains(item))
                 continue;
             const quorra::QorCANMessage requestMessage(quorra::QorCANMessage::CANID::TSCmdReq,
-                                                      {TS_READ_PARAMETER, item->id(), 0, 0, 0, 0, 0, 0});
+                                                       {TS_READ_PARAMETER, item->id(), 0, 0, 0, 0, 0, 0});
             const auto frames = requestMessage.getCANMessagesToSend();
             const auto started = Steady::now();
             do {

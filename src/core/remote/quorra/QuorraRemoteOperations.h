@@ -88,8 +88,8 @@ private:
     // hand-over inside the pool is ordered by locks that ThreadSanitizer does not see: the task
     // carries a bare pointer, and the run's first step takes m_mutex.
     std::shared_ptr<const void> m_runnerHold;
-    RefusalNotice m_refusals;          // under m_mutex
-    bool m_refusalTimer = false;       // under m_mutex: the timer for the held-back refusals runs
+    RefusalNotice m_refusals;    // under m_mutex
+    bool m_refusalTimer = false; // under m_mutex: the timer for the held-back refusals runs
 };
 
 } // namespace gantrel::core::remote

@@ -9,7 +9,8 @@ std::unique_ptr<DoubleParameter::Readable> DoubleParameter::createReadable(const
     return KindSupport::make<Readable>(param, factor);
 }
 
-std::unique_ptr<DoubleParameter::ReadableWritable> DoubleParameter::createReadableWritable(const Param &param, double factor)
+std::unique_ptr<DoubleParameter::ReadableWritable> DoubleParameter::createReadableWritable(const Param &param,
+                                                                                           double factor)
 {
     return KindSupport::make<ReadableWritable>(param, factor);
 }
@@ -29,10 +30,10 @@ QByteArray DoubleParameter::encodeValue(const double &argument) const
     const double raw = std::round(argument * m_factor);
     const utility::MyStruct::FieldRange range = KindSupport::firstFieldRange(param());
     // Compared as doubles, so no out-of-range number is ever converted to an integer.
-    if (!std::isfinite(raw) || range.min > range.max || raw < static_cast<double>(range.min) ||
-        raw > static_cast<double>(range.max))
-        throw InvalidArgumentError(KindSupport::prefix(param()) + ": value " + std::to_string(argument) +
-                                   " cannot be carried by the format \"" + std::string(param().getValueMask()) + "\"");
+    if (!std::isfinite(raw) || range.min > range.max || raw < static_cast<double>(range.min)
+        || raw > static_cast<double>(range.max))
+        throw InvalidArgumentError(KindSupport::prefix(param()) + ": value " + std::to_string(argument)
+                                   + " cannot be carried by the format \"" + std::string(param().getValueMask()) + "\"");
     return KindSupport::packChecked(param(), static_cast<std::int64_t>(raw));
 }
 

@@ -7,7 +7,8 @@ std::unique_ptr<HexStringByteArrayParameter::Readable> HexStringByteArrayParamet
     return KindSupport::make<Readable>(param);
 }
 
-std::unique_ptr<HexStringByteArrayParameter::ReadableWritable> HexStringByteArrayParameter::createReadableWritable(const Param &param)
+std::unique_ptr<HexStringByteArrayParameter::ReadableWritable>
+HexStringByteArrayParameter::createReadableWritable(const Param &param)
 {
     return KindSupport::make<ReadableWritable>(param);
 }

@@ -32,9 +32,8 @@ std::vector<std::int64_t> KindSupport::fields(const Param &param, std::span<cons
     try {
         return utility::MyStruct::unpack(param.getValueMask(), bytes);
     } catch (const std::out_of_range &) {
-        throw IndexOutOfRangeError(prefix(param) + ": " + std::to_string(bytes.size()) +
-                                   " value bytes do not fit the format \"" + std::string(param.getValueMask()) +
-                                   "\"");
+        throw IndexOutOfRangeError(prefix(param) + ": " + std::to_string(bytes.size())
+                                   + " value bytes do not fit the format \"" + std::string(param.getValueMask()) + "\"");
     }
 }
 
@@ -60,8 +59,8 @@ void KindSupport::requireInRange(const Param &param, std::int64_t number, utilit
     if (range.min > range.max)
         throw InvalidArgumentError(prefix(param) + " has no value field for " + std::to_string(number));
     if (!range.contains(number))
-        throw InvalidArgumentError(prefix(param) + ": value " + std::to_string(number) + " outside " +
-                                   std::to_string(range.min) + ".." + std::to_string(range.max));
+        throw InvalidArgumentError(prefix(param) + ": value " + std::to_string(number) + " outside "
+                                   + std::to_string(range.min) + ".." + std::to_string(range.max));
 }
 
 QByteArray KindSupport::packChecked(const Param &param, std::int64_t number)

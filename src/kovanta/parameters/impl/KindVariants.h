@@ -44,8 +44,7 @@ public:
     using ValueType = typename Kind::ValueType;
 
     template <typename... Args>
-    ReadableWritableOf(KindSupport::Key, const Param &param, Args &&...args)
-        : Kind(param, std::forward<Args>(args)...)
+    ReadableWritableOf(KindSupport::Key, const Param &param, Args &&...args) : Kind(param, std::forward<Args>(args)...)
     {
     }
 

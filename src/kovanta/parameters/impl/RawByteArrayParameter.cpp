@@ -15,8 +15,8 @@ QByteArray RawByteArrayParameter::decodeValue(std::span<const std::uint8_t> byte
 QByteArray RawByteArrayParameter::encodeValue(const QByteArray &argument) const
 {
     if (argument.size() > param().getLength())
-        throw InvalidArgumentError(KindSupport::prefix(param()) + ": argument of " + std::to_string(argument.size()) +
-                                   " bytes is longer than the value's " + std::to_string(param().getLength()));
+        throw InvalidArgumentError(KindSupport::prefix(param()) + ": argument of " + std::to_string(argument.size())
+                                   + " bytes is longer than the value's " + std::to_string(param().getLength()));
     return argument;
 }
 

@@ -12,8 +12,8 @@ std::unique_ptr<UUIDParameter::ReadableWritable> UUIDParameter::createReadableWr
 QUuid UUIDParameter::decodeValue(std::span<const std::uint8_t> bytes) const
 {
     if (bytes.size() != 16)
-        throw InvalidArgumentError(KindSupport::prefix(param()) + ": " + std::to_string(bytes.size()) +
-                                   " bytes make no UUID");
+        throw InvalidArgumentError(KindSupport::prefix(param()) + ": " + std::to_string(bytes.size())
+                                   + " bytes make no UUID");
     return QUuid::fromRfc4122(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 

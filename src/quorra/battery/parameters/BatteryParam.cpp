@@ -29,13 +29,26 @@ constinit const BatteryParam BatteryParam::TotalCapacityThroughput{"TotalCapacit
 namespace {
 
 constexpr std::array<const BatteryParam *, BatteryParam::Count> kRows{
-    &BatteryParam::Response,       &BatteryParam::TimeStampLSB,  &BatteryParam::TimeStampMSB,
-    &BatteryParam::DeepSleepTimeout, &BatteryParam::Lock,        &BatteryParam::SNYearMonth,
-    &BatteryParam::SNCellOrigin,   &BatteryParam::Restart,       &BatteryParam::Go2BL,
-    &BatteryParam::HVMFetSet,      &BatteryParam::NofLogs,       &BatteryParam::SendLogs,
-    &BatteryParam::SendLogX,       &BatteryParam::ArticleNum,    &BatteryParam::OngoingNumLSB,
-    &BatteryParam::OngoingNumMSB,  &BatteryParam::NoCharging,    &BatteryParam::ProdDay,
-    &BatteryParam::DischargeRateEvolution, &BatteryParam::TotalEnergyThroughput,
+    &BatteryParam::Response,
+    &BatteryParam::TimeStampLSB,
+    &BatteryParam::TimeStampMSB,
+    &BatteryParam::DeepSleepTimeout,
+    &BatteryParam::Lock,
+    &BatteryParam::SNYearMonth,
+    &BatteryParam::SNCellOrigin,
+    &BatteryParam::Restart,
+    &BatteryParam::Go2BL,
+    &BatteryParam::HVMFetSet,
+    &BatteryParam::NofLogs,
+    &BatteryParam::SendLogs,
+    &BatteryParam::SendLogX,
+    &BatteryParam::ArticleNum,
+    &BatteryParam::OngoingNumLSB,
+    &BatteryParam::OngoingNumMSB,
+    &BatteryParam::NoCharging,
+    &BatteryParam::ProdDay,
+    &BatteryParam::DischargeRateEvolution,
+    &BatteryParam::TotalEnergyThroughput,
     &BatteryParam::TotalCapacityThroughput,
 };
 

@@ -9,9 +9,8 @@ using P = BatteryParam;
 const BatteryParameter::UnixDate::ReadableWritable BatteryParameter::BATTERY_DATE{P::TimeStampLSB, P::TimeStampMSB};
 const BatteryParameter::UInt::ReadableWritable BatteryParameter::DEEP_SLEEP_TIMEOUT{P::DeepSleepTimeout};
 const BatteryParameter::Bool::ReadableWritable BatteryParameter::LOCK{P::Lock};
-const BatteryParameter::BatterySN::Readable BatteryParameter::SERIAL_NUMBER{P::OngoingNumLSB, P::OngoingNumMSB,
-                                                                             P::ArticleNum, P::SNCellOrigin,
-                                                                             P::SNYearMonth};
+const BatteryParameter::BatterySN::Readable BatteryParameter::SERIAL_NUMBER{
+    P::OngoingNumLSB, P::OngoingNumMSB, P::ArticleNum, P::SNCellOrigin, P::SNYearMonth};
 const BatteryParameter::Void::Executable BatteryParameter::RESET{P::Restart};
 const BatteryParameter::Void::Executable BatteryParameter::GO2BL{P::Go2BL};
 const BatteryParameter::Bool::ReadableWritable BatteryParameter::HV_MOSFET_SET{P::HVMFetSet};

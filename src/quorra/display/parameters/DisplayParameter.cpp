@@ -39,7 +39,10 @@ EnumParameter<ControlType>::Functions controlTypeFunctions()
                     throw ParameterValueError("CONTROL_TYPE: N/A cannot be written");
                 return static_cast<int>(Display::ControlTypes::id(t));
             },
-            [] { return std::vector<ControlType>(Display::ControlTypes::Values.begin(), Display::ControlTypes::Values.end()); },
+            [] {
+                return std::vector<ControlType>(Display::ControlTypes::Values.begin(),
+                                                Display::ControlTypes::Values.end());
+            },
             [](const QString &text) -> std::optional<ControlType> { return Display::ControlTypes::of(text); }};
 }
 
@@ -76,9 +79,8 @@ PieceValues DisplayParameter::LedTestParameter::encode(std::span<const std::int6
 
 const DisplayParameter::Void::Executable DisplayParameter::RESET{P::Restart};
 const DisplayParameter::Void::Executable DisplayParameter::GO2BL{P::Go2BL};
-const DisplayParameter::QorSN::ReadableWritable DisplayParameter::SERIAL_NUMBER{P::SerNumLSB, P::SerNumMSB,
-                                                                                P::SNDatePlaceArticleLSB,
-                                                                                P::SNDatePlaceArticleMSB};
+const DisplayParameter::QorSN::ReadableWritable DisplayParameter::SERIAL_NUMBER{
+    P::SerNumLSB, P::SerNumMSB, P::SNDatePlaceArticleLSB, P::SNDatePlaceArticleMSB};
 const DisplayParameter::UnixDate::ReadableWritable DisplayParameter::PRODUCTION_DATE{P::PrdDateLSB, P::PrdDateMSB};
 const DisplayParameter::Float::ReadableWritable DisplayParameter::WINDOW_FACTOR{P::WindFactLSB, P::WindFactMSB};
 const DisplayParameter::UInt::ReadableWritable DisplayParameter::PRODUCTION_FACILITY{P::PrdFac};

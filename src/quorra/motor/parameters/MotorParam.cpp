@@ -138,9 +138,12 @@ constinit const MotorParam MotorParam::FilterFactorMode3Cache{129, "FilterFactor
 constinit const MotorParam MotorParam::ReactivityStartupMode1Cache{130, "ReactivityStartupMode1Cache", 0x82, "H", 0x14};
 constinit const MotorParam MotorParam::ReactivityStartupMode2Cache{131, "ReactivityStartupMode2Cache", 0x83, "H", 0x14};
 constinit const MotorParam MotorParam::ReactivityStartupMode3Cache{132, "ReactivityStartupMode3Cache", 0x84, "H", 0x14};
-constinit const MotorParam MotorParam::SupportRelationWattsMode1Cache{133, "SupportRelationWattsMode1Cache", 0x85, "H", 0x14};
-constinit const MotorParam MotorParam::SupportRelationWattsMode2Cache{134, "SupportRelationWattsMode2Cache", 0x86, "H", 0x14};
-constinit const MotorParam MotorParam::SupportRelationWattsMode3Cache{135, "SupportRelationWattsMode3Cache", 0x87, "H", 0x14};
+constinit const MotorParam MotorParam::SupportRelationWattsMode1Cache{133, "SupportRelationWattsMode1Cache", 0x85, "H",
+                                                                      0x14};
+constinit const MotorParam MotorParam::SupportRelationWattsMode2Cache{134, "SupportRelationWattsMode2Cache", 0x86, "H",
+                                                                      0x14};
+constinit const MotorParam MotorParam::SupportRelationWattsMode3Cache{135, "SupportRelationWattsMode3Cache", 0x87, "H",
+                                                                      0x14};
 constinit const MotorParam MotorParam::MaxWattMode1Cache{136, "MaxWattMode1Cache", 0x88, "H", 0x14};
 constinit const MotorParam MotorParam::MaxWattMode2Cache{137, "MaxWattMode2Cache", 0x89, "H", 0x14};
 constinit const MotorParam MotorParam::MaxWattMode3Cache{138, "MaxWattMode3Cache", 0x8A, "H", 0x14};

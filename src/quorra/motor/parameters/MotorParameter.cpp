@@ -17,16 +17,14 @@ std::vector<E> listOf(const std::array<E, N> &values)
 ::gantrel::quorra::parameters::impl::EnumParameter<LightCommand>::Functions lightFunctions()
 {
     return {[](int code) { return LightCommands::valueOf(code); },
-            [](LightCommand c) { return static_cast<int>(code(c)); },
-            [] { return listOf(LightCommands::values()); },
+            [](LightCommand c) { return static_cast<int>(code(c)); }, [] { return listOf(LightCommands::values()); },
             [](const QString &name) -> std::optional<LightCommand> { return LightCommands::valueOfName(name); }};
 }
 
 ::gantrel::quorra::parameters::impl::EnumParameter<GearHubType>::Functions hubFunctions()
 {
     return {[](int code) { return GearHubTypes::valueOf(code); },
-            [](GearHubType h) { return static_cast<int>(code(h)); },
-            [] { return listOf(GearHubTypes::values()); },
+            [](GearHubType h) { return static_cast<int>(code(h)); }, [] { return listOf(GearHubTypes::values()); },
             [](const QString &name) -> std::optional<GearHubType> { return GearHubTypes::valueOfName(name); }};
 }
 
@@ -65,49 +63,61 @@ const MotorParameter::UInt::Readable MotorParameter::REACTIVITY_BRAXO_CACHE{Moto
 const MotorParameter::UInt::Readable MotorParameter::RAMP_UP_AUVEL_CACHE{MotorParam::ReactivityStartupMode1Cache};
 const MotorParameter::UInt::Readable MotorParameter::RAMP_UP_MERREN_CACHE{MotorParam::ReactivityStartupMode2Cache};
 const MotorParameter::UInt::Readable MotorParameter::RAMP_UP_BRAXO_CACHE{MotorParam::ReactivityStartupMode3Cache};
-const MotorParameter::UInt::Readable MotorParameter::SUPPORT_RELATION_WATT_AUVEL_CACHE{MotorParam::SupportRelationWattsMode1Cache};
-const MotorParameter::UInt::Readable MotorParameter::SUPPORT_RELATION_WATT_MERREN_CACHE{MotorParam::SupportRelationWattsMode2Cache};
-const MotorParameter::UInt::Readable MotorParameter::SUPPORT_RELATION_WATT_BRAXO_CACHE{MotorParam::SupportRelationWattsMode3Cache};
+const MotorParameter::UInt::Readable MotorParameter::SUPPORT_RELATION_WATT_AUVEL_CACHE{
+    MotorParam::SupportRelationWattsMode1Cache};
+const MotorParameter::UInt::Readable MotorParameter::SUPPORT_RELATION_WATT_MERREN_CACHE{
+    MotorParam::SupportRelationWattsMode2Cache};
+const MotorParameter::UInt::Readable MotorParameter::SUPPORT_RELATION_WATT_BRAXO_CACHE{
+    MotorParam::SupportRelationWattsMode3Cache};
 const MotorParameter::UInt::Readable MotorParameter::MAX_POWER_AUVEL_CACHE{MotorParam::MaxWattMode1Cache};
 const MotorParameter::UInt::Readable MotorParameter::MAX_POWER_MERREN_CACHE{MotorParam::MaxWattMode2Cache};
 const MotorParameter::UInt::Readable MotorParameter::MAX_POWER_BRAXO_CACHE{MotorParam::MaxWattMode3Cache};
 const MotorParameter::UInt::ReadableWritable MotorParameter::PRODUCTION_FACILITY{MotorParam::PrdFac};
 const MotorParameter::UInt::ReadableWritable MotorParameter::WHEEL_CIRCUMFERENCE{MotorParam::WheelCircumference};
 const MotorParameter::UInt::ReadableWritable MotorParameter::HARDWARE_VERSION{MotorParam::MotorHWVer};
-const MotorParameter::UInt::ReadableWritable MotorParameter::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT{MotorParam::WheelCircumferenceMaxAdj};
+const MotorParameter::UInt::ReadableWritable MotorParameter::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT{
+    MotorParam::WheelCircumferenceMaxAdj};
 const MotorParameter::UInt::ReadableWritable MotorParameter::WHEEL_CIRCUMFERENCE_OEM{MotorParam::WheelCircumferenceOEM};
-const MotorParameter::UInt::ReadableWritable MotorParameter::MAX_MOTOR_RPM_NO_SPEED_SENSOR{MotorParam::MaxMotorRPMNoSpeedSensor};
+const MotorParameter::UInt::ReadableWritable MotorParameter::MAX_MOTOR_RPM_NO_SPEED_SENSOR{
+    MotorParam::MaxMotorRPMNoSpeedSensor};
 const MotorParameter::UInt::ReadableWritable MotorParameter::BIKE_PRODUCTION_FACILITY{MotorParam::BikeProdFacility};
 const MotorParameter::UInt::ReadableWritable MotorParameter::REACTIVITY_AUVEL{MotorParam::FilterFactorMode1};
 const MotorParameter::UInt::ReadableWritable MotorParameter::GANTREL_VAR_1{MotorParam::GantrelVar1};
 const MotorParameter::UInt::ReadableWritable MotorParameter::RAMP_UP_AUVEL{MotorParam::ReactivityStartupMode1};
 const MotorParameter::UInt::ReadableWritable MotorParameter::SUPPORT_RELATION_AUVEL{MotorParam::SupportRefTorqueMode1};
-const MotorParameter::UInt::ReadableWritable MotorParameter::SUPPORT_RELATION_WATT_AUVEL{MotorParam::SupportRelationWattsMode1};
+const MotorParameter::UInt::ReadableWritable MotorParameter::SUPPORT_RELATION_WATT_AUVEL{
+    MotorParam::SupportRelationWattsMode1};
 const MotorParameter::UInt::ReadableWritable MotorParameter::MAX_POWER_AUVEL{MotorParam::MaxWattMode1};
 const MotorParameter::UInt::ReadableWritable MotorParameter::IDLE_TORQUE_DELAY_AUVEL{MotorParam::IdleTorqueDelayMode1};
 const MotorParameter::UInt::ReadableWritable MotorParameter::REACTIVITY_MERREN{MotorParam::FilterFactorMode2};
 const MotorParameter::UInt::ReadableWritable MotorParameter::GANTREL_VAR_2{MotorParam::GantrelVar2};
 const MotorParameter::UInt::ReadableWritable MotorParameter::RAMP_UP_MERREN{MotorParam::ReactivityStartupMode2};
 const MotorParameter::UInt::ReadableWritable MotorParameter::SUPPORT_RELATION_MERREN{MotorParam::SupportRefTorqueMode2};
-const MotorParameter::UInt::ReadableWritable MotorParameter::SUPPORT_RELATION_WATT_MERREN{MotorParam::SupportRelationWattsMode2};
+const MotorParameter::UInt::ReadableWritable MotorParameter::SUPPORT_RELATION_WATT_MERREN{
+    MotorParam::SupportRelationWattsMode2};
 const MotorParameter::UInt::ReadableWritable MotorParameter::MAX_POWER_MERREN{MotorParam::MaxWattMode2};
 const MotorParameter::UInt::ReadableWritable MotorParameter::IDLE_TORQUE_DELAY_MERREN{MotorParam::IdleTorqueDelayMode2};
 const MotorParameter::UInt::ReadableWritable MotorParameter::REACTIVITY_BRAXO{MotorParam::FilterFactorMode3};
 const MotorParameter::UInt::ReadableWritable MotorParameter::GANTREL_VAR_3{MotorParam::GantrelVar3};
 const MotorParameter::UInt::ReadableWritable MotorParameter::RAMP_UP_BRAXO{MotorParam::ReactivityStartupMode3};
 const MotorParameter::UInt::ReadableWritable MotorParameter::SUPPORT_RELATION_BRAXO{MotorParam::SupportRefTorqueMode3};
-const MotorParameter::UInt::ReadableWritable MotorParameter::SUPPORT_RELATION_WATT_BRAXO{MotorParam::SupportRelationWattsMode3};
+const MotorParameter::UInt::ReadableWritable MotorParameter::SUPPORT_RELATION_WATT_BRAXO{
+    MotorParam::SupportRelationWattsMode3};
 const MotorParameter::UInt::ReadableWritable MotorParameter::MAX_POWER_BRAXO{MotorParam::MaxWattMode3};
 const MotorParameter::UInt::ReadableWritable MotorParameter::IDLE_TORQUE_DELAY_BRAXO{MotorParam::IdleTorqueDelayMode3};
 const MotorParameter::UInt::ReadableWritable MotorParameter::STARTUP_TORQUE{MotorParam::StartupTorque};
 const MotorParameter::UInt::ReadableWritable MotorParameter::RESTART_TORQUE{MotorParam::RestartTorque};
 const MotorParameter::UInt::ReadableWritable MotorParameter::IDLE_TORQUE{MotorParam::IdleTorque};
-const MotorParameter::UInt::ReadableWritable MotorParameter::IDLE_TORQUE_FILTER_MULTIPLIER{MotorParam::IdleTorqueFilterMult};
-const MotorParameter::UInt::ReadableWritable MotorParameter::IDLE_TORQUE_FILTER_TIMEOUT{MotorParam::IdleTorqueFilterTimeout};
-const MotorParameter::UInt::ReadableWritable MotorParameter::IDLE_TORQUE_FILTER_USER_THRESHOLD{MotorParam::IdleTorqueFilterUserThr};
+const MotorParameter::UInt::ReadableWritable MotorParameter::IDLE_TORQUE_FILTER_MULTIPLIER{
+    MotorParam::IdleTorqueFilterMult};
+const MotorParameter::UInt::ReadableWritable MotorParameter::IDLE_TORQUE_FILTER_TIMEOUT{
+    MotorParam::IdleTorqueFilterTimeout};
+const MotorParameter::UInt::ReadableWritable MotorParameter::IDLE_TORQUE_FILTER_USER_THRESHOLD{
+    MotorParam::IdleTorqueFilterUserThr};
 const MotorParameter::UInt::ReadableWritable MotorParameter::MOSFET_TYPE{MotorParam::MosfetType};
 const MotorParameter::UInt::ReadableWritable MotorParameter::CAN_DEBUG_1_EN{MotorParam::CANDebug1En};
-const MotorParameter::UInt::ReadableWritable MotorParameter::FIELD_WEAKENING_RPM_COMMAND_MODE{MotorParam::FwkPresetRPMCommand};
+const MotorParameter::UInt::ReadableWritable MotorParameter::FIELD_WEAKENING_RPM_COMMAND_MODE{
+    MotorParam::FwkPresetRPMCommand};
 const MotorParameter::UInt::ReadableWritable MotorParameter::CASSETTE_MIN_GEAR{MotorParam::CassetteMinGear};
 const MotorParameter::UInt::ReadableWritable MotorParameter::CASSETTE_MAX_GEAR{MotorParam::CassetteMaxGear};
 const MotorParameter::UInt::ReadableWritable MotorParameter::CHAIN_RING_MIN_GEAR{MotorParam::ChainringMinGear};
@@ -166,28 +176,48 @@ const MotorParameter::Short::ReadableWritable MotorParameter::BEHAVIOR_DEBUG_VAR
 const MotorParameter::Short::ReadableWritable MotorParameter::BEHAVIOR_DEBUG_VARIABLE_38{MotorParam::BhDebugVar38};
 const MotorParameter::Short::ReadableWritable MotorParameter::BEHAVIOR_DEBUG_VARIABLE_39{MotorParam::BhDebugVar39};
 const MotorParameter::Short::ReadableWritable MotorParameter::BEHAVIOR_DEBUG_VARIABLE_40{MotorParam::BhDebugVar40};
-const MotorParameter::UDouble::ReadableWritable MotorParameter::MOTOR_TORQUE_CONSTANT{MotorParam::MotorTorqueConstant, 1000.0};
+const MotorParameter::UDouble::ReadableWritable MotorParameter::MOTOR_TORQUE_CONSTANT{MotorParam::MotorTorqueConstant,
+                                                                                      1000.0};
 const MotorParameter::UDouble::ReadableWritable MotorParameter::BIKE_MAX_SPEED{MotorParam::BikeMaxSpeed, 100.0};
 const MotorParameter::UDouble::ReadableWritable MotorParameter::BIKE_MAX_SPEED_OEM{MotorParam::BikeMaxSpeedOEM, 100.0};
 const MotorParameter::UDouble::Readable MotorParameter::GEAR_PLAY_DEGREE{MotorParam::GearPlayMilDegree, 1000.0};
 const MotorParameter::UDouble::Readable MotorParameter::GEAR_PLAY_DEGREE_LOAD{MotorParam::GearPlayMilDegLoad, 1000.0};
-const MotorParameter::UDouble::ReadableWritable MotorParameter::ODOMETER{MotorParam::OdometerLSB, MotorParam::OdometerMSB, 10.0};
+const MotorParameter::UDouble::ReadableWritable MotorParameter::ODOMETER{MotorParam::OdometerLSB,
+                                                                         MotorParam::OdometerMSB, 10.0};
 const MotorParameter::UDouble::ReadableWritable MotorParameter::BIKE_MAX_GEAR_RATIO{MotorParam::BikeMaxGearRatio, 1000.0};
 const MotorParameter::UDouble::ReadableWritable MotorParameter::BIKE_MIN_GEAR_RATIO{MotorParam::BikeMinGearRatio, 1000.0};
 const MotorParameter::UDouble::ReadableWritable MotorParameter::HUB_MIN_GEAR_RATIO{MotorParam::HubMinGearRatio, 1000.0};
 const MotorParameter::UDouble::ReadableWritable MotorParameter::HUB_MAX_GEAR_RATIO{MotorParam::HubMaxGearRatio, 1000.0};
 const MotorParameter::UDouble::ReadableWritable MotorParameter::AVERAGE_LIGHT_POWER{MotorParam::AverageLightPower, 10.0};
-const MotorParameter::ULong::ReadableWritable MotorParameter::OEM_SERIAL_NUMBER{MotorParam::OEMSerialNumberLSB, MotorParam::OEMSerialNumberMSB};
+const MotorParameter::ULong::ReadableWritable MotorParameter::OEM_SERIAL_NUMBER{MotorParam::OEMSerialNumberLSB,
+                                                                                MotorParam::OEMSerialNumberMSB};
 const MotorParameter::ULong::Readable MotorParameter::FW_VERSION{MotorParam::FWVersionLSB, MotorParam::FWVersionMSB};
 const MotorParameter::ULong::Readable MotorParameter::BL_FW_VERSION{MotorParam::BLVersionLSB, MotorParam::BLVersionMSB};
-const MotorParameter::UnixDate::ReadableWritable MotorParameter::PRODUCTION_DATE{MotorParam::PrdDateLSB, MotorParam::PrdDateMSB};
-const MotorParameter::UnixDate::ReadableWritable MotorParameter::BIKE_PRODUCTION_DATE{MotorParam::BikePrdDateLSB, MotorParam::BikePrdDateMSB};
-const MotorParameter::QorSN::ReadableWritable MotorParameter::SERIAL_NUMBER{MotorParam::SerNumLSB, MotorParam::SerNumMSB, MotorParam::SNDatePlaceArticleLSB, MotorParam::SNDatePlaceArticleMSB};
-const MotorParameter::Text::ReadableWritable MotorParameter::BIKE_SN{&MotorParam::BikeSN0, &MotorParam::BikeSN1, &MotorParam::BikeSN2, &MotorParam::BikeSN3, &MotorParam::BikeSN4, &MotorParam::BikeSN5, &MotorParam::BikeSN6, &MotorParam::BikeSN7, &MotorParam::BikeSN8, &MotorParam::BikeSN9, &MotorParam::BikeSN10, &MotorParam::BikeSN11, &MotorParam::BikeSN12, &MotorParam::BikeSN13, &MotorParam::BikeSN14, &MotorParam::BikeSN15};
-const MotorParameter::Text::ReadableWritable MotorParameter::BIKE_KEY_SN{&MotorParam::BikeKeySN0, &MotorParam::BikeKeySN1, &MotorParam::BikeKeySN2, &MotorParam::BikeKeySN3};
-const MotorParameter::Text::ReadableWritable MotorParameter::BIKE_NAME{&MotorParam::BikeName0, &MotorParam::BikeName1, &MotorParam::BikeName2, &MotorParam::BikeName3, &MotorParam::BikeName4, &MotorParam::BikeName5, &MotorParam::BikeName6, &MotorParam::BikeName7, &MotorParam::BikeName8, &MotorParam::BikeName9, &MotorParam::BikeName10, &MotorParam::BikeName11, &MotorParam::BikeName12, &MotorParam::BikeName13, &MotorParam::BikeName14};
-const MotorParameter::Uuid::ReadableWritable MotorParameter::PROFILE_UUID{&MotorParam::ProfileUUID1, &MotorParam::ProfileUUID2, &MotorParam::ProfileUUID3, &MotorParam::ProfileUUID4, &MotorParam::ProfileUUID5, &MotorParam::ProfileUUID6, &MotorParam::ProfileUUID7, &MotorParam::ProfileUUID8};
-const MotorParameter::Uuid::Readable MotorParameter::PROFILE_UUID_CACHE{&MotorParam::ProfileUUID1Cache, &MotorParam::ProfileUUID2Cache, &MotorParam::ProfileUUID3Cache, &MotorParam::ProfileUUID4Cache, &MotorParam::ProfileUUID5Cache, &MotorParam::ProfileUUID6Cache, &MotorParam::ProfileUUID7Cache, &MotorParam::ProfileUUID8Cache};
+const MotorParameter::UnixDate::ReadableWritable MotorParameter::PRODUCTION_DATE{MotorParam::PrdDateLSB,
+                                                                                 MotorParam::PrdDateMSB};
+const MotorParameter::UnixDate::ReadableWritable MotorParameter::BIKE_PRODUCTION_DATE{MotorParam::BikePrdDateLSB,
+                                                                                      MotorParam::BikePrdDateMSB};
+const MotorParameter::QorSN::ReadableWritable MotorParameter::SERIAL_NUMBER{
+    MotorParam::SerNumLSB, MotorParam::SerNumMSB, MotorParam::SNDatePlaceArticleLSB, MotorParam::SNDatePlaceArticleMSB};
+const MotorParameter::Text::ReadableWritable MotorParameter::BIKE_SN{
+    &MotorParam::BikeSN0,  &MotorParam::BikeSN1,  &MotorParam::BikeSN2,  &MotorParam::BikeSN3,
+    &MotorParam::BikeSN4,  &MotorParam::BikeSN5,  &MotorParam::BikeSN6,  &MotorParam::BikeSN7,
+    &MotorParam::BikeSN8,  &MotorParam::BikeSN9,  &MotorParam::BikeSN10, &MotorParam::BikeSN11,
+    &MotorParam::BikeSN12, &MotorParam::BikeSN13, &MotorParam::BikeSN14, &MotorParam::BikeSN15};
+const MotorParameter::Text::ReadableWritable MotorParameter::BIKE_KEY_SN{
+    &MotorParam::BikeKeySN0, &MotorParam::BikeKeySN1, &MotorParam::BikeKeySN2, &MotorParam::BikeKeySN3};
+const MotorParameter::Text::ReadableWritable MotorParameter::BIKE_NAME{
+    &MotorParam::BikeName0,  &MotorParam::BikeName1,  &MotorParam::BikeName2,  &MotorParam::BikeName3,
+    &MotorParam::BikeName4,  &MotorParam::BikeName5,  &MotorParam::BikeName6,  &MotorParam::BikeName7,
+    &MotorParam::BikeName8,  &MotorParam::BikeName9,  &MotorParam::BikeName10, &MotorParam::BikeName11,
+    &MotorParam::BikeName12, &MotorParam::BikeName13, &MotorParam::BikeName14};
+const MotorParameter::Uuid::ReadableWritable MotorParameter::PROFILE_UUID{
+    &MotorParam::ProfileUUID1, &MotorParam::ProfileUUID2, &MotorParam::ProfileUUID3, &MotorParam::ProfileUUID4,
+    &MotorParam::ProfileUUID5, &MotorParam::ProfileUUID6, &MotorParam::ProfileUUID7, &MotorParam::ProfileUUID8};
+const MotorParameter::Uuid::Readable MotorParameter::PROFILE_UUID_CACHE{
+    &MotorParam::ProfileUUID1Cache, &MotorParam::ProfileUUID2Cache, &MotorParam::ProfileUUID3Cache,
+    &MotorParam::ProfileUUID4Cache, &MotorParam::ProfileUUID5Cache, &MotorParam::ProfileUUID6Cache,
+    &MotorParam::ProfileUUID7Cache, &MotorParam::ProfileUUID8Cache};
 const MotorParameter::LightEnum::Writable MotorParameter::LIGHT_STATE{MotorParam::LightState, lightFunctions()};
 const MotorParameter::HubEnum::ReadableWritable MotorParameter::HUB_TYPE{MotorParam::HubType, hubFunctions()};
 const MotorParameter::TypeEnum::Readable MotorParameter::DEVICE_TYPE{MotorParam::DeviceType, typeFunctions()};

@@ -51,8 +51,8 @@ qp::Reader &MotorParameters::addSupported(qp::Reader &reader,
 
 bool MotorParameters::needsOverrunReset(std::optional<std::int64_t> versionBeforeUpdate, std::int64_t imageVersion)
 {
-    return versionBeforeUpdate && *versionBeforeUpdate < MIN_OVERRUN_IMPL_VERSION &&
-           imageVersion >= MIN_OVERRUN_ENABLED_VERSION;
+    return versionBeforeUpdate && *versionBeforeUpdate < MIN_OVERRUN_IMPL_VERSION
+           && imageVersion >= MIN_OVERRUN_ENABLED_VERSION;
 }
 
 } // namespace gantrel::quorra::motor::parameters

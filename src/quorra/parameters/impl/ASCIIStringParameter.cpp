@@ -28,12 +28,12 @@ PieceMap ASCIIStringParameter::encodePieces(const Value &value) const
     const QString &text = KindSupport::expect<QString>(value, Kind, "a text");
     const qsizetype capacity = 2 * static_cast<qsizetype>(pieces().size());
     if (text.size() > capacity)
-        throw ParameterValueError(std::string(Kind) + ": text of " + std::to_string(text.size()) +
-                                  " characters does not fit " + std::to_string(capacity));
+        throw ParameterValueError(std::string(Kind) + ": text of " + std::to_string(text.size())
+                                  + " characters does not fit " + std::to_string(capacity));
     for (QChar c : text) {
         if (c.unicode() > 255)
-            throw ParameterValueError(std::string(Kind) + ": character code " +
-                                      std::to_string(c.unicode()) + " above 255");
+            throw ParameterValueError(std::string(Kind) + ": character code " + std::to_string(c.unicode())
+                                      + " above 255");
     }
     auto codeAt = [&](qsizetype i) { return i < text.size() ? static_cast<std::int32_t>(text[i].unicode()) : 0; };
     PieceMap out;

@@ -11,8 +11,7 @@ Value BatterySNParameter::decode(const PieceMap &answers) const
     const auto article = KindSupport::first(answers, m_article);
     const PieceValues *cell = answers.find(m_cellOrigin);
     const PieceValues *yearMonth = answers.find(m_yearMonth);
-    if (!ongoingLsb || !ongoingMsb || !article || cell == nullptr || yearMonth == nullptr ||
-        yearMonth->empty())
+    if (!ongoingLsb || !ongoingMsb || !article || cell == nullptr || yearMonth == nullptr || yearMonth->empty())
         return {};
     if ((*yearMonth)[0] == 255)
         return QString();

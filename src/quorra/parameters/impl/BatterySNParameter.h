@@ -11,8 +11,11 @@ public:
 
     BatterySNParameter(const Param &ongoingNumLSB, const Param &ongoingNumMSB, const Param &articleNum,
                        const Param &snCellOrigin, const Param &snYearMonth)
-        : m_ongoingLsb(&ongoingNumLSB), m_ongoingMsb(&ongoingNumMSB), m_article(&articleNum),
-          m_cellOrigin(&snCellOrigin), m_yearMonth(&snYearMonth)
+        : m_ongoingLsb(&ongoingNumLSB)
+        , m_ongoingMsb(&ongoingNumMSB)
+        , m_article(&articleNum)
+        , m_cellOrigin(&snCellOrigin)
+        , m_yearMonth(&snYearMonth)
     {
     }
 

@@ -32,8 +32,8 @@ PieceMap DigitsSerialNumberParameter::encodePieces(const Value &value) const
     const QString text = raw.mid(begin, end - begin);
     const qsizetype n = 4 * static_cast<qsizetype>(pieces().size());
     if (text.size() > n)
-        throw ParameterValueError(std::string(Kind) + ": " + std::to_string(text.size()) +
-                                  " digits do not fit " + std::to_string(n));
+        throw ParameterValueError(std::string(Kind) + ": " + std::to_string(text.size()) + " digits do not fit "
+                                  + std::to_string(n));
     for (QChar c : text) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             throw NumberFormatError(std::string(Kind) + ": serial number holds a character that is not a digit");

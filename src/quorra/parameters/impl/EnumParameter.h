@@ -18,9 +18,9 @@ class EnumParameter
 public:
     struct Functions
     {
-        std::function<E(int)> fromCode;                      // code -> constant
-        std::function<int(E)> toCode;                        // constant -> code (writable variants)
-        std::function<std::vector<E>()> values;              // all constants
+        std::function<E(int)> fromCode;                            // code -> constant
+        std::function<int(E)> toCode;                              // constant -> code (writable variants)
+        std::function<std::vector<E>()> values;                    // all constants
         std::function<std::optional<E>(const QString &)> fromName; // name -> constant
     };
 
@@ -28,10 +28,7 @@ public:
     using ReadableWritable = ReadableWritableOf<EnumParameter<E>>;
     using Writable = WritableOf<EnumParameter<E>>;
 
-    EnumParameter(const Param &piece, Functions functions)
-        : m_piece(&piece), m_functions(std::move(functions))
-    {
-    }
+    EnumParameter(const Param &piece, Functions functions) : m_piece(&piece), m_functions(std::move(functions)) {}
 
     std::string_view name() const { return m_piece->name(); }
     std::vector<const Param *> params() const { return {m_piece}; }

@@ -25,8 +25,8 @@ std::int64_t KindSupport::scaledRaw(double scale, double value, std::string_view
 void KindSupport::requireRange(std::int64_t raw, std::int64_t min, std::int64_t max, std::string_view kind)
 {
     if (raw < min || raw > max)
-        throw ParameterValueError(std::string(kind) + ": raw value " + std::to_string(raw) +
-                                  " outside " + std::to_string(min) + ".." + std::to_string(max));
+        throw ParameterValueError(std::string(kind) + ": raw value " + std::to_string(raw) + " outside "
+                                  + std::to_string(min) + ".." + std::to_string(max));
 }
 
 std::int64_t KindSupport::unsignedMax16(const Param &piece)
@@ -41,8 +41,8 @@ std::int64_t KindSupport::unsignedMax16(const Param &piece)
 
 std::string KindSupport::typeName(const Value &value)
 {
-    static constexpr const char *names[] = {"no value", "bool",   "short", "int",  "long", "float",
-                                            "double",   "text",   "date",  "uuid", "enumeration constant"};
+    static constexpr const char *names[] = {
+        "no value", "bool", "short", "int", "long", "float", "double", "text", "date", "uuid", "enumeration constant"};
     return names[value.index()];
 }
 

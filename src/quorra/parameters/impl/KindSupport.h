@@ -35,8 +35,8 @@ public:
         const auto highWord = first(answers, high);
         if (!lowWord || !highWord)
             return std::nullopt;
-        return ((static_cast<std::uint32_t>(*highWord) & 0xFFFFu) << 16) |
-               (static_cast<std::uint32_t>(*lowWord) & 0xFFFFu);
+        return ((static_cast<std::uint32_t>(*highWord) & 0xFFFFu) << 16)
+               | (static_cast<std::uint32_t>(*lowWord) & 0xFFFFu);
     }
 
     // Puts bits 0-15 of bits on the low piece and bits 16-31 on the high piece.
@@ -52,8 +52,7 @@ public:
     {
         if (const T *v = std::get_if<T>(&value))
             return *v;
-        throw ParameterTypeError(std::string(kind) + " takes " + std::string(expected) +
-                                 ", not " + typeName(value));
+        throw ParameterTypeError(std::string(kind) + " takes " + std::string(expected) + ", not " + typeName(value));
     }
 
     // Scale x value as a raw integer: the product rounded to 12 significant digits (so that

@@ -21,8 +21,8 @@ public:
     {
     }
     // Kinds built over a list of pieces, given one by one.
-    ReadableOf(std::initializer_list<const Param *> pieces)
-        requires std::is_constructible_v<Kind, std::vector<const Param *>>
+    ReadableOf(
+        std::initializer_list<const Param *> pieces) requires std::is_constructible_v<Kind, std::vector<const Param *>>
         : m_kind(std::vector<const Param *>(pieces))
     {
     }
@@ -44,8 +44,8 @@ public:
     {
     }
     // Kinds built over a list of pieces, given one by one.
-    ReadableWritableOf(std::initializer_list<const Param *> pieces)
-        requires std::is_constructible_v<Kind, std::vector<const Param *>>
+    ReadableWritableOf(
+        std::initializer_list<const Param *> pieces) requires std::is_constructible_v<Kind, std::vector<const Param *>>
         : m_kind(std::vector<const Param *>(pieces))
     {
     }
@@ -68,8 +68,8 @@ public:
     {
     }
     // Kinds built over a list of pieces, given one by one.
-    WritableOf(std::initializer_list<const Param *> pieces)
-        requires std::is_constructible_v<Kind, std::vector<const Param *>>
+    WritableOf(
+        std::initializer_list<const Param *> pieces) requires std::is_constructible_v<Kind, std::vector<const Param *>>
         : m_kind(std::vector<const Param *>(pieces))
     {
     }

@@ -9,8 +9,8 @@ constexpr std::string_view Kind = "QorSNParameter";
 
 std::int32_t join(std::int32_t high, std::int32_t low)
 {
-    return static_cast<std::int32_t>(((static_cast<std::uint32_t>(high) & 0xFFFFu) << 16) |
-                                     (static_cast<std::uint32_t>(low) & 0xFFFFu));
+    return static_cast<std::int32_t>(((static_cast<std::uint32_t>(high) & 0xFFFFu) << 16)
+                                     | (static_cast<std::uint32_t>(low) & 0xFFFFu));
 }
 } // namespace
 

@@ -12,8 +12,7 @@ public:
 
     QorSNParameter(const Param &serNumLSB, const Param &serNumMSB, const Param &snDatePlaceArticleLSB,
                    const Param &snDatePlaceArticleMSB)
-        : m_serLsb(&serNumLSB), m_serMsb(&serNumMSB), m_snLsb(&snDatePlaceArticleLSB),
-          m_snMsb(&snDatePlaceArticleMSB)
+        : m_serLsb(&serNumLSB), m_serMsb(&serNumMSB), m_snLsb(&snDatePlaceArticleLSB), m_snMsb(&snDatePlaceArticleMSB)
     {
     }
 

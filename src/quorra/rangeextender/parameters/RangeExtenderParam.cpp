@@ -26,9 +26,9 @@ constinit const P P::OngoingNumMSB{"OngoingNumMSB", 15, "H", 0x10};
 namespace {
 
 constexpr std::array<const P *, P::Count> kRows{
-    &P::Response, &P::TimeStampLSB, &P::TimeStampMSB, &P::DeepSleepTimeout, &P::Lock,     &P::SNYearMonth,
-    &P::SNCellOrigin, &P::Restart,  &P::Go2BL,        &P::HVMFetSet,        &P::NofLogs,  &P::SendLogs,
-    &P::SendLogX, &P::ArticleNum,   &P::OngoingNumLSB, &P::OngoingNumMSB,
+    &P::Response,     &P::TimeStampLSB, &P::TimeStampMSB,  &P::DeepSleepTimeout, &P::Lock,    &P::SNYearMonth,
+    &P::SNCellOrigin, &P::Restart,      &P::Go2BL,         &P::HVMFetSet,        &P::NofLogs, &P::SendLogs,
+    &P::SendLogX,     &P::ArticleNum,   &P::OngoingNumLSB, &P::OngoingNumMSB,
 };
 
 } // namespace

@@ -131,8 +131,8 @@ public:
 
 private:
     constexpr TSParam(int order, std::string_view name, std::uint8_t access)
-        : gantrel::quorra::parameters::AccessByteParam(name, static_cast<std::uint32_t>(order), "H", access),
-          m_order(order)
+        : gantrel::quorra::parameters::AccessByteParam(name, static_cast<std::uint32_t>(order), "H", access)
+        , m_order(order)
     {
     }
 

@@ -23,9 +23,11 @@ void expectSameReads(const AnswerReader& bounded, const AnswerReader::Fitted<N>&
         EXPECT_EQ(fitted.template s8<A>(), bounded.s8(A)) << A;
         EXPECT_EQ(fitted.template flag<A>(), bounded.flag(A)) << A;
         const auto bit = [&]<int B>() { EXPECT_EQ((fitted.template bit<A, B>()), bounded.bit(A, B)) << A << "." << B; };
-        [&]<int... B>(std::integer_sequence<int, B...>) {
+        [&]<int... B>(std::integer_sequence<int, B...>)
+        {
             (bit.template operator()<B>(), ...);
-        }(std::make_integer_sequence<int, 8>{});
+        }
+        (std::make_integer_sequence<int, 8>{});
         if constexpr (A + 2 <= N) {
             EXPECT_EQ(fitted.template u16<A>(), bounded.u16(A)) << A;
             EXPECT_EQ(fitted.template s16<A>(), bounded.s16(A)) << A;

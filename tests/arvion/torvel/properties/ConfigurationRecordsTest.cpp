@@ -22,7 +22,10 @@ using gantrel::arvion::torvel::properties::RidingBehaviourData;
 
 namespace {
 
-QJsonObject parsed(const QString &json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
+QJsonObject parsed(const QString &json)
+{
+    return QJsonDocument::fromJson(json.toUtf8()).object();
+}
 
 int changesOf(gantrel::utility::Observable &record, const std::function<void()> &action)
 {
@@ -79,7 +82,7 @@ TEST(ConfigurationRecords, TouchPercentageBelow211MatchesTheFloatReference)
         EXPECT_EQ(v.touchSensitivityPercentage, expected[i].at(0)) << "raw " << 140 + i;
     }
     // A few points worked by hand.
-    const std::pair<int, int> points[] = {{360, 50}, {361, 50}, {365, 40}, {370, 25}, {300, 65},
+    const std::pair<int, int> points[] = {{360, 50}, {361, 50},  {365, 40}, {370, 25}, {300, 65},
                                           {255, 75}, {150, 100}, {0, 100},  {380, 1},  {400, 1}};
     for (const auto &[raw, percent] : points) {
         gantrel::arvion::torvel::properties::ConfigurationValues v;
@@ -115,7 +118,8 @@ TEST(ConfigurationRecords, JsonWritesEveryKeyNullsIncluded)
 
 TEST(ConfigurationRecords, ShortAnswersChangeNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char *command;
         std::size_t size;
         gantrel::utility::Observable *record;
@@ -163,8 +167,7 @@ TEST(ConfigurationRecords, RidingBehaviourFillsAllTwelveValues)
 
 TEST(ConfigurationRecords, ExtraValuesAndFirmwareTexts)
 {
-    const auto p = torveltest::buildFrames(
-        {QStringLiteral("extra v0=-1000 v30=5 v39=-2"), QStringLiteral("pack <47x")});
+    const auto p = torveltest::buildFrames({QStringLiteral("extra v0=-1000 v30=5 v39=-2"), QStringLiteral("pack <47x")});
     ExtraConfigurationData data;
     EXPECT_EQ(data.snapshot().firmwareTestName, QString());
     EXPECT_FALSE(data.snapshot().firmwareCommitHash.has_value());
@@ -193,8 +196,9 @@ TEST(ConfigurationRecords, ExtraTextsTakeAsciiBytes)
 
 TEST(ConfigurationRecords, RemoteLightRejectsUnknownPreset)
 {
-    const auto p = torveltest::buildFrames({QStringLiteral("pack <21B 5 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20"),
-                                            QStringLiteral("pack <21B 6 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0")});
+    const auto p =
+        torveltest::buildFrames({QStringLiteral("pack <21B 5 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20"),
+                                 QStringLiteral("pack <21B 6 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0")});
     RemoteLightConfigurationData data;
     ASSERT_TRUE(data.decode(p[0]));
     EXPECT_FALSE(data.decode(p[1]));
@@ -206,12 +210,13 @@ TEST(ConfigurationRecords, RemoteLightRejectsUnknownPreset)
 
 TEST(ConfigurationWriteFrames, RemoteSettingsMatchThePythonReference)
 {
-    struct Case {
+    struct Case
+    {
         int direction, touch, swipe, timeout, raw, major, minor;
     };
-    const Case cases[] = {{1, 555, 1, 30, 0, 2, 11}, {0, 15, 0, 200, 0, 2, 11}, {0, 5, 0, 0, 0, 2, 11},
-                          {0, 0, 0, 0, 0, 2, 11},    {0, -4, 0, 0, 0, 2, 11},   {0, 1500, 0, 0, 0, 2, 11},
-                          {1, 500, 1, 0, 0, 2, 10},  {0, 100, 0, 0, 0, 2, 10},  {0, 1234, 1, 0, 0, 2, 10},
+    const Case cases[] = {{1, 555, 1, 30, 0, 2, 11}, {0, 15, 0, 200, 0, 2, 11},  {0, 5, 0, 0, 0, 2, 11},
+                          {0, 0, 0, 0, 0, 2, 11},    {0, -4, 0, 0, 0, 2, 11},    {0, 1500, 0, 0, 0, 2, 11},
+                          {1, 500, 1, 0, 0, 2, 10},  {0, 100, 0, 0, 0, 2, 10},   {0, 1234, 1, 0, 0, 2, 10},
                           {0, 460, 0, 0, 0, 2, 10},  {5, 321, 1, 300, 1, 2, 11}, {0, 0, 0, 0, 1, 2, 1}};
     QStringList commands;
     for (const Case &c : cases)
@@ -235,7 +240,8 @@ TEST(ConfigurationWriteFrames, RemoteSettingsMatchThePythonReference)
 
 TEST(ConfigurationWriteFrames, RemoteSettingsWorkedByHand)
 {
-    struct Case {
+    struct Case
+    {
         int touch;
         double version;
         const char *hex;
@@ -252,8 +258,8 @@ TEST(ConfigurationWriteFrames, RemoteSettingsWorkedByHand)
 
 TEST(ConfigurationWriteFrames, ConfigurationFrameMatchesThePythonReference)
 {
-    const std::array<std::int32_t, 21> values{0x1234, 500, 15, 0, 2200, 3,  700, 4000, 1,  2,  0,
-                                              250,    350, 400, 1000, 1, -1, 2,   3,    1,  -5};
+    const std::array<std::int32_t, 21> values{0x1234, 500, 15,  0,    2200, 3,  700, 4000, 1, 2, 0,
+                                              250,    350, 400, 1000, 1,    -1, 2,   3,    1, -5};
     QStringList words{QStringLiteral("configwrite")};
     for (const auto v : values)
         words << QString::number(v);
@@ -294,8 +300,8 @@ TEST(ConfigurationWriteFrames, RidingBehaviourFrameMatchesTheAnswerLayout)
         {QStringLiteral("ridingwrite 250 431 3 300 600 20 400 70000 90 10 20 300"),
          QStringLiteral("riding ramp1=3 factor1=431 power1=250 ramp2=20 factor2=600 power2=300 ramp3=90 "
                         "factor3=4464 power3=400 react1=10 react2=20 react3=44")});
-    const QByteArray frame =
-        TorvelWriteFrames::ridingBehaviourFrame(250, 431, 3, 300, 600, 20, 400, 70000, 90, 10, 20, 300);
+    const QByteArray frame = TorvelWriteFrames::ridingBehaviourFrame(250, 431, 3, 300, 600, 20, 400, 70000, 90, 10, 20,
+                                                                     300);
     ASSERT_EQ(frame.size(), 44);
     EXPECT_EQ(frame, torveltest::toArray(expected[0]));
     EXPECT_EQ(frame.mid(2, 5).toHex(), QByteArray("03af01fa00"));

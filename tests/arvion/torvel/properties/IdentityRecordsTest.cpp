@@ -28,7 +28,10 @@ namespace props = gantrel::arvion::torvel::properties;
 
 namespace {
 
-QJsonObject parsed(const QString &json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
+QJsonObject parsed(const QString &json)
+{
+    return QJsonDocument::fromJson(json.toUtf8()).object();
+}
 
 } // namespace
 
@@ -86,7 +89,8 @@ TEST(IdentityRecords, SystemInfoDetectionFlagsFrom202)
 
 TEST(IdentityRecords, SystemInfoVariantsBatteryTextAndBottomBracketPattern)
 {
-    struct Case {
+    struct Case
+    {
         const char *command;
         const char *batteryHw;
         MODULE battery, torvel, remote, box, bottomBracket;
@@ -169,8 +173,8 @@ TEST(IdentityRecords, ProductionAnswerFillsBothRecords)
 TEST(IdentityRecords, OemBikeSerialFromTwoPlaces)
 {
     // The twelve serial bytes 00..00 01 split as bytes 4-7 and 29-36.
-    const auto p = torveltest::buildFrame(QStringLiteral(
-        "pack <I4sIIIBBBBBI8s 42 b:\x01\x02\x03\x04 5 6 7 23 1 2 3 4 0xFFFFFFFF b:ABCDEFG\x01"));
+    const auto p = torveltest::buildFrame(
+        QStringLiteral("pack <I4sIIIBBBBBI8s 42 b:\x01\x02\x03\x04 5 6 7 23 1 2 3 4 0xFFFFFFFF b:ABCDEFG\x01"));
     props::TorvelOEMData data;
     ASSERT_EQ(p.size(), 37u);
     EXPECT_FALSE(data.decode(torveltest::prefix(p, 36)));
@@ -188,9 +192,9 @@ TEST(IdentityRecords, OemBikeSerialFromTwoPlaces)
 
 TEST(IdentityRecords, UsageFieldsSignsAndSpeeds)
 {
-    const auto p = torveltest::buildFrame(QStringLiteral(
-        "usage mileage=10000 max_cb=-10 min_cb=-10 on_time=-1 battery1=0xFFFFFFFF bb5=7 with_support=25 "
-        "under_command=27 without_support=32 skip=0x55 skip2=0x5555"));
+    const auto p = torveltest::buildFrame(
+        QStringLiteral("usage mileage=10000 max_cb=-10 min_cb=-10 on_time=-1 battery1=0xFFFFFFFF bb5=7 with_support=25 "
+                       "under_command=27 without_support=32 skip=0x55 skip2=0x5555"));
     props::TorvelUsageData data;
     EXPECT_FALSE(data.decode(torveltest::prefix(p, 62)));
     ASSERT_TRUE(data.decode(p));
@@ -212,7 +216,8 @@ TEST(IdentityRecords, UsageFieldsSignsAndSpeeds)
 TEST(IdentityRecords, DiagnosisFaultsAndSourceOfError)
 {
     using Fault = props::DiagnosisData::DiagnosisFault;
-    struct Case {
+    struct Case
+    {
         const char *command;
         QList<Fault> faults;
         int source;
@@ -285,12 +290,15 @@ TEST(ComponentRecords, LightInfoProductionAndUsage)
 
 TEST(ComponentRecords, VariantsOfRemoteAndConnectorBox)
 {
-    struct Case {
+    struct Case
+    {
         int variant;
         MODULE remote, box;
     };
-    const Case cases[] = {{3, MODULE::REMOTEKZ, MODULE::NA}, {0, MODULE::NA, MODULE::NA},
-                          {5, MODULE::NA, MODULE::NA},       {1, MODULE::REMOTEK, MODULE::V12CB},
+    const Case cases[] = {{3, MODULE::REMOTEKZ, MODULE::NA},
+                          {0, MODULE::NA, MODULE::NA},
+                          {5, MODULE::NA, MODULE::NA},
+                          {1, MODULE::REMOTEK, MODULE::V12CB},
                           {2, MODULE::REMOTETZ, MODULE::NA}};
     props::RemoteProductionData remote;
     props::V12ConnectorBoxProductionData box;
@@ -301,8 +309,9 @@ TEST(ComponentRecords, VariantsOfRemoteAndConnectorBox)
         EXPECT_EQ(remote.snapshot().version, c.remote) << c.variant;
         EXPECT_EQ(box.snapshot().version, c.box) << c.variant;
     }
-    EXPECT_EQ(remote.toJson(),
-              QStringLiteral("{\"remote_serial_number\":9,\"remote_version\":\"REMOTETZ\",\"remote_hardware_version\":4}"));
+    EXPECT_EQ(
+        remote.toJson(),
+        QStringLiteral("{\"remote_serial_number\":9,\"remote_version\":\"REMOTETZ\",\"remote_hardware_version\":4}"));
     EXPECT_EQ(box.toJson(), QStringLiteral("{\"v12_connector_box_serial_number\":9,\"v12_connector_box_version\":\"NA\","
                                            "\"v12_connector_box_hardware_version\":4}"));
     EXPECT_FALSE(remote.decode(torveltest::prefix(torveltest::buildFrame(QStringLiteral("component")), 5)));

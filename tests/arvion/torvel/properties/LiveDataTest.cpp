@@ -19,13 +19,17 @@ using CalError = ArvionModule::UserCalibrationError;
 
 namespace {
 
-QJsonObject parsed(const QString &json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
+QJsonObject parsed(const QString &json)
+{
+    return QJsonDocument::fromJson(json.toUtf8()).object();
+}
 
 } // namespace
 
 TEST(LiveDataRecord, StateSubStateAndErrorsByStateByte)
 {
-    struct Case {
+    struct Case
+    {
         const char *command;
         State state;
         SubState subState;
@@ -33,9 +37,13 @@ TEST(LiveDataRecord, StateSubStateAndErrorsByStateByte)
     };
     const std::vector<Case> cases = {
         {"live state=0xFF sub_state=3 errors1=5 errors2=4", State::OPERATIONAL, SubState::NA, {}},
-        {"live state=0x22 sub_state=3 errors1=5 errors2=4", State::USER_CALIBRATION, SubState::IN_PROGRESS,
+        {"live state=0x22 sub_state=3 errors1=5 errors2=4",
+         State::USER_CALIBRATION,
+         SubState::IN_PROGRESS,
          {CalError::BB_NOT_DETECTED, CalError::BATTERY_SOC_LOW, CalError::BIKE_UPSIDE_DOWN}},
-        {"live state=0x22 sub_state=7 errors1=0x81", State::USER_CALIBRATION, SubState::NA,
+        {"live state=0x22 sub_state=7 errors1=0x81",
+         State::USER_CALIBRATION,
+         SubState::NA,
          {CalError::BB_NOT_DETECTED, CalError::CALIBRATION_NOT_NEEDED}},
         {"live state=0x33 sub_state=3 errors1=1", State::NA, SubState::NA, {}},
     };
@@ -131,8 +139,7 @@ TEST(LiveDataRecord, SnapshotKeepsItsErrorsWhenTheNextFrameClearsThem)
     const LiveData snapshot(data);
     ASSERT_TRUE(data.decode(p[1], 2.02));
     EXPECT_TRUE(data.snapshot().calibrationErrors.empty());
-    EXPECT_EQ(snapshot.snapshot().calibrationErrors,
-              (std::vector{CalError::BB_NOT_DETECTED, CalError::CADENCE_TOO_LOW}));
+    EXPECT_EQ(snapshot.snapshot().calibrationErrors, (std::vector{CalError::BB_NOT_DETECTED, CalError::CADENCE_TOO_LOW}));
     EXPECT_EQ(snapshot.snapshot().userCalibrationSubState, SubState::WAIT_USER_PEDALING);
 }
 
@@ -179,7 +186,8 @@ TEST(LiveDataRecord, SnapshotInsideTheListenerSeesTheRefillThatFiredIt)
 TEST(LiveDataRecord, AFrameAfterTheValuesWereReplacedSetsEveryValueAgain)
 {
     const auto p = torveltest::buildFrame(QStringLiteral("live state=0x22 sub_state=2 errors1=1 torque=-31 detected=1"));
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::function<void(LiveData &)> replace;
     };
@@ -187,7 +195,8 @@ TEST(LiveDataRecord, AFrameAfterTheValuesWereReplacedSetsEveryValueAgain)
         {"reset", [](LiveData &d) { d.reset(); }},
         {"init", [](LiveData &d) { d.init(); }},
         {"store of an empty set", [](LiveData &d) { d.store(LiveData::Values{}); }},
-        {"store of a partial set", [](LiveData &d) {
+        {"store of a partial set",
+         [](LiveData &d) {
              LiveData::Values v;
              v.torqueUser = 5;
              d.store(v);

@@ -117,7 +117,8 @@ TEST(FaultMemoryRecord, LaterFaultReplacesAndCountFollows)
 // whether subscribers are told (always, never, or only of some answers).
 TEST(FaultMemoryRecord, FilingIsTheSameWithAndWithoutSubscribers)
 {
-    struct Answer {
+    struct Answer
+    {
         QString command;
         double version;
     };
@@ -168,8 +169,21 @@ TEST(FaultMemoryRecord, DecodersExpectTheLayoutOfPayloadSize)
 {
     const auto wide = torveltest::buildFrame(QStringLiteral("fault 2.21 number=7 count=9"));
     const auto narrow = torveltest::prefix(wide, props::FaultMemory::kPayloadSize);
-    const double versions[] = {2.2,    2.204999, 2.205, 2.2050001, 2.21,  2.215, 3.0,    1.0, 0.99,
-                               -2.21,  0.0,      1e6,   1e7,       1e300, std::numeric_limits<double>::infinity(),
+    const double versions[] = {2.2,
+                               2.204999,
+                               2.205,
+                               2.2050001,
+                               2.21,
+                               2.215,
+                               3.0,
+                               1.0,
+                               0.99,
+                               -2.21,
+                               0.0,
+                               1e6,
+                               1e7,
+                               1e300,
+                               std::numeric_limits<double>::infinity(),
                                std::numeric_limits<double>::quiet_NaN()};
     for (const double v : versions) {
         const bool wideLayout = props::FaultMemory::payloadSize(v) == props::FaultMemory::kWidePayloadSize;
@@ -191,8 +205,8 @@ TEST(FaultMemoryRecord, CountAnswer)
 
 TEST(BMSErrorMemoryRecord, EntriesFlagsAndRows)
 {
-    const auto p = torveltest::buildFrame(
-        QStringLiteral("bms 1 0x00018001:2022:3:5:7:8:9:4 0x00100001:2020:12:31:23:59:58:65535"));
+    const auto p =
+        torveltest::buildFrame(QStringLiteral("bms 1 0x00018001:2022:3:5:7:8:9:4 0x00100001:2020:12:31:23:59:58:65535"));
     ASSERT_EQ(p.size(), 28u);
     props::BMSErrorMemory memory;
     const auto subscriber = std::make_shared<CollectingRows>();
@@ -217,7 +231,8 @@ TEST(BMSErrorMemoryRecord, EntriesFlagsAndRows)
 
 TEST(BMSErrorMemoryRecord, ChunkEdges)
 {
-    struct Case {
+    struct Case
+    {
         const char *command;
         int errors;
         bool complete;

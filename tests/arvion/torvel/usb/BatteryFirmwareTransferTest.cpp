@@ -151,7 +151,8 @@ struct BatteryFirmwareTransferTest : ::testing::Test
 
 // ---- conversion ----------------------------------------------------------------------------
 
-struct ConversionCase {
+struct ConversionCase
+{
     const char* name;
     QByteArray text;
     std::optional<QByteArray> image;
@@ -215,7 +216,8 @@ TEST(BatteryHexConversionTest, AnObjcopyFileGivesThePythonImage)
 
 // ---- transfer ------------------------------------------------------------------------------
 
-struct TransferCase {
+struct TransferCase
+{
     const char* name;
     int imageLength;
     std::vector<double> progress;
@@ -246,14 +248,13 @@ TEST_P(BatteryFirmwareTransferSizeTest, SendsEveryChunkOnItsAckAndFinishesTheTra
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, BatteryFirmwareTransferSizeTest,
-    ::testing::Values(
-        // A short image fills its one chunk with zeros.
-        TransferCase{"tenBytes", 10, {0.0}}, TransferCase{"oneThousand", 1000, {0.0, 1.0}},
-        // The chunk after the last whole one holds one image byte; its share is capped at 1.
-        TransferCase{"oneThousandAndOne", 1001, {0.0, 1000.0 / 1001.0, 1.0}}),
-    [](const ::testing::TestParamInfo<TransferCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, BatteryFirmwareTransferSizeTest,
+                         ::testing::Values(
+                             // A short image fills its one chunk with zeros.
+                             TransferCase{"tenBytes", 10, {0.0}}, TransferCase{"oneThousand", 1000, {0.0, 1.0}},
+                             // The chunk after the last whole one holds one image byte; its share is capped at 1.
+                             TransferCase{"oneThousandAndOne", 1001, {0.0, 1000.0 / 1001.0, 1.0}}),
+                         [](const ::testing::TestParamInfo<TransferCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BatteryFirmwareTransferTest, WithoutAnAckTheFirstChunkIsSentTwiceAndTheTransferFails)
 {
@@ -271,7 +272,8 @@ TEST_F(BatteryFirmwareTransferTest, WithoutAnAckTheFirstChunkIsSentTwiceAndTheTr
 
 // The unit acks chunk 1 with the number of the chunk before it (a late ack): that ack does not
 // count for chunk 1.
-struct LateAckCase {
+struct LateAckCase
+{
     const char* name;
     bool secondSendingAcked;
 };
@@ -311,8 +313,7 @@ TEST_P(BatteryFirmwareLateAckTest, AnAckCountsOnlyForTheChunkJustSent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Acks, BatteryFirmwareLateAckTest,
-                         ::testing::Values(LateAckCase{"secondSendingAcked", true},
-                                           LateAckCase{"neverAcked", false}),
+                         ::testing::Values(LateAckCase{"secondSendingAcked", true}, LateAckCase{"neverAcked", false}),
                          [](const ::testing::TestParamInfo<LateAckCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BatteryFirmwareTransferTest, ANonHexDigitEndsTheTransferBeforeAnythingIsSent)

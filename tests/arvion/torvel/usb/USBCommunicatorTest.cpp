@@ -109,19 +109,20 @@ TEST_F(USBCommunicatorTest, RequestsWithoutAWaitCompleteAtOnceWhetherOrNotTheUni
 // The response-wait table: time-outs and expected answers by [group, item].
 TEST(USBCommunicatorTableTest, ResponseWaitsByRequest)
 {
-    struct Row {
+    struct Row
+    {
         int group, item;
         std::chrono::milliseconds timeout;
     };
-    const Row rows[] = {{1, 2, 1000ms}, {1, 4, 1000ms}, {1, 6, 1000ms}, {1, 8, 1000ms}, {2, 2, 1000ms},
-                        {2, 4, 1000ms}, {2, 6, 1000ms}, {3, 2, 1000ms}, {3, 6, 1000ms}, {3, 0xF1, 1000ms},
-                        {4, 1, 1000ms}, {5, 5, 1000ms}, {6, 1, 1000ms}, {6, 2, 1000ms}, {6, 4, 1000ms},
-                        {6, 6, 1000ms}, {7, 1, 1000ms}, {7, 4, 1000ms}, {7, 5, 1000ms}, {7, 6, 1000ms},
+    const Row rows[] = {{1, 2, 1000ms},  {1, 4, 1000ms},  {1, 6, 1000ms},  {1, 8, 1000ms},  {2, 2, 1000ms},
+                        {2, 4, 1000ms},  {2, 6, 1000ms},  {3, 2, 1000ms},  {3, 6, 1000ms},  {3, 0xF1, 1000ms},
+                        {4, 1, 1000ms},  {5, 5, 1000ms},  {6, 1, 1000ms},  {6, 2, 1000ms},  {6, 4, 1000ms},
+                        {6, 6, 1000ms},  {7, 1, 1000ms},  {7, 4, 1000ms},  {7, 5, 1000ms},  {7, 6, 1000ms},
                         {7, 8, 15000ms}, {7, 9, 12000ms}, {7, 10, 1000ms}, {16, 1, 1000ms}, {16, 2, 6000ms}};
     Torvel model;
     for (const Row& r : rows) {
         const auto wait = model.getCommunicator().generateResponseLock(static_cast<std::int8_t>(r.group),
-                                                                      static_cast<std::int8_t>(r.item));
+                                                                       static_cast<std::int8_t>(r.item));
         ASSERT_NE(wait, nullptr) << r.group << "," << r.item;
         EXPECT_EQ(wait->timeout(), r.timeout) << r.group << "," << r.item;
         // [7,6] waits for the announced number of logs, none before an announcement.
@@ -134,11 +135,12 @@ TEST(USBCommunicatorTableTest, ResponseWaitsByRequest)
 }
 
 // Every fault answer announces the number of faults; the request waits for that many.
-struct FaultCase {
+struct FaultCase
+{
     const char* name;
     double version;
-    int count;      // the number the answers announce
-    int answered;   // how many the unit sends
+    int count;    // the number the answers announce
+    int answered; // how many the unit sends
     bool complete;
 };
 
@@ -169,14 +171,14 @@ TEST_P(USBCommunicatorFaultTest, WaitsForEveryAnnouncedFault)
     EXPECT_EQ(consoleHas(QStringLiteral("Timeout!: Command 7 Subcommand:1")), !c.complete);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, USBCommunicatorFaultTest,
-    ::testing::Values(FaultCase{"threeOfThree", 2.21, 3, 3, true}, FaultCase{"twoOfThree", 2.21, 3, 2, false},
-                      // From 2.21 the count is 16 bits: 259 announced, three sent.
-                      FaultCase{"wideCount", 2.21, 259, 3, false},
-                      // Before 2.21 only the low byte counts: 259 is read as 3.
-                      FaultCase{"narrowCount", 2.20, 259, 3, true}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, USBCommunicatorFaultTest,
+                         ::testing::Values(FaultCase{"threeOfThree", 2.21, 3, 3, true},
+                                           FaultCase{"twoOfThree", 2.21, 3, 2, false},
+                                           // From 2.21 the count is 16 bits: 259 announced, three sent.
+                                           FaultCase{"wideCount", 2.21, 259, 3, false},
+                                           // Before 2.21 only the low byte counts: 259 is read as 3.
+                                           FaultCase{"narrowCount", 2.20, 259, 3, true}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 TEST_F(USBCommunicatorTest, LogsAnnouncedAsZeroAreWaitedForWithoutWaiting)
 {
@@ -200,9 +202,9 @@ TEST_F(USBCommunicatorTest, LogsAnnouncedAsZeroAreWaitedForWithoutWaiting)
 TEST_F(USBCommunicatorTest, BatteryErrorMemoryInThreePartsCompletesAfterTheLast)
 {
     connect(300ms);
-    const auto parts = torveltest::buildFrames({QStringLiteral("bms 0 1:2022:1:2:3:4:5:1"),
-                                                QStringLiteral("bms 0 2:2022:1:2:3:4:5:2"),
-                                                QStringLiteral("bms 1 4:2022:1:2:3:4:5:3")});
+    const auto parts =
+        torveltest::buildFrames({QStringLiteral("bms 0 1:2022:1:2:3:4:5:1"), QStringLiteral("bms 0 2:2022:1:2:3:4:5:2"),
+                                 QStringLiteral("bms 1 4:2022:1:2:3:4:5:3")});
     unit().setAnswers(7, 9,
                       {SimulatedTorvelUnit::answer(7, 9, torveltest::toArray(parts[0])),
                        SimulatedTorvelUnit::answer(7, 9, torveltest::toArray(parts[1])),
@@ -341,7 +343,8 @@ TEST_F(USBCommunicatorTest, TheReadOutQueuesThirteenReadsInTheUnitsOrder)
     EXPECT_EQ(frames, expected);
 }
 
-struct FaultMemoryCase {
+struct FaultMemoryCase
+{
     const char* name;
     double version;
     int count;
@@ -375,13 +378,14 @@ TEST_P(USBCommunicatorFaultMemoryTest, ReadsTheFaultMemoryByItsCount)
     torvel().getFaultMemory().removePropertyChangeListener(listener.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, USBCommunicatorFaultMemoryTest,
-    ::testing::Values(FaultMemoryCase{"emptyAt212", 2.12, 0, {frame({7, 10})}},
-                      FaultMemoryCase{"threeAt212", 2.12, 3, {frame({7, 10}), frame({7, 1})}},
-                      // Before 2.12 there is no count request: the faults are read at once.
-                      FaultMemoryCase{"before212", 2.11, 0, {frame({7, 1})}}),
-    [](const ::testing::TestParamInfo<FaultMemoryCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Versions, USBCommunicatorFaultMemoryTest,
+                         ::testing::Values(FaultMemoryCase{"emptyAt212", 2.12, 0, {frame({7, 10})}},
+                                           FaultMemoryCase{"threeAt212", 2.12, 3, {frame({7, 10}), frame({7, 1})}},
+                                           // Before 2.12 there is no count request: the faults are read at once.
+                                           FaultMemoryCase{"before212", 2.11, 0, {frame({7, 1})}}),
+                         [](const ::testing::TestParamInfo<FaultMemoryCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(USBCommunicatorTest, AfterStopThreadRequestsCompleteFalseAtOnceAndNothingIsSent)
 {
@@ -584,20 +588,27 @@ TEST_P(USBCommunicatorFloodTest, AReadEndsByItsLimitHoweverManyAnswersArrive)
     EXPECT_TRUE(consoleHas(QStringLiteral("Timeout!: Command %1 Subcommand:%2").arg(c.group).arg(c.item)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Floods, USBCommunicatorFloodTest,
-    ::testing::Values(FloodCase{"batteryErrorParts", 7, 9, "bms 0", ""},
-                      FloodCase{"faults", 7, 1, "fault 2.21 number=1 count=65535", ""},
-                      FloodCase{"logs", 7, 6, "pack <44x", "count n=65535"}),
-    [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Floods, USBCommunicatorFloodTest,
+                         ::testing::Values(FloodCase{"batteryErrorParts", 7, 9, "bms 0", ""},
+                                           FloodCase{"faults", 7, 1, "fault 2.21 number=1 count=65535", ""},
+                                           FloodCase{"logs", 7, 6, "pack <44x", "count n=65535"}),
+                         [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.name); });
 
 // The product text's version, including the unit's one-character minor numbers.
 TEST(TorvelProductVersionTest, ParsesTheVersionAfterTheLastV)
 {
-    const std::pair<const char*, double> cases[] = {
-        {"Torvel v2.21", 2.21}, {"Torvel v2.E", 2.21}, {"Torvel v2.<", 2.12}, {"Torvel v2.5b", 2.05},
-        {"Torvel v2.5", 2.5},   {"Torvel v2.0", 2.0},  {"vivid v 1.09 ", 1.09}, {"Torvel", 0.0},
-        {"Torvel v2.", 0.0},    {"Torvel vx.5", 0.0},  {"", 0.0},             {"v3", 3.0}};
+    const std::pair<const char*, double> cases[] = {{"Torvel v2.21", 2.21},
+                                                    {"Torvel v2.E", 2.21},
+                                                    {"Torvel v2.<", 2.12},
+                                                    {"Torvel v2.5b", 2.05},
+                                                    {"Torvel v2.5", 2.5},
+                                                    {"Torvel v2.0", 2.0},
+                                                    {"vivid v 1.09 ", 1.09},
+                                                    {"Torvel", 0.0},
+                                                    {"Torvel v2.", 0.0},
+                                                    {"Torvel vx.5", 0.0},
+                                                    {"", 0.0},
+                                                    {"v3", 3.0}};
     for (const auto& [text, version] : cases)
         EXPECT_DOUBLE_EQ(Torvel::parseProductForVersion(QString::fromLatin1(text)), version) << text;
 }

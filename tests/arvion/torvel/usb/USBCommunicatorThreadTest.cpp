@@ -73,7 +73,8 @@ TEST(USBCommunicatorThreadTest, ConcurrentRequestsAnswersAndAStopAllComplete)
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t) {
         threads.emplace_back([&, t] {
-            const QByteArray requests[] = {frame(6, 1), frame(6, 2), frame(1, 6), frame(7, 1), frame(3, 2), frame(5, 16)};
+            const QByteArray requests[] = {frame(6, 1), frame(6, 2), frame(1, 6),
+                                           frame(7, 1), frame(3, 2), frame(5, 16)};
             for (int i = 0; !stop.load() && i < 40; ++i)
                 keep(torvel.getCommunicator().updateSendQueue(requests[(i + t) % 6]));
         });

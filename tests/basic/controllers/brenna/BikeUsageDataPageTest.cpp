@@ -77,7 +77,10 @@ struct SpeedRowsCase
     UnitSystem units;
     const char *withSupport, *underCommand, *withoutSupport;
 };
-void PrintTo(const SpeedRowsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SpeedRowsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BikeUsageSpeedRowsTest : public BikeUsageDataPageTest, public ::testing::WithParamInterface<SpeedRowsCase>
 {
@@ -97,16 +100,15 @@ TEST_P(BikeUsageSpeedRowsTest, ShowTheFieldsTheSoftwareVersionReports)
     EXPECT_EQ(text("txtFldMaxSpeedWithoutSupport"), QLatin1String(c.withoutSupport));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    VersionBoundary, BikeUsageSpeedRowsTest,
-    ::testing::Values(SpeedRowsCase{"v1_09", 1.09, UnitSystem::METRIC, "-", "25", "-"},
-                      SpeedRowsCase{"v1_16", 1.16, UnitSystem::METRIC, "-", "25", "-"},
-                      SpeedRowsCase{"v1_16_miles", 1.16, UnitSystem::IMPERIAL, "-", "16", "-"},
-                      SpeedRowsCase{"v1_17", 1.17, UnitSystem::METRIC, "25", "29", "32"},
-                      SpeedRowsCase{"v1_17_miles", 1.17, UnitSystem::IMPERIAL, "16", "18", "20"},
-                      SpeedRowsCase{"v1_18", 1.18, UnitSystem::METRIC, "25", "29", "32"},
-                      SpeedRowsCase{"v2_21", 2.21, UnitSystem::METRIC, "25", "29", "32"}),
-    [](const ::testing::TestParamInfo<SpeedRowsCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(VersionBoundary, BikeUsageSpeedRowsTest,
+                         ::testing::Values(SpeedRowsCase{"v1_09", 1.09, UnitSystem::METRIC, "-", "25", "-"},
+                                           SpeedRowsCase{"v1_16", 1.16, UnitSystem::METRIC, "-", "25", "-"},
+                                           SpeedRowsCase{"v1_16_miles", 1.16, UnitSystem::IMPERIAL, "-", "16", "-"},
+                                           SpeedRowsCase{"v1_17", 1.17, UnitSystem::METRIC, "25", "29", "32"},
+                                           SpeedRowsCase{"v1_17_miles", 1.17, UnitSystem::IMPERIAL, "16", "18", "20"},
+                                           SpeedRowsCase{"v1_18", 1.18, UnitSystem::METRIC, "25", "29", "32"},
+                                           SpeedRowsCase{"v2_21", 2.21, UnitSystem::METRIC, "25", "29", "32"}),
+                         [](const ::testing::TestParamInfo<SpeedRowsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BikeUsageDataPageTest, ImperialValuesAndSuffixes)
 {
@@ -117,7 +119,8 @@ TEST_F(BikeUsageDataPageTest, ImperialValuesAndSuffixes)
     EXPECT_EQ(text("lbl_total_bb_mileage"), "Total Mileage (Miles)");
     EXPECT_EQ(text("lbl_max_speed_under_command"), "Max Speed under command (miles/h)");
     EXPECT_EQ(text("lbl_min_temp_controlboard"), "Min Temp Control Board (°F)");
-    EXPECT_TRUE(m_page->label(QStringLiteral("tooltip_bb_total_mileage"))->toolTip().endsWith(QLatin1String("with support (Miles)")));
+    EXPECT_TRUE(
+        m_page->label(QStringLiteral("tooltip_bb_total_mileage"))->toolTip().endsWith(QLatin1String("with support (Miles)")));
     m_page->onLayOut(); // laid out again: nothing appended twice
     EXPECT_EQ(text("lbl_total_mileage"), "Total Mileage (Miles)");
 
@@ -150,13 +153,15 @@ TEST_F(BikeUsageDataPageTest, PageAndDiagnosisReportShowOneMotorOnTime)
     open();
     const auto bundle = core::helpers::MessageBundle::parse(
         QByteArray("units.km=km\nunits.mile=Miles\nunits.km_h=km/h\nunits.mile_h=miles/h\n"
-                   "units.celsius=\xC2\xB0""C\nunits.fahrenheit=\xC2\xB0""F\n"));
+                   "units.celsius=\xC2\xB0"
+                   "C\nunits.fahrenheit=\xC2\xB0"
+                   "F\n"));
     const struct
     {
         std::int32_t seconds;
         const char* hours;
-    } cases[] = {{0, "0"},          {3600, "1"},    {3599, "0"}, {7200, "2"},
-                 {7199, "1"},       {360000, "100"}, {-1, "0"},  {std::numeric_limits<std::int32_t>::max(), "596523"}};
+    } cases[] = {{0, "0"},    {3600, "1"},     {3599, "0"}, {7200, "2"},
+                 {7199, "1"}, {360000, "100"}, {-1, "0"},   {std::numeric_limits<std::int32_t>::max(), "596523"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
         auto values = usage();

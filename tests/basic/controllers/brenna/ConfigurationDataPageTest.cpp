@@ -32,9 +32,10 @@ constexpr ConfigurationDataBasicController::Timings kShort{600ms, 150ms};
 // The unit's configuration answer, box off unless said.
 QString configCommand(const QString& extra = {})
 {
-    return QStringLiteral("config shaft=512 wheel=2200 gear=40 max_speed=700 max_rpm=4000 remote=0x5A support=2 logs=0x5A "
-                          "watts1=150 watts2=250 watts3=350 period=10 battery_mode=0xA5 cb_offset=5 gear_offset=-3 "
-                          "pb_offset=0 direction=1 touch=365 swipe=0x5A swipe_timeout=3 box=0xA5 wheel_adjust=4 percent=37 ")
+    return QStringLiteral(
+               "config shaft=512 wheel=2200 gear=40 max_speed=700 max_rpm=4000 remote=0x5A support=2 logs=0x5A "
+               "watts1=150 watts2=250 watts3=350 period=10 battery_mode=0xA5 cb_offset=5 gear_offset=-3 "
+               "pb_offset=0 direction=1 touch=365 swipe=0x5A swipe_timeout=3 box=0xA5 wheel_adjust=4 percent=37 ")
            + extra;
 }
 
@@ -113,7 +114,8 @@ TEST(ConfigurationDataTouchTest, SliderAndIndicatorValues)
         {0, 360, 2.21, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BrennaPageTexts::touchSliderValue(c.percentage, c.raw, c.version), c.slider) << c.version << " " << *c.raw;
+        EXPECT_EQ(BrennaPageTexts::touchSliderValue(c.percentage, c.raw, c.version), c.slider)
+            << c.version << " " << *c.raw;
     for (const auto& [value, shown] : {std::pair{1, 1}, {14, 1}, {15, 2}, {370, 37}, {1000, 100}})
         EXPECT_EQ(BrennaPageTexts::touchIndicator(value), shown) << value;
     EXPECT_EQ(BrennaPageTexts::supportLevelName(0), "Auvel");
@@ -134,7 +136,7 @@ TEST_F(ConfigurationDataPageTest, SetValuesStaysDisabledUntilAConfigurationAnswe
     m_torvel->readConfigurationData();
     ASSERT_TRUE(eventually([&] { return setValues()->isEnabled(); }));
     EXPECT_EQ(text("txtFldShaftOffset"), "512");
-    EXPECT_EQ(text("txtFldMaxBikeSpeed"), "16"); // raw 700 in mph
+    EXPECT_EQ(text("txtFldMaxBikeSpeed"), "16");                // raw 700 in mph
     EXPECT_EQ(text("txtFldControlBoardTempSensorOffset"), "9"); // 5 °C as a difference in °F
     EXPECT_EQ(text("txtFldGearTempSensorOffset"), "-5");
     EXPECT_EQ(text("txtFldDefaultSupportLevel"), "Merren");
@@ -200,7 +202,8 @@ TEST_F(ConfigurationDataPageTest, OlderSoftwareWritesNoWheelLengthAdjustment)
     (void)m_sim->takeFrames();
     control<QCheckBox>("chkbxOkapiEnabled")->setChecked(true);
     m_page->btnWriteClick();
-    EXPECT_EQ(writes(), std::vector<QByteArray>{built(QStringLiteral("configwrite 512 500 15 0 2200 40 700 4000 1 2 1 150 250 350 10 0 5 -3 0 1 0"))});
+    EXPECT_EQ(writes(), std::vector<QByteArray>{built(QStringLiteral(
+                            "configwrite 512 500 15 0 2200 40 700 4000 1 2 1 150 250 350 10 0 5 -3 0 1 0"))});
 }
 
 TEST_F(ConfigurationDataPageTest, EnablingTheBoxShowsTheNoticeAfterTheReRead)

@@ -125,8 +125,9 @@ TEST_F(DiagnosisBasicControllerTest, ArrivalsKeepTheReadOpenUntilTheySettle)
         std::vector<SimulatedTorvelUnit::Reply> answers;
         int order = 0;
         for (const auto& [number, delay] : c.numberAndDelayMs)
-            answers.push_back(faultAnswer(QStringLiteral("number=%1 count=%2 type=%3").arg(number).arg(c.announced).arg(++order),
-                                          std::chrono::milliseconds(delay)));
+            answers.push_back(
+                faultAnswer(QStringLiteral("number=%1 count=%2 type=%3").arg(number).arg(c.announced).arg(++order),
+                            std::chrono::milliseconds(delay)));
         faultMemory(c.announced, answers);
         open();
         readFaults();
@@ -191,9 +192,9 @@ TEST_F(DiagnosisBasicControllerTest, DrawerShowsTheSelectedFaultsValues)
 
     table()->selectRow(1 - first);
     const std::pair<const char*, const char*> expected[] = {
-        {"lblTempPowerBoard", "33 °C"}, {"lblTempGearbox", "29 °C"}, {"lblPowerVoltage", "36000 mV"},
-        {"lblLogicVoltage", "5000 mV"}, {"lblBatterySoc", "- %"},     {"lblBottomBracketDetected", "YES"},
-        {"lblSpeedSensorDetected", "NO"}, {"lblTotalKm", "120 km"},   {"lblWheelTicks", "7"},
+        {"lblTempPowerBoard", "33 °C"},   {"lblTempGearbox", "29 °C"},    {"lblPowerVoltage", "36000 mV"},
+        {"lblLogicVoltage", "5000 mV"},   {"lblBatterySoc", "- %"},       {"lblBottomBracketDetected", "YES"},
+        {"lblSpeedSensorDetected", "NO"}, {"lblTotalKm", "120 km"},       {"lblWheelTicks", "7"},
         {"lblMotorSetTorque", "900 mNm"}, {"lblMotorCurrent", "1500 mA"}, {"lblMotorRpms", "2100 RPM"},
     };
     for (const auto& [name, text] : expected)

@@ -101,8 +101,9 @@ TEST_F(DiagnosisLanguageSwitchTest, ASwitchRelabelsThePageAndKeepsFaultsResultAn
     ASSERT_EQ(entry->controller(), page);
 
     unit().setAnswer(7, 10, frame(QStringLiteral("count n=2")));
-    unit().setAnswers(7, 1, {SimulatedTorvelUnit::answer(7, 1, frame(QStringLiteral("fault 2.21 number=1 count=1 type=1"))),
-                             SimulatedTorvelUnit::answer(7, 1, frame(QStringLiteral("fault 2.21 number=2 count=3 type=2")))});
+    unit().setAnswers(7, 1,
+                      {SimulatedTorvelUnit::answer(7, 1, frame(QStringLiteral("fault 2.21 number=1 count=1 type=1"))),
+                       SimulatedTorvelUnit::answer(7, 1, frame(QStringLiteral("fault 2.21 number=2 count=3 type=2")))});
     ASSERT_TRUE(eventually([&] { return page->control(QStringLiteral("btnReadFaults"))->isEnabled(); }));
     press(*page, "btnReadFaults");
     ASSERT_TRUE(pageSettled(*page));
@@ -134,7 +135,8 @@ TEST_F(DiagnosisLanguageSwitchTest, ASwitchRelabelsThePageAndKeepsFaultsResultAn
         EXPECT_EQ(qobject_cast<QLabel*>(page->control(QStringLiteral("titleLabel")))->text(), QLatin1String(l.heading));
         EXPECT_EQ(qobject_cast<QLabel*>(page->control(QStringLiteral("diagnosisTestHeading")))->text(),
                   QLatin1String(l.testHeading));
-        EXPECT_EQ(qobject_cast<QLabel*>(page->control(QStringLiteral("lblOngoingTest")))->text(), QLatin1String(l.result));
+        EXPECT_EQ(qobject_cast<QLabel*>(page->control(QStringLiteral("lblOngoingTest")))->text(),
+                  QLatin1String(l.result));
         EXPECT_EQ(table->horizontalHeaderItem(0)->text(), QLatin1String(l.numberColumn));
         EXPECT_EQ(page->faultMemory().size(), 2);
         ASSERT_EQ(table->rowCount(), 2);

@@ -27,13 +27,17 @@ namespace gantrel::test::diagnosispage {
 using namespace std::chrono_literals;
 using basic::controllers::DiagnosisBasicController;
 
-inline QByteArray frame(const QString& command) { return torveltest::toArray(torveltest::buildFrame(command)); }
+inline QByteArray frame(const QString& command)
+{
+    return torveltest::toArray(torveltest::buildFrame(command));
+}
 
 // The page with its unit handed in as the main controller would, and a scripted file chooser.
 class DiagnosisPage : public DiagnosisBasicController
 {
 public:
-    DiagnosisPage(Timings timings, std::shared_ptr<::gantrel::arvion::torvel::Torvel> torvel) : DiagnosisBasicController(timings)
+    DiagnosisPage(Timings timings, std::shared_ptr<::gantrel::arvion::torvel::Torvel> torvel)
+        : DiagnosisBasicController(timings)
     {
         m_torvel = std::move(torvel);
     }
@@ -68,25 +72,30 @@ protected:
         const char* command;
     };
     static constexpr Answer kReadOut[] = {
-        {6, 1, "sysinfo minor=21 major=2 remote_sw=0x0112 remote_hw=2 remote_serial=41000123 bb_sw=0x0105 bb_hw=1 "
-               "bb_serial=2020123456 battery_sw=0x0201 battery_hw1=1 battery_hw2=2 battery_serial=777123 "
-               "remote_variant=1 torvel_variant=1 battery_variant=2 box_variant=1 box_hw=1 box_sw=0x0103 "
-               "box_serial=52000456 state=255 detected=15"},
-        {1, 2, "production serial=20231234 motor=5551 control=7001 power=7002 control_v=3 power_v=2 connector_v=1 "
-               "year=23 month=5 day=17 hour=9 minute=30 facility=2 variant=1"},
+        {6, 1,
+         "sysinfo minor=21 major=2 remote_sw=0x0112 remote_hw=2 remote_serial=41000123 bb_sw=0x0105 bb_hw=1 "
+         "bb_serial=2020123456 battery_sw=0x0201 battery_hw1=1 battery_hw2=2 battery_serial=777123 "
+         "remote_variant=1 torvel_variant=1 battery_variant=2 box_variant=1 box_hw=1 box_sw=0x0103 "
+         "box_serial=52000456 state=255 detected=15"},
+        {1, 2,
+         "production serial=20231234 motor=5551 control=7001 power=7002 control_v=3 power_v=2 connector_v=1 "
+         "year=23 month=5 day=17 hour=9 minute=30 facility=2 variant=1"},
         {1, 4, "bbproduction serial=2020123456 year=23 month=4 day=2"},
         {1, 6, "component serial=41000123 variant=1 hw=2"},
         {1, 8, "component serial=52000456 variant=1 hw=1"},
         {2, 2, "pack <37x"},
         {2, 4, "pack <24x"},
         {2, 6, "pack <14x"},
-        {3, 2, "config shaft=512 p=500 i=15 wheel=2200 gear=40 max_speed=25 max_rpm=4000 remote=0x5A support=2 "
-               "logs=0x5A watts1=150 watts2=250 watts3=350 period=10 battery_mode=0xA5 direction=1 touch=500 "
-               "swipe=0x5A swipe_timeout=3 box=0x5A percent=50"},
-        {3, 6, "riding ramp1=20 factor1=100 power1=150 ramp2=40 factor2=200 power2=250 ramp3=60 factor3=300 "
-               "power3=350 react1=1 react2=2 react3=3"},
-        {6, 2, "usage mileage=1234 max_cb=61 max_pb=58 max_gear=49 min_cb=5 avg_power=180 on_time=360000 cycles=87 "
-               "with_support=32"},
+        {3, 2,
+         "config shaft=512 p=500 i=15 wheel=2200 gear=40 max_speed=25 max_rpm=4000 remote=0x5A support=2 "
+         "logs=0x5A watts1=150 watts2=250 watts3=350 period=10 battery_mode=0xA5 direction=1 touch=500 "
+         "swipe=0x5A swipe_timeout=3 box=0x5A percent=50"},
+        {3, 6,
+         "riding ramp1=20 factor1=100 power1=150 ramp2=40 factor2=200 power2=250 ramp3=60 factor3=300 "
+         "power3=350 react1=1 react2=2 react3=3"},
+        {6, 2,
+         "usage mileage=1234 max_cb=61 max_pb=58 max_gear=49 min_cb=5 avg_power=180 on_time=360000 cycles=87 "
+         "with_support=32"},
         {6, 4, "pack <I 987"},
     };
 
@@ -113,7 +122,8 @@ protected:
         link.diagnosis = 600ms;
         link.bmsErrorMemory = 600ms;
         m_sim = std::make_unique<arvion::TorvelOnSimulatedUnit>(2.21, link);
-        m_torvel = std::shared_ptr<::gantrel::arvion::torvel::Torvel>(&m_sim->torvel(), [](::gantrel::arvion::torvel::Torvel*) {});
+        m_torvel = std::shared_ptr<::gantrel::arvion::torvel::Torvel>(&m_sim->torvel(),
+                                                                      [](::gantrel::arvion::torvel::Torvel*) {});
         QStringList commands;
         for (const Answer& a : kReadOut)
             commands << QString::fromLatin1(a.command);

@@ -23,7 +23,10 @@ using gantrel::basic::controllers::TorvelFaultCollection;
 using gantrel::test::arvion::SimulatedTorvelUnit;
 using gantrel::test::arvion::TorvelOnSimulatedUnit;
 
-QByteArray frame(const QString& command) { return torveltest::toArray(torveltest::buildFrame(command)); }
+QByteArray frame(const QString& command)
+{
+    return torveltest::toArray(torveltest::buildFrame(command));
+}
 
 TEST(DiagnosisTaskContextThreadTest, NothingIsPostedOnceTheStopReturns)
 {
@@ -73,8 +76,9 @@ TEST(DiagnosisTaskContextThreadTest, FaultReadStoppedWhileAnswersArrive)
     unit.setAnswer(7, 10, frame(QStringLiteral("count n=40")));
     std::vector<SimulatedTorvelUnit::Reply> answers;
     for (int n = 1; n <= 30; ++n)
-        answers.push_back(SimulatedTorvelUnit::answer(
-            7, 1, frame(QStringLiteral("fault 2.21 number=%1 count=40 type=1").arg(n)), std::chrono::milliseconds(5 * n)));
+        answers.push_back(
+            SimulatedTorvelUnit::answer(7, 1, frame(QStringLiteral("fault 2.21 number=%1 count=40 type=1").arg(n)),
+                                        std::chrono::milliseconds(5 * n)));
     unit.setAnswers(7, 1, answers);
 
     auto context = std::make_shared<DiagnosisTaskContext>([](DiagnosisTaskContext::Task) {});

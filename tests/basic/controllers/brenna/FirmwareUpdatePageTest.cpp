@@ -134,8 +134,9 @@ TEST(FirmwareUpdatePageTest, GuideAndLinksFollowTheLanguage)
         emit text->linkActivated(QStringLiteral("openVideoLink"));
         emit text->linkActivated(QStringLiteral("onLink"));
         const QString lang = QString::fromLatin1(row.path);
-        EXPECT_EQ(page.urls, (QStringList{FirmwareUpdateController::WEBSITE + lang + "/support/help-center/brenna-firmware/updates/",
-                                          FirmwareUpdateController::WEBSITE + lang + "/support/downloads/"}));
+        EXPECT_EQ(page.urls,
+                  (QStringList{FirmwareUpdateController::WEBSITE + lang + "/support/help-center/brenna-firmware/updates/",
+                               FirmwareUpdateController::WEBSITE + lang + "/support/downloads/"}));
     }
 }
 
@@ -145,7 +146,7 @@ TEST(FirmwareUpdatePageTest, CalibrationIsOfferedOnlyAcross222)
     {
         double from, to;
         bool offered;
-    } rows[] = {{2.22, 2.23, true}, {2.01, 2.3, true}, {0.0, 2.23, true},  {2.21, 2.22, false},
+    } rows[] = {{2.22, 2.23, true},  {2.01, 2.3, true},   {0.0, 2.23, true}, {2.21, 2.22, false},
                 {2.23, 2.24, false}, {2.22, 2.22, false}, {2.3, 2.2, false}};
     for (const auto& row : rows)
         EXPECT_EQ(FollowUp::offersCalibration(row.from, row.to), row.offered) << row.from << " -> " << row.to;
@@ -182,8 +183,10 @@ QJsonObject latestAnswer(const QString& url, const QByteArray& image)
 {
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha1).toHex());
     const QJsonObject item{{"firmware_url", url}, {"file_hash", hash}};
-    return QJsonObject{{"status", 200},
-                       {"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"items", QJsonArray{item}}}).toJson(QJsonDocument::Compact))}};
+    return QJsonObject{
+        {"status", 200},
+        {"body",
+         QString::fromUtf8(QJsonDocument(QJsonObject{{"items", QJsonArray{item}}}).toJson(QJsonDocument::Compact))}};
 }
 
 class FirmwareUpdatePageOnlineTest : public gantrel::test::TorvelUpdateFixture
@@ -221,10 +224,10 @@ TEST_F(FirmwareUpdatePageOnlineTest, UpdateFrom222To223EndsOnTheSuccessPaneWithT
     for (int i = 0; i < image.size(); ++i)
         image[i] = static_cast<char>((i * 13 + 5) & 0xFF);
     const QString imagePath = QStringLiteral("/fw/torvel.bin");
-    ASSERT_TRUE(s_server->setRoutes(
-        QJsonObject{{QStringLiteral("/website_api/v2/firmware/latest/?format=json&type=0"), latestAnswer(imagePath, image)},
-                    {QStringLiteral("/website_api/v2/firmware/latest/?format=json&type=1"), latestAnswer(imagePath, image)},
-                    {imagePath, binaryAnswer(image)}}));
+    ASSERT_TRUE(s_server->setRoutes(QJsonObject{
+        {QStringLiteral("/website_api/v2/firmware/latest/?format=json&type=0"), latestAnswer(imagePath, image)},
+        {QStringLiteral("/website_api/v2/firmware/latest/?format=json&type=1"), latestAnswer(imagePath, image)},
+        {imagePath, binaryAnswer(image)}}));
     answerVersion(2, 22);
     ASSERT_TRUE(connectUnit());
     makeUpdater(QUrl(s_server->base()));
@@ -240,8 +243,8 @@ TEST_F(FirmwareUpdatePageOnlineTest, UpdateFrom222To223EndsOnTheSuccessPaneWithT
             m_window = std::make_unique<core::controllers::FirmwareUpdateController>(
                 QList<std::shared_ptr<core::helpers::Action>>{}, updater);
             m_window->setOnSucessAction(std::move(followUp));
-            openWindow(*m_window, core::controllers::FirmwareUpdateController::VIEW, core::helpers::MessageBundle::parse("", "en"),
-                       [this] { m_window->onLayOut(); });
+            openWindow(*m_window, core::controllers::FirmwareUpdateController::VIEW,
+                       core::helpers::MessageBundle::parse("", "en"), [this] { m_window->onLayOut(); });
         },
         [] {});
     QTest::mouseClick(page.button("updateBtn"), Qt::LeftButton);
@@ -254,13 +257,15 @@ TEST_F(FirmwareUpdatePageOnlineTest, UpdateFrom222To223EndsOnTheSuccessPaneWithT
     // Once the image is on its way the unit will come back with 2.23.
     ASSERT_TRUE(eventually([&] { return updater->getState() >= FWUpdater::State::FLASHING; }));
     answerVersion(2, 23);
-    ASSERT_TRUE(eventually([&] { return m_window->frontPane()->objectName() == QLatin1String("successContainer"); }, std::chrono::seconds(30)))
+    ASSERT_TRUE(eventually([&] { return m_window->frontPane()->objectName() == QLatin1String("successContainer"); },
+                           std::chrono::seconds(30)))
         << m_window->frontPane()->objectName().toStdString();
     ASSERT_TRUE(plugged->bootloader());
     EXPECT_EQ(plugged->bootloader()->image(), gantrel::test::arvion::SimulatedTorvelBootloader::padded(image));
     EXPECT_DOUBLE_EQ(updater->getFromVersion(), 2.22);
     EXPECT_DOUBLE_EQ(updater->getToVersion(), 2.23);
-    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("success_hints"))->text(), QStringLiteral("Calibrate the torque sensor!"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("success_hints"))->text(),
+              QStringLiteral("Calibrate the torque sensor!"));
     auto* hint = window->findChild<QPushButton*>(QStringLiteral("successHintBtn"));
     ASSERT_TRUE(hint->isVisible());
     EXPECT_EQ(hint->text(), QStringLiteral("GO TO CALIBRATION"));

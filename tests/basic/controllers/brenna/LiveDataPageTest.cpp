@@ -45,9 +45,9 @@ protected:
 using Page = BrennaTestPage<ClockedLiveDataPage>;
 
 const char* const kSuperuserRows[] = {
-    "lblBatteryRemainingCapacityProperty", "lblTickLastPeriodProperty", "lblTicksProperty",
-    "lblOkapiOkapiOverCurrentProperty", "lblOkapiLightCommandProperty", "lblOkapiLightDisconnectedProperty",
-    "lblOkapiPowerStageFailProperty", "lblOkapiOkapiPoor12VProperty"};
+    "lblBatteryRemainingCapacityProperty", "lblTickLastPeriodProperty",    "lblTicksProperty",
+    "lblOkapiOkapiOverCurrentProperty",    "lblOkapiLightCommandProperty", "lblOkapiLightDisconnectedProperty",
+    "lblOkapiPowerStageFailProperty",      "lblOkapiOkapiPoor12VProperty"};
 
 class LiveDataPageTest : public BrennaPageFixture
 {
@@ -135,14 +135,16 @@ TEST_F(LiveDataPageTest, ValueTextsOfOneFrame)
     EXPECT_EQ(BrennaPageTexts::speed(1000, 0, QStringLiteral("km/h")), "36.0 km/h");
     EXPECT_EQ(BrennaPageTexts::torque(120), "12.0 Nm");
     EXPECT_EQ(BrennaPageTexts::brightness(128), "50 %");
-    EXPECT_EQ(BrennaPageTexts::state(State::USER_CALIBRATION, core::ServiceGantrelApp::getCoreBundle()), "USER_CALIBRATION");
+    EXPECT_EQ(BrennaPageTexts::state(State::USER_CALIBRATION, core::ServiceGantrelApp::getCoreBundle()),
+              "USER_CALIBRATION");
     EXPECT_EQ(BrennaPageTexts::state(State::CRITICAL_ERROR, core::ServiceGantrelApp::getCoreBundle()), "Critical Error");
 }
 
 TEST_F(LiveDataPageTest, RowsByRole)
 {
     startUnit();
-    for (Role role : {Role::BASIC, Role::DEALER, Role::OEM, Role::OEM_PRODUCTION, Role::VELKO_SERVICE, Role::VELKO_SUPERUSER}) {
+    for (Role role :
+         {Role::BASIC, Role::DEALER, Role::OEM, Role::OEM_PRODUCTION, Role::VELKO_SERVICE, Role::VELKO_SUPERUSER}) {
         SCOPED_TRACE(static_cast<int>(role));
         open(role);
         const bool all = role == Role::VELKO_SUPERUSER;

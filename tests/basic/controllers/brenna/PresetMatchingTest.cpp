@@ -22,7 +22,15 @@ CustomizationProfile profileOf(const std::array<std::array<int, 3>, 3>& modes) /
 
 TEST(PresetMatchingTest, PresetTable)
 {
-    struct Row { int preset; MODE mode; int maxPower; int support; int torque; int rampUp; };
+    struct Row
+    {
+        int preset;
+        MODE mode;
+        int maxPower;
+        int support;
+        int torque;
+        int rampUp;
+    };
     const Row rows[] = {
         {0, MODE::AUVEL, 70, 90, 37, 10},    {0, MODE::MERREN, 140, 180, 145, 20}, {0, MODE::BRAXO, 200, 130, 85, 30},
         {1, MODE::AUVEL, 100, 120, 73, 15},  {1, MODE::MERREN, 210, 250, 228, 35}, {1, MODE::BRAXO, 250, 150, 109, 60},

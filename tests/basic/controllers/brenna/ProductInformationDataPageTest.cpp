@@ -86,12 +86,9 @@ TEST_F(ProductInformationDataPageTest, RoleLayoutCutsTheRowsOfTheRoleTable)
         bool keySerial, maxCurrent, productionRows, bottomBracketProduction;
     };
     const Case cases[] = {
-        {Role::BASIC, false, false, false, false},
-        {Role::DEALER, true, false, false, false},
-        {Role::OEM_PRODUCTION, true, false, false, false},
-        {Role::OEM, true, false, true, true},
-        {Role::VELKO_SERVICE, true, false, true, true},
-        {Role::VELKO_SUPERUSER, true, true, true, true},
+        {Role::BASIC, false, false, false, false},         {Role::DEALER, true, false, false, false},
+        {Role::OEM_PRODUCTION, true, false, false, false}, {Role::OEM, true, false, true, true},
+        {Role::VELKO_SERVICE, true, false, true, true},    {Role::VELKO_SUPERUSER, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.role));
@@ -226,9 +223,9 @@ TEST_F(ProductInformationDataPageTest, ConnectionEmptiesAllFieldsAndRemovesThe12
 
 TEST_F(ProductInformationDataPageTest, EveryFreshPageQueuesTheSevenReads)
 {
-    const std::vector<QByteArray> expected{QByteArray("\x06\x01", 2), QByteArray("\x01\x02", 2), QByteArray("\x02\x02", 2),
-                                           QByteArray("\x02\x04", 2), QByteArray("\x01\x04", 2), QByteArray("\x02\x06", 2),
-                                           QByteArray("\x06\x06", 2)};
+    const std::vector<QByteArray> expected{
+        QByteArray("\x06\x01", 2), QByteArray("\x01\x02", 2), QByteArray("\x02\x02", 2), QByteArray("\x02\x04", 2),
+        QByteArray("\x01\x04", 2), QByteArray("\x02\x06", 2), QByteArray("\x06\x06", 2)};
     open(Role::BASIC);
     EXPECT_EQ(m_sim->takeFrames(), expected);
     // Leaving drops the page; the next visit builds and reads anew.
@@ -257,7 +254,6 @@ TEST_F(ProductInformationDataPageTest, UnitAnswersReachTheFields)
     EXPECT_EQ(text("txtFldOkapiReservedSOC"), "20");
     EXPECT_EQ(text("txtFldOkapiMaxCurrent"), "120"); // the record holds ten times the byte
 }
-
 
 // A unit that is gone from its application but waits in its bootloader is named at the head of
 // the page; the notice goes once the application is back, and a unit that is simply gone gets

@@ -10,7 +10,12 @@ using basic::controllers::ProfileNames;
 
 TEST(ProfileNamesTest, FindIncrementalName)
 {
-    struct Case { QStringList names; QString name; QString result; };
+    struct Case
+    {
+        QStringList names;
+        QString name;
+        QString result;
+    };
     const QStringList tours{QStringLiteral("Tour"), QStringLiteral("Tour (1)"), QStringLiteral("Tour (2)")};
     const Case cases[] = {
         {tours, QStringLiteral("Tour"), QStringLiteral("Tour (3)")},
@@ -30,7 +35,8 @@ TEST(ProfileNamesTest, FindIncrementalName)
 TEST(ProfileNamesTest, SuggestedFileNameKeepsPathsAndControlsOut)
 {
     EXPECT_EQ(ProfileNames::suggestedExportFileName(QStringLiteral("Tour")), QStringLiteral("Tour.xml"));
-    EXPECT_EQ(ProfileNames::suggestedExportFileName(QStringLiteral("../etc/passwd")), QStringLiteral(".._etc_passwd.xml"));
+    EXPECT_EQ(ProfileNames::suggestedExportFileName(QStringLiteral("../etc/passwd")),
+              QStringLiteral(".._etc_passwd.xml"));
     EXPECT_EQ(ProfileNames::suggestedExportFileName(QStringLiteral("a\\b\nc\td")), QStringLiteral("a_b_c_d.xml"));
     EXPECT_EQ(ProfileNames::suggestedExportFileName(QStringLiteral("Café")), QStringLiteral("Café.xml"));
 }

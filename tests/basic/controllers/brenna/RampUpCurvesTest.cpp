@@ -15,8 +15,9 @@ using basic::controllers::RampUpTable;
 
 TEST(RampUpCurvesTest, MotorPowerFromTorque)
 {
-    const std::pair<double, double> cases[] = {{0, 0},           {20, 5.3097},       {500, 127.277},     {1000, 229.185},
-                                               {376.663, 100.319}, {832.712, 199.700}, {1401.8, 300.0}, {5000, 300.0}};
+    const std::pair<double, double> cases[] = {{0, 0},          {20, 5.3097},       {500, 127.277},
+                                               {1000, 229.185}, {376.663, 100.319}, {832.712, 199.700},
+                                               {1401.8, 300.0}, {5000, 300.0}};
     for (const auto& [torque, power] : cases)
         EXPECT_NEAR(MotorPowerCurve::calculateMotorPowerFromTorque(torque), power, 5e-4) << torque;
     EXPECT_LT(MotorPowerCurve::calculateMotorPowerFromTorque(1401.7), 300.0);
@@ -37,7 +38,12 @@ RampUpTable RampUpCurvesTableTest::s_table;
 
 TEST_F(RampUpCurvesTableTest, CurveEndPoints)
 {
-    struct Case { int power; int rampUp; int step; };
+    struct Case
+    {
+        int power;
+        int rampUp;
+        int step;
+    };
     for (const Case& c : {Case{300, 0, 144}, Case{300, 100, 26}, Case{250, 50, 53}, Case{60, 0, 83}, Case{150, 75, 23}}) {
         const auto k = curve(c.power, c.rampUp);
         EXPECT_EQ(k.endStep, c.step) << c.power << "/" << c.rampUp;
@@ -56,7 +62,12 @@ TEST_F(RampUpCurvesTableTest, AHalfCountsAsTheNextWatt)
 
 TEST_F(RampUpCurvesTableTest, ReleasesLookUpTheNearestEntry)
 {
-    struct Case { QPointF end; int power; int rampUp; };
+    struct Case
+    {
+        QPointF end;
+        int power;
+        int rampUp;
+    };
     for (const Case& c : {Case{{1.0, 250}, 251, 51}, Case{{1.06, 250}, 251, 49}, Case{{2.88, 300}, 300, 0}}) {
         const auto found = s_table.getClosestRampUp(RampUpCurves::releaseTarget(c.end));
         ASSERT_TRUE(found);

@@ -27,9 +27,10 @@ struct PythonModel
 
 PythonModel runPythonModel()
 {
-    const auto result = SpawnedProcess::run(QStringLiteral("/usr/bin/python3"),
-                                            {QStringLiteral(GANTREL_TEST_SOURCE_DIR "/basic/controllers/ramp_up_table.py")},
-                                            std::chrono::seconds(60), QByteArray());
+    const auto result =
+        SpawnedProcess::run(QStringLiteral("/usr/bin/python3"),
+                            {QStringLiteral(GANTREL_TEST_SOURCE_DIR "/basic/controllers/ramp_up_table.py")},
+                            std::chrono::seconds(60), QByteArray());
     if (!result.exitCode || *result.exitCode != 0)
         throw std::runtime_error("the Python ramp-up model failed: " + result.errors.toStdString());
     PythonModel model;
@@ -82,7 +83,8 @@ TEST_F(RampUpTableTest, WorkedTorqueValuesAndFirstFullPowerSteps)
     for (const auto& [r, step] : std::vector<std::pair<int, int>>{{0, 144}, {10, 109}, {20, 88}, {30, 73}}) {
         int first = 0;
         for (int i = 1; i <= 144 && first == 0; ++i)
-            if (static_cast<int>(MotorPowerCurve::calculateMotorPowerFromTorque(map.at(r)[static_cast<std::size_t>(i)])) >= 300)
+            if (static_cast<int>(MotorPowerCurve::calculateMotorPowerFromTorque(map.at(r)[static_cast<std::size_t>(i)]))
+                >= 300)
                 first = i;
         EXPECT_EQ(first, step) << "ramp-up " << r;
     }
@@ -90,7 +92,12 @@ TEST_F(RampUpTableTest, WorkedTorqueValuesAndFirstFullPowerSteps)
 
 TEST_F(RampUpTableTest, NearestEntries)
 {
-    struct Case { Point target; Point found; int rampUp; };
+    struct Case
+    {
+        Point target;
+        Point found;
+        int rampUp;
+    };
     const Case cases[] = {
         {{144, 300}, {144, 300}, 0}, {{50, 250}, {50, 251}, 51}, {{53, 250}, {53, 251}, 49},
         {{0, 60}, {9, 60}, 95},      {{0, 300}, {26, 300}, 100}, {{144, 60}, {93, 82}, 0},

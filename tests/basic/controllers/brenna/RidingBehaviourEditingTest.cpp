@@ -63,10 +63,16 @@ TEST_F(RidingBehaviourEditingTest, SlidersRoundHalfUpIntoTheProfile)
     EXPECT_EQ(label("braxoModeRampUpLabel"), QStringLiteral("37 %"));
     EXPECT_EQ(mode(MODE::BRAXO).getRampUp(), 37);
 
-    struct Case { Q quantity; double value; int stored; int derived; };
-    for (const Case& c : {Case{Q::SUPPORT_FACTOR, 420, 420, 431}, Case{Q::SUPPORT_FACTOR, 90, 90, 37},
-                          Case{Q::MAX_POWER, 300, 300, 400}, Case{Q::MAX_POWER, 60, 60, 80},
-                          Case{Q::MAX_POWER, 500, 300, 400}}) {
+    struct Case
+    {
+        Q quantity;
+        double value;
+        int stored;
+        int derived;
+    };
+    for (const Case& c :
+         {Case{Q::SUPPORT_FACTOR, 420, 420, 431}, Case{Q::SUPPORT_FACTOR, 90, 90, 37},
+          Case{Q::MAX_POWER, 300, 300, 400}, Case{Q::MAX_POWER, 60, 60, 80}, Case{Q::MAX_POWER, 500, 300, 400}}) {
         slider(MODE::MERREN, c.quantity)->setDoubleValue(c.value);
         const SupportSetting& s = mode(MODE::MERREN);
         if (c.quantity == Q::SUPPORT_FACTOR) {
@@ -290,14 +296,17 @@ TEST_F(RidingBehaviourEditingTest, ExportInTickOrderAndImportAgain)
     click("exportButtonDialog");
     // Several profiles are offered under the family and the date.
     EXPECT_TRUE(m_page->suggested.startsWith(QStringLiteral("Brenna_"))) << m_page->suggested.toStdString();
-    EXPECT_TRUE(m_page->suggested.endsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_profiles.xml")))
+    EXPECT_TRUE(m_page->suggested.endsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                           + QStringLiteral("_profiles.xml")))
         << m_page->suggested.toStdString();
     ASSERT_TRUE(eventually([&] { return !m_page->profileLibrary().importExportDialog()->isOpen(); }));
     ASSERT_TRUE(QFile::exists(file + QStringLiteral(".xml")));
-    const auto lint = SpawnedProcess::run(QStringLiteral("/usr/bin/xmllint"), {QStringLiteral("--noout"), file + QStringLiteral(".xml")},
+    const auto lint = SpawnedProcess::run(QStringLiteral("/usr/bin/xmllint"),
+                                          {QStringLiteral("--noout"), file + QStringLiteral(".xml")},
                                           std::chrono::seconds(30));
     EXPECT_EQ(lint.exitCode, 0) << lint.errors.toStdString();
-    const auto back = core::helpers::riding_behaviour::CustomizerXMLDataFile::importProfileList(file + QStringLiteral(".xml"));
+    const auto back =
+        core::helpers::riding_behaviour::CustomizerXMLDataFile::importProfileList(file + QStringLiteral(".xml"));
     QStringList names;
     for (const auto& p : back)
         names << *p.getName();
@@ -385,7 +394,8 @@ TEST_F(RidingBehaviourEditingTest, ImportNumbersClashingNames)
     ASSERT_TRUE(eventually([&] { return m_page->profileLibrary().importExportDialog()->isOpen(); }));
     click("importButtonDialog");
     const QStringList names = comboNames();
-    EXPECT_EQ(names.mid(0, 3), (QStringList{QString(30, QLatin1Char('L')), QStringLiteral("Tour (3)"), QStringLiteral("Tour (2)")}));
+    EXPECT_EQ(names.mid(0, 3),
+              (QStringList{QString(30, QLatin1Char('L')), QStringLiteral("Tour (3)"), QStringLiteral("Tour (2)")}));
     EXPECT_EQ(m_page->profileLibrary().comboCount(), 6);
     EXPECT_EQ(selectedIndex(), 0);
     EXPECT_EQ(CustomizationProfile::loadSavedProfiles().size(), 6U);
@@ -396,7 +406,8 @@ TEST_F(RidingBehaviourEditingTest, TitleLabelsCarryTheirHints)
     open();
     const std::pair<const char*, const char*> rows[] = {
         {"maxPowerTooltip", "This parameter defines the maximum torque and power output."},
-        {"supportRelationTooltip", "The Support Relation determines the relationship between rider power and motor support."},
+        {"supportRelationTooltip",
+         "The Support Relation determines the relationship between rider power and motor support."},
         {"rampUpTooltip", "The Ramp-Up determines the reactivity of the motor and the strength of the acceleration."}};
     for (const auto& [name, firstLine] : rows) {
         const auto bubbles = find(name)->findChildren<core::helpers::ui::BubbleTooltip*>();
@@ -408,7 +419,12 @@ TEST_F(RidingBehaviourEditingTest, TitleLabelsCarryTheirHints)
 
 TEST_F(RidingBehaviourEditingTest, HelpTabAndLinkFollowTheLanguage)
 {
-    struct Case { const char* language; const char* heading; const char* word; };
+    struct Case
+    {
+        const char* language;
+        const char* heading;
+        const char* word;
+    };
     for (const Case& c : {Case{"de", "Was brauche ich", "de"}, Case{"en", "What are the requirements", "en"},
                           Case{"zh", "What are the requirements", "en"}}) {
         open(QString::fromLatin1(c.language));
@@ -417,8 +433,8 @@ TEST_F(RidingBehaviourEditingTest, HelpTabAndLinkFollowTheLanguage)
         EXPECT_TRUE(flow->text().contains(QString::fromLatin1(c.heading))) << c.language;
         emit flow->linkActivated(QStringLiteral("use-customizer"));
         ASSERT_EQ(m_page->opened.size(), 1);
-        EXPECT_TRUE(m_page->opened[0].endsWith(QStringLiteral("/") + QLatin1String(c.word) +
-                                               QStringLiteral("/support/help-center/gantrel-software/use-customizer/")))
+        EXPECT_TRUE(m_page->opened[0].endsWith(QStringLiteral("/") + QLatin1String(c.word)
+                                               + QStringLiteral("/support/help-center/gantrel-software/use-customizer/")))
             << m_page->opened[0].toStdString();
         EXPECT_TRUE(m_page->opened[0].startsWith(QStringLiteral("https://")));
         m_page.reset();

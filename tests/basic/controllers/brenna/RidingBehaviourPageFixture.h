@@ -166,12 +166,14 @@ protected:
     QPushButton* popUpButton(const QString& text) const
     {
         QPushButton* found = nullptr;
-        eventually([&] {
-            for (auto* b : m_view->findChildren<QPushButton*>())
-                if (b->text() == text && b->isVisible())
-                    found = b;
-            return found != nullptr;
-        }, std::chrono::milliseconds(3000));
+        eventually(
+            [&] {
+                for (auto* b : m_view->findChildren<QPushButton*>())
+                    if (b->text() == text && b->isVisible())
+                        found = b;
+                return found != nullptr;
+            },
+            std::chrono::milliseconds(3000));
         return found;
     }
     bool popUpShows(const QString& text) const

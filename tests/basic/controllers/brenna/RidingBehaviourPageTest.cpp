@@ -45,11 +45,11 @@ TEST_F(RidingBehaviourPageTest, TakingOverTheUnitsValuesAfterARead)
     struct Case
     {
         const char* name;
-        const char* select;            // stored profile selected before the read
-        bool moveSlider;               // the working values moved away from it
+        const char* select;               // stored profile selected before the read
+        bool moveSlider;                  // the working values moved away from it
         const CustomizationProfile* unit; // what the unit holds; none: no answer
-        const char* selected;          // afterwards
-        int auvelMaxPower;             // afterwards
+        const char* selected;             // afterwards
+        int auvelMaxPower;                // afterwards
         bool question;
     };
     const Case cases[] = {
@@ -100,8 +100,15 @@ TEST_F(RidingBehaviourPageTest, TakingOverTheUnitsValuesWhenLaidOut)
 {
     // At lay-out nothing is selected yet: an incomplete record changes nothing, an equal entry
     // is selected, other values are taken without a question.
-    struct Case { const char* name; const CustomizationProfile* unit; const char* selected; int auvelMaxPower; };
-    const Case cases[] = {{"incomplete", nullptr, "<none>", 100}, {"entry equal", &PERFORMANCE, "Perf", 120},
+    struct Case
+    {
+        const char* name;
+        const CustomizationProfile* unit;
+        const char* selected;
+        int auvelMaxPower;
+    };
+    const Case cases[] = {{"incomplete", nullptr, "<none>", 100},
+                          {"entry equal", &PERFORMANCE, "Perf", 120},
                           {"no entry", &ECO, "<none>", 70}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +129,12 @@ TEST_F(RidingBehaviourPageTest, TakingOverTheUnitsValuesWhenLaidOut)
 
 TEST_F(RidingBehaviourPageTest, TheHighPowerAlertAsksAtItsBoundary)
 {
-    struct Case { int maxPower; int support; bool alert; };
+    struct Case
+    {
+        int maxPower;
+        int support;
+        bool alert;
+    };
     for (const Case& c : {Case{251, 249, true}, Case{250, 249, false}, Case{300, 250, false}}) {
         SCOPED_TRACE(std::to_string(c.maxPower) + "/" + std::to_string(c.support));
         plug();
@@ -139,7 +151,8 @@ TEST_F(RidingBehaviourPageTest, TheHighPowerAlertAsksAtItsBoundary)
         }
         ASSERT_TRUE(m_unit->unit().waitForFrames(3, 5, 1));
         const QByteArray frame = writes().front();
-        EXPECT_EQ(static_cast<std::uint8_t>(frame[2 + 5 + 3]) | static_cast<std::uint8_t>(frame[2 + 5 + 4]) << 8, c.maxPower);
+        EXPECT_EQ(static_cast<std::uint8_t>(frame[2 + 5 + 3]) | static_cast<std::uint8_t>(frame[2 + 5 + 4]) << 8,
+                  c.maxPower);
         TearDown();
         SetUp();
     }
@@ -179,7 +192,8 @@ TEST_F(RidingBehaviourPageTest, AWriteIsReadBackAfterItsDelayAndStoresTheSelecte
     ASSERT_TRUE(m_unit->unit().waitForFrames(3, 6, reads + 1));
     EXPECT_GE(clock.elapsed(), 200);
     const auto frames = m_unit->unit().receivedFrames();
-    const auto write = std::find_if(frames.begin(), frames.end(), [](const QByteArray& f) { return f.startsWith("\x03\x05"); });
+    const auto write = std::find_if(frames.begin(), frames.end(),
+                                    [](const QByteArray& f) { return f.startsWith("\x03\x05"); });
     ASSERT_NE(write, frames.end());
     EXPECT_TRUE(std::any_of(write, frames.end(), [](const QByteArray& f) { return f == QByteArray("\x03\x06", 2); }));
     EXPECT_EQ(static_cast<int>((*write)[2 + 10]), 77);
@@ -264,8 +278,8 @@ TEST_F(RidingBehaviourPageTest, ConnectionDialogsFollowTheUnit)
     plug(2.0);
     open();
     auto buttonsEnabled = [&] {
-        return find<QPushButton>("btnWrite")->isEnabled() && find<QPushButton>("btnWriteDefaults")->isEnabled() &&
-               find<QPushButton>("btnRefresh")->isEnabled();
+        return find<QPushButton>("btnWrite")->isEnabled() && find<QPushButton>("btnWriteDefaults")->isEnabled()
+               && find<QPushButton>("btnRefresh")->isEnabled();
     };
     auto& status = m_unit->torvel().getStatus();
     EXPECT_TRUE(buttonsEnabled());
@@ -308,7 +322,11 @@ TEST_F(RidingBehaviourPageTest, ConnectionDialogsFollowTheUnit)
 
 TEST_F(RidingBehaviourPageTest, TheHeaderClickFilterLeavesACompatibleUnitAlone)
 {
-    struct Case { double version; bool dialog; };
+    struct Case
+    {
+        double version;
+        bool dialog;
+    };
     for (const Case& c : {Case{1.9, true}, Case{2.0, false}}) {
         plug(c.version);
         open();
@@ -363,10 +381,12 @@ TEST_F(RidingBehaviourPageTest, RunLaterWithoutDelayRunsAtOnceOnAWorker)
     open();
     std::atomic<bool> ran{false};
     std::thread::id where;
-    m_page->runLater([&] {
-        where = std::this_thread::get_id();
-        ran = true;
-    }, std::chrono::milliseconds(0));
+    m_page->runLater(
+        [&] {
+            where = std::this_thread::get_id();
+            ran = true;
+        },
+        std::chrono::milliseconds(0));
     ASSERT_TRUE(eventually([&] { return ran.load(); }));
     EXPECT_NE(where, std::this_thread::get_id());
 }

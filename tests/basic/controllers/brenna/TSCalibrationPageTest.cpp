@@ -125,9 +125,11 @@ TEST_F(TSCalibrationPageTest, GuideInTheUsersLanguageShownOnce)
         page.onLayOut();
         ASSERT_NE(page.guide(), nullptr);
         // A replaced guide goes with the next turn of the event loop.
-        EXPECT_TRUE(eventually([&] { return m_root->findChildren<QWidget*>(QStringLiteral("tsCalibrationGuide")).size() == 1; }));
+        EXPECT_TRUE(eventually(
+            [&] { return m_root->findChildren<QWidget*>(QStringLiteral("tsCalibrationGuide")).size() == 1; }));
         const QString heading = m_root->findChild<QLabel*>(QStringLiteral("guidePreparationHeading"))->text();
-        EXPECT_EQ(heading, QString(language) == QLatin1String("de") ? QStringLiteral("Vorbereitung:") : QStringLiteral("Preparation:"));
+        EXPECT_EQ(heading, QString(language) == QLatin1String("de") ? QStringLiteral("Vorbereitung:")
+                                                                    : QStringLiteral("Preparation:"));
         EXPECT_EQ(m_root->findChild<QLabel*>(QStringLiteral("preparationStep7"))->text().isEmpty(), false);
     }
 }

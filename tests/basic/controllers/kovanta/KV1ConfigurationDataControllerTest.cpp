@@ -50,10 +50,10 @@ TEST_F(KV1ConfigurationDataControllerTest, ThePageSaysWhyItOffersNothingInTheInt
                           {QStringLiteral("de"), "Diese Version des Programms konfiguriert keine Kovanta-Räder."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language.toStdString());
-        const auto bundle = core::helpers::MessageBundle::fromFile(
-            QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_") + c.language
-                + QStringLiteral(".properties"),
-            c.language);
+        const auto bundle =
+            core::helpers::MessageBundle::fromFile(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_")
+                                                       + c.language + QStringLiteral(".properties"),
+                                                   c.language);
         ASSERT_TRUE(bundle);
         core::Page page(KV1ConfigurationDataController::CLASS_NAME, QStringLiteral("qor_configuration.heading"),
                         QStringLiteral("CONSTRUCTION_O"), 9, {core::auth::AuthRoles::VELKO_SERVICE}, bundle);

@@ -138,8 +138,8 @@ TEST_F(KV1LogMemoryFilteringTest, AFilterPassKeepsTheRecordsPassingEveryFilterIn
         {"9XX010 matches 913010 and 915010, not 913011", mapOf({multi("EventCode", {"9XX010"})}), {0, 1, 3}},
         {"a full code never matches", mapOf({multi("EventCode", {"913010"})}), {}},
         {"ERROR", mapOf({multi("Severity", {constant(ag::Severity::ERROR)})}), {0, 1}},
-        {"ERROR and active", mapOf({multi("Severity", {constant(ag::Severity::ERROR)}),
-                                    std::make_shared<BooleanSignalFilter>(F::STATE, true)}),
+        {"ERROR and active",
+         mapOf({multi("Severity", {constant(ag::Severity::ERROR)}), std::make_shared<BooleanSignalFilter>(F::STATE, true)}),
          {0}},
         {"NA", mapOf({multi("Severity", {constant(ag::Severity::NA)})}), {3}},
         {"bounds are inclusive", mapOf({date(1000001, 1000002)}), {1, 2}},
@@ -171,9 +171,11 @@ TEST_F(KV1LogMemoryFilteringTest, FilterFilesAreReadStrictlyAndKeepWhatCameBefor
     };
     const Case cases[] = {
         {R"([{"name":"State","allowedValue":true},{"name":"Severity","allowedValues":["ERROR","FATAL"]}])",
-         {"State: true"}, {"Failed to load filters from file: ..."}},
+         {"State: true"},
+         {"Failed to load filters from file: ..."}},
         {R"([{"name":"Speed","minValue":1,"maxValue":2},{"name":"BootloaderMode","allowedValue":false}])",
-         {"BootloaderMode: false"}, {"Signal Speed not found, skipping filter"}},
+         {"BootloaderMode: false"},
+         {"Signal Speed not found, skipping filter"}},
         {R"([{"name":"severity","allowedValues":["ERROR"]}])", {}, {"Signal severity not found, skipping filter"}},
         {R"([{"name":"DeviceType","allowedValues":["VCU_B"]}])", {"DeviceType: VCU_B"}, {}},
         {R"([{"name":"Date","minValue":5,"maxValue":1}])", {"5 <= Date <= 1"}, {}},
@@ -186,8 +188,7 @@ TEST_F(KV1LogMemoryFilteringTest, FilterFilesAreReadStrictlyAndKeepWhatCameBefor
         {R"({"name":"State","allowedValue":true})", {}, {"Failed to load filters from file: ..."}},
         {R"([{"name":"State","allowedValue":true},3])", {"State: true"}, {"Failed to load filters from file: ..."}},
         {"not json", {}, {"Failed to load filters from file: ..."}},
-        {R"([{"name":"State","allowedValue":true},{"name":"State","allowedValue":false,"extra":1}])",
-         {"State: false"}, {}},
+        {R"([{"name":"State","allowedValue":true},{"name":"State","allowedValue":false,"extra":1}])", {"State: false"}, {}},
         {"[]", {}, {}},
     };
     for (const Case& c : cases) {
@@ -208,8 +209,8 @@ TEST_F(KV1LogMemoryFilteringTest, AnExportedSetIsCompactJsonAndReadsBackAsTheSam
 {
     const F::FilterMap map = mapOf({
         std::make_shared<MultiChoiceFilter>(F::EVENT_CODE, QList<SignalValue>{"9XX010", "9XX2A0"}),
-        std::make_shared<MultiChoiceFilter>(F::SEVERITY, QList<SignalValue>{constant(ag::Severity::ERROR),
-                                                                            constant(ag::Severity::CRITICAL)}),
+        std::make_shared<MultiChoiceFilter>(
+            F::SEVERITY, QList<SignalValue>{constant(ag::Severity::ERROR), constant(ag::Severity::CRITICAL)}),
         std::make_shared<NumberSignalFilter>(F::DATE, SignalValue(std::int64_t{1767270000000}),
                                              SignalValue(std::int64_t{1767273906000})),
         std::make_shared<BooleanSignalFilter>(F::STATE, true),

@@ -160,13 +160,16 @@ TEST_F(KovantaFirmwareUpdateMainWindowTest, ThePageOpensTheWindowWhoseRunReaches
     settle();
     ASSERT_EQ(m_main->getActivePage(), page);
     ASSERT_TRUE(page->loadedView());
-    EXPECT_EQ(page->loadedView()->findChild<QLabel*>(QStringLiteral("pageHeader"))->text(), QStringLiteral("KV1 FIRMWARE UPDATE"));
+    EXPECT_EQ(page->loadedView()->findChild<QLabel*>(QStringLiteral("pageHeader"))->text(),
+              QStringLiteral("KV1 FIRMWARE UPDATE"));
     QTest::mouseClick(page->loadedView()->findChild<QPushButton*>(QStringLiteral("kv1UpdateBtn")), Qt::LeftButton);
     const auto windows = kovantaUpdateWindows();
     ASSERT_EQ(windows.size(), 1);
     QPointer<QDialog> window = windows.front();
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("titleLbl"))->text(), QStringLiteral("KV1 FIRMWARE UPDATE"));
-    const auto panel = [&] { return window->findChild<QStackedWidget*>(QStringLiteral("panels"))->currentWidget()->objectName(); };
+    const auto panel = [&] {
+        return window->findChild<QStackedWidget*>(QStringLiteral("panels"))->currentWidget()->objectName();
+    };
     EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("selectionRow"))->isVisible());
 
     // The file row opens the program's file dialog, answered here with the image.
@@ -204,7 +207,8 @@ TEST_F(KovantaFirmwareUpdateMainWindowTest, ThePageOpensTheWindowWhoseRunReaches
     // The image is read off the UI thread; the wait is shown once its bytes are back.
     EXPECT_TRUE(eventually([&] { return panel() == QStringLiteral("waitBLContainer"); }));
     const auto updater = core::process::FWUpdate::KovantaFWUpdater::getInstance();
-    ASSERT_TRUE(eventually([&] { return updater->isCatchingBootloader(); })) << "the program's updater tries the bike's VCU";
+    ASSERT_TRUE(eventually([&] { return updater->isCatchingBootloader(); }))
+        << "the program's updater tries the bike's VCU";
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("stopBtn")), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] {
         QCoreApplication::processEvents();
@@ -272,7 +276,8 @@ TEST_F(KovantaFirmwareUpdatePageTest, EachClickOpensAFreshWindowOnItsStartPanel)
     QDialog* second = windows.front();
     EXPECT_EQ(second->findChild<QStackedWidget*>(QStringLiteral("panels"))->currentWidget()->objectName(),
               QStringLiteral("startContainer"));
-    EXPECT_EQ(second->findChild<QComboBox*>(QStringLiteral("moduleSelectionCombo"))->currentText(), QStringLiteral("VCU_B"));
+    EXPECT_EQ(second->findChild<QComboBox*>(QStringLiteral("moduleSelectionCombo"))->currentText(),
+              QStringLiteral("VCU_B"));
     EXPECT_FALSE(second->findChild<QPushButton*>(QStringLiteral("startBtn"))->isEnabled());
 }
 

@@ -99,7 +99,8 @@ protected:
         ShellFixture::TearDown();
     }
 
-    SimulatedKovantaComponent& add(DeviceRole role, ag::DeviceType type, std::uint8_t flags = 0, const char* serial = nullptr)
+    SimulatedKovantaComponent& add(DeviceRole role, ag::DeviceType type, std::uint8_t flags = 0,
+                                   const char* serial = nullptr)
     {
         auto& component = m_bike.add<SimulatedKovantaComponent>(
             SimulatedKovantaComponent::Options{role, 0x01028005, type, flags, 50ms, 0ms, false});
@@ -134,17 +135,27 @@ protected:
     static DeviceRole kovantaRole(M m)
     {
         switch (m) {
-        case M::DRIVE_UNIT: return DeviceRole::DRIVE_UNIT;
-        case M::BATTERY: return DeviceRole::BATTERY;
-        case M::VCU: return DeviceRole::VCU;
-        case M::TORQUE_SENSOR: return DeviceRole::TS;
-        case M::REMOTE: return DeviceRole::REMOTE;
-        case M::CONNECTOR_BRACKET: return DeviceRole::CONNECTOR_BRACKET;
-        case M::INTEGRATION_CABLE: return DeviceRole::INTEGRATION_CABLE;
+        case M::DRIVE_UNIT:
+            return DeviceRole::DRIVE_UNIT;
+        case M::BATTERY:
+            return DeviceRole::BATTERY;
+        case M::VCU:
+            return DeviceRole::VCU;
+        case M::TORQUE_SENSOR:
+            return DeviceRole::TS;
+        case M::REMOTE:
+            return DeviceRole::REMOTE;
+        case M::CONNECTOR_BRACKET:
+            return DeviceRole::CONNECTOR_BRACKET;
+        case M::INTEGRATION_CABLE:
+            return DeviceRole::INTEGRATION_CABLE;
         }
         return DeviceRole::NA;
     }
-    QString text(const char* field) const { return qobject_cast<QLineEdit*>(m_page->control(QLatin1String(field)))->text(); }
+    QString text(const char* field) const
+    {
+        return qobject_cast<QLineEdit*>(m_page->control(QLatin1String(field)))->text();
+    }
     QString glyph(M m) const { return m_page->statusIcon(m)->property("glyph").toString(); }
     QString fill(M m) const { return m_page->statusIcon(m)->property("fill").toString(); }
     bool allQuiet() const
@@ -160,8 +171,9 @@ protected:
         QByteArray payload(64, '\0');
         payload[56] = static_cast<char>(soc);
         const ag::Battery_Status frame(std::span(reinterpret_cast<const std::uint8_t*>(payload.constData()), 64));
-        std::thread([&] { m_system->getBattery()->dispatchProperty(gantrel::kovanta::BatteryProperty::STATUS(), frame, 0); })
-            .join();
+        std::thread([&] {
+            m_system->getBattery()->dispatchProperty(gantrel::kovanta::BatteryProperty::STATUS(), frame, 0);
+        }).join();
     }
 
     kovanta::KovantaTestEnvironment m_env;
@@ -178,10 +190,12 @@ TEST_F(KovantaProductInformationDataControllerTest, FirstLayoutWithoutABikeShows
     const char* fields[] = {"SN", "Type", "Fw", "Hw", "Status"};
     for (const char* box : {"DriveUnit", "Ts", "Vcu", "Remote", "ConnectorBracket", "IntegrationCable"})
         for (const char* f : fields)
-            EXPECT_EQ(text(qPrintable(QStringLiteral("lbl%1%2").arg(QLatin1String(box), QLatin1String(f)))), QString()) << box << f;
+            EXPECT_EQ(text(qPrintable(QStringLiteral("lbl%1%2").arg(QLatin1String(box), QLatin1String(f)))), QString())
+                << box << f;
     for (const char* f : {"lblBatterySN", "lblBatteryType", "lblBatteryFW", "lblBatteryHW", "lblBatteryStatus"})
         EXPECT_EQ(text(f), QString()) << f;
-    for (M m : {M::DRIVE_UNIT, M::TORQUE_SENSOR, M::BATTERY, M::VCU, M::REMOTE, M::CONNECTOR_BRACKET, M::INTEGRATION_CABLE}) {
+    for (M m :
+         {M::DRIVE_UNIT, M::TORQUE_SENSOR, M::BATTERY, M::VCU, M::REMOTE, M::CONNECTOR_BRACKET, M::INTEGRATION_CABLE}) {
         EXPECT_EQ(glyph(m), QStringLiteral("LINK_OFF"));
         EXPECT_EQ(fill(m), QStringLiteral("#d32f2f"));
     }
@@ -215,7 +229,11 @@ TEST_F(KovantaProductInformationDataControllerTest, LayoutReadsTheSerialOfModule
     EXPECT_EQ(text("lblVcuSN"), QString());
     EXPECT_EQ(text("lblRemoteSN"), QString());
 
-    struct Case { M module; const char* fill; };
+    struct Case
+    {
+        M module;
+        const char* fill;
+    };
     for (const Case& c : {Case{M::DRIVE_UNIT, "#76b72a"}, Case{M::BATTERY, "#B6C6A5"}, Case{M::VCU, "#76b72a"},
                           Case{M::REMOTE, "#76b72a"}, Case{M::TORQUE_SENSOR, "#d32f2f"}}) {
         EXPECT_EQ(fill(c.module), QLatin1String(c.fill)) << static_cast<int>(c.module);
@@ -281,7 +299,13 @@ TEST_F(KovantaProductInformationDataControllerTest, ADroppedBusEmptiesEveryBoxUn
     add(DeviceRole::BATTERY, ag::DeviceType::BATTERY_B, 0, "BAT-0001");
     add(DeviceRole::VCU, ag::DeviceType::VCU_B, 0, "VCU-0001");
     layOut();
-    struct Box { M module; const char* prefix; const char* serial; const char* type; };
+    struct Box
+    {
+        M module;
+        const char* prefix;
+        const char* serial;
+        const char* type;
+    };
     const Box boxes[] = {{M::DRIVE_UNIT, "DriveUnit", "DU-0001", "DRIVE_UNIT_B"},
                          {M::BATTERY, "Battery", "BAT-0001", "BATTERY_B"},
                          {M::VCU, "Vcu", "VCU-0001", "VCU_B"}};
@@ -296,7 +320,8 @@ TEST_F(KovantaProductInformationDataControllerTest, ADroppedBusEmptiesEveryBoxUn
         for (const Box& b : boxes)
             if (m_page->control(field(b, "SN")) == nullptr || text(qPrintable(field(b, "SN"))) != QLatin1String(b.serial)
                 || text(qPrintable(field(b, "Type"))) != QLatin1String(b.type)
-                || text(qPrintable(field(b, "Status"))) != QStringLiteral("OK") || glyph(b.module) != QStringLiteral("LINK"))
+                || text(qPrintable(field(b, "Status"))) != QStringLiteral("OK")
+                || glyph(b.module) != QStringLiteral("LINK"))
                 return false;
         return true;
     };
@@ -335,7 +360,13 @@ TEST_F(KovantaProductInformationDataControllerTest, ADroppedBusEmptiesEveryBoxUn
 // own component goes, and the boxes of the components still there keep their texts.
 TEST_F(KovantaProductInformationDataControllerTest, AComponentThatGoesEmptiesItsOwnBoxOnly)
 {
-    struct Case { M module; ag::DeviceType type; const char* prefix; const char* serial; };
+    struct Case
+    {
+        M module;
+        ag::DeviceType type;
+        const char* prefix;
+        const char* serial;
+    };
     const Case cases[] = {
         {M::INTEGRATION_CABLE, ag::DeviceType::INTEGRATION_CABLE_A, "IntegrationCable", "IC-0001"},
         {M::REMOTE, ag::DeviceType::REMOTE_A, "Remote", nullptr},
@@ -355,7 +386,8 @@ TEST_F(KovantaProductInformationDataControllerTest, AComponentThatGoesEmptiesIts
     const auto shows = [&](const Case& c) {
         return text(qPrintable(field(c, "SN"))) == QLatin1String(c.serial ? c.serial : "")
                && text(qPrintable(field(c, "Type"))) == ag::toString(c.type)
-               && text(qPrintable(field(c, "Fw"))) == QStringLiteral("1.2-5") && text(qPrintable(field(c, "Status"))) == QStringLiteral("OK")
+               && text(qPrintable(field(c, "Fw"))) == QStringLiteral("1.2-5")
+               && text(qPrintable(field(c, "Status"))) == QStringLiteral("OK")
                && glyph(c.module) == QStringLiteral("LINK");
     };
     std::vector<SimulatedKovantaComponent*> components;
@@ -381,7 +413,13 @@ TEST_F(KovantaProductInformationDataControllerTest, AComponentThatGoesEmptiesIts
 // every other box keeps its texts, and the box fills again once the component is back.
 TEST_F(KovantaProductInformationDataControllerTest, EachComponentThatFallsSilentEmptiesItsOwnBoxUntilItIsBack)
 {
-    struct Case { M module; ag::DeviceType type; const char* prefix; const char* serial; };
+    struct Case
+    {
+        M module;
+        ag::DeviceType type;
+        const char* prefix;
+        const char* serial;
+    };
     const Case cases[] = {
         {M::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B, "DriveUnit", "DU-0001"},
         {M::BATTERY, ag::DeviceType::BATTERY_B, "Battery", "BAT-0001"},
@@ -401,7 +439,8 @@ TEST_F(KovantaProductInformationDataControllerTest, EachComponentThatFallsSilent
     const auto shows = [&](const Case& c) {
         return text(qPrintable(field(c, "SN"))) == QLatin1String(c.serial ? c.serial : "")
                && text(qPrintable(field(c, "Type"))) == ag::toString(c.type)
-               && text(qPrintable(field(c, "Fw"))) == QStringLiteral("1.2-5") && text(qPrintable(field(c, "Status"))) == QStringLiteral("OK")
+               && text(qPrintable(field(c, "Fw"))) == QStringLiteral("1.2-5")
+               && text(qPrintable(field(c, "Status"))) == QStringLiteral("OK")
                && glyph(c.module) == QStringLiteral("LINK");
     };
     std::vector<SimulatedKovantaComponent*> components;
@@ -434,7 +473,11 @@ TEST_F(KovantaProductInformationDataControllerTest, LowChargeIconShowsBelowTwent
     layOut();
     ASSERT_TRUE(reaches(DeviceRole::BATTERY, ModuleState::APP_CONNECTED));
     QWidget* icon = m_page->control(QStringLiteral("batterySoCIcon"));
-    struct Case { int soc; bool shown; };
+    struct Case
+    {
+        int soc;
+        bool shown;
+    };
     for (const Case& c : {Case{19, true}, Case{20, false}, Case{0, true}, Case{100, false}}) {
         batteryStatus(c.soc);
         ASSERT_TRUE(eventually([&] { return icon->isHidden() == !c.shown; })) << c.soc;
@@ -455,7 +498,8 @@ TEST_F(KovantaProductInformationDataControllerTest, BundleUpdateWithoutAnOnlineB
     const auto windows = [] {
         QList<QDialog*> found;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == QStringLiteral("QUORRA Firmware Update"))
+            if (auto* d = qobject_cast<QDialog*>(w);
+                d && d->isVisible() && d->windowTitle() == QStringLiteral("QUORRA Firmware Update"))
                 found.append(d);
         return found;
     };

@@ -55,7 +55,8 @@ protected:
         page->bindView(m_view);
         page->onLoad();
         page->onLayOut();
-        EXPECT_TRUE(eventually([&] { return text("txtFldWheelCircumferenceOEM") == "2300" && !text("txtFldBleBondigKey").isEmpty(); }));
+        EXPECT_TRUE(eventually(
+            [&] { return text("txtFldWheelCircumferenceOEM") == "2300" && !text("txtFldBleBondigKey").isEmpty(); }));
         page->file = m_dir.filePath("bike.xml");
         return *page;
     }
@@ -107,27 +108,43 @@ TEST_F(QorConfigurationExportTest, DialogInputsBecomeTheFilesExtraEntries)
         {"everything off", {}, {{"count(/Quorra/extra_configuration)", "0"}}},
         {"online and a fixed bike name",
          {.source = 1, .bikeName = "Bike 1", .bikeFix = true},
-         {{"string(//force_update_source)", "online"}, {"string(//bike_name)", "Bike 1"}, {"string(//bike_name/@fixed)", "YES"}}},
+         {{"string(//force_update_source)", "online"},
+          {"string(//bike_name)", "Bike 1"},
+          {"string(//bike_name/@fixed)", "YES"}}},
         {"local and a blank bike name",
          {.source = 2, .bikeName = "   ", .bikeFix = true},
          {{"string(//force_update_source)", "local"}, {"count(//bike_name)", "0"}}},
         {"a heading without value; a value without heading",
          {.field1On = true, .name1 = "Frame", .field1Fix = true, .field2On = true, .value2 = "lost"},
-         {{"string(//oem_field_name_1/@name)", "Frame"}, {"string(//oem_field_name_1)", ""},
-          {"count(//oem_field_name_1/@fixed)", "0"}, {"count(//oem_field_name_2)", "0"}}},
+         {{"string(//oem_field_name_1/@name)", "Frame"},
+          {"string(//oem_field_name_1)", ""},
+          {"count(//oem_field_name_1/@fixed)", "0"},
+          {"count(//oem_field_name_2)", "0"}}},
         {"heading and value, fixed",
          {.field2On = true, .name2 = "Shop", .value2 = "North", .field2Fix = true},
-         {{"string(//oem_field_name_2/@name)", "Shop"}, {"string(//oem_field_name_2)", "North"},
+         {{"string(//oem_field_name_2/@name)", "Shop"},
+          {"string(//oem_field_name_2)", "North"},
           {"string(//oem_field_name_2/@fixed)", "YES"}}},
         {"facility 0, key serial number, IoT minimum",
          {.facilityOn = true, .facility = "0", .keySN = true, .iotOn = true, .iot = "2.6.1"},
-         {{"string(//bike_assembly_facility)", "0"}, {"string(//bike_assembly_facility/@fixed)", "NO"},
-          {"count(//key_serial_number)", "1"}, {"string(//key_serial_number)", ""}, {"string(//iot_min_version)", "2.6.1"},
+         {{"string(//bike_assembly_facility)", "0"},
+          {"string(//bike_assembly_facility/@fixed)", "NO"},
+          {"count(//key_serial_number)", "1"},
+          {"string(//key_serial_number)", ""},
+          {"string(//iot_min_version)", "2.6.1"},
           {"count(//force_update_source)", "0"}}},
         {"toggles off keep their texts out",
-         {.bikeName = "B", .facilityOn = false, .facility = "7", .iotOn = false, .iot = "2.6.1", .field1On = false,
-          .name1 = "Frame", .value1 = "v"},
-         {{"count(//bike_assembly_facility)", "0"}, {"count(//iot_min_version)", "0"}, {"count(//oem_field_name_1)", "0"},
+         {.bikeName = "B",
+          .facilityOn = false,
+          .facility = "7",
+          .iotOn = false,
+          .iot = "2.6.1",
+          .field1On = false,
+          .name1 = "Frame",
+          .value1 = "v"},
+         {{"count(//bike_assembly_facility)", "0"},
+          {"count(//iot_min_version)", "0"},
+          {"count(//oem_field_name_1)", "0"},
           {"string(//bike_name/@fixed)", "NO"}}},
     };
     auto& page = openForExport();
@@ -224,7 +241,8 @@ TEST_F(QorConfigurationExportTest, GearFieldsWithoutASetStopTheExportBeforeTheCh
     page.dialog_extra_config_input_skip();
     EXPECT_EQ(page.choices, 1);
     EXPECT_TRUE(page.offeredName.startsWith(QStringLiteral("Quorra_"))) << page.offeredName.toStdString();
-    EXPECT_TRUE(page.offeredName.endsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_configuration.xml")))
+    EXPECT_TRUE(page.offeredName.endsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                          + QStringLiteral("_configuration.xml")))
         << page.offeredName.toStdString();
     EXPECT_FALSE(m_console->lines().join('\n').contains("export"));
 }

@@ -255,7 +255,12 @@ TEST_F(QorConfigurationFieldsTest, TheExtraDialogNamesItsEntriesAndExplainsThem)
         return {};
     };
     // Shown texts; a tooltip key names the help the entry carries.
-    const struct { const char* widget; const char* text; const char* tooltip; } rows[] = {
+    const struct
+    {
+        const char* widget;
+        const char* text;
+        const char* tooltip;
+    } rows[] = {
         {"extraConfigTitle", "EXTRA PARAMETER", nullptr},
         {"label_update_source", "Firmware Update Source", "qor_config.extra_dial.fw_upd_source.tooltip"},
         {"label_extra_bike_name", "Bike Name", "qor_config.extra_dial.bike_name.tooltip"},
@@ -330,13 +335,17 @@ TEST_F(QorConfigurationFieldsTest, ADisplayThatReconnectsIsResetThenResetAndRead
     open(AuthRoles::VELKO_SUPERUSER);
     showForShots({1300, 1000});
     auto* layout = combo("remoteControlLayoutComboBox");
-    ASSERT_TRUE(eventually([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::FERROW); }));
+    ASSERT_TRUE(
+        eventually([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::FERROW); }));
     m_page->updateDisplayState(ModuleState::APP_CONNECTED);
-    ASSERT_TRUE(eventually([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::FERROW); }));
+    ASSERT_TRUE(
+        eventually([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::FERROW); }));
     m_page->updateDisplayState(ModuleState::DISCONNECTED);
-    ASSERT_TRUE(eventually([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::URBAN); }));
+    ASSERT_TRUE(
+        eventually([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::URBAN); }));
     m_page->updateDisplayState(ModuleState::APP_CONNECTED);
-    EXPECT_TRUE(eventually([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::FERROW); }));
+    EXPECT_TRUE(
+        eventually([&] { return layout->currentData().toInt() == static_cast<int>(Display::ControlMapping::FERROW); }));
     // The same state again changes nothing: a change would reset the layout (to URBAN) in the
     // work it posts, before it reads, so once that work has run the layout tells.
     m_page->updateDisplayState(ModuleState::APP_CONNECTED);
@@ -362,16 +371,17 @@ TEST_F(QorConfigurationFieldsTest, SlidersStoreWholeNumbersAndShowThemWithTheirU
         int stored;
         const char* label;
     };
-    for (const Case& c : {Case{0, 123.5, 124, "124 WATT"}, Case{0, 123.4, 123, "123 WATT"}, Case{0, 149.5, 150, "150 WATT"},
-                          Case{4, 200.5, 201, "201 WATT"}, Case{8, 42.5, 43, "43 %"}}) {
+    for (const Case& c : {Case{0, 123.5, 124, "124 WATT"}, Case{0, 123.4, 123, "123 WATT"},
+                          Case{0, 149.5, 150, "150 WATT"}, Case{4, 200.5, 201, "201 WATT"}, Case{8, 42.5, 43, "43 %"}}) {
         SCOPED_TRACE(c.value);
         m_page->sliderMoved(c.slider, c.value);
         const int index = c.slider;
         const auto mode = SupportSetting::kModes[index % 3];
         EXPECT_EQ(values(mode)[static_cast<std::size_t>(index / 3)], c.stored);
-        static constexpr const char* labels[] = {"auvelMaxPowerLabel", "merrenMaxPowerLabel", "braxoMaxPowerLabel",
-                                                 "auvelSupportFactorLabel", "merrenSupportFactorLabel", "braxoSupportFactorLabel",
-                                                 "auvelRampUpLabel", "merrenRampUpLabel", "braxoRampUpLabel"};
+        static constexpr const char* labels[] = {
+            "auvelMaxPowerLabel",      "merrenMaxPowerLabel",      "braxoMaxPowerLabel",
+            "auvelSupportFactorLabel", "merrenSupportFactorLabel", "braxoSupportFactorLabel",
+            "auvelRampUpLabel",        "merrenRampUpLabel",        "braxoRampUpLabel"};
         EXPECT_EQ(m_page->control<QLabel>(labels[index])->text(), c.label);
     }
 }
@@ -393,7 +403,8 @@ TEST_F(QorConfigurationFieldsTest, ThePresetListFollowsTheWorkingValuesByValueNo
     moveSliders({{{120, 120, 15}, {280, 250, 35}, {350, 150, 60}}});
     EXPECT_EQ(presets->currentIndex(), 0);
     moveSliders({{{120, 151, 14}, {280, 250, 35}, {350, 150, 60}}});
-    EXPECT_EQ(m_page->powerProfile().hashCode(), core::helpers::riding_behaviour::QorCustomizationProfile::FACTORY_DEFAULT().hashCode());
+    EXPECT_EQ(m_page->powerProfile().hashCode(),
+              core::helpers::riding_behaviour::QorCustomizationProfile::FACTORY_DEFAULT().hashCode());
     EXPECT_EQ(presets->currentIndex(), -1);
 
     // Choosing the preset again brings back all nine of its values.

@@ -182,8 +182,8 @@ TEST_F(QorConfigurationImportTest, TheUpdateSourceFollowsTheFilesText)
                           Case{"<force_update_source>Local</force_update_source>", 2},
                           Case{"<force_update_source>Online</force_update_source>", 2}, Case{"", 0}}) {
         SCOPED_TRACE(c.extra.toStdString());
-        ASSERT_TRUE(m_page->loadConfigurationFile(
-            file("<configuration>" + kProfile + "</configuration>", "<extra_configuration>" + c.extra + "</extra_configuration>")));
+        ASSERT_TRUE(m_page->loadConfigurationFile(file("<configuration>" + kProfile + "</configuration>",
+                                                       "<extra_configuration>" + c.extra + "</extra_configuration>")));
         EXPECT_EQ(index("updateSourceComboBox"), c.index);
     }
 }
@@ -194,7 +194,8 @@ TEST_F(QorConfigurationImportTest, AbsentValuesEmptyTheGearingAndAnEmptyExtraTab
     ASSERT_TRUE(m_page->loadConfigurationFile(file(kFullConfiguration, kFullExtra)));
     ASSERT_TRUE(m_page->loadConfigurationFile(
         file("<configuration><small_chainring>0</small_chainring><hub_gear_type>Sturmey Archer</hub_gear_type>"
-             "<control_type>stavel_control</control_type><control_layout>urban</control_layout>" + kProfile + "</configuration>")));
+             "<control_type>stavel_control</control_type><control_layout>urban</control_layout>"
+             + kProfile + "</configuration>")));
     // An unknown hub text selects the first entry of the list.
     EXPECT_EQ(index("hubGearTypeComboBox"), 0);
     EXPECT_EQ(text("txtFldChainring1"), "");
@@ -205,11 +206,11 @@ TEST_F(QorConfigurationImportTest, AbsentValuesEmptyTheGearingAndAnEmptyExtraTab
     // Values the file does not name stay as they were.
     EXPECT_EQ(text("txtFldWheelCircumference"), "2250");
     EXPECT_TRUE(on("chkbxLightsOn"));
-    for (const char* name : {"txtFld_extra_bike_name", "txtFld_extra_production_facility", "txtFld_extra_iot_min_version",
-                             "txtFld_extra_config_2", "txtFld_extra_config_2v"})
+    for (const char* name : {"txtFld_extra_bike_name", "txtFld_extra_production_facility",
+                             "txtFld_extra_iot_min_version", "txtFld_extra_config_2", "txtFld_extra_config_2v"})
         EXPECT_EQ(text(name), "") << name;
-    for (const char* name : {"chkbxBikeNameSetFix", "chkbxFacilityEnabled", "chkbxKeySNEnabled", "chkbxIotMinVersionEnabled",
-                             "chkbxExtraField1Enabled", "chkbxExtraField1SetFix"})
+    for (const char* name : {"chkbxBikeNameSetFix", "chkbxFacilityEnabled", "chkbxKeySNEnabled",
+                             "chkbxIotMinVersionEnabled", "chkbxExtraField1Enabled", "chkbxExtraField1SetFix"})
         EXPECT_FALSE(on(name)) << name;
     EXPECT_EQ(index("updateSourceComboBox"), 0);
 
@@ -222,7 +223,8 @@ TEST_F(QorConfigurationImportTest, AFileWithoutAProfileKeepsTheWorkingProfileAnd
     open(AuthRoles::VELKO_SUPERUSER);
     m_page->sliderMoved(0, 200);
     const auto profileBefore = m_page->powerProfile().getSettings();
-    ASSERT_TRUE(m_page->loadConfigurationFile(file("", "<extra_configuration><bike_name>B</bike_name></extra_configuration>")));
+    ASSERT_TRUE(
+        m_page->loadConfigurationFile(file("", "<extra_configuration><bike_name>B</bike_name></extra_configuration>")));
     EXPECT_EQ(m_page->powerProfile().getSettings(), profileBefore);
     EXPECT_EQ(m_page->control<QSlider>("auvelMaxPowerSlider")->value(), 200);
     EXPECT_EQ(text("txtFld_extra_bike_name"), "B");
@@ -239,17 +241,23 @@ TEST_F(QorConfigurationImportTest, AFileThatCannotBeImportedLeavesTheViewUnchang
         QString reason;
     };
     const Case cases[] = {
-        {"missing file", [](QorConfigurationImportTest& t) { return t.m_dir.filePath("none.xml"); }, "File is not reachable"},
+        {"missing file", [](QorConfigurationImportTest& t) { return t.m_dir.filePath("none.xml"); },
+         "File is not reachable"},
         {"a folder", [](QorConfigurationImportTest& t) { return t.m_dir.path(); }, "File is not reachable"},
         {"empty file", [](QorConfigurationImportTest& t) { return t.write(""); }, "File has wrong format"},
-        {"not XML", [](QorConfigurationImportTest& t) { return t.write("<Quorra><configuration>"); }, "File has wrong format"},
+        {"not XML", [](QorConfigurationImportTest& t) { return t.write("<Quorra><configuration>"); },
+         "File has wrong format"},
         {"configuration without a profile",
-         [](QorConfigurationImportTest& t) { return t.file("<configuration><wheel_circumference>2000</wheel_circumference></configuration>"); },
+         [](QorConfigurationImportTest& t) {
+             return t.file("<configuration><wheel_circumference>2000</wheel_circumference></configuration>");
+         },
          "File has wrong format"},
         {"a bad number after good values",
          [](QorConfigurationImportTest& t) {
-             return t.file("<configuration><wheel_circumference>2000</wheel_circumference><lights_installed>yes</lights_installed>"
-                           "<big_chainring>forty</big_chainring>" + kProfile + "</configuration>");
+             return t.file(
+                 "<configuration><wheel_circumference>2000</wheel_circumference><lights_installed>yes</lights_installed>"
+                 "<big_chainring>forty</big_chainring>"
+                 + kProfile + "</configuration>");
          },
          "For input string: \"forty\""},
     };

@@ -76,7 +76,8 @@ public:
 };
 
 // Puts a typed value into a simulated module's table, split into pieces as the tool splits it.
-inline void setTyped(test::quorra::SimulatedQuorraModule& module, const gq::parameters::WritableParameter& p, const Value& v)
+inline void setTyped(test::quorra::SimulatedQuorraModule& module, const gq::parameters::WritableParameter& p,
+                     const Value& v)
 {
     gq::parameters::Writer writer;
     writer.add(p, v);
@@ -129,7 +130,8 @@ protected:
                    Display::ControlType control = Display::ControlType::MODE)
     {
         m_bike = std::make_unique<test::quorra::SimulatedQuorraBike>();
-        auto& motor = m_bike->add<test::quorra::SimulatedMotor>(test::quorra::SimulatedMotor::Options{.fwVersion = m_motorFw});
+        auto& motor =
+            m_bike->add<test::quorra::SimulatedMotor>(test::quorra::SimulatedMotor::Options{.fwVersion = m_motorFw});
         motor.setProductionData(QStringLiteral("1234567890123456"));
         auto& m = motor.module();
         auto i32 = [](std::int32_t v) { return Value{v}; };
@@ -144,9 +146,14 @@ protected:
             setTyped(m, *p, Value{true});
         setTyped(m, MP::ENABLE_OVERRUN, Value{true});
         const std::pair<const gq::parameters::WritableParameter*, std::int32_t> modes[] = {
-            {&MP::MAX_POWER_AUVEL, 100},  {&MP::MAX_POWER_MERREN, 200},  {&MP::MAX_POWER_BRAXO, 300},
-            {&MP::RAMP_UP_AUVEL, 10},     {&MP::RAMP_UP_MERREN, 20},     {&MP::RAMP_UP_BRAXO, 30},
-            {&MP::SUPPORT_RELATION_WATT_AUVEL, 150}, {&MP::SUPPORT_RELATION_WATT_MERREN, 250},
+            {&MP::MAX_POWER_AUVEL, 100},
+            {&MP::MAX_POWER_MERREN, 200},
+            {&MP::MAX_POWER_BRAXO, 300},
+            {&MP::RAMP_UP_AUVEL, 10},
+            {&MP::RAMP_UP_MERREN, 20},
+            {&MP::RAMP_UP_BRAXO, 30},
+            {&MP::SUPPORT_RELATION_WATT_AUVEL, 150},
+            {&MP::SUPPORT_RELATION_WATT_MERREN, 250},
             {&MP::SUPPORT_RELATION_WATT_BRAXO, 350}};
         for (const auto& [p, v] : modes)
             setTyped(m, *p, i32(v));
@@ -172,9 +179,8 @@ protected:
         m_manager = std::make_unique<connectivity::CANManager>(connectivity::CANManager::Dependencies{});
         m_system = std::make_shared<gq::QorSystem>(gq::QorSystem::Options{false, m_manager.get(), {}, {}});
         m_system->forceSetCANInterface(m_bike->toolEnd());
-        ASSERT_TRUE(eventually([&] {
-            return m_system->getMotor()->isAppConnected() && m_system->getDisplay()->isAppConnected();
-        }));
+        ASSERT_TRUE(eventually(
+            [&] { return m_system->getMotor()->isAppConnected() && m_system->getDisplay()->isAppConnected(); }));
     }
 
     QString text(const char* name) const { return m_page->control<QLineEdit>(name)->text(); }

@@ -36,7 +36,8 @@ TEST_F(QorConfigurationPageThreadTest, StateChangesFromWorkersAndOverlappingRead
     }
     states.join();
     page.updateMotorState(ModuleState::APP_CONNECTED);
-    ASSERT_TRUE(eventually([&] { return text("txtFldWheelCircumference") == "2250" && text("txtFldBleBondigKey") == "123456"; }));
+    ASSERT_TRUE(eventually(
+        [&] { return text("txtFldWheelCircumference") == "2250" && text("txtFldBleBondigKey") == "123456"; }));
     EXPECT_EQ(text("txtFldChainring1"), "36");
 }
 

@@ -33,13 +33,16 @@ TEST(QorConfigurationReportValueTest, ChangeTableValuesTakeTheReportForm)
     };
     const Case cases[] = {
         {"date", qp::Date{moment},
-         JsonValue(gantrel::utility::TextForms::formatDateTime(moment, gantrel::utility::TextForms::Pattern::DATE_TO_STRING))},
+         JsonValue(gantrel::utility::TextForms::formatDateTime(moment,
+                                                               gantrel::utility::TextForms::Pattern::DATE_TO_STRING))},
         {"float", qp::Value{0.1f}, JsonValue(0.1)},
         {"light command", qp::EnumValue::of(gantrel::quorra::motor::LightCommand::ON), JsonValue("ON")},
         {"module type", qp::EnumValue::of(gantrel::quorra::ModuleType::MOTOR_G4),
-         JsonValue(QString::fromLatin1(gantrel::quorra::ModuleTypes::row(gantrel::quorra::ModuleType::MOTOR_G4).name.data(),
-                                     static_cast<qsizetype>(gantrel::quorra::ModuleTypes::row(gantrel::quorra::ModuleType::MOTOR_G4).name.size())))},
-        {"control type", qp::EnumValue::of(gantrel::quorra::display::Display::ControlType::RING_DIGITAL), JsonValue("RING_DIGITAL")},
+         JsonValue(QString::fromLatin1(
+             gantrel::quorra::ModuleTypes::row(gantrel::quorra::ModuleType::MOTOR_G4).name.data(),
+             static_cast<qsizetype>(gantrel::quorra::ModuleTypes::row(gantrel::quorra::ModuleType::MOTOR_G4).name.size())))},
+        {"control type", qp::EnumValue::of(gantrel::quorra::display::Display::ControlType::RING_DIGITAL),
+         JsonValue("RING_DIGITAL")},
         {"uuid", qp::Value{id}, JsonValue("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9")},
         {"integer", qp::Value{std::int32_t{2260}}, JsonValue(2260)},
         {"absent", qp::Value{}, JsonValue()},

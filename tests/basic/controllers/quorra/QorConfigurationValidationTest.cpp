@@ -38,7 +38,7 @@ protected:
         m_system->forceSetCANInterface(m_bike->toolEnd());
         ASSERT_TRUE(eventually([&] {
             return m_system->getMotor()->isAppConnected() && m_system->getDisplay()->isAppConnected()
-                && m_system->getDisplay()->getHWVersion() == display.hwVersion;
+                   && m_system->getDisplay()->getHWVersion() == display.hwVersion;
         }));
     }
     void closePage()
@@ -65,10 +65,10 @@ TEST(QorConfigurationRulesTest, GearingPairsFollowTheirToothAndRatioLimits)
         bool valid;
     };
     const Case chainrings[] = {
-        {"one of 36", "36", "", true},      {"second only", "", "40", true}, {"one of 25", "25", "", false},
-        {"one of 28", "28", "", false},     {"one of 34", "34", "", true},   {"26 and 40", "26", "40", true},
-        {"28 and 40", "28", "40", true},    {"equal", "36", "36", false},    {"none", "", "", false},
-        {"56 alone", "56", "", false},      {"55 alone", "55", "", true},    {"letter beside 40", "x", "40", true},
+        {"one of 36", "36", "", true},       {"second only", "", "40", true}, {"one of 25", "25", "", false},
+        {"one of 28", "28", "", false},      {"one of 34", "34", "", true},   {"26 and 40", "26", "40", true},
+        {"28 and 40", "28", "40", true},     {"equal", "36", "36", false},    {"none", "", "", false},
+        {"56 alone", "56", "", false},       {"55 alone", "55", "", true},    {"letter beside 40", "x", "40", true},
         {"25 beside 40", "25", "40", false},
     };
     for (const Case& c : chainrings)
@@ -81,12 +81,13 @@ TEST(QorConfigurationRulesTest, GearingPairsFollowTheirToothAndRatioLimits)
     for (const Case& c : cassettes)
         EXPECT_EQ(QorConfigurationRules::cassette(c.first, c.second), c.valid) << "cassette " << c.what;
     const Case ratios[] = {
-        {"0.5/1.8", "0.5", "1.8", true},  {"bounds", "0.27", "2.9", true}, {"one missing", "0.5", "", false},
+        {"0.5/1.8", "0.5", "1.8", true},  {"bounds", "0.27", "2.9", true},   {"one missing", "0.5", "", false},
         {"equal", "1.0", "1.0", false},   {"too low", "0.26", "1.0", false}, {"too high", "0.5", "2.91", false},
         {"0.2/2.0", "0.2", "2.0", false}, {"reversed", "2.0", "0.5", true},
     };
     for (const Case& c : ratios) {
-        EXPECT_EQ(QorConfigurationRules::hubGearRatios(GearHubType::OTHER, c.first, c.second), c.valid) << "hub " << c.what;
+        EXPECT_EQ(QorConfigurationRules::hubGearRatios(GearHubType::OTHER, c.first, c.second), c.valid)
+            << "hub " << c.what;
         EXPECT_TRUE(QorConfigurationRules::hubGearRatios(GearHubType::ALFINE_8, c.first, c.second)) << c.what;
     }
 }
@@ -120,7 +121,8 @@ TEST_F(QorConfigurationValidationTest, FieldRulesMarkTheFieldsAsTheyAreTyped)
         {"adjustment 6", oem, false, wheel("2200", "6", "2200"), "txtFldWheelCircumferenceMaxAdjustment", false},
         {"adjustment 6 fails the wheel", oem, false, wheel("2200", "6", "2200"), "txtFldWheelCircumference", false},
         {"adjustment 6 for the superuser", su, false, wheel("2200", "6", "2332"), "txtFldWheelCircumference", true},
-        {"adjustment 256 for the superuser", su, false, wheel("2200", "256", "2200"), "txtFldWheelCircumferenceMaxAdjustment", false},
+        {"adjustment 256 for the superuser", su, false, wheel("2200", "256", "2200"),
+         "txtFldWheelCircumferenceMaxAdjustment", false},
         {"empty wheel", oem, false, wheel("2200", "5", ""), "txtFldWheelCircumference", false},
         {"metric 45", oem, false, speeds("45", "20"), "txtFldBikeMaxSpeedOEM", true},
         {"metric 45.1", oem, false, speeds("45.1", "20"), "txtFldBikeMaxSpeedOEM", false},
@@ -141,9 +143,19 @@ TEST_F(QorConfigurationValidationTest, FieldRulesMarkTheFieldsAsTheyAreTyped)
         {"BLE key too long", oem, false, {{"txtFldBleBondigKey", "1000000000"}}, "txtFldBleBondigKey", false},
         {"BLE key empty", oem, false, {{"txtFldBleBondigKey", ""}}, "txtFldBleBondigKey", false},
         {"bike name 30", oem, false, {{"txtFld_extra_bike_name", QString(30, QLatin1Char('a'))}}, "txtFld_extra_bike_name", true},
-        {"bike name 31", oem, false, {{"txtFld_extra_bike_name", QString(31, QLatin1Char('a'))}}, "txtFld_extra_bike_name", false},
+        {"bike name 31",
+         oem,
+         false,
+         {{"txtFld_extra_bike_name", QString(31, QLatin1Char('a'))}},
+         "txtFld_extra_bike_name",
+         false},
         {"bike name empty", oem, false, {{"txtFld_extra_bike_name", ""}}, "txtFld_extra_bike_name", false},
-        {"bike name non-ASCII", oem, false, {{"txtFld_extra_bike_name", QStringLiteral("R\u00e4d")}}, "txtFld_extra_bike_name", false},
+        {"bike name non-ASCII",
+         oem,
+         false,
+         {{"txtFld_extra_bike_name", QStringLiteral("R\u00e4d")}},
+         "txtFld_extra_bike_name",
+         false},
         {"IoT 2.6.1", oem, false, {{"txtFld_extra_iot_min_version", "2.6.1"}}, "txtFld_extra_iot_min_version", true},
         {"IoT 10.20.30", oem, false, {{"txtFld_extra_iot_min_version", "10.20.30"}}, "txtFld_extra_iot_min_version", true},
         {"IoT 2.6", oem, false, {{"txtFld_extra_iot_min_version", "2.6"}}, "txtFld_extra_iot_min_version", false},
@@ -171,8 +183,8 @@ TEST_F(QorConfigurationValidationTest, ChangingTheOemFieldsRechecksTheDependentF
     type("txtFldBikeMaxSpeedOEM", "25");
     type("txtFldBikeMaxSpeed", "25");
     const auto marked = [&](const char* name) {
-        return m_page->control<QLineEdit>(name)->styleSheet().contains(
-            core::helpers::VelkoColors::ERROR_COLOR.name(), Qt::CaseInsensitive);
+        return m_page->control<QLineEdit>(name)->styleSheet().contains(core::helpers::VelkoColors::ERROR_COLOR.name(),
+                                                                       Qt::CaseInsensitive);
     };
     EXPECT_FALSE(marked("txtFldWheelCircumference"));
     EXPECT_FALSE(marked("txtFldBikeMaxSpeed"));
@@ -237,7 +249,8 @@ TEST_F(QorConfigurationValidationTest, EachRoleHasItsFieldsExaminedWithTheirLine
         for (const Case& c : cases) {
             if (c.motorFw != fw)
                 continue;
-            SCOPED_TRACE(testing::Message() << static_cast<int>(c.role) << (c.forExport ? " export" : " write") << " fw " << fw);
+            SCOPED_TRACE(testing::Message()
+                         << static_cast<int>(c.role) << (c.forExport ? " export" : " write") << " fw " << fw);
             open(c.role);
             // The read fills the fields; every examined field is then emptied, the hub set to OTHER.
             eventually([&] { return !text("txtFldWheelCircumference").isEmpty(); }, std::chrono::milliseconds(1500));
@@ -256,10 +269,15 @@ TEST_F(QorConfigurationValidationTest, EachRoleHasItsFieldsExaminedWithTheirLine
 TEST_F(QorConfigurationValidationTest, AValidFormPassesAndAWorkerThreadGetsTheSameAnswer)
 {
     open(AuthRoles::VELKO_SUPERUSER);
-    for (auto [name, value] : {std::pair{"txtFldWheelCircumferenceOEM", "2200"}, {"txtFldWheelCircumferenceMaxAdjustment", "5"},
-                               {"txtFldWheelCircumference", "2250"}, {"txtFldMaxMotorRPMNoSS", "4000"},
-                               {"txtFldBikeMaxSpeedOEM", "25"}, {"txtFldBikeMaxSpeed", "25"}, {"txtFldChainring1", "36"},
-                               {"txtFldCassette1", "11"}, {"txtFldCassette2", "42"}})
+    for (auto [name, value] : {std::pair{"txtFldWheelCircumferenceOEM", "2200"},
+                               {"txtFldWheelCircumferenceMaxAdjustment", "5"},
+                               {"txtFldWheelCircumference", "2250"},
+                               {"txtFldMaxMotorRPMNoSS", "4000"},
+                               {"txtFldBikeMaxSpeedOEM", "25"},
+                               {"txtFldBikeMaxSpeed", "25"},
+                               {"txtFldChainring1", "36"},
+                               {"txtFldCassette1", "11"},
+                               {"txtFldCassette2", "42"}})
         type(name, QString::fromLatin1(value));
     EXPECT_TRUE(m_page->validate(true));
     EXPECT_TRUE(m_page->validationString().isEmpty());
@@ -290,13 +308,15 @@ TEST_F(QorConfigurationValidationTest, TheControlCheckAndTheCompatibilityDialogF
         int typeCode, hw;
         std::uint32_t fw;
         Display::ControlType chosen;
-        QString line;        // empty: the check passes
-        const char* result;  // the compatibility dialog's label
+        QString line;       // empty: the check passes
+        const char* result; // the compatibility dialog's label
     };
     const Case cases[] = {
         {"Harth with ring", 10, 8, rc1, Display::ControlType::RING, "", "yesResultLabel"},
-        {"Harth with Stavel V2", 10, 8, rc1, Display::ControlType::ROAD_NEW, "Harth hub is not compatible with stavel control \n", "yesResultLabel"},
-        {"Harth with Pivra", 10, 8, rc1, Display::ControlType::MODE, "Harth hub is not compatible with pivra control \n", "yesResultLabel"},
+        {"Harth with Stavel V2", 10, 8, rc1, Display::ControlType::ROAD_NEW,
+         "Harth hub is not compatible with stavel control \n", "yesResultLabel"},
+        {"Harth with Pivra", 10, 8, rc1, Display::ControlType::MODE,
+         "Harth hub is not compatible with pivra control \n", "yesResultLabel"},
         {"Glimra hw 7 with Pivra", 4, 7, rc1, Display::ControlType::MODE, oldHw, "noOldHWResultLabel"},
         {"Glimra hw 7 with Stavel", 4, 7, older, Display::ControlType::ROAD, "", "noOldHWResultLabel"},
         {"Glimra hw 8, old firmware", 4, 8, older, Display::ControlType::MODE,
@@ -313,7 +333,8 @@ TEST_F(QorConfigurationValidationTest, TheControlCheckAndTheCompatibilityDialogF
         buildPlainBike(0x02058001, display);
         open(AuthRoles::VELKO_SUPERUSER);
         auto* combo = m_page->control<QComboBox>("remoteControlTypeComboBox");
-        eventually([&] { return combo->currentData().toInt() == static_cast<int>(c.chosen); }, std::chrono::milliseconds(1500));
+        eventually([&] { return combo->currentData().toInt() == static_cast<int>(c.chosen); },
+                   std::chrono::milliseconds(1500));
         ASSERT_EQ(combo->currentData().toInt(), static_cast<int>(c.chosen));
         // The check appends to what the motor check left.
         m_page->validate(false);

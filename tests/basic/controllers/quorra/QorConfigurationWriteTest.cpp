@@ -64,7 +64,9 @@ protected:
         page->onLoad();
         page->onLayOut();
         if (m_system) {
-            EXPECT_TRUE(eventually([&] { return text("txtFldWheelCircumferenceOEM") == "2300" && !text("txtFldBleBondigKey").isEmpty(); }));
+            EXPECT_TRUE(eventually([&] {
+                return text("txtFldWheelCircumferenceOEM") == "2300" && !text("txtFldBleBondigKey").isEmpty();
+            }));
             // The page reads once at its layout and again on the connection it is told of (that
             // read starts before any result is shown): wait until every read has reached the
             // view, so no late read overwrites what a test types.
@@ -73,7 +75,8 @@ protected:
         QorConfigurationWriteSequence::Timings quick;
         quick.afterWrite = std::chrono::milliseconds(30);
         quick.beforeRestart = std::chrono::milliseconds(20);
-        quick.afterRestart = {std::chrono::milliseconds(300), std::chrono::milliseconds(300), std::chrono::milliseconds(300)};
+        quick.afterRestart = {std::chrono::milliseconds(300), std::chrono::milliseconds(300),
+                              std::chrono::milliseconds(300)};
         auto& sequence = page->writeSequence();
         sequence.setTimings(quick);
         sequence.setUpload([uploads = m_uploads](const QString& t, const QString& n) {
@@ -97,9 +100,9 @@ protected:
     void writeAndWait()
     {
         m_page->control<QPushButton>("btnWrite")->click();
-        ASSERT_TRUE(eventually([&] {
-            return !m_page->writeSequence().running() && m_view->cursor().shape() != Qt::BusyCursor;
-        }, std::chrono::milliseconds(15000)));
+        ASSERT_TRUE(
+            eventually([&] { return !m_page->writeSequence().running() && m_view->cursor().shape() != Qt::BusyCursor; },
+                       std::chrono::milliseconds(15000)));
     }
 
     static std::vector<std::uint32_t> idsOf(const Params& params)
@@ -172,9 +175,15 @@ protected:
 const Params kSupport = {&MP::MAX_POWER_AUVEL,  &MP::RAMP_UP_AUVEL,  &MP::SUPPORT_RELATION_WATT_AUVEL,
                          &MP::MAX_POWER_MERREN, &MP::RAMP_UP_MERREN, &MP::SUPPORT_RELATION_WATT_MERREN,
                          &MP::MAX_POWER_BRAXO,  &MP::RAMP_UP_BRAXO,  &MP::SUPPORT_RELATION_WATT_BRAXO};
-const Params kGear = {&MP::CHAIN_RING_MIN_GEAR, &MP::CHAIN_RING_MAX_GEAR, &MP::CASSETTE_MIN_GEAR,
-                      &MP::CASSETTE_MAX_GEAR,   &MP::HUB_TYPE,            &MP::HUB_MIN_GEAR_RATIO,
-                      &MP::HUB_MAX_GEAR_RATIO,  &MP::BIKE_MIN_GEAR_RATIO, &MP::BIKE_MAX_GEAR_RATIO};
+const Params kGear = {&MP::CHAIN_RING_MIN_GEAR,
+                      &MP::CHAIN_RING_MAX_GEAR,
+                      &MP::CASSETTE_MIN_GEAR,
+                      &MP::CASSETTE_MAX_GEAR,
+                      &MP::HUB_TYPE,
+                      &MP::HUB_MIN_GEAR_RATIO,
+                      &MP::HUB_MAX_GEAR_RATIO,
+                      &MP::BIKE_MIN_GEAR_RATIO,
+                      &MP::BIKE_MAX_GEAR_RATIO};
 
 Params join(std::initializer_list<Params> parts)
 {
@@ -185,22 +194,29 @@ Params join(std::initializer_list<Params> parts)
 }
 
 // Every parameter any role writes.
-const Params kAllMotor = join({{&MP::WHEEL_CIRCUMFERENCE, &MP::BIKE_MAX_SPEED, &MP::WHEEL_CIRCUMFERENCE_OEM,
-                                &MP::BIKE_MAX_SPEED_OEM, &MP::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT,
-                                &MP::MAX_MOTOR_RPM_NO_SPEED_SENSOR, &MP::ENABLE_DIGITAL_LOCK, &MP::ENABLE_IOT,
-                                &MP::LIGHT_INSTALLED, &MP::BATTERY_INSTALLED, &MP::PROFILE_UUID, &MP::ENABLE_GEAR_SENSOR,
-                                &MP::LIGHT_DEFAULT_ON, &MP::ENABLE_OVERRUN},
-                               kSupport, kGear});
+const Params kAllMotor =
+    join({{&MP::WHEEL_CIRCUMFERENCE, &MP::BIKE_MAX_SPEED, &MP::WHEEL_CIRCUMFERENCE_OEM, &MP::BIKE_MAX_SPEED_OEM,
+           &MP::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT, &MP::MAX_MOTOR_RPM_NO_SPEED_SENSOR, &MP::ENABLE_DIGITAL_LOCK,
+           &MP::ENABLE_IOT, &MP::LIGHT_INSTALLED, &MP::BATTERY_INSTALLED, &MP::PROFILE_UUID, &MP::ENABLE_GEAR_SENSOR,
+           &MP::LIGHT_DEFAULT_ON, &MP::ENABLE_OVERRUN},
+          kSupport,
+          kGear});
 const Params kAllDisplay = {&DP::CONTROL_TYPE, &DP::CONTROL_MAPPING, &DP::BLE_PASS_KEY};
 
 TEST_F(QorConfigurationWriteTest, EachRoleWritesItsSetAndTheReadBackIsShown)
 {
-    const Params installed = {&MP::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT, &MP::MAX_MOTOR_RPM_NO_SPEED_SENSOR,
-                              &MP::ENABLE_DIGITAL_LOCK, &MP::ENABLE_IOT, &MP::LIGHT_INSTALLED, &MP::BATTERY_INSTALLED};
+    const Params installed = {&MP::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT,
+                              &MP::MAX_MOTOR_RPM_NO_SPEED_SENSOR,
+                              &MP::ENABLE_DIGITAL_LOCK,
+                              &MP::ENABLE_IOT,
+                              &MP::LIGHT_INSTALLED,
+                              &MP::BATTERY_INSTALLED};
     const Params tail = join({kSupport, {&MP::PROFILE_UUID}, kGear});
-    const Params oem = join({{&MP::WHEEL_CIRCUMFERENCE, &MP::BIKE_MAX_SPEED, &MP::WHEEL_CIRCUMFERENCE_OEM,
-                              &MP::BIKE_MAX_SPEED_OEM},
-                             installed, tail, {&MP::ENABLE_GEAR_SENSOR, &MP::LIGHT_DEFAULT_ON, &MP::ENABLE_OVERRUN}});
+    const Params oem =
+        join({{&MP::WHEEL_CIRCUMFERENCE, &MP::BIKE_MAX_SPEED, &MP::WHEEL_CIRCUMFERENCE_OEM, &MP::BIKE_MAX_SPEED_OEM},
+              installed,
+              tail,
+              {&MP::ENABLE_GEAR_SENSOR, &MP::LIGHT_DEFAULT_ON, &MP::ENABLE_OVERRUN}});
     struct Case
     {
         AuthRoles role;
@@ -212,10 +228,13 @@ TEST_F(QorConfigurationWriteTest, EachRoleWritesItsSetAndTheReadBackIsShown)
         {AuthRoles::VELKO_SERVICE, oem, {&DP::CONTROL_TYPE, &DP::CONTROL_MAPPING}},
         {AuthRoles::VELKO_SUPERUSER,
          join({{&MP::WHEEL_CIRCUMFERENCE_OEM, &MP::WHEEL_CIRCUMFERENCE, &MP::BIKE_MAX_SPEED, &MP::BIKE_MAX_SPEED_OEM},
-               installed, tail, {&MP::ENABLE_GEAR_SENSOR, &MP::LIGHT_DEFAULT_ON, &MP::ENABLE_OVERRUN}}),
+               installed,
+               tail,
+               {&MP::ENABLE_GEAR_SENSOR, &MP::LIGHT_DEFAULT_ON, &MP::ENABLE_OVERRUN}}),
          {&DP::CONTROL_TYPE, &DP::CONTROL_MAPPING, &DP::BLE_PASS_KEY}},
         {AuthRoles::DEALER,
-         join({{&MP::WHEEL_CIRCUMFERENCE, &MP::BIKE_MAX_SPEED, &MP::LIGHT_INSTALLED}, tail,
+         join({{&MP::WHEEL_CIRCUMFERENCE, &MP::BIKE_MAX_SPEED, &MP::LIGHT_INSTALLED},
+               tail,
                {&MP::LIGHT_DEFAULT_ON, &MP::ENABLE_OVERRUN}}),
          {&DP::CONTROL_TYPE, &DP::CONTROL_MAPPING}},
         {AuthRoles::BASIC, join({tail, {&MP::LIGHT_DEFAULT_ON, &MP::ENABLE_OVERRUN}}), {&DP::CONTROL_MAPPING}},
@@ -236,9 +255,11 @@ TEST_F(QorConfigurationWriteTest, EachRoleWritesItsSetAndTheReadBackIsShown)
         EXPECT_EQ(namesOf(page.generateDisplayParametersToWrite(false)), namesOf(c.display));
         writeAndWait();
         EXPECT_EQ(sorted(writesOf(*m_simMotor, kAllMotor)), sorted(idsOf(c.motor)));
-        EXPECT_EQ(sorted(writesOf(*m_simDisplay, kAllDisplay)), sorted(idsOf(c.display))) << consoleLines().join('\n').toStdString();
+        EXPECT_EQ(sorted(writesOf(*m_simDisplay, kAllDisplay)), sorted(idsOf(c.display)))
+            << consoleLines().join('\n').toStdString();
         const QStringList lines = consoleLines();
-        EXPECT_EQ(lines.contains("M No changes to write for motor parameters"), c.motor.empty()) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.contains("M No changes to write for motor parameters"), c.motor.empty())
+            << lines.join('\n').toStdString();
         EXPECT_EQ(lines.contains("M No changes to write for display parameters"), c.display.empty());
         EXPECT_FALSE(lines.join('\n').contains("E Error writing")) << lines.join('\n').toStdString();
         // A run that set values says so; one that had nothing to write says that instead.
@@ -257,7 +278,8 @@ TEST_F(QorConfigurationWriteTest, EachRoleWritesItsSetAndTheReadBackIsShown)
             EXPECT_EQ(wheel->front(), !writesWheel ? 2250 : oemLike ? 2300 : 2280);
             // The view shows the read-back, which holds only what was written.
             const QString shown = writesWheel ? QString::number(wheel->front()) : QStringLiteral("2280");
-            EXPECT_TRUE(eventually([&] { return text("txtFldWheelCircumference") == shown; })) << text("txtFldWheelCircumference").toStdString();
+            EXPECT_TRUE(eventually([&] { return text("txtFldWheelCircumference") == shown; }))
+                << text("txtFldWheelCircumference").toStdString();
         }
         m_page.reset();
         delete m_view;
@@ -277,7 +299,8 @@ TEST_F(QorConfigurationWriteTest, TheChangeReportNamesEveryChangedValueAndIsUplo
     const auto uploads = m_uploads->all();
     ASSERT_EQ(uploads.size(), 1u);
     const auto& [name, text] = uploads.front();
-    const QRegularExpression pattern(QStringLiteral("^event_0/([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})-(\\d{10})\\.json$"));
+    const QRegularExpression pattern(
+        QStringLiteral("^event_0/([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})-(\\d{10})\\.json$"));
     const auto match = pattern.match(name);
     ASSERT_TRUE(match.hasMatch()) << name.toStdString();
     EXPECT_NEAR(match.captured(2).toLongLong(), before, 20);
@@ -349,7 +372,9 @@ TEST_F(QorConfigurationWriteTest, AControlTypeChangeToRingRestartsTheDisplayUnle
         } else {
             EXPECT_FALSE(changes->containsRow("CONTROL_TYPE"));
         }
-        EXPECT_TRUE(eventually([&] { return combo->currentData().toInt() == static_cast<int>(c.written == CT::RING_DIGITAL ? CT::RING : c.written); }));
+        EXPECT_TRUE(eventually([&] {
+            return combo->currentData().toInt() == static_cast<int>(c.written == CT::RING_DIGITAL ? CT::RING : c.written);
+        }));
         m_page.reset();
         delete m_view;
         m_view = nullptr;
@@ -404,7 +429,11 @@ TEST_F(QorConfigurationWriteTest, AnInvalidBondingKeyIsLeftOutOfTheDisplaySet)
 {
     buildWriteBike();
     auto& page = openForWrite(AuthRoles::VELKO_SUPERUSER);
-    struct Case { const char* key; bool written; };
+    struct Case
+    {
+        const char* key;
+        bool written;
+    };
     for (const Case& c : {Case{"999999999", true}, Case{"1000000000", false}, Case{"", false}}) {
         SCOPED_TRACE(c.key);
         page.control<QLineEdit>("txtFldBleBondigKey")->setText(QLatin1String(c.key));
@@ -467,7 +496,8 @@ TEST_F(QorConfigurationWriteTest, ASecondSetValuesDuringARunIsRefused)
     // The page shows it is busy while the run goes on, and the button stays usable.
     EXPECT_EQ(m_view->cursor().shape(), Qt::BusyCursor);
     EXPECT_TRUE(page.control<QPushButton>("btnWrite")->isEnabled());
-    ASSERT_TRUE(eventually([&] { return !page.writeSequence().running() && m_view->cursor().shape() != Qt::BusyCursor; }, std::chrono::milliseconds(15000)));
+    ASSERT_TRUE(eventually([&] { return !page.writeSequence().running() && m_view->cursor().shape() != Qt::BusyCursor; },
+                           std::chrono::milliseconds(15000)));
     const auto uuidWrites = m_simMotor->requestsFor(MP::PROFILE_UUID.getParams()[0]->getId());
     EXPECT_EQ(std::count_if(uuidWrites.begin(), uuidWrites.end(), [](const auto& r) { return r.write; }), 1);
     // Once the run is over, the button works again.

@@ -107,9 +107,9 @@ TEST_F(QorConfigurationWriteThreadTest, TheOwnerGoingAwayEndsARunInItsWait)
     const auto before = std::chrono::steady_clock::now();
     sequence.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::minutes(1));
-    EXPECT_EQ(uploads.load(), 0);         // an interrupted run reports nothing
+    EXPECT_EQ(uploads.load(), 0); // an interrupted run reports nothing
     for (const auto& r : m_simDisplay->requests())
-        EXPECT_FALSE(r.write) << r.id; // the display block never ran
+        EXPECT_FALSE(r.write) << r.id;  // the display block never ran
     EXPECT_EQ(counts->other.load(), 0); // and prints no failure
 }
 

@@ -19,7 +19,8 @@ namespace {
 
 using core::auth::AuthRoles;
 
-struct Page {
+struct Page
+{
     core::ViewLoader loader;
     std::unique_ptr<QorFirmwareUpdateController> controller = std::make_unique<QorFirmwareUpdateController>();
     std::unique_ptr<QWidget> root;
@@ -53,7 +54,8 @@ struct Page {
 
 TEST(QorFirmwareUpdatePageTest, OnlyTheMakersProductionRolesSeeTheSingleModuleUpdate)
 {
-    const struct {
+    const struct
+    {
         AuthRoles role;
         QStringList buttons;
     } rows[] = {
@@ -79,7 +81,8 @@ TEST(QorFirmwareUpdatePageTest, OnlyTheMakersProductionRolesSeeTheSingleModuleUp
 
 TEST(QorFirmwareUpdatePageTest, GuideFollowsTheLanguage)
 {
-    const struct {
+    const struct
+    {
         const char* language;
         const char* startsWith;
     } rows[] = {{"de", "Die Firmware"}, {"en", "Updating the firmware"}, {"zh", "Updating the firmware"}};

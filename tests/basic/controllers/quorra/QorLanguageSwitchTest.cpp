@@ -113,7 +113,8 @@ protected:
         QComboBox* families = m_main->familyCombo();
         ASSERT_NE(families, nullptr);
         families->setCurrentIndex(families->findText(QStringLiteral("QUORRA"), Qt::MatchContains));
-        ASSERT_TRUE(eventually([&] { return m_main->getLoadedSystem() == ProductFamily::QUORRA && !m_main->isAnimationRunning(); }));
+        ASSERT_TRUE(eventually(
+            [&] { return m_main->getLoadedSystem() == ProductFamily::QUORRA && !m_main->isAnimationRunning(); }));
     }
     void TearDown() override
     {
@@ -220,8 +221,10 @@ TEST_F(QorLanguageSwitchTest, ASwitchRelabelsThePagesAndKeepsValuesRecordsAndPro
         const char* counter;
         const char* liveShortcut;
     };
-    for (const Language& l : {Language{"de", "QUORRA PRODUKTINFORMATIONEN", "QUORRA LIVE-DATEN", "PROTOKOLLE", "Angezeigt: 45 Logs", "LIVE-DATEN"},
-                              Language{"en", "QUORRA PRODUCT INFORMATION", "QUORRA LIVE DATA", "LOGS", "Showing: 45 logs", "LIVE DATA"}}) {
+    for (const Language& l :
+         {Language{"de", "QUORRA PRODUKTINFORMATIONEN", "QUORRA LIVE-DATEN", "PROTOKOLLE", "Angezeigt: 45 Logs",
+                   "LIVE-DATEN"},
+          Language{"en", "QUORRA PRODUCT INFORMATION", "QUORRA LIVE DATA", "LOGS", "Showing: 45 logs", "LIVE DATA"}}) {
         SCOPED_TRACE(l.code);
         switchLanguage(QString::fromLatin1(l.code));
         ASSERT_TRUE(eventually([&] { return !m_main->isAnimationRunning(); }));

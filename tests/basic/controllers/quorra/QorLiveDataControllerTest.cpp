@@ -140,11 +140,13 @@ protected:
         const gq::QuorraModule& d = *m_system->getDisplay();
         const gq::QuorraModule& t = *m_system->getTorqueSensor();
         const std::pair<const gq::QuorraModule*, const gq::PropertyBase*> keys[] = {
-            {&m, &MP::CONNECTIVITY()}, {&m, &MP::STATUS_1()}, {&m, &MP::STATUS_2()}, {&m, &MP::STATUS_3()},
-            {&m, &MP::STATUS_4()}, {&m, &MP::DRIVE_STATUS()}, {&m, &MP::SPEED_SENSOR()}, {&m, &MP::ERRORS1()},
-            {&m, &MP::ERRORS2()}, {&b, &BP::CONNECTIVITY()}, {&b, &BP::DATETIME()}, {&b, &BP::CHARGE_HEALTH()}, {&b, &BP::TEMPERATURES()},
-            {&b, &BP::STATUS()}, {&b, &BP::VOLTAGES()}, {&d, &DP::CONNECTIVITY()}, {&d, &DP::STATUS()},
-            {&d, &DP::ERRORS()}, {&t, &TP::CONNECTIVITY()}, {&t, &TP::TORQUE_CADENCE()}, {&t, &TP::STATUS()}};
+            {&m, &MP::CONNECTIVITY()}, {&m, &MP::STATUS_1()},       {&m, &MP::STATUS_2()},
+            {&m, &MP::STATUS_3()},     {&m, &MP::STATUS_4()},       {&m, &MP::DRIVE_STATUS()},
+            {&m, &MP::SPEED_SENSOR()}, {&m, &MP::ERRORS1()},        {&m, &MP::ERRORS2()},
+            {&b, &BP::CONNECTIVITY()}, {&b, &BP::DATETIME()},       {&b, &BP::CHARGE_HEALTH()},
+            {&b, &BP::TEMPERATURES()}, {&b, &BP::STATUS()},         {&b, &BP::VOLTAGES()},
+            {&d, &DP::CONNECTIVITY()}, {&d, &DP::STATUS()},         {&d, &DP::ERRORS()},
+            {&t, &TP::CONNECTIVITY()}, {&t, &TP::TORQUE_CADENCE()}, {&t, &TP::STATUS()}};
         std::size_t n = 0;
         for (const auto& [module, key] : keys)
             n += module->subscriberCount(*key);
@@ -167,7 +169,12 @@ protected:
 
 TEST_F(QorLiveDataControllerTest, RoleDecidesFaultBoxMeasuredSohAndRegistrations)
 {
-    struct Case { AuthRoles role; bool maker; std::size_t registrations; };
+    struct Case
+    {
+        AuthRoles role;
+        bool maker;
+        std::size_t registrations;
+    };
     for (const Case& c : {Case{AuthRoles::BASIC, false, 18}, Case{AuthRoles::OEM, false, 18},
                           Case{AuthRoles::VELKO_SERVICE, true, 21}, Case{AuthRoles::VELKO_SUPERUSER, true, 21}}) {
         SCOPED_TRACE(static_cast<int>(c.role));
@@ -276,7 +283,8 @@ protected:
     // A motor status frame (the relative charge shows) and a display status frame (active).
     bool sendMotorCharge(int rsoc) const
     {
-        return m_motor->sendFrame(CANID::MotorStatus1, {0x0a, static_cast<std::uint8_t>(rsoc), 0x3c, 0x09, 0x4b, 0xe7, 0x9c, 0xff});
+        return m_motor->sendFrame(CANID::MotorStatus1,
+                                  {0x0a, static_cast<std::uint8_t>(rsoc), 0x3c, 0x09, 0x4b, 0xe7, 0x9c, 0xff});
     }
     bool sendDisplayActive() const
     {
@@ -347,19 +355,32 @@ protected:
     {
         using namespace test::quorra;
         return {
-            {"motor", [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedMotor>(SimulatedMotor::Options{}); },
-             [](const gq::QorSystem& s) { return s.getMotor()->isAppConnected(); }, CANID::MotorStatus1,
-             {0x0a, 42, 0x3c, 0x09, 0x4b, 0xe7, 0x9c, 0xff}, "lblBatteryRSOCProperty"},
-            {"battery", [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedBattery>(SimulatedBattery::Options{}); },
-             [](const gq::QorSystem& s) { return s.getBattery()->isAppConnected(); }, CANID::BattChargeHealth,
-             {19, 95, 0, 0, 0, 0, 0x34, 0x30}, "lblBatterySOCProperty"},
-            {"display", [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedDisplay>(SimulatedDisplay::Options{}); },
-             [](const gq::QorSystem& s) { return s.getDisplay()->isAppConnected(); }, CANID::DispStatus,
-             {0x01, 0x85, 0x84, 0x00, 0x78, 0x00, 0xe4, 0x0c}, "lblSystemActiveProperty"},
+            {"motor",
+             [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedMotor>(SimulatedMotor::Options{}); },
+             [](const gq::QorSystem& s) { return s.getMotor()->isAppConnected(); },
+             CANID::MotorStatus1,
+             {0x0a, 42, 0x3c, 0x09, 0x4b, 0xe7, 0x9c, 0xff},
+             "lblBatteryRSOCProperty"},
+            {"battery",
+             [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedBattery>(SimulatedBattery::Options{}); },
+             [](const gq::QorSystem& s) { return s.getBattery()->isAppConnected(); },
+             CANID::BattChargeHealth,
+             {19, 95, 0, 0, 0, 0, 0x34, 0x30},
+             "lblBatterySOCProperty"},
+            {"display",
+             [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedDisplay>(SimulatedDisplay::Options{}); },
+             [](const gq::QorSystem& s) { return s.getDisplay()->isAppConnected(); },
+             CANID::DispStatus,
+             {0x01, 0x85, 0x84, 0x00, 0x78, 0x00, 0xe4, 0x0c},
+             "lblSystemActiveProperty"},
             {"torque sensor",
-             [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedTorqueSensor>(SimulatedTorqueSensor::Options{}); },
-             [](const gq::QorSystem& s) { return s.getTorqueSensor()->isAppConnected(); }, CANID::TSStatus,
-             {0xfa, 0x00, 0x00, 0x00}, "lblTemperatureTsProperty"},
+             [](SimulatedQuorraBike& b) -> void* {
+                 return &b.add<SimulatedTorqueSensor>(SimulatedTorqueSensor::Options{});
+             },
+             [](const gq::QorSystem& s) { return s.getTorqueSensor()->isAppConnected(); },
+             CANID::TSStatus,
+             {0xfa, 0x00, 0x00, 0x00},
+             "lblTemperatureTsProperty"},
         };
     }
     void SetUp() override
@@ -400,7 +421,8 @@ TEST_F(QorLiveDataEveryModuleTest, AModuleThatLeavesEmptiesItsOwnValuesOnly)
     open(AuthRoles::VELKO_SERVICE);
     // The system's first connection empties every label: values are sent after it.
     ASSERT_TRUE(eventually([&] {
-        return startEnabled() && std::all_of(all.begin(), all.end(), [&](const Module& m) { return m.running(*m_system); });
+        return startEnabled()
+               && std::all_of(all.begin(), all.end(), [&](const Module& m) { return m.running(*m_system); });
     }));
     m_page->btnStartClick();
     const auto allShown = [&] {
@@ -448,9 +470,13 @@ protected:
 TEST_F(QorLiveValueTextsTest, TickPeriodsAreRoundedToFourDecimals)
 {
     using T = basic::controllers::QorLiveValueTexts;
-    const struct { double seconds; const char* shown; } cases[] = {
-        {1.0 / 2048, "0.0005"},   {0.0, "0.0"},        {1.0, "1.0"},      {65535.0 / 2048, "31.9995"},
-        {0.12345, "0.1235"},      {0.25, "0.25"},      {-0.00001, "0.0"},
+    const struct
+    {
+        double seconds;
+        const char* shown;
+    } cases[] = {
+        {1.0 / 2048, "0.0005"}, {0.0, "0.0"},   {1.0, "1.0"},      {65535.0 / 2048, "31.9995"},
+        {0.12345, "0.1235"},    {0.25, "0.25"}, {-0.00001, "0.0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(T::rounded(c.seconds, T::TICK_PERIOD_PLACES).toStdString(), c.shown) << c.seconds;
@@ -483,11 +509,20 @@ TEST_F(QorLiveValueTextsTest, NumbersAndUnitsInBothSystems)
     imperial.set_temp_units(1);
     imperial.set_distance_units(1);
     using U = Settings::UNIT;
-    struct Case { const Settings* settings; std::variant<int, double> value; U unit; const char* expected; };
+    struct Case
+    {
+        const Settings* settings;
+        std::variant<int, double> value;
+        U unit;
+        const char* expected;
+    };
     const Case cases[] = {
-        {&metric, 25, U::C, "25 °C"},          {&metric, 25.0, U::C, "25.0 °C"},
-        {&imperial, 25, U::C, "77.0 °F"},      {&imperial, 25.0, U::KM_H, "15.5 miles/h"},
-        {&imperial, 45.0, U::KM_H, "28 miles/h"}, {&metric, -3.5, U::KM_H, "-3.5 km/h"},
+        {&metric, 25, U::C, "25 °C"},
+        {&metric, 25.0, U::C, "25.0 °C"},
+        {&imperial, 25, U::C, "77.0 °F"},
+        {&imperial, 25.0, U::KM_H, "15.5 miles/h"},
+        {&imperial, 45.0, U::KM_H, "28 miles/h"},
+        {&metric, -3.5, U::KM_H, "-3.5 km/h"},
     };
     for (const Case& c : cases) {
         const QString got = std::visit([&](auto v) { return QorLiveValueTexts::unit(c.settings, v, c.unit); }, c.value);
@@ -534,7 +569,7 @@ TEST(QorLiveFaultTableModelTest, EachSourceReplacesOnlyItsOwnRows)
     m.merge("display", rowsOf("display", {"D"}));
     m.merge("motor1", rowsOf("motor1", {"B", "C"}));
     EXPECT_EQ(codes(m), (QStringList{"B", "D", "C"}));
-    m.merge("motor2", {}); // motor2 cannot remove motor1's rows
+    m.merge("motor2", {});                      // motor2 cannot remove motor1's rows
     m.merge("motor2", rowsOf("motor2", {"B"})); // a code already shown is not added twice
     EXPECT_EQ(codes(m), (QStringList{"B", "D", "C"}));
     m.merge("display", {});
@@ -618,4 +653,3 @@ print(w, h, depth, ctype, raw[4])
 
 } // namespace
 } // namespace gantrel::test
-

@@ -85,9 +85,16 @@ protected:
 
 TEST_F(QorProductInformationDataControllerTest, StateGivesLinkGlyphAndColour)
 {
-    struct Case { ModuleState state; const char* glyph; const char* fill; };
-    const Case cases[] = {{ModuleState::APP_CONNECTED, "LINK", "#76b72a"}, {ModuleState::BL_CONNECTED, "LINK", "#B6C6A5"},
-                          {ModuleState::TEST_CONNECTED, "LINK", "#76b72a"}, {ModuleState::DISCONNECTED, "LINK_OFF", "#d32f2f"}};
+    struct Case
+    {
+        ModuleState state;
+        const char* glyph;
+        const char* fill;
+    };
+    const Case cases[] = {{ModuleState::APP_CONNECTED, "LINK", "#76b72a"},
+                          {ModuleState::BL_CONNECTED, "LINK", "#B6C6A5"},
+                          {ModuleState::TEST_CONNECTED, "LINK", "#76b72a"},
+                          {ModuleState::DISCONNECTED, "LINK_OFF", "#d32f2f"}};
     for (M module : {M::MOTOR, M::DISPLAY, M::BATTERY, M::TORQUE_SENSOR}) {
         for (const Case& c : cases) {
             setState(module, c.state);
@@ -117,7 +124,13 @@ TEST_F(QorProductInformationDataControllerTest, OptionalTilesReturnWithTheirModu
 TEST_F(QorProductInformationDataControllerTest, HeartBeatReleasesTheModulesLatchOnlyInQualifyingStates)
 {
     using P = QorProductInformationDataController;
-    struct Case { M module; P::Latch& (*latch)(); ModuleState state; bool released; };
+    struct Case
+    {
+        M module;
+        P::Latch& (*latch)();
+        ModuleState state;
+        bool released;
+    };
     const Case cases[] = {
         {M::MOTOR, &P::MOTOR_APP_CONNECTIVITY_LOCK, ModuleState::APP_CONNECTED, true},
         {M::MOTOR, &P::MOTOR_APP_CONNECTIVITY_LOCK, ModuleState::TEST_CONNECTED, true},
@@ -158,11 +171,12 @@ TEST_F(QorProductInformationDataControllerTest, HeartBeatFillsTheTileTexts)
         const char* statusLabel;
     };
     const Case cases[] = {
-        {M::MOTOR, "01800502020000", "Motor G4", "2.5-1", "2", "NORMAL", "lblMotorType", "lblMotorFw", "lblMotorHw", "lblMotorStatus"},
-        {M::DISPLAY, "00000103030400", "Glimra Hub", "3.1-RC0", "3", "NORMAL", "lblDisplayType", "lblDisplayFw", "lblDisplayHw",
-         "lblDisplayStatus"},
-        {M::BATTERY, "00000c01010100", "Vessa430S", "1.12.0", "1", "NORMAL", "lblBatteryType", "lblBatteryFW", "lblBatteryHW",
-         "lblBatteryStatus"},
+        {M::MOTOR, "01800502020000", "Motor G4", "2.5-1", "2", "NORMAL", "lblMotorType", "lblMotorFw", "lblMotorHw",
+         "lblMotorStatus"},
+        {M::DISPLAY, "00000103030400", "Glimra Hub", "3.1-RC0", "3", "NORMAL", "lblDisplayType", "lblDisplayFw",
+         "lblDisplayHw", "lblDisplayStatus"},
+        {M::BATTERY, "00000c01010100", "Vessa430S", "1.12.0", "1", "NORMAL", "lblBatteryType", "lblBatteryFW",
+         "lblBatteryHW", "lblBatteryStatus"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.beat);
@@ -178,7 +192,12 @@ TEST_F(QorProductInformationDataControllerTest, HeartBeatFillsTheTileTexts)
 TEST_F(QorProductInformationDataControllerTest, LowChargeIconBelowTwentyWhileTheBatteryRuns)
 {
     auto* icon = qobject_cast<QLabel*>(m_page->control(QStringLiteral("batterySoCIcon")));
-    struct Case { ModuleState state; int soc; bool shown; };
+    struct Case
+    {
+        ModuleState state;
+        int soc;
+        bool shown;
+    };
     for (const Case& c : {Case{ModuleState::APP_CONNECTED, 19, true}, Case{ModuleState::APP_CONNECTED, 20, false},
                           Case{ModuleState::BL_CONNECTED, 5, false}}) {
         m_page->states[M::BATTERY] = c.state;
@@ -198,9 +217,16 @@ TEST_F(QorProductInformationDataControllerTest, PowerSourceSetsBothPowerIconsAnd
     using S = quorra::motor::SystemPowerSource;
     auto* battery = qobject_cast<QLabel*>(m_page->control(QStringLiteral("batteryActiveIcon")));
     auto* re = qobject_cast<QLabel*>(m_page->control(QStringLiteral("reActiveIcon")));
-    struct Case { S source; const char* batteryGlyph; const char* reGlyph; };
-    const Case cases[] = {{S::NONE, "POWER_OFF_O", "POWER_OFF_O"}, {S::BATTERY, "POWER_O", "POWER_OFF_O"},
-                          {S::RANGE_EXTENDER, "POWER_OFF_O", "POWER_O"}, {S::NA, "POWER_OFF_O", "POWER_O"}}; // NA: unchanged
+    struct Case
+    {
+        S source;
+        const char* batteryGlyph;
+        const char* reGlyph;
+    };
+    const Case cases[] = {{S::NONE, "POWER_OFF_O", "POWER_OFF_O"},
+                          {S::BATTERY, "POWER_O", "POWER_OFF_O"},
+                          {S::RANGE_EXTENDER, "POWER_OFF_O", "POWER_O"},
+                          {S::NA, "POWER_OFF_O", "POWER_O"}}; // NA: unchanged
     m_page->states[M::BATTERY] = ModuleState::APP_CONNECTED;
     for (const Case& c : cases) {
         // A frame whose first byte names the wanted source on this motor's firmware.
@@ -214,12 +240,14 @@ TEST_F(QorProductInformationDataControllerTest, PowerSourceSetsBothPowerIconsAnd
         if (c.source == S::NA)
             frame = quorra::motor::MotorRangeExtStatus();
         ASSERT_TRUE(frame.has_value());
-        m_page->states[M::RANGE_EXTENDER] = c.source == S::BATTERY ? ModuleState::DISCONNECTED : ModuleState::APP_CONNECTED;
+        m_page->states[M::RANGE_EXTENDER] = c.source == S::BATTERY ? ModuleState::DISCONNECTED
+                                                                   : ModuleState::APP_CONNECTED;
         fromBus([&] { m_page->updateRangeExtenderStatus(*frame); });
         EXPECT_EQ(battery->property("glyph").toString(), QLatin1String(c.batteryGlyph));
         EXPECT_EQ(re->property("glyph").toString(), QLatin1String(c.reGlyph));
         EXPECT_EQ(battery->property("fill").toString(), QLatin1String(c.batteryGlyph) == QLatin1String("POWER_O")
-                                                            ? QStringLiteral("#76b72a") : QStringLiteral("#d32f2f"));
+                                                            ? QStringLiteral("#76b72a")
+                                                            : QStringLiteral("#d32f2f"));
         const QString tip = QStringLiteral("System Power Source: ") + quorra::motor::toString(c.source);
         EXPECT_EQ(battery->toolTip(), tip);
         EXPECT_EQ(re->toolTip(), tip);
@@ -233,7 +261,13 @@ TEST_F(QorProductInformationDataControllerTest, FirmwareAndProgramNoticesWithout
 {
     auto* bike = qobject_cast<QStackedWidget*>(m_page->control(QStringLiteral("bikeStateStack")));
     auto* gantrel = qobject_cast<QStackedWidget*>(m_page->control(QStringLiteral("gantrelStateStack")));
-    struct Case { core::NotificationType type; bool flag; QStackedWidget* stack; const char* front; };
+    struct Case
+    {
+        core::NotificationType type;
+        bool flag;
+        QStackedWidget* stack;
+        const char* front;
+    };
     const Case cases[] = {
         {core::NotificationType::FIRMWARE_UPDATE_AVAILABLE, false, bike, "bikeNotConnectedBlankStack"},
         {core::NotificationType::FIRMWARE_UPDATE_AVAILABLE, true, bike, "bundleUpdateBtnStack"},
@@ -252,7 +286,11 @@ TEST_F(QorProductInformationDataControllerTest, FirmwareAndProgramNoticesWithout
 TEST_F(QorProductInformationDataControllerTest, TorqueSensorSetFillsItsTileAndTheBtcRowFollowsTypeAndRole)
 {
     core::ServiceGantrelApp::setRole(AuthRoles::VELKO_SERVICE);
-    struct Case { const char* beat; bool rowShown; };
+    struct Case
+    {
+        const char* beat;
+        bool rowShown;
+    };
     // Heart-beats of a TORQUE_SENSOR and of a TORQUE_SENSOR_1.
     for (const Case& c : {Case{"00000502010600", true}, Case{"00000502010c00", false}}) {
         m_page.reset();
@@ -296,7 +334,7 @@ TEST_F(QorProductInformationDataControllerTest, TheBtcRowLinesUpWithTheTorqueSen
         return std::pair{row, column};
     };
     const auto statusCell = cellOf(status);
-    EXPECT_EQ(cellOf(caption), std::pair(statusCell.first + 1, 0)); // captions in the first column
+    EXPECT_EQ(cellOf(caption), std::pair(statusCell.first + 1, 0));               // captions in the first column
     EXPECT_EQ(cellOf(value), std::pair(statusCell.first + 1, statusCell.second)); // values in the second
     EXPECT_EQ(value->alignment(), status->alignment());
 }

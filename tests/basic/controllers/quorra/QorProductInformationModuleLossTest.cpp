@@ -78,11 +78,15 @@ protected:
             {"motor", [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedMotor>(SimulatedMotor::Options{}); },
              [](const gq::QorSystem& s) -> const gq::QuorraModule& { return *s.getMotor(); }, "lblMotorFw"},
             {"torque sensor",
-             [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedTorqueSensor>(SimulatedTorqueSensor::Options{}); },
+             [](SimulatedQuorraBike& b) -> void* {
+                 return &b.add<SimulatedTorqueSensor>(SimulatedTorqueSensor::Options{});
+             },
              [](const gq::QorSystem& s) -> const gq::QuorraModule& { return *s.getTorqueSensor(); }, "lblTsFw"},
-            {"battery", [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedBattery>(SimulatedBattery::Options{}); },
+            {"battery",
+             [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedBattery>(SimulatedBattery::Options{}); },
              [](const gq::QorSystem& s) -> const gq::QuorraModule& { return *s.getBattery(); }, "lblBatteryFW"},
-            {"display", [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedDisplay>(SimulatedDisplay::Options{}); },
+            {"display",
+             [](SimulatedQuorraBike& b) -> void* { return &b.add<SimulatedDisplay>(SimulatedDisplay::Options{}); },
              [](const gq::QorSystem& s) -> const gq::QuorraModule& { return *s.getDisplay(); }, "lblDisplayFw"},
             {"IoT",
              [](SimulatedQuorraBike& b) -> void* {

@@ -61,7 +61,7 @@ namespace gantrel::test {
 namespace {
 
 // The shared wait with a limit in milliseconds.
-bool waitFor(const std::function<bool()> &condition, int limitMs = 20000)
+bool waitFor(const std::function<bool()>& condition, int limitMs = 20000)
 {
     return gantrel::test::eventually(condition, std::chrono::milliseconds(limitMs));
 }
@@ -82,7 +82,10 @@ class FastWaits : public QorSystemReportCollection::Waits
 public:
     std::shared_future<void> hold;
     bool failPause = false;
-    void awaitModule(QorSystemReportCollection::Module, QorSystemReportCollection::Latch&, std::chrono::milliseconds) override {}
+    void awaitModule(QorSystemReportCollection::Module, QorSystemReportCollection::Latch&,
+                     std::chrono::milliseconds) override
+    {
+    }
     bool pause(std::chrono::milliseconds, const std::function<bool()>&, std::mutex&, std::condition_variable&) override
     {
         if (hold.valid())
@@ -374,7 +377,8 @@ TEST_F(QorSystemReportPageTest, ATypedCommentIsEditedLikeAnyTextAndReachesThePdf
     const QString text = pdfText(tempPath(QStringLiteral("typed.pdf")));
     EXPECT_TRUE(text.contains(QStringLiteral("Rattles above 20 km/h"))) << text.left(600).toStdString();
     EXPECT_EQ(printed(QStringLiteral("Selected path is not valid")), 0);
-    EXPECT_TRUE(m_console->lines().contains(QStringLiteral("M System report saved: ") + tempPath(QStringLiteral("typed.pdf"))));
+    EXPECT_TRUE(
+        m_console->lines().contains(QStringLiteral("M System report saved: ") + tempPath(QStringLiteral("typed.pdf"))));
 
     // Escape is no text: it closes the dialog from inside the box, as from anywhere in it.
     collect();
@@ -403,7 +407,8 @@ TEST_F(QorSystemReportPageTest, TheReportShowsTheModulesAsTheOverviewDoes)
         EXPECT_FALSE(shown.isEmpty()) << field;
         const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral(":\\s+")
                                     + QRegularExpression::escape(shown) + QStringLiteral("(\\s|$)"));
-        EXPECT_TRUE(text.contains(re)) << label.toStdString() << " " << shown.toStdString() << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(re)) << label.toStdString() << " " << shown.toStdString() << "\n"
+                                       << text.toStdString();
     };
     row(QStringLiteral("MOTOR TYPE"), "lblMotorType");
     row(QStringLiteral("FIRMWARE VERSION"), "lblMotorFw");
@@ -426,8 +431,7 @@ TEST_F(QorSystemReportPageTest, AReportWithoutTheEventLogSaysWhy)
     {
         AuthRoles role;
         const char* why;
-    } cases[] = {{AuthRoles::BASIC, "reports made with the BASIC role leave it out"},
-                 {AuthRoles::OEM, "is older than"}};
+    } cases[] = {{AuthRoles::BASIC, "reports made with the BASIC role leave it out"}, {AuthRoles::OEM, "is older than"}};
     for (const auto& c : cases) {
         open(c.role);
         collect();
@@ -624,10 +628,10 @@ TEST_F(QorSystemReportPageTest, MotorFlagsDecideTheIoTAndGearSensorTiles)
     };
     const Case cases[] = {
         {true, true, ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, true, true, 0, 611},
-        {false, true, ModuleState::BL_CONNECTED, ModuleState::APP_CONNECTED, true, true, 0, 622},     // IoT there: stays
-        {false, true, ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, false, true, 0, 633},    // IoT lost: removed
-        {false, false, ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, false, true, 1, 644},   // written back
-        {false, false, ModuleState::DISCONNECTED, ModuleState::DISCONNECTED, false, false, 0, 677},   // removed, no write
+        {false, true, ModuleState::BL_CONNECTED, ModuleState::APP_CONNECTED, true, true, 0, 622},   // IoT there: stays
+        {false, true, ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, false, true, 0, 633},  // IoT lost: removed
+        {false, false, ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, false, true, 1, 644}, // written back
+        {false, false, ModuleState::DISCONNECTED, ModuleState::DISCONNECTED, false, false, 0, 677}, // removed, no write
     };
     int writes = flagWrites();
     for (const Case& c : cases) {
@@ -659,7 +663,9 @@ TEST_F(QorSystemReportPageTest, LayingThePageOutAgainAddsNoTileAndNoSubscription
 {
     buildBike();
     auto& page = open(AuthRoles::BASIC);
-    const auto tiles = [&] { return find<QWidget>("quickAccessPane")->findChildren<QWidget*>(QStringLiteral("quickAccessTitle")).size(); };
+    const auto tiles = [&] {
+        return find<QWidget>("quickAccessPane")->findChildren<QWidget*>(QStringLiteral("quickAccessTitle")).size();
+    };
     const qsizetype first = tiles();
     const std::size_t beats = m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::HEART_BEAT());
     const std::size_t reads = m_system->getMotor()->subscriberCount(gq::motor::MotorProperty::PARAMETERS());
@@ -675,7 +681,8 @@ TEST_F(QorSystemReportPageTest, WithTheBikeConnectedTheFirmwareNoticeShowsTheBik
 {
     buildBike();
     auto& page = open(AuthRoles::OEM);
-    ASSERT_TRUE(eventually([&] { return m_system->isConnected() && find<QWidget>("exportSystemReportBtn")->isEnabled(); }));
+    ASSERT_TRUE(
+        eventually([&] { return m_system->isConnected() && find<QWidget>("exportSystemReportBtn")->isEnabled(); }));
     auto* state = find<QStackedWidget>("bikeStateStack");
     auto* values = find<QStackedWidget>("bikeValuesStack");
     EXPECT_EQ(state->currentWidget()->objectName(), QStringLiteral("noInternetStack"));
@@ -741,8 +748,8 @@ TEST_F(QorSystemReportPageTest, ADroppedBusEmptiesEveryTileAndTheReportUntilTheB
     m_system->forceSetCANInterface(nullptr);
     ASSERT_TRUE(waitFor([&] {
         return page.statusIcon(M::MOTOR)->property("glyph") == QStringLiteral("LINK_OFF")
-               && page.statusIcon(M::DISPLAY)->property("glyph") == QStringLiteral("LINK_OFF") && !m_system->isConnected()
-               && !find<QWidget>("exportSystemReportBtn")->isEnabled();
+               && page.statusIcon(M::DISPLAY)->property("glyph") == QStringLiteral("LINK_OFF")
+               && !m_system->isConnected() && !find<QWidget>("exportSystemReportBtn")->isEnabled();
     }));
     for (const auto& [module, fields] : tiles)
         for (const char* name : fields)
@@ -750,7 +757,8 @@ TEST_F(QorSystemReportPageTest, ADroppedBusEmptiesEveryTileAndTheReportUntilTheB
     for (const char* name : statuses)
         EXPECT_EQ(find<QLineEdit>(name)->text(), QStringLiteral("NA")) << name;
     EXPECT_FALSE(find<QWidget>("exportSystemReportBtn")->isEnabled());
-    EXPECT_EQ(find<QStackedWidget>("bikeValuesStack")->currentWidget()->objectName(), QStringLiteral("bikeNotConnectedBlockStack"));
+    EXPECT_EQ(find<QStackedWidget>("bikeValuesStack")->currentWidget()->objectName(),
+              QStringLiteral("bikeNotConnectedBlockStack"));
 
     m_system->forceSetCANInterface(m_bike->toolEnd());
     EXPECT_TRUE(waitFor(filled));

@@ -106,20 +106,24 @@ protected:
         });
         threads.emplace_back([&] {
             // RSoc 87 %, MCU 25 degrees C, board 25.0 degrees C; 25.00 km/h.
-            m_motor->dispatchProperty(gq::motor::MotorProperty::STATUS_1(),
-                                      gq::motor::MotorStatus1(bytes(std::array<std::uint8_t, 8>{0, 87, 0, 0, 0, 25, 0xFA, 0})));
-            m_motor->dispatchProperty(gq::motor::MotorProperty::STATUS_4(),
-                                      gq::motor::MotorStatus4(bytes(std::array<std::uint8_t, 8>{0xC4, 0x09, 0, 0, 0, 0, 0, 0})));
+            m_motor->dispatchProperty(
+                gq::motor::MotorProperty::STATUS_1(),
+                gq::motor::MotorStatus1(bytes(std::array<std::uint8_t, 8>{0, 87, 0, 0, 0, 25, 0xFA, 0})));
+            m_motor->dispatchProperty(
+                gq::motor::MotorProperty::STATUS_4(),
+                gq::motor::MotorStatus4(bytes(std::array<std::uint8_t, 8>{0xC4, 0x09, 0, 0, 0, 0, 0, 0})));
         });
         threads.emplace_back([&] {
             // BMS board 25.50 degrees C; SoC 50 %, SoH 97 % (shown smoothed), 12.345 Ah.
-            m_battery->dispatchProperty(gq::battery::BatteryProperty::TEMPERATURES(),
-                                        gq::battery::BatteryTemps(bytes(std::array<std::uint8_t, 8>{0, 0, 0, 0, 0, 0, 0xF6, 0x09})));
-            m_battery->dispatchProperty(gq::battery::BatteryProperty::CHARGE_HEALTH(),
-                                        gq::battery::BatteryChargeHealth(bytes(std::array<std::uint8_t, 8>{50, 97, 0, 0, 0, 0, 0x39, 0x30})));
+            m_battery->dispatchProperty(
+                gq::battery::BatteryProperty::TEMPERATURES(),
+                gq::battery::BatteryTemps(bytes(std::array<std::uint8_t, 8>{0, 0, 0, 0, 0, 0, 0xF6, 0x09})));
+            m_battery->dispatchProperty(
+                gq::battery::BatteryProperty::CHARGE_HEALTH(),
+                gq::battery::BatteryChargeHealth(bytes(std::array<std::uint8_t, 8>{50, 97, 0, 0, 0, 0, 0x39, 0x30})));
             // The sensor's own temperature, 25.5 degrees C.
-            const auto status = gq::torquesensor::TSStatus::decode(bytes(std::array<std::uint8_t, 8>{0xFF, 0, 0, 0, 0, 0, 0, 0}),
-                                                                   gq::ModuleType::TORQUE_SENSOR);
+            const auto status = gq::torquesensor::TSStatus::decode(
+                bytes(std::array<std::uint8_t, 8>{0xFF, 0, 0, 0, 0, 0, 0, 0}), gq::ModuleType::TORQUE_SENSOR);
             if (status)
                 m_ts->dispatchProperty(gq::torquesensor::TSProperty::STATUS(), *status);
         });

@@ -57,11 +57,16 @@ using namespace std::chrono_literals;
 const char* nameOf(Module m)
 {
     switch (m) {
-    case Module::DISPLAY: return "display";
-    case Module::MOTOR: return "motor";
-    case Module::BATTERY: return "battery";
-    case Module::TORQUE_SENSOR: return "ts";
-    case Module::IOT: return "iot";
+    case Module::DISPLAY:
+        return "display";
+    case Module::MOTOR:
+        return "motor";
+    case Module::BATTERY:
+        return "battery";
+    case Module::TORQUE_SENSOR:
+        return "ts";
+    case Module::IOT:
+        return "iot";
     }
     return "?";
 }
@@ -104,8 +109,8 @@ class RecordingReport : public QorSystemReportCollection
 {
 public:
     RecordingReport(Modules modules, Trace& trace, core::auth::AuthRoles role = core::auth::AuthRoles::OEM)
-        : QorSystemReportCollection(std::move(modules), latches(), role, nullptr, std::make_shared<RecordingWaits>(trace)),
-          m_trace(trace)
+        : QorSystemReportCollection(std::move(modules), latches(), role, nullptr, std::make_shared<RecordingWaits>(trace))
+        , m_trace(trace)
     {
     }
     int failReads = 0;
@@ -205,7 +210,8 @@ protected:
         if (o.display)
             m_display = &m_bike->add<SimulatedDisplay>(SimulatedDisplay::Options{.fwVersion = o.displayFw});
         if (o.battery) {
-            m_battery = &m_bike->add<SimulatedBattery>(SimulatedBattery::Options{.fwVersion = o.batteryFw, .typeCode = o.batteryType});
+            m_battery = &m_bike->add<SimulatedBattery>(
+                SimulatedBattery::Options{.fwVersion = o.batteryFw, .typeCode = o.batteryType});
             m_battery->setSerialNumber({.year = 4, .monthLetter = 'C', .cellOrigin = {'L', 'B'}});
         }
         if (o.iot)
@@ -250,10 +256,9 @@ protected:
 };
 
 const std::vector<std::string> kRestartPhase = {
-    "restart display", "wait display 500", "wait display 6000", "wait ts 1200",
-    "restart battery", "wait battery 10", "restart battery", "wait battery 10",
-    "restart motor", "wait motor 10", "restart motor", "wait motor 10", "wait motor 1500",
-    "restart ts", "wait ts 30", "restart ts", "pause 5000", "wait ts 3000"};
+    "restart display", "wait display 500", "wait display 6000", "wait ts 1200",  "restart battery", "wait battery 10",
+    "restart battery", "wait battery 10",  "restart motor",     "wait motor 10", "restart motor",   "wait motor 10",
+    "wait motor 1500", "restart ts",       "wait ts 30",        "restart ts",    "pause 5000",      "wait ts 3000"};
 
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b)
 {
@@ -271,9 +276,9 @@ TEST_F(QorSystemReportTest, RestartsWaitsAndReadsInTheirOrderAndFillsTheExtraVal
     report.collect();
 
     // The torque sensor is not on this bike: its wait runs out and it is not read.
-    const std::vector<std::string> expected = concat(
-        kRestartPhase, {"read display", "read display extra", "read motor", "read motor extra", "wait ts 2000",
-                        "read battery", "read iot", "wait motor 1200", "wait motor 1200", "wait motor 1200"});
+    const std::vector<std::string> expected =
+        concat(kRestartPhase, {"read display", "read display extra", "read motor", "read motor extra", "wait ts 2000",
+                               "read battery", "read iot", "wait motor 1200", "wait motor 1200", "wait motor 1200"});
     EXPECT_EQ(trace.lines, expected);
 
     const QVariantMap extra = report.extraData();
@@ -359,11 +364,9 @@ TEST_F(QorSystemReportTest, RequestSetsFollowTheModulesVersionGates)
     const Case cases[] = {
         // One below and at each motor gate: gear values, LightDefaultOn, EnableOverrun; a VESSA430_S
         // battery reads three items, a VESSA480_C seven; the display's gate is 2.0-RC1.
-        {0x010780FE, 0x020000FF, 1, 36, false, 7, 3},
-        {0x010780FF, 0x02000100, 1, 45, false, 9, 3},
+        {0x010780FE, 0x020000FF, 1, 36, false, 7, 3}, {0x010780FF, 0x02000100, 1, 45, false, 9, 3},
         {0x0200807D, 0x02000100, 7, 46, false, 9, 7}, // above 2.0-RC1: EnGearSensor
-        {0x0200807E, 0x02000100, 7, 47, false, 9, 7},
-        {0x02058000, 0x02000100, 7, 47, false, 9, 7},
+        {0x0200807E, 0x02000100, 7, 47, false, 9, 7}, {0x02058000, 0x02000100, 7, 47, false, 9, 7},
         {0x02058001, 0x02000100, 7, 48, true, 9, 7},
     };
     for (const Case& c : cases) {
@@ -461,7 +464,8 @@ TEST(QorSystemReportTexts, BatteryProductionFromTheSerialNumber)
         if (!production)
             continue;
         EXPECT_EQ(production->cellType, c.cell) << c.serial;
-        EXPECT_EQ(production->dateText, c.date ? std::optional<QString>(QLatin1String(c.date)) : std::nullopt) << c.serial;
+        EXPECT_EQ(production->dateText, c.date ? std::optional<QString>(QLatin1String(c.date)) : std::nullopt)
+            << c.serial;
     }
     QLocale::setDefault(QLocale::system());
 }

@@ -141,8 +141,8 @@ protected:
         m_seenStatus.reset();
         m_system->getMotor()->removeAllSubscribers(&m_marker);
         m_system->getMotor()->registerSubscriber<MotorFlashStatus>(
-            &m_marker, gq::motor::MotorProperty::FLASH_STATUS(), [this](const MotorFlashStatus& s) { m_seenStatus = s; },
-            &m_marker);
+            &m_marker, gq::motor::MotorProperty::FLASH_STATUS(),
+            [this](const MotorFlashStatus& s) { m_seenStatus = s; }, &m_marker);
     }
     // Waits until the page has handled the motor's present flash status.
     bool pageSawFlashStatus()
@@ -158,7 +158,8 @@ protected:
     {
         auto listener = utility::PropertyChangeListener::fromFunction([this](const utility::PropertyChangeEvent&) {
             if (m_countNotices && !m_system->isConnected())
-                QMetaObject::invokeMethod(&m_marker, [this] { ++m_disconnectedNotices; }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &m_marker, [this] { ++m_disconnectedNotices; }, Qt::QueuedConnection);
         });
         m_system->addPropertyChangeListener(listener);
         return listener;

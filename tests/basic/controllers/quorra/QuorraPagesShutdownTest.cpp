@@ -73,7 +73,7 @@ struct PageCase
 {
     const char* name;
     std::function<std::shared_ptr<core::controllers::BaseController>(const std::shared_ptr<gq::QorSystem>&,
-                                                                       std::unique_ptr<QWidget>&)>
+                                                                     std::unique_ptr<QWidget>&)>
         open;
 };
 

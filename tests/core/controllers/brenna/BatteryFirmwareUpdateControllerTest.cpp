@@ -46,7 +46,8 @@ protected:
     {
         if (!batteryUpdater)
             makeBatteryUpdater(deviceUpdateWait);
-        m_controller = std::make_unique<BatteryFirmwareUpdateController>(QList<std::shared_ptr<helpers::Action>>{}, batteryUpdater);
+        m_controller = std::make_unique<BatteryFirmwareUpdateController>(QList<std::shared_ptr<helpers::Action>>{},
+                                                                         batteryUpdater);
         m_controller->setFileDialog([this](helpers::CustomFileChooser&, QWidget*) { return m_nextFile; });
         openWindow(*m_controller, BatteryFirmwareUpdateController::VIEW, helpers::MessageBundle::parse("", "en"),
                    [this] { m_controller->prepareView(); });
@@ -67,17 +68,18 @@ protected:
     // The unit reports a battery of the given variant and takes the flashing request.
     void battery(int variant)
     {
-        plugged->unit().setAnswer(6, 1, frame(QStringLiteral("sysinfo minor=21 major=2 battery_variant=%1 detected=2").arg(variant)));
+        plugged->unit().setAnswer(
+            6, 1, frame(QStringLiteral("sysinfo minor=21 major=2 battery_variant=%1 detected=2").arg(variant)));
         plugged->unit().setAnswer(16, 2, QByteArray(1, '\x01'));
     }
     // An archive with the images of both batteries, chosen through the path row.
     void chooseArchive()
     {
-        const QByteArray archive = archives::archiveOf(
-            {{"manifest", archives::manifestOf("1.0", {{"fw250.hex", 5}, {"fw250x.hex", 6}})},
-             {"fw250.hex", archives::kHex250},
-             {"fw250x.hex", archives::kHex250X}},
-            archives::kBatteryArchivePassword);
+        const QByteArray archive =
+            archives::archiveOf({{"manifest", archives::manifestOf("1.0", {{"fw250.hex", 5}, {"fw250x.hex", 6}})},
+                                 {"fw250.hex", archives::kHex250},
+                                 {"fw250x.hex", archives::kHex250X}},
+                                archives::kBatteryArchivePassword);
         ASSERT_FALSE(archive.isEmpty()) << "7z is needed";
         const QString path = m_files.filePath(QStringLiteral("battery.bin"));
         QFile f(path);

@@ -46,7 +46,8 @@ class FollowUp : public helpers::Action
 {
 public:
     FollowUp(bool applies, int& runs)
-        : Action(QStringLiteral("GO TO CALIBRATION"), QStringLiteral("Calibrate now!"), [&runs] { ++runs; }), m_applies(applies)
+        : Action(QStringLiteral("GO TO CALIBRATION"), QStringLiteral("Calibrate now!"), [&runs] { ++runs; })
+        , m_applies(applies)
     {
     }
     bool shouldRun() const override { return m_applies; }
@@ -72,7 +73,8 @@ protected:
         TorvelUpdateFixture::TearDown();
     }
 
-    FirmwareUpdateController& open(AuthRoles role, const helpers::BundlePtr& bundle = helpers::MessageBundle::parse("", "en"))
+    FirmwareUpdateController& open(AuthRoles role,
+                                   const helpers::BundlePtr& bundle = helpers::MessageBundle::parse("", "en"))
     {
         ServiceGantrelApp::setRole(role);
         m_controller = std::make_unique<FirmwareUpdateController>(QList<std::shared_ptr<helpers::Action>>{}, updater);
@@ -156,8 +158,8 @@ TEST_F(FirmwareUpdateControllerTest, StartFollowsSourceFileBootloaderBoxAndConne
 TEST_F(FirmwareUpdateControllerTest, BootloaderBoxIsHiddenForBasicAndDealer)
 {
     const std::pair<AuthRoles, bool> rows[] = {
-        {AuthRoles::BASIC, false},         {AuthRoles::DEALER, false},         {AuthRoles::OEM, true},
-        {AuthRoles::OEM_PRODUCTION, true}, {AuthRoles::VELKO_SERVICE, true},   {AuthRoles::VELKO_PRODUCTION, true},
+        {AuthRoles::BASIC, false},          {AuthRoles::DEALER, false},       {AuthRoles::OEM, true},
+        {AuthRoles::OEM_PRODUCTION, true},  {AuthRoles::VELKO_SERVICE, true}, {AuthRoles::VELKO_PRODUCTION, true},
         {AuthRoles::VELKO_SUPERUSER, true},
     };
     for (const auto& [role, shown] : rows) {
@@ -202,7 +204,8 @@ TEST_F(FirmwareUpdateControllerTest, EachStateBringsItsPane)
         EXPECT_EQ(ctl.closeRedirected(), row.redirected);
         // A spinner runs (no known end) only while its pane is in front.
         EXPECT_EQ(control<QProgressBar>("progressIndicator")->maximum() == 0, pane() == QLatin1String("waitContainer"));
-        EXPECT_EQ(control<QProgressBar>("waitBLprogressIndicator")->maximum() == 0, pane() == QLatin1String("waitBLContainer"));
+        EXPECT_EQ(control<QProgressBar>("waitBLprogressIndicator")->maximum() == 0,
+                  pane() == QLatin1String("waitBLContainer"));
     }
 }
 
@@ -214,7 +217,7 @@ TEST_F(FirmwareUpdateControllerTest, BarsShowThrottledFractionsFromTheTransferTh
         SCOPED_TRACE(name);
         auto* bar = control<QProgressBar>(name);
         ProgressBarListener& listener = QLatin1String(name) == QLatin1String("download") ? ctl.downloadListener()
-                                                                                          : ctl.flashListener();
+                                                                                         : ctl.flashListener();
         std::vector<int> values;
         const auto connection = QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { values.push_back(v); });
         std::thread transfer([&listener] {
@@ -429,7 +432,8 @@ TEST_F(FirmwareUpdateControllerTest, ARefusedImageIsNamedAndTheUnitLeftInItsBoot
     QTest::mouseClick(control<QPushButton>("startBtn"), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return pane() == QLatin1String("failContainer"); }, std::chrono::seconds(30)));
     const QString text = control<QLabel>("error_contents")->text();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Unfortunately, the Firmware could not be installed."))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Unfortunately, the Firmware could not be installed.")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Receiver CANCELED transmission, make sure to have selected a correct binary")))
         << text.toStdString();
     ASSERT_TRUE(plugged->bootloader());
@@ -452,7 +456,8 @@ TEST_F(FirmwareUpdateControllerTest, ARefusedImageIsNamedAndTheUnitLeftInItsBoot
     const QStringList lines = console->lines();
     EXPECT_TRUE(lines.filter(QStringLiteral("Firmware Upload invoked")).isEmpty()) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.filter(QStringLiteral("xModemSend()")).isEmpty()) << lines.join('\n').toStdString();
-    EXPECT_FALSE(lines.filter(QStringLiteral("Receiver CANCELED transmission")).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.filter(QStringLiteral("Receiver CANCELED transmission")).isEmpty())
+        << lines.join('\n').toStdString();
     utility::OutputConsole::resetForTesting();
 }
 
@@ -462,7 +467,8 @@ TEST_F(FirmwareUpdateControllerTest, ProgramOpenersShowBothWindows)
 {
     const auto openDialogWith = [](const char* stack) -> QDialog* {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible() && dialog->findChild<QWidget*>(stack))
+            if (auto* dialog = qobject_cast<QDialog*>(w);
+                dialog && dialog->isVisible() && dialog->findChild<QWidget*>(stack))
                 return dialog;
         return nullptr;
     };
@@ -473,7 +479,8 @@ TEST_F(FirmwareUpdateControllerTest, ProgramOpenersShowBothWindows)
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(unit->minimumSize(), unit->maximumSize());
-    EXPECT_EQ(unit->findChild<QStackedWidget*>("fwUpdateStack")->currentWidget()->objectName(), QStringLiteral("startContainer"));
+    EXPECT_EQ(unit->findChild<QStackedWidget*>("fwUpdateStack")->currentWidget()->objectName(),
+              QStringLiteral("startContainer"));
     unit->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(openDialogWith("fwUpdateStack"), nullptr);
@@ -482,7 +489,8 @@ TEST_F(FirmwareUpdateControllerTest, ProgramOpenersShowBothWindows)
     QDialog* battery = openDialogWith("batteryUpdateStack");
     ASSERT_NE(battery, nullptr);
     EXPECT_EQ(battery->windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(battery->findChild<QStackedWidget*>("batteryUpdateStack")->currentWidget()->objectName(), QStringLiteral("startContainer"));
+    EXPECT_EQ(battery->findChild<QStackedWidget*>("batteryUpdateStack")->currentWidget()->objectName(),
+              QStringLiteral("startContainer"));
     EXPECT_FALSE(battery->findChild<QPushButton*>("successHintBtn")->isVisibleTo(battery));
     battery->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -25,7 +25,10 @@ using gantrel::test::arvion::PluggedTorvelUnit;
 using process::BrennaProcessContext;
 using process::ProcessContext;
 
-QByteArray frame(const QString& command) { return torveltest::toArray(torveltest::buildFrame(command)); }
+QByteArray frame(const QString& command)
+{
+    return torveltest::toArray(torveltest::buildFrame(command));
+}
 
 PluggedTorvelUnit::Options shortWaits()
 {
@@ -105,7 +108,8 @@ TEST_F(MainControllerTorvelTest, BikeBlockHoldsExactlyTheAnsweredRecords)
         keys.append(key);
     EXPECT_EQ(keys, (QStringList{"systemInfoData", "remoteProductionData", "configurationData"}));
     const auto torvel = plugged->torvel();
-    EXPECT_EQ(block.value("systemInfoData").toObject(), data::TorvelRecords::objectOf(torvel->getSystemInfoData().jsonMembers()));
+    EXPECT_EQ(block.value("systemInfoData").toObject(),
+              data::TorvelRecords::objectOf(torvel->getSystemInfoData().jsonMembers()));
     EXPECT_EQ(block.value("configurationData").toObject().value("shaft_offset").toInteger(), 4660);
     EXPECT_EQ(block.value("remoteProductionData").toObject().value("remote_serial_number").toInteger(), 777);
 }

@@ -139,14 +139,18 @@ protected:
 TEST_F(TorqueCalibrationControllerTest, StateScreenTable)
 {
     using S = TorqueCalibrationController::Screen;
-    const std::pair<State, S> rows[] = {
-        {State::IDLE, S::Unchanged},           {State::WAITING_SYSTEM_STATE, S::WaitOperational},
-        {State::WAIT_PRECONDITIONS, S::ActionsRequired}, {State::WAIT_USER_PEDALING, S::WaitingPedaling},
-        {State::WAIT_CONFIRM_MOTOR_RUN, S::ConfirmHandsOff}, {State::IN_PROGRESS, S::InProgress},
-        {State::OFFSET_CHECKING, S::InProgress}, {State::CALIBRATION_DONE, S::InProgress},
-        {State::FINISHED, S::Result}};
+    const std::pair<State, S> rows[] = {{State::IDLE, S::Unchanged},
+                                        {State::WAITING_SYSTEM_STATE, S::WaitOperational},
+                                        {State::WAIT_PRECONDITIONS, S::ActionsRequired},
+                                        {State::WAIT_USER_PEDALING, S::WaitingPedaling},
+                                        {State::WAIT_CONFIRM_MOTOR_RUN, S::ConfirmHandsOff},
+                                        {State::IN_PROGRESS, S::InProgress},
+                                        {State::OFFSET_CHECKING, S::InProgress},
+                                        {State::CALIBRATION_DONE, S::InProgress},
+                                        {State::FINISHED, S::Result}};
     for (const auto& [state, screen] : rows)
-        EXPECT_EQ(TorqueCalibrationController::screenFor(state), screen) << Window::Process::toString(state).toStdString();
+        EXPECT_EQ(TorqueCalibrationController::screenFor(state), screen)
+            << Window::Process::toString(state).toStdString();
 }
 
 TEST_F(TorqueCalibrationControllerTest, FirstScreenFollowsTheUnitsStatus)
@@ -200,10 +204,14 @@ TEST_F(TorqueCalibrationControllerTest, ActionTextsFollowTheUnitsConditions)
          "\n\n" + notAttached},
         {"remote not detected", [](auto& v) { v.remoteDetected = false; }, "\n\n" + notAttached},
         {"bottom bracket flag in the list",
-         [](auto& v) { v.calibrationErrors = {CalibrationError::BB_NOT_DETECTED, CalibrationError::BATTERY_SOC_LOW}; },
+         [](auto& v) {
+             v.calibrationErrors = {CalibrationError::BB_NOT_DETECTED, CalibrationError::BATTERY_SOC_LOW};
+         },
          "\n\n" + notAttached},
         {"remote off and battery low",
-         [](auto& v) { v.calibrationErrors = {CalibrationError::BATTERY_SOC_LOW, CalibrationError::REMOTE_IS_OFF}; },
+         [](auto& v) {
+             v.calibrationErrors = {CalibrationError::BATTERY_SOC_LOW, CalibrationError::REMOTE_IS_OFF};
+         },
          "\n" + remote + "\n" + "\n" + battery + "\n"},
         {"upside down", [](auto& v) { v.calibrationErrors = {CalibrationError::BIKE_UPSIDE_DOWN}; },
          "\n" + upsideDown + "\n"},
@@ -228,8 +236,9 @@ TEST_F(TorqueCalibrationControllerTest, CadenceShownRoundedAndJudged)
         const char* shown;
         bool good;
     };
-    for (const Case c : {Case{495, false, "50 rpm", true}, Case{605, false, "61 rpm", false}, Case{500, true, "50 rpm", false},
-                         Case{600, false, "60 rpm", true}, Case{494, false, "49 rpm", false}}) {
+    for (const Case c :
+         {Case{495, false, "50 rpm", true}, Case{605, false, "61 rpm", false}, Case{500, true, "50 rpm", false},
+          Case{600, false, "60 rpm", true}, Case{494, false, "49 rpm", false}}) {
         SCOPED_TRACE(c.cadence);
         live([&](auto& v) {
             v.cadenceUser = c.cadence;
@@ -360,7 +369,8 @@ TEST_F(TorqueCalibrationControllerTest, UnitLeavingItsCalibrationShowsYouStillHe
     using F = gantrel::test::arvion::CalibrationFrame;
     playUserCalibration(m_bench->unit(), CalibrationScript{2, 0, 0, 550});
     m_bench->unit().setLiveDataOnRequest(
-        5, 18, gantrel::test::arvion::calibrationLiveData({F{F::USER_CALIBRATION, F::IN_PROGRESS, 0, 0, 600, 0x0B, 3}, F{}}));
+        5, 18,
+        gantrel::test::arvion::calibrationLiveData({F{F::USER_CALIBRATION, F::IN_PROGRESS, 0, 0, 600, 0x0B, 3}, F{}}));
     click("agreeBtn");
     ASSERT_TRUE(frontIs("confirmHandsOffContainer"));
     click("handsOffConfirmBtn");
@@ -397,7 +407,8 @@ TEST_F(TorqueCalibrationControllerTest, CancelAndTitleBarCloseDuringTheCalibrati
         using F = gantrel::test::arvion::CalibrationFrame;
         playUserCalibration(m_bench->unit(), CalibrationScript{2, 0, 0, 550});
         m_bench->unit().setLiveDataOnRequest(
-            5, 18, gantrel::test::arvion::calibrationLiveData({F{F::USER_CALIBRATION, F::IN_PROGRESS, 0, 0, 600, 0x0B, 1}}));
+            5, 18,
+            gantrel::test::arvion::calibrationLiveData({F{F::USER_CALIBRATION, F::IN_PROGRESS, 0, 0, 600, 0x0B, 1}}));
         click("agreeBtn");
         ASSERT_TRUE(frontIs("confirmHandsOffContainer"));
         click("handsOffConfirmBtn");

@@ -82,9 +82,10 @@ protected:
                 delivery.fireOnce();
             }).join();
             const int reported = static_cast<int>(0.37 * bar->maximum() + 0.5);
-            ASSERT_TRUE(gantrel::test::eventually(
-                [&] { return bar->value() == reported && pane() == QLatin1String(delivery.after); }))
-                << "bar " << bar->value() << " of " << bar->maximum() << ", pane " << pane().toStdString();
+            ASSERT_TRUE(gantrel::test::eventually([&] {
+                return bar->value() == reported && pane() == QLatin1String(delivery.after);
+            })) << "bar "
+                << bar->value() << " of " << bar->maximum() << ", pane " << pane().toStdString();
 
             // A bounded number of reports, so that a slow UI thread never piles up a flood.
             std::thread transfer([&] {
@@ -154,8 +155,8 @@ TEST_F(TorvelUpdateWindowThreadTest, ClosedWindowsLeaveNoListenerOnTheirUpdater)
                                                FirmwareUpdateController::VIEW);
     BatteryFWUpdater::Settings batterySettings;
     batterySettings.torvel = [] { return std::shared_ptr<arvion::torvel::Torvel>(); };
-    closeWhileFiring<BatteryFirmwareUpdateController>(std::make_shared<CountedUpdater<BatteryFWUpdater>>(batterySettings),
-                                                      BatteryFirmwareUpdateController::VIEW);
+    closeWhileFiring<BatteryFirmwareUpdateController>(
+        std::make_shared<CountedUpdater<BatteryFWUpdater>>(batterySettings), BatteryFirmwareUpdateController::VIEW);
 }
 
 TEST_F(TorvelUpdateWindowThreadTest, UnitWindowGoesWhileTheUpdaterReports)
@@ -180,7 +181,9 @@ TEST_F(TorvelUpdateWindowThreadTest, BatteryWindowGoesWhileTheUpdaterReports)
     settings.torvel = [] { return std::shared_ptr<arvion::torvel::Torvel>(); };
     auto updater = std::make_shared<BatteryFWUpdater>(settings);
     raceWith<BatteryFirmwareUpdateController>(
-        [&] { return std::make_unique<BatteryFirmwareUpdateController>(QList<std::shared_ptr<helpers::Action>>{}, updater); },
+        [&] {
+            return std::make_unique<BatteryFirmwareUpdateController>(QList<std::shared_ptr<helpers::Action>>{}, updater);
+        },
         BatteryFirmwareUpdateController::VIEW,
         {BatteryFWUpdater::State::SENDING_FIRMWARE, [&] { return !updater->isBusy(); },
          [&] {

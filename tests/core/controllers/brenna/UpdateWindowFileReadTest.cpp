@@ -155,7 +155,8 @@ TEST_F(UpdateWindowFileReadTest, TheUnitWindowTakesAFileAtTheCapAndRefusesOneByt
 
 TEST_F(UpdateWindowFileReadTest, TheBatteryWindowRefusesAnArchiveOverTheCap)
 {
-    m_battery = std::make_unique<BatteryFirmwareUpdateController>(QList<std::shared_ptr<helpers::Action>>{}, batteryUpdater);
+    m_battery = std::make_unique<BatteryFirmwareUpdateController>(QList<std::shared_ptr<helpers::Action>>{},
+                                                                  batteryUpdater);
     openWindow(*m_battery, BatteryFirmwareUpdateController::VIEW, helpers::MessageBundle::parse("", "en"),
                [this] { m_battery->prepareView(); });
     m_battery->setChosenFile(sparseFile("battery.bin", BatteryFirmwareArchive::MAX_FILE_SIZE + 1));

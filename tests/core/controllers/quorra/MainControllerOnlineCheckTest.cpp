@@ -90,7 +90,8 @@ protected:
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         gantrel::utility::Secrets::setFilePathForTesting(f.fileName());
-        for (const auto type : {NotificationType::FIRMWARE_UPDATE_AVAILABLE, NotificationType::FIRMWARE_UPDATE_NOT_REACHABLE})
+        for (const auto type :
+             {NotificationType::FIRMWARE_UPDATE_AVAILABLE, NotificationType::FIRMWARE_UPDATE_NOT_REACHABLE})
             ServiceGantrelApp::registerNotifiable(type, m_notices);
     }
     void TearDown() override
@@ -108,7 +109,9 @@ protected:
                                {"firmware_manifest_url", "/m/x.json"},
                                {"firmware_manifest_hash", sha1(manifest)}};
         ASSERT_TRUE(m_server->setRoutes({
-            {kLatest, QJsonObject{{"status", 200}, {"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"items", QJsonArray{item}}}).toJson(QJsonDocument::Compact))}}},
+            {kLatest, QJsonObject{{"status", 200},
+                                  {"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"items", QJsonArray{item}}})
+                                                                 .toJson(QJsonDocument::Compact))}}},
             {"/m/x.json", QJsonObject{{"status", 200}, {"body", QString::fromUtf8(manifest)}}},
         }));
         QorFWUpdater::getInstance()->checkForFWUpdate();
@@ -133,7 +136,8 @@ TEST_F(MainControllerOnlineCheckTest, BundleThatCannotBeUsedIsNotReachable)
 
 TEST_F(MainControllerOnlineCheckTest, BikeWithoutModulesGetsNoNotice)
 {
-    publish(R"({"version":1,"content":{"version":"017","entries":[{"file_name":"app.bin","sha1_hash":"0000000000000000000000000000000000000000","fw-type":222002,"version":34078720}]}})");
+    publish(
+        R"({"version":1,"content":{"version":"017","entries":[{"file_name":"app.bin","sha1_hash":"0000000000000000000000000000000000000000","fw-type":222002,"version":34078720}]}})");
     const auto bundle = QorFWUpdater::getInstance()->getOnlineBundle();
     ASSERT_NE(bundle, nullptr);
     ASSERT_TRUE(bundle->isValid());
@@ -179,7 +183,8 @@ protected:
         MainControllerOnlineCheckTest::SetUp();
         gantrel::core::helpers::ui::MaterialDialog::setDefaultTimings({0});
         ServiceGantrelApp::setup(gantrel::core::GantrelVariant::BASIC, AuthRoles::BASIC);
-        for (const auto type : {NotificationType::FIRMWARE_UPDATE_AVAILABLE, NotificationType::FIRMWARE_UPDATE_NOT_REACHABLE})
+        for (const auto type :
+             {NotificationType::FIRMWARE_UPDATE_AVAILABLE, NotificationType::FIRMWARE_UPDATE_NOT_REACHABLE})
             ServiceGantrelApp::registerNotifiable(type, m_notices);
         gantrel::quorra::QuorraKeys::resetForTesting();
         gantrel::quorra::QuorraKeys::install(gantrel::test::quorra::TestKeyStore::keys());
@@ -225,7 +230,8 @@ protected:
         QCoreApplication::processEvents();
         auto* invitation = m_main->quorra().dialogs().onlineDialog();
         const bool shown = invitation->isOpen();
-        if (const QString dir = qEnvironmentVariable("GANTREL_SCREENSHOT_DIR"); shown && !dir.isEmpty() && !shot.isEmpty())
+        if (const QString dir = qEnvironmentVariable("GANTREL_SCREENSHOT_DIR");
+            shown && !dir.isEmpty() && !shot.isEmpty())
             m_stage->grab().save(dir + QLatin1Char('/') + shot + QStringLiteral(".png"));
         invitation->close();
         QCoreApplication::processEvents();
@@ -271,11 +277,9 @@ TEST_F(OnlineCheckOnBikeTest, ModulesOutsideTheirApplicationCountAsAnUpdate)
         bool blocked = false; // a priority block is held meanwhile
     };
     const Case cases[] = {
-        {"battery in its bootloader",
-         [&] { m_bike.add<SimulatedBattery>(SimulatedBattery::Options{.status = 0x80}); },
+        {"battery in its bootloader", [&] { m_bike.add<SimulatedBattery>(SimulatedBattery::Options{.status = 0x80}); },
          [&] { return m_system->getBattery()->inBootloaderMode(); }, true},
-        {"battery in its application",
-         [&] { m_bike.add<SimulatedBattery>(SimulatedBattery::Options{}); },
+        {"battery in its application", [&] { m_bike.add<SimulatedBattery>(SimulatedBattery::Options{}); },
          [&] { return m_system->getBattery()->isAppConnected(); }, false},
         {"battery in its bootloader while the window is blocked",
          [&] { m_bike.add<SimulatedBattery>(SimulatedBattery::Options{.status = 0x80}); },
@@ -326,7 +330,8 @@ TEST_F(OnlineCheckOnBikeTest, Vessa480BatteryWithAnOldMotorGetsTheBoldLine)
         return m_system->getMotor()->isAppConnected() && m_system->getBattery()->getType() == ModuleType::VESSA480_C;
     });
     EXPECT_TRUE(checkAt(m_now, QStringLiteral("online_invitation_vessa480")));
-    EXPECT_EQ(secondLine()->text(), "Gantrel detected a firmware incompatibility with your Vessa 480 battery. Please update now!");
+    EXPECT_EQ(secondLine()->text(),
+              "Gantrel detected a firmware incompatibility with your Vessa 480 battery. Please update now!");
     EXPECT_TRUE(bold(secondLine()));
 
     // A Vessa 430 battery: the default line in normal weight, also after the bold showing.

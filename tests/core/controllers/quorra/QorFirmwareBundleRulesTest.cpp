@@ -24,14 +24,15 @@ using View = QorBundleSelectionRules::View;
 
 std::int64_t tp(const char* text)
 {
-    return static_cast<std::int64_t>(quorra::VersionUtil::constructVersion(ModuleType::VESSA430_S, QString::fromLatin1(text)));
+    return static_cast<std::int64_t>(
+        quorra::VersionUtil::constructVersion(ModuleType::VESSA430_S, QString::fromLatin1(text)));
 }
 
 // Row x module state x versions x role x interface -> what the row shows.
 TEST(QorBundleSelectionRulesTest, RowsFollowStateVersionsRoleAndInterface)
 {
-    const ModuleState APP = ModuleState::APP_CONNECTED, BL = ModuleState::BL_CONNECTED,
-                      OFF = ModuleState::DISCONNECTED, TEST = ModuleState::TEST_CONNECTED;
+    const ModuleState APP = ModuleState::APP_CONNECTED, BL = ModuleState::BL_CONNECTED, OFF = ModuleState::DISCONNECTED,
+                      TEST = ModuleState::TEST_CONNECTED;
     struct Case
     {
         const char* name;
@@ -56,18 +57,36 @@ TEST(QorBundleSelectionRulesTest, RowsFollowStateVersionsRoleAndInterface)
     };
     // View: current, bundle, check visible, enabled, selected, arrow, row visible.
     std::vector<Case> cases = {
-        {"battery in its bootloader, older image", input(Row::BATTERY, BL, 9, 5, true), {"BL: run", "new", true, true, true, true, true}},
-        {"battery running the bundle's version", input(Row::BATTERY, APP, 5, 5, true), {"run", "new", true, true, false, true, true}},
-        {"battery running an older version", input(Row::BATTERY, APP, 4, 5, true), {"run", "new", true, true, true, true, true}},
-        {"torque sensor in test firmware", input(Row::TS, TEST, 9, 5, true), {"BL: run", "new", true, true, true, true, true}},
-        {"basic user sees the preselection only", input(Row::TS, APP, 4, 5, false), {"run", "new", true, false, true, true, true}},
+        {"battery in its bootloader, older image",
+         input(Row::BATTERY, BL, 9, 5, true),
+         {"BL: run", "new", true, true, true, true, true}},
+        {"battery running the bundle's version",
+         input(Row::BATTERY, APP, 5, 5, true),
+         {"run", "new", true, true, false, true, true}},
+        {"battery running an older version",
+         input(Row::BATTERY, APP, 4, 5, true),
+         {"run", "new", true, true, true, true, true}},
+        {"torque sensor in test firmware",
+         input(Row::TS, TEST, 9, 5, true),
+         {"BL: run", "new", true, true, true, true, true}},
+        {"basic user sees the preselection only",
+         input(Row::TS, APP, 4, 5, false),
+         {"run", "new", true, false, true, true, true}},
         {"absent battery", input(Row::BATTERY, OFF, 4, 5, true), {"", "new", true, false, false, false, true}},
-        {"no image for the battery", input(Row::BATTERY, APP, 4, std::nullopt, true), {"run", "", false, false, false, false, true}},
+        {"no image for the battery",
+         input(Row::BATTERY, APP, 4, std::nullopt, true),
+         {"run", "", false, false, false, false, true}},
         {"no range extender", input(Row::RANGE_EXTENDER, OFF, 0, 5, true), {"", "new", false, false, false, false, false}},
-        {"range extender present", input(Row::RANGE_EXTENDER, APP, 4, 5, true), {"run", "new", true, true, true, true, true}},
-        {"range extender without image", input(Row::RANGE_EXTENDER, APP, 4, std::nullopt, true), {"run", "", false, false, false, false, false}},
+        {"range extender present",
+         input(Row::RANGE_EXTENDER, APP, 4, 5, true),
+         {"run", "new", true, true, true, true, true}},
+        {"range extender without image",
+         input(Row::RANGE_EXTENDER, APP, 4, std::nullopt, true),
+         {"run", "", false, false, false, false, false}},
         {"display with a newer image", input(Row::DISPLAY, APP, 4, 5, true), {"run", "new", true, true, true, true, true}},
-        {"absent display keeps the box usable", input(Row::DISPLAY, OFF, 4, 5, true), {"", "new", true, true, false, false, true}},
+        {"absent display keeps the box usable",
+         input(Row::DISPLAY, OFF, 4, 5, true),
+         {"", "new", true, true, false, false, true}},
     };
     {
         Input in = input(Row::DISPLAY, APP, 4, 5, true);
@@ -96,7 +115,8 @@ TEST(QorBundleSelectionRulesTest, RowsFollowStateVersionsRoleAndInterface)
         cases.push_back({"motor in its bootloader", in, {"BL: run", "new", true, true, true, true, true}});
         in.entryVersion.reset();
         in.entryVersionText.reset();
-        cases.push_back({"motor in its bootloader, bundle without application", in, {"BL: run", "", true, true, false, true, true}});
+        cases.push_back(
+            {"motor in its bootloader, bundle without application", in, {"BL: run", "", true, true, false, true, true}});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +163,8 @@ quorra::FirmwareBundle manifest(double format, std::optional<const char*> motorA
     if (motorApp) {
         const auto version = static_cast<qint64>(
             quorra::VersionUtil::constructVersion(ModuleType::MOTOR_G4, QString::fromLatin1(*motorApp)));
-        entries.append(QJsonObject{{"file_name", "app.bin"}, {"sha1_hash", "00"}, {"fw-type", 212002}, {"version", version}});
+        entries.append(
+            QJsonObject{{"file_name", "app.bin"}, {"sha1_hash", "00"}, {"fw-type", 212002}, {"version", version}});
     }
     return quorra::FirmwareBundle(
         QJsonObject{{"version", format}, {"content", QJsonObject{{"version", "017"}, {"entries", entries}}}},
@@ -211,13 +232,16 @@ TEST(QorBundleRunRulesTest, StatesChooseDialogStopRowAndModuleRow)
         {S::IDLE, {true, false, D::NONE, P::UNCHANGED, none, Mo::NONE, T::NONE}},
         {S::START, {}},
         {S::DOWNLOADING_BUNDLE, {false, true, D::NONE, P::UNCHANGED, none, Mo::NONE, T::NONE}},
-        {S::PERFORMING_PRE_DOWNGRADE_ACTIONS, {false, false, D::NONE, P::DISABLED, DeviceRole::MOTOR, Mo::WAITING, T::PRE_DOWNGRADE}},
-        {S::PERFORMING_POST_DOWNGRADE_ACTIONS, {false, false, D::NONE, P::DISABLED, DeviceRole::MOTOR, Mo::WAITING, T::POST_DOWNGRADE}},
+        {S::PERFORMING_PRE_DOWNGRADE_ACTIONS,
+         {false, false, D::NONE, P::DISABLED, DeviceRole::MOTOR, Mo::WAITING, T::PRE_DOWNGRADE}},
+        {S::PERFORMING_POST_DOWNGRADE_ACTIONS,
+         {false, false, D::NONE, P::DISABLED, DeviceRole::MOTOR, Mo::WAITING, T::POST_DOWNGRADE}},
         {S::WAITING_BATTERY_DETECTION, {false, false, D::BATTERY_NEEDED, P::UNCHANGED, none, Mo::NONE, T::NONE}},
         {S::WAITING_BATTERY_SOC, {false, false, D::BATTERY_CHARGE, P::UNCHANGED, none, Mo::NONE, T::NONE}},
         {S::WAITING_FLASH_BL_CONFIRMATION, {false, false, D::BL_CONFIRM, P::UNCHANGED, none, Mo::NONE, T::NONE}},
         {S::WAITING_DISPLAY_BOOTLOADER, {false, false, D::NONE, P::BY_ROLE, DeviceRole::DISPLAY, Mo::WAITING, T::NONE}},
-        {S::WAITING_MOTOR_BOOTLOADER, {false, false, D::NONE, P::BY_ROLE, DeviceRole::MOTOR, Mo::WAITING, T::WAITING_FOR_BOOTLOADER}},
+        {S::WAITING_MOTOR_BOOTLOADER,
+         {false, false, D::NONE, P::BY_ROLE, DeviceRole::MOTOR, Mo::WAITING, T::WAITING_FOR_BOOTLOADER}},
         {S::WAITING_TS_BOOTLOADER, {false, false, D::NONE, P::BY_ROLE, DeviceRole::TS, Mo::WAITING, T::NONE}},
         {S::WAITING_RE_BOOTLOADER, {false, false, D::NONE, P::BY_ROLE, DeviceRole::RANGE_EXTENDER, Mo::WAITING, T::NONE}},
         {S::WAITING_BATTERY_BOOTLOADER, {false, false, D::NONE, P::BY_ROLE, DeviceRole::BATTERY, Mo::WAITING, T::NONE}},
@@ -236,14 +260,15 @@ TEST(QorBundleRunRulesTest, StatesChooseDialogStopRowAndModuleRow)
         SCOPED_TRACE(process::FWUpdate::QorFWUpdater::toString(c.state).toStdString());
         EXPECT_TRUE(R::actionFor(c.state) == c.action);
     }
-    for (AuthRoles role : {AuthRoles::BASIC, AuthRoles::DEALER, AuthRoles::OEM, AuthRoles::OEM_PRODUCTION,
-                           AuthRoles::VELKO_SERVICE})
+    for (AuthRoles role :
+         {AuthRoles::BASIC, AuthRoles::DEALER, AuthRoles::OEM, AuthRoles::OEM_PRODUCTION, AuthRoles::VELKO_SERVICE})
         EXPECT_FALSE(R::stopByRole(role));
     EXPECT_TRUE(R::stopByRole(AuthRoles::VELKO_SUPERUSER));
     EXPECT_TRUE(R::stopByRole(AuthRoles::VELKO_PRODUCTION));
     EXPECT_EQ(R::motorText(T::PRE_DOWNGRADE, {}), QStringLiteral("Performing pre-downgrade actions please wait..."));
-    EXPECT_EQ(R::chargeSentence(7),
-              QStringLiteral("The connected battery has 7% of charge left, please recharge your battery and retry later."));
+    EXPECT_EQ(
+        R::chargeSentence(7),
+        QStringLiteral("The connected battery has 7% of charge left, please recharge your battery and retry later."));
 }
 
 TEST(QorBundleRunRulesTest, ResultsGiveIcons)
@@ -257,9 +282,12 @@ TEST(QorBundleRunRulesTest, ResultsGiveIcons)
         const char* colour;
     };
     const Case cases[] = {
-        {Res::PENDING, true, "HOURGLASS_EMPTY_O", "#000000"}, {Res::ONGOING, false, "RADIO_BUTTON_CHECKED", "#000000"},
-        {Res::STOPPED, true, "ERROR", "#000000"},             {Res::PASSED, true, "DONE_O", "#76B72A"},
-        {Res::FAILED, true, "CANCEL", "#D32F2F"},             {Res::NA, std::nullopt, "RADIO_BUTTON_UNCHECKED", "#000000"},
+        {Res::PENDING, true, "HOURGLASS_EMPTY_O", "#000000"},
+        {Res::ONGOING, false, "RADIO_BUTTON_CHECKED", "#000000"},
+        {Res::STOPPED, true, "ERROR", "#000000"},
+        {Res::PASSED, true, "DONE_O", "#76B72A"},
+        {Res::FAILED, true, "CANCEL", "#D32F2F"},
+        {Res::NA, std::nullopt, "RADIO_BUTTON_UNCHECKED", "#000000"},
         {Res::SKIPPED, std::nullopt, "RADIO_BUTTON_UNCHECKED", "#000000"},
     };
     for (const Case& c : cases) {

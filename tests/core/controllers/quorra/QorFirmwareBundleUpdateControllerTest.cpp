@@ -200,8 +200,9 @@ protected:
             const QString file = QStringLiteral("f%1.bin").arg(n++);
             if (!entries.isEmpty())
                 entries += ",";
-            entries += "{\"file_name\":\"" + file.toUtf8() + "\",\"sha1_hash\":\"" + BundleFactory::sha1Hex(image.bytes).toUtf8()
-                       + "\",\"fw-type\":" + QByteArray::number(image.article) + ",\"version\":" + QByteArray::number(image.version) + "}";
+            entries += "{\"file_name\":\"" + file.toUtf8() + "\",\"sha1_hash\":\""
+                       + BundleFactory::sha1Hex(image.bytes).toUtf8() + "\",\"fw-type\":"
+                       + QByteArray::number(image.article) + ",\"version\":" + QByteArray::number(image.version) + "}";
         }
         return "{\"version\":" + format + ",\"content\":{\"version\":\"021\",\"entries\":[" + entries + "]}}";
     }
@@ -247,7 +248,8 @@ protected:
         o.bootloaderVersion = 0x00010000;
         o.flashedAppVersion = flashedVersion;
         const auto jump = quorra::torquesensor::TSCommand::JUMP_TO_CAN_BOOTLOADER.id();
-        m_peers.push_back(std::make_unique<FlashablePeer>(m_bike, o, [&sensor, jump] { return sensor.requestCount(jump); }));
+        m_peers.push_back(
+            std::make_unique<FlashablePeer>(m_bike, o, [&sensor, jump] { return sensor.requestCount(jump); }));
         EXPECT_TRUE(eventually([&] { return m_system->getTorqueSensor()->isAppConnected(); }));
         return *m_peers.back();
     }
@@ -308,7 +310,8 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, LocalCardFollowsBundleAndRole)
 {
     const QString valid = bundleFile("valid.bundle", "1", {{212002, m_motorApp, 0x02068000}});
     const QString outOfRange = bundleFile("eight.bundle", "8.0", {{212002, m_motorApp, 0x02068000}});
-    const QString forbidden = bundleFile("forbidden.bundle", "1", {{212002, m_motorApp, version(ModuleType::MOTOR_G4, "1.6")}});
+    const QString forbidden = bundleFile("forbidden.bundle", "1",
+                                         {{212002, m_motorApp, version(ModuleType::MOTOR_G4, "1.6")}});
     const QString garbage = m_dir.filePath(QStringLiteral("garbage.bundle"));
     {
         QFile f(garbage);
@@ -362,7 +365,8 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, LocalCardFollowsBundleAndRole)
     EXPECT_FALSE(red("localBundleFilePathLbl"));
     screenshot("bundlewin_start");
     // A bundle of index version 8.0 handed in by the shell only names itself.
-    window.setOnlineBundle(std::make_shared<const quorra::FirmwareBundle>(std::filesystem::path(outOfRange.toStdString())));
+    window.setOnlineBundle(
+        std::make_shared<const quorra::FirmwareBundle>(std::filesystem::path(outOfRange.toStdString())));
     EXPECT_EQ(front(window), QStringLiteral("startBox"));
     EXPECT_EQ(control<QLabel>("selectionBundleLbl")->text(), QStringLiteral("Bundle Version 021"));
     EXPECT_NE(control<QLabel>("flashingBundleLbl")->text(), QStringLiteral("Bundle Version 021"));
@@ -486,9 +490,9 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, RowsFollowTheBikeAndBackClearsEdit
     EXPECT_TRUE(control<QWidget>("selectComponentLbl")->isVisible());
 
     EXPECT_TRUE(control<QLabel>("lblBatteryCurrentVersion")->text().startsWith(QStringLiteral("BL: ")));
-    EXPECT_TRUE(check("batteryCheck")->isChecked());  // bootloader: whatever the versions
-    EXPECT_TRUE(check("tsCheck")->isChecked());       // older
-    EXPECT_FALSE(check("motorCheck")->isChecked());   // the bundle's own version
+    EXPECT_TRUE(check("batteryCheck")->isChecked()); // bootloader: whatever the versions
+    EXPECT_TRUE(check("tsCheck")->isChecked());      // older
+    EXPECT_FALSE(check("motorCheck")->isChecked());  // the bundle's own version
     EXPECT_TRUE(check("motorCheck")->isEnabled());
     EXPECT_FALSE(check("displayCheck")->isEnabled()); // neither serial bootloader nor USB link
     EXPECT_FALSE(check("displayCheck")->isChecked());
@@ -585,7 +589,8 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, StatesShowDialogsRowsAndStopRow)
         EXPECT_EQ(front(window), QStringLiteral("batteryNeedsChargeDialogBox"));
         screenshot("bundlewin_charge");
         EXPECT_EQ(control<QLabel>("batteryNeedsChargingLbl")->text(),
-                  QStringLiteral("The connected battery has 7% of charge left, please recharge your battery and retry later."));
+                  QStringLiteral(
+                      "The connected battery has 7% of charge left, please recharge your battery and retry later."));
         window.handleUpdateState(State::WAITING_BATTERY_DETECTION);
         EXPECT_EQ(front(window), QStringLiteral("batteryNeededDialogBox"));
         screenshot("bundlewin_battery_needed");
@@ -642,8 +647,8 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, OnlyTheOwnerActsOnTheRun)
     {
         const auto other = startOtherRun();
         auto& window = open(AuthRoles::VELKO_SUPERUSER);
-        for (const char* name : {"continueBLWriteBtn", "cancelBLWriteBtn", "batteryNeededBtn", "batteryNeedsChargingBtn",
-                                 "stopFlashingBtn"})
+        for (const char* name : {"continueBLWriteBtn", "cancelBLWriteBtn", "batteryNeededBtn",
+                                 "batteryNeedsChargingBtn", "stopFlashingBtn"})
             QMetaObject::invokeMethod(control<QPushButton>(name), "click");
         // The buttons act as they are clicked: a stop or an answer would have reached the
         // updater by now.
@@ -664,7 +669,8 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, OnlyTheOwnerActsOnTheRun)
     ASSERT_TRUE(eventually([&] { return m_updater->getState() == State::WAITING_MOTOR_BOOTLOADER; }));
     ASSERT_TRUE(eventually([&] { return !control<QWidget>("motorFlashingStatusLbl")->isHidden(); }));
     EXPECT_EQ(front(window), QStringLiteral("flashingBox"));
-    EXPECT_EQ(control<QStackedWidget>("flashingDetailsStack")->currentWidget()->objectName(), QStringLiteral("flasingDetails"));
+    EXPECT_EQ(control<QStackedWidget>("flashingDetailsStack")->currentWidget()->objectName(),
+              QStringLiteral("flasingDetails"));
     EXPECT_TRUE(control<QWidget>("stopFlashingRow")->isEnabled());
     screenshot("bundlewin_flashing");
     // EXIT: the window goes, the run stays with it as caller.
@@ -690,8 +696,10 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, OverviewShowsOnlyTheLastRun)
     QTest::mouseClick(control<QWidget>("localBundleBox"), Qt::LeftButton);
     ASSERT_TRUE(check("motorCheck")->isChecked()); // older application
     control<QPushButton>("selectionStartBtn")->click();
-    ASSERT_TRUE(eventually([&] { return control<QWidget>("stopFlashingRow")->isEnabled()
-                                        && m_updater->getState() == State::WAITING_MOTOR_BOOTLOADER; }));
+    ASSERT_TRUE(eventually([&] {
+        return control<QWidget>("stopFlashingRow")->isEnabled()
+               && m_updater->getState() == State::WAITING_MOTOR_BOOTLOADER;
+    }));
     control<QPushButton>("stopFlashingBtn")->click();
     ASSERT_TRUE(eventually([&] { return front(window) == QStringLiteral("updateLogBox"); }, std::chrono::seconds(20)));
     EXPECT_FALSE(control<QWidget>("updateLogContainer")->isVisibleTo(m_root));
@@ -713,7 +721,8 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, OverviewShowsOnlyTheLastRun)
     ASSERT_TRUE(waitIdle(*m_updater));
     // Each run ends with one line on the console: the bundle, each module's result, the outcome.
     const auto closingLines = [&] { return m_console->lines().filter(QStringLiteral("Firmware update of ")); };
-    EXPECT_EQ(closingLines(), QStringList{QStringLiteral("E Firmware update of bundle 021 (Motor STOPPED): failed: Exited by user")});
+    EXPECT_EQ(closingLines(),
+              QStringList{QStringLiteral("E Firmware update of bundle 021 (Motor STOPPED): failed: Exited by user")});
     // The stopped run restarted the motor: the next run starts once its application is back, so
     // that the run knows the version it updates from.
     ASSERT_TRUE(eventually([&] { return m_system->getMotor()->isAppConnected(); }));
@@ -739,7 +748,8 @@ TEST_F(QorFirmwareBundleUpdateControllerTest, OverviewShowsOnlyTheLastRun)
     EXPECT_EQ(cell(errors, 2, 0), QStringLiteral("<none>"));
     ASSERT_TRUE(waitIdle(*m_updater));
     EXPECT_EQ(closingLines().size(), 2);
-    EXPECT_EQ(closingLines().value(1), QStringLiteral("M Firmware update of bundle 021 (Motor PASSED): finished successfully"));
+    EXPECT_EQ(closingLines().value(1),
+              QStringLiteral("M Firmware update of bundle 021 (Motor PASSED): finished successfully"));
     EXPECT_TRUE(m_uploader.waitForOne()); // the window leaves the report to the updater
 }
 
@@ -757,7 +767,8 @@ protected:
         ASSERT_TRUE(s_pki->ok()) << s_pki->diagnostics().toStdString();
         s_server = gantrel::test::net::NetPeer::https(s_pki->server().cert, s_pki->server().key).release();
         ASSERT_TRUE(s_server->ok()) << s_server->output().toStdString();
-        helpers::http::HttpsOps::setTrustSourcesForTesting(helpers::http::HttpsOps::TrustSources{s_pki->rootCa(), std::nullopt});
+        helpers::http::HttpsOps::setTrustSourcesForTesting(
+            helpers::http::HttpsOps::TrustSources{s_pki->rootCa(), std::nullopt});
     }
     static void TearDownTestSuite()
     {
@@ -777,7 +788,10 @@ protected:
         s.timings.downloadTimeout = std::chrono::milliseconds(10000);
         return s;
     }
-    static QJsonObject answer(const QByteArray& body) { return QJsonObject{{"status", 200}, {"body", QString::fromUtf8(body)}}; }
+    static QJsonObject answer(const QByteArray& body)
+    {
+        return QJsonObject{{"status", 200}, {"body", QString::fromUtf8(body)}};
+    }
     static QJsonObject binaryAnswer(const QByteArray& body)
     {
         QJsonArray bytes;

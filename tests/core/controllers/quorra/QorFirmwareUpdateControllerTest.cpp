@@ -137,7 +137,8 @@ protected:
         p.flashedAppVersion = 0x02058002;
         p.entersBootloader = entersBootloader;
         const auto go2bl = quorra::motor::parameters::MotorParam::Go2BL.getId();
-        m_peer = std::make_unique<FlashablePeer>(m_bike, p, [&motor, go2bl] { return int(motor.requestsFor(go2bl).size()); });
+        m_peer = std::make_unique<FlashablePeer>(m_bike, p,
+                                                 [&motor, go2bl] { return int(motor.requestsFor(go2bl).size()); });
         ASSERT_TRUE(eventually([&] { return m_system->getMotor()->isAppConnected(); }));
     }
     // The question the window asks over its panels before it writes, or null while none shows.
@@ -562,12 +563,14 @@ TEST_F(QorFirmwareUpdateControllerTest, AnotherTypeOrAnAbsentModuleIsWrittenOnly
         // The tool's own reads of a module that just came (or came back) are over first.
         m_bike.toolEnd()->setRecording(true);
         std::size_t written = 0;
-        ASSERT_TRUE(eventually([&] {
-            const std::size_t before = m_bike.toolEnd()->writtenFrames().size();
-            QTest::qWait(300);
-            written = m_bike.toolEnd()->writtenFrames().size();
-            return written == before;
-        }, std::chrono::seconds(10)));
+        ASSERT_TRUE(eventually(
+            [&] {
+                const std::size_t before = m_bike.toolEnd()->writtenFrames().size();
+                QTest::qWait(300);
+                written = m_bike.toolEnd()->writtenFrames().size();
+                return written == before;
+            },
+            std::chrono::seconds(10)));
         const auto bundleBefore = m_updater->getUpdateBundle();
         control<QPushButton>("startBtn")->click();
         auto* asked = waitForQuestion();
@@ -635,8 +638,9 @@ TEST_F(QorFirmwareUpdateControllerTest, EveryRunEndsWithOneClosingLine)
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
         // A success is a message, a failure an error line.
         EXPECT_TRUE(lines.front().startsWith(row.ending.startsWith(QLatin1String("finished")) ? "M " : "E "));
-        EXPECT_TRUE(lines.front().endsWith(QStringLiteral("Firmware update of Motor G4 %1 from ").arg(quorra::toString(FirmwareType::APP))
-                                           + QFileInfo(file).absoluteFilePath() + QStringLiteral(": ") + row.ending))
+        EXPECT_TRUE(lines.front().endsWith(
+            QStringLiteral("Firmware update of Motor G4 %1 from ").arg(quorra::toString(FirmwareType::APP))
+            + QFileInfo(file).absoluteFilePath() + QStringLiteral(": ") + row.ending))
             << lines.front().toStdString();
         m_window.reset();
         m_root.reset();

@@ -18,7 +18,8 @@ namespace {
 
 using ::gantrel::test::eventually;
 
-struct RootStack {
+struct RootStack
+{
     QWidget window;
     QWidget* rootStack = new QWidget(&window);
     RootStack()
@@ -64,7 +65,8 @@ TEST(QorMainWindowDialogsTest, DialogsOverTheRootStack)
     EXPECT_FALSE(dialogs.fwFlashFixDialog()->isOpen());
 
     // The buttons reach their handlers.
-    struct Case {
+    struct Case
+    {
         const char* box;
         const char* button;
         void (QorMainWindowDialogs::*signal)();

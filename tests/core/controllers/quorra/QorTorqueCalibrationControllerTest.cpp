@@ -97,7 +97,7 @@ struct BikeScript
     double cadence = 30.0;      // by hand, before the ramp
     double finalCadence = 62.0; // with the motor at 2700 rpm
     std::uint32_t sensorFw = 0x02070000;
-    bool motorStill = false;    // the motor never turns, whatever it is commanded
+    bool motorStill = false; // the motor never turns, whatever it is commanded
 };
 
 // Calls back with each watched widget that changes its place in the stack (raise and lower send
@@ -333,8 +333,8 @@ TEST_F(QorTorqueCalibrationControllerTest, AWholeCalibrationWalksThroughTheScree
     stroke(Qt::Key_Enter);
     ASSERT_TRUE(eventually([&] { return finished(); }, milliseconds(20000)));
     ASSERT_TRUE(eventually([&] { return front() == QLatin1String("reportBox"); }));
-    EXPECT_EQ(seen, (QStringList{"startProcessBox", "waitOperationalBox", "handPedalBox", "handsOffBox", "inProgressBox",
-                                 "reportBox"}));
+    EXPECT_EQ(seen, (QStringList{"startProcessBox", "waitOperationalBox", "handPedalBox", "handsOffBox",
+                                 "inProgressBox", "reportBox"}));
     QStringList errors;
     for (const auto& error : window.process()->getAllErrors())
         errors << error.getGlobalCode() + QLatin1Char(' ') + error.getMessage();
@@ -451,10 +451,12 @@ TEST_F(QorTorqueCalibrationControllerTest, TheHandsOffScreenCountsDownAndARunOut
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].getGlobalCode(),
               QorTSCalibrationError(QorTSCalibrationError::E::MANUAL_PEDALING_TIMED_OUT).getGlobalCode());
-    EXPECT_EQ(label("errorBodyLbl")->text(), m_bundle->get(QStringLiteral("qor_calibration_err_body_cat_5")).value_or(QString()));
+    EXPECT_EQ(label("errorBodyLbl")->text(),
+              m_bundle->get(QStringLiteral("qor_calibration_err_body_cat_5")).value_or(QString()));
     QLabel* reason = label("errorReasonLbl");
     EXPECT_TRUE(reason->isVisibleTo(box("reportBox")));
-    EXPECT_EQ(reason->text(), m_bundle->get(QStringLiteral("qor_calibration.result.continue_not_pressed")).value_or(QString()));
+    EXPECT_EQ(reason->text(),
+              m_bundle->get(QStringLiteral("qor_calibration.result.continue_not_pressed")).value_or(QString()));
     EXPECT_FALSE(reason->text().isEmpty());
     if (const QString dir = qEnvironmentVariable("GANTREL_SHOT_DIR"); !dir.isEmpty())
         m_root->grab().save(dir + QStringLiteral("/qor_calibration_continue_late.png"));

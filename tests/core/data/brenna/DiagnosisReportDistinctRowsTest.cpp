@@ -37,8 +37,8 @@ void expectCells(const Cells& cells, const QStringList& expected, const char* se
 {
     const QStringList shown = texts(cells);
     for (const QString& e : expected)
-        EXPECT_EQ(shown.count(e), 1) << section << ": " << e.toStdString() << "\n  shown: "
-                                     << shown.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(shown.count(e), 1) << section << ": " << e.toStdString()
+                                     << "\n  shown: " << shown.join(QStringLiteral(" | ")).toStdString();
 }
 
 DiagnosisReportInputs distinctInputs()
@@ -90,10 +90,10 @@ DiagnosisReportInputs distinctInputs()
     u.maxTempControlBoard = 62;
     u.maxTempGearbox = 63;
     u.minTempControlBoard = -13;
-    u.averagePower = 4560;        // 456 W
-    u.totalMotorOnTime = 10805;   // 3 h
+    u.averagePower = 4560;      // 456 W
+    u.totalMotorOnTime = 10805; // 3 h
     u.batteryChargeCycles = 77;
-    u.maxSpeedWithSupport = 500;    // 18 km/h
+    u.maxSpeedWithSupport = 500;     // 18 km/h
     u.maxSpeedWithoutSupport = 1000; // 36 km/h
     u.maxSpeedUnderCommand = 1500;   // 54 km/h
     u.serialNumberBottomBracket = {7001, 7002, 7003, 7004, 7005};
@@ -143,10 +143,10 @@ Live distinctLive()
 // The texts each section shows for distinctInputs() and distinctLive(), in metric units.
 QStringList overviewTexts()
 {
-    return QStringList{"Type:  BRENNA ARVION", "Type:  G2", "Type:  Remote tZ", "Type:  VESSA 250X",
-                       "S/N: 0000000101", "S/N:  0000000102", "S/N:  0000000103", "S/N:  0000000104",
-                       "FW Version:  2.21", "FW Version:  1.31", "FW Version:  1.41", "FW Version:  3.51",
-                       "HW Version: 5.00", "HW Version:  6.00", "HW Version:  HW-B9"};
+    return QStringList{"Type:  BRENNA ARVION", "Type:  G2",         "Type:  Remote tZ",  "Type:  VESSA 250X",
+                       "S/N: 0000000101",      "S/N:  0000000102",  "S/N:  0000000103",  "S/N:  0000000104",
+                       "FW Version:  2.21",    "FW Version:  1.31", "FW Version:  1.41", "FW Version:  3.51",
+                       "HW Version: 5.00",     "HW Version:  6.00", "HW Version:  HW-B9"};
 }
 
 QString supportWatts(std::int32_t torque)
@@ -157,22 +157,38 @@ QString supportWatts(std::int32_t torque)
 QStringList configurationTexts()
 {
     const auto watts = supportWatts;
-    return QStringList{"Shaft Offset: 11", "Wheel Length: 2213 mm", "Wheel Length Adjustment: 3.7 %",
-                       "Max Gear Ratio: 4", "Inverse Remote: YES", "Max Speed: 27 km/h",
-                       "Touch sensitivity: 47% (1311)", "Max RPM: 4567",
-                       "AUVEL MaxPower: 110 W", "AUVEL Support Relation: " + watts(150) + " W", "AUVEL Ramp Up: 31 %",
-                       "AUVEL Reactivity: 41 %", "MERREN MaxPower: 210 W", "MERREN Support Relation: " + watts(250) + " W",
-                       "MERREN Ramp Up: 32 %", "MERREN Reactivity: 42 %", "BRAXO MaxPower: 290 W",
-                       "BRAXO Support Relation: " + watts(350) + " W", "BRAXO Ramp Up: 33 %", "BRAXO Reactivity: 43 %"};
+    return QStringList{"Shaft Offset: 11",
+                       "Wheel Length: 2213 mm",
+                       "Wheel Length Adjustment: 3.7 %",
+                       "Max Gear Ratio: 4",
+                       "Inverse Remote: YES",
+                       "Max Speed: 27 km/h",
+                       "Touch sensitivity: 47% (1311)",
+                       "Max RPM: 4567",
+                       "AUVEL MaxPower: 110 W",
+                       "AUVEL Support Relation: " + watts(150) + " W",
+                       "AUVEL Ramp Up: 31 %",
+                       "AUVEL Reactivity: 41 %",
+                       "MERREN MaxPower: 210 W",
+                       "MERREN Support Relation: " + watts(250) + " W",
+                       "MERREN Ramp Up: 32 %",
+                       "MERREN Reactivity: 42 %",
+                       "BRAXO MaxPower: 290 W",
+                       "BRAXO Support Relation: " + watts(350) + " W",
+                       "BRAXO Ramp Up: 33 %",
+                       "BRAXO Reactivity: 43 %"};
 }
 
 QStringList usageTexts()
 {
-    return QStringList{"Total Mileage: 1201 km", "Max Temp Power B: 61 °C", "Average Power:456 W", "S/N BB1: 0000007001",
-                       "Max Temp Control B: 62 °C", "Max. Speed with support: 18 km/h", "Total ON Time: 3 h",
-                       "S/N BB2: 0000007002", "Min. Temp Control B: -13 °C", "Max. Speed without support: 36 km/h",
-                       "Battery Cycles: 77", "S/N BB3: 0000007003", "Max Temp Gear Box: 63 °C",
-                       "Max. Speed under command: 54 km/h", "Total Mileage BB: 1202 km", "S/N BB4: 0000007004",
+    return QStringList{"Total Mileage: 1201 km",      "Max Temp Power B: 61 °C",
+                       "Average Power:456 W",         "S/N BB1: 0000007001",
+                       "Max Temp Control B: 62 °C",   "Max. Speed with support: 18 km/h",
+                       "Total ON Time: 3 h",          "S/N BB2: 0000007002",
+                       "Min. Temp Control B: -13 °C", "Max. Speed without support: 36 km/h",
+                       "Battery Cycles: 77",          "S/N BB3: 0000007003",
+                       "Max Temp Gear Box: 63 °C",    "Max. Speed under command: 54 km/h",
+                       "Total Mileage BB: 1202 km",   "S/N BB4: 0000007004",
                        "S/N BB5: 0000007005"};
 }
 
@@ -183,13 +199,14 @@ QStringList bottomBracketTexts()
 
 QStringList liveTexts()
 {
-    return QStringList{"Voltage 12V: 12011 mV", "Motor set max. RPMs: 4011", "Temp control board: 41 °C",
-                       "User torque: 12.3 Nm", "Voltage 36V: 36011 mV", "Motor set torque: 1211 mNm",
-                       "Temp planetary gear: 42 °C", "User cadence: 60.5 RPM", "Battery SOC: 81 %",
-                       "Motor power factor: 9", "Temp power board: 43 °C", "Remaining battery: 9011 mAh",
-                       "Support level: 3", "Temp battery: 44 °C", "Bike speed: 45.0 km/h", "Torvel State: Operational",
-                       "Motor current: 5011 mA", "Battery current delivery: 3011 mA", "Motor torque: 1511  mNm",
-                       "Motor RPMs: 3022 RPM", "Light brightness: 20 %", "Motor power: 251 W"};
+    return QStringList{"Voltage 12V: 12011 mV",      "Motor set max. RPMs: 4011", "Temp control board: 41 °C",
+                       "User torque: 12.3 Nm",       "Voltage 36V: 36011 mV",     "Motor set torque: 1211 mNm",
+                       "Temp planetary gear: 42 °C", "User cadence: 60.5 RPM",    "Battery SOC: 81 %",
+                       "Motor power factor: 9",      "Temp power board: 43 °C",   "Remaining battery: 9011 mAh",
+                       "Support level: 3",           "Temp battery: 44 °C",       "Bike speed: 45.0 km/h",
+                       "Torvel State: Operational",  "Motor current: 5011 mA",    "Battery current delivery: 3011 mA",
+                       "Motor torque: 1511  mNm",    "Motor RPMs: 3022 RPM",      "Light brightness: 20 %",
+                       "Motor power: 251 W"};
 }
 
 class DiagnosisReportDistinctRowsTest : public gantrel::test::ShellFixture
@@ -217,8 +234,10 @@ TEST_F(DiagnosisReportDistinctRowsTest, SystemOverviewAndRemote)
     expectCells(DiagnosisReportRows::systemOverview(in), overviewTexts(), "system overview");
     // The column order holds too: each column's values under its own heading.
     const QStringList shown = texts(DiagnosisReportRows::systemOverview(in));
-    EXPECT_EQ(shown.mid(5, 4), (QStringList{"Type:  BRENNA ARVION", "Type:  G2", "Type:  Remote tZ", "Type:  VESSA 250X"}));
-    EXPECT_EQ(shown.mid(9, 4), (QStringList{"S/N: 0000000101", "S/N:  0000000102", "S/N:  0000000103", "S/N:  0000000104"}));
+    EXPECT_EQ(shown.mid(5, 4),
+              (QStringList{"Type:  BRENNA ARVION", "Type:  G2", "Type:  Remote tZ", "Type:  VESSA 250X"}));
+    EXPECT_EQ(shown.mid(9, 4),
+              (QStringList{"S/N: 0000000101", "S/N:  0000000102", "S/N:  0000000103", "S/N:  0000000104"}));
     EXPECT_EQ(shown.mid(13, 4),
               (QStringList{"FW Version:  2.21", "FW Version:  1.31", "FW Version:  1.41", "FW Version:  3.51"}));
     EXPECT_EQ(shown.mid(18, 3), (QStringList{"HW Version: 5.00", "HW Version:  6.00", "HW Version:  HW-B9"}));
@@ -311,9 +330,8 @@ TEST_F(DiagnosisReportDistinctRowsTest, WholeReportCarriesEverySection)
     node.putInt("TEMP_UNITS", 0);
     const DiagnosisReportPDFFile report(std::make_shared<gantrel::core::settings::Settings>(QStringLiteral("x")));
     const QStringList shown = texts(report.reportCells(std::nullopt, in, distinctLive(), sample::pageBundle()));
-    for (const QStringList& section :
-         {overviewTexts(), configurationTexts(), usageTexts(), bottomBracketTexts(), liveTexts(),
-          QStringList{"Bike Name: Distinct Name", "Bike S/N: BIKE-T"}})
+    for (const QStringList& section : {overviewTexts(), configurationTexts(), usageTexts(), bottomBracketTexts(),
+                                       liveTexts(), QStringList{"Bike Name: Distinct Name", "Bike S/N: BIKE-T"}})
         for (const QString& text : section)
             EXPECT_TRUE(shown.contains(text)) << text.toStdString();
 }

@@ -31,7 +31,10 @@ units.fahrenheit=°F
 diagnosis.diagnosis_test.no_issues=No issues detected
 )";
 
-inline core::helpers::BundlePtr pageBundle() { return core::helpers::MessageBundle::parse(QByteArray(kPageTexts)); }
+inline core::helpers::BundlePtr pageBundle()
+{
+    return core::helpers::MessageBundle::parse(QByteArray(kPageTexts));
+}
 
 inline arvion::torvel::properties::Fault fault(std::int32_t number, std::int32_t type)
 {

@@ -41,23 +41,12 @@ TEST(DiagnosisReportTorvelRowsTest, EveryCellShowsTheFieldItsLabelNames)
 
     // Row by row, left to right, as the report's layout lists them.
     const QStringList expected{
-        "Motor S/N: 0000001001",
-        "Connector Board Version: 11",
-        "OEM S/N: 0000002001",
-        "Locker S/N: 0000002002",
-        "Control Board S/N: 0000001002",
-        "Production Date: 03/04/2019",
-        "Bike S/N: BIKE-9",
-        "Bike Assembly Date: 15/06/2022",
-        "Power Board S/N: 0000001003",
-        "Production Time: 07:08",
-        "Bottom Bracket S/N: 0000002003",
-        "Bike Assembly Time: 17:18",
-        "Control Board Version: 12",
-        "Production Facility: 14",
-        "Remote S/N: 0000002004",
-        "Bike Assembly Facility: 21",
-        "Power Board Version: 13",
+        "Motor S/N: 0000001001",      "Connector Board Version: 11",    "OEM S/N: 0000002001",
+        "Locker S/N: 0000002002",     "Control Board S/N: 0000001002",  "Production Date: 03/04/2019",
+        "Bike S/N: BIKE-9",           "Bike Assembly Date: 15/06/2022", "Power Board S/N: 0000001003",
+        "Production Time: 07:08",     "Bottom Bracket S/N: 0000002003", "Bike Assembly Time: 17:18",
+        "Control Board Version: 12",  "Production Facility: 14",        "Remote S/N: 0000002004",
+        "Bike Assembly Facility: 21", "Power Board Version: 13",
     };
     const DiagnosisReportRows::Cells cells = DiagnosisReportRows::torvelData(in);
     ASSERT_EQ(cells.size(), 1 + expected.size() + 3);

@@ -43,11 +43,11 @@ public:
 QList<QStringList> readByPython(const QString& path)
 {
     QProcess p;
-    p.start("/usr/bin/python3",
-            {"-c", "import csv, json, sys\n"
-                   "with open(sys.argv[1], newline='', encoding=sys.argv[2]) as f:\n"
-                   "    print(json.dumps(list(csv.reader(f))))\n",
-             path, "utf-8"});
+    p.start("/usr/bin/python3", {"-c",
+                                 "import csv, json, sys\n"
+                                 "with open(sys.argv[1], newline='', encoding=sys.argv[2]) as f:\n"
+                                 "    print(json.dumps(list(csv.reader(f))))\n",
+                                 path, "utf-8"});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     QList<QStringList> rows;
@@ -118,9 +118,19 @@ TEST_F(TorvelCSVDataFileTest, ReadBackWithQuotedTextsAndDecodedValues)
     ASSERT_EQ(rows[2].size(), 25);
     EXPECT_EQ(rows[2][13], QStringLiteral("Bike Speed km/h"));
     EXPECT_EQ(rows[2][2], QString::fromUtf8("Temp Power Board °C"));
-    EXPECT_EQ(rows[3], (QStringList{"12", "2 - Hot, \"very\" hot", "-10", "41", "35", "65535", "12000", "-", "YES",
-                                    "NO", "1234", "-1.5", "60.5", "36.0", "7", "900", "2", "1500", "4000", "50",
-                                    "1400", "8000", "-1", "05/03/2024", "07:08:09"}));
+    EXPECT_EQ(rows[3], (QStringList{"12",      "2 - Hot, \"very\" hot",
+                                    "-10",     "41",
+                                    "35",      "65535",
+                                    "12000",   "-",
+                                    "YES",     "NO",
+                                    "1234",    "-1.5",
+                                    "60.5",    "36.0",
+                                    "7",       "900",
+                                    "2",       "1500",
+                                    "4000",    "50",
+                                    "1400",    "8000",
+                                    "-1",      "05/03/2024",
+                                    "07:08:09"}));
     ASSERT_EQ(rows[4].size(), 25);
     EXPECT_EQ(rows[4][1], QStringLiteral("1 - Overtemperature Powerboard"));
     EXPECT_EQ(rows[4][7], QStringLiteral("80"));
@@ -162,9 +172,7 @@ TEST_F(TorvelCSVDataFileTest, SpeedUnitAndTheFaultTypeFilter)
         EXPECT_EQ(lines[3].split(',')[13], QString::fromLatin1(c.speed));
         EXPECT_EQ(text.contains(QStringLiteral("\n2,74 - ")), !c.skip);
     }
-    EXPECT_EQ(TorvelCSVDataFile::exportFaultMemoryCSV({}, *bundle, Settings::UNIT_SYSTEM::METRIC, false)
-                  .count('\n'),
-              3);
+    EXPECT_EQ(TorvelCSVDataFile::exportFaultMemoryCSV({}, *bundle, Settings::UNIT_SYSTEM::METRIC, false).count('\n'), 3);
 }
 
 TEST_F(TorvelCSVDataFileTest, FailuresKeepTheOldFileAndPrintTheErrorLine)
@@ -192,20 +200,20 @@ TEST_F(TorvelCSVDataFileTest, FailuresKeepTheOldFileAndPrintTheErrorLine)
 
     // A bundle without the speed label.
     EXPECT_FALSE(TorvelCSVDataFile::exportFaultMemoryCSV(path, {sample::fault(1, 1)},
-                                                        MessageBundle::parse("units.km=km\n"), false, m_settings));
+                                                         MessageBundle::parse("units.km=km\n"), false, m_settings));
     expectOldFileAndErrorLine();
 
     // A folder that cannot be written.
     {
         const gantrel::test::ReadOnlyFolder readOnly(dir.path());
         ASSERT_TRUE(readOnly.holds()) << readOnly.error().toStdString();
-        EXPECT_FALSE(
-            TorvelCSVDataFile::exportFaultMemoryCSV(path, {sample::fault(1, 1)}, sample::pageBundle(), false, m_settings));
+        EXPECT_FALSE(TorvelCSVDataFile::exportFaultMemoryCSV(path, {sample::fault(1, 1)}, sample::pageBundle(), false,
+                                                             m_settings));
     }
     expectOldFileAndErrorLine();
     // A folder that does not exist.
     EXPECT_FALSE(TorvelCSVDataFile::exportFaultMemoryCSV(dir.filePath("missing/faults.csv"), {sample::fault(1, 1)},
-                                                        sample::pageBundle(), false, m_settings));
+                                                         sample::pageBundle(), false, m_settings));
     expectOldFileAndErrorLine();
 }
 

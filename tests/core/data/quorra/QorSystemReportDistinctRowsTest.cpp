@@ -29,7 +29,10 @@ constexpr qint64 kDisplayProduced = 1600000000000;
 
 // Build-scheme versions (motor, display): major << 24 | minor << 16 | 0x80 << 8 (a release);
 // three-part ones: major << 24 | minor << 16 | patch.
-constexpr std::uint64_t build(std::uint64_t major, std::uint64_t minor) { return major << 24 | minor << 16 | 0x8000; }
+constexpr std::uint64_t build(std::uint64_t major, std::uint64_t minor)
+{
+    return major << 24 | minor << 16 | 0x8000;
+}
 constexpr std::uint64_t threePart(std::uint64_t major, std::uint64_t minor, std::uint64_t patch)
 {
     return major << 24 | minor << 16 | patch;
@@ -201,11 +204,10 @@ TEST_F(QorSystemReportDistinctRowsTest, OverviewGroups)
                      {"IOT FIRMWARE VERSION: ", "5.1.4"},
                      {"IOT SOC: ", "88%"},
                      {"GEAR SENSOR FIRMWARE VERSION: ", "6.2.7"}}));
-    EXPECT_EQ(pairsOf(QorSystemReportRows::bike(readings)),
-              (Pairs{{"BIKE NAME: ", "Bike Distinct"},
-                     {"BIKE SERIAL NUMBER: ", "BIKE-SN-5"},
-                     {"OEM SERIAL NUMBER: ", "9090"},
-                     {"KEY SERIAL NUMBER: ", "KEY-SN-6"}}));
+    EXPECT_EQ(pairsOf(QorSystemReportRows::bike(readings)), (Pairs{{"BIKE NAME: ", "Bike Distinct"},
+                                                                   {"BIKE SERIAL NUMBER: ", "BIKE-SN-5"},
+                                                                   {"OEM SERIAL NUMBER: ", "9090"},
+                                                                   {"KEY SERIAL NUMBER: ", "KEY-SN-6"}}));
 }
 
 TEST_F(QorSystemReportDistinctRowsTest, ConfigurationAndRidingBehaviour)
@@ -290,22 +292,41 @@ TEST_F(QorSystemReportDistinctRowsTest, ReportTablesCarryEveryRow)
     live.setGsStatus(QStringLiteral("NORMAL"));
     report.setLiveData(live);
     expectRuns(report.generateCustomerSystemOverview(),
-               {{"SERIAL NUMBER: ", "MOT-SN-1"}, {"FIRMWARE VERSION: ", "2.6"}, {"ODOMETER: ", "123.4 km"},
-                {"BOOTLOADER VERSION: ", "1.3"}, {"SENSOR FIRMWARE VERSION: ", "2.8.5"},
-                {"SENSOR BOOTLOADER VERSION: ", "1.2.3"}, {"FLASH STATE: ", "4"},
-                {"SERIAL NUMBER: ", "DSP-SN-2"}, {"FIRMWARE VERSION: ", "3.4"}, {"BOOTLOADER VERSION: ", "1.5"},
-                {"SERIAL NUMBER: ", "BAT-SN-3"}, {"TYPE: ", "BAT-TYPE-8"}, {"FIRMWARE VERSION: ", "4.7.9"},
-                {"HARDWARE VERSION: ", "29"}, {"CELL TYPE: ", "CELL-21700"}, {"PRODUCTION DATE: ", "2023-05-06"},
-                {"BOOTLOADER VERSION: ", "1.9.2"}, {"IOT SERIAL NUMBER: ", "IOT-SN-4"},
-                {"IOT FIRMWARE VERSION: ", "5.1.4"}, {"IOT SOC: ", "88%"},
-                {"GEAR SENSOR FIRMWARE VERSION: ", "6.2.7"}, {"BIKE NAME: ", "Bike Distinct"},
+               {{"SERIAL NUMBER: ", "MOT-SN-1"},
+                {"FIRMWARE VERSION: ", "2.6"},
+                {"ODOMETER: ", "123.4 km"},
+                {"BOOTLOADER VERSION: ", "1.3"},
+                {"SENSOR FIRMWARE VERSION: ", "2.8.5"},
+                {"SENSOR BOOTLOADER VERSION: ", "1.2.3"},
+                {"FLASH STATE: ", "4"},
+                {"SERIAL NUMBER: ", "DSP-SN-2"},
+                {"FIRMWARE VERSION: ", "3.4"},
+                {"BOOTLOADER VERSION: ", "1.5"},
+                {"SERIAL NUMBER: ", "BAT-SN-3"},
+                {"TYPE: ", "BAT-TYPE-8"},
+                {"FIRMWARE VERSION: ", "4.7.9"},
+                {"HARDWARE VERSION: ", "29"},
+                {"CELL TYPE: ", "CELL-21700"},
+                {"PRODUCTION DATE: ", "2023-05-06"},
+                {"BOOTLOADER VERSION: ", "1.9.2"},
+                {"IOT SERIAL NUMBER: ", "IOT-SN-4"},
+                {"IOT FIRMWARE VERSION: ", "5.1.4"},
+                {"IOT SOC: ", "88%"},
+                {"GEAR SENSOR FIRMWARE VERSION: ", "6.2.7"},
+                {"BIKE NAME: ", "Bike Distinct"},
                 {"KEY SERIAL NUMBER: ", "KEY-SN-6"}},
                "system overview");
     expectRuns(report.generateConfigurationView(),
-               {{"Wheel Circumference OEM: ", "2201 mm"}, {"Wheel Circumference: ", "2202 mm"},
-                {"Bike Max Speed OEM: ", "27.5 km/h"}, {"Bike Max Speed: ", "25.5 km/h"},
-                {"Cassette Max: ", "51"}, {"Cassette Min: ", "12"}, {"Min Gear Ratio: ", "0.45"},
-                {"DTC Value Counter: ", "8"}, {"BTC Status: ", "ON"}, {"Control Layout", "Urban"},
+               {{"Wheel Circumference OEM: ", "2201 mm"},
+                {"Wheel Circumference: ", "2202 mm"},
+                {"Bike Max Speed OEM: ", "27.5 km/h"},
+                {"Bike Max Speed: ", "25.5 km/h"},
+                {"Cassette Max: ", "51"},
+                {"Cassette Min: ", "12"},
+                {"Min Gear Ratio: ", "0.45"},
+                {"DTC Value Counter: ", "8"},
+                {"BTC Status: ", "ON"},
+                {"Control Layout", "Urban"},
                 {"ANT+ Code", "54321"}},
                "configuration");
     expectRuns(report.generateRidingBehaviourView(),

@@ -28,7 +28,11 @@ struct Expected
 
 using Block = std::vector<Expected>;
 
-#define ROW(label, field) Expected{label, F::field, #field}
+#define ROW(label, field) \
+    Expected \
+    { \
+        label, F::field, #field \
+    }
 
 const Block kElectrical{
     ROW("VOLTAGE 12V: ", voltageLogic),
@@ -64,11 +68,8 @@ const Block kTemperatures{
 };
 
 const Block kUser{
-    ROW("USER TORQUE: ", torqueUser),
-    ROW("USER CADENCE: ", candenceUser),
-    ROW("TICKS: ", ticks),
-    ROW("TICK LAST PERIOD: ", tickLastPeriod),
-    ROW("BIKE SPEED: ", bikeSpeed),
+    ROW("USER TORQUE: ", torqueUser),          ROW("USER CADENCE: ", candenceUser), ROW("TICKS: ", ticks),
+    ROW("TICK LAST PERIOD: ", tickLastPeriod), ROW("BIKE SPEED: ", bikeSpeed),
 };
 
 const Block kDisplay{

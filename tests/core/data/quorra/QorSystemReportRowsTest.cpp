@@ -84,19 +84,23 @@ TEST_F(QorSystemReportRowsTest, ConfigurationValueRules)
     x.torqueSensorDtcCounter = 7;
     x.torqueSensorBtcStatus = QStringLiteral("NA");
     const Rows rows = QorSystemReportRows::configuration(r, x, settings(false, false));
-    struct Case { const char* label; const char* value; };
-    for (const Case& c : {Case{"Wheel Circumference: ", "2290 mm"}, Case{"Wheel Circumference Max Adjustment: ", "5 %"},
-                          Case{"Wheel Circumference OEM: ", "NA"}, Case{"IOT Enabled: ", "NO"},
-                          Case{"Gear Sensor Enabled: ", "NA"}, Case{"Digital Lock Enabled: ", "YES"},
-                          Case{"Big Chainring: ", "NA"}, Case{"Small Chainring: ", "34"},
-                          Case{"Selected Hub: ", "Enviolo CITY"}, Case{"Max Gear Ratio Hub internal: ", "NA"},
-                          Case{"Min Gear Ratio Hub internal: ", "1.0"}, Case{"Max Gear Ratio: ", "2.75"},
-                          Case{"DTC Value Counter: ", "7"}, Case{"BTC Status: ", "NA"},
-                          Case{"Control Layout", "N/A"}, Case{"ANT+ Code", "12345"}})
+    struct Case
+    {
+        const char* label;
+        const char* value;
+    };
+    for (const Case& c :
+         {Case{"Wheel Circumference: ", "2290 mm"}, Case{"Wheel Circumference Max Adjustment: ", "5 %"},
+          Case{"Wheel Circumference OEM: ", "NA"}, Case{"IOT Enabled: ", "NO"}, Case{"Gear Sensor Enabled: ", "NA"},
+          Case{"Digital Lock Enabled: ", "YES"}, Case{"Big Chainring: ", "NA"}, Case{"Small Chainring: ", "34"},
+          Case{"Selected Hub: ", "Enviolo CITY"}, Case{"Max Gear Ratio Hub internal: ", "NA"},
+          Case{"Min Gear Ratio Hub internal: ", "1.0"}, Case{"Max Gear Ratio: ", "2.75"}, Case{"DTC Value Counter: ", "7"},
+          Case{"BTC Status: ", "NA"}, Case{"Control Layout", "N/A"}, Case{"ANT+ Code", "12345"}})
         EXPECT_EQ(valueOf(rows, c.label), c.value) << c.label;
 
     r.display.controlMapping = QorReportReadings::ControlMapping::FERROW;
-    EXPECT_EQ(valueOf(QorSystemReportRows::configuration(r, x, settings(false, false)), "Control Layout"), "Mountainbike");
+    EXPECT_EQ(valueOf(QorSystemReportRows::configuration(r, x, settings(false, false)), "Control Layout"),
+              "Mountainbike");
     r.display.controlMapping.reset();
     EXPECT_EQ(valueOf(QorSystemReportRows::configuration(r, x, settings(false, false)), "Control Layout"), "NA");
 }
@@ -145,9 +149,10 @@ TEST_F(QorSystemReportRowsTest, OverviewGroupsAndTheirOptionalRows)
     EXPECT_EQ(QorSystemReportRows::display(r, x).size(), 7u);
     // Each remote type prints its own text (the enumeration's order is not the texts' order).
     using ControlType = gantrel::quorra::display::Display::ControlType;
-    const std::vector<std::pair<ControlType, QString>> remotes{
-        {ControlType::RING, "Orrin Control"}, {ControlType::ROAD, "Stavel Control V1"},
-        {ControlType::RING_DIGITAL, "Orrin Control(D)"}, {ControlType::ROAD_NEW, "Stavel Control V2"}};
+    const std::vector<std::pair<ControlType, QString>> remotes{{ControlType::RING, "Orrin Control"},
+                                                               {ControlType::ROAD, "Stavel Control V1"},
+                                                               {ControlType::RING_DIGITAL, "Orrin Control(D)"},
+                                                               {ControlType::ROAD_NEW, "Stavel Control V2"}};
     for (const auto& [type, text] : remotes) {
         QorReportReadings withRemote;
         withRemote.display.controlType = type;
@@ -167,7 +172,13 @@ TEST_F(QorSystemReportRowsTest, OverviewGroupsAndTheirOptionalRows)
     EXPECT_EQ(valueOf(QorSystemReportRows::driveUnit(r, x, s), "FLASH STATE: "), "3");
 
     // MISC rows: (IoT heard, gear sensor heard, IoT readings) -> labels.
-    struct Case { bool iot; bool gs; bool readings; QStringList want; };
+    struct Case
+    {
+        bool iot;
+        bool gs;
+        bool readings;
+        QStringList want;
+    };
     const std::vector<Case> cases{
         {false, true, false, {"GEAR SENSOR FIRMWARE VERSION: "}},
         {true, false, false, {"IOT FIRMWARE VERSION: "}},
@@ -258,7 +269,12 @@ TEST_F(QorSystemReportRowsTest, LiveDataFallbacksAndOptionalStatusRows)
     EXPECT_EQ(QorSystemReportRows::motorValues(empty).size(), 8u);
 
     // (EnIOT, EnGearSensor) -> rows after DISPLAY STATUS.
-    struct Case { std::optional<bool> iot; std::optional<bool> gs; QStringList extra; };
+    struct Case
+    {
+        std::optional<bool> iot;
+        std::optional<bool> gs;
+        QStringList extra;
+    };
     const std::vector<Case> cases{
         {true, std::nullopt, {"IOT DEVICE STATUS: "}},
         {false, true, {"GEAR SENSOR STATUS: "}},
@@ -297,9 +313,16 @@ TEST_F(QorSystemReportRowsTest, EventLogRows)
     const QByteArray oldTz = qgetenv("TZ");
     qputenv("TZ", "Asia/Tokyo");
     tzset();
-    QorReportLogRecord motor{QStringLiteral("  2105"), gantrel::quorra::EventSeverity::ERROR,
-                             gantrel::quorra::ModuleType::MOTOR_G4, 0, true, QStringLiteral("2.4"), 3,
-                             gantrel::quorra::DeviceStatus::NORMAL, false, {}};
+    QorReportLogRecord motor{QStringLiteral("  2105"),
+                             gantrel::quorra::EventSeverity::ERROR,
+                             gantrel::quorra::ModuleType::MOTOR_G4,
+                             0,
+                             true,
+                             QStringLiteral("2.4"),
+                             3,
+                             gantrel::quorra::DeviceStatus::NORMAL,
+                             false,
+                             {}};
     QorReportLogRecord unknown = motor;
     unknown.codeText = QStringLiteral("  2999");
     unknown.active = false;
@@ -332,8 +355,8 @@ TEST_F(QorSystemReportRowsTest, EventLogRows)
 TEST_F(QorSystemReportRowsTest, EveryBundleNamesTheSameEvents)
 {
     for (const char* lang : {"en", "de", "zh"}) {
-        const auto bundle =
-            gantrel::core::helpers::MessageBundle::fromFile(QStringLiteral(":/core/assets/Bundles_%1.properties").arg(lang));
+        const auto bundle = gantrel::core::helpers::MessageBundle::fromFile(
+            QStringLiteral(":/core/assets/Bundles_%1.properties").arg(lang));
         ASSERT_TRUE(bundle) << lang;
         int names = 0;
         for (const char* key : {"100", "133", "200", "324", "500", "554", "800", "A00"})
@@ -359,7 +382,8 @@ TEST_F(QorSystemReportRowsTest, TitleLines)
     User service{"tech", "Tech", AuthRoles::VELKO_SERVICE, 42};
     EXPECT_EQ(QorSystemReportRows::generatedBy(AuthRoles::VELKO_SERVICE, service), "Generated by SERVICE  :  42");
     EXPECT_EQ(QorSystemReportRows::generatedBy(AuthRoles::VELKO_SUPERUSER, std::nullopt), "Generated by SUPERUSER");
-    EXPECT_EQ(QorSystemReportRows::generatedBy(AuthRoles::DEALER, User{"d", "d", AuthRoles::DEALER, 0}), "Generated by DEALER");
+    EXPECT_EQ(QorSystemReportRows::generatedBy(AuthRoles::DEALER, User{"d", "d", AuthRoles::DEALER, 0}),
+              "Generated by DEALER");
 
     QorDiagnosisReportPDFFile report({}, {}, std::nullopt);
     report.setClock([] { return QDateTime(QDate(2026, 12, 17), QTime(19, 59), QTimeZone::utc()); });
@@ -389,5 +413,6 @@ TEST_F(QorSystemReportRowsTest, ExtraValuesAreTypeChecked)
     for (const QVariantMap& wrong : {QVariantMap{{"MotorOdometer", "12 km"}}, QVariantMap{{"FlashState", qint64(1)}},
                                      QVariantMap{{"MotorBlFwVersion", 1.5}}, QVariantMap{{"TorqueSensorBtcStatus", 1}},
                                      QVariantMap{{"TorqueSensorBtcStatus", "MAYBE"}}})
-        EXPECT_THROW(QorDiagnosisReportPDFFile({}, wrong, std::nullopt), ExtraValueTypeError) << wrong.firstKey().toStdString();
+        EXPECT_THROW(QorDiagnosisReportPDFFile({}, wrong, std::nullopt), ExtraValueTypeError)
+            << wrong.firstKey().toStdString();
 }

@@ -66,10 +66,16 @@ QuorraXMLDataFile::WriterValues display(const QString& type, const QString& mapp
 
 QMap<QString, QString> fullExtra()
 {
-    return {{"force_update_source", "online"}, {"bike_name", "City One"}, {"bike_name_fixed", "YES"},
-            {"bike_assembly_facility", "42"}, {"bike_assembly_facility_fixed", "NO"},
-            {"key_serial_number", "ignored"}, {"iot_min_version", "1.2.3"},
-            {"oem_field_name_1", "Frame"}, {"oem_field_value_1", "F-77"}, {"oem_field_fixed_1", "yes"},
+    return {{"force_update_source", "online"},
+            {"bike_name", "City One"},
+            {"bike_name_fixed", "YES"},
+            {"bike_assembly_facility", "42"},
+            {"bike_assembly_facility_fixed", "NO"},
+            {"key_serial_number", "ignored"},
+            {"iot_min_version", "1.2.3"},
+            {"oem_field_name_1", "Frame"},
+            {"oem_field_value_1", "F-77"},
+            {"oem_field_fixed_1", "yes"},
             {"oem_field_name_2", "Colour"}};
 }
 
@@ -128,14 +134,14 @@ TEST_F(ConfigFile, ExportWritesEveryValueAndImportReadsItBack)
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quorra>\n    <version>2.0</version>\n"
                                 "    <configuration>\n        <wheel_circumference>2250</wheel_circumference>\n"))
         << text.toStdString();
-    for (const char* line : {"<oem_max_bike_speed>25.0</oem_max_bike_speed>", "<user_max_bike_speed>1.0E-4</user_max_bike_speed>",
-                             "<software_lock_enabled>YES</software_lock_enabled>", "<iot_installed>NO</iot_installed>",
-                             "<hub_gear_type>Enviolo CITY</hub_gear_type>", "<max_gear_ratio>1.2345678E7</max_gear_ratio>",
-                             "<control_type>orrin_control</control_type>", "<control_layout>mountainbike</control_layout>",
-                             "<Mode level=\"2\" maxPower=\"280\" rampUp=\"35\" supportFactor=\"250\"/>",
-                             "<bike_name fixed=\"YES\">City One</bike_name>", "<key_serial_number/>",
-                             "<oem_field_name_1 fixed=\"yes\" name=\"Frame\">F-77</oem_field_name_1>",
-                             "<oem_field_name_2 name=\"Colour\"/>"})
+    for (const char* line :
+         {"<oem_max_bike_speed>25.0</oem_max_bike_speed>", "<user_max_bike_speed>1.0E-4</user_max_bike_speed>",
+          "<software_lock_enabled>YES</software_lock_enabled>", "<iot_installed>NO</iot_installed>",
+          "<hub_gear_type>Enviolo CITY</hub_gear_type>", "<max_gear_ratio>1.2345678E7</max_gear_ratio>",
+          "<control_type>orrin_control</control_type>", "<control_layout>mountainbike</control_layout>",
+          "<Mode level=\"2\" maxPower=\"280\" rampUp=\"35\" supportFactor=\"250\"/>",
+          "<bike_name fixed=\"YES\">City One</bike_name>", "<key_serial_number/>",
+          "<oem_field_name_1 fixed=\"yes\" name=\"Frame\">F-77</oem_field_name_1>", "<oem_field_name_2 name=\"Colour\"/>"})
         EXPECT_TRUE(text.contains(line)) << line;
 
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
@@ -155,7 +161,8 @@ TEST_F(ConfigFile, ExportWritesEveryValueAndImportReadsItBack)
     EXPECT_EQ(std::get<QString>(*value(c, "control_layout")), QStringLiteral("mountainbike"));
     const auto& profile = std::get<QuorraXMLDataFile::Profile>(*value(c, "Profile"));
     EXPECT_EQ(profile->getName(), QStringLiteral(""));
-    EXPECT_EQ(profile->hashCode(), gantrel::core::helpers::riding_behaviour::QorCustomizationProfile::FACTORY_DEFAULT().hashCode());
+    EXPECT_EQ(profile->hashCode(),
+              gantrel::core::helpers::riding_behaviour::QorCustomizationProfile::FACTORY_DEFAULT().hashCode());
     // The read order moves battery_installed behind enable_overrun and hub_gear_type behind max_gear_ratio.
     QStringList keys;
     for (const auto& [k, v] : c)
@@ -212,19 +219,21 @@ TEST_P(ConfigControls, WritesTypeAndLayoutAsMapped)
 
 INSTANTIATE_TEST_SUITE_P(
     Types, ConfigControls,
-    testing::Values(
-        ControlCase{"road", display("ROAD"), "stavel_control", nullptr},
-        ControlCase{"roadNew", display("ROAD_NEW"), "stavel_control_new", nullptr},
-        ControlCase{"mode", display("MODE", "URBAN"), "pivra_control", "urban"},
-        ControlCase{"na", display("NA", "NA"), "orrin_control", "urban"},
-        ControlCase{"ringDigitalEnum",
-                    {{"ControlType", EnumValue::of(gantrel::quorra::display::Display::ControlType::RING_DIGITAL)}},
-                    "orrin_control", nullptr},
-        ControlCase{"roadEnum",
-                    {{"ControlType", EnumValue::of(gantrel::quorra::display::Display::ControlType::ROAD)},
-                     {"ControlMapping", QStringLiteral("FERROW")}},
-                    "stavel_control", nullptr},
-        ControlCase{"none", {{"ControlMapping", QStringLiteral("FERROW")}}, nullptr, nullptr}),
+    testing::Values(ControlCase{"road", display("ROAD"), "stavel_control", nullptr},
+                    ControlCase{"roadNew", display("ROAD_NEW"), "stavel_control_new", nullptr},
+                    ControlCase{"mode", display("MODE", "URBAN"), "pivra_control", "urban"},
+                    ControlCase{"na", display("NA", "NA"), "orrin_control", "urban"},
+                    ControlCase{
+                        "ringDigitalEnum",
+                        {{"ControlType", EnumValue::of(gantrel::quorra::display::Display::ControlType::RING_DIGITAL)}},
+                        "orrin_control",
+                        nullptr},
+                    ControlCase{"roadEnum",
+                                {{"ControlType", EnumValue::of(gantrel::quorra::display::Display::ControlType::ROAD)},
+                                 {"ControlMapping", QStringLiteral("FERROW")}},
+                                "stavel_control",
+                                nullptr},
+                    ControlCase{"none", {{"ControlMapping", QStringLiteral("FERROW")}}, nullptr, nullptr}),
     [](const testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.label); });
 
 TEST_F(ConfigFile, ExportWithoutASupportValueWritesNothingAndReportsIt)
@@ -246,7 +255,8 @@ TEST_F(ConfigFile, ExportWithoutASupportValueWritesNothingAndReportsIt)
     // The checked writer names the file and the cause, then the export says it failed.
     const QStringList lines = m_console->lines();
     ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("E Cannot write ") + path(QStringLiteral("no/dir/x.xml")) + QStringLiteral(": ")))
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("E Cannot write ") + path(QStringLiteral("no/dir/x.xml"))
+                                    + QStringLiteral(": ")))
         << lines[0].toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("E Something went wrong! Could not export file"));
 
@@ -284,7 +294,8 @@ TEST_F(ConfigFile, VersionDecidesHowProductionFieldsAreRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        const QuorraXMLDataFile in(write("<Any>" + QByteArray(c.version) + "<configuration>" + kProfile + "</configuration>" + extra + "</Any>"));
+        const QuorraXMLDataFile in(write("<Any>" + QByteArray(c.version) + "<configuration>" + kProfile
+                                         + "</configuration>" + extra + "</Any>"));
         const auto& x = in.getExtraValues();
         ASSERT_FALSE(x.empty());
         EXPECT_EQ(std::get<bool>(*value(x, "bike_name_fixed")), c.fixed);
@@ -308,17 +319,22 @@ TEST_F(ConfigFile, ValuesAreConvertedAndALaterConfigurationOverwrites)
 {
     const QuorraXMLDataFile in(write("<Quorra><configuration><wheel_circumference>2000</wheel_circumference>"
                                      "<iot_installed>Yes</iot_installed><lights_installed>true</lights_installed>"
-                                     "<oem_max_bike_speed> 25.5 </oem_max_bike_speed>" + kProfile + "</configuration>"
-                                     "<configuration><battery_installed>yes</battery_installed>" + kProfile + "</configuration></Quorra>"));
+                                     "<oem_max_bike_speed> 25.5 </oem_max_bike_speed>"
+                                     + kProfile
+                                     + "</configuration>"
+                                       "<configuration><battery_installed>yes</battery_installed>"
+                                     + kProfile + "</configuration></Quorra>"));
     const auto& c = in.getConfigurationValues();
     EXPECT_TRUE(std::holds_alternative<std::monostate>(*value(c, "wheel_circumference")));
     EXPECT_TRUE(std::holds_alternative<std::monostate>(*value(c, "oem_max_bike_speed")));
     EXPECT_TRUE(std::get<bool>(*value(c, "battery_installed")));
     EXPECT_EQ(std::get<double>(*value(c, "version")), 1.0);
 
-    const QuorraXMLDataFile first(write("<Quorra><configuration><iot_installed>Yes</iot_installed><lights_installed>true</lights_installed>"
-                                        "<gear_sensor_installed></gear_sensor_installed>"
-                                        "<oem_max_bike_speed> 25.5 </oem_max_bike_speed>" + kProfile + "</configuration></Quorra>"));
+    const QuorraXMLDataFile first(
+        write("<Quorra><configuration><iot_installed>Yes</iot_installed><lights_installed>true</lights_installed>"
+              "<gear_sensor_installed></gear_sensor_installed>"
+              "<oem_max_bike_speed> 25.5 </oem_max_bike_speed>"
+              + kProfile + "</configuration></Quorra>"));
     const auto& f = first.getConfigurationValues();
     EXPECT_TRUE(std::get<bool>(*value(f, "iot_installed")));
     EXPECT_FALSE(std::get<bool>(*value(f, "lights_installed")));
@@ -332,11 +348,13 @@ TEST_F(ConfigFile, ValuesAreConvertedAndALaterConfigurationOverwrites)
 
 TEST_F(ConfigFile, MalformedNumbersReachTheCaller)
 {
-    for (const QByteArray& body : {QByteArray("<version>two</version>"),
-                                   "<configuration><wheel_circumference> 2000</wheel_circumference>" + kProfile + "</configuration>",
-                                   "<configuration><min_gear_ratio>1,5</min_gear_ratio>" + kProfile + "</configuration>",
-                                   "<version>2.0</version><configuration>" + kProfile + "</configuration><extra_configuration>"
-                                   "<bike_assembly_facility>x</bike_assembly_facility></extra_configuration>"}) {
+    for (const QByteArray& body :
+         {QByteArray("<version>two</version>"),
+          "<configuration><wheel_circumference> 2000</wheel_circumference>" + kProfile + "</configuration>",
+          "<configuration><min_gear_ratio>1,5</min_gear_ratio>" + kProfile + "</configuration>",
+          "<version>2.0</version><configuration>" + kProfile
+              + "</configuration><extra_configuration>"
+                "<bike_assembly_facility>x</bike_assembly_facility></extra_configuration>"}) {
         SCOPED_TRACE(body.toStdString());
         EXPECT_THROW(QuorraXMLDataFile(write("<Quorra>" + body + "</Quorra>")), NumberFormatError);
     }
@@ -349,8 +367,10 @@ TEST_F(ConfigFile, UnusableFilesGiveEmptyMaps)
     const QByteArray bodies[] = {
         "<Quorra><configuration/></Quorra>",
         "<Quorra><configuration><Profile>" + mode12 + "</Profile></configuration></Quorra>",
-        "<Quorra><configuration><Profile>" + mode12 + "<Mode level=\"4\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\"/></Profile></configuration></Quorra>",
-        "<Quorra><configuration><Profile>" + mode12 + "<Mode level=\"3\" maxPower=\"a\" rampUp=\"1\" supportFactor=\"1\"/></Profile></configuration></Quorra>",
+        "<Quorra><configuration><Profile>" + mode12
+            + "<Mode level=\"4\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\"/></Profile></configuration></Quorra>",
+        "<Quorra><configuration><Profile>" + mode12
+            + "<Mode level=\"3\" maxPower=\"a\" rampUp=\"1\" supportFactor=\"1\"/></Profile></configuration></Quorra>",
         "<Quorra><configuration>",
         "<!DOCTYPE Quorra [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><Quorra><version>&x;</version></Quorra>",
         "<!DOCTYPE Quorra [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
@@ -360,10 +380,12 @@ TEST_F(ConfigFile, UnusableFilesGiveEmptyMaps)
             + "<Mode level=\"3\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\"/></Profile></configuration></Quorra>",
         "<!DOCTYPE Quorra [<!ENTITY v \"2.0\">]><Quorra><version>&v;</version><configuration><Profile>" + mode12
             + "<Mode level=\"3\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\"/></Profile></configuration></Quorra>",
-        "<Quorra><version>2.0</version><configuration><Profile>" + mode12 + "<Mode level=\"3\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\""
-            + manyAttributes(10000, 1) + "/></Profile></configuration></Quorra>",
-        "<Quorra><version>2.0</version><configuration><Profile>" + mode12 + "<Mode level=\"3\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\""
-            + manyAttributes(4, 300 * 1024) + "/></Profile></configuration></Quorra>",
+        "<Quorra><version>2.0</version><configuration><Profile>" + mode12
+            + "<Mode level=\"3\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\"" + manyAttributes(10000, 1)
+            + "/></Profile></configuration></Quorra>",
+        "<Quorra><version>2.0</version><configuration><Profile>" + mode12
+            + "<Mode level=\"3\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\"" + manyAttributes(4, 300 * 1024)
+            + "/></Profile></configuration></Quorra>",
     };
     for (const QByteArray& body : bodies) {
         SCOPED_TRACE(body.left(120).toStdString());

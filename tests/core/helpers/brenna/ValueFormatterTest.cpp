@@ -74,15 +74,22 @@ TEST_F(ValueFormatterTest, DecimalTexts)
 
 TEST_F(ValueFormatterTest, WholeNumberTexts)
 {
-    struct Case {
+    struct Case
+    {
         QString actual;
         const char* expected;
     } cases[] = {
-        {ValueFormatter::formatMaxSpeed(125, 0), "5"},  {ValueFormatter::formatMaxSpeed(375, 0), "13"},
-        {ValueFormatter::formatMaxSpeed(200, 1), "5"},  {ValueFormatter::formatMaxSpeed(-125, 0), "-4"},
-        {ValueFormatter::formatMotorOnTimeToh(3599), "0"}, {ValueFormatter::formatMotorOnTimeToh(3600), "1"},
-        {ValueFormatter::formatMotorOnTimeToh(7199), "1"}, {ValueFormatter::formatMotorOnTimeToh(-1), "0"}, {ValueFormatter::formatWattsToPercentage(250), "62"},
-        {ValueFormatter::formatWattsToPercentage(300), "75"}, {ValueFormatter::formatWattsToPercentage(399), "99"},
+        {ValueFormatter::formatMaxSpeed(125, 0), "5"},
+        {ValueFormatter::formatMaxSpeed(375, 0), "13"},
+        {ValueFormatter::formatMaxSpeed(200, 1), "5"},
+        {ValueFormatter::formatMaxSpeed(-125, 0), "-4"},
+        {ValueFormatter::formatMotorOnTimeToh(3599), "0"},
+        {ValueFormatter::formatMotorOnTimeToh(3600), "1"},
+        {ValueFormatter::formatMotorOnTimeToh(7199), "1"},
+        {ValueFormatter::formatMotorOnTimeToh(-1), "0"},
+        {ValueFormatter::formatWattsToPercentage(250), "62"},
+        {ValueFormatter::formatWattsToPercentage(300), "75"},
+        {ValueFormatter::formatWattsToPercentage(399), "99"},
         {ValueFormatter::formatLightBrightnesstoPercentage(0), "0"},
         {ValueFormatter::formatLightBrightnesstoPercentage(1), "0"},
         {ValueFormatter::formatLightBrightnesstoPercentage(2), "1"},
@@ -181,7 +188,8 @@ TEST_F(ValueFormatterTest, SourcesAndAdvice)
     EXPECT_EQ(ValueFormatter::getAdviseForError(-2), "No issues detected with your system." + dealer);
     EXPECT_EQ(ValueFormatter::getAdviseForError(0), dealer);
     EXPECT_EQ(ValueFormatter::getAdviseForError(7), dealer);
-    EXPECT_EQ(ValueFormatter::getAdviseForError(3), "diagnosis.diagnosis_test_advise.source.bottom_bracket.body" + dealer);
+    EXPECT_EQ(ValueFormatter::getAdviseForError(3),
+              "diagnosis.diagnosis_test_advise.source.bottom_bracket.body" + dealer);
     ValueFormatter::setRoleSource([] { return AuthRoles::VELKO_SERVICE; });
     EXPECT_EQ(ValueFormatter::getAdviseForError(-1), "For further support, please visit the Velko Service Platform.");
 }
@@ -224,7 +232,8 @@ for line in sys.stdin:
 
 TEST_F(ValueFormatterTest, DecimalTextsMatchTheOracle)
 {
-    struct Kind {
+    struct Kind
+    {
         const char* factor;
         int places;
         std::function<QString(int)> format;
@@ -278,27 +287,31 @@ TEST(ValueFormatterBundleTest, ShippedBundlesHoldEveryKey)
     for (int code = 1; code <= 157; ++code)
         keys << ValueFormatter::faultMeaningKey(code);
     const QString advise = QStringLiteral("diagnosis.diagnosis_test_advise.");
-    for (const char* rest : {"all_ok", "velko_service", "velko_service_and_dealer", "source.unknown", "source.torvel",
-                             "source.torvel_maybe", "source.bottom_bracket", "source.bottom_bracket_maybe",
-                             "source.speed_sensor", "source.speed_sensor_maybe", "source.torvel.body",
-                             "source.torvel_maybe.body", "source.bottom_bracket.body", "source.bottom_bracket_maybe.body",
-                             "source.speed_sensor.body", "source.speed_sensor_maybe.body"})
+    for (const char* rest :
+         {"all_ok", "velko_service", "velko_service_and_dealer", "source.unknown", "source.torvel",
+          "source.torvel_maybe", "source.bottom_bracket", "source.bottom_bracket_maybe", "source.speed_sensor",
+          "source.speed_sensor_maybe", "source.torvel.body", "source.torvel_maybe.body", "source.bottom_bracket.body",
+          "source.bottom_bracket_maybe.body", "source.speed_sensor.body", "source.speed_sensor_maybe.body"})
         keys << advise + QString::fromLatin1(rest);
-    for (const char* state : {"START", "CALIBRATION", "OPERATIONAL", "CRITICAL_ERROR", "NEEDLE_TEST", "HEALTH_TEST", "DEVICE_UPDATE"})
+    for (const char* state :
+         {"START", "CALIBRATION", "OPERATIONAL", "CRITICAL_ERROR", "NEEDLE_TEST", "HEALTH_TEST", "DEVICE_UPDATE"})
         keys << QString::fromLatin1(state);
     for (const char* language : {"en", "de", "zh"}) {
-        const auto bundle = MessageBundle::fromFile(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_%1.properties")
-                                                        .arg(QString::fromLatin1(language)));
+        const auto bundle =
+            MessageBundle::fromFile(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_%1.properties")
+                                        .arg(QString::fromLatin1(language)));
         ASSERT_NE(bundle, nullptr) << language;
         for (const QString& key : keys)
             EXPECT_TRUE(bundle->contains(key)) << language << " " << key.toStdString();
     }
-    const auto english = MessageBundle::fromFile(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_en.properties"));
+    const auto english =
+        MessageBundle::fromFile(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_en.properties"));
     Utilities::setBundleSources([english] { return english; }, [english] { return english; });
     EXPECT_EQ(ValueFormatter::formatFaultMeaning(19), "19 - Battery Discharge State off");
     EXPECT_EQ(ValueFormatter::formatFaultMeaning(200), "200 - Unkwnown");
     EXPECT_EQ(ValueFormatter::formatDiagnosisFault({2, 52}), "Hard Fault: 52 - Battery");
-    EXPECT_TRUE(ValueFormatter::getAdviseForError(-2).startsWith("No issues detected with your system.For further support"));
+    EXPECT_TRUE(
+        ValueFormatter::getAdviseForError(-2).startsWith("No issues detected with your system.For further support"));
 }
 
 } // namespace

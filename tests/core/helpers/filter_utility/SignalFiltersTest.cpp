@@ -36,9 +36,8 @@ std::shared_ptr<SignalFilter> booleanTrue()
 }
 std::shared_ptr<SignalFilter> twoTexts()
 {
-    return std::make_shared<MultiChoiceFilter>(
-        QStringLiteral("EventCode"),
-        QList<SignalValue>{QStringLiteral("6XX101"), QStringLiteral("6XX102")});
+    return std::make_shared<MultiChoiceFilter>(QStringLiteral("EventCode"),
+                                               QList<SignalValue>{QStringLiteral("6XX101"), QStringLiteral("6XX102")});
 }
 std::shared_ptr<SignalFilter> noChoice()
 {
@@ -46,34 +45,30 @@ std::shared_ptr<SignalFilter> noChoice()
 }
 std::shared_ptr<SignalFilter> longChoices()
 {
-    return std::make_shared<MultiChoiceFilter>(
-        QStringLiteral("Ticks"), QList<SignalValue>{std::int64_t{5}, std::int64_t{7}});
+    return std::make_shared<MultiChoiceFilter>(QStringLiteral("Ticks"),
+                                               QList<SignalValue>{std::int64_t{5}, std::int64_t{7}});
 }
 std::shared_ptr<SignalFilter> intChoices()
 {
-    return std::make_shared<MultiChoiceFilter>(QStringLiteral("Status"),
-                                               QList<SignalValue>{std::int32_t{5}});
+    return std::make_shared<MultiChoiceFilter>(QStringLiteral("Status"), QList<SignalValue>{std::int32_t{5}});
 }
 std::shared_ptr<SignalFilter> severityChoice()
 {
-    return std::make_shared<MultiChoiceFilter>(
-        QStringLiteral("Severity"), QList<SignalValue>{severity(Severity::ERROR, "ERROR")});
+    return std::make_shared<MultiChoiceFilter>(QStringLiteral("Severity"),
+                                               QList<SignalValue>{severity(Severity::ERROR, "ERROR")});
 }
 std::shared_ptr<SignalFilter> oneToOne()
 {
-    return std::make_shared<NumberSignalFilter>(QStringLiteral("Speed"), std::int32_t{1},
-                                                std::int32_t{1});
+    return std::make_shared<NumberSignalFilter>(QStringLiteral("Speed"), std::int32_t{1}, std::int32_t{1});
 }
 std::shared_ptr<SignalFilter> reversed()
 {
-    return std::make_shared<NumberSignalFilter>(QStringLiteral("Speed"), std::int32_t{5},
-                                                std::int32_t{1});
+    return std::make_shared<NumberSignalFilter>(QStringLiteral("Speed"), std::int32_t{5}, std::int32_t{1});
 }
 std::shared_ptr<SignalFilter> beyond2To53()
 {
     // 2^53 + 1 is not a double; as a bound it rounds to 2^53.
-    return std::make_shared<NumberSignalFilter>(QStringLiteral("Date"),
-                                                std::int64_t{(1LL << 53) + 1},
+    return std::make_shared<NumberSignalFilter>(QStringLiteral("Date"), std::int64_t{(1LL << 53) + 1},
                                                 std::int64_t{(1LL << 53) + 1});
 }
 
@@ -96,8 +91,7 @@ TEST_P(SignalFilterCases, Validate)
 INSTANTIATE_TEST_SUITE_P(
     Filters, SignalFilterCases,
     testing::Values(
-        Case{"boolTrue", booleanTrue, true, true},
-        Case{"boolFalse", booleanTrue, false, false},
+        Case{"boolTrue", booleanTrue, true, true}, Case{"boolFalse", booleanTrue, false, false},
         Case{"boolRefusesText", booleanTrue, QStringLiteral("true"), false},
         Case{"boolRefusesOne", booleanTrue, std::int32_t{1}, false},
         Case{"boolRefusesAbsent", booleanTrue, SignalValue(), false},
@@ -119,15 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"enumRefusesOrdinal", severityChoice, std::int32_t{2}, false},
         Case{"enumRefusesOtherEnumSameOrdinal", severityChoice,
              SignalValue::EnumConstant::of(OtherEnum::WARNING, QStringLiteral("ERROR")), false},
-        Case{"numberPassesOne", oneToOne, std::int32_t{1}, true},
-        Case{"numberPassesOneDouble", oneToOne, 1.0, true},
+        Case{"numberPassesOne", oneToOne, std::int32_t{1}, true}, Case{"numberPassesOneDouble", oneToOne, 1.0, true},
         Case{"numberPassesOneLong", oneToOne, std::int64_t{1}, true},
-        Case{"numberRefusesBelow", oneToOne, 0.999, false},
-        Case{"numberRefusesAbove", oneToOne, 1.0000001, false},
+        Case{"numberRefusesBelow", oneToOne, 0.999, false}, Case{"numberRefusesAbove", oneToOne, 1.0000001, false},
         Case{"numberRefusesNaN", oneToOne, std::numeric_limits<double>::quiet_NaN(), false},
         Case{"numberRefusesDigitsText", oneToOne, QStringLiteral("1"), false},
-        Case{"numberRefusesBool", oneToOne, true, false},
-        Case{"numberRefusesAbsent", oneToOne, SignalValue(), false},
+        Case{"numberRefusesBool", oneToOne, true, false}, Case{"numberRefusesAbsent", oneToOne, SignalValue(), false},
         Case{"reversedRefusesInside", reversed, std::int32_t{3}, false},
         Case{"reversedRefusesBound", reversed, std::int32_t{5}, false},
         Case{"beyond2To53RoundsValue", beyond2To53, std::int64_t{1LL << 53}, true},
@@ -137,19 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SignalFiltersTest, DescriptionsAndNames)
 {
-    EXPECT_EQ(BooleanSignalFilter(QStringLiteral("State"), true).getDescription(),
-              QStringLiteral("State: true"));
-    EXPECT_EQ(BooleanSignalFilter(QStringLiteral("Active"), false).getDescription(),
-              QStringLiteral("Active: false"));
+    EXPECT_EQ(BooleanSignalFilter(QStringLiteral("State"), true).getDescription(), QStringLiteral("State: true"));
+    EXPECT_EQ(BooleanSignalFilter(QStringLiteral("Active"), false).getDescription(), QStringLiteral("Active: false"));
     EXPECT_EQ(twoTexts()->getDescription(), QStringLiteral("EventCode: 6XX101, 6XX102"));
     EXPECT_EQ(noChoice()->getDescription(), QStringLiteral("State: "));
     EXPECT_EQ(MultiChoiceFilter(QStringLiteral("Mixed"),
-                                {severity(Severity::WARNING, "WARNING"), std::int64_t{42}, 2.5,
-                                 true})
+                                {severity(Severity::WARNING, "WARNING"), std::int64_t{42}, 2.5, true})
                   .getDescription(),
               QStringLiteral("Mixed: WARNING, 42, 2.5, true"));
-    EXPECT_EQ(NumberSignalFilter(QStringLiteral("Date"), std::int32_t{0}, std::int32_t{100})
-                  .getDescription(),
+    EXPECT_EQ(NumberSignalFilter(QStringLiteral("Date"), std::int32_t{0}, std::int32_t{100}).getDescription(),
               QStringLiteral("0 <= Date <= 100"));
     EXPECT_EQ(NumberSignalFilter(QStringLiteral("Speed"), 0.0, std::int64_t{25}).getDescription(),
               QStringLiteral("0.0 <= Speed <= 25"));
@@ -163,8 +150,6 @@ TEST(SignalFiltersTest, DescriptionsAndNames)
 
 TEST(SignalFiltersTest, NumberFilterNeedsNumericBounds)
 {
-    EXPECT_THROW(NumberSignalFilter(QStringLiteral("X"), QStringLiteral("1"), std::int32_t{2}),
-                 std::invalid_argument);
-    EXPECT_THROW(NumberSignalFilter(QStringLiteral("X"), std::int32_t{1}, SignalValue()),
-                 std::invalid_argument);
+    EXPECT_THROW(NumberSignalFilter(QStringLiteral("X"), QStringLiteral("1"), std::int32_t{2}), std::invalid_argument);
+    EXPECT_THROW(NumberSignalFilter(QStringLiteral("X"), std::int32_t{1}, SignalValue()), std::invalid_argument);
 }

@@ -110,8 +110,10 @@ TEST_F(HttpsOpsTest, TrustsTheSystemAuthoritiesAndTheExtraRootOnly)
         {"second of two roots with one serial", secondRoot.get(), pki->bothRoots(), std::nullopt, nullptr},
         {"no system store", server, pki->path("absent.pem"), pki->rootCa(), "Default trust manager not found"},
         {"system store over its cap", server, oversized, pki->rootCa(), "is larger than 4194304 bytes"},
-        {"unreadable extra root", server, HttpsOps::DEFAULT_SYSTEM_BUNDLE, pki->path("server.csr"), "no X.509 certificate"},
-        {"extra root over its cap", server, HttpsOps::DEFAULT_SYSTEM_BUNDLE, oversizedRoot, "is larger than 1048576 bytes"},
+        {"unreadable extra root", server, HttpsOps::DEFAULT_SYSTEM_BUNDLE, pki->path("server.csr"),
+         "no X.509 certificate"},
+        {"extra root over its cap", server, HttpsOps::DEFAULT_SYSTEM_BUNDLE, oversizedRoot,
+         "is larger than 1048576 bytes"},
     };
     for (const Case& c : cases) {
         trust(c.systemBundle, c.extraRoot);
@@ -139,7 +141,11 @@ TEST_F(HttpsOpsTest, GetFailsOnEveryStatusButOkAndFollowsNoRedirect)
                                 {"headers", QJsonObject{{"Content-Type", "text/plain; charset=ISO-8859-1"}}}}},
         {"/utf8", QJsonObject{{"body", "caf\u00e9"}, {"headers", QJsonObject{{"Content-Type", "application/json"}}}}},
     }));
-    struct Case { const char* path; std::variant<const char*, QString> outcome; };
+    struct Case
+    {
+        const char* path;
+        std::variant<const char*, QString> outcome;
+    };
     const Case cases[] = {
         {"/moved", "Failed to get resource. Status code: 301"},
         {"/missing", "Failed to get resource. Status code: 404"},
@@ -172,7 +178,8 @@ TEST_F(HttpsOpsTest, DownloadReportsProgressAgainstTheAnnouncedLengthAndFailsOnA
         // The GET announces 1000 bytes and closes after 900.
         {"/truncated", QJsonObject{{"body", thousand}, {"send", 900}}},
         {"/unannounced", QJsonObject{{"body", nineHundred}, {"length", QJsonValue::Null}}},
-        {"/head404", QJsonObject{{"body", nineHundred}, {"head", QJsonObject{{"status", 404}, {"length", QJsonValue::Null}}}}},
+        {"/head404",
+         QJsonObject{{"body", nineHundred}, {"head", QJsonObject{{"status", 404}, {"length", QJsonValue::Null}}}}},
         {"/head405", QJsonObject{{"body", nineHundred}, {"head", QJsonObject{{"status", 405}, {"length", 7}}}}},
         {"/missing", QJsonObject{{"status", 404}, {"body", "nothing"}}},
     }));
@@ -261,7 +268,9 @@ TEST_F(HttpsOpsTest, DownloadsAreBoundByTheirCallersCap)
     ASSERT_TRUE(server->setRoutes({
         {"/chunked", QJsonObject{{"body", "c"}, {"body_repeat", 1001}, {"chunked", true}}},
         // The HEAD says nothing; the GET announces more than the cap, sends a piece and waits.
-        {"/getAnnounces", QJsonObject{{"body", QString(1001, QLatin1Char('g'))}, {"send", 10}, {"hold", 30},
+        {"/getAnnounces", QJsonObject{{"body", QString(1001, QLatin1Char('g'))},
+                                      {"send", 10},
+                                      {"hold", 30},
                                       {"head", QJsonObject{{"status", 405}, {"length", QJsonValue::Null}}}}},
     }));
     struct Case
@@ -286,7 +295,8 @@ TEST_F(HttpsOpsTest, DownloadsAreBoundByTheirCallersCap)
         const std::string name = c.path.toStdString() + " within " + std::to_string(c.cap);
         Recorder notifier;
         QByteArray data;
-        const auto error = failure([&] { data = HttpsOps::downloadWithProgress(server->url(c.path), &notifier, 10s, c.cap); });
+        const auto error =
+            failure([&] { data = HttpsOps::downloadWithProgress(server->url(c.path), &notifier, 10s, c.cap); });
         if (!c.failureNames) {
             EXPECT_FALSE(error) << name << ": " << error.value_or("");
             EXPECT_EQ(data.size(), c.bytes) << name;
@@ -299,8 +309,8 @@ TEST_F(HttpsOpsTest, DownloadsAreBoundByTheirCallersCap)
     // Without a cap of its own a download takes the largest firmware size.
     QByteArray data;
     const auto error = failure([&] {
-        data = HttpsOps::downloadWithProgress(server->url(QStringLiteral("/bytes/%1").arg(HttpsOps::MAX_ANSWER_SIZE + 1)),
-                                              nullptr, 10s);
+        data = HttpsOps::downloadWithProgress(
+            server->url(QStringLiteral("/bytes/%1").arg(HttpsOps::MAX_ANSWER_SIZE + 1)), nullptr, 10s);
     });
     EXPECT_FALSE(error) << error.value_or("");
     EXPECT_EQ(data.size(), HttpsOps::MAX_ANSWER_SIZE + 1);

@@ -33,7 +33,8 @@ struct CapturingConsole : gantrel::utility::OutputConsole
 
 QString randomText(int length)
 {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#%&()*+,-.;<=>?@[]^_{|}~";
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#%&()*+,-.;<=>?@[]^_{|}~";
     QString text;
     for (int i = 0; i < length; ++i)
         text += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof(alphabet) - 1))]);
@@ -55,8 +56,8 @@ QByteArray runOpenssl(const QStringList& args, const QByteArray& input = {})
 // PBKDF2-HMAC-SHA512 (40,000 rounds) over password and salt, AES-256-CBC with PKCS#5 padding.
 QString encipher(const QByteArray& credentials, const QString& password, const QString& salt)
 {
-    const QByteArray key = runOpenssl({"kdf", "-keylen", "32", "-kdfopt", "digest:SHA512", "-kdfopt", "pass:" + password,
-                                       "-kdfopt", "salt:" + salt, "-kdfopt", "iter:40000", "PBKDF2"})
+    const QByteArray key = runOpenssl({"kdf", "-keylen", "32", "-kdfopt", "digest:SHA512", "-kdfopt",
+                                       "pass:" + password, "-kdfopt", "salt:" + salt, "-kdfopt", "iter:40000", "PBKDF2"})
                                .replace(":", "");
     QByteArray iv(16, '\0');
     for (char& b : iv)
@@ -100,8 +101,8 @@ protected:
 
     static std::unique_ptr<NetPeer> standIn(const QString& secret, bool etag)
     {
-        QStringList args{"--cert", pki->server().cert, "--key", pki->server().key, "--access-key", "AKIDTEST",
-                         "--secret", secret, "--region", "eu-central-1"};
+        QStringList args{"--cert",   pki->server().cert, "--key", pki->server().key, "--access-key",
+                         "AKIDTEST", "--secret",         secret,  "--region",        "eu-central-1"};
         if (!etag)
             args << "--no-etag";
         return NetPeer::python(gantrel::test::net::S3_STANDIN_PY, args);
@@ -113,7 +114,11 @@ protected:
 
 TEST_F(ProcessLogUploaderTest, ObjectKeyCarriesTheDebugPrefixInDevelopmentBuilds)
 {
-    struct Case { const char* version; const char* key; };
+    struct Case
+    {
+        const char* version;
+        const char* key;
+    };
     for (const Case c : {Case{"1.4.2", "process_272/a.json"}, Case{"1.4-17", "process_272/a.json"},
                          Case{"2.29", "process_272/a.json"}, Case{"1.4.2-RC1", "debug/process_272/a.json"},
                          Case{"1.5.0-dirty", "debug/process_272/a.json"}, Case{"1.4.2.1", "debug/process_272/a.json"}}) {
@@ -128,8 +133,8 @@ TEST_F(ProcessLogUploaderTest, PutIsSignedAndReadBackFromTheStore)
         GTEST_SKIP() << "s3rver is not installed (scripts/bootstrap installs it)";
     QTemporaryDir data;
     auto store = NetPeer::program("s3rver",
-                                  {"-d", data.path(), "-a", "127.0.0.1", "-p", "0", "--key", pki->server().key, "--cert",
-                                   pki->server().cert, "--configure-bucket", "process-logs", "-s"},
+                                  {"-d", data.path(), "-a", "127.0.0.1", "-p", "0", "--key", pki->server().key,
+                                   "--cert", pki->server().cert, "--configure-bucket", "process-logs", "-s"},
                                   "listening on 127\\.0\\.0\\.1:(\\d+)");
     ASSERT_TRUE(store->ok()) << store->output().toStdString();
     // s3rver knows one account, S3RVER/S3RVER.
@@ -144,7 +149,8 @@ TEST_F(ProcessLogUploaderTest, PutIsSignedAndReadBackFromTheStore)
     EXPECT_EQ(HttpsOps::get(store->url("/process-logs/debug/process_272/run-2.json"), 10s), report);
 
     // An access key the store does not know.
-    EXPECT_FALSE(ProcessLogUploader::uploadLog(report, "process_272/run-3.json", settings("NOBODY:S3RVER", store->base())));
+    EXPECT_FALSE(
+        ProcessLogUploader::uploadLog(report, "process_272/run-3.json", settings("NOBODY:S3RVER", store->base())));
 }
 
 TEST_F(ProcessLogUploaderTest, EveryFailureIsASilentFalse)
@@ -166,7 +172,12 @@ TEST_F(ProcessLogUploaderTest, EveryFailureIsASilentFalse)
         return s;
     };
     const QString plainIv = QString::fromLatin1(QByteArray(16, 'i').toBase64());
-    struct Case { const char* name; ProcessLogUploader::Settings settings; QString content; };
+    struct Case
+    {
+        const char* name;
+        ProcessLogUploader::Settings settings;
+        QString content;
+    };
     const Case cases[] = {
         {"wrong secret", settings("AKIDTEST:wrong-secret", store->base()), "{}"},
         {"answer without entity tag", settings("AKIDTEST:right-secret", noEtag->base()), "{}"},
@@ -211,8 +222,9 @@ TEST_F(ProcessLogUploaderTest, WithoutDeploymentSettingsTheUploadIsUnreachable)
     ASSERT_TRUE(store->ok());
     const auto s = settings("AKIDTEST:right-secret", store->base());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(("objectstore.bucket=process-logs\nobjectstore.credentials=" + s.encipheredCredentials + "\nobjectstore.keyPassword="
-             + s.keyPassword + "\nobjectstore.keySalt=" + s.keySalt + "\nobjectstore.endpoint=" + *s.endpoint + "\n")
+    f.write(("objectstore.bucket=process-logs\nobjectstore.credentials=" + s.encipheredCredentials
+             + "\nobjectstore.keyPassword=" + s.keyPassword + "\nobjectstore.keySalt=" + s.keySalt
+             + "\nobjectstore.endpoint=" + *s.endpoint + "\n")
                 .toUtf8());
     f.close();
     gantrel::utility::Secrets::setFilePathForTesting(path);

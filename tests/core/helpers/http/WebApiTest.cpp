@@ -25,7 +25,10 @@ QString sha1(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
 }
 
-QByteArray json(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+QByteArray json(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 class WebApiTest : public ::testing::Test
 {
@@ -53,9 +56,13 @@ protected:
 
 TEST_F(WebApiTest, PublishedIsTrueInAnyCaseOnceTrimmed)
 {
-    struct Case { QJsonValue published; bool expected; };
+    struct Case
+    {
+        QJsonValue published;
+        bool expected;
+    };
     const Case cases[] = {{"TRUE", true}, {" true ", true}, {"True", true}, {true, true},
-                          {"yes", false}, {"false", false}, {"", false}, {QJsonValue::Null, false}};
+                          {"yes", false}, {"false", false}, {"", false},    {QJsonValue::Null, false}};
     for (const Case& c : cases) {
         QJsonObject answer{{"published", c.published}, {"version_number", " 2.31 "}};
         for (const char* key : {"basic_windows_file", "basic_mac_file", "basic_linux_file", "advanced_windows_file",
@@ -72,8 +79,10 @@ TEST_F(WebApiTest, PublishedIsTrueInAnyCaseOnceTrimmed)
 
 TEST_F(WebApiTest, LatestFirmwareReadsTheFirstItemAndFailsOnAMissingKey)
 {
-    const QJsonObject bundle{{"firmware_url", "/media/b2.bundle"}, {"file_hash", "aa"},
-                             {"firmware_manifest_url", "/media/b2.json"}, {"firmware_manifest_hash", "bb"}};
+    const QJsonObject bundle{{"firmware_url", "/media/b2.bundle"},
+                             {"file_hash", "aa"},
+                             {"firmware_manifest_url", "/media/b2.json"},
+                             {"firmware_manifest_hash", "bb"}};
     ASSERT_TRUE(server->setRoutes({
         {"/website_api/v2/firmware/latest/?format=json&type=2",
          QJsonObject{{"body", QString::fromUtf8(json({{"items", QJsonArray{bundle, QJsonObject{}}}}))}}},
@@ -107,7 +116,8 @@ TEST_F(WebApiTest, BundleListLeavesOutATamperedManifestAndKeepsTheOthers)
     };
     const QJsonArray items{item("first", sha1(first)), item("second", sha1(second)), item("third", sha1(third))};
     ASSERT_TRUE(server->setRoutes({
-        {"/website_api/v2/firmware/?format=json&type=2", QJsonObject{{"body", QString::fromUtf8(json({{"items", items}}))}}},
+        {"/website_api/v2/firmware/?format=json&type=2",
+         QJsonObject{{"body", QString::fromUtf8(json({{"items", items}}))}}},
         {"/media/first.json", QJsonObject{{"body", QString::fromUtf8(first)}}},
         // Changed after its digest was published.
         {"/media/second.json", QJsonObject{{"body", R"({"version":"6.6","content":{"entries":[]}})"}}},
@@ -132,10 +142,15 @@ TEST_F(WebApiTest, BundleListLeavesOutATamperedManifestAndKeepsTheOthers)
 TEST_F(WebApiTest, AnswerPathsStayOnTheService)
 {
     const QUrl base(QStringLiteral("https://service.example:8443"));
-    struct Case { const char* path; const char* expected; };
+    struct Case
+    {
+        const char* path;
+        const char* expected;
+    };
     const Case cases[] = {
         {"/media/b.bundle", "https://service.example:8443/media/b.bundle"},
-        {"/website_api/v2/firmware/?format=json&type=2", "https://service.example:8443/website_api/v2/firmware/?format=json&type=2"},
+        {"/website_api/v2/firmware/?format=json&type=2",
+         "https://service.example:8443/website_api/v2/firmware/?format=json&type=2"},
         {"/@other.host/x", "https://service.example:8443/@other.host/x"},
         {"@other.host/x", nullptr},
         {"https://other.host/x", nullptr},
@@ -172,8 +187,11 @@ TEST_F(WebApiTest, AnswerPathsStayOnTheService)
     }
 
     // A listed manifest outside the service fails the list before anything is fetched from it.
-    ASSERT_TRUE(server->setRoutes({{"/website_api/v2/firmware/?format=json&type=2",
-                                    QJsonObject{{"body", R"({"items":[{"firmware_url":"/b","firmware_manifest_url":"@evil.example/m","firmware_manifest_hash":"00"}]})"}}}}));
+    ASSERT_TRUE(server->setRoutes(
+        {{"/website_api/v2/firmware/?format=json&type=2",
+          QJsonObject{
+              {"body",
+               R"({"items":[{"firmware_url":"/b","firmware_manifest_url":"@evil.example/m","firmware_manifest_hash":"00"}]})"}}}}));
     EXPECT_THROW(api().allBundles(), WebApiError);
     EXPECT_THROW(WebApi(QUrl("http://service.example")), WebApiError);
 }
@@ -181,8 +199,9 @@ TEST_F(WebApiTest, AnswerPathsStayOnTheService)
 TEST_F(WebApiTest, DownloadIsCheckedAgainstItsPublishedDigest)
 {
     const QByteArray file(5000, 'z');
-    ASSERT_TRUE(server->setRoutes({{"/media/b.bundle", QJsonObject{{"body", QString::fromLatin1(file)}}},
-                                   {"/media/Quorra%20b%C3%BCndle.bundle", QJsonObject{{"body", QString::fromLatin1(file)}}}}));
+    ASSERT_TRUE(
+        server->setRoutes({{"/media/b.bundle", QJsonObject{{"body", QString::fromLatin1(file)}}},
+                           {"/media/Quorra%20b%C3%BCndle.bundle", QJsonObject{{"body", QString::fromLatin1(file)}}}}));
     EXPECT_EQ(api().downloadFirmware("/media/b.bundle", sha1(file), nullptr, WebApi::FirmwareKind::QUORRA_BUNDLE), file);
     // A file name with a blank and a letter outside ASCII reaches the server encoded.
     EXPECT_EQ(api().downloadFirmware(QStringLiteral("/media/Quorra b\u00fcndle.bundle"), sha1(file), nullptr,
@@ -190,7 +209,8 @@ TEST_F(WebApiTest, DownloadIsCheckedAgainstItsPublishedDigest)
               file);
     EXPECT_THROW(api().downloadFirmware("/media/b.bundle", sha1("other"), nullptr, WebApi::FirmwareKind::QUORRA_BUNDLE),
                  WebApiError);
-    EXPECT_THROW(api().downloadFirmware("/media/none", sha1(file), nullptr, WebApi::FirmwareKind::TORVEL_ARVION), HttpsError);
+    EXPECT_THROW(api().downloadFirmware("/media/none", sha1(file), nullptr, WebApi::FirmwareKind::TORVEL_ARVION),
+                 HttpsError);
 }
 
 TEST_F(WebApiTest, TheServiceComesFromTheDeploymentSetting)

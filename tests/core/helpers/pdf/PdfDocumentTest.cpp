@@ -101,7 +101,10 @@ TEST(PdfTableTest, CellsArePlacedAroundSpans)
     t.addCell(Cell::text("E", bodyFont()));
     t.addCell(Cell::text("F", bodyFont()));
     t.addCell(Cell::text("G", bodyFont()).setColspan(5).setRowspan(3));
-    struct Want { int row, column, rowspan, colspan; };
+    struct Want
+    {
+        int row, column, rowspan, colspan;
+    };
     const auto places = t.placements();
     ASSERT_EQ(places.size(), 9u);
     // "F" takes the column "S" frees after row 3; "G" is cut to the last column and the last row.
@@ -163,8 +166,8 @@ TEST(PdfDocumentTest, ARowTallerThanAPageIsSplitBetweenItsNestedRows)
     Table log({10, 90});
     for (int i = 1; i <= 300; ++i) {
         log.addCell(Cell::text(QString::number(i), bodyFont()));
-        log.addCell(Cell::text(QStringLiteral("LINE%1 A LONG TEXT THAT WRAPS OVER TWO LINES IN ITS NARROW CELL %1").arg(i),
-                               bodyFont()));
+        log.addCell(Cell::text(
+            QStringLiteral("LINE%1 A LONG TEXT THAT WRAPS OVER TWO LINES IN ITS NARROW CELL %1").arg(i), bodyFont()));
     }
     Cell holder = Cell::table(log);
     outer.addCell(holder.setPadding(Cell::Sides::all(2)));
@@ -195,9 +198,12 @@ TEST(PdfDocumentTest, NamesTooWideForTheirCellBreakAfterAnUnderscore)
     const double column = (head * 1.1 + whole * 0.9) / 2;
     const double available = QPageSize(QPageSize::A4).size(QPageSize::Point).width() - 60;
     Table table({column, available - column});
-    const struct { const char* text; const char* lines; } cases[] = {
-        {"FCT_TEST_MODE", "FCT_TEST_|MODE"},
-        {"DEV_STATUS", "DEV_STATUS"}, // fits as it is
+    const struct
+    {
+        const char* text;
+        const char* lines;
+    } cases[] = {
+        {"FCT_TEST_MODE", "FCT_TEST_|MODE"}, {"DEV_STATUS", "DEV_STATUS"}, // fits as it is
     };
     for (const auto& c : cases) {
         table.addCell(Cell::text(QString::fromLatin1(c.text), bodyFont()).setPadding(Cell::Sides::all(0)));
@@ -236,13 +242,12 @@ TEST(PdfDocumentTest, CellsFillTheirBackgroundAndDrawBordersInTheirColour)
                       .setPadding(Cell::Sides{50, 50, 2, 2})
                       .setBorder(Cell::Sides{0, 4, 0, 0})
                       .setBorderColor(QColor(200, 0, 0)));
-    table.addCell(Cell::text(QString(), bodyFont())
-                      .setPadding(Cell::Sides{50, 50, 2, 2})
-                      .setBackground(QColor(236, 239, 241)));
+    table.addCell(
+        Cell::text(QString(), bodyFont()).setPadding(Cell::Sides{50, 50, 2, 2}).setBackground(QColor(236, 239, 241)));
     const Written w = write(dir, table);
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {"-png", "-r", "72", "-f", "1", "-l", "1", "-singlefile", w.path,
-                                         dir.filePath(QStringLiteral("page"))});
+    p.start(QStringLiteral("pdftoppm"),
+            {"-png", "-r", "72", "-f", "1", "-l", "1", "-singlefile", w.path, dir.filePath(QStringLiteral("page"))});
     ASSERT_TRUE(p.waitForFinished(30000));
     const QImage page(dir.filePath(QStringLiteral("page.png")));
     ASSERT_EQ(page.size(), QSize(595, 842));

@@ -57,7 +57,8 @@ TEST_F(ErrorPopUpTest, BlockAllUsesTheRootStackAndKeepsThePagePopUp)
     PopUpHost::setRootStackSource([&root] { return &root; });
     PopUpHost::setAnimationSource([] { return false; });
     ErrorPopUp::show(page, QStringLiteral("Page"), QStringLiteral("page error"), QStringLiteral("OK"));
-    std::thread worker([] { ErrorPopUp::showAndBlockAll(QStringLiteral("All"), QStringLiteral("blocks all"), QStringLiteral("OK")); });
+    std::thread worker(
+        [] { ErrorPopUp::showAndBlockAll(QStringLiteral("All"), QStringLiteral("blocks all"), QStringLiteral("OK")); });
     worker.join();
     auto* pageDialog = openDialog(page);
     auto* rootDialog = openDialog(&root);

@@ -21,7 +21,7 @@ using gantrel::test::eventually;
 namespace {
 
 // The shared wait with a limit in milliseconds.
-bool waitFor(const std::function<bool()> &condition, int limitMs = 20000)
+bool waitFor(const std::function<bool()>& condition, int limitMs = 20000)
 {
     return gantrel::test::eventually(condition, std::chrono::milliseconds(limitMs));
 }
@@ -60,11 +60,12 @@ TEST_F(PopUpTest, OneButtonNotice)
 
 TEST_F(PopUpTest, AHeaderThatWrapsGetsTheHeightOfAllItsLines)
 {
-    const QString headers[] = {QStringLiteral("Erase"),
-                               QStringLiteral("Ereignisprotokollspeicher löschen und alle Einträge unwiderruflich entfernen")};
+    const QString headers[] = {
+        QStringLiteral("Erase"),
+        QStringLiteral("Ereignisprotokollspeicher löschen und alle Einträge unwiderruflich entfernen")};
     for (const QString& header : headers) {
-        Confirmation::show(&container, header, QStringLiteral("Body"), QStringLiteral("OK"), [] {}, QStringLiteral("Cancel"),
-                           [] {});
+        Confirmation::show(
+            &container, header, QStringLiteral("Body"), QStringLiteral("OK"), [] {}, QStringLiteral("Cancel"), [] {});
         auto* dialog = openDialog();
         ASSERT_NE(dialog, nullptr);
         PopUp* popUp = popUpOf(dialog);
@@ -81,9 +82,9 @@ TEST_F(PopUpTest, AHeaderThatWrapsGetsTheHeightOfAllItsLines)
 TEST_F(PopUpTest, TwoButtonsOfEqualSizeAndKeys)
 {
     int right = 0, left = 0;
-    Confirmation::show(&container, QStringLiteral("Erase"), QStringLiteral("Sure?"),
-                       QStringLiteral("customizer.continue_button"), [&] { ++right; },
-                       QStringLiteral("A much longer refusal text"), [&] { ++left; });
+    Confirmation::show(
+        &container, QStringLiteral("Erase"), QStringLiteral("Sure?"), QStringLiteral("customizer.continue_button"),
+        [&] { ++right; }, QStringLiteral("A much longer refusal text"), [&] { ++left; });
     auto* dialog = openDialog();
     PopUp* popUp = popUpOf(dialog);
     ASSERT_NE(popUp, nullptr);
@@ -101,8 +102,9 @@ TEST_F(PopUpTest, TwoButtonsOfEqualSizeAndKeys)
 TEST_F(PopUpTest, EnterPressesTheRightButton)
 {
     int right = 0;
-    Confirmation::show(&container, QStringLiteral("Stop"), QStringLiteral("Stop it?"), QStringLiteral("STOP"),
-                       [&] { ++right; }, QStringLiteral("CANCEL"), [] {});
+    Confirmation::show(
+        &container, QStringLiteral("Stop"), QStringLiteral("Stop it?"), QStringLiteral("STOP"), [&] { ++right; },
+        QStringLiteral("CANCEL"), [] {});
     auto* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     pressKey(dialog, Qt::Key_Return);
@@ -111,15 +113,20 @@ TEST_F(PopUpTest, EnterPressesTheRightButton)
 
 TEST_F(PopUpTest, HeaderRules)
 {
-    struct Case {
+    struct Case
+    {
         QString header;
         bool headerShown;
-    } cases[] = {{QStringLiteral("   "), false}, {QString(), false}, {QStringLiteral(""), false},
-                 {QStringLiteral("\t"), true}, {QStringLiteral("Attention!"), true}};
+    } cases[] = {{QStringLiteral("   "), false},
+                 {QString(), false},
+                 {QStringLiteral(""), false},
+                 {QStringLiteral("\t"), true},
+                 {QStringLiteral("Attention!"), true}};
     for (const auto& c : cases) {
         PopUp* popUp = PopUp::create();
-        popUp->showConfirmationView(&container, c.header, QStringLiteral(" "), QStringLiteral("Body"),
-                                    QStringLiteral("OK"), [] {}, QString(), nullptr);
+        popUp->showConfirmationView(
+            &container, c.header, QStringLiteral(" "), QStringLiteral("Body"), QStringLiteral("OK"), [] {}, QString(),
+            nullptr);
         EXPECT_EQ(popUp->headerBox() != nullptr, c.headerShown) << c.header.toStdString();
         // A sub-header of blanks stays.
         EXPECT_NE(popUp->subHeaderLabel(), nullptr);
@@ -131,7 +138,8 @@ TEST_F(PopUpTest, SecondPopUpReplacesTheFirst)
 {
     int first = 0, second = 0;
     Confirmation::show(&container, QStringLiteral("First"), QStringLiteral("1"), QStringLiteral("OK"), [&] { ++first; });
-    Confirmation::show(&container, QStringLiteral("Second"), QStringLiteral("2"), QStringLiteral("OK"), [&] { ++second; });
+    Confirmation::show(&container, QStringLiteral("Second"), QStringLiteral("2"), QStringLiteral("OK"),
+                       [&] { ++second; });
     auto* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     PopUp* popUp = popUpOf(dialog);
@@ -173,7 +181,7 @@ TEST_F(PopUpTest, AnimationSettingChoosesTheTransition)
     EXPECT_TRUE(eventually([&] {
         const auto dialogs = gantrel::tests::dialogsIn(&container);
         return dialogs.size() == 1 && dialogs[0]->transition() == ui::MaterialDialog::Transition::Center
-            && dialogs[0]->isFullyOpen();
+               && dialogs[0]->isFullyOpen();
     }));
 }
 
@@ -196,7 +204,8 @@ TEST_F(PopUpTest, ChargerViewKeepsItsTexts)
 {
     PopUp* popUp = PopUp::create(PopUp::kChargerView);
     ASSERT_NE(popUp, nullptr);
-    popUp->showConfirmationView(&container, QStringLiteral("Continue"), [] {}, QStringLiteral("Cancel"), [] {});
+    popUp->showConfirmationView(
+        &container, QStringLiteral("Continue"), [] {}, QStringLiteral("Cancel"), [] {});
     EXPECT_EQ(popUp->headerLabel()->text(), "IMPORTANT");
     EXPECT_NE(popUp->dialog()->findChild<QLabel*>(QStringLiteral("contentLabel1")), nullptr);
     EXPECT_EQ(PopUp::create(QStringLiteral("NoSuchView")), nullptr);

@@ -30,8 +30,7 @@ class QorGearRatioCases : public testing::TestWithParam<RatioCase>
 TEST_P(QorGearRatioCases, ComputesCutAndClampedRatios)
 {
     const RatioCase &c = GetParam();
-    QorGearRatio ratio(c.maxChainRing, c.minChainRing, c.maxCassette, c.minCassette, c.maxHub,
-                       c.minHub);
+    QorGearRatio ratio(c.maxChainRing, c.minChainRing, c.maxCassette, c.minCassette, c.maxHub, c.minHub);
     ratio.setGearHubType(c.hub);
     ASSERT_TRUE(ratio.validate());
     EXPECT_DOUBLE_EQ(ratio.getMaxGearRatio(), c.expectedMax);
@@ -42,18 +41,16 @@ TEST_P(QorGearRatioCases, ComputesCutAndClampedRatios)
 // three decimals, then clamped to at most 6.0 and at least 0.48.
 INSTANTIATE_TEST_SUITE_P(
     Bikes, QorGearRatioCases,
-    testing::Values(
-        RatioCase{"singleRingCassette", 34, 0, 32, 11, 0, 0, GearHubType::NONE, 3.09, 1.062},
-        RatioCase{"twoRingsTwoCogs", 50, 34, 28, 11, 0, 0, GearHubType::NONE, 4.545, 1.214},
-        RatioCase{"singleRingSingleCog", 38, 0, 19, 0, 0, 0, GearHubType::NONE, 2.0, 2.0},
-        // Only the largest ratio is capped, so the smallest can end above it.
-        RatioCase{"clampedHigh", 80, 0, 10, 0, 0, 0, GearHubType::NONE, 6.0, 8.0},
-        RatioCase{"clampedLow", 20, 0, 52, 0, 0, 0, GearHubType::NONE, 0.384, 0.48},
-        RatioCase{"envioloCity", 38, 30, 19, 11, 9.9, 9.9, GearHubType::ENVIOLO_CITY, 3.4, 1.1},
-        RatioCase{"alfine11", 40, 0, 20, 0, 0, 0, GearHubType::ALFINE_11, 4.306, 1.054},
-        RatioCase{"rohloffTruncates", 42, 0, 17, 0, 0, 0, GearHubType::ROHLOFF_SPEEDHUB, 3.624,
-                  0.689},
-        RatioCase{"otherKeepsTypedRatios", 40, 0, 20, 0, 1.5, 0.5, GearHubType::OTHER, 3.0, 1.0}),
+    testing::Values(RatioCase{"singleRingCassette", 34, 0, 32, 11, 0, 0, GearHubType::NONE, 3.09, 1.062},
+                    RatioCase{"twoRingsTwoCogs", 50, 34, 28, 11, 0, 0, GearHubType::NONE, 4.545, 1.214},
+                    RatioCase{"singleRingSingleCog", 38, 0, 19, 0, 0, 0, GearHubType::NONE, 2.0, 2.0},
+                    // Only the largest ratio is capped, so the smallest can end above it.
+                    RatioCase{"clampedHigh", 80, 0, 10, 0, 0, 0, GearHubType::NONE, 6.0, 8.0},
+                    RatioCase{"clampedLow", 20, 0, 52, 0, 0, 0, GearHubType::NONE, 0.384, 0.48},
+                    RatioCase{"envioloCity", 38, 30, 19, 11, 9.9, 9.9, GearHubType::ENVIOLO_CITY, 3.4, 1.1},
+                    RatioCase{"alfine11", 40, 0, 20, 0, 0, 0, GearHubType::ALFINE_11, 4.306, 1.054},
+                    RatioCase{"rohloffTruncates", 42, 0, 17, 0, 0, 0, GearHubType::ROHLOFF_SPEEDHUB, 3.624, 0.689},
+                    RatioCase{"otherKeepsTypedRatios", 40, 0, 20, 0, 1.5, 0.5, GearHubType::OTHER, 3.0, 1.0}),
     [](const testing::TestParamInfo<RatioCase> &info) { return std::string(info.param.label); });
 
 TEST(QorGearRatioTest, HubResetsSmallRingAndCogAndTakesTheHubRatios)
@@ -106,25 +103,22 @@ TEST(QorGearRatioTest, MissingChainRingOrCassetteIsRefusedAndKeepsEarlierResults
 TEST(QorGearRatioTest, TextFormListsEveryFieldInDeclarationOrder)
 {
     QorGearRatio ratio(34, 0, 32, 11, 0, 0);
-    EXPECT_EQ(ratio.toString(),
-              QStringLiteral("GearRatio{maxChainRing=34, minChainRing=0, maxCassette=32, "
-                             "minCassette=11, maxHubGearRatio=0.0, minHubGearRatio=0.0, "
-                             "gearHubType=null, maxGearRatio=0.0, minGearRatio=0.0}"));
+    EXPECT_EQ(ratio.toString(), QStringLiteral("GearRatio{maxChainRing=34, minChainRing=0, maxCassette=32, "
+                                               "minCassette=11, maxHubGearRatio=0.0, minHubGearRatio=0.0, "
+                                               "gearHubType=null, maxGearRatio=0.0, minGearRatio=0.0}"));
 
     ratio.setGearHubType(GearHubType::NONE);
     ASSERT_TRUE(ratio.validate());
-    EXPECT_EQ(ratio.toString(),
-              QStringLiteral("GearRatio{maxChainRing=34, minChainRing=0, maxCassette=32, "
-                             "minCassette=11, maxHubGearRatio=0.0, minHubGearRatio=0.0, "
-                             "gearHubType=None, maxGearRatio=3.09, minGearRatio=1.062}"));
+    EXPECT_EQ(ratio.toString(), QStringLiteral("GearRatio{maxChainRing=34, minChainRing=0, maxCassette=32, "
+                                               "minCassette=11, maxHubGearRatio=0.0, minHubGearRatio=0.0, "
+                                               "gearHubType=None, maxGearRatio=3.09, minGearRatio=1.062}"));
 
     QorGearRatio hub(42, 0, 17, 0, 0, 0);
     hub.setGearHubType(GearHubType::ROHLOFF_SPEEDHUB);
     hub.setMaxHubGearRatio(1.0e7);
     hub.setMinHubGearRatio(0.0005);
-    EXPECT_EQ(hub.toString(),
-              QStringLiteral("GearRatio{maxChainRing=42, minChainRing=0, maxCassette=17, "
-                             "minCassette=0, maxHubGearRatio=1.0E7, minHubGearRatio=5.0E-4, "
-                             "gearHubType=Rohloff SPEEDHUB 500/14, maxGearRatio=0.0, "
-                             "minGearRatio=0.0}"));
+    EXPECT_EQ(hub.toString(), QStringLiteral("GearRatio{maxChainRing=42, minChainRing=0, maxCassette=17, "
+                                             "minCassette=0, maxHubGearRatio=1.0E7, minHubGearRatio=5.0E-4, "
+                                             "gearHubType=Rohloff SPEEDHUB 500/14, maxGearRatio=0.0, "
+                                             "minGearRatio=0.0}"));
 }

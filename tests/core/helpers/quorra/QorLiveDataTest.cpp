@@ -10,16 +10,44 @@ using gantrel::core::helpers::QorLiveData;
 namespace {
 
 // The labels of the text form in order, batterySOH left out.
-const char *const kTextFormLabels[] = {
-    "batteryDateTime", "motorStatus", "torqueSensorStatus", "batteryStatus", "displayStatus",
-    "iotStatus", "gsStatus", "voltageLogic", "voltagePower", "batterySOC", "batteryRSOC",
-    "batteryRemainingCapacity", "batterydischargeState", "batteryChargeState",
-    "batterycurrentDevilery", "batteryDischargeSetState", "batteryHighestCellV",
-    "powerFactorMotor", "supportLevelSet", "motorMachineState", "currentMotor", "torqueMotor",
-    "rpmsMotor", "motorOutputPower", "bikeDigitallyLocked", "temperatureControlBoard",
-    "temperatureGearbox", "temperaturePowerBoard", "temperaturePowerBattery", "temperatureTs",
-    "systemActive", "lightBrightness", "ctrlVoltage", "torqueUser", "candenceUser", "ticks",
-    "tickLastPeriod", "bikeSpeed"};
+const char *const kTextFormLabels[] = {"batteryDateTime",
+                                       "motorStatus",
+                                       "torqueSensorStatus",
+                                       "batteryStatus",
+                                       "displayStatus",
+                                       "iotStatus",
+                                       "gsStatus",
+                                       "voltageLogic",
+                                       "voltagePower",
+                                       "batterySOC",
+                                       "batteryRSOC",
+                                       "batteryRemainingCapacity",
+                                       "batterydischargeState",
+                                       "batteryChargeState",
+                                       "batterycurrentDevilery",
+                                       "batteryDischargeSetState",
+                                       "batteryHighestCellV",
+                                       "powerFactorMotor",
+                                       "supportLevelSet",
+                                       "motorMachineState",
+                                       "currentMotor",
+                                       "torqueMotor",
+                                       "rpmsMotor",
+                                       "motorOutputPower",
+                                       "bikeDigitallyLocked",
+                                       "temperatureControlBoard",
+                                       "temperatureGearbox",
+                                       "temperaturePowerBoard",
+                                       "temperaturePowerBattery",
+                                       "temperatureTs",
+                                       "systemActive",
+                                       "lightBrightness",
+                                       "ctrlVoltage",
+                                       "torqueUser",
+                                       "candenceUser",
+                                       "ticks",
+                                       "tickLastPeriod",
+                                       "bikeSpeed"};
 
 QString expectedText(const std::map<std::string, std::string> &values)
 {
@@ -31,8 +59,7 @@ QString expectedText(const std::map<std::string, std::string> &values)
         first = false;
         const auto it = values.find(label);
         out += QString::fromUtf8(label) + QStringLiteral("='")
-            + QString::fromStdString(it == values.end() ? "null" : it->second)
-            + QLatin1Char('\'');
+               + QString::fromStdString(it == values.end() ? "null" : it->second) + QLatin1Char('\'');
     }
     return out + QLatin1Char('}');
 }

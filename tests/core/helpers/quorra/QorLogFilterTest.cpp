@@ -23,10 +23,8 @@ QStringList codes(const QList<Log> &logs)
     return out;
 }
 
-constexpr AuthRoles kInternal[] = {AuthRoles::VELKO_SERVICE, AuthRoles::VELKO_PRODUCTION,
-                                   AuthRoles::VELKO_SUPERUSER};
-constexpr AuthRoles kExternal[] = {AuthRoles::BASIC, AuthRoles::DEALER, AuthRoles::OEM_PRODUCTION,
-                                   AuthRoles::OEM};
+constexpr AuthRoles kInternal[] = {AuthRoles::VELKO_SERVICE, AuthRoles::VELKO_PRODUCTION, AuthRoles::VELKO_SUPERUSER};
+constexpr AuthRoles kExternal[] = {AuthRoles::BASIC, AuthRoles::DEALER, AuthRoles::OEM_PRODUCTION, AuthRoles::OEM};
 
 } // namespace
 
@@ -35,11 +33,10 @@ TEST(QorLogFilterTest, AllowedCodesAreTheSeventyFourOfTheTable)
     const QSet<QString> &allowed = QorLogFilter::allowedEventCodes();
     EXPECT_EQ(allowed.size(), 74);
     // A few rows of each group, and neighbours that are not in it.
-    for (const char *code : {"600101", "600132", "601324", "604551", "607300", "610550", "611120",
-                             "614300", "614322", "699132", "699322", "699508"})
+    for (const char *code : {"600101", "600132", "601324", "604551", "607300", "610550", "611120", "614300", "614322",
+                             "699132", "699322", "699508"})
         EXPECT_TRUE(allowed.contains(QString::fromLatin1(code))) << code;
-    for (const char *code : {"600108", "600130", "601303", "607301", "610507", "611129", "699108",
-                             "699508 ", " 60010"})
+    for (const char *code : {"600108", "600130", "601303", "607301", "610507", "611129", "699108", "699508 ", " 60010"})
         EXPECT_FALSE(allowed.contains(QString::fromLatin1(code))) << code;
     for (const QString &code : allowed)
         EXPECT_EQ(code.size(), 6) << code.toStdString();
@@ -47,13 +44,12 @@ TEST(QorLogFilterTest, AllowedCodesAreTheSeventyFourOfTheTable)
 
 TEST(QorLogFilterTest, RolesWithoutTheInternalMarkSeeOnlyAllowedCodesInInputOrder)
 {
-    const QList<Log> logs{record(0x611132), record(0x600108), record(0x600101), record(0x12345),
-                          record(0x699508), record(0x1600101)};
+    const QList<Log> logs{record(0x611132), record(0x600108), record(0x600101),
+                          record(0x12345),  record(0x699508), record(0x1600101)};
     for (AuthRoles role : kExternal) {
         SCOPED_TRACE(gantrel::core::auth::toString(role).toStdString());
         EXPECT_EQ(codes(QorLogFilter::filterLogsByRole(logs, role)),
-                  (QStringList{QStringLiteral("611132"), QStringLiteral("600101"),
-                               QStringLiteral("699508")}));
+                  (QStringList{QStringLiteral("611132"), QStringLiteral("600101"), QStringLiteral("699508")}));
     }
     // A code of five hex digits reads " 12345" and is never shown.
     EXPECT_EQ(logs[3].getEvent().getCode(), QStringLiteral(" 12345"));

@@ -97,12 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Values holding ">" do not end the tag for the count.
         XmlDocumentReaderRefusal{"attributeValuesWithClosingBrackets", document(withAttributes(40, "a>b")),
                                  "more than 32 attributes"},
-        XmlDocumentReaderRefusal{"unterminatedTagWithManyAttributes",
-                                 "<Velko>" + withAttributes(5000).chopped(2), "more than 32 attributes"},
-        XmlDocumentReaderRefusal{"attributeTextOfTheDocument",
-                                 document("<a v=\"" + kHalfOfTheAttributeText + "\"/><b v=\"" + kHalfOfTheAttributeText
-                                          + "\"/>"),
-                                 "attributes are larger than"},
+        XmlDocumentReaderRefusal{"unterminatedTagWithManyAttributes", "<Velko>" + withAttributes(5000).chopped(2),
+                                 "more than 32 attributes"},
+        XmlDocumentReaderRefusal{
+            "attributeTextOfTheDocument",
+            document("<a v=\"" + kHalfOfTheAttributeText + "\"/><b v=\"" + kHalfOfTheAttributeText + "\"/>"),
+            "attributes are larger than"},
         XmlDocumentReaderRefusal{"unknownEncoding", document("", "<?xml version=\"1.0\" encoding=\"x-none\"?>"),
                                  "not supported"},
         XmlDocumentReaderRefusal{"invalidUtf8", document("<a>\xff\xfe</a>"), "not valid UTF-8"},

@@ -19,7 +19,8 @@ QStringList items(const QComboBox& box)
     return out;
 }
 
-struct Fixture {
+struct Fixture
+{
     QComboBox box;
     AutoCompleteComboBoxListener* listener;
     Fixture()

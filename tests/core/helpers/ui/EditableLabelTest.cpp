@@ -9,7 +9,8 @@ using gantrel::core::helpers::ui::EditableLabel;
 
 namespace {
 
-struct Fixture {
+struct Fixture
+{
     QWidget window;
     EditableLabel* label = new EditableLabel(QStringLiteral("Front"), &window);
     Fixture()

@@ -32,7 +32,8 @@ private:
     Strings m_next;
 };
 
-struct Recorded {
+struct Recorded
+{
     std::shared_ptr<SettableList> source = std::make_shared<SettableList>();
     Fix fix{source};
     std::vector<Fix::Edit> edits;

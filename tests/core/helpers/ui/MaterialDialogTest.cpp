@@ -160,7 +160,8 @@ TEST(MaterialDialogTest, ArchivePasswordFromTheDeploymentFile)
     // A test password, encoded by Python's base64 and kept without its two padding characters.
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QStringLiteral("import base64;print(base64.b64encode('T\u00e9st-p'.encode()).decode())")});
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import base64;print(base64.b64encode('T\u00e9st-p'.encode()).decode())")});
     ASSERT_TRUE(python.waitForFinished(10000));
     QByteArray encoded = python.readAllStandardOutput().trimmed();
     ASSERT_TRUE(encoded.endsWith("=="));

@@ -72,13 +72,14 @@ TEST(ShadowAndIconKitTest, DropShadowTakesThePlaceOfAControlInANestedLayout)
 TEST(ShadowAndIconKitTest, EveryNamedGlyphIsInTheFont)
 {
     // Names the pages use, the outlined forms included.
-    for (const char* name : {"PHOTO_CAMERA", "CAMERA", "STOP", "PLAY_ARROW", "LINK", "LINK_OFF", "LOCK_O", "BATTERY_1_BAR_O", "POWER_O",
-                             "POWER_OFF_O", "REFRESH", "INFO_OUTLINE", "CANCEL", "UPLOAD", "CLOUD_DOWNLOAD", "EAST",
-                             "RADIO_BUTTON_CHECKED", "QR_CODE_2", "DIRECTIONS_BIKE"})
+    for (const char* name : {"PHOTO_CAMERA", "CAMERA", "STOP", "PLAY_ARROW", "LINK", "LINK_OFF", "LOCK_O",
+                             "BATTERY_1_BAR_O", "POWER_O", "POWER_OFF_O", "REFRESH", "INFO_OUTLINE", "CANCEL", "UPLOAD",
+                             "CLOUD_DOWNLOAD", "EAST", "RADIO_BUTTON_CHECKED", "QR_CODE_2", "DIRECTIONS_BIKE"})
         EXPECT_FALSE(IconFont::glyph(QLatin1String(name)).isEmpty()) << name;
     if (!IconFont::isAvailable())
         GTEST_SKIP() << "the icon font is not installed";
-    const QRawFont font(QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"), 24);
+    const QRawFont font(
+        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"), 24);
     ASSERT_TRUE(font.isValid());
     for (const QString& name : IconFont::names())
         EXPECT_TRUE(font.supportsCharacter(IconFont::glyph(name).at(0))) << name.toStdString();

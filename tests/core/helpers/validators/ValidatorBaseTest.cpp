@@ -13,7 +13,8 @@ using namespace gantrel::core::helpers::validators;
 
 namespace {
 
-struct Case {
+struct Case
+{
     const char16_t* text;
     bool valid;
 };
@@ -34,9 +35,19 @@ TEST(ValidatorBaseTest, AsciiSerialNumberRule)
 TEST(ValidatorBaseTest, CustomLongRule)
 {
     const Case cases[] = {
-        {u"65535", true}, {u"0", true}, {u"+5", true}, {u"65536", false}, {u"-1", false},
-        {u" 5", false}, {u"5 ", false}, {u"5.0", false}, {u"", false}, {u"+", false},
-        {u"-", false}, {u"0x10", false}, {u"99999999999999999999", false},
+        {u"65535", true},
+        {u"0", true},
+        {u"+5", true},
+        {u"65536", false},
+        {u"-1", false},
+        {u" 5", false},
+        {u"5 ", false},
+        {u"5.0", false},
+        {u"", false},
+        {u"+", false},
+        {u"-", false},
+        {u"0x10", false},
+        {u"99999999999999999999", false},
         {u"\u0665", false}, // a non-ASCII digit
     };
     for (const auto& c : cases)
@@ -54,8 +65,8 @@ TEST(ValidatorBaseTest, CustomLongRule)
 TEST(ValidatorBaseTest, Uint8Rule)
 {
     const Case cases[] = {
-        {u"0", true}, {u"255", true}, {u"+7", true}, {u"256", false}, {u"-1", false},
-        {u"abc", false}, {u"12345678901", false}, {u"", false}, {u"-0", true},
+        {u"0", true},    {u"255", true},          {u"+7", true}, {u"256", false}, {u"-1", false},
+        {u"abc", false}, {u"12345678901", false}, {u"", false},  {u"-0", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Unint8Validator::isValid(QString::fromUtf16(c.text)), c.valid)

@@ -60,15 +60,15 @@ TEST(FirmwareFileCapsTest, FilesAtTheCapAreReadAndLargerOnesRefusedWithoutTheirS
              const QByteArray bytes = FirmwareImageFile::read(path.toStdString());
              return bytes.isEmpty() ? FirmwareCacheFile::INVALID_SHA1 : FirmwareCacheFile::createSha1(bytes);
          }},
-        {"cache SHA-1", 64ll << 20,
-         [](const QString& path) { return FirmwareCacheFile::createSha1(path.toStdString()); }},
+        {"cache SHA-1", 64ll << 20, [](const QString& path) { return FirmwareCacheFile::createSha1(path.toStdString()); }},
     };
     for (const Reader& r : readers) {
         SCOPED_TRACE(r.name);
         const QString atCap = sparseFile(dir, QStringLiteral("at-cap.bin"), r.cap);
         const QString overCap = sparseFile(dir, QStringLiteral("over-cap.bin"), r.cap + 1);
-        EXPECT_EQ(r.digest(atCap),
-                  QString::fromLatin1(QCryptographicHash::hash(QByteArray(r.cap, '\0'), QCryptographicHash::Sha1).toHex()));
+        EXPECT_EQ(
+            r.digest(atCap),
+            QString::fromLatin1(QCryptographicHash::hash(QByteArray(r.cap, '\0'), QCryptographicHash::Sha1).toHex()));
 
         const long long before = peakResidentBytes();
         EXPECT_EQ(r.digest(overCap), FirmwareCacheFile::INVALID_SHA1);

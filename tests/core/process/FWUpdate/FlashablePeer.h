@@ -58,17 +58,21 @@ public:
         std::chrono::milliseconds period{25};
     };
 
-    FlashablePeer(gantrel::test::quorra::SimulatedQuorraBike& bike, Options options, std::function<int()> bootloaderRequests)
-        : m_options(std::move(options)), m_bootloaderRequests(std::move(bootloaderRequests)),
-          m_appVersion(m_options.appVersion), m_bootloaderVersion(m_options.bootloaderVersion),
-          m_mode(m_options.mode)
+    FlashablePeer(gantrel::test::quorra::SimulatedQuorraBike& bike, Options options,
+                  std::function<int()> bootloaderRequests)
+        : m_options(std::move(options))
+        , m_bootloaderRequests(std::move(bootloaderRequests))
+        , m_appVersion(m_options.appVersion)
+        , m_bootloaderVersion(m_options.bootloaderVersion)
+        , m_mode(m_options.mode)
     {
         m_heartBeatEnd = bike.newEnd();
         gantrel::test::LoopbackCANif::Options single;
         single.dispatcherThreads = 1; // the bootloader sees the bus in order
         m_bootloaderEnd = bike.newEnd(single);
         m_bootloader = std::make_unique<gantrel::test::quorra::SimulatedBootloader>(
-            m_bootloaderEnd, gantrel::test::quorra::SimulatedBootloader::Options{m_options.role, m_options.bootloaderVersion});
+            m_bootloaderEnd,
+            gantrel::test::quorra::SimulatedBootloader::Options{m_options.role, m_options.bootloaderVersion});
         m_thread = std::jthread([this](std::stop_token token) { run(token); });
     }
     ~FlashablePeer()
@@ -204,8 +208,8 @@ private:
     std::atomic<Mode> m_mode;
     std::atomic<bool> m_silent{false};
     std::mutex m_requestMutex;
-    bool m_entersBootloader = true;  // under m_requestMutex
-    int m_seenRequests = 0;          // under m_requestMutex
+    bool m_entersBootloader = true; // under m_requestMutex
+    int m_seenRequests = 0;         // under m_requestMutex
     // The follower thread's own.
     std::size_t m_seenCommands = 0;
     int m_flashedBlocks = 0;

@@ -107,16 +107,36 @@ TEST(QorBikeReportTest, CollectsRecordsAndReadsByConnectionState)
         std::vector<QString> reads;
     };
     const Case cases[] = {
-        {"peripherals absent", ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, ModuleType::TORQUE_SENSOR, false,
+        {"peripherals absent",
+         ModuleState::DISCONNECTED,
+         ModuleState::APP_CONNECTED,
+         ModuleType::TORQUE_SENSOR,
+         false,
          {"motor", "display", "ts"}},
-        {"peripherals in the application", ModuleState::APP_CONNECTED, ModuleState::APP_CONNECTED,
-         ModuleType::TORQUE_SENSOR, true, {"motor", "display", "iot", "ts"}},
-        {"peripherals in the bootloader", ModuleState::BL_CONNECTED, ModuleState::BL_CONNECTED,
-         ModuleType::TORQUE_SENSOR, true, {"ts"}},
-        {"peripherals in test mode", ModuleState::TEST_CONNECTED, ModuleState::TEST_CONNECTED,
-         ModuleType::TORQUE_SENSOR_1, true, {}},
-        {"second sensor generation", ModuleState::DISCONNECTED, ModuleState::APP_CONNECTED, ModuleType::TORQUE_SENSOR_2,
-         false, {"motor", "display"}},
+        {"peripherals in the application",
+         ModuleState::APP_CONNECTED,
+         ModuleState::APP_CONNECTED,
+         ModuleType::TORQUE_SENSOR,
+         true,
+         {"motor", "display", "iot", "ts"}},
+        {"peripherals in the bootloader",
+         ModuleState::BL_CONNECTED,
+         ModuleState::BL_CONNECTED,
+         ModuleType::TORQUE_SENSOR,
+         true,
+         {"ts"}},
+        {"peripherals in test mode",
+         ModuleState::TEST_CONNECTED,
+         ModuleState::TEST_CONNECTED,
+         ModuleType::TORQUE_SENSOR_1,
+         true,
+         {}},
+        {"second sensor generation",
+         ModuleState::DISCONNECTED,
+         ModuleState::APP_CONNECTED,
+         ModuleType::TORQUE_SENSOR_2,
+         false,
+         {"motor", "display"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,8 +154,7 @@ TEST(QorBikeReportTest, CollectsRecordsAndReadsByConnectionState)
         const bool appMode = c.motorAndDisplay == ModuleState::APP_CONNECTED;
         EXPECT_EQ(report.driveUnitData->motorData->parameters.has_value(), appMode);
         EXPECT_EQ(report.displayData->parameters.has_value(), appMode);
-        EXPECT_EQ(report.driveUnitData->torqueSensorData->parameters.has_value(),
-                  c.tsType == ModuleType::TORQUE_SENSOR);
+        EXPECT_EQ(report.driveUnitData->torqueSensorData->parameters.has_value(), c.tsType == ModuleType::TORQUE_SENSOR);
         EXPECT_EQ(report.driveUnitData->motorData->state, c.motorAndDisplay);
     }
 }
@@ -163,8 +182,11 @@ TEST(QorBikeReportTest, FlashCopyKeepsTheEntriesItMayRead)
     EXPECT_EQ(QorBikeReport::motorIdLimit(v15), 0x7FFF);
 
     const std::vector<Entry> motorTable = {
-        {"LOW", true, 0x10, true},   {"LIMIT", true, 144, true},   {"HIGH", true, 145, true},
-        {"COMMAND", false, 0x20, true}, {"NOT_MOTOR_PIECE", true, std::nullopt, true},
+        {"LOW", true, 0x10, true},
+        {"LIMIT", true, 144, true},
+        {"HIGH", true, 145, true},
+        {"COMMAND", false, 0x20, true},
+        {"NOT_MOTOR_PIECE", true, std::nullopt, true},
         {"UNAVAILABLE", true, 0x30, false},
     };
     struct Case
@@ -181,23 +203,27 @@ TEST(QorBikeReportTest, FlashCopyKeepsTheEntriesItMayRead)
         {"old motor", Kind::MOTOR, motorTable, v15 - 1, false, {"LOW", "LIMIT"}, true},
         {"new motor", Kind::MOTOR, motorTable, v15, true, {"LOW", "LIMIT", "HIGH"}, true},
         {"partial display", Kind::DISPLAY, {{"A", true, {}, true}, {"B", true, {}, true}}, 0, false, {"A", "B"}, true},
-        {"partial IoT", Kind::IOT, {{"SERIAL_NUMBER", true, {}, true}, {"SOC", true, {}, true}}, 0, false,
-         {"SERIAL_NUMBER", "SOC"}, false},
-        {"complete IoT", Kind::IOT, {{"SERIAL_NUMBER", true, {}, false}, {"SOC", true, {}, true}}, 0, true, {"SOC"},
-         true},
+        {"partial IoT",
+         Kind::IOT,
+         {{"SERIAL_NUMBER", true, {}, true}, {"SOC", true, {}, true}},
+         0,
+         false,
+         {"SERIAL_NUMBER", "SOC"},
+         false},
+        {"complete IoT", Kind::IOT, {{"SERIAL_NUMBER", true, {}, false}, {"SOC", true, {}, true}}, 0, true, {"SOC"}, true},
         {"nothing readable", Kind::DISPLAY, {{"RESET", false, {}, true}}, 0, true, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<QString> requested;
-        const auto copy = QorBikeReport::flashCopy(
-            c.kind, c.table, c.motorVersion, [&](const std::vector<const Entry*>& entries, FlashCopy& values) {
-                for (const Entry* e : entries) {
-                    requested.push_back(e->name);
-                    values.insert(e->name, JsonValue(1));
-                }
-                return c.complete;
-            });
+        const auto copy = QorBikeReport::flashCopy(c.kind, c.table, c.motorVersion,
+                                                   [&](const std::vector<const Entry*>& entries, FlashCopy& values) {
+                                                       for (const Entry* e : entries) {
+                                                           requested.push_back(e->name);
+                                                           values.insert(e->name, JsonValue(1));
+                                                       }
+                                                       return c.complete;
+                                                   });
         EXPECT_EQ(requested, c.requested);
         EXPECT_EQ(copy.has_value(), c.hasCopy);
     }
@@ -212,8 +238,7 @@ TEST(QorBikeReportTest, BikeBlockJsonForm)
     // Dates in a fixed zone, the same for the checker.
     qputenv("TZ", "Europe/Berlin");
     tzset();
-    const qint64 production =
-        QDateTime(QDate(2025, 7, 3), QTime(6, 4, 5), QTimeZone::utc()).toMSecsSinceEpoch();
+    const qint64 production = QDateTime(QDate(2025, 7, 3), QTime(6, 4, 5), QTimeZone::utc()).toMSecsSinceEpoch();
 
     QorBikeReport full;
     QorBikeReport::MotorData motor;
@@ -249,8 +274,13 @@ TEST(QorBikeReportTest, BikeBlockJsonForm)
     values.minOffsetCorrected = -3;
     values.maxOffsetCorrected = 3;
     values.dtcCounter = 0;
-    const float luts[] = {0.5f, 0.0001f, 12500000.0f, std::nanf(""), std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity(), 3.0f};
+    const float luts[] = {0.5f,
+                          0.0001f,
+                          12500000.0f,
+                          std::nanf(""),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(),
+                          3.0f};
     for (std::size_t i = 0; i < std::size(luts); ++i)
         values.dtcLutValues[i] = luts[i];
     ts.parameters = values;

@@ -40,7 +40,6 @@ protected:
 
 } // namespace
 
-
 TEST_F(RemoteParameterReadTest, ACodeTwiceIsReadOnceAndAnsweredTwice)
 {
     const auto& item = gantrel::quorra::torquesensor::TSParametersMS::TSParCmdReq::of(0x04);
@@ -48,7 +47,8 @@ TEST_F(RemoteParameterReadTest, ACodeTwiceIsReadOnceAndAnsweredTwice)
     m_peer->send(frame("06010404"));
     // The sensor's answers also reach the supporter, as frames of a listened id.
     EXPECT_TRUE(nextFrame(10s, "011203").endsWith("318011223344"));
-    EXPECT_EQ(nextFrame(10s, "06"), "06010411223344" "0411223344");
+    EXPECT_EQ(nextFrame(10s, "06"), "06010411223344"
+                                    "0411223344");
     EXPECT_EQ(m_sensor->requestCount(0x31), 1);
     EXPECT_TRUE(m_client->parasiteCAN()->listenedIds().contains(0x312));
 }
@@ -82,7 +82,8 @@ TEST_F(RemoteParameterReadTest, OperationsBeyondTheBoundAreRefusedToBothSides)
     const std::size_t bound = QuorraRemoteOperations::MAX_REMOTE_OPERATIONS;
     const auto refusals = [&] {
         const QStringList lines = m_console->lines();
-        return std::count_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains("Remote operation refused"); });
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const QString& l) { return l.contains("Remote operation refused"); });
     };
     m_sensor->setStateFor(0x31, 0x81); // not answered OK: each read runs its passes out
     for (std::size_t i = 0; i < bound + 2; ++i)

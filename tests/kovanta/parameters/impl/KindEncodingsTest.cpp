@@ -65,9 +65,8 @@ public:
         const std::string &mask = m_texts.back();
         m_texts.push_back("Case" + std::to_string(m_rows.size()));
         const std::string &name = m_texts.back();
-        m_rows.emplace_back(name, m_rows.size(), 0x0100 + static_cast<int>(m_rows.size()),
-                            AccessByte(access), static_cast<std::int32_t>(gantrel::utility::MyStruct::packedSize(mask)),
-                            mask);
+        m_rows.emplace_back(name, m_rows.size(), 0x0100 + static_cast<int>(m_rows.size()), AccessByte(access),
+                            static_cast<std::int32_t>(gantrel::utility::MyStruct::packedSize(mask)), mask);
         return m_rows.back();
     }
 
@@ -94,29 +93,45 @@ std::unique_ptr<Parameter> makeKind(const std::string &kind, const std::string &
 {
     const std::uint8_t access = executable ? 0x81 : 0xC6;
     const ParamRow &row = rows().row(format, access);
-    if (kind == "ascii") return impl::AsciiStringParameter::createReadableWritable(row);
-    if (kind == "hex") return impl::HexStringByteArrayParameter::createReadableWritable(row);
-    if (kind == "float") return impl::FloatParameter::createReadableWritable(row);
-    if (kind == "uuid") return impl::UUIDParameter::createReadableWritable(row);
-    if (kind == "raw") return impl::RawByteArrayParameter::createExecutable(rows().row(format, 0x81));
-    if (kind == "void") return impl::VoidParameter::createExecutable(rows().row(format, 0x81));
+    if (kind == "ascii")
+        return impl::AsciiStringParameter::createReadableWritable(row);
+    if (kind == "hex")
+        return impl::HexStringByteArrayParameter::createReadableWritable(row);
+    if (kind == "float")
+        return impl::FloatParameter::createReadableWritable(row);
+    if (kind == "uuid")
+        return impl::UUIDParameter::createReadableWritable(row);
+    if (kind == "raw")
+        return impl::RawByteArrayParameter::createExecutable(rows().row(format, 0x81));
+    if (kind == "void")
+        return impl::VoidParameter::createExecutable(rows().row(format, 0x81));
     if (kind == "enum") {
         if (executable)
             return anyCodeEnum(row);
         return impl::EnumParameter<MotorDirectionVal>::createReadableWritable(row);
     }
     if (executable) {
-        if (kind == "boolean") return impl::BooleanParameter::createExecutable(row);
-        if (kind == "double") return impl::DoubleParameter::createExecutable(row, factor);
-        if (kind == "integer") return impl::IntegerParameter::createExecutable(row);
-        if (kind == "long") return impl::LongParameter::createExecutable(row);
-        if (kind == "date") return impl::UnixDateParameter::createExecutable(row);
+        if (kind == "boolean")
+            return impl::BooleanParameter::createExecutable(row);
+        if (kind == "double")
+            return impl::DoubleParameter::createExecutable(row, factor);
+        if (kind == "integer")
+            return impl::IntegerParameter::createExecutable(row);
+        if (kind == "long")
+            return impl::LongParameter::createExecutable(row);
+        if (kind == "date")
+            return impl::UnixDateParameter::createExecutable(row);
     } else {
-        if (kind == "boolean") return impl::BooleanParameter::createReadableWritable(row);
-        if (kind == "double") return impl::DoubleParameter::createReadableWritable(row, factor);
-        if (kind == "integer") return impl::IntegerParameter::createReadableWritable(row);
-        if (kind == "long") return impl::LongParameter::createReadableWritable(row);
-        if (kind == "date") return impl::UnixDateParameter::createReadableWritable(row);
+        if (kind == "boolean")
+            return impl::BooleanParameter::createReadableWritable(row);
+        if (kind == "double")
+            return impl::DoubleParameter::createReadableWritable(row, factor);
+        if (kind == "integer")
+            return impl::IntegerParameter::createReadableWritable(row);
+        if (kind == "long")
+            return impl::LongParameter::createReadableWritable(row);
+        if (kind == "date")
+            return impl::UnixDateParameter::createReadableWritable(row);
     }
     throw std::invalid_argument("no kind " + kind);
 }
@@ -179,8 +194,8 @@ struct DecodeCase
 {
     const char *kind;
     const char *format;
-    const char *hex; // "-": no bytes
-    const char *extra; // the factor, or the value set's codes for the oracle
+    const char *hex;     // "-": no bytes
+    const char *extra;   // the factor, or the value set's codes for the oracle
     const char *literal; // what the case must give, as "=" value or "!" reason; nullptr: the oracle alone
 };
 
@@ -364,13 +379,20 @@ Value argumentOf(const EncodeCase &c)
 {
     const std::string kind = c.kind;
     const std::string a = c.argument;
-    if (kind == "integer") return static_cast<std::int32_t>(std::stol(a));
-    if (kind == "long") return static_cast<std::int64_t>(std::stoll(a));
-    if (kind == "enum") return gantrel::kovanta::parameters::toValue(AnyCode{static_cast<std::int32_t>(std::stol(a))});
-    if (kind == "boolean") return a == "true";
-    if (kind == "double") return std::strtod(c.argument, nullptr);
-    if (kind == "date") return Date{std::stoll(a)};
-    if (kind == "raw") return a == "-" ? QByteArray("") : QByteArray::fromHex(c.argument);
+    if (kind == "integer")
+        return static_cast<std::int32_t>(std::stol(a));
+    if (kind == "long")
+        return static_cast<std::int64_t>(std::stoll(a));
+    if (kind == "enum")
+        return gantrel::kovanta::parameters::toValue(AnyCode{static_cast<std::int32_t>(std::stol(a))});
+    if (kind == "boolean")
+        return a == "true";
+    if (kind == "double")
+        return std::strtod(c.argument, nullptr);
+    if (kind == "date")
+        return Date{std::stoll(a)};
+    if (kind == "raw")
+        return a == "-" ? QByteArray("") : QByteArray::fromHex(c.argument);
     return Value{};
 }
 
@@ -419,7 +441,8 @@ TEST(KovantaKindEncodingsTest, NoArgumentAndArgumentsOfAnotherTypeAreRefusedExpl
     // A value set's NA has no code the device knows.
     EXPECT_THROW((void)direction->encodeAs(MotorDirectionVal::NA), InvalidArgumentError);
     EXPECT_EQ(direction->encodeAs(MotorDirectionVal::DIRECTION_REVERSE), QByteArray::fromHex("01"));
-    EXPECT_EQ(direction->encode(gantrel::kovanta::parameters::toValue(MotorDirectionVal::DIRECTION_FORWARD)), QByteArray::fromHex("00"));
+    EXPECT_EQ(direction->encode(gantrel::kovanta::parameters::toValue(MotorDirectionVal::DIRECTION_FORWARD)),
+              QByteArray::fromHex("00"));
 
     // Readable parameters have no encoding.
     const auto serial = impl::AsciiStringParameter::createReadableWritable(r.row(B16, 0xC6));

@@ -52,30 +52,52 @@ struct Factory
 const std::vector<Factory> &factories()
 {
     static const std::vector<Factory> all = {
-        {"AsciiString::createReadable", Variant::Readable, [](const Param &p) { return impl::AsciiStringParameter::createReadable(p); }},
-        {"AsciiString::createReadableWritable", Variant::ReadableWritable, [](const Param &p) { return impl::AsciiStringParameter::createReadableWritable(p); }},
-        {"Boolean::createExecutable", Variant::Executable, [](const Param &p) { return impl::BooleanParameter::createExecutable(p); }},
-        {"Boolean::createReadable", Variant::Readable, [](const Param &p) { return impl::BooleanParameter::createReadable(p); }},
-        {"Boolean::createReadableWritable", Variant::ReadableWritable, [](const Param &p) { return impl::BooleanParameter::createReadableWritable(p); }},
-        {"Double::createExecutable", Variant::Executable, [](const Param &p) { return impl::DoubleParameter::createExecutable(p, 10.0); }},
-        {"Double::createReadable", Variant::Readable, [](const Param &p) { return impl::DoubleParameter::createReadable(p, 10.0); }},
-        {"Double::createReadableWritable", Variant::ReadableWritable, [](const Param &p) { return impl::DoubleParameter::createReadableWritable(p, 10.0); }},
+        {"AsciiString::createReadable", Variant::Readable,
+         [](const Param &p) { return impl::AsciiStringParameter::createReadable(p); }},
+        {"AsciiString::createReadableWritable", Variant::ReadableWritable,
+         [](const Param &p) { return impl::AsciiStringParameter::createReadableWritable(p); }},
+        {"Boolean::createExecutable", Variant::Executable,
+         [](const Param &p) { return impl::BooleanParameter::createExecutable(p); }},
+        {"Boolean::createReadable", Variant::Readable,
+         [](const Param &p) { return impl::BooleanParameter::createReadable(p); }},
+        {"Boolean::createReadableWritable", Variant::ReadableWritable,
+         [](const Param &p) { return impl::BooleanParameter::createReadableWritable(p); }},
+        {"Double::createExecutable", Variant::Executable,
+         [](const Param &p) { return impl::DoubleParameter::createExecutable(p, 10.0); }},
+        {"Double::createReadable", Variant::Readable,
+         [](const Param &p) { return impl::DoubleParameter::createReadable(p, 10.0); }},
+        {"Double::createReadableWritable", Variant::ReadableWritable,
+         [](const Param &p) { return impl::DoubleParameter::createReadableWritable(p, 10.0); }},
         {"Enum::createExecutable", Variant::Executable, [](const Param &p) { return Dir::createExecutable(p); }},
-        {"Enum::createReadableWritable", Variant::ReadableWritable, [](const Param &p) { return Dir::createReadableWritable(p); }},
-        {"Float::createReadableWritable", Variant::ReadableWritable, [](const Param &p) { return impl::FloatParameter::createReadableWritable(p); }},
-        {"HexString::createReadable", Variant::Readable, [](const Param &p) { return impl::HexStringByteArrayParameter::createReadable(p); }},
-        {"HexString::createReadableWritable", Variant::ReadableWritable, [](const Param &p) { return impl::HexStringByteArrayParameter::createReadableWritable(p); }},
-        {"Integer::createExecutable", Variant::Executable, [](const Param &p) { return impl::IntegerParameter::createExecutable(p); }},
-        {"Integer::createReadable", Variant::Readable, [](const Param &p) { return impl::IntegerParameter::createReadable(p); }},
-        {"Integer::createReadableWritable", Variant::ReadableWritable, [](const Param &p) { return impl::IntegerParameter::createReadableWritable(p); }},
-        {"Long::createExecutable", Variant::Executable, [](const Param &p) { return impl::LongParameter::createExecutable(p); }},
+        {"Enum::createReadableWritable", Variant::ReadableWritable,
+         [](const Param &p) { return Dir::createReadableWritable(p); }},
+        {"Float::createReadableWritable", Variant::ReadableWritable,
+         [](const Param &p) { return impl::FloatParameter::createReadableWritable(p); }},
+        {"HexString::createReadable", Variant::Readable,
+         [](const Param &p) { return impl::HexStringByteArrayParameter::createReadable(p); }},
+        {"HexString::createReadableWritable", Variant::ReadableWritable,
+         [](const Param &p) { return impl::HexStringByteArrayParameter::createReadableWritable(p); }},
+        {"Integer::createExecutable", Variant::Executable,
+         [](const Param &p) { return impl::IntegerParameter::createExecutable(p); }},
+        {"Integer::createReadable", Variant::Readable,
+         [](const Param &p) { return impl::IntegerParameter::createReadable(p); }},
+        {"Integer::createReadableWritable", Variant::ReadableWritable,
+         [](const Param &p) { return impl::IntegerParameter::createReadableWritable(p); }},
+        {"Long::createExecutable", Variant::Executable,
+         [](const Param &p) { return impl::LongParameter::createExecutable(p); }},
         {"Long::createReadable", Variant::Readable, [](const Param &p) { return impl::LongParameter::createReadable(p); }},
-        {"Long::createReadableWritable", Variant::ReadableWritable, [](const Param &p) { return impl::LongParameter::createReadableWritable(p); }},
-        {"RawByteArray::createExecutable", Variant::Executable, [](const Param &p) { return impl::RawByteArrayParameter::createExecutable(p); }},
-        {"UUID::createReadableWritable", Variant::ReadableWritable, [](const Param &p) { return impl::UUIDParameter::createReadableWritable(p); }},
-        {"UnixDate::createExecutable", Variant::Executable, [](const Param &p) { return impl::UnixDateParameter::createExecutable(p); }},
-        {"UnixDate::createReadableWritable", Variant::ReadableWritable, [](const Param &p) { return impl::UnixDateParameter::createReadableWritable(p); }},
-        {"Void::createExecutable", Variant::Executable, [](const Param &p) { return impl::VoidParameter::createExecutable(p); }},
+        {"Long::createReadableWritable", Variant::ReadableWritable,
+         [](const Param &p) { return impl::LongParameter::createReadableWritable(p); }},
+        {"RawByteArray::createExecutable", Variant::Executable,
+         [](const Param &p) { return impl::RawByteArrayParameter::createExecutable(p); }},
+        {"UUID::createReadableWritable", Variant::ReadableWritable,
+         [](const Param &p) { return impl::UUIDParameter::createReadableWritable(p); }},
+        {"UnixDate::createExecutable", Variant::Executable,
+         [](const Param &p) { return impl::UnixDateParameter::createExecutable(p); }},
+        {"UnixDate::createReadableWritable", Variant::ReadableWritable,
+         [](const Param &p) { return impl::UnixDateParameter::createReadableWritable(p); }},
+        {"Void::createExecutable", Variant::Executable,
+         [](const Param &p) { return impl::VoidParameter::createExecutable(p); }},
     };
     return all;
 }
@@ -87,9 +109,12 @@ bool accepts(Variant v, std::uint8_t access)
     static const std::set<std::uint8_t> readableWritable = {0xC6, 0x66};
     static const std::set<std::uint8_t> executable = {0x81, 0x11, 0x10};
     switch (v) {
-    case Variant::Readable: return readable.contains(access);
-    case Variant::ReadableWritable: return readableWritable.contains(access);
-    case Variant::Executable: return executable.contains(access);
+    case Variant::Readable:
+        return readable.contains(access);
+    case Variant::ReadableWritable:
+        return readableWritable.contains(access);
+    case Variant::Executable:
+        return executable.contains(access);
     }
     return false;
 }
@@ -97,9 +122,12 @@ bool accepts(Variant v, std::uint8_t access)
 std::string refusal(Variant v, const std::string &name)
 {
     switch (v) {
-    case Variant::Readable: return "Parameter " + name + " is not readable";
-    case Variant::ReadableWritable: return "Parameter " + name + " is not readable-writable";
-    case Variant::Executable: return "Parameter " + name + " is not executable";
+    case Variant::Readable:
+        return "Parameter " + name + " is not readable";
+    case Variant::ReadableWritable:
+        return "Parameter " + name + " is not readable-writable";
+    case Variant::Executable:
+        return "Parameter " + name + " is not executable";
     }
     return {};
 }
@@ -109,8 +137,10 @@ bool hasInterface(Variant v, const Parameter &p)
     switch (v) {
     case Variant::Readable:
         return dynamic_cast<const ReadableParameter *>(&p) && !dynamic_cast<const ReadableWritableParameter *>(&p);
-    case Variant::ReadableWritable: return dynamic_cast<const ReadableWritableParameter *>(&p) != nullptr;
-    case Variant::Executable: return dynamic_cast<const ExecutableParameter *>(&p) != nullptr;
+    case Variant::ReadableWritable:
+        return dynamic_cast<const ReadableWritableParameter *>(&p) != nullptr;
+    case Variant::Executable:
+        return dynamic_cast<const ExecutableParameter *>(&p) != nullptr;
     }
     return false;
 }
@@ -180,9 +210,9 @@ TEST(KovantaKindFactoriesTest, AnEnumerationNeedsAllFourFunctionsAndReachesItsVa
     EXPECT_EQ(direction->lookUpByName("NA"), MotorDirectionVal::NA);
     EXPECT_THROW((void)direction->lookUpByName("na"), std::invalid_argument);
 
-    EXPECT_THROW((void)Dir::createReadableWritable(row, {}, [](MotorDirectionVal) { return 0; },
-                                                   [] { return std::vector<MotorDirectionVal>{}; },
-                                                   [](std::string_view) { return MotorDirectionVal::NA; }),
+    EXPECT_THROW((void)Dir::createReadableWritable(
+                     row, {}, [](MotorDirectionVal) { return 0; }, [] { return std::vector<MotorDirectionVal>{}; },
+                     [](std::string_view) { return MotorDirectionVal::NA; }),
                  MissingArgumentError);
 }
 

@@ -16,7 +16,10 @@ using motortest::Bytes;
 
 namespace {
 
-Bytes bytesOf(const QByteArray &b) { return {b.begin(), b.end()}; }
+Bytes bytesOf(const QByteArray &b)
+{
+    return {b.begin(), b.end()};
+}
 
 TEST(MotorParamTest, TableHas209RowsWhoseIdsAreTheirOrder)
 {
@@ -33,8 +36,9 @@ TEST(MotorParamTest, TableHas209RowsWhoseIdsAreTheirOrder)
         ++accessCounts[rows[i]->access()];
         ++formats[std::string(rows[i]->getValueMask())];
     }
-    EXPECT_EQ(accessCounts, (std::map<int, int>{{0x00, 1}, {0x01, 2}, {0x03, 9}, {0x04, 1}, {0x0C, 2},
-                                                {0x10, 9}, {0x14, 46}, {0x1C, 138}, {0x3C, 1}}));
+    EXPECT_EQ(accessCounts,
+              (std::map<int, int>{
+                  {0x00, 1}, {0x01, 2}, {0x03, 9}, {0x04, 1}, {0x0C, 2}, {0x10, 9}, {0x14, 46}, {0x1C, 138}, {0x3C, 1}}));
     EXPECT_EQ(formats, (std::map<std::string, int>{{"H", 125}, {"h", 46}, {"BB", 35}, {"B", 3}}));
     EXPECT_EQ(MotorParam::byId(209), nullptr);
     EXPECT_EQ(MotorParam::byName("bikesn0"), nullptr);

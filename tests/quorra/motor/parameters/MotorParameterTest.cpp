@@ -64,8 +64,9 @@ TEST(MotorParameterTest, TableHas145ConstantsOverTwoHundredRows)
                 pieces.insert(p);
     }
     // The write-only constants name their row only through the pieces they write.
-    for (const PieceMap &written : {P::SUPPORT_MODE.getPieces(std::int32_t{0}), P::WALK_ASSIST_COUNTER.getPieces(std::int32_t{0}),
-                                    P::LIGHT_STATE.getPieces(EnumValue::of(LightCommand::ON))})
+    for (const PieceMap &written :
+         {P::SUPPORT_MODE.getPieces(std::int32_t{0}), P::WALK_ASSIST_COUNTER.getPieces(std::int32_t{0}),
+          P::LIGHT_STATE.getPieces(EnumValue::of(LightCommand::ON))})
         for (const auto &[piece, values] : written)
             pieces.insert(piece);
     EXPECT_EQ(names.size(), 145u);
@@ -78,7 +79,8 @@ TEST(MotorParameterTest, TableHas145ConstantsOverTwoHundredRows)
     EXPECT_EQ(MotorParameter::byName("wheel_circumference"), nullptr);
 
     EXPECT_EQ(P::SERIAL_NUMBER.getParams(),
-              (std::vector<const Param *>{&M::SerNumLSB, &M::SerNumMSB, &M::SNDatePlaceArticleLSB, &M::SNDatePlaceArticleMSB}));
+              (std::vector<const Param *>{&M::SerNumLSB, &M::SerNumMSB, &M::SNDatePlaceArticleLSB,
+                                          &M::SNDatePlaceArticleMSB}));
     EXPECT_EQ(P::ODOMETER.getParams(), (std::vector<const Param *>{&M::OdometerLSB, &M::OdometerMSB}));
     EXPECT_EQ(P::BIKE_SN.getParams().size(), 16u);
     EXPECT_EQ(P::BIKE_SN.getParams().front(), &M::BikeSN0);
@@ -107,7 +109,10 @@ TEST(MotorParameterTest, ReadValuesFromPieceAnswers)
         {"debug variable signed", &P::BEHAVIOR_DEBUG_VARIABLE_40, {{&M::BhDebugVar40, {-2}}}, std::int16_t{-2}},
         {"serial number",
          &P::SERIAL_NUMBER,
-         {{&M::SerNumLSB, {678}}, {&M::SerNumMSB, {0}}, {&M::SNDatePlaceArticleLSB, {12345}}, {&M::SNDatePlaceArticleMSB, {0}}},
+         {{&M::SerNumLSB, {678}},
+          {&M::SerNumMSB, {0}},
+          {&M::SNDatePlaceArticleLSB, {12345}},
+          {&M::SNDatePlaceArticleMSB, {0}}},
          QStringLiteral("0000123450000678")},
         {"serial number missing a word",
          &P::SERIAL_NUMBER,
@@ -117,11 +122,17 @@ TEST(MotorParameterTest, ReadValuesFromPieceAnswers)
          &P::BIKE_KEY_SN,
          {{&M::BikeKeySN0, {'A', 'B'}}, {&M::BikeKeySN1, {'1', '2'}}, {&M::BikeKeySN2, {0, 0}}, {&M::BikeKeySN3, {0, 0}}},
          QStringLiteral("AB12")},
-        {"OEM serial", &P::OEM_SERIAL_NUMBER, {{&M::OEMSerialNumberLSB, {0xFFFF}}, {&M::OEMSerialNumberMSB, {0xFFFF}}},
+        {"OEM serial",
+         &P::OEM_SERIAL_NUMBER,
+         {{&M::OEMSerialNumberLSB, {0xFFFF}}, {&M::OEMSerialNumberMSB, {0xFFFF}}},
          std::int64_t{4294967295}},
-        {"firmware version", &P::FW_VERSION, {{&M::FWVersionLSB, {0x8001}}, {&M::FWVersionMSB, {0x0205}}},
+        {"firmware version",
+         &P::FW_VERSION,
+         {{&M::FWVersionLSB, {0x8001}}, {&M::FWVersionMSB, {0x0205}}},
          std::int64_t{0x02058001}},
-        {"production date", &P::PRODUCTION_DATE, {{&M::PrdDateLSB, {0x1000}}, {&M::PrdDateMSB, {0x5F5E}}},
+        {"production date",
+         &P::PRODUCTION_DATE,
+         {{&M::PrdDateLSB, {0x1000}}, {&M::PrdDateMSB, {0x5F5E}}},
          Date{1600000000000}},
         {"hub type", &P::HUB_TYPE, {{&M::HubType, {6}}}, EnumValue::of(GearHubType::ROHLOFF_SPEEDHUB)},
         {"hub type unknown code", &P::HUB_TYPE, {{&M::HubType, {42}}}, EnumValue::of(GearHubType::NONE)},
@@ -144,7 +155,10 @@ TEST(MotorParameterTest, WrittenValuesBecomePieceNumbers)
         {"serial number",
          &P::SERIAL_NUMBER,
          QStringLiteral("123450000678"),
-         {{&M::SerNumLSB, {678}}, {&M::SerNumMSB, {0}}, {&M::SNDatePlaceArticleLSB, {12345}}, {&M::SNDatePlaceArticleMSB, {0}}}},
+         {{&M::SerNumLSB, {678}},
+          {&M::SerNumMSB, {0}},
+          {&M::SNDatePlaceArticleLSB, {12345}},
+          {&M::SNDatePlaceArticleMSB, {0}}}},
         {"serial number of 16 digits",
          &P::SERIAL_NUMBER,
          QStringLiteral("9999999999999999"),
@@ -161,7 +175,10 @@ TEST(MotorParameterTest, WrittenValuesBecomePieceNumbers)
         {"overrun off", &P::ENABLE_OVERRUN, false, {{&M::EnableOverrun, {0}}}},
         {"production facility", &P::PRODUCTION_FACILITY, std::int32_t{255}, {{&M::PrdFac, {255}}}},
         {"support mode", &P::SUPPORT_MODE, std::int32_t{0}, {{&M::SupMode, {0}}}},
-        {"production date", &P::PRODUCTION_DATE, Date{1600000000999}, {{&M::PrdDateLSB, {0x1000}}, {&M::PrdDateMSB, {0x5F5E}}}},
+        {"production date",
+         &P::PRODUCTION_DATE,
+         Date{1600000000999},
+         {{&M::PrdDateLSB, {0x1000}}, {&M::PrdDateMSB, {0x5F5E}}}},
     };
     for (const WriteCase &c : cases)
         checkWrite(c);
@@ -209,9 +226,8 @@ TEST(MotorParameterTest, VersionGatesAtTheirBoundaries)
         bool overrun;
     };
     const Case cases[] = {
-        {"2.0-125", false, false}, {"2.0-126", true, false}, {"2.1", true, false},
-        {"2.5-rc1", true, false},  {"2.5", true, false},     {"2.5-1", true, true},
-        {"2.6", true, true},
+        {"2.0-125", false, false}, {"2.0-126", true, false}, {"2.1", true, false}, {"2.5-rc1", true, false},
+        {"2.5", true, false},      {"2.5-1", true, true},    {"2.6", true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.firmware);

@@ -27,7 +27,8 @@ struct ScaledRow
 
 // The rows as the motor's parameter documentation lists them (factor: value = raw / factor).
 const ScaledRow kRows[] = {
-    {"MOTOR_TORQUE_CONSTANT", &P::MOTOR_TORQUE_CONSTANT, &P::MOTOR_TORQUE_CONSTANT, &M::MotorTorqueConstant, nullptr, 1000, false},
+    {"MOTOR_TORQUE_CONSTANT", &P::MOTOR_TORQUE_CONSTANT, &P::MOTOR_TORQUE_CONSTANT, &M::MotorTorqueConstant, nullptr,
+     1000, false},
     {"BIKE_MAX_SPEED", &P::BIKE_MAX_SPEED, &P::BIKE_MAX_SPEED, &M::BikeMaxSpeed, nullptr, 100, false},
     {"BIKE_MAX_SPEED_OEM", &P::BIKE_MAX_SPEED_OEM, &P::BIKE_MAX_SPEED_OEM, &M::BikeMaxSpeedOEM, nullptr, 100, false},
     {"GEAR_PLAY_DEGREE", &P::GEAR_PLAY_DEGREE, nullptr, &M::GearPlayMilDegree, nullptr, 1000, false},

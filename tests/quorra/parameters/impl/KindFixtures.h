@@ -76,9 +76,15 @@ inline void checkRefused(const RefuseCase &c)
 {
     SCOPED_TRACE(c.name);
     switch (c.refusal) {
-    case Refusal::Type: EXPECT_THROW(c.call(), ParameterTypeError); break;
-    case Refusal::Value: EXPECT_THROW(c.call(), ParameterValueError); break;
-    case Refusal::NumberFormat: EXPECT_THROW(c.call(), NumberFormatError); break;
+    case Refusal::Type:
+        EXPECT_THROW(c.call(), ParameterTypeError);
+        break;
+    case Refusal::Value:
+        EXPECT_THROW(c.call(), ParameterValueError);
+        break;
+    case Refusal::NumberFormat:
+        EXPECT_THROW(c.call(), NumberFormatError);
+        break;
     }
 }
 

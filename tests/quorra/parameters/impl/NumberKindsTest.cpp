@@ -57,13 +57,14 @@ const FloatParameter::ReadableWritable WindFact{Wind0, Wind1};
 const UnixDateParameter::ReadableWritable PrdDate{DateLsb, DateMsb};
 const VoidParameter::Executable Restart{Rst};
 const EnumParameter<ModuleType>::ReadableWritable DeviceType{
-    Type, EnumParameter<ModuleType>::Functions{
-              [](int code) { return ModuleTypes::valueOf(code); },
-              [](ModuleType t) { return ModuleTypes::code(t); },
-              {},
-              {}}};
+    Type,
+    EnumParameter<ModuleType>::Functions{
+        [](int code) { return ModuleTypes::valueOf(code); }, [](ModuleType t) { return ModuleTypes::code(t); }, {}, {}}};
 
-Value enumValue(ModuleType t) { return EnumValue::of(t); }
+Value enumValue(ModuleType t)
+{
+    return EnumValue::of(t);
+}
 
 TEST(NumberKindsTest, Decoding)
 {

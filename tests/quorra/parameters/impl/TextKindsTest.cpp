@@ -63,7 +63,10 @@ const BatterySNParameter::Readable BatterySN{OngLsb, OngMsb, Article, Cell, Year
 const UUIDParameter::ReadableWritable ProfileId{&U[0], &U[1], &U[2], &U[3], &U[4], &U[5], &U[6], &U[7]};
 const UUIDParameter::ReadableWritable ShortUuid{&U[0], &U[1]};
 
-const Param *bike(int i) { return &bikeSnRows()[static_cast<std::size_t>(i)]; }
+const Param *bike(int i)
+{
+    return &bikeSnRows()[static_cast<std::size_t>(i)];
+}
 
 Answers uuidAnswers(int count)
 {
@@ -84,16 +87,41 @@ TEST(TextKindsTest, Decoding)
         {"hex with a piece unanswered", &IotSerial, {{&Iot0, {10, 255}}}, {}},
         {"hex all pieces", &IotSerial, {{&Iot0, {0x12, 0x34}}, {&Iot1, {0xAB, 0x01}}}, QStringLiteral("1234ab01")},
         {"digits %04d each", &PcbSerial, {{&Pcb1, {12}}, {&Pcb2, {3456}}, {&Pcb3, {7}}}, QStringLiteral("001234560007")},
-        {"digits wider than four", &PcbSerial, {{&Pcb1, {12345}}, {&Pcb2, {0}}, {&Pcb3, {1}}}, QStringLiteral("1234500000001")},
+        {"digits wider than four",
+         &PcbSerial,
+         {{&Pcb1, {12345}}, {&Pcb2, {0}}, {&Pcb3, {1}}},
+         QStringLiteral("1234500000001")},
         {"digits with a piece unanswered", &PcbSerial, {{&Pcb1, {12}}, {&Pcb3, {7}}}, {}},
-        {"qor serial", &MotorSN, {{&SerLsb, {42}}, {&SerMsb, {0}}, {&SnLsb, {52501}}, {&SnMsb, {1883}}}, QStringLiteral("1234567890000042")},
-        {"qor serial all ones", &MotorSN, {{&SerLsb, {0xFFFF}}, {&SerMsb, {0xFFFF}}, {&SnLsb, {0xFFFF}}, {&SnMsb, {0xFFFF}}}, QStringLiteral("-00000001-000001")},
+        {"qor serial",
+         &MotorSN,
+         {{&SerLsb, {42}}, {&SerMsb, {0}}, {&SnLsb, {52501}}, {&SnMsb, {1883}}},
+         QStringLiteral("1234567890000042")},
+        {"qor serial all ones",
+         &MotorSN,
+         {{&SerLsb, {0xFFFF}}, {&SerMsb, {0xFFFF}}, {&SnLsb, {0xFFFF}}, {&SnMsb, {0xFFFF}}},
+         QStringLiteral("-00000001-000001")},
         {"qor serial with a piece missing", &MotorSN, {{&SerLsb, {42}}, {&SnLsb, {52501}}, {&SnMsb, {1883}}}, {}},
-        {"battery serial", &BatterySN, {{&OngLsb, {4567}}, {&OngMsb, {0}}, {&Article, {123}}, {&Cell, {0x53, 0x41}}, {&YearMonth, {23, 0x4C}}}, QStringLiteral("23LSA01230004567")},
-        {"battery running number of eight digits", &BatterySN, {{&OngLsb, {12345678 & 0xFFFF}}, {&OngMsb, {12345678 >> 16}}, {&Article, {123}}, {&Cell, {0x53, 0x41}}, {&YearMonth, {23, 0x4C}}}, QStringLiteral("23LSA01232345678")},
-        {"battery unprogrammed", &BatterySN, {{&OngLsb, {1}}, {&OngMsb, {2}}, {&Article, {3}}, {&Cell, {4, 5}}, {&YearMonth, {255, 9}}}, QString()},
+        {"battery serial",
+         &BatterySN,
+         {{&OngLsb, {4567}}, {&OngMsb, {0}}, {&Article, {123}}, {&Cell, {0x53, 0x41}}, {&YearMonth, {23, 0x4C}}},
+         QStringLiteral("23LSA01230004567")},
+        {"battery running number of eight digits",
+         &BatterySN,
+         {{&OngLsb, {12345678 & 0xFFFF}},
+          {&OngMsb, {12345678 >> 16}},
+          {&Article, {123}},
+          {&Cell, {0x53, 0x41}},
+          {&YearMonth, {23, 0x4C}}},
+         QStringLiteral("23LSA01232345678")},
+        {"battery unprogrammed",
+         &BatterySN,
+         {{&OngLsb, {1}}, {&OngMsb, {2}}, {&Article, {3}}, {&Cell, {4, 5}}, {&YearMonth, {255, 9}}},
+         QString()},
         {"battery piece missing", &BatterySN, {{&OngLsb, {1}}, {&Article, {3}}, {&Cell, {4, 5}}, {&YearMonth, {23, 9}}}, {}},
-        {"battery short BB answer", &BatterySN, {{&OngLsb, {1}}, {&OngMsb, {2}}, {&Article, {3}}, {&Cell, {4}}, {&YearMonth, {23, 9}}}, {}},
+        {"battery short BB answer",
+         &BatterySN,
+         {{&OngLsb, {1}}, {&OngMsb, {2}}, {&Article, {3}}, {&Cell, {4}}, {&YearMonth, {23, 9}}},
+         {}},
         {"uuid", &ProfileId, uuidAnswers(8), uuid},
         {"uuid with seven answers", &ProfileId, uuidAnswers(7), {}},
         {"uuid over two pieces", &ShortUuid, uuidAnswers(2), {}},
@@ -110,13 +138,31 @@ TEST(TextKindsTest, Encoding)
     Answers uuid = uuidAnswers(8);
     const std::vector<WriteCase> cases{
         {"ascii fills with zeros", &BikeSN, QStringLiteral("ABC"), abc},
-        {"ascii latin-1 character", &ThreeChars, QStringLiteral("\u00e9"), {{&Iot0, {0xE9, 0}}, {&Iot1, {0, 0}}, {&Cell, {0, 0}}}},
-        {"digits split by four", &PcbSerial, QStringLiteral("123456789012"), {{&Pcb1, {1234}}, {&Pcb2, {5678}}, {&Pcb3, {9012}}}},
+        {"ascii latin-1 character",
+         &ThreeChars,
+         QStringLiteral("\u00e9"),
+         {{&Iot0, {0xE9, 0}}, {&Iot1, {0, 0}}, {&Cell, {0, 0}}}},
+        {"digits split by four",
+         &PcbSerial,
+         QStringLiteral("123456789012"),
+         {{&Pcb1, {1234}}, {&Pcb2, {5678}}, {&Pcb3, {9012}}}},
         {"digits filled on the left", &PcbSerial, QStringLiteral("42"), {{&Pcb1, {0}}, {&Pcb2, {0}}, {&Pcb3, {42}}}},
         {"digits trimmed", &PcbSerial, QStringLiteral(" \t42\n"), {{&Pcb1, {0}}, {&Pcb2, {0}}, {&Pcb3, {42}}}},
-        {"qor serial", &MotorSN, QStringLiteral("1234567890000042"), {{&SerLsb, {42}}, {&SerMsb, {0}}, {&SnLsb, {52501}}, {&SnMsb, {1883}}}},
-        {"qor serial short text", &MotorSN, QStringLiteral("42"), {{&SerLsb, {42}}, {&SerMsb, {0}}, {&SnLsb, {0}}, {&SnMsb, {0}}}},
-        {"qor serial largest", &MotorSN, QStringLiteral("9999999999999999"), {{&SerLsb, {9999999 & 0xFFFF}}, {&SerMsb, {9999999 >> 16}}, {&SnLsb, {999999999 & 0xFFFF}}, {&SnMsb, {999999999 >> 16}}}},
+        {"qor serial",
+         &MotorSN,
+         QStringLiteral("1234567890000042"),
+         {{&SerLsb, {42}}, {&SerMsb, {0}}, {&SnLsb, {52501}}, {&SnMsb, {1883}}}},
+        {"qor serial short text",
+         &MotorSN,
+         QStringLiteral("42"),
+         {{&SerLsb, {42}}, {&SerMsb, {0}}, {&SnLsb, {0}}, {&SnMsb, {0}}}},
+        {"qor serial largest",
+         &MotorSN,
+         QStringLiteral("9999999999999999"),
+         {{&SerLsb, {9999999 & 0xFFFF}},
+          {&SerMsb, {9999999 >> 16}},
+          {&SnLsb, {999999999 & 0xFFFF}},
+          {&SnMsb, {999999999 >> 16}}}},
         {"uuid", &ProfileId, QUuid(QStringLiteral("01234567-89ab-cdef-0123-456789abcdef")), uuid},
         {"uuid no value", &ProfileId, {}, {}},
         {"uuid over two pieces writes nothing", &ShortUuid, QUuid::createUuid(), {}},
@@ -131,7 +177,8 @@ TEST(TextKindsTest, RoundTrips)
     EXPECT_EQ(ProfileId.getValue(ProfileId.getPieces(id)), Value{id});
     const QString name = QStringLiteral("Trail 29er, 2 km/h");
     EXPECT_EQ(BikeSN.getValue(BikeSN.getPieces(name)), Value{name});
-    EXPECT_EQ(MotorSN.getValue(MotorSN.getPieces(QStringLiteral("0000000010000042"))), Value{QStringLiteral("0000000010000042")});
+    EXPECT_EQ(MotorSN.getValue(MotorSN.getPieces(QStringLiteral("0000000010000042"))),
+              Value{QStringLiteral("0000000010000042")});
 }
 
 TEST(TextKindsTest, Refusals)
@@ -148,7 +195,8 @@ TEST(TextKindsTest, Refusals)
         {"qor serial of 17 digits", [] { MotorSN.getPieces(QStringLiteral("12345678900000042")); }, Refusal::Value},
         {"qor serial with a sign", [] { MotorSN.getPieces(QStringLiteral("-42")); }, Refusal::NumberFormat},
         {"qor serial needs a text", [] { MotorSN.getPieces(Value{}); }, Refusal::Type},
-        {"uuid from text", [] { ProfileId.getPieces(QStringLiteral("01234567-89ab-cdef-0123-456789abcdef")); }, Refusal::Type},
+        {"uuid from text", [] { ProfileId.getPieces(QStringLiteral("01234567-89ab-cdef-0123-456789abcdef")); },
+         Refusal::Type},
     };
     for (const auto &c : cases)
         checkRefused(c);

@@ -18,19 +18,22 @@ constexpr int kNoMessage = -2;
 constexpr int kNotFound = -3;
 constexpr int kInvalidHandle = -10;
 
-struct Frame {
+struct Frame
+{
     long id;
     std::vector<std::uint8_t> data;
     unsigned flags;
 };
 
-struct Channel {
+struct Channel
+{
     int number = 0;
     int flags = 0;
     bool onBus = false;
 };
 
-struct State {
+struct State
+{
     std::mutex mutex;
     bool failOpen = false;
     int statusFailure = 0;

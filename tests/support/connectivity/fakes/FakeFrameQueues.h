@@ -10,7 +10,8 @@
 namespace gantrel::test::fakes {
 
 template <typename Key, typename Frame>
-class FakeFrameQueues {
+class FakeFrameQueues
+{
 public:
     void push(const Key& channel, Frame frame) { m_queues[channel].push_back(std::move(frame)); }
 

@@ -20,24 +20,28 @@ constexpr Status kQueueEmpty = 0x20;
 constexpr Status kIllegalOperation = 0x8000000; // any non-zero status serves
 constexpr Status kInitializeFailed = 0x4000000;
 
-struct Msg {
+struct Msg
+{
     std::uint32_t id;
     std::uint8_t type;
     std::uint8_t len;
     std::uint8_t data[8];
 };
-struct MsgFD {
+struct MsgFD
+{
     std::uint32_t id;
     std::uint8_t type;
     std::uint8_t dlc;
     std::uint8_t data[64];
 };
-struct Timestamp {
+struct Timestamp
+{
     std::uint32_t millis;
     std::uint16_t overflow;
     std::uint16_t micros;
 };
-struct ChannelInfo {
+struct ChannelInfo
+{
     std::uint16_t handle;
     std::uint8_t type;
     std::uint8_t controller;
@@ -47,14 +51,16 @@ struct ChannelInfo {
     std::uint32_t condition;
 };
 
-struct Frame {
+struct Frame
+{
     std::uint32_t id;
     std::uint8_t type;
     std::uint8_t lengthOrDlc;
     std::vector<std::uint8_t> data;
 };
 
-struct State {
+struct State
+{
     std::mutex mutex;
     bool failOpen = false;
     Status readFailure = 0;
@@ -96,7 +102,7 @@ Status nextRx(State& s, std::uint16_t channel, Frame& frame)
 extern "C" {
 
 __attribute__((visibility("default"))) Status CAN_Initialize(std::uint16_t channel, std::uint16_t, std::uint8_t,
-                                                              std::uint32_t, std::uint16_t)
+                                                             std::uint32_t, std::uint16_t)
 {
     auto& s = state();
     std::lock_guard lock(s.mutex);
@@ -146,8 +152,7 @@ __attribute__((visibility("default"))) Status CAN_Read(std::uint16_t channel, Ms
     return kOk;
 }
 
-__attribute__((visibility("default"))) Status CAN_ReadFD(std::uint16_t channel, MsgFD* message,
-                                                          std::uint64_t* timestamp)
+__attribute__((visibility("default"))) Status CAN_ReadFD(std::uint16_t channel, MsgFD* message, std::uint64_t* timestamp)
 {
     auto& s = state();
     std::lock_guard lock(s.mutex);
@@ -172,7 +177,7 @@ __attribute__((visibility("default"))) Status CAN_Write(std::uint16_t channel, M
     if (s.open[channel] != 1)
         return kIllegalOperation;
     s.tx.push(channel, Frame{message->id, message->type, message->len,
-                                  std::vector<std::uint8_t>(message->data, message->data + std::min<int>(message->len, 8))});
+                             std::vector<std::uint8_t>(message->data, message->data + std::min<int>(message->len, 8))});
     return kOk;
 }
 
@@ -183,7 +188,7 @@ __attribute__((visibility("default"))) Status CAN_WriteFD(std::uint16_t channel,
     if (s.open[channel] != 2)
         return kIllegalOperation;
     s.tx.push(channel, Frame{message->id, message->type, message->dlc,
-                                  std::vector<std::uint8_t>(message->data, message->data + lengthOf(message->dlc))});
+                             std::vector<std::uint8_t>(message->data, message->data + lengthOf(message->dlc))});
     return kOk;
 }
 
@@ -195,7 +200,7 @@ __attribute__((visibility("default"))) Status CAN_GetStatus(std::uint16_t channe
 }
 
 __attribute__((visibility("default"))) Status CAN_GetValue(std::uint16_t channel, std::uint8_t parameter, void* buffer,
-                                                            std::uint32_t length)
+                                                           std::uint32_t length)
 {
     auto& s = state();
     std::lock_guard lock(s.mutex);
@@ -269,8 +274,7 @@ __attribute__((visibility("default"))) void fakepcan_set_attached(const std::uin
 }
 
 __attribute__((visibility("default"))) void fakepcan_push_rx(std::uint16_t channel, std::uint32_t id,
-                                                             std::uint8_t msgType, const std::uint8_t* data,
-                                                             int length)
+                                                             std::uint8_t msgType, const std::uint8_t* data, int length)
 {
     auto& s = state();
     std::lock_guard lock(s.mutex);

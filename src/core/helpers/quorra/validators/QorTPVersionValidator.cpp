@@ -21,8 +21,7 @@ void QorTPVersionValidator::evalTexttextFieldValue()
 bool QorTPVersionValidator::isValid(const QString& text)
 {
     // The whole text must match; digits are ASCII only, as the pattern's \d means there.
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(\A(?!\.)([0-9]+(\.[0-9]+)(\.[0-9]+))(?![0-9.])\z)"));
+    static const QRegularExpression pattern(QStringLiteral(R"(\A(?!\.)([0-9]+(\.[0-9]+)(\.[0-9]+))(?![0-9.])\z)"));
     return !text.isEmpty() && pattern.match(text).hasMatch();
 }
 

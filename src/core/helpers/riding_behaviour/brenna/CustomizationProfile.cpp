@@ -20,8 +20,8 @@ namespace {
 struct PresetRow
 {
     const char* name;
-    double firmware;            // 0 for the current presets
-    std::int32_t values[3][3];  // per mode: max power, support factor as torque, ramp-up
+    double firmware;           // 0 for the current presets
+    std::int32_t values[3][3]; // per mode: max power, support factor as torque, ramp-up
 };
 
 constexpr PresetRow kPresets[] = {
@@ -53,9 +53,7 @@ struct Presets
     CustomizationProfile::LegacyPresets legacy;
 
     Presets()
-        : moderate(presetProfile(kPresets[0]))
-        , eco(presetProfile(kPresets[1]))
-        , performance(presetProfile(kPresets[2]))
+        : moderate(presetProfile(kPresets[0])), eco(presetProfile(kPresets[1])), performance(presetProfile(kPresets[2]))
     {
         byName.emplace(QStringLiteral("Moderate"), moderate);
         byName.emplace(QStringLiteral("Eco"), eco);
@@ -81,30 +79,25 @@ Preferences& CustomizationProfile::Defs::node()
 
 CustomizationProfile::CustomizationProfile(std::optional<QString> name, std::optional<Settings> settings,
                                            bool withReactivity)
-    : m_name(std::move(name))
-    , m_settings(std::move(settings))
-    , m_withReactivity(withReactivity)
+    : m_name(std::move(name)), m_settings(std::move(settings)), m_withReactivity(withReactivity)
 {
 }
 
 CustomizationProfile::CustomizationProfile(const CustomizationProfile& other)
-    : m_name(other.m_name)
-    , m_withReactivity(other.m_withReactivity)
+    : m_name(other.m_name), m_withReactivity(other.m_withReactivity)
 {
     if (other.m_settings) {
         Settings copy;
         for (const auto& [mode, s] : *other.m_settings)
-            copy.emplace(mode, SupportSetting(s.getMaxPower(), s.getSupportFactor(), s.getRampUp(),
-                                              s.getReactivity(), false));
+            copy.emplace(mode,
+                         SupportSetting(s.getMaxPower(), s.getSupportFactor(), s.getRampUp(), s.getReactivity(), false));
         m_settings = std::move(copy);
     }
 }
 
 CustomizationProfile::CustomizationProfile(const arvion::torvel::properties::RidingBehaviourData& data,
                                            bool withReactivity)
-    : m_name(QString(QLatin1String("")))
-    , m_settings(Settings{})
-    , m_withReactivity(withReactivity)
+    : m_name(QString(QLatin1String(""))), m_settings(Settings{}), m_withReactivity(withReactivity)
 {
     const auto record = data.modes();
     for (const auto mode : SupportSetting::kModes) {
@@ -115,10 +108,22 @@ CustomizationProfile::CustomizationProfile(const arvion::torvel::properties::Rid
     }
 }
 
-const CustomizationProfile& CustomizationProfile::MODERATE() { return *presets().moderate; }
-const CustomizationProfile& CustomizationProfile::ECO() { return *presets().eco; }
-const CustomizationProfile& CustomizationProfile::PERFORMANCE() { return *presets().performance; }
-CustomizationProfile::LegacyPresets& CustomizationProfile::LEGACY_PRESETS() { return presets().legacy; }
+const CustomizationProfile& CustomizationProfile::MODERATE()
+{
+    return *presets().moderate;
+}
+const CustomizationProfile& CustomizationProfile::ECO()
+{
+    return *presets().eco;
+}
+const CustomizationProfile& CustomizationProfile::PERFORMANCE()
+{
+    return *presets().performance;
+}
+CustomizationProfile::LegacyPresets& CustomizationProfile::LEGACY_PRESETS()
+{
+    return presets().legacy;
+}
 const std::map<QString, CustomizationProfile::PresetPtr>& CustomizationProfile::PRESETS_BY_NAME()
 {
     return presets().byName;
@@ -188,7 +193,7 @@ void CustomizationProfile::deleteFromDisk()
 bool CustomizationProfile::isReactivityRole(auth::AuthRoles role)
 {
     return role == auth::AuthRoles::OEM || role == auth::AuthRoles::OEM_PRODUCTION
-        || role == auth::AuthRoles::VELKO_SUPERUSER;
+           || role == auth::AuthRoles::VELKO_SUPERUSER;
 }
 
 void CustomizationProfile::writeToTorvel(arvion::torvel::Torvel& unit) const
@@ -226,8 +231,7 @@ void CustomizationProfile::writeToTorvel(arvion::torvel::Torvel& unit, auth::Aut
         }
     }
     unit.writeRidingBehaviourData(modes[0][0], modes[0][1], modes[0][2], modes[1][0], modes[1][1], modes[1][2],
-                                  modes[2][0], modes[2][1], modes[2][2], reactivity[0], reactivity[1],
-                                  reactivity[2]);
+                                  modes[2][0], modes[2][1], modes[2][2], reactivity[0], reactivity[1], reactivity[2]);
 }
 
 bool CustomizationProfile::validateRidingBehaviourData(const arvion::torvel::properties::RidingBehaviourData* data)

@@ -33,15 +33,15 @@ public:
     using PresetPtr = std::shared_ptr<const CustomizationProfile>;
     using LegacyPresets = utility::ConcurrentBiKeyHashMap<QString, double, PresetPtr>;
 
-    struct Defs {
+    struct Defs
+    {
         static inline const QString NODE_PATH = QStringLiteral("VELKO/PROFILES");
         // The node of the stored profiles, opened on first use and kept for the run.
         static Preferences& node();
     };
 
     // Adopts name and map; no id.
-    CustomizationProfile(std::optional<QString> name, std::optional<Settings> settings,
-                         bool withReactivity = false);
+    CustomizationProfile(std::optional<QString> name, std::optional<Settings> settings, bool withReactivity = false);
     // Same name and flag, no id, new settings built again through the bounding constructor.
     CustomizationProfile(const CustomizationProfile& other);
     // The values a unit reported (support factors as torque values); empty name. Without

@@ -53,8 +53,7 @@ void CustomizerXMLDataFile::exportProfileList(const std::vector<CustomizationPro
     XmlDocumentWriter::writeFile(document, targetPath(file));
 }
 
-void CustomizerXMLDataFile::exportProfile(const CustomizationProfile& profile, QDomDocument& document,
-                                          QDomElement& parent)
+void CustomizerXMLDataFile::exportProfile(const CustomizationProfile& profile, QDomDocument& document, QDomElement& parent)
 {
     QDomElement element = document.createElement(QStringLiteral("Profile"));
     if (profile.getName())

@@ -62,8 +62,7 @@ void SupportSetting::setSupportFactor(std::int32_t power)
 
 bool SupportSetting::equals(const SupportSetting& other) const
 {
-    return m_maxPower == other.m_maxPower && m_rampUp == other.m_rampUp
-        && m_supportFactor == other.m_supportFactor;
+    return m_maxPower == other.m_maxPower && m_rampUp == other.m_rampUp && m_supportFactor == other.m_supportFactor;
 }
 
 std::int32_t SupportSetting::hashCode() const

@@ -17,15 +17,16 @@ public:
     // The mode of a level 1..3; none for any other level.
     static std::optional<MODE> modeOfLevel(std::int64_t level);
 
-    struct Defs {
+    struct Defs
+    {
         static constexpr std::int32_t MIN_SUPPORT_TORQUE = 37;  // 90 W
         static constexpr std::int32_t MAX_SUPPORT_TORQUE = 431; // 420 W
     };
 
     // Bounds maxPower to 60..300, supportFactor (watts; a torque value when fromTorque is set,
     // converted first) to 90..420, rampUp to 0..100; a reactivity outside 0..100 becomes 50.
-    SupportSetting(std::int32_t maxPower, std::int32_t supportFactor, std::int32_t rampUp,
-                   std::int32_t reactivity, bool fromTorque);
+    SupportSetting(std::int32_t maxPower, std::int32_t supportFactor, std::int32_t rampUp, std::int32_t reactivity,
+                   bool fromTorque);
 
     // Single-precision conversions, rounded half upward.
     static std::int32_t powerToTorque(std::int32_t power);

@@ -44,14 +44,12 @@ Preferences& QorCustomizationProfile::Defs::node()
 }
 
 QorCustomizationProfile::QorCustomizationProfile(QString name, std::optional<Settings> settings)
-    : m_name(std::move(name))
-    , m_settings(std::move(settings))
+    : m_name(std::move(name)), m_settings(std::move(settings))
 {
 }
 
 QorCustomizationProfile::QorCustomizationProfile(const QorCustomizationProfile& other)
-    : m_id(QUuid::createUuid())
-    , m_name(other.m_name)
+    : m_id(QUuid::createUuid()), m_name(other.m_name)
 {
     if (other.m_settings) {
         Settings copy;

@@ -22,7 +22,8 @@ public:
     using MODE = QorSupportSetting::MODE;
     using Settings = std::map<MODE, QorSupportSetting>;
 
-    struct Defs {
+    struct Defs
+    {
         static inline const QString NODE_PATH = QStringLiteral("VELKO/QORPROFILES");
         // The node of the stored profiles, opened on first use and kept for the run.
         static Preferences& node();

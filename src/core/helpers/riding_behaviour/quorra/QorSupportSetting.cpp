@@ -22,8 +22,7 @@ QorSupportSetting::QorSupportSetting(std::int32_t maxPower, std::int32_t support
 
 bool QorSupportSetting::equals(const QorSupportSetting& other) const
 {
-    return m_maxPower == other.m_maxPower && m_rampUp == other.m_rampUp
-        && m_supportFactor == other.m_supportFactor;
+    return m_maxPower == other.m_maxPower && m_rampUp == other.m_rampUp && m_supportFactor == other.m_supportFactor;
 }
 
 std::int32_t QorSupportSetting::hashCode() const

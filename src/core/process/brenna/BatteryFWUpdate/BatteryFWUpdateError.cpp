@@ -47,9 +47,9 @@ const BatteryFWUpdateError::Row& BatteryFWUpdateError::row(E e)
 }
 
 BatteryFWUpdateError::BatteryFWUpdateError(E e)
-    : ProcessError(row(e).errorNumber, ProcessCode::NA, -1, ErrorLevel::ERROR, text(row(e).message)),
-      m_row(e),
-      m_texts(ProcessContext::coreTexts())
+    : ProcessError(row(e).errorNumber, ProcessCode::NA, -1, ErrorLevel::ERROR, text(row(e).message))
+    , m_row(e)
+    , m_texts(ProcessContext::coreTexts())
 {
 }
 

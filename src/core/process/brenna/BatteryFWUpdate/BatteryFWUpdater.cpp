@@ -366,8 +366,8 @@ void BatteryFWUpdater::runProcess(Torvel& torvel, const QByteArray& archive, con
     {
         const auto token = utility::ThisThread::stopToken();
         std::unique_lock lock(m_mutex);
-        const bool ended =
-            m_changed.wait_for(lock, token, timings.transferWait, [this] { return m_transferResult.has_value(); });
+        const bool ended = m_changed.wait_for(lock, token, timings.transferWait,
+                                              [this] { return m_transferResult.has_value(); });
         if (!ended || !*m_transferResult) {
             lock.unlock();
             return setError(E::TRV_COMMUNICATION_ERROR);

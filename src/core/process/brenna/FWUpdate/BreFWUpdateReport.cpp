@@ -9,8 +9,7 @@ namespace gantrel::core::process::FWUpdate {
 BreFWUpdateReport::BreFWUpdateReport() : BreFWUpdateReport(QDateTime::currentDateTime()) {}
 
 BreFWUpdateReport::BreFWUpdateReport(const QDateTime& creationTime)
-    : m_creationTime(creationTime),
-      m_reportId(data::ReportId::at(creationTime))
+    : m_creationTime(creationTime), m_reportId(data::ReportId::at(creationTime))
 {
 }
 

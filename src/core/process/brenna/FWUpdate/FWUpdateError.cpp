@@ -46,9 +46,9 @@ const FWUpdateError::Row& FWUpdateError::row(E e)
 }
 
 FWUpdateError::FWUpdateError(E e)
-    : ProcessError(row(e).errorNumber, ProcessCode::BRE_FIRMWARE_UPDATE, -1, ErrorLevel::ERROR, text(row(e).message)),
-      m_row(e),
-      m_texts(ProcessContext::coreTexts())
+    : ProcessError(row(e).errorNumber, ProcessCode::BRE_FIRMWARE_UPDATE, -1, ErrorLevel::ERROR, text(row(e).message))
+    , m_row(e)
+    , m_texts(ProcessContext::coreTexts())
 {
 }
 

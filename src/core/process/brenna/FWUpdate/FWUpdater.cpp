@@ -224,8 +224,9 @@ void FWUpdater::printClosingLine(bool succeeded) const
         return;
     }
     const auto error = getError();
-    line += QStringLiteral(": failed: ") + (error ? error->toString().split(QLatin1Char('\n')).join(QStringLiteral("; "))
-                                                 : QStringLiteral("no error was stored"));
+    line += QStringLiteral(": failed: ")
+            + (error ? error->toString().split(QLatin1Char('\n')).join(QStringLiteral("; "))
+                     : QStringLiteral("no error was stored"));
     utility::OutputConsole::error(line);
 }
 
@@ -268,8 +269,8 @@ void FWUpdater::subscribe(const std::shared_ptr<Torvel>& torvel)
     Torvel* model = torvel.get();
     m_statusListener = utility::PropertyChangeListener::throughGate(m_deliveries,
                                                                     [this, model](const auto&) { onStatus(*model); });
-    m_liveDataListener =
-        utility::PropertyChangeListener::throughGate(m_deliveries, [this](const auto&) { onLiveData(); });
+    m_liveDataListener = utility::PropertyChangeListener::throughGate(m_deliveries,
+                                                                      [this](const auto&) { onLiveData(); });
     torvel->getStatus().addPropertyChangeListener(m_statusListener);
     torvel->getLiveData().addPropertyChangeListener(m_liveDataListener);
     m_subscribed = torvel;
@@ -611,9 +612,8 @@ bool FWUpdater::flash(const Run& run, const QByteArray& firmware)
             }
             if (m_flashing.joinable())
                 m_flashing.join();
-            m_flashing = utility::WorkerThread("TorvelFWFlash", [this, run, firmware, listener] {
-                flashingThread(run, firmware, listener);
-            });
+            m_flashing = utility::WorkerThread(
+                "TorvelFWFlash", [this, run, firmware, listener] { flashingThread(run, firmware, listener); });
         }
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, token, [this, id] { return m_attempt == id && m_attemptResult.has_value(); });
@@ -834,7 +834,7 @@ void FWUpdater::uploadReport(const Run& run)
         const auth::AuthRoles current = context.role();
         role = current == auth::AuthRoles::VELKO_SUPERUSER ? QStringLiteral("SUPERUSER")
                : current == auth::AuthRoles::VELKO_SERVICE ? QStringLiteral("SERVICE")
-                                                            : auth::toString(current);
+                                                           : auth::toString(current);
     }
     ProcessReportUpload::Report upload;
     upload.name = QStringLiteral("process_") + QString::number(REPORT_PROCESS_CODE) + "/" + role + "/"

@@ -24,6 +24,9 @@ JsonObject BreCalibrationReport::toJson() const
     return json;
 }
 
-QString BreCalibrationReport::toJsonString() const { return JsonValue(toJson()).toJsonString(); }
+QString BreCalibrationReport::toJsonString() const
+{
+    return JsonValue(toJson()).toJsonString();
+}
 
 } // namespace gantrel::core::data

@@ -15,7 +15,10 @@ class BreCalibrationReport
 public:
     static constexpr int VERSION = 1;
 
-    BreCalibrationReport(GantrelReport header, BreBikeReport bike) : m_header(std::move(header)), m_bike(std::move(bike)) {}
+    BreCalibrationReport(GantrelReport header, BreBikeReport bike)
+        : m_header(std::move(header)), m_bike(std::move(bike))
+    {
+    }
 
     // Keeps the errors of level ERROR or SEVERE, in the given order; replaces an earlier list.
     void setErrorList(const std::vector<process::ProcessError>& errors);

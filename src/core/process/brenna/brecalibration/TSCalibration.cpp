@@ -25,9 +25,15 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr std::array<const char*, 9> kStateNames{"IDLE",          "WAITING_SYSTEM_STATE", "WAIT_PRECONDITIONS",
-                                                 "WAIT_USER_PEDALING", "WAIT_CONFIRM_MOTOR_RUN", "IN_PROGRESS",
-                                                 "OFFSET_CHECKING", "CALIBRATION_DONE", "FINISHED"};
+constexpr std::array<const char*, 9> kStateNames{"IDLE",
+                                                 "WAITING_SYSTEM_STATE",
+                                                 "WAIT_PRECONDITIONS",
+                                                 "WAIT_USER_PEDALING",
+                                                 "WAIT_CONFIRM_MOTOR_RUN",
+                                                 "IN_PROGRESS",
+                                                 "OFFSET_CHECKING",
+                                                 "CALIBRATION_DONE",
+                                                 "FINISHED"};
 
 // The process state that follows each sub-state of the unit; NA leaves the state as it is.
 struct SubStateRow
@@ -56,7 +62,10 @@ std::shared_ptr<TSCalibration>& current()
     return instance;
 }
 
-bool elapsed(Clock::time_point since, milliseconds limit) { return Clock::now() - since >= limit; }
+bool elapsed(Clock::time_point since, milliseconds limit)
+{
+    return Clock::now() - since >= limit;
+}
 
 // The unit's latest live values, taken together under the record's lock.
 arvion::torvel::properties::LiveDataValues liveValues(const std::shared_ptr<arvion::torvel::Torvel>& torvel)
@@ -83,11 +92,17 @@ bool contains(const std::vector<ArvionModule::UserCalibrationError>& errors, Arv
 
 } // namespace
 
-QString TSCalibration::toString(State state) { return QString::fromLatin1(kStateNames[static_cast<std::size_t>(state)]); }
+QString TSCalibration::toString(State state)
+{
+    return QString::fromLatin1(kStateNames[static_cast<std::size_t>(state)]);
+}
 
 // ---- instance ------------------------------------------------------------------------------------
 
-std::shared_ptr<TSCalibration> TSCalibration::init() { return init(Settings()); }
+std::shared_ptr<TSCalibration> TSCalibration::init()
+{
+    return init(Settings());
+}
 
 std::shared_ptr<TSCalibration> TSCalibration::init(Settings settings)
 {
@@ -100,14 +115,20 @@ std::shared_ptr<TSCalibration> TSCalibration::init(Settings settings)
     return made;
 }
 
-std::shared_ptr<TSCalibration> TSCalibration::getInstance() { return std::atomic_load(&current()); }
+std::shared_ptr<TSCalibration> TSCalibration::getInstance()
+{
+    return std::atomic_load(&current());
+}
 
 TSCalibration::TSCalibration(Settings settings) : BreProcessBase(nullptr), m_settings(std::move(settings))
 {
     setQuiet(true);
 }
 
-TSCalibration::~TSCalibration() { shutDown(); }
+TSCalibration::~TSCalibration()
+{
+    shutDown();
+}
 
 QString TSCalibration::reportName()
 {
@@ -121,8 +142,10 @@ QString TSCalibration::reportName()
 std::vector<std::unique_ptr<ProcessStep>> TSCalibration::createSteps()
 {
     std::vector<std::unique_ptr<ProcessStep>> steps;
-    steps.push_back(std::make_unique<FunctionStep>(STEP_IDLE_START, QStringLiteral("IDLE_START"), [this] { idleStart(); }));
-    steps.push_back(std::make_unique<FunctionStep>(STEP_CALIBRATION, QStringLiteral("CALIBRATION"), [this] { calibrate(); }));
+    steps.push_back(
+        std::make_unique<FunctionStep>(STEP_IDLE_START, QStringLiteral("IDLE_START"), [this] { idleStart(); }));
+    steps.push_back(
+        std::make_unique<FunctionStep>(STEP_CALIBRATION, QStringLiteral("CALIBRATION"), [this] { calibrate(); }));
     steps.push_back(std::make_unique<FunctionStep>(STEP_IDLE_STOP, QStringLiteral("IDLE_STOP"), [] {
         utility::OutputConsole::toStandardOutput(QStringLiteral("IDLE_STOP"));
     }));
@@ -143,7 +166,10 @@ void TSCalibration::log(const QString& text, LOG_LEVEL level)
 }
 
 // A new process never inherits a calibration left running on the unit.
-void TSCalibration::onCreate() { cancelOnUnit(); }
+void TSCalibration::onCreate()
+{
+    cancelOnUnit();
+}
 
 void TSCalibration::onDestroy()
 {
@@ -158,9 +184,18 @@ void TSCalibration::onDestroy()
         std::atomic_store(&instance, std::shared_ptr<TSCalibration>());
 }
 
-void TSCalibration::onFail() { goToIdle(); }
-void TSCalibration::onInterrupted() { goToIdle(); }
-void TSCalibration::onSuccess() { goToIdle(); }
+void TSCalibration::onFail()
+{
+    goToIdle();
+}
+void TSCalibration::onInterrupted()
+{
+    goToIdle();
+}
+void TSCalibration::onSuccess()
+{
+    goToIdle();
+}
 
 void TSCalibration::setState(State state)
 {
@@ -181,7 +216,10 @@ void TSCalibration::pause(milliseconds duration)
 }
 
 // Stored once per kind; a repeat only adds its details.
-void TSCalibration::report(E error, const QStringList& details) { reportError(TSCalibrationError(error), details); }
+void TSCalibration::report(E error, const QStringList& details)
+{
+    reportError(TSCalibrationError(error), details);
+}
 
 void TSCalibration::cancelOnUnit()
 {
@@ -280,7 +318,8 @@ void TSCalibration::runUserCalibration()
                 } else {
                     using Error = ArvionModule::UserCalibrationError;
                     const auto& errors = values.calibrationErrors;
-                    if (contains(errors, Error::OFFSET_HIGH_AFTER_CALIBRATION) || contains(errors, Error::BIKE_INCLINATION_TOO_MUCH))
+                    if (contains(errors, Error::OFFSET_HIGH_AFTER_CALIBRATION)
+                        || contains(errors, Error::BIKE_INCLINATION_TOO_MUCH))
                         reportError(TSCalibrationError::calibrationFailed());
                     else if (contains(errors, Error::MOTOR_TIMEOUT))
                         reportError(TSCalibrationError::motorTimeOut());

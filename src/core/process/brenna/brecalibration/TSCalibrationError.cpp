@@ -15,13 +15,22 @@ constexpr std::array<TSCalibrationError::Row, TSCalibrationError::Count> kRows{{
     {E::CALIBRATION_FAILED, "CALIBRATION_FAILED", 4, "The calibration process failed with state", SEVERE},
 }};
 
-QString textOf(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString textOf(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 } // namespace
 
-const std::array<TSCalibrationError::Row, TSCalibrationError::Count>& TSCalibrationError::table() { return kRows; }
+const std::array<TSCalibrationError::Row, TSCalibrationError::Count>& TSCalibrationError::table()
+{
+    return kRows;
+}
 
-const TSCalibrationError::Row& TSCalibrationError::row(E e) { return kRows[static_cast<std::size_t>(e)]; }
+const TSCalibrationError::Row& TSCalibrationError::row(E e)
+{
+    return kRows[static_cast<std::size_t>(e)];
+}
 
 std::optional<TSCalibrationError::E> TSCalibrationError::getByCode(std::int32_t number)
 {
@@ -32,9 +41,9 @@ std::optional<TSCalibrationError::E> TSCalibrationError::getByCode(std::int32_t 
 }
 
 TSCalibrationError::TSCalibrationError(E e, const QStringList& details)
-    : ProcessError(row(e).errorNumber, ProcessCode::BRE_TORQUE_CALIBRATION, CATEGORY, row(e).level, textOf(row(e).message),
-                   details),
-      m_row(e)
+    : ProcessError(row(e).errorNumber, ProcessCode::BRE_TORQUE_CALIBRATION, CATEGORY, row(e).level,
+                   textOf(row(e).message), details)
+    , m_row(e)
 {
 }
 
@@ -46,7 +55,8 @@ ProcessError TSCalibrationError::calibrationFailed()
 
 ProcessError TSCalibrationError::motorTimeOut()
 {
-    return ProcessError(7, ProcessCode::BRE_TORQUE_CALIBRATION, CATEGORY, ErrorLevel::ERROR, QStringLiteral("motor time out"));
+    return ProcessError(7, ProcessCode::BRE_TORQUE_CALIBRATION, CATEGORY, ErrorLevel::ERROR,
+                        QStringLiteral("motor time out"));
 }
 
 QString TSCalibrationError::toString() const

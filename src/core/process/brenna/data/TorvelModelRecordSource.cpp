@@ -13,25 +13,23 @@ std::shared_ptr<TorvelModelRecordSource> TorvelModelRecordSource::fromTorvel(std
     Readers readers;
     if (torvel) {
         // Each reader keeps the model alive while the source exists.
-        const auto of = [&torvel](auto get) -> Reader {
-            return [torvel, get] { return get(*torvel).jsonMembers(); };
-        };
+        const auto of = [&torvel](auto get) -> Reader { return [torvel, get] { return get(*torvel).jsonMembers(); }; };
         using T = arvion::torvel::Torvel;
         readers = {
-            of([](T& t) -> auto& { return t.getSystemInfoData(); }),
-            of([](T& t) -> auto& { return t.getTorvelProductionData(); }),
-            of([](T& t) -> auto& { return t.getBottomBracketProductionData(); }),
-            of([](T& t) -> auto& { return t.getRemoteProductionData(); }),
-            of([](T& t) -> auto& { return t.getV12ConnectorBoxProductionData(); }),
-            of([](T& t) -> auto& { return t.getTorvelOEMData(); }),
-            of([](T& t) -> auto& { return t.getBottomBracketOEMData(); }),
-            of([](T& t) -> auto& { return t.getRemoteOEMData(); }),
-            of([](T& t) -> auto& { return t.getConfigurationData(); }),
-            of([](T& t) -> auto& { return t.getRidingBehaviourData(); }),
-            of([](T& t) -> auto& { return t.getTorvelUsageData(); }),
-            of([](T& t) -> auto& { return t.getBottomBracketUsageData(); }),
-            of([](T& t) -> auto& { return t.getLiveData(); }),
-            of([](T& t) -> auto& { return t.getV12ConnectorBoxLightInfo(); }),
+            of([](T & t) -> auto& { return t.getSystemInfoData(); }),
+            of([](T & t) -> auto& { return t.getTorvelProductionData(); }),
+            of([](T & t) -> auto& { return t.getBottomBracketProductionData(); }),
+            of([](T & t) -> auto& { return t.getRemoteProductionData(); }),
+            of([](T & t) -> auto& { return t.getV12ConnectorBoxProductionData(); }),
+            of([](T & t) -> auto& { return t.getTorvelOEMData(); }),
+            of([](T & t) -> auto& { return t.getBottomBracketOEMData(); }),
+            of([](T & t) -> auto& { return t.getRemoteOEMData(); }),
+            of([](T & t) -> auto& { return t.getConfigurationData(); }),
+            of([](T & t) -> auto& { return t.getRidingBehaviourData(); }),
+            of([](T & t) -> auto& { return t.getTorvelUsageData(); }),
+            of([](T & t) -> auto& { return t.getBottomBracketUsageData(); }),
+            of([](T & t) -> auto& { return t.getLiveData(); }),
+            of([](T & t) -> auto& { return t.getV12ConnectorBoxLightInfo(); }),
         };
     }
     return std::make_shared<TorvelModelRecordSource>(std::move(readers));
@@ -44,8 +42,8 @@ TorvelRecords TorvelModelRecordSource::currentRecords() const
         if (!m_readers[i])
             continue;
         const auto members = m_readers[i]();
-        const bool answered =
-            std::any_of(members.begin(), members.end(), [](const auto& member) { return member.second.isValid(); });
+        const bool answered = std::any_of(members.begin(), members.end(),
+                                          [](const auto& member) { return member.second.isValid(); });
         if (answered)
             out.records[i] = TorvelRecords::objectOf(members);
     }

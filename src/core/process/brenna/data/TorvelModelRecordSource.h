@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 
-namespace gantrel::arvion::torvel { class Torvel; }
+namespace gantrel::arvion::torvel {
+class Torvel;
+}
 
 namespace gantrel::core::data {
 

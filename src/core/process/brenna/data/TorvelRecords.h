@@ -17,11 +17,20 @@ namespace gantrel::core::data {
 struct TorvelRecords
 {
     // The records' report keys, in the order their members are written.
-    static constexpr std::array<std::string_view, 14> KEYS{
-        "systemInfoData",     "torvelProductionData", "bottomBracketProductionData", "remoteProductionData",
-        "v12ConnectorBoxProductionData", "torvelOEMData", "bottomBracketOEMData", "remoteOEMData",
-        "configurationData",  "ridingBehaviourData",  "torvelUsageData", "bottomBracketUsageData",
-        "liveData",           "v12ConnectorBoxLightInfo"};
+    static constexpr std::array<std::string_view, 14> KEYS{"systemInfoData",
+                                                           "torvelProductionData",
+                                                           "bottomBracketProductionData",
+                                                           "remoteProductionData",
+                                                           "v12ConnectorBoxProductionData",
+                                                           "torvelOEMData",
+                                                           "bottomBracketOEMData",
+                                                           "remoteOEMData",
+                                                           "configurationData",
+                                                           "ridingBehaviourData",
+                                                           "torvelUsageData",
+                                                           "bottomBracketUsageData",
+                                                           "liveData",
+                                                           "v12ConnectorBoxLightInfo"};
 
     // By position in KEYS.
     std::array<std::optional<JsonObject>, 14> records;

@@ -64,8 +64,7 @@ struct ComponentRow
 
 // In step order.
 constexpr std::array<ComponentRow, 6> kComponents{{
-    {DeviceRole::VCU, KovantaFWUpdater::STEP_FLASHING_VCU, "FLASHING VCU",
-     KovantaFWUpdater::State::WAITING_VCU_BOOTLOADER},
+    {DeviceRole::VCU, KovantaFWUpdater::STEP_FLASHING_VCU, "FLASHING VCU", KovantaFWUpdater::State::WAITING_VCU_BOOTLOADER},
     {DeviceRole::BATTERY, KovantaFWUpdater::STEP_FLASHING_BATTERY, "FLASHING BATTERY",
      KovantaFWUpdater::State::WAITING_BATTERY_BOOTLOADER},
     {DeviceRole::DRIVE_UNIT, KovantaFWUpdater::STEP_FLASHING_DRIVE_UNIT, "FLASHING DRIVE_UNIT",
@@ -79,9 +78,9 @@ constexpr std::array<ComponentRow, 6> kComponents{{
 }};
 
 // The roles as resetResults fills them.
-constexpr std::array<DeviceRole, 6> kResultRoles{DeviceRole::DRIVE_UNIT, DeviceRole::BATTERY,
-                                                 DeviceRole::TS,         DeviceRole::VCU,
-                                                 DeviceRole::CONNECTOR_BRACKET, DeviceRole::INTEGRATION_CABLE};
+constexpr std::array<DeviceRole, 6> kResultRoles{
+    DeviceRole::DRIVE_UNIT, DeviceRole::BATTERY,           DeviceRole::TS,
+    DeviceRole::VCU,        DeviceRole::CONNECTOR_BRACKET, DeviceRole::INTEGRATION_CABLE};
 
 const ComponentRow* componentRow(DeviceRole role)
 {
@@ -194,7 +193,8 @@ KovantaFWUpdater::~KovantaFWUpdater()
 std::vector<std::unique_ptr<ProcessStep>> KovantaFWUpdater::createSteps()
 {
     std::vector<std::unique_ptr<ProcessStep>> steps;
-    steps.push_back(std::make_unique<FunctionStep>(STEP_IDLE_START, QStringLiteral("IDLE START"), [this] { goToAction(); }));
+    steps.push_back(
+        std::make_unique<FunctionStep>(STEP_IDLE_START, QStringLiteral("IDLE START"), [this] { goToAction(); }));
     steps.push_back(std::make_unique<FunctionStep>(STEP_CHECKING_BUNDLE, QStringLiteral("CHECKING BUNDLE"),
                                                    [this] { checkBundle(); }));
     for (const ComponentRow& row : kComponents)
@@ -211,9 +211,15 @@ void KovantaFWUpdater::log(const QString& line, LOG_LEVEL level)
     if (!console)
         return;
     switch (level) {
-    case LOG_LEVEL::ERROR: console->printError(line); break;
-    case LOG_LEVEL::WARNING: console->printWarning(line); break;
-    default: console->printMessage(line); break;
+    case LOG_LEVEL::ERROR:
+        console->printError(line);
+        break;
+    case LOG_LEVEL::WARNING:
+        console->printWarning(line);
+        break;
+    default:
+        console->printMessage(line);
+        break;
     }
 }
 
@@ -326,26 +332,40 @@ KovantaFWUpdater::ComponentReport KovantaFWUpdater::componentFor(DeviceType devi
 kovanta::KovantaModule* KovantaFWUpdater::moduleOf(DeviceRole role) const
 {
     switch (role) {
-    case DeviceRole::VCU: return m_kvVcu.get();
-    case DeviceRole::DRIVE_UNIT: return m_kvDriveUnit.get();
-    case DeviceRole::TS: return m_kvTorqueSensor.get();
-    case DeviceRole::BATTERY: return m_kvBattery.get();
-    case DeviceRole::CONNECTOR_BRACKET: return m_kvConnectorBracket.get();
-    case DeviceRole::INTEGRATION_CABLE: return m_kvIntegrationCable.get();
-    default: return nullptr;
+    case DeviceRole::VCU:
+        return m_kvVcu.get();
+    case DeviceRole::DRIVE_UNIT:
+        return m_kvDriveUnit.get();
+    case DeviceRole::TS:
+        return m_kvTorqueSensor.get();
+    case DeviceRole::BATTERY:
+        return m_kvBattery.get();
+    case DeviceRole::CONNECTOR_BRACKET:
+        return m_kvConnectorBracket.get();
+    case DeviceRole::INTEGRATION_CABLE:
+        return m_kvIntegrationCable.get();
+    default:
+        return nullptr;
     }
 }
 
 KovantaFWUpdater::HeartBeatLatch& KovantaFWUpdater::latchOf(DeviceRole role)
 {
     switch (role) {
-    case DeviceRole::VCU: return m_vcuHeartBeat;
-    case DeviceRole::DRIVE_UNIT: return m_driveUnitHeartBeat;
-    case DeviceRole::TS: return m_tsHeartBeat;
-    case DeviceRole::BATTERY: return m_batteryHeartBeat;
-    case DeviceRole::CONNECTOR_BRACKET: return m_connectorBracketHeartBeat;
-    case DeviceRole::INTEGRATION_CABLE: return m_integrationCableHeartBeat;
-    default: throw std::logic_error("Not a flashable role");
+    case DeviceRole::VCU:
+        return m_vcuHeartBeat;
+    case DeviceRole::DRIVE_UNIT:
+        return m_driveUnitHeartBeat;
+    case DeviceRole::TS:
+        return m_tsHeartBeat;
+    case DeviceRole::BATTERY:
+        return m_batteryHeartBeat;
+    case DeviceRole::CONNECTOR_BRACKET:
+        return m_connectorBracketHeartBeat;
+    case DeviceRole::INTEGRATION_CABLE:
+        return m_integrationCableHeartBeat;
+    default:
+        throw std::logic_error("Not a flashable role");
     }
 }
 
@@ -359,8 +379,8 @@ void KovantaFWUpdater::goToAction()
         if (!module)
             continue;
         HeartBeatLatch& latch = latchOf(role);
-        module->registerSubscriber<kovanta::HeartBeat>(this, module->getHeartBeatProperty(),
-                                                       [&latch](const kovanta::HeartBeat& beat) { latch.release(beat); });
+        module->registerSubscriber<kovanta::HeartBeat>(
+            this, module->getHeartBeatProperty(), [&latch](const kovanta::HeartBeat& beat) { latch.release(beat); });
     }
 }
 
@@ -457,8 +477,8 @@ void KovantaFWUpdater::flashModule(kovanta::KovantaModule& module, HeartBeatLatc
     }
 
     // 5. The running application's version, when it runs.
-    const std::optional<kovanta::FirmwareVersion> before =
-        module.isAppConnected() ? module.getFirmwareVersion() : std::nullopt;
+    const std::optional<kovanta::FirmwareVersion> before = module.isAppConnected() ? module.getFirmwareVersion()
+                                                                                   : std::nullopt;
 
     setResult(role, FWUpdateResult::ONGOING);
     setState(*generateState(StateType::WAITING_MODULE_BOOTLOADER, role));
@@ -484,7 +504,7 @@ bool KovantaFWUpdater::waitForApplication(kovanta::KovantaModule& module, HeartB
     const Timings& t = m_settings.timings;
     for (int i = 0; i <= t.applicationReturnWaits; ++i) {
         (void)latch.awaitResultInterruptible(i < t.applicationReturnWaits ? t.heartBeatWait
-                                                                           : t.applicationReturnLastWait);
+                                                                          : t.applicationReturnLastWait);
         if (module.isAppConnected())
             return true;
     }

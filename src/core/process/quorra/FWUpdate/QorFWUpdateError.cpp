@@ -34,14 +34,14 @@ constexpr std::array<QorFWUpdateError::Row, QorFWUpdateError::Count> kRows{{
     {E::MOTOR_NOT_DETECTED, "MOTOR_NOT_DETECTED", 31, L::WARNING, "The motor was not detected"},
     {E::BUNDLE_HAS_NO_FW_FOR_MOTOR_TYPE, "BUNDLE_HAS_NO_FW_FOR_MOTOR_TYPE", 32, L::WARNING,
      "The bundle has no firmware for this motor type"},
-    {E::BUNDLE_CANNOT_UPDATE_CORRUPTED_MOTOR_BOOTLOADER, "BUNDLE_CANNOT_UPDATE_CORRUPTED_MOTOR_BOOTLOADER", 33, L::ERROR,
-     "The bundle has no motor bootloader firmware and the bootloader is corrupted"},
+    {E::BUNDLE_CANNOT_UPDATE_CORRUPTED_MOTOR_BOOTLOADER, "BUNDLE_CANNOT_UPDATE_CORRUPTED_MOTOR_BOOTLOADER", 33,
+     L::ERROR, "The bundle has no motor bootloader firmware and the bootloader is corrupted"},
     {E::MOTOR_BOOTLOADER_NOT_ACTIVATED, "MOTOR_BOOTLOADER_NOT_ACTIVATED", 34, L::ERROR,
      "The motor bootloader could not be activated"},
     {E::FLASHING_MOTOR_BL_UPDATER_FAILED, "FLASHING_MOTOR_BL_UPDATER_FAILED", 35, L::ERROR,
      "Flashing motor bootloader updater failed"},
-    {E::MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER, "MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER", 36, L::ERROR,
-     "Flashing motor bootloader needs bootloader updater already flashed"},
+    {E::MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER, "MOTOR_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER", 36,
+     L::ERROR, "Flashing motor bootloader needs bootloader updater already flashed"},
     {E::FLASHING_MOTOR_BOOTLOADER_FAILED, "FLASHING_MOTOR_BOOTLOADER_FAILED", 37, L::ERROR,
      "Flashing motor bootloader failed"},
     {E::FLASHING_MOTOR_APP_FAILED, "FLASHING_MOTOR_APP_FAILED", 38, L::ERROR, "Flashing motor firmware failed"},
@@ -111,9 +111,8 @@ const QorFWUpdateError::Row& QorFWUpdateError::row(E e)
 }
 
 QorFWUpdateError::QorFWUpdateError(E e, const QStringList& details)
-    : ProcessError(row(e).errorNumber, ProcessCode::QOR_FIRMWARE_UPDATE, -1, row(e).level, text(row(e).message),
-                   details),
-      m_row(e)
+    : ProcessError(row(e).errorNumber, ProcessCode::QOR_FIRMWARE_UPDATE, -1, row(e).level, text(row(e).message), details)
+    , m_row(e)
 {
 }
 

@@ -6,12 +6,12 @@ namespace gantrel::core::process::FWUpdate {
 
 QorFWUpdateLog::QorFWUpdateLog(quorra::FirmwareArticle article, std::optional<std::int64_t> fromVersion,
                                std::optional<std::int64_t> toVersion, bool succeeded)
-    : m_article(article),
-      m_fromVersion(fromVersion),
-      m_fromText(versionText(article, fromVersion)),
-      m_toVersion(toVersion),
-      m_toText(versionText(article, toVersion)),
-      m_succeeded(succeeded)
+    : m_article(article)
+    , m_fromVersion(fromVersion)
+    , m_fromText(versionText(article, fromVersion))
+    , m_toVersion(toVersion)
+    , m_toText(versionText(article, toVersion))
+    , m_succeeded(succeeded)
 {
 }
 

@@ -12,8 +12,7 @@ namespace gantrel::core::process::FWUpdate {
 QorFWUpdateReport::QorFWUpdateReport() : QorFWUpdateReport(QDateTime::currentDateTime()) {}
 
 QorFWUpdateReport::QorFWUpdateReport(const QDateTime& creationTime)
-    : m_creationTime(creationTime),
-      m_reportId(data::ReportId::at(creationTime))
+    : m_creationTime(creationTime), m_reportId(data::ReportId::at(creationTime))
 {
 }
 

@@ -16,7 +16,6 @@
 #include "utility/NativeUtils.h"
 #include "utility/ThisThread.h"
 
-
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -128,9 +127,9 @@ QorFirmwareBundleSource::Settings sourceSettings(const QorFWUpdater::Settings& s
 } // namespace
 
 QorFWUpdater::QorFWUpdater(Settings settings)
-    : QorProcessBase(nullptr),
-      m_settings(std::move(settings)),
-      m_source(sourceSettings(m_settings, [this](const QString& line, LOG_LEVEL level) { log(line, level); }))
+    : QorProcessBase(nullptr)
+    , m_settings(std::move(settings))
+    , m_source(sourceSettings(m_settings, [this](const QString& line, LOG_LEVEL level) { log(line, level); }))
 {
     reset();
 }
@@ -143,8 +142,10 @@ QorFWUpdater::~QorFWUpdater()
 std::vector<std::unique_ptr<ProcessStep>> QorFWUpdater::createSteps()
 {
     std::vector<std::unique_ptr<ProcessStep>> steps;
-    steps.push_back(std::make_unique<FunctionStep>(STEP_IDLE_START, QStringLiteral("IDLE START"), [this] { goToAction(); }));
-    steps.push_back(std::make_unique<FunctionStep>(STEP_CHECKING_BUNDLE, QStringLiteral("CHECKING BUNDLE"), [this] { checkBundle(); }));
+    steps.push_back(
+        std::make_unique<FunctionStep>(STEP_IDLE_START, QStringLiteral("IDLE START"), [this] { goToAction(); }));
+    steps.push_back(std::make_unique<FunctionStep>(STEP_CHECKING_BUNDLE, QStringLiteral("CHECKING BUNDLE"),
+                                                   [this] { checkBundle(); }));
     const auto moduleStep = [this](std::int32_t number, const char* name, DeviceRole role, void (QorFWUpdater::*flash)()) {
         return std::make_unique<FunctionStep>(number, QString::fromLatin1(name), [this, role, flash] {
             if (m_stopRequest.load()) {
@@ -161,14 +162,17 @@ std::vector<std::unique_ptr<ProcessStep>> QorFWUpdater::createSteps()
             }
         });
     };
-    steps.push_back(moduleStep(STEP_FLASHING_DISPLAY, "FLASHING DISPLAY", DeviceRole::DISPLAY, &QorFWUpdater::flashDisplay));
-    steps.push_back(moduleStep(STEP_FLASHING_BATTERY, "FLASHING BATTERY", DeviceRole::BATTERY, &QorFWUpdater::flashBattery));
+    steps.push_back(
+        moduleStep(STEP_FLASHING_DISPLAY, "FLASHING DISPLAY", DeviceRole::DISPLAY, &QorFWUpdater::flashDisplay));
+    steps.push_back(
+        moduleStep(STEP_FLASHING_BATTERY, "FLASHING BATTERY", DeviceRole::BATTERY, &QorFWUpdater::flashBattery));
     steps.push_back(moduleStep(STEP_FLASHING_MOTOR, "FLASHING MOTOR", DeviceRole::MOTOR, &QorFWUpdater::flashMotor));
     steps.push_back(moduleStep(STEP_FLASHING_TORQUE_SENSOR, "FLASHING TORQUE SENSOR", DeviceRole::TS,
                                &QorFWUpdater::flashTorqueSensor));
     steps.push_back(moduleStep(STEP_FLASHING_RANGE_EXTENDER, "FLASHING RANGE EXTENDER", DeviceRole::RANGE_EXTENDER,
                                &QorFWUpdater::flashRangeExtender));
-    steps.push_back(std::make_unique<FunctionStep>(STEP_IDLE_STOP, QStringLiteral("IDLE STOP"), [this] { setState(State::FINISHED); }));
+    steps.push_back(std::make_unique<FunctionStep>(STEP_IDLE_STOP, QStringLiteral("IDLE STOP"),
+                                                   [this] { setState(State::FINISHED); }));
     return steps;
 }
 
@@ -178,9 +182,15 @@ void QorFWUpdater::log(const QString& line, LOG_LEVEL level)
     if (!console)
         return;
     switch (level) {
-    case LOG_LEVEL::ERROR: console->debugError(line); break;
-    case LOG_LEVEL::WARNING: console->debugWarning(line); break;
-    default: console->debugMessage(line); break;
+    case LOG_LEVEL::ERROR:
+        console->debugError(line);
+        break;
+    case LOG_LEVEL::WARNING:
+        console->debugWarning(line);
+        break;
+    default:
+        console->debugMessage(line);
+        break;
     }
 }
 
@@ -226,12 +236,11 @@ bool QorFWUpdater::start(std::shared_ptr<QorFirmwareUpdateCaller> caller, Bundle
     setup.askBeforeBootloaderWrite = askBeforeBootloaderWrite;
     setup.downgrade = downgrade;
     setup.continueOnFailure = true;
-    const std::array<std::pair<std::int32_t, bool>, 5> chosen{
-        {{STEP_FLASHING_DISPLAY, display},
-         {STEP_FLASHING_BATTERY, battery},
-         {STEP_FLASHING_MOTOR, motor},
-         {STEP_FLASHING_TORQUE_SENSOR, torqueSensor},
-         {STEP_FLASHING_RANGE_EXTENDER, rangeExtender}}};
+    const std::array<std::pair<std::int32_t, bool>, 5> chosen{{{STEP_FLASHING_DISPLAY, display},
+                                                               {STEP_FLASHING_BATTERY, battery},
+                                                               {STEP_FLASHING_MOTOR, motor},
+                                                               {STEP_FLASHING_TORQUE_SENSOR, torqueSensor},
+                                                               {STEP_FLASHING_RANGE_EXTENDER, rangeExtender}}};
     for (const auto& [step, updated] : chosen)
         if (!updated)
             setup.skip.push_back(step);
@@ -327,7 +336,8 @@ void QorFWUpdater::checkBatteryHealth()
         std::optional<quorra::battery::BatteryChargeHealth> record;
         const auto until = std::chrono::steady_clock::now() + m_settings.timings.batteryHealthWait;
         while (!record && !m_stopRequest.load()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 break;
             record = m_batteryChargeHealth.awaitResultInterruptible(std::min(left, slice));
@@ -359,10 +369,11 @@ void QorFWUpdater::goToAction()
     setState(State::START);
     m_confirmationAsked.store(false);
     // The watchers only hand each value to its latch (they run on the CAN dispatcher threads).
-    const auto watchHeartBeat = [this](quorra::QuorraModule* module, utility::RepeatableCountDownLatch<quorra::HeartBeat>& latch) {
+    const auto watchHeartBeat = [this](quorra::QuorraModule* module,
+                                       utility::RepeatableCountDownLatch<quorra::HeartBeat>& latch) {
         if (module)
-            module->registerSubscriber<quorra::HeartBeat>(this, module->getHeartBeatProperty(),
-                                                          [&latch](const quorra::HeartBeat& beat) { latch.release(beat); });
+            module->registerSubscriber<quorra::HeartBeat>(
+                this, module->getHeartBeatProperty(), [&latch](const quorra::HeartBeat& beat) { latch.release(beat); });
     };
     watchHeartBeat(m_display.get(), m_displayHeartBeat);
     watchHeartBeat(m_motor.get(), m_motorHeartBeat);
@@ -458,11 +469,20 @@ bool QorFWUpdater::catchBootloader(quorra::QuorraModule& module,
 {
     const auto type = module.getType();
     switch (type ? quorra::ModuleTypes::role(*type) : module.getRole()) {
-    case DeviceRole::MOTOR: setState(State::WAITING_MOTOR_BOOTLOADER); break;
-    case DeviceRole::TS: setState(State::WAITING_TS_BOOTLOADER); break;
-    case DeviceRole::BATTERY: setState(State::WAITING_BATTERY_BOOTLOADER); break;
-    case DeviceRole::RANGE_EXTENDER: setState(State::WAITING_RE_BOOTLOADER); break;
-    default: break;
+    case DeviceRole::MOTOR:
+        setState(State::WAITING_MOTOR_BOOTLOADER);
+        break;
+    case DeviceRole::TS:
+        setState(State::WAITING_TS_BOOTLOADER);
+        break;
+    case DeviceRole::BATTERY:
+        setState(State::WAITING_BATTERY_BOOTLOADER);
+        break;
+    case DeviceRole::RANGE_EXTENDER:
+        setState(State::WAITING_RE_BOOTLOADER);
+        break;
+    default:
+        break;
     }
     m_bootloaderWait.store(true);
     struct Clear
@@ -524,13 +544,25 @@ void QorFWUpdater::flashMotor()
 
 // ---- battery, range extender, torque sensor ----------------------------------------------------
 
-void QorFWUpdater::flashBattery() { QorModuleFlasher(*this).flashCanModule(DeviceRole::BATTERY); }
-void QorFWUpdater::flashTorqueSensor() { QorModuleFlasher(*this).flashCanModule(DeviceRole::TS); }
-void QorFWUpdater::flashRangeExtender() { QorModuleFlasher(*this).flashCanModule(DeviceRole::RANGE_EXTENDER); }
+void QorFWUpdater::flashBattery()
+{
+    QorModuleFlasher(*this).flashCanModule(DeviceRole::BATTERY);
+}
+void QorFWUpdater::flashTorqueSensor()
+{
+    QorModuleFlasher(*this).flashCanModule(DeviceRole::TS);
+}
+void QorFWUpdater::flashRangeExtender()
+{
+    QorModuleFlasher(*this).flashCanModule(DeviceRole::RANGE_EXTENDER);
+}
 
 // ---- display -----------------------------------------------------------------------------------
 
-void QorFWUpdater::flashDisplay() { QorModuleFlasher(*this).flashDisplay(); }
+void QorFWUpdater::flashDisplay()
+{
+    QorModuleFlasher(*this).flashDisplay();
+}
 
 // ---- end of a run ------------------------------------------------------------------------------
 
@@ -644,12 +676,23 @@ QorFWUpdater::ModuleReport QorFWUpdater::moduleFor(quorra::ModuleType moduleType
     report.role = quorra::ModuleTypes::role(moduleType);
     const quorra::QuorraModule* module = nullptr;
     switch (report.role) {
-    case DeviceRole::MOTOR: module = m_motor.get(); break;
-    case DeviceRole::DISPLAY: module = m_display.get(); break;
-    case DeviceRole::TS: module = m_torqueSensor.get(); break;
-    case DeviceRole::BATTERY: module = m_battery.get(); break;
-    case DeviceRole::RANGE_EXTENDER: module = m_rangeExtender.get(); break;
-    default: break;
+    case DeviceRole::MOTOR:
+        module = m_motor.get();
+        break;
+    case DeviceRole::DISPLAY:
+        module = m_display.get();
+        break;
+    case DeviceRole::TS:
+        module = m_torqueSensor.get();
+        break;
+    case DeviceRole::BATTERY:
+        module = m_battery.get();
+        break;
+    case DeviceRole::RANGE_EXTENDER:
+        module = m_rangeExtender.get();
+        break;
+    default:
+        break;
     }
     report.present = module && module->isConnected();
     if (report.present)
@@ -828,4 +871,3 @@ void QorFWUpdater::checkBundle()
 }
 
 } // namespace gantrel::core::process::FWUpdate
-

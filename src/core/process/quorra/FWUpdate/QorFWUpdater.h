@@ -175,8 +175,7 @@ public:
                quorra::FirmwareType firmwareType, std::int64_t version, bool downgrade);
     // One image from a local file (parseBinFile).
     bool start(std::shared_ptr<QorFirmwareUpdateCaller> caller, const std::filesystem::path& file,
-               quorra::ModuleType moduleType, quorra::FirmwareType firmwareType, std::int64_t version,
-               bool downgrade);
+               quorra::ModuleType moduleType, quorra::FirmwareType firmwareType, std::int64_t version, bool downgrade);
 
     // What the bike tells of the module an image of a module type is for, read before a start
     // so that the technician can be asked before anything is sent. Sends nothing; any thread.

@@ -72,12 +72,24 @@ void writeCbor(utility::JsonWriter& writer, const QCborValue& value)
         writer.endArray();
         break;
     }
-    case QCborValue::Integer: writer.value(static_cast<long long>(value.toInteger())); break;
-    case QCborValue::Double: writer.value(value.toDouble()); break;
-    case QCborValue::String: writer.value(value.toString()); break;
-    case QCborValue::True: writer.value(true); break;
-    case QCborValue::False: writer.value(false); break;
-    default: writer.nullValue(); break;
+    case QCborValue::Integer:
+        writer.value(static_cast<long long>(value.toInteger()));
+        break;
+    case QCborValue::Double:
+        writer.value(value.toDouble());
+        break;
+    case QCborValue::String:
+        writer.value(value.toString());
+        break;
+    case QCborValue::True:
+        writer.value(true);
+        break;
+    case QCborValue::False:
+        writer.value(false);
+        break;
+    default:
+        writer.nullValue();
+        break;
     }
 }
 
@@ -210,11 +222,11 @@ void QorFirmwareBundleSource::fetchAllBundles()
     quorra::FirmwareHistory::BundleList bundles;
     try {
         const QUrl base = requireBase(webServiceBase());
-        const QString answer =
-            helpers::http::HttpsOps::get(addressOf(base, Api::BUNDLE_LIST_PATH), m_settings.timings.bundleListTimeout);
+        const QString answer = helpers::http::HttpsOps::get(addressOf(base, Api::BUNDLE_LIST_PATH),
+                                                            m_settings.timings.bundleListTimeout);
         for (const Api::ListedBundle& listed : Api::parseBundleList(answer.toUtf8())) {
-            const QString manifest =
-                helpers::http::HttpsOps::get(addressOf(base, listed.manifestUrl), m_settings.timings.listedManifestTimeout);
+            const QString manifest = helpers::http::HttpsOps::get(addressOf(base, listed.manifestUrl),
+                                                                  m_settings.timings.listedManifestTimeout);
             if (createSha1(asciiBytes(manifest)) == listed.manifestHash) {
                 bundles.push_back(std::make_shared<const quorra::FirmwareBundle>(
                     std::optional<QJsonObject>(Api::parseManifest(manifest.toUtf8())), listed.firmwareUrl));
@@ -262,8 +274,8 @@ void QorFirmwareBundleSource::checkForFWUpdate()
             setOnlineBundle(std::make_shared<const quorra::FirmwareBundle>(*cached, latest->firmwareUrl));
             return;
         }
-        const QString manifestText =
-            helpers::http::HttpsOps::get(addressOf(base, *latest->manifestUrl), m_settings.timings.latestManifestTimeout);
+        const QString manifestText = helpers::http::HttpsOps::get(addressOf(base, *latest->manifestUrl),
+                                                                  m_settings.timings.latestManifestTimeout);
         // The latest manifest is taken only when it is the one the service published.
         if (createSha1(asciiBytes(manifestText)) != *latest->manifestHash)
             throw std::runtime_error("The manifest " + latest->manifestUrl->left(200).toStdString()
@@ -306,8 +318,8 @@ QorFirmwareBundleSource::Bundle QorFirmwareBundleSource::downloadBundle(const qu
         const auto expected = publishedFileHash(path);
         if (!expected)
             throw std::runtime_error("No published digest for " + path.left(200).toStdString());
-        const QByteArray bytes =
-            helpers::http::HttpsOps::downloadWithProgress(address, &relay, m_settings.timings.downloadTimeout);
+        const QByteArray bytes = helpers::http::HttpsOps::downloadWithProgress(address, &relay,
+                                                                               m_settings.timings.downloadTimeout);
         if (createSha1(bytes) != *expected)
             throw std::runtime_error("The downloaded bundle does not match its published digest");
         replaceCacheFile(cacheFile(FW_CACHE_FILE), bytes, nullptr);
@@ -348,8 +360,7 @@ std::optional<std::filesystem::path> QorFirmwareBundleSource::checkCashedFW(cons
     return FirmwareCacheFile::validCache(cacheFile(FW_CACHE_FILE), hash);
 }
 
-std::optional<std::filesystem::path>
-QorFirmwareBundleSource::checkCashedManifest(const std::optional<QString>& hash) const
+std::optional<std::filesystem::path> QorFirmwareBundleSource::checkCashedManifest(const std::optional<QString>& hash) const
 {
     return FirmwareCacheFile::validCache(cacheFile(MANIFEST_CACHE_FILE), hash);
 }
@@ -381,7 +392,8 @@ std::map<QString, QByteArray> QorFirmwareBundleSource::parseZipFile(const QByteA
 {
     std::map<QString, QByteArray> result;
     try {
-        const QHash<QString, QByteArray> entries = utility::Zipper::unPack(package, QString(), false, DISPLAY_PACKAGE_LIMITS);
+        const QHash<QString, QByteArray> entries = utility::Zipper::unPack(package, QString(), false,
+                                                                           DISPLAY_PACKAGE_LIMITS);
         for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
             const QString name = it.key().toLower();
             if (name.endsWith(QStringLiteral(".dat")))

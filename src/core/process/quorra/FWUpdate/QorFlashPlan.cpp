@@ -187,9 +187,12 @@ Steps display(const Input& in)
 std::vector<QorFlashPlan::Step> QorFlashPlan::steps(const Input& in)
 {
     switch (in.role) {
-    case quorra::DeviceRole::DISPLAY: return display(in);
-    case quorra::DeviceRole::MOTOR: return motor(in);
-    default: return canModule(in);
+    case quorra::DeviceRole::DISPLAY:
+        return display(in);
+    case quorra::DeviceRole::MOTOR:
+        return motor(in);
+    default:
+        return canModule(in);
     }
 }
 

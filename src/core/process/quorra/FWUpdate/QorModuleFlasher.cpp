@@ -121,14 +121,14 @@ struct CanModuleRow
 constexpr std::array<CanModuleRow, 3> kCanModules{{
     {DeviceRole::BATTERY, E::BATTERY_NOT_DETECTED, E::BUNDLE_HAS_NO_FW_FOR_BATTERY_TYPE,
      E::BATTERY_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER, E::BUNDLE_CANNOT_UPDATE_CORRUPTED_BATTERY_BOOTLOADER,
-     E::BATTERY_BOOTLOADER_NOT_ACTIVATED, E::FLASHING_BATTERY_APP_FAILED, QorFWUpdater::State::FLASHING_BATTERY_FIRMWARE,
-     4},
+     E::BATTERY_BOOTLOADER_NOT_ACTIVATED, E::FLASHING_BATTERY_APP_FAILED,
+     QorFWUpdater::State::FLASHING_BATTERY_FIRMWARE, 4},
     {DeviceRole::RANGE_EXTENDER, E::RE_NOT_DETECTED, E::BUNDLE_HAS_NO_FW_FOR_RE_TYPE,
      E::RE_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER, E::BUNDLE_CANNOT_UPDATE_CORRUPTED_RE_BOOTLOADER,
      E::RE_BOOTLOADER_NOT_ACTIVATED, E::FLASHING_RE_APP_FAILED, QorFWUpdater::State::FLASHING_RE_FIRMWARE, 5},
-    {DeviceRole::TS, E::TS_NOT_DETECTED, E::BUNDLE_HAS_NO_FW_FOR_TS_TYPE, E::TS_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER,
-     E::BUNDLE_CANNOT_UPDATE_CORRUPTED_TS_BOOTLOADER, E::TS_BOOTLOADER_NOT_ACTIVATED, E::FLASHING_TS_APP_FAILED,
-     QorFWUpdater::State::FLASHING_TS_FIRMWARE, 5},
+    {DeviceRole::TS, E::TS_NOT_DETECTED, E::BUNDLE_HAS_NO_FW_FOR_TS_TYPE,
+     E::TS_BL_UPDATER_NEEDED_FOR_FLASHING_BOOTLOADER, E::BUNDLE_CANNOT_UPDATE_CORRUPTED_TS_BOOTLOADER,
+     E::TS_BOOTLOADER_NOT_ACTIVATED, E::FLASHING_TS_APP_FAILED, QorFWUpdater::State::FLASHING_TS_FIRMWARE, 5},
 }};
 
 const CanModuleRow& canModuleRow(DeviceRole role)
@@ -333,8 +333,7 @@ void QorModuleFlasher::flashMotorSteps()
 
     const Bundle bundle = m_updater.getUpdateBundle();
     const auto type = motor.getType();
-    const quorra::FirmwareBundle::ModuleFirmware* firmware =
-        bundle && type ? bundle->getModuleFirmware(*type) : nullptr;
+    const quorra::FirmwareBundle::ModuleFirmware* firmware = bundle && type ? bundle->getModuleFirmware(*type) : nullptr;
     QorFlashPlan::Input in = planInput(R, firmware, motor);
     in.canBeUpdated = automatic && bundle && motor.canBeUpdatedWith(*bundle);
 
@@ -342,8 +341,8 @@ void QorModuleFlasher::flashMotorSteps()
     // the running one, else the one seen before the motor went into its bootloader.
     const auto runningApp = [&](std::optional<std::int64_t> otherwise) {
         return m_updater.m_downgrade.load() && startVersion ? startVersion
-               : motor.isAppConnected()          ? std::optional<std::int64_t>(versionOf(motor))
-                                                 : otherwise;
+               : motor.isAppConnected()                     ? std::optional<std::int64_t>(versionOf(motor))
+                                                            : otherwise;
     };
     bool bootloaderRead = false;
     std::optional<std::int64_t> bootloaderFrom;
@@ -373,9 +372,14 @@ void QorModuleFlasher::flashMotorSteps()
 
     followPlan(in, [&](const QorFlashPlan::Step& step, QorFlashPlan::Input& input) {
         switch (step.kind) {
-        case Kind::LEAVE: return false;
-        case Kind::REFUSE_NO_FIRMWARE: m_updater.fail(R, E::BUNDLE_HAS_NO_FW_FOR_MOTOR_TYPE, FWUpdateResult::SKIPPED); return false;
-        case Kind::SKIP: m_updater.setResult(R, FWUpdateResult::SKIPPED); return true;
+        case Kind::LEAVE:
+            return false;
+        case Kind::REFUSE_NO_FIRMWARE:
+            m_updater.fail(R, E::BUNDLE_HAS_NO_FW_FOR_MOTOR_TYPE, FWUpdateResult::SKIPPED);
+            return false;
+        case Kind::SKIP:
+            m_updater.setResult(R, FWUpdateResult::SKIPPED);
+            return true;
         case Kind::START_UPDATER:
             motor.restart(false);
             return awaitUpdater(3);
@@ -476,7 +480,8 @@ void QorModuleFlasher::flashMotorSteps()
                 motor.writeParameter(quorra::motor::parameters::MotorParam::EnableOverrun, {0});
             return true;
         }
-        default: return false; // not in a motor's plans
+        default:
+            return false; // not in a motor's plans
         }
     });
 }
@@ -524,9 +529,12 @@ void QorModuleFlasher::flashCanModule(DeviceRole role)
     const auto wait = m_updater.m_settings.timings.heartBeatWait;
     QorFWUpdater& u = m_updater;
     quorra::QuorraModule* module = role == DeviceRole::BATTERY ? static_cast<quorra::QuorraModule*>(u.m_battery.get())
-                                   : role == DeviceRole::TS    ? static_cast<quorra::QuorraModule*>(u.m_torqueSensor.get())
-                                                               : static_cast<quorra::QuorraModule*>(u.m_rangeExtender.get());
-    auto& latch = role == DeviceRole::BATTERY ? u.m_batteryHeartBeat : role == DeviceRole::TS ? u.m_tsHeartBeat : u.m_reHeartBeat;
+                                   : role == DeviceRole::TS
+                                       ? static_cast<quorra::QuorraModule*>(u.m_torqueSensor.get())
+                                       : static_cast<quorra::QuorraModule*>(u.m_rangeExtender.get());
+    auto& latch = role == DeviceRole::BATTERY ? u.m_batteryHeartBeat
+                  : role == DeviceRole::TS    ? u.m_tsHeartBeat
+                                              : u.m_reHeartBeat;
 
     bool detected = module && module->isAppConnected();
     for (int i = 1; module && !detected && i <= row.detectionWaits; ++i) {
@@ -550,9 +558,7 @@ void QorModuleFlasher::flashCanModule(DeviceRole role)
 
     // The version the application is written over: seen before the module went into its
     // bootloader, or the running one when it still runs its application at the write.
-    const auto running = [&m] {
-        return m.isAppConnected() ? std::optional<std::int64_t>(versionOf(m)) : std::nullopt;
-    };
+    const auto running = [&m] { return m.isAppConnected() ? std::optional<std::int64_t>(versionOf(m)) : std::nullopt; };
     // The battery's motor is sent back to its application first; the battery has a time limit.
     const auto batteryBack = [&] {
         if (m_updater.m_motor && m_updater.m_motor->isConnected() && !m_updater.m_motor->isAppConnected())
@@ -571,9 +577,14 @@ void QorModuleFlasher::flashCanModule(DeviceRole role)
     std::optional<std::int64_t> from;
     followPlan(planInput(role, firmware, m), [&](const QorFlashPlan::Step& step, QorFlashPlan::Input& input) {
         switch (step.kind) {
-        case Kind::LEAVE: return false;
-        case Kind::REFUSE_NO_FIRMWARE: m_updater.fail(role, row.noFirmware, FWUpdateResult::SKIPPED); return false;
-        case Kind::SKIP: m_updater.setResult(role, FWUpdateResult::SKIPPED); return true;
+        case Kind::LEAVE:
+            return false;
+        case Kind::REFUSE_NO_FIRMWARE:
+            m_updater.fail(role, row.noFirmware, FWUpdateResult::SKIPPED);
+            return false;
+        case Kind::SKIP:
+            m_updater.setResult(role, FWUpdateResult::SKIPPED);
+            return true;
         case Kind::AWAIT_UPDATER:
             m_updater.awaitNext(latch, wait);
             if (hasStatus(m, quorra::DeviceStatus::BL_UPDATER))
@@ -628,8 +639,11 @@ void QorModuleFlasher::flashCanModule(DeviceRole role)
                 m_updater.fail(role, row.appFailed);
             return back;
         }
-        case Kind::PASS: m_updater.setResult(role, FWUpdateResult::PASSED); return true;
-        default: return false; // not in the plans of these modules
+        case Kind::PASS:
+            m_updater.setResult(role, FWUpdateResult::PASSED);
+            return true;
+        default:
+            return false; // not in the plans of these modules
         }
     });
 }
@@ -675,11 +689,10 @@ void QorModuleFlasher::flashDisplay()
     }
     quorra::display::Display& display = *m_updater.m_display;
     const auto type = display.getType();
-    const std::optional<std::int64_t> from =
-        display.isAppConnected() ? std::optional<std::int64_t>(versionOf(display)) : std::nullopt;
+    const std::optional<std::int64_t> from = display.isAppConnected() ? std::optional<std::int64_t>(versionOf(display))
+                                                                      : std::nullopt;
     const Bundle bundle = m_updater.getUpdateBundle();
-    const quorra::FirmwareBundle::ModuleFirmware* firmware =
-        bundle && type ? bundle->getModuleFirmware(*type) : nullptr;
+    const quorra::FirmwareBundle::ModuleFirmware* firmware = bundle && type ? bundle->getModuleFirmware(*type) : nullptr;
     QorFlashPlan::Input in = planInput(R, firmware, display);
     in.typeKnown = type.has_value();
 
@@ -718,18 +731,28 @@ void QorModuleFlasher::flashDisplay()
 
     followPlan(in, [&](const QorFlashPlan::Step& step, QorFlashPlan::Input& input) {
         switch (step.kind) {
-        case Kind::LEAVE: return false;
-        case Kind::REFUSE_UNKNOWN_TYPE: m_updater.fail(R, E::DISPLAY_TYPE_NOT_DETERMINED, FWUpdateResult::SKIPPED); return false;
-        case Kind::REFUSE_NO_FIRMWARE: m_updater.fail(R, E::BUNDLE_HAS_NO_FW_FOR_DISPLAY_TYPE, FWUpdateResult::SKIPPED); return false;
-        case Kind::SKIP: m_updater.setResult(R, FWUpdateResult::SKIPPED); return true;
-        case Kind::ONGOING: m_updater.setResult(R, FWUpdateResult::ONGOING); return true;
+        case Kind::LEAVE:
+            return false;
+        case Kind::REFUSE_UNKNOWN_TYPE:
+            m_updater.fail(R, E::DISPLAY_TYPE_NOT_DETERMINED, FWUpdateResult::SKIPPED);
+            return false;
+        case Kind::REFUSE_NO_FIRMWARE:
+            m_updater.fail(R, E::BUNDLE_HAS_NO_FW_FOR_DISPLAY_TYPE, FWUpdateResult::SKIPPED);
+            return false;
+        case Kind::SKIP:
+            m_updater.setResult(R, FWUpdateResult::SKIPPED);
+            return true;
+        case Kind::ONGOING:
+            m_updater.setResult(R, FWUpdateResult::ONGOING);
+            return true;
         case Kind::READ_BOOTLOADER: {
             if (!inBootloader(true))
                 return false;
             // Its bootloader may take a moment to report a version.
             const auto firstReading = std::chrono::steady_clock::now();
             auto version = display.getBootloaderFWVersion();
-            while ((!version || *version == 0) && std::chrono::steady_clock::now() - firstReading < t.displayVersionLimit) {
+            while ((!version || *version == 0)
+                   && std::chrono::steady_clock::now() - firstReading < t.displayVersionLimit) {
                 m_updater.pause(t.displayVersionPoll);
                 version = display.getBootloaderFWVersion();
             }
@@ -742,10 +765,17 @@ void QorModuleFlasher::flashDisplay()
             return write(step, *firmware->getBlEntry(), bootloaderFrom, E::FLASHING_DISPLAY_BOOTLOADER_FAILED);
         case Kind::WRITE_APP:
             return inBootloader(false) && write(step, *firmware->getAppEntry(), from, E::FLASHING_DISPLAY_APP_FAILED);
-        case Kind::AWAIT_RETURN: backAfterWrite(); return true;
-        case Kind::RESTART_APPLICATION: display.restart(false); return true;
-        case Kind::PASS: m_updater.setResult(R, FWUpdateResult::PASSED); return true;
-        default: return false; // not in a display's plans
+        case Kind::AWAIT_RETURN:
+            backAfterWrite();
+            return true;
+        case Kind::RESTART_APPLICATION:
+            display.restart(false);
+            return true;
+        case Kind::PASS:
+            m_updater.setResult(R, FWUpdateResult::PASSED);
+            return true;
+        default:
+            return false; // not in a display's plans
         }
     });
 }

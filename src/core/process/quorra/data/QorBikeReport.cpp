@@ -207,13 +207,12 @@ JsonObject QorBikeReport::toJson() const
 std::uint16_t QorBikeReport::motorIdLimit(std::int64_t rawFWVersion)
 {
     static const std::uint64_t v15 = quorra::VersionUtil::constructVersion(quorra::ModuleType::MOTOR_G4,
-                                                                            QStringLiteral("1.5"));
+                                                                           QStringLiteral("1.5"));
     return static_cast<std::uint64_t>(rawFWVersion) < v15 ? 144 : 0x7FFF;
 }
 
-std::optional<QorBikeReport::FlashCopy> QorBikeReport::flashCopy(FlashCopyKind kind,
-                                                                  const std::vector<FlashEntry>& table,
-                                                                  std::int64_t motorRawFWVersion, const BatchRead& read)
+std::optional<QorBikeReport::FlashCopy> QorBikeReport::flashCopy(FlashCopyKind kind, const std::vector<FlashEntry>& table,
+                                                                 std::int64_t motorRawFWVersion, const BatchRead& read)
 {
     const std::uint16_t limit = kind == FlashCopyKind::MOTOR ? motorIdLimit(motorRawFWVersion) : 0x7FFF;
     std::vector<const FlashEntry*> kept;

@@ -20,7 +20,9 @@
 #include <optional>
 #include <vector>
 
-namespace gantrel::quorra { class QuorraModule; }
+namespace gantrel::quorra {
+class QuorraModule;
+}
 
 namespace gantrel::core::data {
 

@@ -42,9 +42,9 @@ std::optional<JsonArray> changes(const std::shared_ptr<const QorEventReport::Cha
 } // namespace
 
 QorEventReport::QorEventReport()
-    : m_motor(std::make_shared<ChangeTable>()),
-      m_display(std::make_shared<ChangeTable>()),
-      m_battery(std::make_shared<ChangeTable>())
+    : m_motor(std::make_shared<ChangeTable>())
+    , m_display(std::make_shared<ChangeTable>())
+    , m_battery(std::make_shared<ChangeTable>())
 {
 }
 

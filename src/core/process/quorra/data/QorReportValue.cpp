@@ -66,8 +66,8 @@ std::optional<JsonValue> QorReportValue::of(const qp::Value& value)
         std::optional<JsonValue> operator()(const QString& v) const { return JsonValue(v); }
         std::optional<JsonValue> operator()(const qp::Date& v) const
         {
-            return JsonValue(utility::TextForms::formatDateTime(v.msSinceEpoch,
-                                                                utility::TextForms::Pattern::DATE_TO_STRING));
+            return JsonValue(
+                utility::TextForms::formatDateTime(v.msSinceEpoch, utility::TextForms::Pattern::DATE_TO_STRING));
         }
         std::optional<JsonValue> operator()(const QUuid& v) const
         {

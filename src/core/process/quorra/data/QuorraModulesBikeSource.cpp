@@ -121,7 +121,8 @@ QorBikeReport::BatchRead batchRead(const std::shared_ptr<quorra::QuorraModule>& 
         const bool complete = module->readParameters(set);
         for (const QorBikeReport::FlashEntry* entry : entries) {
             try {
-                if (auto value = QorReportValue::of(qp::Parameters::getReadValue(set, table.parameters.value(entry->name))))
+                if (auto value =
+                        QorReportValue::of(qp::Parameters::getReadValue(set, table.parameters.value(entry->name))))
                     values.insert(entry->name, std::move(*value));
             } catch (const std::exception& e) {
                 // An answer that does not decode counts as no answer.
@@ -199,20 +200,34 @@ QorBikeReport::ModuleData QuorraModulesBikeSource::moduleData(Module module)
 {
     const quorra::QuorraModule* m = nullptr;
     switch (module) {
-    case Module::MOTOR: m = m_modules.motor.get(); break;
-    case Module::TORQUE_SENSOR: m = m_modules.torqueSensor.get(); break;
-    case Module::DISPLAY: m = m_modules.display.get(); break;
-    case Module::BATTERY: m = m_modules.battery.get(); break;
-    case Module::IOT: m = m_modules.iot.get(); break;
-    case Module::GEAR_SENSOR: m = m_modules.gearSensor.get(); break;
-    case Module::RANGE_EXTENDER: m = m_modules.rangeExtender.get(); break;
+    case Module::MOTOR:
+        m = m_modules.motor.get();
+        break;
+    case Module::TORQUE_SENSOR:
+        m = m_modules.torqueSensor.get();
+        break;
+    case Module::DISPLAY:
+        m = m_modules.display.get();
+        break;
+    case Module::BATTERY:
+        m = m_modules.battery.get();
+        break;
+    case Module::IOT:
+        m = m_modules.iot.get();
+        break;
+    case Module::GEAR_SENSOR:
+        m = m_modules.gearSensor.get();
+        break;
+    case Module::RANGE_EXTENDER:
+        m = m_modules.rangeExtender.get();
+        break;
     }
     if (!m)
         return {};
     QorBikeReport::ModuleData data = QorBikeReport::ModuleData::fromModule(*m);
     if (module == Module::DISPLAY) {
-        const std::optional<std::int64_t> bl =
-            m_reads.displayBootloaderVersion ? m_reads.displayBootloaderVersion() : std::nullopt;
+        const std::optional<std::int64_t> bl = m_reads.displayBootloaderVersion ? m_reads.displayBootloaderVersion()
+                                                                                : std::nullopt;
         data.blFWVersion = bl ? std::optional<QString>(QString::number(*bl)) : std::nullopt;
     }
     return data;

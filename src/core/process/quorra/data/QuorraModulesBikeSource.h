@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
-namespace gantrel::quorra { class QorSystem; }
+namespace gantrel::quorra {
+class QorSystem;
+}
 
 namespace gantrel::core::data {
 

@@ -27,8 +27,7 @@ FlashFixLegalization::Speeds FlashFixLegalization::speeds(bool firmwareInsideWin
 }
 
 FlashFixLegalization::Wheels FlashFixLegalization::wheels(std::optional<std::int32_t> initialWheel,
-                                                          std::optional<std::int32_t> initialOemWheel,
-                                                          bool flashErased)
+                                                          std::optional<std::int32_t> initialOemWheel, bool flashErased)
 {
     const bool oemIllegal = initialOemWheel && (*initialOemWheel == 2000 || *initialOemWheel == 2338);
     Wheels w;

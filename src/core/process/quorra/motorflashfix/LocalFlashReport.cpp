@@ -122,8 +122,8 @@ QString LocalFlashReport::key() const
 QString LocalFlashReport::statusLine() const
 {
     return (uploaded ? QStringLiteral("true") : QStringLiteral("false")) + u'_'
-        + QString::number(quorra::motor::code(flashState)) + u'_' + identifierText(driveUnitIdentifier) + u'_'
-        + QString::number(timestamp);
+           + QString::number(quorra::motor::code(flashState)) + u'_' + identifierText(driveUnitIdentifier) + u'_'
+           + QString::number(timestamp);
 }
 
 std::optional<LocalFlashReport> LocalFlashReport::parseStatusLine(const QString& line)
@@ -216,15 +216,16 @@ std::optional<QString> LocalFlashReport::encrypt(const QString& text, const QByt
     int tail = 0;
     if (!ctx
         || EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr,
-                              reinterpret_cast<const unsigned char*>(key.constData()), iv) != 1
+                              reinterpret_cast<const unsigned char*>(key.constData()), iv)
+               != 1
         || EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n,
                              reinterpret_cast<const unsigned char*>(plain.constData()), static_cast<int>(plain.size()))
-            != 1
+               != 1
         || EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n, &tail) != 1)
         return std::nullopt;
     out.resize(n + tail);
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(iv), sizeof iv).toBase64()) + u':'
-        + QString::fromLatin1(out.toBase64());
+           + QString::fromLatin1(out.toBase64());
 }
 
 std::optional<QString> LocalFlashReport::decrypt(const QString& sealed, const QByteArray& key)
@@ -246,11 +247,10 @@ std::optional<QString> LocalFlashReport::decrypt(const QString& sealed, const QB
         || EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr,
                               reinterpret_cast<const unsigned char*>(key.constData()),
                               reinterpret_cast<const unsigned char*>(iv->constData()))
-            != 1
+               != 1
         || EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n,
-                             reinterpret_cast<const unsigned char*>(cipher->constData()),
-                             static_cast<int>(cipher->size()))
-            != 1
+                             reinterpret_cast<const unsigned char*>(cipher->constData()), static_cast<int>(cipher->size()))
+               != 1
         || EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n, &tail) != 1)
         return std::nullopt;
     out.resize(n + tail);
@@ -411,9 +411,10 @@ void LocalFlashReport::load()
     readLocalLogs();
     const auto send = uploader();
     for (const LocalFlashReport& r : getNonUploaded()) {
-        const QString name = QStringLiteral("process_") + QString::number(ProcessCodes::code(ProcessCode::QOR_MOTOR_FLASH_FIX))
-            + QStringLiteral("/v2.0/") + quorra::motor::toString(r.flashState) + u'/' + r.driveUnitIdentifier + u'-'
-            + QString::number(r.timestamp) + QStringLiteral(".json");
+        const QString name = QStringLiteral("process_")
+                             + QString::number(ProcessCodes::code(ProcessCode::QOR_MOTOR_FLASH_FIX))
+                             + QStringLiteral("/v2.0/") + quorra::motor::toString(r.flashState) + u'/'
+                             + r.driveUnitIdentifier + u'-' + QString::number(r.timestamp) + QStringLiteral(".json");
         if (send(r.reportText, name))
             markUploaded(r.key());
     }

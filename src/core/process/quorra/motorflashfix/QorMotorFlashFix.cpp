@@ -89,9 +89,8 @@ std::shared_ptr<QorMotorFlashFix>& instance()
     return made;
 }
 
-constexpr std::array<const char*, 6> kStateNames{"IDLE",         "RUNNING",
-                                                 "WAITING_USER_CONSENT", "FIRMWARE_UPDATE",
-                                                 "APPLYING_FIX", "ATTEMPT_AUTOMATIC_RECOVERY"};
+constexpr std::array<const char*, 6> kStateNames{
+    "IDLE", "RUNNING", "WAITING_USER_CONSENT", "FIRMWARE_UPDATE", "APPLYING_FIX", "ATTEMPT_AUTOMATIC_RECOVERY"};
 
 // A wait that passes a stop on; a zero bound must not turn into an endless wait.
 template <typename T>
@@ -112,7 +111,10 @@ bool insideWindow(std::int64_t fwVersion)
     return fwVersion >= MotorFlashStatus::FW_VERSION_1_6() && fwVersion <= MotorFlashStatus::FW_VERSION_1_8();
 }
 
-bool worthSaving(double speed) { return speed > 0.0 && speed != QorMotorFlashFix::DefaultMaxSpeed; }
+bool worthSaving(double speed)
+{
+    return speed > 0.0 && speed != QorMotorFlashFix::DefaultMaxSpeed;
+}
 
 bool inAnyMode(const quorra::QuorraModule& module)
 {
@@ -226,7 +228,10 @@ std::optional<MotorFlashStatus> QorMotorFlashFix::getCurrentSnapshot() const
     return m_current;
 }
 
-void QorMotorFlashFix::answerConsent(bool yes) { waits().consent.release(yes); }
+void QorMotorFlashFix::answerConsent(bool yes)
+{
+    waits().consent.release(yes);
+}
 
 QorMotorFlashFix::Bundle QorMotorFlashFix::getFurtherUpdateBundle() const
 {
@@ -314,11 +319,23 @@ std::vector<std::unique_ptr<ProcessStep>> QorMotorFlashFix::createSteps()
 }
 
 void QorMotorFlashFix::log(const QString&, LOG_LEVEL) {}
-void QorMotorFlashFix::onCreate() { setState(State::IDLE); }
+void QorMotorFlashFix::onCreate()
+{
+    setState(State::IDLE);
+}
 void QorMotorFlashFix::onDestroy() {}
-void QorMotorFlashFix::onFail() { goToIdle(); }
-void QorMotorFlashFix::onInterrupted() { goToIdle(); }
-void QorMotorFlashFix::onSuccess() { goToIdle(); }
+void QorMotorFlashFix::onFail()
+{
+    goToIdle();
+}
+void QorMotorFlashFix::onInterrupted()
+{
+    goToIdle();
+}
+void QorMotorFlashFix::onSuccess()
+{
+    goToIdle();
+}
 
 void QorMotorFlashFix::setState(State state)
 {
@@ -334,15 +351,18 @@ void QorMotorFlashFix::goToIdle()
 
 void QorMotorFlashFix::removeSubscriptions()
 {
-    for (quorra::QuorraModule* module : {static_cast<quorra::QuorraModule*>(m_motor.get()),
-                                         static_cast<quorra::QuorraModule*>(m_torqueSensor.get()),
-                                         static_cast<quorra::QuorraModule*>(m_display.get())}) {
+    for (quorra::QuorraModule* module :
+         {static_cast<quorra::QuorraModule*>(m_motor.get()), static_cast<quorra::QuorraModule*>(m_torqueSensor.get()),
+          static_cast<quorra::QuorraModule*>(m_display.get())}) {
         if (module)
             module->removeAllSubscribers(this);
     }
 }
 
-void QorMotorFlashFix::report(E error) { reportUniqueError(QorMotorFlashFixError(error)); }
+void QorMotorFlashFix::report(E error)
+{
+    reportUniqueError(QorMotorFlashFixError(error));
+}
 
 std::shared_ptr<FWUpdate::QorFWUpdater> QorMotorFlashFix::updater() const
 {
@@ -424,7 +444,8 @@ void QorMotorFlashFix::subscribe()
             this, quorra::display::DisplayProperty::PARAMETERS(), [this, &w](const Parameters& set) {
                 if (m_subscribing.load())
                     return;
-                const auto value = Parameters::getReadValue(set, &quorra::display::parameters::DisplayParameter::SERIAL_NUMBER);
+                const auto value =
+                    Parameters::getReadValue(set, &quorra::display::parameters::DisplayParameter::SERIAL_NUMBER);
                 if (const QString* serial = std::get_if<QString>(&value)) {
                     {
                         std::lock_guard lock(m_mutex);
@@ -460,10 +481,11 @@ void QorMotorFlashFix::subscribe()
                                                if (!m_subscribing.load())
                                                    w.motorHeartBeat.release(beat);
                                            });
-    m_motor->registerSubscriber<ModuleState>(this, m_motor->getConnectivityProperty(), [this, &w](const ModuleState& state) {
-        if (!m_subscribing.load() && state == ModuleState::DISCONNECTED)
-            w.consent.release(false);
-    });
+    m_motor->registerSubscriber<ModuleState>(this, m_motor->getConnectivityProperty(),
+                                             [this, &w](const ModuleState& state) {
+                                                 if (!m_subscribing.load() && state == ModuleState::DISCONNECTED)
+                                                     w.consent.release(false);
+                                             });
     m_motor->registerSubscriber<Parameters>(this, quorra::motor::MotorProperty::PARAMETERS(),
                                             [this, &w](const Parameters& set) {
                                                 if (!m_subscribing.load())
@@ -531,7 +553,7 @@ void QorMotorFlashFix::classify()
         state = first.flashErased() ? FlashState::ERASED_DISABLED : FlashState::INTACT_DISABLED;
     else if (first.flashErased())
         state = first.wheelLengthOEM() == 2000 && insideWindow(first.fwVersion()) ? FlashState::ERASED
-                                                                                   : FlashState::ERASED_LEGALIZED;
+                                                                                  : FlashState::ERASED_LEGALIZED;
     writeState(state);
 }
 
@@ -789,8 +811,8 @@ void QorMotorFlashFix::sendReport()
     } catch (const utility::InterruptedError&) {
         throw;
     } catch (const std::exception& e) {
-        debugWarning(getConsole(), QStringLiteral("Bike data for the flash-fix report not collected: ")
-                                   + QString::fromUtf8(e.what()));
+        debugWarning(getConsole(),
+                     QStringLiteral("Bike data for the flash-fix report not collected: ") + QString::fromUtf8(e.what()));
     }
     const QString identifier = getDriveUnitIdentifier();
     auto report = std::make_shared<Report>(
@@ -864,8 +886,8 @@ bool QorMotorFlashFix::restoreAndLegalize(const std::optional<Parameters>& backu
     std::optional<std::pair<double, double>> saved;
     if (const auto pair = LocalFlashReport::getMaxSpeed(getDriveUnitIdentifier()))
         saved = std::make_pair(pair->getFirst(), pair->getSecond());
-    const FlashFixLegalization::Speeds speeds = FlashFixLegalization::speeds(
-        insideWindow(current().fwVersion()), saved, first.maxSpeedOEM(), first.maxSpeed());
+    const FlashFixLegalization::Speeds speeds = FlashFixLegalization::speeds(insideWindow(current().fwVersion()), saved,
+                                                                             first.maxSpeedOEM(), first.maxSpeed());
     const FlashFixLegalization::Wheels wheels =
         FlashFixLegalization::wheels(first.wheelLength(), first.wheelLengthOEM(), first.flashErased());
     return writeMotorParameters(FlashFixWriteSet::legalizationSet(backup, speeds, wheels));

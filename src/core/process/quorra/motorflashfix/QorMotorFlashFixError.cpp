@@ -36,8 +36,8 @@ const QorMotorFlashFixError::Row& QorMotorFlashFixError::row(E e)
 
 QorMotorFlashFixError::QorMotorFlashFixError(E e, const QStringList& details)
     : ProcessError(row(e).errorNumber, ProcessCode::QOR_MOTOR_FLASH_FIX, row(e).category, row(e).level,
-                   QString::fromUtf8(row(e).message.data(), static_cast<qsizetype>(row(e).message.size())), details),
-      m_row(e)
+                   QString::fromUtf8(row(e).message.data(), static_cast<qsizetype>(row(e).message.size())), details)
+    , m_row(e)
 {
 }
 

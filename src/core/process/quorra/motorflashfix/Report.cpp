@@ -11,35 +11,35 @@ using data::JsonObject;
 using data::JsonValue;
 
 Report::Report(QString driveUnitIdentifier, QString initialMotorVersion, QString finalMotorVersion,
-               quorra::motor::FlashState initialFlashState, quorra::motor::FlashState finalFlashState,
-               bool flashErased, bool userDeclinedUpdate, bool updateAttempted,
-               std::optional<std::int32_t> initialWheelLength, std::optional<std::int32_t> initialWheelLengthOEM,
-               std::optional<double> initialMaxSpeed, std::optional<double> initialMaxSpeedOEM,
-               std::optional<std::int32_t> finalWheelLength, std::optional<std::int32_t> finalWheelLengthOEM,
-               std::optional<double> finalMaxSpeed, std::optional<double> finalMaxSpeedOEM,
-               std::optional<std::vector<ProcessError>> errors, std::optional<FWUpdate::QorFWUpdateReport> updateReport,
-               std::optional<data::GantrelReport> header, std::optional<data::QorBikeReport> bike)
-    : m_driveUnitIdentifier(std::move(driveUnitIdentifier)),
-      m_initialMotorVersion(std::move(initialMotorVersion)),
-      m_finalMotorVersion(std::move(finalMotorVersion)),
-      m_initialFlashState(initialFlashState),
-      m_finalFlashState(finalFlashState),
-      m_flashErased(flashErased),
-      m_userDeclinedUpdate(userDeclinedUpdate),
-      m_updateAttempted(updateAttempted),
-      m_initialWheelLength(initialWheelLength),
-      m_initialWheelLengthOEM(initialWheelLengthOEM),
-      m_initialMaxSpeed(initialMaxSpeed),
-      m_initialMaxSpeedOEM(initialMaxSpeedOEM),
-      m_finalWheelLength(finalWheelLength),
-      m_finalWheelLengthOEM(finalWheelLengthOEM),
-      m_finalMaxSpeed(finalMaxSpeed),
-      m_finalMaxSpeedOEM(finalMaxSpeedOEM),
-      m_errors(std::move(errors)),
-      m_updateReport(std::move(updateReport)),
-      m_header(std::move(header)),
-      m_bike(std::move(bike)),
-      m_creationTime(QDateTime::currentMSecsSinceEpoch())
+               quorra::motor::FlashState initialFlashState, quorra::motor::FlashState finalFlashState, bool flashErased,
+               bool userDeclinedUpdate, bool updateAttempted, std::optional<std::int32_t> initialWheelLength,
+               std::optional<std::int32_t> initialWheelLengthOEM, std::optional<double> initialMaxSpeed,
+               std::optional<double> initialMaxSpeedOEM, std::optional<std::int32_t> finalWheelLength,
+               std::optional<std::int32_t> finalWheelLengthOEM, std::optional<double> finalMaxSpeed,
+               std::optional<double> finalMaxSpeedOEM, std::optional<std::vector<ProcessError>> errors,
+               std::optional<FWUpdate::QorFWUpdateReport> updateReport, std::optional<data::GantrelReport> header,
+               std::optional<data::QorBikeReport> bike)
+    : m_driveUnitIdentifier(std::move(driveUnitIdentifier))
+    , m_initialMotorVersion(std::move(initialMotorVersion))
+    , m_finalMotorVersion(std::move(finalMotorVersion))
+    , m_initialFlashState(initialFlashState)
+    , m_finalFlashState(finalFlashState)
+    , m_flashErased(flashErased)
+    , m_userDeclinedUpdate(userDeclinedUpdate)
+    , m_updateAttempted(updateAttempted)
+    , m_initialWheelLength(initialWheelLength)
+    , m_initialWheelLengthOEM(initialWheelLengthOEM)
+    , m_initialMaxSpeed(initialMaxSpeed)
+    , m_initialMaxSpeedOEM(initialMaxSpeedOEM)
+    , m_finalWheelLength(finalWheelLength)
+    , m_finalWheelLengthOEM(finalWheelLengthOEM)
+    , m_finalMaxSpeed(finalMaxSpeed)
+    , m_finalMaxSpeedOEM(finalMaxSpeedOEM)
+    , m_errors(std::move(errors))
+    , m_updateReport(std::move(updateReport))
+    , m_header(std::move(header))
+    , m_bike(std::move(bike))
+    , m_creationTime(QDateTime::currentMSecsSinceEpoch())
 {
 }
 

@@ -205,7 +205,7 @@ CalibrationLog AVZCalibrator::calibrateAVZ(int maxAttempts, double p2pThreshold)
         const bool btcOn = quorra::torquesensor::TorqueSensor::BTCStatus::btcStatus(
                                log.dtcBefore->dtcInhibit, log.dtcBefore->dtcLutValues[0],
                                log.dtcBefore->dtcLutValues[DTCLog::LutSize - 1])
-            == quorra::torquesensor::TorqueSensor::BTCStatus::ON;
+                           == quorra::torquesensor::TorqueSensor::BTCStatus::ON;
         logMessage(QStringLiteral("BTC status before calibration is ") + (btcOn ? "ON" : "OFF"));
 
         log.rsnBefore = collectRsn();

@@ -58,7 +58,9 @@ public:
     static constexpr double tableTemperature(std::size_t i) { return -20.0 + 5.0 * static_cast<double>(i); }
 
 private:
-    struct Interrupted {};
+    struct Interrupted
+    {
+    };
 
     std::optional<DTCLog> readBtcStatus();
     std::optional<RsnLog> collectRsn();

@@ -22,10 +22,17 @@ enum class CalibrationResult {
     SUCCESS,
 };
 
-inline constexpr std::array<std::string_view, 11> CalibrationResultNames{
-    "NA",           "SENSOR_NOT_CONNECTED", "INCOMPATIBLE_SENSOR_TYPE", "CADENCE_NOT_OPTIMAL",
-    "FAILED_TS_COMMUNICATION", "FAILED_SETTING_DTC_OFF", "INTERRUPTED", "FAILED_AVERAGE_HIGH",
-    "FAILED_P2P_HIGH", "FAILED", "SUCCESS"};
+inline constexpr std::array<std::string_view, 11> CalibrationResultNames{"NA",
+                                                                         "SENSOR_NOT_CONNECTED",
+                                                                         "INCOMPATIBLE_SENSOR_TYPE",
+                                                                         "CADENCE_NOT_OPTIMAL",
+                                                                         "FAILED_TS_COMMUNICATION",
+                                                                         "FAILED_SETTING_DTC_OFF",
+                                                                         "INTERRUPTED",
+                                                                         "FAILED_AVERAGE_HIGH",
+                                                                         "FAILED_P2P_HIGH",
+                                                                         "FAILED",
+                                                                         "SUCCESS"};
 
 inline QString toString(CalibrationResult result)
 {

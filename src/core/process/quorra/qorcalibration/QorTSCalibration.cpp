@@ -86,13 +86,19 @@ std::optional<T> await(utility::RepeatableCountDownLatch<T>& latch, milliseconds
     return latch.awaitResultInterruptible(std::max(timeout, milliseconds(1)));
 }
 
-constexpr std::array<const char*, 6> kStateNames{"IDLE",       "CHECKING_PRE_REQUISITES", "WAITING_MANUAL_PEDALING",
-                                                 "WAITING_HANDS_OFF", "RUNNING",           "FINISHED"};
+constexpr std::array<const char*, 6> kStateNames{
+    "IDLE", "CHECKING_PRE_REQUISITES", "WAITING_MANUAL_PEDALING", "WAITING_HANDS_OFF", "RUNNING", "FINISHED"};
 
-bool elapsed(Clock::time_point since, milliseconds limit) { return Clock::now() - since >= limit; }
+bool elapsed(Clock::time_point since, milliseconds limit)
+{
+    return Clock::now() - since >= limit;
+}
 
 // The mean truncated toward zero to one decimal.
-double truncatedToTenth(double value) { return std::trunc(value * 10.0) / 10.0; }
+double truncatedToTenth(double value)
+{
+    return std::trunc(value * 10.0) / 10.0;
+}
 
 } // namespace
 
@@ -109,7 +115,10 @@ QString QorTSCalibration::toString(State state)
 
 // ---- instance ------------------------------------------------------------------------------------
 
-std::shared_ptr<QorTSCalibration> QorTSCalibration::init() { return init(Settings()); }
+std::shared_ptr<QorTSCalibration> QorTSCalibration::init()
+{
+    return init(Settings());
+}
 
 std::shared_ptr<QorTSCalibration> QorTSCalibration::init(Settings settings)
 {
@@ -122,9 +131,15 @@ std::shared_ptr<QorTSCalibration> QorTSCalibration::init(Settings settings)
     return made;
 }
 
-std::shared_ptr<QorTSCalibration> QorTSCalibration::getInstance() { return std::atomic_load(&current()); }
+std::shared_ptr<QorTSCalibration> QorTSCalibration::getInstance()
+{
+    return std::atomic_load(&current());
+}
 
-void QorTSCalibration::answerHandsOff(bool yes) { waits().handsOff.release(yes); }
+void QorTSCalibration::answerHandsOff(bool yes)
+{
+    waits().handsOff.release(yes);
+}
 
 QorTSCalibration::QorTSCalibration(Settings settings)
     : QorProcessBase(nullptr), m_settings(std::move(settings)), m_cadenceSubscriber(std::make_shared<CadenceSubscriber>())
@@ -135,18 +150,20 @@ QorTSCalibration::~QorTSCalibration()
 {
     shutDown();
     // An instance dropped without destroy() leaves no subscriber behind on the modules.
-    for (quorra::QuorraModule* module : {static_cast<quorra::QuorraModule*>(m_motor.get()),
-                                         static_cast<quorra::QuorraModule*>(m_display.get()),
-                                         static_cast<quorra::QuorraModule*>(m_battery.get()),
-                                         static_cast<quorra::QuorraModule*>(m_torqueSensor.get()),
-                                         static_cast<quorra::QuorraModule*>(m_rangeExtender.get())}) {
+    for (quorra::QuorraModule* module :
+         {static_cast<quorra::QuorraModule*>(m_motor.get()), static_cast<quorra::QuorraModule*>(m_display.get()),
+          static_cast<quorra::QuorraModule*>(m_battery.get()), static_cast<quorra::QuorraModule*>(m_torqueSensor.get()),
+          static_cast<quorra::QuorraModule*>(m_rangeExtender.get())}) {
         if (module)
             module->removeAllSubscribers(this);
     }
     unsubscribeCadence();
 }
 
-bool QorTSCalibration::start() { return startProcess(false, {}); }
+bool QorTSCalibration::start()
+{
+    return startProcess(false, {});
+}
 
 std::optional<CalibrationLog> QorTSCalibration::getCalibrationLog() const
 {
@@ -163,9 +180,12 @@ QString QorTSCalibration::getReportJson() const
 std::vector<std::unique_ptr<ProcessStep>> QorTSCalibration::createSteps()
 {
     std::vector<std::unique_ptr<ProcessStep>> steps;
-    steps.push_back(std::make_unique<FunctionStep>(STEP_IDLE_START, QStringLiteral("IDLE_START"), [this] { goToAction(); }));
-    steps.push_back(std::make_unique<FunctionStep>(STEP_PREPARATION, QStringLiteral("PREPARATION"), [this] { prepare(); }));
-    steps.push_back(std::make_unique<FunctionStep>(STEP_CALIBRATION, QStringLiteral("CALIBRATION"), [this] { calibrate(); }));
+    steps.push_back(
+        std::make_unique<FunctionStep>(STEP_IDLE_START, QStringLiteral("IDLE_START"), [this] { goToAction(); }));
+    steps.push_back(
+        std::make_unique<FunctionStep>(STEP_PREPARATION, QStringLiteral("PREPARATION"), [this] { prepare(); }));
+    steps.push_back(
+        std::make_unique<FunctionStep>(STEP_CALIBRATION, QStringLiteral("CALIBRATION"), [this] { calibrate(); }));
     steps.push_back(std::make_unique<FunctionStep>(STEP_IDLE_STOP, QStringLiteral("IDLE_STOP"), [this] {
         if (const auto& console = getConsole())
             console->printMessage(QStringLiteral("STOP"));
@@ -186,15 +206,17 @@ void QorTSCalibration::log(const QString& text, LOG_LEVEL level)
         console->printMessage(text);
 }
 
-void QorTSCalibration::onCreate() { m_state.store(State::IDLE); }
+void QorTSCalibration::onCreate()
+{
+    m_state.store(State::IDLE);
+}
 
 void QorTSCalibration::onDestroy()
 {
-    for (quorra::QuorraModule* module : {static_cast<quorra::QuorraModule*>(m_motor.get()),
-                                         static_cast<quorra::QuorraModule*>(m_display.get()),
-                                         static_cast<quorra::QuorraModule*>(m_battery.get()),
-                                         static_cast<quorra::QuorraModule*>(m_torqueSensor.get()),
-                                         static_cast<quorra::QuorraModule*>(m_rangeExtender.get())}) {
+    for (quorra::QuorraModule* module :
+         {static_cast<quorra::QuorraModule*>(m_motor.get()), static_cast<quorra::QuorraModule*>(m_display.get()),
+          static_cast<quorra::QuorraModule*>(m_battery.get()), static_cast<quorra::QuorraModule*>(m_torqueSensor.get()),
+          static_cast<quorra::QuorraModule*>(m_rangeExtender.get())}) {
         if (module)
             module->removeAllSubscribers(this);
     }
@@ -205,9 +227,18 @@ void QorTSCalibration::onDestroy()
         std::atomic_store(&instance, std::shared_ptr<QorTSCalibration>());
 }
 
-void QorTSCalibration::onFail() { goToIdle(); }
-void QorTSCalibration::onInterrupted() { goToIdle(); }
-void QorTSCalibration::onSuccess() { goToIdle(); }
+void QorTSCalibration::onFail()
+{
+    goToIdle();
+}
+void QorTSCalibration::onInterrupted()
+{
+    goToIdle();
+}
+void QorTSCalibration::onSuccess()
+{
+    goToIdle();
+}
 
 void QorTSCalibration::setState(State state)
 {
@@ -226,7 +257,10 @@ void QorTSCalibration::pause(milliseconds duration)
         throw utility::InterruptedError();
 }
 
-void QorTSCalibration::report(E error) { reportUniqueError(QorTSCalibrationError(error)); }
+void QorTSCalibration::report(E error)
+{
+    reportUniqueError(QorTSCalibrationError(error));
+}
 
 bool QorTSCalibration::command(std::int32_t torque, std::int32_t rpm)
 {
@@ -331,7 +365,10 @@ ModuleState stateOf(const quorra::QuorraModule* module)
     return module ? module->getState() : ModuleState::DISCONNECTED;
 }
 
-bool appConnected(const quorra::QuorraModule* module) { return stateOf(module) == ModuleState::APP_CONNECTED; }
+bool appConnected(const quorra::QuorraModule* module)
+{
+    return stateOf(module) == ModuleState::APP_CONNECTED;
+}
 
 } // namespace
 
@@ -359,7 +396,7 @@ void QorTSCalibration::prepare()
             await(w.sensorHeartBeat, t.heartBeatWait);
         if (!appConnected(m_torqueSensor.get()))
             report(stateOf(m_torqueSensor.get()) == ModuleState::DISCONNECTED ? E::SENSOR_NOT_DETECTED
-                                                                                : E::SENSOR_IN_BOOTLOADER_MODE);
+                                                                              : E::SENSOR_IN_BOOTLOADER_MODE);
     }
 
     const auto energyPresent = [&] { return appConnected(m_battery.get()) || appConnected(m_rangeExtender.get()); };
@@ -624,11 +661,10 @@ void QorTSCalibration::goToIdle()
         log(own ? own->toString() : error.toString(), LOG_LEVEL::ERROR);
     }
     stopMotor();
-    for (quorra::QuorraModule* module : {static_cast<quorra::QuorraModule*>(m_torqueSensor.get()),
-                                         static_cast<quorra::QuorraModule*>(m_motor.get()),
-                                         static_cast<quorra::QuorraModule*>(m_display.get()),
-                                         static_cast<quorra::QuorraModule*>(m_battery.get()),
-                                         static_cast<quorra::QuorraModule*>(m_rangeExtender.get())}) {
+    for (quorra::QuorraModule* module :
+         {static_cast<quorra::QuorraModule*>(m_torqueSensor.get()), static_cast<quorra::QuorraModule*>(m_motor.get()),
+          static_cast<quorra::QuorraModule*>(m_display.get()), static_cast<quorra::QuorraModule*>(m_battery.get()),
+          static_cast<quorra::QuorraModule*>(m_rangeExtender.get())}) {
         if (module)
             module->removeAllSubscribers(this);
     }

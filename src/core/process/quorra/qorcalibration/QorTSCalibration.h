@@ -26,7 +26,9 @@
 #include <mutex>
 #include <optional>
 
-namespace gantrel::quorra::torquesensor { class TorqueCadence; }
+namespace gantrel::quorra::torquesensor {
+class TorqueCadence;
+}
 
 namespace gantrel::core::process::qorcalibration {
 
@@ -118,7 +120,10 @@ public:
     // Set before FINISHED is announced; NONE again at the next start.
     EndReason getEndReason() const { return m_endReason.load(); }
     // When the hands-off question's wait runs out; set before WAITING_HANDS_OFF is announced.
-    Clock::time_point getHandsOffDeadline() const { return Clock::time_point(Clock::duration(m_handsOffDeadline.load())); }
+    Clock::time_point getHandsOffDeadline() const
+    {
+        return Clock::time_point(Clock::duration(m_handsOffDeadline.load()));
+    }
     std::optional<helpers::qor_ms_ts_calibration::CalibrationLog> getCalibrationLog() const;
     // The JSON text of the current run's report.
     QString getReportJson() const;

@@ -43,8 +43,8 @@ const QorTSCalibrationError::Row& QorTSCalibrationError::row(E e)
 
 QorTSCalibrationError::QorTSCalibrationError(E e, const QStringList& details)
     : ProcessError(row(e).errorNumber, ProcessCode::QOR_TORQUE_CALIBRATION_BASIC, row(e).category, row(e).level,
-                   QString::fromUtf8(row(e).message.data(), static_cast<qsizetype>(row(e).message.size())), details),
-      m_row(e)
+                   QString::fromUtf8(row(e).message.data(), static_cast<qsizetype>(row(e).message.size())), details)
+    , m_row(e)
 {
 }
 

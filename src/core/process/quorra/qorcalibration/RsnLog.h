@@ -9,7 +9,9 @@
 #include <optional>
 #include <vector>
 
-namespace gantrel::quorra::torquesensor { class RSN; }
+namespace gantrel::quorra::torquesensor {
+class RSN;
+}
 
 namespace gantrel::core::helpers::qor_ms_ts_calibration {
 

@@ -6,7 +6,9 @@
 
 #include <memory>
 
-namespace gantrel::quorra::torquesensor { class TorqueSensor; }
+namespace gantrel::quorra::torquesensor {
+class TorqueSensor;
+}
 
 namespace gantrel::core::helpers::qor_ms_ts_calibration {
 

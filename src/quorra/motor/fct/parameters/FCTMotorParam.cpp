@@ -86,7 +86,8 @@ const FCTMotorParam *FCTMotorParam::byId(std::uint32_t id)
 
 const FCTMotorParam *FCTMotorParam::byName(std::string_view name)
 {
-    const auto it = std::find_if(kRows.begin(), kRows.end(), [name](const FCTMotorParam *r) { return r->name() == name; });
+    const auto it = std::find_if(kRows.begin(), kRows.end(),
+                                 [name](const FCTMotorParam *r) { return r->name() == name; });
     return it != kRows.end() ? *it : nullptr;
 }
 

@@ -10,7 +10,8 @@ const FCTMotorParameter::Void::Executable FCTMotorParameter::RESET{FCTMotorParam
 const FCTMotorParameter::Void::Executable FCTMotorParameter::GO2BL{FCTMotorParam::Go2BL};
 const FCTMotorParameter::UDouble::Readable FCTMotorParameter::AN_U_12V_VALUE{FCTMotorParam::AN_U_12V_Val, 1000.0};
 const FCTMotorParameter::UDouble::Readable FCTMotorParameter::AN_U_50V_VALUE{FCTMotorParam::AN_U_50V_Val, 1000.0};
-const FCTMotorParameter::UDouble::Readable FCTMotorParameter::AN_U_50V_CHARGE_VALUE{FCTMotorParam::AN_U_50V_Chrg_Val, 1000.0};
+const FCTMotorParameter::UDouble::Readable FCTMotorParameter::AN_U_50V_CHARGE_VALUE{FCTMotorParam::AN_U_50V_Chrg_Val,
+                                                                                    1000.0};
 const FCTMotorParameter::UDouble::Readable FCTMotorParameter::AN_U_PHASE_A_VALUE{FCTMotorParam::AN_U_Phase_A_Val, 1000.0};
 const FCTMotorParameter::UDouble::Readable FCTMotorParameter::AN_U_PHASE_B_VALUE{FCTMotorParam::AN_U_Phase_B_Val, 1000.0};
 const FCTMotorParameter::UDouble::Readable FCTMotorParameter::AN_U_PHASE_C_VALUE{FCTMotorParam::AN_U_Phase_C_Val, 1000.0};
@@ -25,12 +26,18 @@ const FCTMotorParameter::UDouble::Readable FCTMotorParameter::AN_U_LIGHT_VALUE{F
 const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_12V_P_VALUE{FCTMotorParam::GPIO_12V_P_Val};
 const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_5V_VALUE{FCTMotorParam::GPIO_5V_Val};
 const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_3V3_P_VALUE{FCTMotorParam::GPIO_3V3_P_Val};
-const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_LSS_PHASE_A_VALUE{FCTMotorParam::GPIO_LSS_Phase_A_Val};
-const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_LSS_PHASE_B_VALUE{FCTMotorParam::GPIO_LSS_Phase_B_Val};
-const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_LSS_PHASE_C_VALUE{FCTMotorParam::GPIO_LSS_Phase_C_Val};
-const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_HSS_PHASE_A_VALUE{FCTMotorParam::GPIO_HSS_Phase_A_Val};
-const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_HSS_PHASE_B_VALUE{FCTMotorParam::GPIO_HSS_Phase_B_Val};
-const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_HSS_PHASE_C_VALUE{FCTMotorParam::GPIO_HSS_Phase_C_Val};
+const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_LSS_PHASE_A_VALUE{
+    FCTMotorParam::GPIO_LSS_Phase_A_Val};
+const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_LSS_PHASE_B_VALUE{
+    FCTMotorParam::GPIO_LSS_Phase_B_Val};
+const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_LSS_PHASE_C_VALUE{
+    FCTMotorParam::GPIO_LSS_Phase_C_Val};
+const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_HSS_PHASE_A_VALUE{
+    FCTMotorParam::GPIO_HSS_Phase_A_Val};
+const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_HSS_PHASE_B_VALUE{
+    FCTMotorParam::GPIO_HSS_Phase_B_Val};
+const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_HSS_PHASE_C_VALUE{
+    FCTMotorParam::GPIO_HSS_Phase_C_Val};
 const FCTMotorParameter::UInt::Readable FCTMotorParameter::GPIO_OC_EVT_PHASE_VALUE{FCTMotorParam::GPIO_OC_Evt_Phase_Val};
 const FCTMotorParameter::UInt::ReadableWritable FCTMotorParameter::GPIO_LIGHT_VALUE{FCTMotorParam::GPIO_LIGHT_Val};
 const FCTMotorParameter::UInt::Writable FCTMotorParameter::SPI_PPT_VALUE{FCTMotorParam::SPI_PPT_Val};

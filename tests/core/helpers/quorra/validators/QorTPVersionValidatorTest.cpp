@@ -7,7 +7,8 @@ using gantrel::core::helpers::validators::QorTPVersionValidator;
 
 namespace {
 
-struct Case {
+struct Case
+{
     const char16_t* text;
     bool valid;
 };
@@ -17,8 +18,8 @@ struct Case {
 TEST(QorTPVersionValidatorTest, VersionIsThreeDottedNumbers)
 {
     const Case cases[] = {
-        {u"1.2.3", true}, {u"10.0.15", true}, {u"1.2", false}, {u"1.2.3.4", false},
-        {u"1..3", false}, {u"1.2.3.", false}, {u"a1.2.3", false}, {u"", false},
+        {u"1.2.3", true},   {u"10.0.15", true},  {u"1.2", false},    {u"1.2.3.4", false},
+        {u"1..3", false},   {u"1.2.3.", false},  {u"a1.2.3", false}, {u"", false},
         {u".1.2.3", false}, {u"1.2.3\n", false}, {u"1.2.x", false},
     };
     for (const auto& c : cases)

@@ -91,8 +91,10 @@ TEST(CustomizationProfileTest, PresetsHoldTheTableValues)
     const auto old = CustomizationProfile::LEGACY_PRESETS().get(QStringLiteral("Moderate"), 2.02);
     ASSERT_TRUE(old.has_value());
     EXPECT_EQ((*old)->getSupportSettings()->at(MODE::MERREN).getSupportFactor(), 310);
-    EXPECT_TRUE(CustomizationProfile::LEGACY_PRESETS().get(QStringLiteral("Eco"), 2.11).value()->hasEqualvalues(
-        CustomizationProfile::ECO()));
+    EXPECT_TRUE(CustomizationProfile::LEGACY_PRESETS()
+                    .get(QStringLiteral("Eco"), 2.11)
+                    .value()
+                    ->hasEqualvalues(CustomizationProfile::ECO()));
 }
 
 TEST(CustomizationProfileTest, SerializesTheStoredForm)
@@ -252,15 +254,14 @@ TEST_P(WriteToTorvel, ChoosesTheReactivitySource)
     EXPECT_EQ(sent[0].toHex(), expected.toHex());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, WriteToTorvel,
-    testing::Values(WriteCase{"ownOnNewFirmwareOem", true, 2.2, AuthRoles::OEM, true},
-                    WriteCase{"ownForSuperuser", true, 2.3, AuthRoles::VELKO_SUPERUSER, true},
-                    WriteCase{"ownForOemProduction", true, 2.2, AuthRoles::OEM_PRODUCTION, true},
-                    WriteCase{"unitsOnOldFirmware", true, 2.19, AuthRoles::OEM, false},
-                    WriteCase{"unitsForService", true, 2.2, AuthRoles::VELKO_SERVICE, false},
-                    WriteCase{"unitsWithoutFlag", false, 2.2, AuthRoles::OEM, false}),
-    [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Sources, WriteToTorvel,
+                         testing::Values(WriteCase{"ownOnNewFirmwareOem", true, 2.2, AuthRoles::OEM, true},
+                                         WriteCase{"ownForSuperuser", true, 2.3, AuthRoles::VELKO_SUPERUSER, true},
+                                         WriteCase{"ownForOemProduction", true, 2.2, AuthRoles::OEM_PRODUCTION, true},
+                                         WriteCase{"unitsOnOldFirmware", true, 2.19, AuthRoles::OEM, false},
+                                         WriteCase{"unitsForService", true, 2.2, AuthRoles::VELKO_SERVICE, false},
+                                         WriteCase{"unitsWithoutFlag", false, 2.2, AuthRoles::OEM, false}),
+                         [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.label); });
 
 TEST(CustomizationProfileTest, WriteClampsTorqueAndFillsAMissingModeFromModerate)
 {
@@ -299,8 +300,7 @@ TEST(CustomizationProfileTest, LegacyPresetOfTheUnitIsReplacedByTheCurrentOne)
     const int legacyModerate[3][4] = {{100, 15, 73, 50}, {210, 35, 264, 50}, {250, 60, 145, 50}};
     report(unit.getRidingBehaviourData(), legacyModerate);
     EXPECT_TRUE(LegacyPresetMigration::run(unit));
-    EXPECT_EQ(link.takeFrames().at(0).toHex(),
-              request({100, 73, 15, 210, 228, 35, 250, 109, 60}, {50, 50, 50}).toHex());
+    EXPECT_EQ(link.takeFrames().at(0).toHex(), request({100, 73, 15, 210, 228, 35, 250, 109, 60}, {50, 50, 50}).toHex());
 }
 
 TEST(CustomizationProfileTest, AUnitHoldingNoOlderPresetIsLeftAlone)

@@ -29,7 +29,7 @@ QByteArray modes(const char* level3 = "<Mode level=\"3\" maxPower=\"300\" rampUp
 {
     return QByteArray("<Mode level=\"1\" maxPower=\"100\" rampUp=\"20\" supportFactor=\"150\"/>"
                       "<Mode level=\"2\" maxPower=\"250\" rampUp=\"50\" supportFactor=\"200\"/>")
-        + level3;
+           + level3;
 }
 
 class ExchangeFile : public testing::Test
@@ -60,22 +60,21 @@ TEST_F(ExchangeFile, ExportWritesTheDocumentExactly)
     list.push_back(tour());
     list.push_back(tour(std::nullopt));
     CustomizerXMLDataFile::exportProfileList(list, path(QStringLiteral("out.xml")));
-    const QByteArray expected =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<Velko>\n"
-        "    <PowerProfiles>\n"
-        "        <Profile name=\"Tour\">\n"
-        "            <Mode level=\"1\" maxPower=\"100\" rampUp=\"20\" supportFactor=\"150\"/>\n"
-        "            <Mode level=\"2\" maxPower=\"250\" rampUp=\"50\" supportFactor=\"200\"/>\n"
-        "            <Mode level=\"3\" maxPower=\"300\" rampUp=\"80\" supportFactor=\"250\"/>\n"
-        "        </Profile>\n"
-        "        <Profile>\n"
-        "            <Mode level=\"1\" maxPower=\"100\" rampUp=\"20\" supportFactor=\"150\"/>\n"
-        "            <Mode level=\"2\" maxPower=\"250\" rampUp=\"50\" supportFactor=\"200\"/>\n"
-        "            <Mode level=\"3\" maxPower=\"300\" rampUp=\"80\" supportFactor=\"250\"/>\n"
-        "        </Profile>\n"
-        "    </PowerProfiles>\n"
-        "</Velko>\n";
+    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<Velko>\n"
+                                "    <PowerProfiles>\n"
+                                "        <Profile name=\"Tour\">\n"
+                                "            <Mode level=\"1\" maxPower=\"100\" rampUp=\"20\" supportFactor=\"150\"/>\n"
+                                "            <Mode level=\"2\" maxPower=\"250\" rampUp=\"50\" supportFactor=\"200\"/>\n"
+                                "            <Mode level=\"3\" maxPower=\"300\" rampUp=\"80\" supportFactor=\"250\"/>\n"
+                                "        </Profile>\n"
+                                "        <Profile>\n"
+                                "            <Mode level=\"1\" maxPower=\"100\" rampUp=\"20\" supportFactor=\"150\"/>\n"
+                                "            <Mode level=\"2\" maxPower=\"250\" rampUp=\"50\" supportFactor=\"200\"/>\n"
+                                "            <Mode level=\"3\" maxPower=\"300\" rampUp=\"80\" supportFactor=\"250\"/>\n"
+                                "        </Profile>\n"
+                                "    </PowerProfiles>\n"
+                                "</Velko>\n";
     EXPECT_EQ(read(path(QStringLiteral("out.xml"))), expected);
 
     const auto back = CustomizerXMLDataFile::importProfileList(path(QStringLiteral("out.xml")), AuthRoles::BASIC);
@@ -144,24 +143,39 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"plain", "<Profile>" + modes() + "</Profile>", AuthRoles::BASIC, {300}},
         ImportCase{"missingLevel3Skipped",
                    "<Profile>" + modes("") + "</Profile><Profile>" + modes() + "</Profile>",
-                   AuthRoles::BASIC, {300}},
-        ImportCase{"level4", "<Profile>" + modes("<Mode level=\"4\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\"/>") + "</Profile>",
-                   AuthRoles::BASIC, {}},
-        ImportCase{"levelWithSpace", "<Profile>" + modes("<Mode level=\" 3\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\"/>") + "</Profile>",
-                   AuthRoles::BASIC, {}},
-        ImportCase{"powerNotANumber", "<Profile>" + modes("<Mode level=\"3\" maxPower=\"x\" rampUp=\"1\" supportFactor=\"1\"/>") + "</Profile>",
-                   AuthRoles::BASIC, {}},
-        ImportCase{"boundsApply", "<Profile>" + modes("<Mode level=\"3\" maxPower=\"500\" rampUp=\"120\" supportFactor=\"50\"/>") + "</Profile>",
-                   AuthRoles::BASIC, {300}},
-        ImportCase{"laterLevelWins", "<Profile>" + modes() + "<Mode level=\"3\" maxPower=\"90\" rampUp=\"1\" supportFactor=\"100\"/></Profile>",
-                   AuthRoles::BASIC, {90}},
+                   AuthRoles::BASIC,
+                   {300}},
+        ImportCase{"level4",
+                   "<Profile>" + modes("<Mode level=\"4\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\"/>") + "</Profile>",
+                   AuthRoles::BASIC,
+                   {}},
+        ImportCase{"levelWithSpace",
+                   "<Profile>" + modes("<Mode level=\" 3\" maxPower=\"1\" rampUp=\"1\" supportFactor=\"1\"/>")
+                       + "</Profile>",
+                   AuthRoles::BASIC,
+                   {}},
+        ImportCase{"powerNotANumber",
+                   "<Profile>" + modes("<Mode level=\"3\" maxPower=\"x\" rampUp=\"1\" supportFactor=\"1\"/>") + "</Profile>",
+                   AuthRoles::BASIC,
+                   {}},
+        ImportCase{"boundsApply",
+                   "<Profile>" + modes("<Mode level=\"3\" maxPower=\"500\" rampUp=\"120\" supportFactor=\"50\"/>")
+                       + "</Profile>",
+                   AuthRoles::BASIC,
+                   {300}},
+        ImportCase{"laterLevelWins",
+                   "<Profile>" + modes()
+                       + "<Mode level=\"3\" maxPower=\"90\" rampUp=\"1\" supportFactor=\"100\"/></Profile>",
+                   AuthRoles::BASIC,
+                   {90}},
         ImportCase{"nestedModeRead", "<Profile><g>" + modes() + "</g></Profile>", AuthRoles::BASIC, {300}},
         ImportCase{"nestedProfileNotRead", "<g><Profile>" + modes() + "</Profile></g>", AuthRoles::BASIC, {}},
         ImportCase{"reactivityRoleWithReactivity",
                    "<Profile><Mode level=\"1\" maxPower=\"100\" rampUp=\"20\" reactivity=\"5\" supportFactor=\"150\"/>"
                    "<Mode level=\"2\" maxPower=\"250\" rampUp=\"50\" reactivity=\"6\" supportFactor=\"200\"/>"
                    "<Mode level=\"3\" maxPower=\"280\" rampUp=\"80\" reactivity=\"7\" supportFactor=\"250\"/></Profile>",
-                   AuthRoles::VELKO_SUPERUSER, {280}}),
+                   AuthRoles::VELKO_SUPERUSER,
+                   {280}}),
     [](const testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.label); });
 
 TEST_F(ExchangeFile, ReactivityIsReadForTheReactivityRolesOnly)
@@ -191,7 +205,8 @@ TEST_F(ExchangeFile, ReadsAFileWrittenByAnIndependentWriter)
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
         GTEST_SKIP() << "python3 not installed";
-    const QString script = QStringLiteral(GANTREL_TEST_SOURCE_DIR) + QStringLiteral("/core/helpers/riding_behaviour/peers/write_profiles.py");
+    const QString script = QStringLiteral(GANTREL_TEST_SOURCE_DIR)
+                           + QStringLiteral("/core/helpers/riding_behaviour/peers/write_profiles.py");
     ASSERT_EQ(QProcess::execute(python, {script, path(QStringLiteral("py.xml"))}), 0);
     const auto list = CustomizerXMLDataFile::importProfileList(path(QStringLiteral("py.xml")), AuthRoles::BASIC);
     ASSERT_EQ(list.size(), 2U);
@@ -222,8 +237,8 @@ TEST_P(ExchangeHostile, GivesNoProfiles)
 namespace {
 QByteArray valid(const QByteArray& doctype, const QByteArray& name)
 {
-    return "<?xml version=\"1.0\"?>" + doctype + "<Velko><PowerProfiles><Profile name=\"" + name + "\">"
-        + modes() + "</Profile></PowerProfiles></Velko>";
+    return "<?xml version=\"1.0\"?>" + doctype + "<Velko><PowerProfiles><Profile name=\"" + name + "\">" + modes()
+           + "</Profile></PowerProfiles></Velko>";
 }
 QByteArray deep(int levels)
 {
@@ -243,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ExchangeHostile,
     testing::Values(
         HostileCase{"externalEntity", valid("<!DOCTYPE Velko [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>", "&x;")},
-        HostileCase{"externalParameterEntity", valid("<!DOCTYPE Velko [<!ENTITY % p SYSTEM \"file:///etc/hostname\"> %p;]>", "x")},
+        HostileCase{"externalParameterEntity",
+                    valid("<!DOCTYPE Velko [<!ENTITY % p SYSTEM \"file:///etc/hostname\"> %p;]>", "x")},
         HostileCase{"entityExpansion",
                     valid("<!DOCTYPE Velko [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
                           "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
@@ -251,14 +267,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "&d;")},
         HostileCase{"undeclaredEntity", valid("", "&nope;")},
         HostileCase{"internalEntity", valid("<!DOCTYPE Velko [<!ENTITY n \"Tour\">]>", "&n;")},
-        HostileCase{"doctype", valid("<!DOCTYPE Velko>", "x")},
-        HostileCase{"manyAttributes", attributes(10000, 1)},
-        HostileCase{"largeAttributes", attributes(4, 300 * 1024)},
-        HostileCase{"deepNesting", deep(100000)},
-        HostileCase{"truncated", valid("", "x").left(80)},
-        HostileCase{"malformed", "<Velko><PowerProfiles></Velko>"},
-        HostileCase{"noPowerProfiles", "<Velko><Profile/></Velko>"},
-        HostileCase{"empty", ""}),
+        HostileCase{"doctype", valid("<!DOCTYPE Velko>", "x")}, HostileCase{"manyAttributes", attributes(10000, 1)},
+        HostileCase{"largeAttributes", attributes(4, 300 * 1024)}, HostileCase{"deepNesting", deep(100000)},
+        HostileCase{"truncated", valid("", "x").left(80)}, HostileCase{"malformed", "<Velko><PowerProfiles></Velko>"},
+        HostileCase{"noPowerProfiles", "<Velko><Profile/></Velko>"}, HostileCase{"empty", ""}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.label); });
 
 TEST_F(ExchangeFile, AttributesWithinTheBoundsAndAMissingFile)

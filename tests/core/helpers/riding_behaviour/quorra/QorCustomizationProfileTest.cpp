@@ -19,7 +19,10 @@ QorCustomizationProfile::Settings settings(int a, int b, int c)
             {MODE::BRAXO, QorSupportSetting(c, 150, 60)}};
 }
 
-QString b64(const char* text) { return QString::fromLatin1(QByteArray(text).toBase64()); }
+QString b64(const char* text)
+{
+    return QString::fromLatin1(QByteArray(text).toBase64());
+}
 
 const QString kKey = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
 
@@ -118,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"plain", kKey, b64("abc:m:120:120:15:m:280:250:35:m:350:150:60"), true, "abc", 120, 120, 15},
         StoredCase{"clamped", kKey, b64("x:m:400:50:-5:m:280:250:35:m:350:150:60"), true, "x", 350, 90, 0},
         StoredCase{"escapedColon", kKey, b64("a\\:b:m:120:120:15:m:280:250:35:m:350:150:60"), true, "a:b", 120, 120, 15},
-        StoredCase{"highByte", kKey, QString::fromLatin1(QByteArray("\xE9:m:120:120:15:m:1:1:1:m:1:1:1").toBase64()), true,
-                   QString(QChar(0xFFFD)), 120, 120, 15},
+        StoredCase{"highByte", kKey, QString::fromLatin1(QByteArray("\xE9:m:120:120:15:m:1:1:1:m:1:1:1").toBase64()),
+                   true, QString(QChar(0xFFFD)), 120, 120, 15},
         StoredCase{"extraIgnored", kKey, b64("e:m:120:120:15:9:m:280:250:35:m:350:150:60:m:x"), true, "e", 120, 120, 15},
         StoredCase{"plusSign", kKey, b64("p:m:+120:120:15:m:280:250:35:m:350:150:60"), true, "p", 120, 120, 15},
         StoredCase{"empty", kKey, QString(), false, {}, 0, 0, 0},
@@ -128,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"twoNumbers", kKey, b64("t:m:120:120:m:280:250:35:m:350:150:60"), false, {}, 0, 0, 0},
         StoredCase{"nonNumeric", kKey, b64("t:m:120:abc:15:m:280:250:35:m:350:150:60"), false, {}, 0, 0, 0},
         StoredCase{"tooLarge", kKey, b64("t:m:2147483648:1:1:m:280:250:35:m:350:150:60"), false, {}, 0, 0, 0},
-        StoredCase{"keyNotUuid", QStringLiteral("not-a-uuid"), b64("abc:m:120:120:15:m:280:250:35:m:350:150:60"),
-                   false, {}, 0, 0, 0}),
+        StoredCase{
+            "keyNotUuid", QStringLiteral("not-a-uuid"), b64("abc:m:120:120:15:m:280:250:35:m:350:150:60"), false, {}, 0, 0, 0}),
     [](const testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.label); });
 
 TEST(QorCustomizationProfileTest, LoadsReadableStoredEntriesInKeyOrder)

@@ -44,7 +44,10 @@ using gantrel::test::arvion::kHex250;
 using gantrel::test::arvion::kHex250X;
 using gantrel::test::arvion::manifestOf;
 
-QByteArray frame(const QString& command) { return torveltest::toArray(torveltest::buildFrame(command)); }
+QByteArray frame(const QString& command)
+{
+    return torveltest::toArray(torveltest::buildFrame(command));
+}
 
 class CountingNotifier : public gantrel::utility::FirmwareUpdaterNotifier
 {
@@ -97,7 +100,9 @@ protected:
         settings.timings.operationalWait = 1500ms;
         settings.timings.afterConnectPause = 10ms;
         settings.timings.bootloaderPassPause = 1ms;
-        settings.torvel = [&link] { return std::shared_ptr<gantrel::arvion::torvel::Torvel>(&link.torvel(), [](auto*) {}); };
+        settings.torvel = [&link] {
+            return std::shared_ptr<gantrel::arvion::torvel::Torvel>(&link.torvel(), [](auto*) {});
+        };
         settings.password = std::move(password);
         updater = std::make_shared<BatteryFWUpdater>(settings);
         changes = gantrel::utility::PropertyChangeListener::fromFunction([this](const auto&) {
@@ -113,10 +118,12 @@ protected:
     }
     bool ended()
     {
-        return eventually([&] {
-            const State s = updater->getState();
-            return !updater->isBusy() && (s == State::FINISHED_SUCCESSFULLY || s == State::FINISHED_WITH_ERROR);
-        }, 20s);
+        return eventually(
+            [&] {
+                const State s = updater->getState();
+                return !updater->isBusy() && (s == State::FINISHED_SUCCESSFULLY || s == State::FINISHED_WITH_ERROR);
+            },
+            20s);
     }
     std::optional<E> errorRow() const
     {
@@ -155,11 +162,13 @@ TEST_P(BatteryFWUpdaterTest, RunEndsAsTheUnitAndTheArchiveDecide)
     // The technician answers what the window shows.
     std::atomic<bool> done{false};
     while (!done) {
-        ASSERT_TRUE(eventually([&] {
-            const State s = updater->getState();
-            return !updater->isBusy() || s == State::USER_ACTION_CONNECT || s == State::USER_ACTION_NO_DISCONNECT_250
-                   || s == State::USER_ACTION_NO_DISCONNECT_250X;
-        }, 20s));
+        ASSERT_TRUE(eventually(
+            [&] {
+                const State s = updater->getState();
+                return !updater->isBusy() || s == State::USER_ACTION_CONNECT
+                       || s == State::USER_ACTION_NO_DISCONNECT_250 || s == State::USER_ACTION_NO_DISCONNECT_250X;
+            },
+            20s));
         const State s = updater->getState();
         if (!updater->isBusy())
             break;
@@ -190,26 +199,80 @@ TEST_P(BatteryFWUpdaterTest, RunEndsAsTheUnitAndTheArchiveDecide)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BatteryFWUpdaterTest,
-    ::testing::Values(
-        RunCase{"batterySeenAtOnce", 2.21, "sysinfo minor=21 major=2 battery_variant=1 detected=2",
-                {{"fw250.hex", 5}, {"fw250x.hex", 6}}, {0xDD, 0xDD, 0xFF}, false, std::nullopt, false, true},
-        RunCase{"version202Accepted", 2.02, "sysinfo minor=2 major=2 battery_variant=2 detected=2",
-                {{"fw250x.hex", 6}}, {0xDD, 0xFF}, false, std::nullopt, false, true},
-        RunCase{"version201Refused", 2.01, "sysinfo minor=1 major=2 battery_variant=1 detected=2",
-                {{"fw250.hex", 5}}, {0xFF}, false, E::ERROR_TRV_FW_NOT_SUPPORTED, false, false},
-        RunCase{"unitInTheBike", 2.21, "sysinfo minor=21 major=2 battery_variant=1 detected=3", {{"fw250.hex", 5}},
-                {0xFF}, false, E::TRV_CONNECTED_TO_BIKE, false, false},
-        RunCase{"noFirmwareForTheDetectedType", 2.21, "sysinfo minor=21 major=2 battery_variant=1 detected=2",
-                {{"fw250x.hex", 6}}, {0xFF}, false, E::ERROR_READING_FIRMWARE_FILE, false, false},
-        RunCase{"cancelAtTheWarning", 2.21, "sysinfo minor=21 major=2 battery_variant=2 detected=2",
-                {{"fw250x.hex", 6}}, {0xFF}, true, E::CANCELLED_BY_USER, false, false},
-        RunCase{"noDeviceUpdate", 2.21, "sysinfo minor=21 major=2 battery_variant=1 detected=2", {{"fw250.hex", 5}},
-                {0xFF}, false, E::ERROR_FLASHING_FIRMWARE, false, true},
-        RunCase{"noOperational", 2.21, "sysinfo minor=21 major=2 battery_variant=1 detected=2", {{"fw250.hex", 5}},
-                {0xDD}, false, E::TRV_COMMUNICATION_ERROR, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BatteryFWUpdaterTest,
+                         ::testing::Values(RunCase{"batterySeenAtOnce",
+                                                   2.21,
+                                                   "sysinfo minor=21 major=2 battery_variant=1 detected=2",
+                                                   {{"fw250.hex", 5}, {"fw250x.hex", 6}},
+                                                   {0xDD, 0xDD, 0xFF},
+                                                   false,
+                                                   std::nullopt,
+                                                   false,
+                                                   true},
+                                           RunCase{"version202Accepted",
+                                                   2.02,
+                                                   "sysinfo minor=2 major=2 battery_variant=2 detected=2",
+                                                   {{"fw250x.hex", 6}},
+                                                   {0xDD, 0xFF},
+                                                   false,
+                                                   std::nullopt,
+                                                   false,
+                                                   true},
+                                           RunCase{"version201Refused",
+                                                   2.01,
+                                                   "sysinfo minor=1 major=2 battery_variant=1 detected=2",
+                                                   {{"fw250.hex", 5}},
+                                                   {0xFF},
+                                                   false,
+                                                   E::ERROR_TRV_FW_NOT_SUPPORTED,
+                                                   false,
+                                                   false},
+                                           RunCase{"unitInTheBike",
+                                                   2.21,
+                                                   "sysinfo minor=21 major=2 battery_variant=1 detected=3",
+                                                   {{"fw250.hex", 5}},
+                                                   {0xFF},
+                                                   false,
+                                                   E::TRV_CONNECTED_TO_BIKE,
+                                                   false,
+                                                   false},
+                                           RunCase{"noFirmwareForTheDetectedType",
+                                                   2.21,
+                                                   "sysinfo minor=21 major=2 battery_variant=1 detected=2",
+                                                   {{"fw250x.hex", 6}},
+                                                   {0xFF},
+                                                   false,
+                                                   E::ERROR_READING_FIRMWARE_FILE,
+                                                   false,
+                                                   false},
+                                           RunCase{"cancelAtTheWarning",
+                                                   2.21,
+                                                   "sysinfo minor=21 major=2 battery_variant=2 detected=2",
+                                                   {{"fw250x.hex", 6}},
+                                                   {0xFF},
+                                                   true,
+                                                   E::CANCELLED_BY_USER,
+                                                   false,
+                                                   false},
+                                           RunCase{"noDeviceUpdate",
+                                                   2.21,
+                                                   "sysinfo minor=21 major=2 battery_variant=1 detected=2",
+                                                   {{"fw250.hex", 5}},
+                                                   {0xFF},
+                                                   false,
+                                                   E::ERROR_FLASHING_FIRMWARE,
+                                                   false,
+                                                   true},
+                                           RunCase{"noOperational",
+                                                   2.21,
+                                                   "sysinfo minor=21 major=2 battery_variant=1 detected=2",
+                                                   {{"fw250.hex", 5}},
+                                                   {0xDD},
+                                                   false,
+                                                   E::TRV_COMMUNICATION_ERROR,
+                                                   false,
+                                                   true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The battery reports its update once, and operational after it, before the unit's answer to the
 // flashing request comes: the worker looks only after that answer, and the run still succeeds.
@@ -221,8 +284,8 @@ TEST_F(BatteryFWUpdaterTest, AnUpdateReportedBeforeTheRequestsAnswerStillCounts)
     link.unit().setAnswers(16, 2, {Unit::answer(16, 2, QByteArray(1, '\x01'), 300ms)});
     link.unit().setLiveData({frame("live state=255")});
     link.unit().setLiveDataOnRequest(16, 2, {frame("live state=221"), frame("live state=255")});
-    const QByteArray archive =
-        archiveOf({{"manifest", manifestOf("1.0", {{"fw250.hex", 5}})}, {"fw250.hex", kHex250}}, kPassword);
+    const QByteArray archive = archiveOf({{"manifest", manifestOf("1.0", {{"fw250.hex", 5}})}, {"fw250.hex", kHex250}},
+                                         kPassword);
     make(link, [] { return kPassword; });
     ASSERT_TRUE(updater->start(archive, notifier));
     ASSERT_TRUE(eventually([&] { return updater->getState() == State::USER_ACTION_NO_DISCONNECT_250; }));
@@ -236,7 +299,8 @@ TEST_F(BatteryFWUpdaterTest, NoBatteryAnswerAsksTheBootloaderSixTimes)
 {
     TorvelOnSimulatedUnit& link = connectUnit(2.21);
     link.unit().setAnswer(6, 1, frame("sysinfo minor=21 major=2 battery_variant=0 detected=0"));
-    const QByteArray archive = archiveOf({{"manifest", manifestOf("1.0", {{"a.hex", 5}})}, {"a.hex", kHex250}}, kPassword);
+    const QByteArray archive = archiveOf({{"manifest", manifestOf("1.0", {{"a.hex", 5}})}, {"a.hex", kHex250}},
+                                         kPassword);
     make(link, [] { return kPassword; });
     ASSERT_TRUE(updater->start(archive, notifier));
     ASSERT_TRUE(eventually([&] { return updater->getState() == State::USER_ACTION_CONNECT; }));
@@ -253,21 +317,24 @@ TEST_F(BatteryFWUpdaterTest, WithoutThePasswordNothingIsOpened)
     gantrel::utility::Secrets::setFilePathForTesting(home.filePath("deployment.properties"));
     TorvelOnSimulatedUnit& link = connectUnit(2.21);
     link.unit().setAnswer(6, 1, frame("sysinfo minor=21 major=2 battery_variant=1 detected=2"));
-    const QByteArray archive = archiveOf({{"manifest", manifestOf("1.0", {{"a.hex", 5}})}, {"a.hex", kHex250}}, kPassword);
+    const QByteArray archive = archiveOf({{"manifest", manifestOf("1.0", {{"a.hex", 5}})}, {"a.hex", kHex250}},
+                                         kPassword);
     make(link, {});
     ASSERT_TRUE(updater->start(archive, notifier));
     ASSERT_TRUE(ended());
     gantrel::utility::Secrets::setFilePathForTesting(gantrel::utility::Secrets::defaultFilePath());
     EXPECT_EQ(errorRow(), E::ERROR_READING_FIRMWARE_FILE);
     EXPECT_TRUE(link.unit().receivedFrames(16, 1).empty());
-    EXPECT_TRUE(console->lines().join('\n').contains(QStringLiteral("archive.password"))) << console->lines().join('\n').toStdString();
+    EXPECT_TRUE(console->lines().join('\n').contains(QStringLiteral("archive.password")))
+        << console->lines().join('\n').toStdString();
 }
 
 TEST_F(BatteryFWUpdaterTest, WrongPasswordFailsReadingTheArchive)
 {
     TorvelOnSimulatedUnit& link = connectUnit(2.21);
     link.unit().setAnswer(6, 1, frame("sysinfo minor=21 major=2 battery_variant=1 detected=2"));
-    const QByteArray archive = archiveOf({{"manifest", manifestOf("1.0", {{"a.hex", 5}})}, {"a.hex", kHex250}}, kPassword);
+    const QByteArray archive = archiveOf({{"manifest", manifestOf("1.0", {{"a.hex", 5}})}, {"a.hex", kHex250}},
+                                         kPassword);
     make(link, [] { return QStringLiteral("another"); });
     ASSERT_TRUE(updater->start(archive, notifier));
     ASSERT_TRUE(ended());
@@ -284,8 +351,8 @@ TEST(BatteryFirmwareArchiveTest, ManifestDecidesTheFirmwareOfEachType)
     ASSERT_EQ(firmwares.size(), 1u);
     EXPECT_EQ(firmwares.at(MODULE::VESSA_250X), QByteArray("X"));
 
-    const QHash<QString, QByteArray> later{{"manifest", manifestOf("1.0", {{"a.hex", 5}, {"b.hex", 5}})},
-                                           {"a.hex", "A"}, {"b.hex", "B"}};
+    const QHash<QString, QByteArray> later{
+        {"manifest", manifestOf("1.0", {{"a.hex", 5}, {"b.hex", 5}})}, {"a.hex", "A"}, {"b.hex", "B"}};
     EXPECT_EQ(BatteryFirmwareArchive::firmwaresOf(later).at(MODULE::VESSA_250), QByteArray("B"));
 
     const QHash<QString, QByteArray> otherVersion{{"manifest", manifestOf("2.0", {{"a.hex", 5}})}, {"a.hex", "A"}};
@@ -326,15 +393,24 @@ TEST(BatteryFirmwareArchiveTest, AnArchiveBeyondItsCapsIsRefusedBeforeItIsInflat
         // Declared sizes over a cap: refused from the archive's directory, nothing inflated.
         {"one entry of 20 MiB", {{"manifest", manifest}, {"a.hex", kHex250, 20 * MiB}}, "\"a.hex\" is too large ("},
         {"five entries of 15 MiB",
-         {{"manifest", manifest}, {"a.hex", kHex250, 15 * MiB}, {"b.hex", {}, 15 * MiB}, {"c.hex", {}, 15 * MiB},
-          {"d.hex", {}, 15 * MiB}, {"e.hex", {}, 15 * MiB}},
+         {{"manifest", manifest},
+          {"a.hex", kHex250, 15 * MiB},
+          {"b.hex", {}, 15 * MiB},
+          {"c.hex", {}, 15 * MiB},
+          {"d.hex", {}, 15 * MiB},
+          {"e.hex", {}, 15 * MiB}},
          "unpacks to more than 67108864 bytes"},
         // Headers that understate: inflating stops at the caps.
-        {"20 MiB declared as 1 KiB", {{"manifest", manifest}, {"a.hex", kHex250, 20 * MiB, 1024}},
+        {"20 MiB declared as 1 KiB",
+         {{"manifest", manifest}, {"a.hex", kHex250, 20 * MiB, 1024}},
          "\"a.hex\" is larger than 16777216 bytes"},
         {"five entries of 15 MiB declared as 1 KiB",
-         {{"manifest", manifest}, {"a.hex", kHex250, 15 * MiB, 1024}, {"b.hex", {}, 15 * MiB, 1024},
-          {"c.hex", {}, 15 * MiB, 1024}, {"d.hex", {}, 15 * MiB, 1024}, {"e.hex", {}, 15 * MiB, 1024}},
+         {{"manifest", manifest},
+          {"a.hex", kHex250, 15 * MiB, 1024},
+          {"b.hex", {}, 15 * MiB, 1024},
+          {"c.hex", {}, 15 * MiB, 1024},
+          {"d.hex", {}, 15 * MiB, 1024},
+          {"e.hex", {}, 15 * MiB, 1024}},
          "unpacks to more than 67108864 bytes"},
     };
     for (const Case& c : cases) {
@@ -366,8 +442,9 @@ TEST(BatteryFWUpdateErrorTest, CancelHasItsOwnTextAndCodesCarryNoProcess)
     gantrel::core::process::ProcessContext::Providers providers;
     providers.coreBundle = [] {
         return [](const QString& key) -> std::optional<QString> {
-            return key == QStringLiteral("battery_update.error_desc_6") ? std::optional<QString>(QStringLiteral("Abgebrochen"))
-                                                                        : std::nullopt;
+            return key == QStringLiteral("battery_update.error_desc_6")
+                       ? std::optional<QString>(QStringLiteral("Abgebrochen"))
+                       : std::nullopt;
         };
     };
     gantrel::core::process::ProcessContext::install(providers);

@@ -49,10 +49,12 @@ protected:
 
     bool ended()
     {
-        return eventually([&] {
-            const State s = updater->getState();
-            return !updater->isBusy() && (s == State::FINISHED_SUCCESSFULLY || s == State::FINISHED_WITH_ERROR);
-        }, 20s);
+        return eventually(
+            [&] {
+                const State s = updater->getState();
+                return !updater->isBusy() && (s == State::FINISHED_SUCCESSFULLY || s == State::FINISHED_WITH_ERROR);
+            },
+            20s);
     }
 
     TorvelOnSimulatedUnit link{2.21};

@@ -54,7 +54,8 @@ TEST(BatteryFirmwareArchiveTest, FilesOfOtherModuleTypesAreNeverBatteryFirmware)
     };
     const std::vector<Case> cases{
         {"type code 4 naming module 5",
-         manifestWith(R"({"file_name":"a.hex","applicable_modules":[{"code":4,"modules":[{"code":5}]}]})"), {}},
+         manifestWith(R"({"file_name":"a.hex","applicable_modules":[{"code":4,"modules":[{"code":5}]}]})"),
+         {}},
         {"type code 2 naming modules 5 and 6",
          manifestWith(R"({"file_name":"a.hex","applicable_modules":[{"code":2,"modules":[{"code":5},{"code":6}]}]})"),
          {}},

@@ -28,8 +28,9 @@ QString readWithPython(const QString& json, const QString& id)
                          "for e in r.get('Errors', []): out += [e['Code'], e['Level'], e['Description']]\n"
                          "out.append('Errors' in r)\n"
                          "print('|'.join(str(x) for x in out))\n";
-    const auto result = SpawnedProcess::run(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script)},
-                                            20s, (id + "\n" + json).toUtf8());
+    const auto result = SpawnedProcess::run(QStringLiteral("python3"),
+                                            {QStringLiteral("-c"), QString::fromLatin1(script)}, 20s,
+                                            (id + "\n" + json).toUtf8());
     if (result.exitCode != 0)
         return QStringLiteral("python failed: ") + QString::fromUtf8(result.errors);
     return QString::fromUtf8(result.output).trimmed();

@@ -42,7 +42,10 @@ using gantrel::test::arvion::PluggedTorvelUnit;
 using gantrel::test::arvion::SimulatedTorvelBootloader;
 using State = FWUpdater::State;
 
-QByteArray frame(const QString& command) { return torveltest::toArray(torveltest::buildFrame(command)); }
+QByteArray frame(const QString& command)
+{
+    return torveltest::toArray(torveltest::buildFrame(command));
+}
 
 QByteArray imageOf(int size)
 {
@@ -167,10 +170,12 @@ protected:
 
     bool finished()
     {
-        return eventually([&] {
-            const State s = updater->getState();
-            return !updater->isBusy() && (s == State::FINISHED_SUCCESSFULLY || s == State::FINISHED_WITH_ERROR);
-        }, 20s);
+        return eventually(
+            [&] {
+                const State s = updater->getState();
+                return !updater->isBusy() && (s == State::FINISHED_SUCCESSFULLY || s == State::FINISHED_WITH_ERROR);
+            },
+            20s);
     }
     std::optional<FWUpdateError::E> errorRow() const
     {
@@ -238,8 +243,9 @@ TEST_F(FWUpdaterTest, ManualUpdateFlashesTheImageAndReportsTheNewVersion)
     EXPECT_TRUE(sawState(State::FLASHING));
     EXPECT_TRUE(sawState(State::WAITING_REBOOT_AFTER_FLASHING));
     // The run's one closing line on the console.
-    EXPECT_EQ(recorded.closingLines(),
-              QStringList{QStringLiteral("M Firmware update of Torvel firmware from a file to 2.3: finished successfully")});
+    EXPECT_EQ(
+        recorded.closingLines(),
+        QStringList{QStringLiteral("M Firmware update of Torvel firmware from a file to 2.3: finished successfully")});
 
     const auto sent = takeUploads();
     ASSERT_EQ(sent.size(), 1u);
@@ -255,8 +261,7 @@ TEST_F(FWUpdaterTest, ManualUpdateFlashesTheImageAndReportsTheNewVersion)
     EXPECT_TRUE(results[0].toObject().value("Succeeded").toBool());
     EXPECT_FALSE(json.contains("Errors"));
     EXPECT_TRUE(json.contains("Gantrel"));
-    EXPECT_EQ(json.value("Bike").toObject().value("torvelProductionData").toObject().value("torvel_serial_number").toInteger(),
-              4711)
+    EXPECT_EQ(json.value("Bike").toObject().value("torvelProductionData").toObject().value("torvel_serial_number").toInteger(), 4711)
         << "the bike block holds what the unit answered";
 
     // A second run reports its own version, not the first run's.
@@ -274,10 +279,10 @@ TEST_F(FWUpdaterTest, ManualUpdateFlashesTheImageAndReportsTheNewVersion)
 struct AfterFlashCase
 {
     const char* name;
-    std::vector<int> liveStates;          // empty: live data is not answered
+    std::vector<int> liveStates; // empty: live data is not answered
     // Once the updater shows `seen`, the unit turns to these states (none: it keeps its own).
     std::vector<int> afterSeen;
-    int newSerial;                        // the serial the unit answers after coming back
+    int newSerial; // the serial the unit answers after coming back
     std::chrono::milliseconds settleLimit;
     std::optional<FWUpdateError::E> error;
     std::optional<State> seen;
@@ -331,12 +336,18 @@ INSTANTIATE_TEST_SUITE_P(
         AfterFlashCase{"operational", {0xFF}, {}, 4711, 10000ms, std::nullopt, std::nullopt, true},
         AfterFlashCase{"startHeldEndsEarly", {0x00}, {}, 4711, 10000ms, std::nullopt, std::nullopt, true},
         AfterFlashCase{"criticalErrorEndsAtOnce", {0xEE}, {}, 4711, 10000ms, std::nullopt, std::nullopt, true},
-        AfterFlashCase{"internalUpdateThenOperational", {0xDD}, {0xFF}, 4711, 10000ms, std::nullopt,
-                       State::UPDATING_INTERNALLY, true},
-        AfterFlashCase{"calibrationNeverSettles", {0x11}, {}, 4711, 400ms, FWUpdateError::E::OPERATIONAL_STATE_TIMEOUT,
-                       State::MOTOR_CALIBRATION, false},
-        AfterFlashCase{"anotherUnitCameBack", {0xFF}, {}, 999, 10000ms, FWUpdateError::E::DIFFERENT_TORVEL_DETECTED,
-                       std::nullopt, false},
+        AfterFlashCase{
+            "internalUpdateThenOperational", {0xDD}, {0xFF}, 4711, 10000ms, std::nullopt, State::UPDATING_INTERNALLY, true},
+        AfterFlashCase{"calibrationNeverSettles",
+                       {0x11},
+                       {},
+                       4711,
+                       400ms,
+                       FWUpdateError::E::OPERATIONAL_STATE_TIMEOUT,
+                       State::MOTOR_CALIBRATION,
+                       false},
+        AfterFlashCase{
+            "anotherUnitCameBack", {0xFF}, {}, 999, 10000ms, FWUpdateError::E::DIFFERENT_TORVEL_DETECTED, std::nullopt, false},
         AfterFlashCase{"noLiveData", {}, {}, 4711, 10000ms, FWUpdateError::E::INTERRUPTED, std::nullopt, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -584,9 +595,10 @@ QJsonObject binaryAnswer(const QByteArray& body)
 QJsonObject latestAnswer(const QString& url, const QString& hash)
 {
     const QJsonObject item{{"firmware_url", url}, {"file_hash", hash}};
-    return QJsonObject{{"status", 200},
-                       {"body", QString::fromUtf8(QJsonDocument(QJsonObject{{"items", QJsonArray{item}}})
-                                                      .toJson(QJsonDocument::Compact))}};
+    return QJsonObject{
+        {"status", 200},
+        {"body",
+         QString::fromUtf8(QJsonDocument(QJsonObject{{"items", QJsonArray{item}}}).toJson(QJsonDocument::Compact))}};
 }
 
 QString sha1(const QByteArray& bytes)

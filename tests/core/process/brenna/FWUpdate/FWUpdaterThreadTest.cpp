@@ -28,7 +28,10 @@ using gantrel::test::arvion::PluggedTorvelUnit;
 using gantrel::test::arvion::SimulatedTorvelBootloader;
 using State = FWUpdater::State;
 
-QByteArray frame(const QString& command) { return torveltest::toArray(torveltest::buildFrame(command)); }
+QByteArray frame(const QString& command)
+{
+    return torveltest::toArray(torveltest::buildFrame(command));
+}
 
 class StopAtFirstProgress : public gantrel::utility::FirmwareUpdaterNotifier
 {
@@ -83,10 +86,12 @@ protected:
 
     bool ended()
     {
-        return eventually([&] {
-            const State s = updater->getState();
-            return !updater->isBusy() && (s == State::FINISHED_SUCCESSFULLY || s == State::FINISHED_WITH_ERROR);
-        }, 20s);
+        return eventually(
+            [&] {
+                const State s = updater->getState();
+                return !updater->isBusy() && (s == State::FINISHED_SUCCESSFULLY || s == State::FINISHED_WITH_ERROR);
+            },
+            20s);
     }
 
     QTemporaryDir cache;

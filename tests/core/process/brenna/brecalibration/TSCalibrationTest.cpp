@@ -71,7 +71,12 @@ protected:
 TEST_F(TSCalibrationTest, ErrorTableAndTexts)
 {
     using E = TSCalibrationError::E;
-    struct Row { E e; const char* code; const char* message; };
+    struct Row
+    {
+        E e;
+        const char* code;
+        const char* message;
+    };
     const Row rows[] = {{E::EXIT_BY_USER, "271000", "Exit by user"},
                         {E::UNKNOWN, "271001", "Unknown error occurred"},
                         {E::TORVEL_BUSY, "271002", "The torvel is busy try again"},
@@ -109,30 +114,54 @@ TEST_F(TSCalibrationTest, ScenarioTable)
         State lastBeforeFinished;
     };
     const Case cases[] = {
-        {"already operational, DONE without errors", [](auto& u) { playUserCalibration(u); }, {}, true,
+        {"already operational, DONE without errors", [](auto& u) { playUserCalibration(u); }, {}, true, State::CALIBRATION_DONE},
+        {"DONE with offset high and motor time-out",
+         [](auto& u) {
+             playUserCalibration(u, {4, 0x40 | 0x20, 0, 550});
+         },
+         {"271006"},
+         true,
          State::CALIBRATION_DONE},
-        {"DONE with offset high and motor time-out", [](auto& u) { playUserCalibration(u, {4, 0x40 | 0x20, 0, 550}); },
-         {"271006"}, true, State::CALIBRATION_DONE},
-        {"DONE with the inclination flag", [](auto& u) { playUserCalibration(u, {4, 0, 0x02, 550}); }, {"271006"}, true,
+        {"DONE with the inclination flag",
+         [](auto& u) {
+             playUserCalibration(u, {4, 0, 0x02, 550});
+         },
+         {"271006"},
+         true,
          State::CALIBRATION_DONE},
-        {"DONE with motor time-out only", [](auto& u) { playUserCalibration(u, {4, 0x20, 0, 550}); }, {"271007"}, true,
+        {"DONE with motor time-out only",
+         [](auto& u) {
+             playUserCalibration(u, {4, 0x20, 0, 550});
+         },
+         {"271007"},
+         true,
          State::CALIBRATION_DONE},
-        {"DONE with calibration not needed only", [](auto& u) { playUserCalibration(u, {4, 0x80, 0, 550}); }, {}, true,
+        {"DONE with calibration not needed only",
+         [](auto& u) {
+             playUserCalibration(u, {4, 0x80, 0, 550});
+         },
+         {},
+         true,
          State::CALIBRATION_DONE},
         {"never operational",
-         [](auto& u) {
-             u.setLiveData(calibrationLiveData({F{F::START}}));
-         },
-         {"271002"}, false, State::WAITING_SYSTEM_STATE},
-        {"start request ignored", [](auto& u) { u.setLiveData(calibrationLiveData({F{}})); }, {"271003"}, false,
+         [](auto& u) { u.setLiveData(calibrationLiveData({F{F::START}})); },
+         {"271002"},
+         false,
+         State::WAITING_SYSTEM_STATE},
+        {"start request ignored",
+         [](auto& u) { u.setLiveData(calibrationLiveData({F{}})); },
+         {"271003"},
+         false,
          State::WAITING_SYSTEM_STATE},
         {"dropped to operational during IN_PROGRESS",
          [](auto& u) {
              playUserCalibration(u);
-             u.setLiveDataOnRequest(5, 18,
-                                    calibrationLiveData({F{F::USER_CALIBRATION, F::IN_PROGRESS, 0, 0, 600, 0x0B, 4}, F{}}));
+             u.setLiveDataOnRequest(
+                 5, 18, calibrationLiveData({F{F::USER_CALIBRATION, F::IN_PROGRESS, 0, 0, 600, 0x0B, 4}, F{}}));
          },
-         {"271004"}, true, State::IN_PROGRESS},
+         {"271004"},
+         true,
+         State::IN_PROGRESS},
         {"no live data at all", [](auto& u) { u.setLiveData({}); }, {"271002"}, false, State::WAITING_SYSTEM_STATE},
     };
     for (const Case& c : cases) {
@@ -193,8 +222,9 @@ TEST_F(TSCalibrationTest, HeartBeatRunsExactlyWhileTheProcessIsOutOfIdle)
         seen << TSCalibration::toString(c.state);
         EXPECT_EQ(c.heartBeat, c.state != State::FINISHED) << TSCalibration::toString(c.state).toStdString();
     }
-    EXPECT_EQ(seen, (QStringList{"WAITING_SYSTEM_STATE", "WAIT_PRECONDITIONS", "WAIT_USER_PEDALING", "WAIT_CONFIRM_MOTOR_RUN",
-                                 "IN_PROGRESS", "OFFSET_CHECKING", "CALIBRATION_DONE", "FINISHED"}));
+    EXPECT_EQ(seen,
+              (QStringList{"WAITING_SYSTEM_STATE", "WAIT_PRECONDITIONS", "WAIT_USER_PEDALING", "WAIT_CONFIRM_MOTOR_RUN",
+                           "IN_PROGRESS", "OFFSET_CHECKING", "CALIBRATION_DONE", "FINISHED"}));
     EXPECT_EQ(bench.heartBeatStarts(), 1);
 }
 
@@ -228,7 +258,8 @@ TEST_F(TSCalibrationTest, TwoRunsOnOneInstance)
     ASSERT_TRUE(bench.finishedAndRecorded(process));
     EXPECT_TRUE(process->getAllErrors().empty());
     const auto changes = bench.changes();
-    EXPECT_TRUE(std::any_of(changes.begin(), changes.end(), [](const auto& c) { return c.state == State::WAITING_SYSTEM_STATE; }));
+    EXPECT_TRUE(std::any_of(changes.begin(), changes.end(),
+                            [](const auto& c) { return c.state == State::WAITING_SYSTEM_STATE; }));
     EXPECT_EQ(changes.back().state, State::FINISHED);
     EXPECT_EQ(bench.heartBeatStarts(), 2);
     const auto uploads = bench.uploads();
@@ -266,7 +297,8 @@ TEST_F(TSCalibrationTest, ReportIsReadByPythonJson)
         {failed, "j['version'] == 1 and j['success'] is False"},
         {failed, "j['Errors'] == [{'Code': '271006', 'Level': 'ERROR', 'Description': 'calibration failed'}]"},
         {failed, "isinstance(j['Gantrel'], dict) and isinstance(j['Bike'], dict)"},
-        {good.toJsonString(), "j['success'] is True and 'Errors' not in j and set(j) == {'version','success','Gantrel','Bike'}"},
+        {good.toJsonString(),
+         "j['success'] is True and 'Errors' not in j and set(j) == {'version','success','Gantrel','Bike'}"},
     });
 }
 
@@ -279,9 +311,9 @@ TEST_F(TSCalibrationTest, ReportArrivesAtTheObjectStoreUnderItsName)
     ::gantrel::test::net::TestPki pki;
     ASSERT_TRUE(pki.ok()) << pki.diagnostics().toStdString();
     HttpsOps::setTrustSourcesForTesting(HttpsOps::TrustSources{HttpsOps::DEFAULT_SYSTEM_BUNDLE, pki.rootCa()});
-    auto store = ::gantrel::test::net::NetPeer::python(::gantrel::test::net::S3_STANDIN_PY,
-                                            {"--cert", pki.server().cert, "--key", pki.server().key, "--access-key",
-                                             "AKIDTEST", "--secret", "calibration-secret", "--region", "eu-central-1"});
+    auto store = ::gantrel::test::net::NetPeer::python(
+        ::gantrel::test::net::S3_STANDIN_PY, {"--cert", pki.server().cert, "--key", pki.server().key, "--access-key",
+                                              "AKIDTEST", "--secret", "calibration-secret", "--region", "eu-central-1"});
     ASSERT_TRUE(store->ok()) << store->output().toStdString();
     // Credentials enciphered as the installation keeps them (openssl: PBKDF2-SHA512, AES-256-CBC).
     const auto openssl = [](const QStringList& args, const QByteArray& input) {

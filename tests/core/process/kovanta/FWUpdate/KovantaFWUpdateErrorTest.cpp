@@ -25,11 +25,13 @@ TEST(KovantaFWUpdateErrorTest, RowsOfAKindAndAComponent)
         int number;
         ProcessError::ErrorLevel level;
     } cases[] = {
-        {Kind::FLASHING_MODULE_APP_FAILED, DeviceRole::BATTERY, E::FLASHING_BATTERY_APP_FAILED, 44, ProcessError::ErrorLevel::ERROR},
+        {Kind::FLASHING_MODULE_APP_FAILED, DeviceRole::BATTERY, E::FLASHING_BATTERY_APP_FAILED, 44,
+         ProcessError::ErrorLevel::ERROR},
         {Kind::MODULE_NOT_CONNECTED, DeviceRole::VCU, E::VCU_NOT_DETECTED, 11, ProcessError::ErrorLevel::WARNING},
         {Kind::BUNDLE_HAS_NO_FW_FOR_MODULE_TYPE, DeviceRole::INTEGRATION_CABLE,
          E::BUNDLE_HAS_NO_FW_FOR_INTEGRATION_CABLE_TYPE, 62, ProcessError::ErrorLevel::WARNING},
-        {Kind::MODULE_BOOTLOADER_NOT_ACTIVATED, DeviceRole::TS, E::TS_BOOTLOADER_NOT_ACTIVATED, 33, ProcessError::ErrorLevel::ERROR},
+        {Kind::MODULE_BOOTLOADER_NOT_ACTIVATED, DeviceRole::TS, E::TS_BOOTLOADER_NOT_ACTIVATED, 33,
+         ProcessError::ErrorLevel::ERROR},
         {Kind::MODULE_NOT_CONNECTED, DeviceRole::REMOTE, E::UNKNOWN, 1, ProcessError::ErrorLevel::SEVERE},
         {Kind::FLASHING_MODULE_APP_FAILED, DeviceRole::NA, E::UNKNOWN, 1, ProcessError::ErrorLevel::SEVERE},
         {Kind::FLASHING_MODULE_APP_FAILED, DeviceRole::RANGE_EXTENDER, E::UNKNOWN, 1, ProcessError::ErrorLevel::SEVERE},

@@ -42,12 +42,9 @@ protected:
     }
 };
 
-constexpr std::array<KvState, 6> kDriveUnitFlashed{KvState::START,
-                                                   KvState::WAITING_DRIVE_UNIT_BOOTLOADER,
-                                                   KvState::FLASHING_DRIVE_UNIT_FIRMWARE,
-                                                   KvState::FINISHED,
-                                                   KvState::FINISHED_SUCCESSFULLY,
-                                                   KvState::IDLE};
+constexpr std::array<KvState, 6> kDriveUnitFlashed{
+    KvState::START,    KvState::WAITING_DRIVE_UNIT_BOOTLOADER, KvState::FLASHING_DRIVE_UNIT_FIRMWARE,
+    KvState::FINISHED, KvState::FINISHED_SUCCESSFULLY,         KvState::IDLE};
 
 class ChangeCounter : public gantrel::utility::PropertyChangeListener
 {
@@ -194,9 +191,9 @@ TEST_F(KovantaFWUpdaterTest, AFailedWriteEndsWithAnErrorAndTheComponentIsSentBac
     ASSERT_TRUE(startDriveUnitImage(*updater, image));
     ASSERT_TRUE(waitIdle(*updater));
 
-    EXPECT_EQ(m_caller->states(), states({KvState::START, KvState::WAITING_DRIVE_UNIT_BOOTLOADER,
-                                          KvState::FLASHING_DRIVE_UNIT_FIRMWARE, KvState::FINISHED_WITH_ERROR,
-                                          KvState::IDLE}));
+    EXPECT_EQ(m_caller->states(),
+              states({KvState::START, KvState::WAITING_DRIVE_UNIT_BOOTLOADER, KvState::FLASHING_DRIVE_UNIT_FIRMWARE,
+                      KvState::FINISHED_WITH_ERROR, KvState::IDLE}));
     EXPECT_EQ(errorNumbers(*updater), std::vector<int>{24}) << "FLASHING_DRIVE_UNIT_APP_FAILED";
     EXPECT_EQ(updater->getResult(DeviceRole::DRIVE_UNIT), KvResult::STOPPED);
     EXPECT_EQ(updater->getLastReport().updateLogs.size(), 1u) << "a failed attempt is recorded as well";
@@ -231,9 +228,9 @@ TEST_F(KovantaFWUpdaterTest, AFailedWriteFailsEvenWhenTheApplicationComesBack)
     EXPECT_EQ(errorNumbers(*updater), std::vector<int>{24}) << "FLASHING_DRIVE_UNIT_APP_FAILED";
     EXPECT_EQ(updater->getResult(DeviceRole::DRIVE_UNIT), KvResult::STOPPED);
     EXPECT_EQ(stepStatus(*updater, KovantaFWUpdater::STEP_FLASHING_DRIVE_UNIT), Status::FAILED);
-    EXPECT_EQ(m_caller->states(), states({KvState::START, KvState::WAITING_DRIVE_UNIT_BOOTLOADER,
-                                          KvState::FLASHING_DRIVE_UNIT_FIRMWARE, KvState::FINISHED_WITH_ERROR,
-                                          KvState::IDLE}));
+    EXPECT_EQ(m_caller->states(),
+              states({KvState::START, KvState::WAITING_DRIVE_UNIT_BOOTLOADER, KvState::FLASHING_DRIVE_UNIT_FIRMWARE,
+                      KvState::FINISHED_WITH_ERROR, KvState::IDLE}));
     EXPECT_EQ(m_caller->results(), std::vector<bool>{false});
     EXPECT_EQ(updater->getLastReport().updateLogs.size(), 1u);
 }
@@ -260,7 +257,8 @@ TEST_F(KovantaFWUpdaterTest, AnIntegrationCableWriteEndsEachSuccessAfterAFullBar
     kicTimings.answerWait = 1000ms;
     kic.setTimings(kicTimings);
     using gantrel::connectivity::SerialDevice;
-    auto device = std::make_shared<SerialDevice>(peer.toolEnd(), "KIC", gantrel::connectivity::USBDeviceType::KIC1_BOOTLOADER,
+    auto device = std::make_shared<SerialDevice>(peer.toolEnd(), "KIC",
+                                                 gantrel::connectivity::USBDeviceType::KIC1_BOOTLOADER,
                                                  SerialDevice::Timings{0ms, 0ms, 0, 2ms});
     ASSERT_TRUE(device->isConnected());
     kic.setSerialDevice(device);
@@ -295,10 +293,9 @@ TEST_F(KovantaFWUpdaterTest, AnIntegrationCableWriteEndsEachSuccessAfterAFullBar
     // The client's progress after each block and its own 1.0, then per success the updater's
     // full bar and the success: the client's end, then the module layer's.
     using Ev = DeviceEvent;
-    EXPECT_EQ(m_caller->events(),
-              (std::vector<Ev>{Ev::progress(256.0 / 600.0), Ev::progress(512.0 / 600.0), Ev::progress(1.0),
-                               Ev::progress(1.0), Ev::progress(1.0), Ev::result(true), Ev::progress(1.0),
-                               Ev::result(true)}));
+    EXPECT_EQ(m_caller->events(), (std::vector<Ev>{Ev::progress(256.0 / 600.0), Ev::progress(512.0 / 600.0),
+                                                   Ev::progress(1.0), Ev::progress(1.0), Ev::progress(1.0),
+                                                   Ev::result(true), Ev::progress(1.0), Ev::result(true)}));
 }
 
 // A component already in its bootloader is written only after two heart-beats in a row have
@@ -455,8 +452,8 @@ TEST_F(KovantaFWUpdaterTest, AStopDuringTheCatchEndsTheRunAsExitedByUser)
     updater->requestStop();
     ASSERT_TRUE(waitIdle(*updater, 10s)) << "the catch does not sit out its limit";
 
-    EXPECT_EQ(m_caller->states(), states({KvState::START, KvState::WAITING_DRIVE_UNIT_BOOTLOADER,
-                                          KvState::EXITED_BY_USER, KvState::IDLE}));
+    EXPECT_EQ(m_caller->states(),
+              states({KvState::START, KvState::WAITING_DRIVE_UNIT_BOOTLOADER, KvState::EXITED_BY_USER, KvState::IDLE}));
     const auto numbers = errorNumbers(*updater);
     EXPECT_NE(std::find(numbers.begin(), numbers.end(), 0), numbers.end()) << "Stopped by user";
     EXPECT_NE(std::find(numbers.begin(), numbers.end(), 23), numbers.end()) << "DRIVE_UNIT_BOOTLOADER_NOT_ACTIVATED";
@@ -601,7 +598,8 @@ TEST(KovantaFWUpdaterStateTest, StatesOfAKindAndAComponent)
         {Kind::FLASHING_MODULE_FIRMWARE, DeviceRole::RANGE_EXTENDER, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(KovantaFWUpdater::generateState(c.kind, c.role), c.state) << gantrel::kovanta::toString(c.role).toStdString();
+        EXPECT_EQ(KovantaFWUpdater::generateState(c.kind, c.role), c.state)
+            << gantrel::kovanta::toString(c.role).toStdString();
     EXPECT_EQ(KovantaFWUpdater::toString(KvState::EXITED_BY_USER), QStringLiteral("EXITED_BY_USER"));
     EXPECT_EQ(static_cast<int>(KvState::EXITED_BY_USER), 17);
 }

@@ -64,7 +64,8 @@ TEST_F(KovantaFWUpdaterThreadTest, AStopRacingAFlashNeverCutsAWriteShort)
             EXPECT_EQ(written(du.bootloader, image.size()), image);
         } else {
             EXPECT_EQ(du.bootloader.completeBlocks(), blocksBefore) << "nothing written";
-            EXPECT_TRUE(result == KvResult::STOPPED || result == KvResult::SKIPPED) << KovantaFWUpdater::toString(result).toStdString();
+            EXPECT_TRUE(result == KvResult::STOPPED || result == KvResult::SKIPPED)
+                << KovantaFWUpdater::toString(result).toStdString();
         }
         if (caller->saw(KvState::EXITED_BY_USER)) {
             ++stoppedRuns;

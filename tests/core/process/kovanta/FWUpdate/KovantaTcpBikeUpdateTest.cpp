@@ -52,17 +52,20 @@ protected:
         };
         m_bike = std::make_unique<TcpKovantaBike>(m_server->port(), options);
         ASSERT_TRUE(m_bike->start()) << m_bike->error().toStdString();
-        ASSERT_TRUE(eventually([&] {
-            m_system->getVCU()->updateConnected();
-            return m_system->getVCU()->getState() == ModuleState::APP_CONNECTED;
-        }, 10s));
+        ASSERT_TRUE(eventually(
+            [&] {
+                m_system->getVCU()->updateConnected();
+                return m_system->getVCU()->getState() == ModuleState::APP_CONNECTED;
+            },
+            10s));
     }
     void TearDown() override
     {
         KovantaProcessContext::resetForTesting();
         m_bike.reset();
         if (m_system)
-            if (auto* kic = dynamic_cast<gantrel::kovanta::KICBootloader*>(&m_system->getIntegrationCable()->getBootloader()))
+            if (auto* kic =
+                    dynamic_cast<gantrel::kovanta::KICBootloader*>(&m_system->getIntegrationCable()->getBootloader()))
                 kic->setSerialDevice(nullptr);
         if (m_system)
             m_system->forceSetCANInterface(nullptr);
@@ -109,7 +112,8 @@ TEST_F(KovantaTcpBikeUpdateTest, TheVcuEntersItsBootloaderTakesTheImageAndComesB
     EXPECT_TRUE(m_caller->saw(KvState::FLASHING_VCU_FIRMWARE));
     EXPECT_TRUE(m_caller->saw(KvState::FINISHED_SUCCESSFULLY));
     EXPECT_TRUE(eventually([&] { return m_system->getVCU()->getState() == ModuleState::APP_CONNECTED; }));
-    EXPECT_EQ(m_system->getVCU()->getFirmwareVersion(), gantrel::kovanta::FirmwareVersion(0x01038002)) << "the flashed one";
+    EXPECT_EQ(m_system->getVCU()->getFirmwareVersion(), gantrel::kovanta::FirmwareVersion(0x01038002))
+        << "the flashed one";
 }
 
 TEST_F(KovantaTcpBikeUpdateTest, AComponentThatNeverEntersItsBootloaderEndsTheRunWithItsReasonOnTheConsole)
@@ -120,7 +124,8 @@ TEST_F(KovantaTcpBikeUpdateTest, AComponentThatNeverEntersItsBootloaderEndsTheRu
     ASSERT_TRUE(waitIdle(*u));
     EXPECT_TRUE(m_caller->saw(KvState::FINISHED_WITH_ERROR));
     EXPECT_FALSE(m_caller->saw(KvState::FLASHING_VCU_FIRMWARE));
-    EXPECT_TRUE(m_environment.console().lines().contains(QStringLiteral("E Error 311013: The vcu bootloader could not be activated")))
+    EXPECT_TRUE(m_environment.console().lines().contains(
+        QStringLiteral("E Error 311013: The vcu bootloader could not be activated")))
         << m_environment.console().lines().join('\n').toStdString();
 }
 
@@ -135,16 +140,15 @@ TEST_F(KovantaTcpBikeUpdateTest, TheIntegrationCableIsWrittenThroughItsSerialBoo
         std::lock_guard lock(mutex);
         presence.push_back(present);
         port = present ? std::make_shared<gantrel::connectivity::SerialDevice>(
-                             m_bike->cableBootloaderEnd(), "KIC-SIM", gantrel::connectivity::USBDeviceType::KIC1_BOOTLOADER)
+                   m_bike->cableBootloaderEnd(), "KIC-SIM", gantrel::connectivity::USBDeviceType::KIC1_BOOTLOADER)
                        : nullptr;
         kic->setSerialDevice(port);
     };
     bind({}, QStringLiteral(GANTREL_TEST_SOURCE_DIR "/support/kovanta/kic_bootloader.py"));
     ASSERT_FALSE(m_bike->cableBootloaderEnd().isEmpty());
     kic = &dynamic_cast<gantrel::kovanta::KICBootloader&>(m_system->getIntegrationCable()->getBootloader());
-    ASSERT_TRUE(eventually([&] {
-        return m_system->getIntegrationCable()->getState() == ModuleState::APP_CONNECTED;
-    }, 10s));
+    ASSERT_TRUE(
+        eventually([&] { return m_system->getIntegrationCable()->getState() == ModuleState::APP_CONNECTED; }, 10s));
 
     auto u = updater(15s);
     ASSERT_TRUE(u->start(m_caller, anImage().left(600), KvDeviceType::INTEGRATION_CABLE_A, KvFirmwareType::APPLICATION,

@@ -67,9 +67,8 @@ public:
     bool waitFor(KvState state, std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, limit, [&] {
-            return std::find(m_states.begin(), m_states.end(), state) != m_states.end();
-        });
+        return m_changed.wait_for(lock, limit,
+                                  [&] { return std::find(m_states.begin(), m_states.end(), state) != m_states.end(); });
     }
     bool saw(KvState state) const
     {
@@ -177,8 +176,8 @@ public:
     }
 
     // A drive unit in its application (or bootloader) with fast heart-beats and challenges.
-    static SimulatedKovantaComponent::Options driveUnitOptions(std::uint8_t flags = 0,
-                                                              std::chrono::milliseconds heartBeats = std::chrono::milliseconds(20))
+    static SimulatedKovantaComponent::Options
+    driveUnitOptions(std::uint8_t flags = 0, std::chrono::milliseconds heartBeats = std::chrono::milliseconds(20))
     {
         SimulatedKovantaComponent::Options o;
         o.role = kovanta::DeviceRole::DRIVE_UNIT;

@@ -95,8 +95,10 @@ TEST(QorFWUpdateReportTest, WritesImagesAndErrorsWithoutDetails)
     const QJsonArray errors = json.value(QStringLiteral("Errors")).toArray();
     ASSERT_EQ(errors.size(), 2);
     EXPECT_EQ(errors.at(0).toObject(),
-              (QJsonObject{{"Code", "310068"}, {"Level", "ERROR"}, {"Description", "Flashing range extender firmware failed"}}));
-    EXPECT_EQ(errors.at(1).toObject(), (QJsonObject{{"Code", "310000"}, {"Level", "SEVERE"}, {"Description", "Exit by user"}}));
+              (QJsonObject{
+                  {"Code", "310068"}, {"Level", "ERROR"}, {"Description", "Flashing range extender firmware failed"}}));
+    EXPECT_EQ(errors.at(1).toObject(),
+              (QJsonObject{{"Code", "310000"}, {"Level", "SEVERE"}, {"Description", "Exit by user"}}));
 }
 
 TEST(QorFWUpdateReportTest, ReportIdIsUuidAndEpochSeconds)

@@ -43,7 +43,10 @@ using E = QorFWUpdateError::E;
 using Mode = FlashablePeer::Mode;
 using namespace gantrel::test::quorra;
 
-QString code(E row) { return QorFWUpdateError(row).getGlobalCode(); }
+QString code(E row)
+{
+    return QorFWUpdateError(row).getGlobalCode();
+}
 
 // The display: heart-beats on CAN while it runs its application; on a bootloader request it
 // falls silent there and its serial DFU bootloader (reporting the given version) appears, until a
@@ -361,8 +364,8 @@ TEST_F(QorFWUpdaterFlashTest, DowngradeDeletesOnlyAfterACompleteBackupAndRestore
             motor.bootloader().refuseBlockStarts(1000);
         auto updater = makeUpdater();
         auto caller = std::make_shared<RecordingCaller>();
-        ASSERT_TRUE(updater->start(caller, older, quorra::ModuleType::MOTOR_G4, quorra::FirmwareType::APP, 0x02058001,
-                                   true));
+        ASSERT_TRUE(
+            updater->start(caller, older, quorra::ModuleType::MOTOR_G4, quorra::FirmwareType::APP, 0x02058001, true));
         ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(60)));
         m_motorSim->module().setDropEveryNth(0);
         motor.bootloader().refuseBlockStarts(0);
@@ -371,8 +374,8 @@ TEST_F(QorFWUpdaterFlashTest, DowngradeDeletesOnlyAfterACompleteBackupAndRestore
         EXPECT_EQ(errorCodes(*updater), c.errors);
         EXPECT_EQ(m_motorSim->requestsFor(deleteId).size(), c.deleted ? 1u : 0u);
         const auto states = caller->states();
-        const bool restored =
-            std::find(states.begin(), states.end(), State::PERFORMING_POST_DOWNGRADE_ACTIONS) != states.end();
+        const bool restored = std::find(states.begin(), states.end(), State::PERFORMING_POST_DOWNGRADE_ACTIONS)
+                              != states.end();
         EXPECT_EQ(restored, c.deleted);
         EXPECT_FALSE(updater->isConfigDeleted());
         ASSERT_TRUE(waitUntil([&] { return m_system->getMotor()->isAppConnected(); }));
@@ -435,8 +438,11 @@ TEST_F(QorFWUpdaterFlashTest, CaptureNeedsTwoBootloaderHeartBeatsInARow)
     };
     const Case cases[] = {
         {std::chrono::milliseconds(40), std::chrono::milliseconds(1000), std::chrono::seconds(20), Result::PASSED, {}},
-        {std::chrono::milliseconds(600), std::chrono::milliseconds(120), std::chrono::milliseconds(2500),
-         Result::STOPPED, {code(E::MOTOR_BOOTLOADER_NOT_ACTIVATED)}},
+        {std::chrono::milliseconds(600),
+         std::chrono::milliseconds(120),
+         std::chrono::milliseconds(2500),
+         Result::STOPPED,
+         {code(E::MOTOR_BOOTLOADER_NOT_ACTIVATED)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.period.count());
@@ -451,8 +457,8 @@ TEST_F(QorFWUpdaterFlashTest, CaptureNeedsTwoBootloaderHeartBeatsInARow)
         auto updater = makeUpdater(s);
         auto caller = std::make_shared<RecordingCaller>();
         const QByteArray image = BundleFactory::randomBytes(1500);
-        ASSERT_TRUE(updater->start(caller, image, quorra::ModuleType::MOTOR_G4, quorra::FirmwareType::APP,
-                                   0x02068000, false));
+        ASSERT_TRUE(
+            updater->start(caller, image, quorra::ModuleType::MOTOR_G4, quorra::FirmwareType::APP, 0x02068000, false));
         ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(60)));
         EXPECT_EQ(updater->getResult(DeviceRole::MOTOR), c.result);
         EXPECT_EQ(errorCodes(*updater), c.errors);
@@ -479,9 +485,8 @@ TEST_F(QorFWUpdaterFlashTest, StopEndsTheBootloaderCaptureAtOnce)
     ASSERT_TRUE(updater->start(caller, BundleFactory::randomBytes(1500), quorra::ModuleType::MOTOR_G4,
                                quorra::FirmwareType::APP, 0x02068000, false));
     ASSERT_TRUE(caller->waitFor(State::WAITING_MOTOR_BOOTLOADER));
-    ASSERT_TRUE(waitUntil([&] {
-        return m_motorSim->requestsFor(quorra::motor::parameters::MotorParam::Go2BL.getId()).size() >= 3;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return m_motorSim->requestsFor(quorra::motor::parameters::MotorParam::Go2BL.getId()).size() >= 3; }));
     const auto stoppedAt = std::chrono::steady_clock::now();
     updater->requestStop();
     ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(10)));
@@ -520,8 +525,8 @@ TEST_F(QorFWUpdaterFlashTest, AMissedBootCheckIsAskedAgainAndNoAnswerAtAllFailsT
         auto updater = makeUpdater();
         auto caller = std::make_shared<RecordingCaller>();
         const QByteArray image = BundleFactory::randomBytes(2500);
-        ASSERT_TRUE(updater->start(caller, image, quorra::ModuleType::MOTOR_G4, quorra::FirmwareType::APP,
-                                   0x02068000, false));
+        ASSERT_TRUE(
+            updater->start(caller, image, quorra::ModuleType::MOTOR_G4, quorra::FirmwareType::APP, 0x02068000, false));
         ASSERT_TRUE(waitIdle(*updater, std::chrono::seconds(30)));
         EXPECT_EQ(updater->getResult(DeviceRole::MOTOR), c.result);
         EXPECT_EQ(errorCodes(*updater), c.errors);
@@ -559,16 +564,29 @@ TEST_F(QorFWUpdaterFlashTest, BatteryRangeExtenderAndTorqueSensorGetTheirApplica
         State writing;
     };
     const Case cases[] = {
-        {"battery", DeviceRole::BATTERY, quorra::ModuleType::VESSA430_S, true, Result::PASSED, {},
-         State::FLASHING_BATTERY_FIRMWARE},
-        {"range extender", DeviceRole::RANGE_EXTENDER, quorra::ModuleType::VESSA_RE_240_P, true, Result::PASSED, {},
+        {"battery", DeviceRole::BATTERY, quorra::ModuleType::VESSA430_S, true, Result::PASSED, {}, State::FLASHING_BATTERY_FIRMWARE},
+        {"range extender",
+         DeviceRole::RANGE_EXTENDER,
+         quorra::ModuleType::VESSA_RE_240_P,
+         true,
+         Result::PASSED,
+         {},
          State::FLASHING_RE_FIRMWARE},
-        {"torque sensor", DeviceRole::TS, quorra::ModuleType::TORQUE_SENSOR, true, Result::PASSED, {},
-         State::FLASHING_TS_FIRMWARE},
-        {"battery without bootloader", DeviceRole::BATTERY, quorra::ModuleType::VESSA430_S, false, Result::STOPPED,
-         {code(E::BATTERY_BOOTLOADER_NOT_ACTIVATED)}, State::WAITING_BATTERY_BOOTLOADER},
-        {"torque sensor without bootloader", DeviceRole::TS, quorra::ModuleType::TORQUE_SENSOR, false,
-         Result::STOPPED, {code(E::TS_BOOTLOADER_NOT_ACTIVATED)}, State::WAITING_TS_BOOTLOADER},
+        {"torque sensor", DeviceRole::TS, quorra::ModuleType::TORQUE_SENSOR, true, Result::PASSED, {}, State::FLASHING_TS_FIRMWARE},
+        {"battery without bootloader",
+         DeviceRole::BATTERY,
+         quorra::ModuleType::VESSA430_S,
+         false,
+         Result::STOPPED,
+         {code(E::BATTERY_BOOTLOADER_NOT_ACTIVATED)},
+         State::WAITING_BATTERY_BOOTLOADER},
+        {"torque sensor without bootloader",
+         DeviceRole::TS,
+         quorra::ModuleType::TORQUE_SENSOR,
+         false,
+         Result::STOPPED,
+         {code(E::TS_BOOTLOADER_NOT_ACTIVATED)},
+         State::WAITING_TS_BOOTLOADER},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -605,9 +623,11 @@ TEST_F(QorFWUpdaterFlashTest, BatteryRangeExtenderAndTorqueSensorGetTheirApplica
             peer = &addPeer(o, [&sim, jump] { return sim.requestCount(jump); });
         }
         const auto connected = [&] {
-            auto* module = c.role == DeviceRole::BATTERY ? static_cast<quorra::QuorraModule*>(m_system->getBattery().get())
-                           : c.role == DeviceRole::TS    ? static_cast<quorra::QuorraModule*>(m_system->getTorqueSensor().get())
-                                                         : static_cast<quorra::QuorraModule*>(m_system->getRangeExtender().get());
+            auto* module = c.role == DeviceRole::BATTERY
+                               ? static_cast<quorra::QuorraModule*>(m_system->getBattery().get())
+                           : c.role == DeviceRole::TS
+                               ? static_cast<quorra::QuorraModule*>(m_system->getTorqueSensor().get())
+                               : static_cast<quorra::QuorraModule*>(m_system->getRangeExtender().get());
             return module->isAppConnected() && m_system->getMotor()->isAppConnected();
         };
         ASSERT_TRUE(waitUntil(connected));
@@ -720,11 +740,11 @@ TEST_F(QorFWUpdaterFlashTest, DisplayBootloaderPackageFollowsTheReportedVersion)
     const QByteArray index = "{\"version\":1,\"content\":{\"version\":\"017\",\"entries\":["
                              + entry("disp_app.zip", appPackage, "232002", 0x02010000) + ","
                              + entry("disp_bl.zip", blPackage, "232001", bundleBootloader) + "]}}";
-    const auto bundle = std::make_shared<const quorra::FirmwareBundle>(BundleFactory::encrypt(
-        BundleFactory::zip({{QStringLiteral("index.json"), index},
-                            {QStringLiteral("disp_app.zip"), appPackage},
-                            {QStringLiteral("disp_bl.zip"), blPackage}}),
-        *s_material));
+    const auto bundle = std::make_shared<const quorra::FirmwareBundle>(
+        BundleFactory::encrypt(BundleFactory::zip({{QStringLiteral("index.json"), index},
+                                                   {QStringLiteral("disp_app.zip"), appPackage},
+                                                   {QStringLiteral("disp_bl.zip"), blPackage}}),
+                               *s_material));
     struct Case
     {
         const char* name;
@@ -885,8 +905,7 @@ TEST_F(QorFWUpdaterFlashTest, BatteryMustReturnWithinItsLimit)
     // The limit of the shortened timings is 1.5 s.
     const Case cases[] = {
         {"back within the limit", std::chrono::milliseconds(500), Result::PASSED, {}},
-        {"back after the limit", std::chrono::milliseconds(4000), Result::FAILED,
-         {code(E::FLASHING_BATTERY_APP_FAILED)}},
+        {"back after the limit", std::chrono::milliseconds(4000), Result::FAILED, {code(E::FLASHING_BATTERY_APP_FAILED)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

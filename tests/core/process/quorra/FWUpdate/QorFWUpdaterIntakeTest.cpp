@@ -33,8 +33,12 @@ TEST_F(QorFWUpdaterIntakeTest, DisplayPackageSplitsByLastExtension)
         Map expected;
     };
     const std::vector<Case> cases{
-        {"capital extensions", {{"app.DAT", "init"}, {"app.BIN", "image"}}, {{"initPacket", "init"}, {"firmware", "image"}}},
-        {"only the last extension counts", {{"a.dat.bin", "image"}, {"b.bin.dat", "init"}}, {{"initPacket", "init"}, {"firmware", "image"}}},
+        {"capital extensions",
+         {{"app.DAT", "init"}, {"app.BIN", "image"}},
+         {{"initPacket", "init"}, {"firmware", "image"}}},
+        {"only the last extension counts",
+         {{"a.dat.bin", "image"}, {"b.bin.dat", "init"}},
+         {{"initPacket", "init"}, {"firmware", "image"}}},
         {"no init packet", {{"fw/app.bin", "image"}, {"manifest.json", "{}"}}, {{"firmware", "image"}}},
         {"only other entries", {{"manifest.json", "{}"}, {"readme.txt", "x"}}, {}},
     };
@@ -64,7 +68,8 @@ TEST_F(QorFWUpdaterIntakeTest, DisplayPackageBeyondItsCapsYieldsNothing)
         {"three entries of 15 MiB", {init, {"a.bin", {}, 15 * MiB}, {"b.bin", {}, 15 * MiB}, {"c.bin", {}, 15 * MiB}}, 0},
         {"an image of 17 MiB declared as 1 KiB", {init, {"app.bin", "image", 17 * MiB, 1024}}, 0},
         {"three entries of 15 MiB declared as 1 KiB",
-         {init, {"a.bin", {}, 15 * MiB, 1024}, {"b.bin", {}, 15 * MiB, 1024}, {"c.bin", {}, 15 * MiB, 1024}}, 0},
+         {init, {"a.bin", {}, 15 * MiB, 1024}, {"b.bin", {}, 15 * MiB, 1024}, {"c.bin", {}, 15 * MiB, 1024}},
+         0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QorFWUpdater::parseZipFile(gantrel::test::zipBomb(c.entries)).size(), c.expected) << c.name;

@@ -168,9 +168,11 @@ TEST_F(QorFWUpdaterOnlineTest, ListKeepsOnlyManifestsMatchingTheirDigestExactly)
     const QByteArray other = indexText("2", "\"018\"");
     QJsonObject r = routes();
     r[kList] = answer(items({
-        QJsonObject{{"firmware_url", "/b/1"}, {"firmware_manifest_url", kManifest},
+        QJsonObject{{"firmware_url", "/b/1"},
+                    {"firmware_manifest_url", kManifest},
                     {"firmware_manifest_hash", BundleFactory::sha1Hex(m_manifest).toUpper()}},
-        QJsonObject{{"firmware_url", "/b/2"}, {"firmware_manifest_url", "/m/other.json"},
+        QJsonObject{{"firmware_url", "/b/2"},
+                    {"firmware_manifest_url", "/m/other.json"},
                     {"firmware_manifest_hash", BundleFactory::sha1Hex(other)}},
     }));
     r["/m/other.json"] = answer(other);

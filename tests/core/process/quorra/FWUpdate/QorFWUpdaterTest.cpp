@@ -33,9 +33,9 @@ protected:
 TEST_F(QorFWUpdaterTest, StepsAreTheEightOfTheUpdate)
 {
     auto updater = makeUpdater();
-    const std::vector<QString> names{"IDLE START",    "CHECKING BUNDLE",        "FLASHING DISPLAY",
-                                     "FLASHING BATTERY", "FLASHING MOTOR",      "FLASHING TORQUE SENSOR",
-                                     "FLASHING RANGE EXTENDER", "IDLE STOP"};
+    const std::vector<QString> names{
+        "IDLE START",     "CHECKING BUNDLE",        "FLASHING DISPLAY",        "FLASHING BATTERY",
+        "FLASHING MOTOR", "FLASHING TORQUE SENSOR", "FLASHING RANGE EXTENDER", "IDLE STOP"};
     ASSERT_EQ(updater->getSteps().size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(updater->getSteps()[i]->getNumber(), static_cast<int>(i));
@@ -64,30 +64,43 @@ TEST_F(QorFWUpdaterTest, StartKindsDecideSkippedStepsResultsAndEnd)
         {"whole bundle passes absent modules over",
          [&](QorFWUpdater& u, auto c) { return u.start(c, bundle, false); },
          {P, P, P, P, P, P, P, P},
-         {{DeviceRole::DISPLAY, NA}, {DeviceRole::BATTERY, NA}, {DeviceRole::MOTOR, NA}, {DeviceRole::TS, NA},
+         {{DeviceRole::DISPLAY, NA},
+          {DeviceRole::BATTERY, NA},
+          {DeviceRole::MOTOR, NA},
+          {DeviceRole::TS, NA},
           {DeviceRole::RANGE_EXTENDER, NA}},
          {},
          {State::START, State::FINISHED, State::FINISHED_SUCCESSFULLY, State::IDLE}},
         {"selective start of no module",
          [&](QorFWUpdater& u, auto c) { return u.start(c, bundle, false, false, false, false, false, true, false); },
          {P, P, S, S, S, S, S, P},
-         {{DeviceRole::DISPLAY, SK}, {DeviceRole::BATTERY, SK}, {DeviceRole::MOTOR, SK}, {DeviceRole::TS, SK},
+         {{DeviceRole::DISPLAY, SK},
+          {DeviceRole::BATTERY, SK},
+          {DeviceRole::MOTOR, SK},
+          {DeviceRole::TS, SK},
           {DeviceRole::RANGE_EXTENDER, SK}},
          {},
          {State::START, State::FINISHED, State::FINISHED_SUCCESSFULLY, State::IDLE}},
         {"selective start records an absent motor",
          [&](QorFWUpdater& u, auto c) { return u.start(c, bundle, false, true, false, false, false, true, false); },
          {P, P, S, S, P, S, S, P},
-         {{DeviceRole::DISPLAY, SK}, {DeviceRole::BATTERY, SK}, {DeviceRole::MOTOR, SK}, {DeviceRole::TS, SK},
+         {{DeviceRole::DISPLAY, SK},
+          {DeviceRole::BATTERY, SK},
+          {DeviceRole::MOTOR, SK},
+          {DeviceRole::TS, SK},
           {DeviceRole::RANGE_EXTENDER, SK}},
          {"310031"},
          {State::START, State::FINISHED, State::FINISHED_SUCCESSFULLY, State::IDLE}},
         {"single torque-sensor image",
          [&](QorFWUpdater& u, auto c) {
-             return u.start(c, QByteArray(64, 'x'), quorra::ModuleType::TORQUE_SENSOR, quorra::FirmwareType::APP, 1, false);
+             return u.start(c, QByteArray(64, 'x'), quorra::ModuleType::TORQUE_SENSOR, quorra::FirmwareType::APP, 1,
+                            false);
          },
          {P, S, S, S, S, P, S, P},
-         {{DeviceRole::DISPLAY, SK}, {DeviceRole::BATTERY, SK}, {DeviceRole::MOTOR, SK}, {DeviceRole::TS, SK},
+         {{DeviceRole::DISPLAY, SK},
+          {DeviceRole::BATTERY, SK},
+          {DeviceRole::MOTOR, SK},
+          {DeviceRole::TS, SK},
           {DeviceRole::RANGE_EXTENDER, SK}},
          {}, // an absent torque sensor is an error only while the motor runs its application
          {State::START, State::FINISHED, State::FINISHED_SUCCESSFULLY, State::IDLE}},
@@ -98,8 +111,11 @@ TEST_F(QorFWUpdaterTest, StartKindsDecideSkippedStepsResultsAndEnd)
                             std::numeric_limits<std::int64_t>::max(), false);
          },
          {P, S, S, S, Status::FAILED, N, N, N},
-         {{DeviceRole::DISPLAY, SK}, {DeviceRole::BATTERY, SK}, {DeviceRole::MOTOR, Result::FAILED},
-          {DeviceRole::TS, SK}, {DeviceRole::RANGE_EXTENDER, SK}},
+         {{DeviceRole::DISPLAY, SK},
+          {DeviceRole::BATTERY, SK},
+          {DeviceRole::MOTOR, Result::FAILED},
+          {DeviceRole::TS, SK},
+          {DeviceRole::RANGE_EXTENDER, SK}},
          {"310038"},
          {State::START, State::FINISHED_WITH_ERROR, State::IDLE}},
     };

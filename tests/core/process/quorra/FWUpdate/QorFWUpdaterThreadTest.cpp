@@ -47,10 +47,11 @@ TEST_F(QorFWUpdaterThreadTest, RacingStartsRunOnceWithTheWinnersCaller)
                 ++ready;
                 while (!go.load())
                     std::this_thread::yield();
-                const bool ok = (i % 3 == 0)   ? updater->start(callers[i], bundle, i == 3)
-                                : (i % 3 == 1) ? updater->start(callers[i], bundle, false, false, false, false, false, true, true)
-                                               : updater->start(callers[i], QByteArray(16, 'x'),
-                                                                quorra::ModuleType::MOTOR_G4, quorra::FirmwareType::APP, 1, true);
+                const bool ok = (i % 3 == 0) ? updater->start(callers[i], bundle, i == 3)
+                                : (i % 3 == 1)
+                                    ? updater->start(callers[i], bundle, false, false, false, false, false, true, true)
+                                    : updater->start(callers[i], QByteArray(16, 'x'), quorra::ModuleType::MOTOR_G4,
+                                                     quorra::FirmwareType::APP, 1, true);
                 accepted[i] = ok ? 1 : 0;
             });
         }

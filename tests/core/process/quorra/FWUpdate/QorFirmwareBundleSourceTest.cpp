@@ -31,7 +31,8 @@ TEST(QorFirmwareBundleSourceTest, RefusedDownloadEndsOnceAsFailureAndLogsWhy)
         QString reason;
     };
     const std::vector<Case> cases{
-        {"no published digest", QStringLiteral("/b/latest.bundle"), QStringLiteral("No published digest for /b/latest.bundle")},
+        {"no published digest", QStringLiteral("/b/latest.bundle"),
+         QStringLiteral("No published digest for /b/latest.bundle")},
         {"path off the service", QStringLiteral("//elsewhere.invalid/b.bundle"),
          QStringLiteral("The path is outside the web service: //elsewhere.invalid/b.bundle")},
     };

@@ -32,22 +32,38 @@ constexpr Step W(Kind kind, double offset, double weight, bool last = true, bool
 const char* name(Kind kind)
 {
     switch (kind) {
-    case Kind::LEAVE: return "LEAVE";
-    case Kind::REFUSE_NO_FIRMWARE: return "REFUSE_NO_FIRMWARE";
-    case Kind::REFUSE_UNKNOWN_TYPE: return "REFUSE_UNKNOWN_TYPE";
-    case Kind::SKIP: return "SKIP";
-    case Kind::START_UPDATER: return "START_UPDATER";
-    case Kind::AWAIT_UPDATER: return "AWAIT_UPDATER";
-    case Kind::TEST_BOOTLOADER: return "TEST_BOOTLOADER";
-    case Kind::READ_BOOTLOADER: return "READ_BOOTLOADER";
-    case Kind::ONGOING: return "ONGOING";
-    case Kind::CONFIRM: return "CONFIRM";
-    case Kind::WRITE_UPDATER: return "WRITE_UPDATER";
-    case Kind::WRITE_BOOTLOADER: return "WRITE_BOOTLOADER";
-    case Kind::WRITE_APP: return "WRITE_APP";
-    case Kind::AWAIT_RETURN: return "AWAIT_RETURN";
-    case Kind::RESTART_APPLICATION: return "RESTART_APPLICATION";
-    case Kind::PASS: return "PASS";
+    case Kind::LEAVE:
+        return "LEAVE";
+    case Kind::REFUSE_NO_FIRMWARE:
+        return "REFUSE_NO_FIRMWARE";
+    case Kind::REFUSE_UNKNOWN_TYPE:
+        return "REFUSE_UNKNOWN_TYPE";
+    case Kind::SKIP:
+        return "SKIP";
+    case Kind::START_UPDATER:
+        return "START_UPDATER";
+    case Kind::AWAIT_UPDATER:
+        return "AWAIT_UPDATER";
+    case Kind::TEST_BOOTLOADER:
+        return "TEST_BOOTLOADER";
+    case Kind::READ_BOOTLOADER:
+        return "READ_BOOTLOADER";
+    case Kind::ONGOING:
+        return "ONGOING";
+    case Kind::CONFIRM:
+        return "CONFIRM";
+    case Kind::WRITE_UPDATER:
+        return "WRITE_UPDATER";
+    case Kind::WRITE_BOOTLOADER:
+        return "WRITE_BOOTLOADER";
+    case Kind::WRITE_APP:
+        return "WRITE_APP";
+    case Kind::AWAIT_RETURN:
+        return "AWAIT_RETURN";
+    case Kind::RESTART_APPLICATION:
+        return "RESTART_APPLICATION";
+    case Kind::PASS:
+        return "PASS";
     }
     return "?";
 }
@@ -80,7 +96,11 @@ TEST(QorFlashPlanTest, EachSituationGivesItsSteps)
          {.role = M, .askBeforeBootloaderWrite = true, .hasFirmware = true, .bootloader = BL},
          {S(Kind::START_UPDATER), S(Kind::ONGOING), S(Kind::CONFIRM), W(Kind::WRITE_BOOTLOADER, 0, 1), S(Kind::PASS)}},
         {"motor: bootloader alone, updater running, question already answered",
-         {.role = M, .askBeforeBootloaderWrite = true, .confirmationAsked = true, .hasFirmware = true, .bootloader = BL,
+         {.role = M,
+          .askBeforeBootloaderWrite = true,
+          .confirmationAsked = true,
+          .hasFirmware = true,
+          .bootloader = BL,
           .inUpdater = true},
          {S(Kind::ONGOING), W(Kind::WRITE_BOOTLOADER, 0, 1), S(Kind::PASS)}},
         {"motor: updater alone (never asked)",
@@ -111,36 +131,64 @@ TEST(QorFlashPlanTest, EachSituationGivesItsSteps)
          {.role = M, .hasFirmware = true, .updater = BLU, .bootloader = BL, .app = APP, .inUpdater = true},
          {S(Kind::READ_BOOTLOADER)}},
         {"motor: all three, older bootloader, asked first",
-         {.role = M, .askBeforeBootloaderWrite = true, .hasFirmware = true, .updater = BLU, .bootloader = BL,
-          .app = APP, .bootloaderRead = true, .bootloaderVersion = 6},
+         {.role = M,
+          .askBeforeBootloaderWrite = true,
+          .hasFirmware = true,
+          .updater = BLU,
+          .bootloader = BL,
+          .app = APP,
+          .bootloaderRead = true,
+          .bootloaderVersion = 6},
          {S(Kind::ONGOING), S(Kind::CONFIRM), W(Kind::WRITE_UPDATER, 0, 0.1, false),
           W(Kind::WRITE_BOOTLOADER, 0.1, 0.3, false, true), W(Kind::WRITE_APP, 0.4, 0.6), S(Kind::PASS)}},
         {"motor: all three, older bootloader, question already answered (commit still checked)",
-         {.role = M, .askBeforeBootloaderWrite = true, .confirmationAsked = true, .hasFirmware = true, .updater = BLU,
-          .bootloader = BL, .app = APP, .bootloaderRead = true, .bootloaderVersion = 6},
+         {.role = M,
+          .askBeforeBootloaderWrite = true,
+          .confirmationAsked = true,
+          .hasFirmware = true,
+          .updater = BLU,
+          .bootloader = BL,
+          .app = APP,
+          .bootloaderRead = true,
+          .bootloaderVersion = 6},
          {S(Kind::ONGOING), W(Kind::WRITE_UPDATER, 0, 0.1, false), W(Kind::WRITE_BOOTLOADER, 0.1, 0.3, false, true),
           W(Kind::WRITE_APP, 0.4, 0.6), S(Kind::PASS)}},
         {"motor: all three, older bootloader, no question",
-         {.role = M, .hasFirmware = true, .updater = BLU, .bootloader = BL, .app = APP, .bootloaderRead = true,
+         {.role = M,
+          .hasFirmware = true,
+          .updater = BLU,
+          .bootloader = BL,
+          .app = APP,
+          .bootloaderRead = true,
           .bootloaderVersion = 6},
          {S(Kind::ONGOING), W(Kind::WRITE_UPDATER, 0, 0.1, false), W(Kind::WRITE_BOOTLOADER, 0.1, 0.3, false),
           W(Kind::WRITE_APP, 0.4, 0.6), S(Kind::PASS)}},
         {"motor: all three, bootloader at the bundle's version",
-         {.role = M, .askBeforeBootloaderWrite = true, .hasFirmware = true, .updater = BLU, .bootloader = BL,
-          .app = APP, .bootloaderRead = true, .bootloaderVersion = 7},
+         {.role = M,
+          .askBeforeBootloaderWrite = true,
+          .hasFirmware = true,
+          .updater = BLU,
+          .bootloader = BL,
+          .app = APP,
+          .bootloaderRead = true,
+          .bootloaderVersion = 7},
          {S(Kind::ONGOING), W(Kind::WRITE_APP, 0, 1), S(Kind::PASS)}},
         {"motor: updater and bootloader without an application",
-         {.role = M, .hasFirmware = true, .updater = BLU, .bootloader = BL, .inUpdater = true}, {S(Kind::SKIP)}},
+         {.role = M, .hasFirmware = true, .updater = BLU, .bootloader = BL, .inUpdater = true},
+         {S(Kind::SKIP)}},
         {"motor: firmware without images, updater running",
-         {.role = M, .hasFirmware = true, .inUpdater = true}, {S(Kind::TEST_BOOTLOADER), S(Kind::SKIP)}},
+         {.role = M, .hasFirmware = true, .inUpdater = true},
+         {S(Kind::TEST_BOOTLOADER), S(Kind::SKIP)}},
 
         // ---- battery, range extender, torque sensor: one choice ----
         {"battery: no firmware for its type, automatic run", {.role = B, .automatic = true}, {S(Kind::LEAVE)}},
         {"battery: no firmware for its type, chosen", {.role = B}, {S(Kind::REFUSE_NO_FIRMWARE)}},
         {"battery: bootloader alone, updater running",
-         {.role = B, .hasFirmware = true, .bootloader = BL, .inUpdater = true}, {S(Kind::SKIP)}},
+         {.role = B, .hasFirmware = true, .bootloader = BL, .inUpdater = true},
+         {S(Kind::SKIP)}},
         {"battery: bootloader alone, updater not running",
-         {.role = B, .hasFirmware = true, .bootloader = BL}, {S(Kind::AWAIT_UPDATER), S(Kind::SKIP)}},
+         {.role = B, .hasFirmware = true, .bootloader = BL},
+         {S(Kind::AWAIT_UPDATER), S(Kind::SKIP)}},
         {"battery: updater alone", {.role = B, .hasFirmware = true, .updater = BLU}, {S(Kind::SKIP)}},
         {"battery: automatic run, application not newer",
          {.role = B, .automatic = true, .hasFirmware = true, .app = APP, .appConnected = true, .firmwareVersion = 9},
@@ -155,24 +203,43 @@ TEST(QorFlashPlanTest, EachSituationGivesItsSteps)
          {.role = B, .hasFirmware = true, .app = APP, .inUpdater = true},
          {S(Kind::TEST_BOOTLOADER), S(Kind::ONGOING), W(Kind::WRITE_APP, 0, 1), S(Kind::PASS)}},
         {"battery: all three images, bootloader not yet read",
-         {.role = B, .hasFirmware = true, .updater = BLU, .bootloader = BL, .app = APP}, {S(Kind::READ_BOOTLOADER)}},
+         {.role = B, .hasFirmware = true, .updater = BLU, .bootloader = BL, .app = APP},
+         {S(Kind::READ_BOOTLOADER)}},
         {"battery: all three, older bootloader (only its share of the progress)",
-         {.role = B, .hasFirmware = true, .updater = BLU, .bootloader = BL, .app = APP, .bootloaderRead = true,
+         {.role = B,
+          .hasFirmware = true,
+          .updater = BLU,
+          .bootloader = BL,
+          .app = APP,
+          .bootloaderRead = true,
           .bootloaderVersion = 6},
          {S(Kind::ONGOING), W(Kind::WRITE_APP, 0, 0.6), S(Kind::PASS)}},
         {"battery: all three, bootloader at the bundle's version",
-         {.role = B, .hasFirmware = true, .updater = BLU, .bootloader = BL, .app = APP, .bootloaderRead = true,
+         {.role = B,
+          .hasFirmware = true,
+          .updater = BLU,
+          .bootloader = BL,
+          .app = APP,
+          .bootloaderRead = true,
           .bootloaderVersion = 7},
          {S(Kind::ONGOING), W(Kind::WRITE_APP, 0, 1), S(Kind::PASS)}},
         {"battery: updater and bootloader without an application",
-         {.role = B, .hasFirmware = true, .updater = BLU, .bootloader = BL, .inUpdater = true}, {S(Kind::SKIP)}},
+         {.role = B, .hasFirmware = true, .updater = BLU, .bootloader = BL, .inUpdater = true},
+         {S(Kind::SKIP)}},
         {"battery: firmware without images, updater running",
-         {.role = B, .hasFirmware = true, .inUpdater = true}, {S(Kind::TEST_BOOTLOADER), S(Kind::SKIP)}},
+         {.role = B, .hasFirmware = true, .inUpdater = true},
+         {S(Kind::TEST_BOOTLOADER), S(Kind::SKIP)}},
         {"torque sensor: bootloader alone, updater not running",
-         {.role = DeviceRole::TS, .hasFirmware = true, .bootloader = BL}, {S(Kind::AWAIT_UPDATER), S(Kind::SKIP)}},
+         {.role = DeviceRole::TS, .hasFirmware = true, .bootloader = BL},
+         {S(Kind::AWAIT_UPDATER), S(Kind::SKIP)}},
         {"range extender: all three, older bootloader",
-         {.role = DeviceRole::RANGE_EXTENDER, .hasFirmware = true, .updater = BLU, .bootloader = BL, .app = APP,
-          .bootloaderRead = true, .bootloaderVersion = 6},
+         {.role = DeviceRole::RANGE_EXTENDER,
+          .hasFirmware = true,
+          .updater = BLU,
+          .bootloader = BL,
+          .app = APP,
+          .bootloaderRead = true,
+          .bootloaderVersion = 6},
          {S(Kind::ONGOING), W(Kind::WRITE_APP, 0, 0.6), S(Kind::PASS)}},
 
         // ---- display ----

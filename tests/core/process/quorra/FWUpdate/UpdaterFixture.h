@@ -95,9 +95,8 @@ public:
     bool waitFor(State state, std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, limit, [&] {
-            return std::find(m_states.begin(), m_states.end(), state) != m_states.end();
-        });
+        return m_changed.wait_for(lock, limit,
+                                  [&] { return std::find(m_states.begin(), m_states.end(), state) != m_states.end(); });
     }
     std::vector<State> states() const
     {
@@ -244,9 +243,8 @@ protected:
     QByteArray indexText(const QByteArray& formatVersion, const QByteArray& name = "\"017\"") const
     {
         const auto entry = [](const char* file, const QByteArray& image, const char* type, std::int64_t version) {
-            return "{\"file_name\":\"" + QByteArray(file) + "\",\"sha1_hash\":\""
-                   + BundleFactory::sha1Hex(image).toUtf8() + "\",\"fw-type\":" + type
-                   + ",\"version\":" + QByteArray::number(version) + "}";
+            return "{\"file_name\":\"" + QByteArray(file) + "\",\"sha1_hash\":\"" + BundleFactory::sha1Hex(image).toUtf8()
+                   + "\",\"fw-type\":" + type + ",\"version\":" + QByteArray::number(version) + "}";
         };
         return "{\"version\":" + formatVersion + ",\"content\":{\"version\":" + name + ",\"entries\":["
                + entry("app.bin", m_motorApp, "212002", 0x02068000) + ","

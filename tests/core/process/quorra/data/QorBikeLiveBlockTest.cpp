@@ -137,8 +137,8 @@ protected:
 
     std::vector<quorra::QuorraModule*> modules() const
     {
-        return {m_system->getMotor().get(),      m_system->getTorqueSensor().get(), m_system->getDisplay().get(),
-                m_system->getBattery().get(),    m_system->getIoTDevice().get(),    m_system->getGearSensor().get(),
+        return {m_system->getMotor().get(),        m_system->getTorqueSensor().get(), m_system->getDisplay().get(),
+                m_system->getBattery().get(),      m_system->getIoTDevice().get(),    m_system->getGearSensor().get(),
                 m_system->getRangeExtender().get()};
     }
 
@@ -202,9 +202,12 @@ protected:
         }
 
         const std::vector<std::pair<quorra::QuorraModule*, std::optional<std::uint8_t>>> expected{
-            {m_system->getMotor().get(), setup.motor},          {m_system->getTorqueSensor().get(), setup.torqueSensor},
-            {m_system->getDisplay().get(), setup.display},      {m_system->getBattery().get(), setup.battery},
-            {m_system->getIoTDevice().get(), setup.iot},        {m_system->getGearSensor().get(), setup.gearSensor},
+            {m_system->getMotor().get(), setup.motor},
+            {m_system->getTorqueSensor().get(), setup.torqueSensor},
+            {m_system->getDisplay().get(), setup.display},
+            {m_system->getBattery().get(), setup.battery},
+            {m_system->getIoTDevice().get(), setup.iot},
+            {m_system->getGearSensor().get(), setup.gearSensor},
             {m_system->getRangeExtender().get(), setup.rangeExtender}};
         for (const auto& [module, status] : expected) {
             const ModuleState want = status ? stateOf(*status) : ModuleState::DISCONNECTED;

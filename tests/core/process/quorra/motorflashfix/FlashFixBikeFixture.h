@@ -123,12 +123,13 @@ protected:
         // 13 characters: Base64 with exactly two padding characters, stored without them.
         QByteArray password = randomText(13).toBase64();
         password.chop(2);
-        f.write("\narchive.password=" + password + "\nflashfix.recordStoreSalt="
-                + randomText(LocalFlashReport::SALT_LENGTH) + "\n");
+        f.write("\narchive.password=" + password
+                + "\nflashfix.recordStoreSalt=" + randomText(LocalFlashReport::SALT_LENGTH) + "\n");
         f.close();
         utility::Secrets::setFilePathForTesting(deployment);
-        LocalFlashReport::setUpForTesting({m_dir.filePath(QStringLiteral("prefs.ini")), m_dir.filePath(QStringLiteral("fh"))},
-                                          [](const QString&, const QString&) { return true; });
+        LocalFlashReport::setUpForTesting(
+            {m_dir.filePath(QStringLiteral("prefs.ini")), m_dir.filePath(QStringLiteral("fh"))},
+            [](const QString&, const QString&) { return true; });
         quorra::QuorraKeys::resetForTesting();
         ASSERT_TRUE(quorra::QuorraKeys::install(TestKeyStore::keys()));
     }
@@ -197,9 +198,8 @@ protected:
             o.writtenBootloaderVersion = 0x00098000;
             const auto go2bl = quorra::motor::parameters::MotorParam::Go2BL.getId();
             SimulatedMotor* motor = m_motor;
-            m_peer = std::make_unique<FlashablePeer>(*m_bike, o, [motor, go2bl] {
-                return int(motor->requestsFor(go2bl).size());
-            });
+            m_peer = std::make_unique<FlashablePeer>(*m_bike, o,
+                                                     [motor, go2bl] { return int(motor->requestsFor(go2bl).size()); });
         }
         if (setup.torqueSensor) {
             SimulatedTorqueSensor::Options to;
@@ -215,9 +215,10 @@ protected:
                    && (!setup.torqueSensor || m_system->getTorqueSensor()->isAppConnected())
                    && m_system->getDisplay()->isAppConnected() && m_system->getMotor()->getMotorFlashStatus()
                    && m_system->getMotor()->getMotorFlashStatus()->fwVersion() == setup.fwVersion;
-        })) << "motor " << m_system->getMotor()->isAppConnected() << ", sensor "
-            << m_system->getTorqueSensor()->isAppConnected() << ", display " << m_system->getDisplay()->isAppConnected()
-            << ", flash status " << m_system->getMotor()->getMotorFlashStatus().has_value();
+        })) << "motor "
+            << m_system->getMotor()->isAppConnected() << ", sensor " << m_system->getTorqueSensor()->isAppConnected()
+            << ", display " << m_system->getDisplay()->isAppConnected() << ", flash status "
+            << m_system->getMotor()->getMotorFlashStatus().has_value();
         if (!setup.torqueSensor)
             return;
         if (setup.hardwareId == BikeSetup::HardwareId::BEFORE) {
@@ -311,7 +312,7 @@ protected:
         m_fix->setCurrentSnapshot(*status);
         ASSERT_TRUE(m_fix->startProcess(false));
         ASSERT_TRUE(eventually([&] { return !m_fix->isRunning() && m_fix->getState() == State::IDLE; },
-                              std::chrono::seconds(60)));
+                               std::chrono::seconds(60)));
         m_ended = std::chrono::steady_clock::now();
     }
 

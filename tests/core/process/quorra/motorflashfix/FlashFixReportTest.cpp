@@ -17,11 +17,11 @@ TEST(FlashFixReportTest, MembersNullsAndOptionalBlocks)
                        std::nullopt, 25.0, 0.0, 2496, 2496, 25.0, 25.0, std::vector<ProcessError>{}, std::nullopt,
                        std::nullopt, std::nullopt);
     const ProcessError warning(3, ProcessCode::QOR_MOTOR_FLASH_FIX, 3, ProcessError::ErrorLevel::WARNING, "careful");
-    const Report failed(QString(), "1.4.0", "1.4.0", FS::INTACT, FS::INTACT_DISABLED, false, true, false,
-                        std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                        std::nullopt, std::nullopt,
-                        std::vector<ProcessError>{warning, QorMotorFlashFixError(QorMotorFlashFixError::E::USER_DECLINED_FIX)},
-                        FWUpdate::QorFWUpdateReport(), std::nullopt, std::nullopt);
+    const Report failed(
+        QString(), "1.4.0", "1.4.0", FS::INTACT, FS::INTACT_DISABLED, false, true, false, std::nullopt, std::nullopt,
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        std::vector<ProcessError>{warning, QorMotorFlashFixError(QorMotorFlashFixError::E::USER_DECLINED_FIX)},
+        FWUpdate::QorFWUpdateReport(), std::nullopt, std::nullopt);
 
     const QString text = plain.toJSONString();
     EXPECT_TRUE(text.contains("\"InitialMaxSpeed\":25.0,\"InitialMaxSpeedOEM\":0.0")) << text.toStdString();

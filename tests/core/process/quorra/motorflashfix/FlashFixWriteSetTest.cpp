@@ -29,10 +29,9 @@ TEST(FlashFixWriteSetTest, LegalizationWritesSpeedsThenWheels)
 {
     const Parameters set = FlashFixWriteSet::legalizationSet(std::nullopt, {32.0, 28.0}, {2496, 2496});
     ASSERT_NE(set.getWriter(), nullptr);
-    const std::vector<const WritableParameter*> expected{&MotorParameter::BIKE_MAX_SPEED_OEM,
-                                                         &MotorParameter::BIKE_MAX_SPEED,
-                                                         &MotorParameter::WHEEL_CIRCUMFERENCE,
-                                                         &MotorParameter::WHEEL_CIRCUMFERENCE_OEM};
+    const std::vector<const WritableParameter*> expected{
+        &MotorParameter::BIKE_MAX_SPEED_OEM, &MotorParameter::BIKE_MAX_SPEED, &MotorParameter::WHEEL_CIRCUMFERENCE,
+        &MotorParameter::WHEEL_CIRCUMFERENCE_OEM};
     EXPECT_EQ(set.getWriter()->getParameters(), expected);
     EXPECT_EQ(std::get<double>(Parameters::getWriteValue(set, &MotorParameter::BIKE_MAX_SPEED_OEM)), 32.0);
     EXPECT_EQ(std::get<double>(Parameters::getWriteValue(set, &MotorParameter::BIKE_MAX_SPEED)), 28.0);

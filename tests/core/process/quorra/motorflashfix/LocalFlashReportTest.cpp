@@ -53,10 +53,11 @@ TEST_F(LocalFlashReportTest, KeyAndSealingAgreeWithPythonAndOpenssl)
 {
     const auto key = LocalFlashReport::getKey();
     ASSERT_TRUE(key);
-    const QByteArray reference = run("/usr/bin/python3",
-                                     {"-c", "import hashlib,sys; p,s=sys.stdin.read().split('\\n'); "
-                                            "print(hashlib.pbkdf2_hmac('sha512', p.encode(), s.encode(), 40000, 16).hex())"},
-                                     m_password.toUtf8() + '\n' + m_salt.toLatin1());
+    const QByteArray reference =
+        run("/usr/bin/python3",
+            {"-c", "import hashlib,sys; p,s=sys.stdin.read().split('\\n'); "
+                   "print(hashlib.pbkdf2_hmac('sha512', p.encode(), s.encode(), 40000, 16).hex())"},
+            m_password.toUtf8() + '\n' + m_salt.toLatin1());
     EXPECT_EQ(key->toHex(), reference.trimmed());
 
     const QString text = QStringLiteral("{\"Version\":\"2.0\",\"x\":\"äß\"}");
@@ -74,11 +75,17 @@ TEST_F(LocalFlashReportTest, KeyAndSealingAgreeWithPythonAndOpenssl)
     const QByteArray foreign = run("/usr/bin/openssl", {"enc", "-aes-128-cbc", "-K", key->toHex(), "-iv", foreignIv},
                                    "sealed by openssl");
     const QString foreignSealed = QString::fromLatin1(QByteArray::fromHex(foreignIv).toBase64()) + u':'
-        + QString::fromLatin1(foreign.toBase64());
+                                  + QString::fromLatin1(foreign.toBase64());
     EXPECT_EQ(LocalFlashReport::decrypt(foreignSealed, *key), "sealed by openssl");
 
-    const QString badCases[] = {"", "abc", parts[0], parts[0] + ":", parts[0] + ":%%%%", "AAAA:" + parts[1],
-                                parts[0] + ':' + parts[1] + ":x", parts[0] + ':' + parts[1].left(8)};
+    const QString badCases[] = {"",
+                                "abc",
+                                parts[0],
+                                parts[0] + ":",
+                                parts[0] + ":%%%%",
+                                "AAAA:" + parts[1],
+                                parts[0] + ':' + parts[1] + ":x",
+                                parts[0] + ':' + parts[1].left(8)};
     for (const QString& bad : badCases)
         EXPECT_FALSE(LocalFlashReport::decrypt(bad, *key)) << bad.toStdString();
     QByteArray otherKey = *key;
@@ -222,8 +229,8 @@ TEST_F(LocalFlashReportTest, MissingSettingsFailClosedAndStoreNothing)
     LocalFlashReport::setUpForTesting({settingsFile(), backupFolder()}, nullptr);
     EXPECT_FALSE(LocalFlashReport::getKey());
     // The missing value is named, as the deployment file's own message words it.
-    EXPECT_TRUE(console->standardLines().join(u'\n').contains(
-        QStringLiteral("LocalFlashReport: key derivation failed: The deployment value \"flashfix.recordStoreSalt\" is not set in")))
+    EXPECT_TRUE(console->standardLines().join(u'\n').contains(QStringLiteral(
+        "LocalFlashReport: key derivation failed: The deployment value \"flashfix.recordStoreSalt\" is not set in")))
         << console->standardLines().join(u'\n').toStdString();
     gantrel::utility::OutputConsole::resetForTesting();
     LocalFlashReport::saveReport(report("DU-1", FS::INTACT, 1000), false);

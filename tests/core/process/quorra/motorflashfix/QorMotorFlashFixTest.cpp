@@ -107,8 +107,13 @@ TEST_F(QorMotorFlashFixTest, ScenariosEndWithTheirFlashStateReportAndStore)
          .speeds = {0.0, 0.0},
          .store = {{kDU, std::pair{30.0, 30.0}}}},
         {.name = "erased, NA, OEM wheel 2000 on forbidden firmware: ERASED, then disabled",
-         .bike = {.fwVersion = forbidden, .serial = kErased, .flashState = FlashState::NA, .maxSpeedOEM = 30.0,
-                  .maxSpeed = 30.0, .wheelOEM = 2000, .wheel = 2000},
+         .bike = {.fwVersion = forbidden,
+                  .serial = kErased,
+                  .flashState = FlashState::NA,
+                  .maxSpeedOEM = 30.0,
+                  .maxSpeed = 30.0,
+                  .wheelOEM = 2000,
+                  .wheel = 2000},
          .consent = Consent::NO,
          .finalState = FlashState::ERASED_DISABLED,
          .errors = {E::USER_DECLINED_FIX},
@@ -238,8 +243,9 @@ TEST_F(QorMotorFlashFixTest, ScenariosEndWithTheirFlashStateReportAndStore)
         const auto sent = uploads();
         if (c.reportSent) {
             ASSERT_EQ(sent.size(), 1u);
-            EXPECT_EQ(sent[0].name, QStringLiteral("process_273/v2.0/%1/%2.json")
-                                        .arg(quorra::motor::toString(c.finalState), c.identifier));
+            EXPECT_EQ(
+                sent[0].name,
+                QStringLiteral("process_273/v2.0/%1/%2.json").arg(quorra::motor::toString(c.finalState), c.identifier));
             const QJsonObject json = QJsonDocument::fromJson(sent[0].content.toUtf8()).object();
             EXPECT_EQ(json.value(QStringLiteral("UserDeclinedUpdate")).toBool(), c.declined);
             EXPECT_EQ(LocalFlashReport::tableKeys().size(), 1u);
@@ -269,7 +275,6 @@ TEST_F(QorMotorFlashFixTest, ScenariosEndWithTheirFlashStateReportAndStore)
     }
 }
 
-
 // Consent given on forbidden firmware: the fix firmware goes through the updater into the motor,
 // which comes back outside the window and gets its parameters back with its saved speeds.
 TEST_F(QorMotorFlashFixTest, ConsentFlashesTheFixFirmwareAndRestoresTheBackup)
@@ -296,8 +301,8 @@ TEST_F(QorMotorFlashFixTest, ConsentFlashesTheFixFirmwareAndRestoresTheBackup)
     EXPECT_EQ(std::pair(last->maxSpeedOEM(), last->maxSpeed()), std::pair(30.0, 28.0));
     // A backed-up value the restore wrote back.
     const auto iotRequests = m_motor->requestsFor(MotorParameter::ENABLE_IOT.getParams()[0]->getId());
-    EXPECT_TRUE(std::any_of(iotRequests.begin(), iotRequests.end(),
-                            [](const SimulatedMotor::Request& r) { return r.write; }));
+    EXPECT_TRUE(
+        std::any_of(iotRequests.begin(), iotRequests.end(), [](const SimulatedMotor::Request& r) { return r.write; }));
     EXPECT_EQ(m_motor->module().value(MotorParameter::ENABLE_IOT.getParams()[0]->getId()),
               std::optional(std::vector<std::int64_t>{0}));
     {

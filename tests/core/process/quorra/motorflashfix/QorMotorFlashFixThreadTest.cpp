@@ -19,8 +19,12 @@ class QorMotorFlashFixThreadTest : public FlashFixBikeFixture
 
 TEST_F(QorMotorFlashFixThreadTest, WindowThreadOverlapsAFixWithItsFirmwareUpdate)
 {
-    buildBike({.fwVersion = motorVersion("1.7"), .maxSpeedOEM = 30.0, .maxSpeed = 28.0, .flashable = true,
-               .shortModuleWaits = false, .torqueSensor = false});
+    buildBike({.fwVersion = motorVersion("1.7"),
+               .maxSpeedOEM = 30.0,
+               .maxSpeed = 28.0,
+               .flashable = true,
+               .shortModuleWaits = false,
+               .torqueSensor = false});
     ASSERT_FALSE(HasFatalFailure());
     m_fix = QorMotorFlashFix::replaceInstance(settings());
     auto first = std::make_shared<RecordingNotifier>();

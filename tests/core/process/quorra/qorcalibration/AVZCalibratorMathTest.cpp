@@ -67,7 +67,7 @@ TEST(AVZCalibratorMathTest, CurveTableAndOffsetMatchReference)
         for (double a : averages)
             for (double t : temperatures)
                 input += "offset " + QByteArray::number(o, 'g', 17) + ' ' + QByteArray::number(a, 'g', 17) + ' '
-                    + QByteArray::number(t, 'g', 17) + '\n';
+                         + QByteArray::number(t, 'g', 17) + '\n';
     const QStringList out = runPython(kReference, input);
     ASSERT_EQ(out.size(), 6 + 8 + 6 * 4 * 8);
 

@@ -123,8 +123,8 @@ TEST(AVZCalibratorThreadTest, WrittenTableIsTheShiftedCurveAndTheOffsetIsLogged)
         EXPECT_EQ(log.dtcAfter->dtcLutValues[i], static_cast<double>(expected[i]));
     EXPECT_TRUE(log.dtcAfter->dtcInhibit);
     EXPECT_TRUE(f.logged("M AVZCalibrator: BTC status before calibration is OFF"));
-    EXPECT_TRUE(f.logged("M AVZCalibrator: initial RSN average: 0.5 actual offset: " +
-                         gantrel::utility::TextForms::doubleText(offset)));
+    EXPECT_TRUE(f.logged("M AVZCalibrator: initial RSN average: 0.5 actual offset: "
+                         + gantrel::utility::TextForms::doubleText(offset)));
     EXPECT_TRUE(f.logged("M AVZCalibrator: calibration successful"));
 }
 

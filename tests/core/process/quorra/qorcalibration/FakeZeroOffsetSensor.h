@@ -28,21 +28,21 @@ public:
 
     FakeZeroOffsetSensor()
         : m_heartBeats([this](std::stop_token stop) {
-              while (!stop.stop_requested()) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(3));
-                  // Delivered under its own lock, so that once a removal returns the consumer is
-                  // never called again, as the module guarantees.
-                  std::lock_guard delivery(m_delivery);
-                  std::function<void()> c;
-                  {
-                      std::lock_guard lock(m_mutex);
-                      if (m_connected)
-                          c = m_heartBeat;
-                  }
-                  if (c)
-                      c();
-              }
-          })
+            while (!stop.stop_requested()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                // Delivered under its own lock, so that once a removal returns the consumer is
+                // never called again, as the module guarantees.
+                std::lock_guard delivery(m_delivery);
+                std::function<void()> c;
+                {
+                    std::lock_guard lock(m_mutex);
+                    if (m_connected)
+                        c = m_heartBeat;
+                }
+                if (c)
+                    c();
+            }
+        })
     {
     }
     ~FakeZeroOffsetSensor() override
@@ -55,9 +55,9 @@ public:
     std::atomic<bool> connected{true};
     quorra::ModuleType type = quorra::ModuleType::TORQUE_SENSOR;
     DTCLog table;
-    int failingReads = 0;            // the first n reads fail
-    bool dropAfterWrite = false;     // leaves application mode and stops beating on a write
-    std::vector<Window> windows;     // one per sampling window, the last one repeats
+    int failingReads = 0;        // the first n reads fail
+    bool dropAfterWrite = false; // leaves application mode and stops beating on a write
+    std::vector<Window> windows; // one per sampling window, the last one repeats
     // Called on the calibrating thread once a window's samples are in, before the window's
     // time runs (index from 0); set before the run starts.
     std::function<void(int)> onWindowOpened;

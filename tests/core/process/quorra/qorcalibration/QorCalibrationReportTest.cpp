@@ -60,9 +60,8 @@ TEST(QorCalibrationReportTest, LogKeysValueFormsAndAbsentRecords)
     EXPECT_TRUE(text(notConnected).contains("\"zeroThreshold\":1.0"));
     EXPECT_TRUE(full.contains("\"dtcCounter\":5000000000"));
     expectJsonHolds({
-        {text(notConnected),
-         "j == {'calibrateWithBTC': True, 'p2pThreshold': 20.0, 'zeroThreshold': 1.0, 'maxAttempts': 4, "
-         "'result': 'SENSOR_NOT_CONNECTED', 'attempt': 1, 'calibrationAttempted': False}"},
+        {text(notConnected), "j == {'calibrateWithBTC': True, 'p2pThreshold': 20.0, 'zeroThreshold': 1.0, 'maxAttempts': 4, "
+                             "'result': 'SENSOR_NOT_CONNECTED', 'attempt': 1, 'calibrationAttempted': False}"},
         {text(good), "set(j) >= {'dtcBefore', 'rsnBefore'} and not {'dtcAfter', 'rsnAfter'} & set(j) "
                      "and j['result'] == 'SUCCESS'"},
         {full, "len(j) == 11 and len(j['dtcBefore']) == 24 and len(j['rsnBefore']) == 11"},

@@ -27,8 +27,7 @@ TEST(QorTSCalibrationErrorTest, TableRowsCarryNumbersCategoriesAndCodes)
         {E::EXIT_BY_USER, "272000", 1, "Exit by user"},
         {E::BATTERY_VOLTAGE_LOW, "272010", 4, "BATTERY NEEDS CHARGING"},
         {E::MANUAL_PEDALING_TIMED_OUT, "272011", 5, "User was idle"},
-        {E::CADENCE_LOWER_THAN_EXPECTED, "272013", 0,
-         "Cadence is lower than expected , Is the back wheel free to move?"},
+        {E::CADENCE_LOWER_THAN_EXPECTED, "272013", 0, "Cadence is lower than expected , Is the back wheel free to move?"},
         {E::TS_AVZ_CALIBRATION_ERROR, "272015", 0, "Average zero calibration failed"},
         {E::SENSOR_COMMUNICATION_ERROR, "272019", 3, "ERROR COMMUNICATION WITH THE SENSOR"},
     };

@@ -46,10 +46,9 @@ TEST(QorTSCalibrationRulesTest, FinalCadence)
         bool passes;
     };
     const Case cases[] = {
-        {57.0, 1000, false, true},  {67.0, 1000, false, true},  {56.9, 2700, true, true},
-        {56.9, 2470, true, true},   {56.9, 2930, true, true},   {56.9, 2469, true, false},
-        {56.9, 2931, true, false},  {56.9, 2700, false, false}, {67.1, 2700, false, false},
-        {0.0, 2700, true, true},
+        {57.0, 1000, false, true},  {67.0, 1000, false, true}, {56.9, 2700, true, true},  {56.9, 2470, true, true},
+        {56.9, 2930, true, true},   {56.9, 2469, true, false}, {56.9, 2931, true, false}, {56.9, 2700, false, false},
+        {67.1, 2700, false, false}, {0.0, 2700, true, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Rules::finalCadencePasses(c.cadence, c.rpm, c.firmwareOk), c.passes)

@@ -344,16 +344,31 @@ TEST_F(QorTSCalibrationTest, RunsOnTheBikeAsItBehaves)
     const Case cases[] = {
         {"a hand cadence of exactly 20.0 never passes the instruction",
          script([](BikeScript& s) { s.instructionCadence = s.steadyCadence = 20.0; }),
-         {code(E::MANUAL_PEDALING_TIMED_OUT)}, {}, false, Reason::NONE},
+         {code(E::MANUAL_PEDALING_TIMED_OUT)},
+         {},
+         false,
+         Reason::NONE},
         {"the steady check accepts 20.0; the ramp from 700 goes in steps of 40",
          script([](BikeScript& s) {
              s.instructionCadence = 20.5;
              s.steadyCadence = 20.0;
          }),
-         {}, stepsFrom(700, 40, 2700), true, Reason::NONE},
-        {"the ramp from 2300 goes in steps of 10", script([](BikeScript& s) { s.speedBeforeRamp = 2300; }), {},
-         stepsFrom(2300, 10, 2700), true, Reason::NONE},
-        {"from 2800 there is no ramp step", script([](BikeScript& s) { s.speedBeforeRamp = 2800; }), {}, {2800}, true, Reason::NONE},
+         {},
+         stepsFrom(700, 40, 2700),
+         true,
+         Reason::NONE},
+        {"the ramp from 2300 goes in steps of 10",
+         script([](BikeScript& s) { s.speedBeforeRamp = 2300; }),
+         {},
+         stepsFrom(2300, 10, 2700),
+         true,
+         Reason::NONE},
+        {"from 2800 there is no ramp step",
+         script([](BikeScript& s) { s.speedBeforeRamp = 2800; }),
+         {},
+         {2800},
+         true,
+         Reason::NONE},
         {"final cadence 57.0 passes", script([](BikeScript& s) { s.finalCadence = 57.0; }), {}, {}, true, Reason::NONE},
         {"final cadence 67.0 passes", script([](BikeScript& s) { s.finalCadence = 67.0; }), {}, {}, true, Reason::NONE},
         {"56.9 passes at 2700 rpm with sensor firmware 2.7.0",
@@ -361,30 +376,52 @@ TEST_F(QorTSCalibrationTest, RunsOnTheBikeAsItBehaves)
              s.finalCadence = 56.9;
              s.sensorFirmware = 0x02070000;
          }),
-         {}, {}, true, Reason::NONE},
+         {},
+         {},
+         true,
+         Reason::NONE},
         {"56.9 with older sensor firmware fails all three attempts",
-         script([](BikeScript& s) { s.finalCadence = 56.9; }), {code(E::CADENCE_LOWER_THAN_EXPECTED)}, {}, false,
+         script([](BikeScript& s) { s.finalCadence = 56.9; }),
+         {code(E::CADENCE_LOWER_THAN_EXPECTED)},
+         {},
+         false,
          Reason::CRANK_NOT_FOLLOWING},
         {"a range extender at 19 % is too low",
          script([](BikeScript& s) {
              s.rangeExtenderOnly = true;
              s.stateOfCharge = 19;
          }),
-         {code(E::BATTERY_VOLTAGE_LOW)}, {}, false, Reason::NONE},
+         {code(E::BATTERY_VOLTAGE_LOW)},
+         {},
+         false,
+         Reason::NONE},
         {"a battery at 19 % is too low although it is connected",
-         script([](BikeScript& s) { s.stateOfCharge = 19; }), {code(E::BATTERY_VOLTAGE_LOW)}, {}, false,
+         script([](BikeScript& s) { s.stateOfCharge = 19; }),
+         {code(E::BATTERY_VOLTAGE_LOW)},
+         {},
+         false,
          Reason::NONE},
         {"a motor that does not move and a no end the run as a stop",
          script([](BikeScript& s) {
              s.speedBeforeRamp = 0;
              s.handsOff = false;
          }),
-         {code(E::EXIT_BY_USER)}, {}, false, Reason::MOTOR_NOT_MOVING},
+         {code(E::EXIT_BY_USER)},
+         {},
+         false,
+         Reason::MOTOR_NOT_MOVING},
         {"a cadence that drops below 20 after the instruction repeats the attempt",
-         script([](BikeScript& s) { s.steadyCadence = 10.0; }), {code(E::MANUAL_PEDALING_TIMED_OUT)}, {}, false,
+         script([](BikeScript& s) { s.steadyCadence = 10.0; }),
+         {code(E::MANUAL_PEDALING_TIMED_OUT)},
+         {},
+         false,
          Reason::CADENCE_NOT_STEADY},
-        {"a zero-offset p2p above the limit still ends well", script([](BikeScript& s) { s.p2pHigh = true; }), {}, {},
-         true, Reason::NONE},
+        {"a zero-offset p2p above the limit still ends well",
+         script([](BikeScript& s) { s.p2pHigh = true; }),
+         {},
+         {},
+         true,
+         Reason::NONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,8 +462,8 @@ TEST_F(QorTSCalibrationTest, RunsOnTheBikeAsItBehaves)
 
         const auto sent = uploads();
         ASSERT_EQ(sent.size(), 1u);
-        static const QRegularExpression name(
-            QStringLiteral("^process_272/[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}-[0-9]{10}\\.json$"));
+        static const QRegularExpression name(QStringLiteral(
+            "^process_272/[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}-[0-9]{10}\\.json$"));
         EXPECT_TRUE(name.match(sent[0].name).hasMatch()) << sent[0].name.toStdString();
         const QJsonObject json = QJsonDocument::fromJson(sent[0].content.toUtf8()).object();
         EXPECT_EQ(json.value(QStringLiteral("version")).toInt(), 3);
@@ -458,7 +495,7 @@ TEST_F(QorTSCalibrationTest, AStopDuringTheQuestionEndsTheRunAndTheMotor)
     EXPECT_TRUE(calibration->isStopped());
     EXPECT_EQ(codes(*calibration), QStringList{ProcessError::STOPPED_BY_USER().getGlobalCode()});
     // The commanded run's worker ends shortly after the stop.
-        EXPECT_TRUE(eventually([&] { return !m_system->getMotor()->isCommandRunning(); }, milliseconds(1000)));
+    EXPECT_TRUE(eventually([&] { return !m_system->getMotor()->isCommandRunning(); }, milliseconds(1000)));
     EXPECT_FALSE(calibration->getCalibrationLog().has_value());
     ASSERT_EQ(uploads().size(), 1u);
 }
