@@ -38,6 +38,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -213,6 +214,41 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, TheSuperuserChoosesAmongTheNineModu
     auto* types = control<QComboBox>("fwTypeSelectionCombo");
     ASSERT_EQ(types->count(), 1);
     EXPECT_EQ(types->currentText(), QStringLiteral("Application"));
+}
+
+TEST_F(KovantaFirmwareUpdaterControllerTest, EveryModuleTypeIsShownWholeInTheChooser)
+{
+    // The window keeps its own width whatever the screen; its texts are the program's.
+    for (const char* language : {"en", "de"}) {
+        QFile file(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_%1.properties").arg(QLatin1String(language)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray texts = file.readAll();
+        open(AuthRoles::VELKO_SUPERUSER, texts.constData(), language);
+        m_root->setStyleSheet(ServiceGantrelApp::getStyles().join(QLatin1Char('\n')));
+        auto* combo = control<QComboBox>("moduleSelectionCombo");
+        ASSERT_EQ(combo->count(), 9);
+        for (int i = 0; i < combo->count(); ++i) {
+            combo->setCurrentIndex(i);
+            for (int n = 0; n < 5; ++n) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+            // The room the style leaves for the current text inside the box.
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.currentText = combo->currentText();
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            EXPECT_GE(field.width(), combo->fontMetrics().horizontalAdvance(combo->currentText()))
+                << language << " " << combo->currentText().toStdString();
+        }
+        // The row's label and the firmware-type chooser keep their texts too.
+        const auto* label = control<QLabel>("selectModuleLbl");
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << language;
+        EXPECT_TRUE(control<QWidget>("selectionRow")->rect().contains(
+            QRect(control<QWidget>("fwTypeSelectionComboStack")->mapTo(control<QWidget>("selectionRow"), QPoint(0, 0)),
+                  control<QWidget>("fwTypeSelectionComboStack")->size())))
+            << language;
+    }
 }
 
 // Every other role sees no selection row (it keeps its place) and flashes the preset: the file
