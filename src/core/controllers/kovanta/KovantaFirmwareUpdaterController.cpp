@@ -39,6 +39,23 @@ QString localized(const helpers::BundlePtr& bundle, const char* key, const char*
     return localized(bundle, QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
+// A module's name in the window's questions, in the window's language and one spelling per module.
+QString moduleName(const helpers::BundlePtr& bundle, kovanta::DeviceRole role)
+{
+    using R = kovanta::DeviceRole;
+    switch (role) {
+    case R::DRIVE_UNIT: return localized(bundle, "kv1_fw_update.module.drive_unit", "Drive Unit");
+    case R::TS: return localized(bundle, "kv1_fw_update.module.torque_sensor", "Torque Sensor");
+    case R::BATTERY: return localized(bundle, "kv1_fw_update.module.battery", "Battery");
+    case R::VCU: return localized(bundle, "kv1_fw_update.module.vcu", "VCU");
+    case R::CONNECTOR_BRACKET: return localized(bundle, "kv1_fw_update.module.connector_bracket", "Connector Bracket");
+    case R::INTEGRATION_CABLE: return localized(bundle, "kv1_fw_update.module.integration_cable", "Integration Cable");
+    case R::REMOTE: return localized(bundle, "kv1_fw_update.module.remote", "Remote");
+    case R::RANGE_EXTENDER: return localized(bundle, "kv1_fw_update.module.range_extender", "Range Extender");
+    default: return kovanta::toString(role);
+    }
+}
+
 } // namespace
 
 // What the updater knows as the window; it outlives the window while the updater holds it.
@@ -198,7 +215,7 @@ void KovantaFirmwareUpdaterController::askBeforeWriting(const Updater::Component
                                                         std::function<void()> write)
 {
     const helpers::BundlePtr& bundle = getBundle();
-    const QString role = kovanta::toString(component.role);
+    const QString role = moduleName(bundle, component.role);
     QString heading;
     QString body;
     if (!component.present) {

@@ -865,7 +865,7 @@ TEST_F(KovantaFirmwareUpdaterControllerBikeTest, AnotherVariantIsWrittenOnlyOnTh
         const char* module;
     } rows[] = {
         {vcuB(), DeviceType::VCU_C, "VCU"},
-        {process::FWUpdate::test::KovantaUpdaterFixture::driveUnitOptions(), DeviceType::DRIVE_UNIT_C, "DriveUnit"},
+        {process::FWUpdate::test::KovantaUpdaterFixture::driveUnitOptions(), DeviceType::DRIVE_UNIT_C, "Drive Unit"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.module);
@@ -918,6 +918,19 @@ TEST_F(KovantaFirmwareUpdaterControllerBikeTest, AnotherVariantIsWrittenOnlyOnTh
 
 // A module the bike does not have is named as absent, not as a module of some type; CANCEL sends
 // nothing. A module that reports the chosen type is written without a question.
+TEST_F(KovantaFirmwareUpdaterControllerBikeTest, TheQuestionSpellsTheDriveUnitAsTheOtherModulesAreSpelt)
+{
+    open();
+    startWith(DeviceType::DRIVE_UNIT_B);
+    auto* asked = waitForQuestion();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->contentLabel()->text(),
+              QStringLiteral("No Drive Unit is heard on the bike: it sends no heart-beat.\nWrite the DRIVE_UNIT_B firmware "
+                             "all the same?"));
+    QTest::mouseClick(asked->leftButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return question() == nullptr; }));
+}
+
 TEST_F(KovantaFirmwareUpdaterControllerBikeTest, AnAbsentModuleIsNamedAsAbsent)
 {
     auto vcu = m_bike.bike->addFlashable(vcuB());
