@@ -156,6 +156,9 @@ void MainController::bindView(QWidget* root)
 
 void MainController::onLoad()
 {
+    // The start-up line, once: a family change loads the main view again.
+    if (m_versionPrinted.exchange(true))
+        return;
     const QString version = m_shell.version();
     utility::OutputConsole::toStandardOutput(QStringLiteral("Velko Gantrel ") +
                                              (version.isNull() ? QStringLiteral("null") : version) + QStringLiteral("  ") +
