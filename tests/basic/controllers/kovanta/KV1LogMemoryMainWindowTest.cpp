@@ -290,3 +290,38 @@ TEST_F(KV1LogMemoryMainWindowTest, HeadsStayOverTheirColumnsAndNamesAreWholeAtEv
         }
     }
 }
+
+TEST_F(KV1LogMemoryMainWindowTest, ADropOfTheBikeLeavesTheSideMenuWhereItIs)
+{
+    m_main->familyCombo()->setCurrentIndex(m_main->familyCombo()->findText(QStringLiteral("KV1")));
+    settle();
+    ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->getActivePage() != nullptr; }));
+    settle();
+    const auto entries = [&] {
+        QList<int> ys;
+        for (const auto& page : m_main->getPages(AuthRoles::VELKO_SUPERUSER, ProductFamily::KOVANTA))
+            if (auto* label = page->getHandle()->textLabel(); label && label->isVisible())
+                ys.append(label->mapTo(m_stage, QPoint(0, 0)).y());
+        return ys;
+    };
+    gantrel::test::settleLayouts();
+    const QList<int> connected = entries();
+    ASSERT_FALSE(connected.isEmpty());
+    ASSERT_EQ(m_main->familyCombo()->count(), 1) << "one bike connected: nothing to choose";
+
+    // The bike drops (the family leaves the connected ones, as the system's loss reports it): the
+    // chooser offers the families again, the entries stay put.
+    m_main->removeConnectedSystem(ProductFamily::KOVANTA);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->familyCombo()->count() > 1; }));
+    settle();
+    gantrel::test::settleLayouts();
+    EXPECT_EQ(entries(), connected);
+
+    // It comes back: still where they were.
+    m_main->addConnectedSystem(ProductFamily::KOVANTA);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->familyCombo()->count() == 1; }));
+    settle();
+    gantrel::test::settleLayouts();
+    EXPECT_EQ(entries(), connected);
+    EXPECT_EQ(m_main->getLoadedSystem(), ProductFamily::KOVANTA);
+}
