@@ -241,6 +241,9 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, EveryModuleTypeIsShownWholeInTheCho
             EXPECT_GE(field.width(), combo->fontMetrics().horizontalAdvance(combo->currentText()))
                 << language << " " << combo->currentText().toStdString();
         }
+        // With GANTREL_SCREENSHOT_DIR set, the window with the last (longest) type chosen.
+        if (const QString dir = qEnvironmentVariable("GANTREL_SCREENSHOT_DIR"); !dir.isEmpty())
+            m_root->grab().save(dir + QStringLiteral("/kv1-module-chooser-%1.png").arg(QLatin1String(language)));
         // The row's label and the firmware-type chooser keep their texts too.
         const auto* label = control<QLabel>("selectModuleLbl");
         EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << language;
