@@ -307,16 +307,22 @@ void Torvel::read_bms_error_memory()
 
 // ---- live data and commands ----------------------------------------------------------------
 
-std::future<bool> Torvel::startLiveData(const QString& requester)
+std::future<bool> Torvel::startLiveData(const QString& requester, LiveDataLine line)
 {
-    announce(QStringLiteral("Start live data"));
+    if (line == LiveDataLine::DEBUG)
+        utility::OutputConsole::debug(QStringLiteral("Start live data"));
+    else
+        announce(QStringLiteral("Start live data"));
     return m_communicator->startLiveData(requester);
 }
 
-void Torvel::stopLiveData(const QString& requester)
+void Torvel::stopLiveData(const QString& requester, LiveDataLine line)
 {
     m_communicator->stopLiveData(requester);
-    announce(QStringLiteral("Stop live data"));
+    if (line == LiveDataLine::DEBUG)
+        utility::OutputConsole::debug(QStringLiteral("Stop live data"));
+    else
+        announce(QStringLiteral("Stop live data"));
 }
 
 void Torvel::restartTorvelUSB(bool direct)

@@ -177,18 +177,21 @@ public:
 
     // --- live data and commands -----------------------------------------------------------
     // Requesters are counted by identity text (one per class): [4,1] is always queued, [4,2]
-    // only when the last requester stopped.
-    std::future<bool> startLiveData(const QString& requester);
-    void stopLiveData(const QString& requester);
+    // only when the last requester stopped. The start and stop lines are shown on the console;
+    // a requester that streams for its own work (not at the user's asking) passes
+    // LiveDataLine::DEBUG, and the lines become debug lines.
+    enum class LiveDataLine { SHOWN, DEBUG };
+    std::future<bool> startLiveData(const QString& requester, LiveDataLine line = LiveDataLine::SHOWN);
+    void stopLiveData(const QString& requester, LiveDataLine line = LiveDataLine::SHOWN);
     template <typename Requester>
-    std::future<bool> startLiveData(const Requester& requester)
+    std::future<bool> startLiveData(const Requester& requester, LiveDataLine line = LiveDataLine::SHOWN)
     {
-        return startLiveData(requesterName(requester));
+        return startLiveData(requesterName(requester), line);
     }
     template <typename Requester>
-    void stopLiveData(const Requester& requester)
+    void stopLiveData(const Requester& requester, LiveDataLine line = LiveDataLine::SHOWN)
     {
-        stopLiveData(requesterName(requester));
+        stopLiveData(requesterName(requester), line);
     }
     template <typename Requester>
     static QString requesterName(const Requester& requester)

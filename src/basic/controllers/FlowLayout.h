@@ -1,6 +1,7 @@
 #pragma once
 // A layout that places its items left to right and wraps onto a new row when the width runs
-// out (the filter chips of the event-log page).
+// out (the filter chips of the event-log page, the configuration page's header buttons). With
+// Qt::AlignRight each row ends at the right edge. Hidden widgets take no room.
 #include <QLayout>
 #include <QList>
 

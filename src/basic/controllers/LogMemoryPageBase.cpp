@@ -7,10 +7,12 @@
 #include "core/helpers/ui/AutoCompleteComboBoxListener.h"
 
 #include <QAbstractItemModel>
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +20,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 namespace gantrel::basic::controllers {
 
@@ -97,8 +102,11 @@ void LogMemoryPageBase::setUpList(QAbstractItemModel* model, const std::array<in
 {
     // Rows are painted from the model, only those on screen; a filter change is one reset.
     m_logsListView->setModel(model);
-    m_logsListView->setItemDelegate(new LogMemoryRowDelegate(LogPageTools::rowFont(), m_logsListView, widths));
+    m_rowDelegate = new LogMemoryRowDelegate(LogPageTools::rowFont(), m_logsListView, widths);
+    m_logsListView->setItemDelegate(m_rowDelegate);
     m_logsListView->setUniformItemSizes(true);
+    m_logsListView->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { fitNameColumn(); });
     m_logsListView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_logsListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
@@ -129,18 +137,15 @@ void LogMemoryPageBase::prepareCommonView()
             if (m_inputKind == InputKind::Toggle)
                 updateToggleFilter();
         });
-    if (m_rootStack) {
-        // The heads in the rows' face, so that each fits its column as the rows do. The window's
-        // style sheet gives every label a face and size that would win over setFont; the head's own
-        // sheet wins over the window's (setFont keeps the monospace hint for the fallback face).
-        const QFont font = LogPageTools::rowFont();
-        const QString style =
-            QStringLiteral("font-family: \"%1\"; font-size: %2px;").arg(font.family()).arg(font.pixelSize());
-        for (int i = 0; i < 7; ++i)
-            if (auto* header = m_rootStack->findChild<QLabel*>(QStringLiteral("columnHeader%1").arg(i))) {
-                header->setFont(font);
-                header->setStyleSheet(style);
-            }
+    setUpColumnHeads();
+    if (m_logsListParent && !m_emptyNotice) {
+        if (auto* grid = qobject_cast<QGridLayout*>(m_logsListParent->layout())) {
+            m_emptyNotice = new QLabel(m_logsListParent);
+            m_emptyNotice->setObjectName(QStringLiteral("emptyLogNotice"));
+            m_emptyNotice->setProperty("styleClass", QStringLiteral("bold"));
+            grid->addWidget(m_emptyNotice, 0, 0, Qt::AlignCenter);
+            m_emptyNotice->hide();
+        }
     }
     if (m_logsListView)
         connect(m_logsListView->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -149,6 +154,101 @@ void LogMemoryPageBase::prepareCommonView()
         m_btnAddFilter->setEnabled(false);
     onActiveFiltersChanged();
     resetView();
+}
+
+void LogMemoryPageBase::setUpColumnHeads()
+{
+    if (!m_rootStack || !m_logsListView || !m_rowDelegate)
+        return;
+    auto* heads = m_rootStack->findChild<QLayout*>(QStringLiteral("columnHeader"));
+    auto* outer = heads ? qobject_cast<QBoxLayout*>(heads->parent()) : nullptr;
+    if (!outer)
+        return;
+    // The heads leave their layout for a row of their own that the page places cell by cell,
+    // so a head stays over its column at any width and scrolls sideways with the rows.
+    m_columnHeadRow = new QWidget(m_rootStack);
+    m_columnHeadRow->setObjectName(QStringLiteral("columnHeadRow"));
+    m_columnHeadRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_columnHeads = new QWidget(m_columnHeadRow);
+    // The heads in the rows' face, so that each fits its column as the rows do. The window's
+    // style sheet gives every label a face and size that would win over setFont; the head's own
+    // sheet wins over the window's (setFont keeps the monospace hint for the fallback face).
+    const QFont font = LogPageTools::rowFont();
+    const QString style =
+        QStringLiteral("font-family: \"%1\"; font-size: %2px;").arg(font.family()).arg(font.pixelSize());
+    int height = 0;
+    for (int i = 0; i < LogMemoryRowDelegate::COLUMNS; ++i)
+        if (auto* header = m_rootStack->findChild<QLabel*>(QStringLiteral("columnHeader%1").arg(i))) {
+            heads->removeWidget(header);
+            header->setParent(m_columnHeads);
+            header->setMinimumSize(0, 0);
+            header->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            header->setFont(font);
+            header->setStyleSheet(style);
+            header->show();
+            height = std::max(height, header->sizeHint().height());
+        }
+    const int index = outer->indexOf(heads);
+    outer->removeItem(heads);
+    delete heads;
+    m_columnHeadRow->setFixedHeight(height);
+    outer->insertWidget(index, m_columnHeadRow);
+
+    m_columnHeadRow->installEventFilter(this);
+    m_logsListView->viewport()->installEventFilter(this);
+    QScrollBar* bar = m_logsListView->horizontalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this] { placeColumnHeads(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { placeColumnHeads(); });
+    fitNameColumn();
+}
+
+void LogMemoryPageBase::showEmptyNotice(bool shown)
+{
+    if (!m_emptyNotice)
+        return;
+    m_emptyNotice->setText(text("event_log.empty_notice", QStringLiteral("The event log is empty.")));
+    m_emptyNotice->setVisible(shown);
+    if (shown)
+        m_emptyNotice->raise();
+}
+
+void LogMemoryPageBase::fitNameColumn()
+{
+    if (!m_rowDelegate || !m_logsListView || !m_logsListView->model())
+        return;
+    QString head;
+    if (m_columnHeads)
+        if (auto* name = m_columnHeads->findChild<QLabel*>(QStringLiteral("columnHeader6")))
+            head = name->text();
+    if (m_rowDelegate->fitNames(*m_logsListView->model(), head))
+        m_logsListView->doItemsLayout();
+    placeColumnHeads();
+}
+
+void LogMemoryPageBase::placeColumnHeads()
+{
+    if (!m_columnHeadRow || !m_columnHeads || !m_logsListView || !m_rowDelegate)
+        return;
+    // The rows start at the viewport's left edge, moved left by the horizontal scroll.
+    const QWidget* viewport = m_logsListView->viewport();
+    const int left = viewport->mapTo(m_rootStack.data(), QPoint(0, 0)).x()
+                     - m_columnHeadRow->mapTo(m_rootStack.data(), QPoint(0, 0)).x();
+    const int rowWidth =
+        std::max(viewport->width() + m_logsListView->horizontalScrollBar()->value(),
+                 m_rowDelegate->sizeHint(QStyleOptionViewItem(), QModelIndex()).width());
+    const QRect row(0, 0, rowWidth, m_columnHeadRow->height());
+    m_columnHeads->setGeometry(left - m_logsListView->horizontalScrollBar()->value(), 0, rowWidth, row.height());
+    for (int i = 0; i < LogMemoryRowDelegate::COLUMNS; ++i)
+        if (auto* header = m_columnHeads->findChild<QLabel*>(QStringLiteral("columnHeader%1").arg(i)))
+            header->setGeometry(m_rowDelegate->cellRect(row, i));
+}
+
+bool LogMemoryPageBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && m_logsListView
+        && (watched == m_columnHeadRow || watched == m_logsListView->viewport()))
+        placeColumnHeads();
+    return BaseController::eventFilter(watched, event);
 }
 
 // --- erasing, buttons and counter ---------------------------------------------------------------
@@ -182,6 +282,9 @@ void LogMemoryPageBase::updateCounterLabel()
 void LogMemoryPageBase::onRelabel()
 {
     updateCounterLabel();
+    fitNameColumn();
+    if (m_emptyNotice)
+        showEmptyNotice(m_emptyNotice->isVisible());
     if (m_detailsBox && m_detailsBox->isVisible())
         onSelectionChanged();
 }

@@ -39,6 +39,7 @@ namespace gantrel::core::helpers::ui { class AutoCompleteComboBoxListener; }
 namespace gantrel::basic::controllers {
 
 class FlowLayout;
+class LogMemoryRowDelegate;
 
 class LogMemoryPageBase : public core::controllers::BaseController
 {
@@ -102,6 +103,8 @@ protected:
 
     // A new language: the counter and an open record's details are written again.
     void onRelabel() override;
+    // Keeps the column heads over their columns as the list resizes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The file the user chooses in a save or open dialog, or none; tests replace it. A save
     // dialog offers `defaultName`.
@@ -164,6 +167,10 @@ protected:
     // Shows the details pane, its telemetry box only with telemetry.
     void showDetailsPane(bool telemetry);
     void placeFilterPopUp();
+    // Places the column heads over the cells of the rows, scrolled sideways with them.
+    void placeColumnHeads();
+    // The notice over the list that a finished read found no records (shown after an erase too).
+    void showEmptyNotice(bool shown);
     QString text(const char* key, const QString& fallback) const;
     LogPageTools::Text textLookup() const;
 
@@ -174,6 +181,11 @@ protected:
     QPointer<QLabel> m_logCounterLbl;
     QPointer<QWidget> m_logsListParent;
     QPointer<QListView> m_logsListView;
+    LogMemoryRowDelegate* m_rowDelegate = nullptr;
+    // The heads' row above the list: a clipping strip whose inner row moves with the list's
+    // horizontal scroll.
+    QPointer<QWidget> m_columnHeadRow, m_columnHeads;
+    QPointer<QLabel> m_emptyNotice;
     QPointer<QFrame> m_detailsBox, m_detailsTelemetryBox;
     QPointer<QPushButton> m_btnAddFilters, m_btnClearFilters, m_btnExportFilters, m_btnLoadFilters, m_btnAddFilter;
     QPointer<QFrame> m_floatingSessionBox;
@@ -199,6 +211,9 @@ protected:
 
 private:
     void prepareCommonView();
+    void setUpColumnHeads();
+    // Widens the name column to the names shown and lays the rows and heads out again.
+    void fitNameColumn();
     void onActiveFiltersChanged();
     void updateMultiChoiceFilter();
     void updateToggleFilter();

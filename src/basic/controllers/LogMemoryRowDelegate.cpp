@@ -1,11 +1,37 @@
 #include "basic/controllers/LogMemoryRowDelegate.h"
 
-
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace gantrel::basic::controllers {
+
+QRect LogMemoryRowDelegate::cellRect(const QRect& row, int column) const
+{
+    int x = row.left() + LEFT_MARGIN;
+    for (int i = 0; i < column && i < static_cast<int>(m_widths.size()); ++i)
+        x += m_widths[static_cast<std::size_t>(i)] + SPACING;
+    const int width = column < static_cast<int>(m_widths.size()) ? m_widths[static_cast<std::size_t>(column)]
+                                                                 : std::max(m_nameWidth, row.right() - x);
+    return QRect(x, row.top(), width, row.height());
+}
+
+bool LogMemoryRowDelegate::fitNames(const QAbstractItemModel& model, const QString& head)
+{
+    const QFontMetrics metrics(m_font);
+    int widest = std::max(NAME_MIN_WIDTH, metrics.horizontalAdvance(head));
+    for (int row = 0, rows = model.rowCount(); row < rows; ++row) {
+        const QStringList cells = model.index(row, 0).data(CellsRole).toStringList();
+        if (cells.size() == COLUMNS)
+            widest = std::max(widest, metrics.horizontalAdvance(cells.last()) + 1);
+    }
+    const bool changed = widest != m_nameWidth;
+    m_nameWidth = widest;
+    return changed;
+}
 
 void LogMemoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -23,21 +49,16 @@ void LogMemoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
                                                                               : QPalette::Text));
     const QFontMetrics metrics(m_font);
-    int x = option.rect.left() + LEFT_MARGIN;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const int width = i < static_cast<qsizetype>(m_widths.size())
-                              ? m_widths[static_cast<std::size_t>(i)]
-                              : std::max(NAME_MIN_WIDTH, option.rect.right() - x);
-        const QRect cell(x, option.rect.top(), width, option.rect.height());
-        painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(cells[i], Qt::ElideRight, width));
-        x += width + SPACING;
+    for (qsizetype i = 0; i < cells.size() && i < COLUMNS; ++i) {
+        const QRect cell = cellRect(option.rect, static_cast<int>(i));
+        painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(cells[i], Qt::ElideRight, cell.width()));
     }
     painter->restore();
 }
 
 QSize LogMemoryRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    int width = LEFT_MARGIN + NAME_MIN_WIDTH;
+    int width = LEFT_MARGIN + m_nameWidth;
     for (int w : m_widths)
         width += w + SPACING;
     return QSize(width, QFontMetrics(m_font).height() + 2);

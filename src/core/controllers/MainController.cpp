@@ -155,6 +155,9 @@ void MainController::bindView(QWidget* root)
 
 void MainController::onLoad()
 {
+    // The start-up line, once: a family change loads the main view again.
+    if (m_versionPrinted.exchange(true))
+        return;
     const QString version = m_shell.version();
     utility::OutputConsole::toStandardOutput(QStringLiteral("Velko Gantrel ") +
                                              (version.isNull() ? QStringLiteral("null") : version) + QStringLiteral("  ") +
@@ -246,10 +249,17 @@ void MainController::refreshFamilyItems()
         m_systemFamilyCombo->setCurrentIndex(m_systemFamilyCombo->findData(helpers::ordinal(*loaded)));
     m_updatingCombo = false;
     const bool choice = m_systemFamilyCombo->count() != 1;
-    if (m_systemViewBox)
-        m_systemViewBox->setVisible(choice);
-    if (m_systemViewSep)
-        m_systemViewSep->setVisible(choice);
+    // Where the chooser can come and go (an edition of several families: it goes while one bike
+    // is connected and comes back when that bike drops), its row keeps its room when hidden, so
+    // the side menu below it stays where it is.
+    const bool mayShow = m_shell.supportedFamilies().size() > 1 || m_connectedSystems.size() > 1;
+    for (QWidget* row : {m_systemViewBox.data(), m_systemViewSep.data()})
+        if (row) {
+            QSizePolicy policy = row->sizePolicy();
+            policy.setRetainSizeWhenHidden(mayShow);
+            row->setSizePolicy(policy);
+            row->setVisible(choice);
+        }
 }
 
 void MainController::addConnectedSystem(ProductFamily family)

@@ -299,6 +299,8 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     ShellServices m_shell;
+    // The version line went to standard output (with the first load of the main view).
+    std::atomic<bool> m_versionPrinted{false};
 
     // View controls (bound by object name at each load of the main view).
     QPointer<QWidget> m_rootStack;

@@ -5,6 +5,8 @@
 #include "core/Families.h"
 #include "core/process/ProcessContext.h"
 #include "support/core/ShellFixture.h"
+#include "support/utility/CapturingConsole.h"
+#include "utility/OutputConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,19 @@ TEST_F(MainControllerShellTest, ProcessesReadTheShellTheControllerWasMadeWith)
     EXPECT_EQ(p.role(), auth::AuthRoles::DEALER);
     EXPECT_EQ(p.systemLanguage(), std::optional<QString>(QStringLiteral("de")));
     EXPECT_EQ(p.systemCountry(), std::nullopt);
+}
+
+TEST_F(MainControllerShellTest, TheVersionLineGoesToStandardOutputOnce)
+{
+    auto console = std::make_shared<gantrel::test::CapturingConsole>(false);
+    utility::OutputConsole::resetForTesting();
+    utility::OutputConsole::init(console);
+    test::PlainMainController main(m_shell);
+    // The main view is loaded at the start and again on each family change.
+    main.onLoad();
+    main.onLoad();
+    EXPECT_EQ(console->standardLines(), QStringList{QStringLiteral("1 Velko Gantrel 9.1.2  4711")});
+    utility::OutputConsole::resetForTesting();
 }
 
 TEST_F(MainControllerShellTest, FamilyChoiceGoesToTheGivenShell)

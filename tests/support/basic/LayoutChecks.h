@@ -1,17 +1,24 @@
 #pragma once
 // Checks of a page as a person sees it: texts that do not fit the widget that shows them, where
 // a widget lies in its window, and rows of column heads.
+#include "basic/controllers/LogMemoryRowDelegate.h"
+#include "basic/controllers/LogPageTools.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QRect>
+#include <QScrollBar>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBoundaryFinder>
 #include <QWidget>
+
+#include <cstdlib>
 
 namespace gantrel::test {
 
@@ -92,6 +99,42 @@ inline QStringList columnHeadFaults(const QWidget& root, const QString& prefix, 
         if (previous.isValid() && here.left() <= previous.right())
             faults.append(name + QStringLiteral(": overlaps the head before it"));
         previous = here;
+    }
+    return faults;
+}
+
+// Where the heads of an event-log list (labels <prefix>0 to <prefix>6) are not over the cells its
+// rows paint, as the list is scrolled now: a head's left edge more than `slack` px from its cell
+// in the first row, in window coordinates. And where a row's event name is cut: its cell
+// narrower than the text, or reaching past where the list can scroll sideways.
+inline QStringList logColumnFaults(const QListView& list, const QString& prefix, int slack = 3)
+{
+    QStringList faults;
+    const auto* delegate = dynamic_cast<const basic::controllers::LogMemoryRowDelegate*>(list.itemDelegate());
+    if (!delegate || !list.model() || list.model()->rowCount() == 0)
+        return {QStringLiteral("no rows painted by the event-log row painter")};
+    const QWidget* viewport = list.viewport();
+    const QWidget* window = list.window();
+    const QRect first = list.visualRect(list.model()->index(0, 0));
+    for (int i = 0; i < basic::controllers::LogMemoryRowDelegate::COLUMNS; ++i) {
+        const auto* head = window->findChild<QLabel*>(prefix + QString::number(i));
+        if (!head)
+            continue;
+        const int cell = viewport->mapTo(window, delegate->cellRect(first, i).topLeft()).x();
+        const int at = inWindow(*head).left();
+        if (std::abs(at - cell) > slack)
+            faults.append(QStringLiteral("%1%2: head at x %3, its column at x %4").arg(prefix).arg(i).arg(at).arg(cell));
+    }
+    const QFontMetrics metrics(basic::controllers::LogPageTools::rowFont());
+    const int reach = list.horizontalScrollBar()->maximum() + viewport->width();
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+        const QModelIndex index = list.model()->index(row, 0);
+        const QString name = index.data(basic::controllers::LogMemoryRowDelegate::CellsRole).toStringList().value(6);
+        const QRect cell = delegate->cellRect(list.visualRect(index), 6);
+        if (cell.width() < metrics.horizontalAdvance(name))
+            faults.append(QStringLiteral("row %1: \"%2\" in %3 px").arg(row).arg(name).arg(cell.width()));
+        else if (cell.left() + list.horizontalScrollBar()->value() + metrics.horizontalAdvance(name) > reach)
+            faults.append(QStringLiteral("row %1: \"%2\" beyond the sideways scroll").arg(row).arg(name));
     }
     return faults;
 }

@@ -775,11 +775,12 @@ void DiagnosisBasicController::runDiagnosisTest(DiagnosisBasicController* page, 
     if (context.stopped())
         return;
 
-    // Armed before the stream starts, so the first frame is never missed.
+    // Armed before the stream starts, so the first frame is never missed. The diagnosis streams
+    // for itself: its start and stop are debug lines, not lines the user asked for.
     const std::uint64_t seen = context.liveFrames();
-    (void)torvel.startLiveData(requester);
+    (void)torvel.startLiveData(requester, Torvel::LiveDataLine::DEBUG);
     if (!context.waitForLiveFrame(seen, timings.liveDataWait)) {
-        torvel.stopLiveData(requester);
+        torvel.stopLiveData(requester, Torvel::LiveDataLine::DEBUG);
         if (!context.stopped())
             DiagnosisTaskContext::print(QStringLiteral("No live data from the Torvel: the diagnosis test has stopped"),
                                         true);
@@ -803,7 +804,7 @@ void DiagnosisBasicController::runDiagnosisTest(DiagnosisBasicController* page, 
         if (!context.sleepFor(timings.diagnosisPoll))
             break;
     }
-    torvel.stopLiveData(requester);
+    torvel.stopLiveData(requester, Torvel::LiveDataLine::DEBUG);
     if (!answered && !context.stopped())
         DiagnosisTaskContext::print(QStringLiteral("No answer to the diagnosis request"), true);
 }

@@ -139,6 +139,7 @@ void KV1LogMemoryController::btnReadLogsClick()
     waitForRead();
     m_isReading.store(true);
     ++m_readsStarted;
+    showEmptyNotice(false);
     setFullList({});
     if (m_progressBar)
         m_progressBar->setValue(0);
@@ -146,6 +147,7 @@ void KV1LogMemoryController::btnReadLogsClick()
 
     m_readTask = utility::WorkerThread("KV1 Log Reader", [this, kv1](std::stop_token) {
         Records result;
+        bool finished = false;
         try {
             const auto records = kv1->readLogs(
                 [this](double fraction) {
@@ -159,6 +161,7 @@ void KV1LogMemoryController::btnReadLogsClick()
                     m_ui.post([this, records = std::move(records)] { appendFullList(records); });
                 });
             result = Records(records.begin(), records.end());
+            finished = true;
         } catch (const utility::InterruptedError&) {
             // The page is going away: an interrupted read has no records.
         } catch (const std::exception& error) {
@@ -169,7 +172,8 @@ void KV1LogMemoryController::btnReadLogsClick()
             print(false, QStringLiteral("No logs found in the device."));
         else if (auto console = utility::OutputConsole::instance())
             console->debugMessage(QStringLiteral("Reading %1 logs finished successfully").arg(result.size()));
-        m_ui.post([this, result = std::move(result)]() mutable {
+        m_ui.post([this, finished, result = std::move(result)]() mutable {
+            showEmptyNotice(finished && result.isEmpty());
             setFullList(std::move(result));
             updateButtons();
         });
@@ -249,7 +253,7 @@ bool KV1LogMemoryController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_filtersPane && event->type() == QEvent::Resize)
         placeFilterPopUp();
-    return BaseController::eventFilter(watched, event);
+    return LogMemoryPageBase::eventFilter(watched, event);
 }
 
 void KV1LogMemoryController::layoutFilterStackPane(const std::optional<QString>& name)

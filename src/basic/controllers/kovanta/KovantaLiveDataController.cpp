@@ -361,9 +361,13 @@ void KovantaLiveDataController::updateButtons()
 {
     const bool on = (m_kv1System && m_kv1System->isConnected())
                     || (m_integrationCable && m_integrationCable->getState() == ModuleState::APP_CONNECTED);
-    for (QPushButton* button : {m_btnStart.data(), m_btnStop.data(), m_btnSaveSnapshot.data()})
-        if (button)
-            button->setEnabled(on);
+    // Start and Stop show one state: the one that changes it is the one enabled.
+    if (m_btnStart)
+        m_btnStart->setEnabled(on && !m_receiving);
+    if (m_btnStop)
+        m_btnStop->setEnabled(on && m_receiving);
+    if (m_btnSaveSnapshot)
+        m_btnSaveSnapshot->setEnabled(on);
 }
 
 void KovantaLiveDataController::resetView()
@@ -389,6 +393,7 @@ void subscribe(Module* module, kovanta::Property<Record>& key, KovantaLiveDataCo
 
 void KovantaLiveDataController::btnStartClick()
 {
+    m_receiving = true;
     if (m_btnStart)
         m_btnStart->setEnabled(false);
     if (m_btnStop)
@@ -406,6 +411,7 @@ void KovantaLiveDataController::btnStartClick()
 
 void KovantaLiveDataController::btnStopClick()
 {
+    m_receiving = false;
     if (m_btnStart)
         m_btnStart->setEnabled(true);
     if (m_btnStop)

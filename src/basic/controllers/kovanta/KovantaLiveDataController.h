@@ -108,6 +108,8 @@ private:
     QPointer<QPushButton> m_btnSaveSnapshot;
     QPointer<QWidget> m_mainTilePane;
     bool m_prepared = false;
+    // Start was taken and Stop not since: the page's subscriptions are in place.
+    bool m_receiving = false;
     // Tasks posted from other threads, run in order on the UI thread.
     UiTaskQueue m_ui{this};
 };

@@ -1,7 +1,9 @@
 #include "basic/controllers/quorra/QorConfigurationDataController.h"
+#include "basic/controllers/FlowLayout.h"
 
 #include "core/helpers/popups/ErrorPopUp.h"
 
+#include <QBoxLayout>
 #include <QDir>
 
 #include <mutex>
@@ -199,6 +201,31 @@ void QorConfigurationDataController::bindView(QWidget* root)
     click("btn_pivraControlWarningSetAndClose", [this] { btn_pivraControlSetAndCloseClick(); });
     click("btnPivraControlCheck", [this] { btnPivraControlCheckClick(); });
     click("btnLoad", [this] { loadConfigurationFileClick(); });
+    wrapHeaderButtons();
+}
+
+void QorConfigurationDataController::wrapHeaderButtons()
+{
+    // The header's buttons wrap onto a second row, kept to the right, where the page is too
+    // narrow for them in one (the German texts are long); they are never squeezed and cut.
+    auto* bar = control<QWidget>("topBar");
+    auto* barLayout = bar ? qobject_cast<QBoxLayout*>(bar->layout()) : nullptr;
+    if (!barLayout)
+        return;
+    auto* buttons = new QWidget(bar);
+    buttons->setObjectName(QStringLiteral("topBarButtons"));
+    auto* flow = new FlowLayout(buttons, barLayout->spacing() >= 0 ? barLayout->spacing() : 6);
+    flow->setAlignment(Qt::AlignRight);
+    for (const char* name : {"btnSave", "btnLoad", "sep_topbar", "btnSetTime", "btnWrite", "btnRefresh"})
+        if (auto* widget = bar->findChild<QWidget*>(QLatin1String(name))) {
+            barLayout->removeWidget(widget);
+            flow->addWidget(widget);
+        }
+    for (int i = barLayout->count() - 1; i >= 0; --i)
+        if (barLayout->itemAt(i)->spacerItem())
+            delete barLayout->takeAt(i);
+    buttons->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    barLayout->addWidget(buttons, 1);
 }
 
 void QorConfigurationDataController::onLoad()

@@ -172,6 +172,7 @@ protected:
 private:
     bool m_supportValuesUnknown = false;
     void prepareView();
+    void wrapHeaderButtons();
     void setLayoutBasedOnRole();
     void prepareDialogs();
     void fillCombos();

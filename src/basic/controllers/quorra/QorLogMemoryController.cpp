@@ -70,8 +70,9 @@ public:
     {
         QorLogMemoryController* page = m_page;
         const QList<Log> all = m_reader->getLogs();
-        utility::QueuedCall::post(page, [page, all] {
+        utility::QueuedCall::post(page, [page, all, complete] {
             page->setInData(all);
+            page->showEmptyNotice(complete && all.isEmpty());
             page->updateButtons();
         });
         if (complete) {
@@ -192,6 +193,7 @@ void QorLogMemoryController::btnReadLogsClick()
         return;
     waitForRead(); // the previous task has ended its read; let it finish entirely
     m_isReading.store(true);
+    showEmptyNotice(false);
     setInData({});
     if (m_progressBar)
         m_progressBar->setValue(0);

@@ -85,6 +85,10 @@ TEST_F(DiagnosisTestRunPageTest, DelayedAnswerIsShownAndTheStreamStops)
     EXPECT_TRUE(bms == 12 && live > bms && diagnosis > live && stop > diagnosis)
         << bms << " " << live << " " << diagnosis << " " << stop;
     EXPECT_TRUE(eventually([&] { return !unit().isStreaming(); }));
+    // The stream was the diagnosis's own, not one the user started: its start and stop are no
+    // lines of the user's console.
+    for (const char* line : {"M Start live data", "M Stop live data"})
+        EXPECT_FALSE(consoleHas(QLatin1String(line))) << line;
 }
 
 TEST_F(DiagnosisTestRunPageTest, NoAnswerResetsThePageAndSaysSo)

@@ -13,6 +13,7 @@
 #include "kovanta/KovantaSystem.h"
 #include "kovanta/VCU.h"
 #include "support/basic/LanguageSwitch.h"
+#include "support/basic/LayoutChecks.h"
 #include "support/core/ShellFixture.h"
 #include "support/frames/PythonFrameBuilder.h"
 #include "support/kovanta/KovantaTestEnvironment.h"
@@ -27,6 +28,7 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -245,4 +247,81 @@ TEST_F(KV1LogMemoryMainWindowTest, ALanguageSwitchRelabelsThePagesAndKeepsWhatTh
         EXPECT_TRUE(logs->findChild<QPushButton*>(QStringLiteral("btnSaveLogs"))->isEnabled());
         EXPECT_EQ(logPage->getHandle()->textLabel()->text(), QLatin1String(l.logHeading));
     }
+}
+
+TEST_F(KV1LogMemoryMainWindowTest, HeadsStayOverTheirColumnsAndNamesAreWholeAtEveryWidth)
+{
+    m_main->familyCombo()->setCurrentIndex(m_main->familyCombo()->findText(QStringLiteral("KV1")));
+    settle();
+    ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->getActivePage() != nullptr; }));
+    settle();
+    std::shared_ptr<gantrel::core::Page> logPage;
+    for (const auto& page : m_main->getPages(AuthRoles::VELKO_SUPERUSER, ProductFamily::KOVANTA))
+        if (page->controllerClass() == KV1LogMemoryController::CLASS_NAME)
+            logPage = page;
+    ASSERT_TRUE(logPage);
+    m_main->loadPage(logPage);
+    settle();
+    auto* page = dynamic_cast<KV1LogMemoryController*>(logPage->controller().get());
+    ASSERT_TRUE(page);
+    auto* read = logPage->loadedView()->findChild<QPushButton*>(QStringLiteral("btnReadLogs"));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return read->isEnabled(); }));
+    QTest::mouseClick(read, Qt::LeftButton);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return !page->isReading() && read->isEnabled(); }));
+
+    for (const char* language : {"en", "de"}) {
+        gantrel::test::switchLanguage(QString::fromLatin1(language));
+        settle();
+        for (const int width : {1000, 1366, 1600}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
+            m_stage->resize(width, 900);
+            gantrel::test::settleLayouts();
+            QWidget* view = logPage->loadedView();
+            auto* list = view->findChild<QListView*>(QStringLiteral("logsListView"));
+            ASSERT_EQ(list->model()->rowCount(), 12);
+            EXPECT_EQ(gantrel::test::columnHeadFaults(*view, QStringLiteral("columnHeader"), 7), QStringList());
+            EXPECT_EQ(gantrel::test::logColumnFaults(*list, QStringLiteral("columnHeader")), QStringList());
+            // Scrolled sideways to the end, the heads move with the rows.
+            list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+            gantrel::test::settleLayouts();
+            EXPECT_EQ(gantrel::test::logColumnFaults(*list, QStringLiteral("columnHeader")), QStringList());
+            EXPECT_EQ(gantrel::test::cutTexts(*view), QStringList());
+            list->horizontalScrollBar()->setValue(0);
+        }
+    }
+}
+
+TEST_F(KV1LogMemoryMainWindowTest, ADropOfTheBikeLeavesTheSideMenuWhereItIs)
+{
+    m_main->familyCombo()->setCurrentIndex(m_main->familyCombo()->findText(QStringLiteral("KV1")));
+    settle();
+    ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->getActivePage() != nullptr; }));
+    settle();
+    const auto entries = [&] {
+        QList<int> ys;
+        for (const auto& page : m_main->getPages(AuthRoles::VELKO_SUPERUSER, ProductFamily::KOVANTA))
+            if (auto* label = page->getHandle()->textLabel(); label && label->isVisible())
+                ys.append(label->mapTo(m_stage, QPoint(0, 0)).y());
+        return ys;
+    };
+    gantrel::test::settleLayouts();
+    const QList<int> connected = entries();
+    ASSERT_FALSE(connected.isEmpty());
+    ASSERT_EQ(m_main->familyCombo()->count(), 1) << "one bike connected: nothing to choose";
+
+    // The bike drops (the family leaves the connected ones, as the system's loss reports it): the
+    // chooser offers the families again, the entries stay put.
+    m_main->removeConnectedSystem(ProductFamily::KOVANTA);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->familyCombo()->count() > 1; }));
+    settle();
+    gantrel::test::settleLayouts();
+    EXPECT_EQ(entries(), connected);
+
+    // It comes back: still where they were.
+    m_main->addConnectedSystem(ProductFamily::KOVANTA);
+    ASSERT_TRUE(gantrel::test::eventually([&] { return m_main->familyCombo()->count() == 1; }));
+    settle();
+    gantrel::test::settleLayouts();
+    EXPECT_EQ(entries(), connected);
+    EXPECT_EQ(m_main->getLoadedSystem(), ProductFamily::KOVANTA);
 }

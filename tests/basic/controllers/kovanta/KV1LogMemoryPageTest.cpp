@@ -104,11 +104,13 @@ protected:
                                 QStringLiteral("role=5 id=0x10 sev=5 type=19 secs=1005")});
         const std::uint32_t size = 32 * 4;
         auto& battery = component(DeviceRole::BATTERY, ag::DeviceType::BATTERY_B);
+        m_battery = &battery;
         m_logs.push_back(std::make_unique<SimulatedKovantaEventLog>(
             battery, size, 2,
             std::vector<SimulatedKovantaEventLog::Block>{{0, 0xE0, 1, 1, SimulatedKovantaEventLog::blockOf(size, {r[0], r[1]})},
                                                          {1, 0xE0, 1, 2, SimulatedKovantaEventLog::blockOf(size, {r[2], r[3]})}}));
         auto& vcu = component(DeviceRole::VCU, ag::DeviceType::VCU_B);
+        m_vcu = &vcu;
         m_logs.push_back(std::make_unique<SimulatedKovantaEventLog>(
             vcu, size, 1,
             std::vector<SimulatedKovantaEventLog::Block>{
@@ -191,6 +193,8 @@ protected:
     SimulatedKovantaBike m_bike;
     std::shared_ptr<KovantaSystem> m_system = std::make_shared<KovantaSystem>();
     std::vector<std::unique_ptr<SimulatedKovantaEventLog>> m_logs;
+    SimulatedKovantaComponent* m_battery = nullptr;
+    SimulatedKovantaComponent* m_vcu = nullptr;
     std::unique_ptr<gantrel::core::ViewLoader> m_loader;
     std::unique_ptr<QWidget> m_view;
     std::unique_ptr<TestPage> m_page;
@@ -487,6 +491,35 @@ TEST_F(KV1LogMemoryPageTest, ThePageGoingAwayDuringAReadStopsAndJoinsItsWorker)
     openPage();
     readAll();
     EXPECT_EQ(m_page->fullList().size(), 7);
+}
+
+TEST_F(KV1LogMemoryPageTest, AReadThatFindsNoRecordsSaysSoOnThePage)
+{
+    m_view->show();
+    auto* notice = child<QLabel>("emptyLogNotice");
+    ASSERT_TRUE(notice);
+    readAll();
+    EXPECT_FALSE(notice->isVisibleTo(m_view.get()));
+
+    // The modules' memories emptied, as an erase leaves them; the erase reads them again.
+    m_logs.clear();
+    for (SimulatedKovantaComponent* module : {m_battery, m_vcu})
+        m_logs.push_back(std::make_unique<SimulatedKovantaEventLog>(*module, 32 * 4, 1, std::vector<SimulatedKovantaEventLog::Block>{}));
+    m_page->eraseConfirmed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_page->isReading() && m_page->readsStarted() == 2 && rows() == 0; }, 20000));
+    ASSERT_TRUE(gantrel::test::eventually([&] { return notice->isVisibleTo(m_view.get()); }));
+    EXPECT_EQ(notice->text(), QStringLiteral("The event log is empty."));
+
+    // Records again: the notice goes with the next read.
+    m_logs.clear();
+    m_logs.push_back(std::make_unique<SimulatedKovantaEventLog>(
+        *m_battery, 32 * 4, 1,
+        std::vector<SimulatedKovantaEventLog::Block>{
+            {0, 0xE0, 1, 1, SimulatedKovantaEventLog::blockOf(32 * 4, records({QStringLiteral("role=3 id=0x10 sev=4 secs=1000")}))}}));
+    m_page->btnReadLogsClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_page->isReading() && m_page->readsStarted() == 3 && rows() == 1; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(notice->isVisibleTo(m_view.get()));
 }
 
 TEST_F(KV1LogMemoryPageTest, EachColumnHeadFitsItsColumnUnderTheWindowsStyleSheet)

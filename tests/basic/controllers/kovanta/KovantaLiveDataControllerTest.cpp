@@ -309,7 +309,7 @@ TEST_F(KovantaLiveDataControllerTest, FramesFillTheirBoxWithValuesAndFlags)
 {
     add(DeviceRole::TS, ag::DeviceType::TORQUE_SENSOR_B);
     open();
-    ASSERT_TRUE(eventually([&] { return buttons(true, true, true); }));
+    ASSERT_TRUE(eventually([&] { return buttons(true, false, true); }));
     m_page->btnStartClick();
     EXPECT_TRUE(buttons(false, true, true));
     auto& ts = *m_system->getTorqueSensor();
@@ -343,7 +343,7 @@ TEST_F(KovantaLiveDataControllerTest, ASystemConnectingEmptiesEveryBoxButTheCabl
     add(DeviceRole::INTEGRATION_CABLE, ag::DeviceType::INTEGRATION_CABLE_A);
     open();
     // The integration cable alone turns the buttons on, and its arrival empties its own box.
-    ASSERT_TRUE(eventually([&] { return buttons(true, true, true); }));
+    ASSERT_TRUE(eventually([&] { return buttons(true, false, true); }));
     EXPECT_FALSE(m_system->isConnected());
     m_page->btnStartClick();
     publish(*m_system->getTorqueSensor(), gk::TSProperty::STATUS_AUTH(), tsFrame(0x01, 0, 10, 0));
@@ -354,15 +354,15 @@ TEST_F(KovantaLiveDataControllerTest, ASystemConnectingEmptiesEveryBoxButTheCabl
     ASSERT_TRUE(eventually([&] { return boxEmpty("TorqueSensor_Status_auth"); }));
     EXPECT_TRUE(m_system->isConnected());
     EXPECT_FALSE(boxEmpty("IntegrationCable_Status"));
-    // A connection change while receiving leaves Start and Stop on together.
-    EXPECT_TRUE(buttons(true, true, true));
+    // A connection change while receiving keeps Start off and Stop on.
+    EXPECT_TRUE(buttons(false, true, true));
 }
 
 TEST_F(KovantaLiveDataControllerTest, ADroppedBusEmptiesEveryBoxAndTheButtonsUntilTheBikeIsBack)
 {
     add(DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B);
     open();
-    ASSERT_TRUE(eventually([&] { return m_system->isConnected() && buttons(true, true, true); }));
+    ASSERT_TRUE(eventually([&] { return m_system->isConnected() && buttons(true, false, true); }));
     m_page->btnStartClick();
     publish(*m_system->getTorqueSensor(), gk::TSProperty::STATUS_AUTH(), tsFrame(0x01, 0, 10, 0));
     ASSERT_TRUE(eventually([&] { return !boxEmpty("TorqueSensor_Status_auth"); }));
@@ -372,7 +372,10 @@ TEST_F(KovantaLiveDataControllerTest, ADroppedBusEmptiesEveryBoxAndTheButtonsUnt
     EXPECT_TRUE(boxEmpty("TorqueSensor_Status_auth"));
 
     m_system->forceSetCANInterface(m_bike.toolEnd());
+    // Back, the page still receives: Stop is on and Start off, never both on.
     ASSERT_TRUE(eventually([&] { return m_system->isConnected() && !buttons(false, false, false); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(buttons(false, true, true));
     publish(*m_system->getTorqueSensor(), gk::TSProperty::STATUS_AUTH(), tsFrame(0x01, 0, 10, 0));
     EXPECT_TRUE(eventually([&] { return !boxEmpty("TorqueSensor_Status_auth"); }));
 }
@@ -397,7 +400,7 @@ TEST_F(KovantaLiveDataControllerTest, AComponentThatGoesEmptiesItsOwnBoxesOnly)
         KovantaCyclicFrames::addTo(*components.back(), 20ms);
     }
     open();
-    ASSERT_TRUE(eventually([&] { return buttons(true, true, true); }));
+    ASSERT_TRUE(eventually([&] { return buttons(true, false, true); }));
     ASSERT_TRUE(eventually([&] { return m_system->getIntegrationCable()->getState() == ModuleState::APP_CONNECTED; }));
     m_page->btnStartClick();
     const auto allFilled = [&] {
@@ -503,7 +506,7 @@ TEST_F(KovantaLiveDataControllerTest, StartConnectionChangeStartStopLeavesNoSubs
         KovantaCyclicFrames::addTo(add(role, type), 5ms);
     auto& cable = add(DeviceRole::INTEGRATION_CABLE, ag::DeviceType::INTEGRATION_CABLE_A);
     open();
-    ASSERT_TRUE(eventually([&] { return buttons(true, true, true); }));
+    ASSERT_TRUE(eventually([&] { return buttons(true, false, true); }));
     ASSERT_TRUE(eventually([&] { return m_system->getIntegrationCable()->getState() == ModuleState::APP_CONNECTED; }));
     m_page->btnStartClick();
     ASSERT_TRUE(eventually([&] {
@@ -512,9 +515,12 @@ TEST_F(KovantaLiveDataControllerTest, StartConnectionChangeStartStopLeavesNoSubs
                 return false;
         return true;
     }));
-    // A connection change (the integration cable leaves) turns Start on again; Start is taken.
+    // A connection change (the integration cable leaves) keeps the page receiving: Start stays
+    // off; Start is taken again all the same.
     cable.setHeartBeating(false);
-    ASSERT_TRUE(eventually([&] { return m_page->startButton()->isEnabled(); }));
+    ASSERT_TRUE(eventually([&] { return m_system->getIntegrationCable()->getState() != ModuleState::APP_CONNECTED; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(buttons(false, true, true));
     m_page->btnStartClick();
     m_page->btnStopClick();
     EXPECT_TRUE(buttons(true, false, true));

@@ -2,6 +2,7 @@
 // motor and display shown in the fields (text forms, unit conversion, dynamic control changes,
 // failed reads, a bus that goes and comes back).
 #include "basic/controllers/quorra/QorConfigurationPageFixture.h"
+#include "support/basic/LayoutChecks.h"
 #include "support/utility/Eventually.h"
 
 #include <functional>
@@ -85,6 +86,54 @@ TEST_F(QorConfigurationDataControllerTest, EachRoleLaysOutItsGridButtonsAndEdita
         installed->setChecked(false);
         EXPECT_FALSE(lightsOn->isEnabled());
         EXPECT_FALSE(lightsOn->isChecked());
+        m_page.reset();
+        delete m_view;
+        m_view = nullptr;
+    }
+}
+
+TEST_F(QorConfigurationDataControllerTest, HeaderButtonsKeepTheirWholeTextsAtEveryWidth)
+{
+    // The page as wide as the main window leaves it beside its 260 px side menu, held to that
+    // width as the window holds it (not widened to its layout's minimum).
+    QWidget host;
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("de")}) {
+        const auto bundle = core::helpers::MessageBundle::fromFile(
+            QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_") + language + QStringLiteral(".properties"),
+            language);
+        ASSERT_TRUE(bundle);
+        m_page.reset();
+        delete m_view;
+        m_page = std::make_shared<TestPage>();
+        m_view = QorConfigurationDataController::buildView();
+        core::ViewLoader::resolveTexts(m_view, bundle);
+        m_page->attach(m_system, AuthRoles::VELKO_SUPERUSER, false);
+        m_page->bindView(m_view);
+        m_page->onLoad();
+        m_page->onLayOut();
+        m_view->setParent(&host);
+        host.setStyleSheet(core::ServiceGantrelApp::getStyles().join(QLatin1Char('\n')));
+        host.show();
+        m_view->show();
+        auto* bar = m_view->findChild<QWidget*>(QStringLiteral("topBar"));
+        ASSERT_TRUE(bar);
+        for (const int width : {1000, 1366, 1600}) {
+            SCOPED_TRACE(language.toStdString() + " " + std::to_string(width));
+            host.resize(width - 260, 900);
+            m_view->setGeometry(0, 0, width - 260, 900);
+            settleLayouts();
+            int shown = 0;
+            for (const QPushButton* button : bar->findChildren<QPushButton*>()) {
+                if (!button->isVisibleTo(m_view))
+                    continue;
+                ++shown;
+                const QRect at(button->mapTo(bar, QPoint(0, 0)), button->size());
+                EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+                EXPECT_TRUE(bar->rect().contains(at)) << button->text().toStdString();
+            }
+            EXPECT_EQ(shown, 5);
+            EXPECT_EQ(cutTexts(*bar), QStringList());
+        }
         m_page.reset();
         delete m_view;
         m_view = nullptr;

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -110,7 +111,8 @@ protected:
     // A bike whose display (firmware `fw`) holds the given sectors, and the page for `role`.
     // With `inBusOrder` the event log sits on an end of one dispatcher thread, so that it takes
     // the display's requests in the order the tool sent them (as on the TCP simulator).
-    void open(AuthRoles role, SimulatedEventLog::Options log, std::uint32_t fw = 0x02060100, bool inBusOrder = false)
+    void open(AuthRoles role, SimulatedEventLog::Options log, std::uint32_t fw = 0x02060100, bool inBusOrder = false,
+              core::helpers::BundlePtr bundle = nullptr)
     {
         build(nullptr, SimulatedDisplay::Options{.fwVersion = fw});
         if (inBusOrder) {
@@ -122,7 +124,7 @@ protected:
         }
         core::ViewLoader loader;
         QorLogMemoryController::registerPage(loader);
-        m_view = loader.load(QorLogMemoryController::VIEW, nullptr, core::ServiceGantrelApp::getCoreBundle());
+        m_view = loader.load(QorLogMemoryController::VIEW, nullptr, bundle ? bundle : core::ServiceGantrelApp::getCoreBundle());
         m_view->resize(1200, 800);
         m_view->show();
         m_page = std::make_shared<TestPage>();
@@ -234,6 +236,8 @@ TEST_F(QorLogMemoryControllerTest, AFailedReadKeepsItsRecordsAndReportsIt)
         EXPECT_TRUE(hasLine(c.line)) << c.what << "\n" << m_console->lines().join('\n').toStdString();
         EXPECT_TRUE(gantrel::test::eventually([&] { return shows("Error Reading Event Log"); })) << c.what;
         EXPECT_TRUE(child("btnReadLogs")->isEnabled()) << c.what;
+        // A failed read is no proof that the log is empty.
+        EXPECT_FALSE(child("emptyLogNotice")->isVisibleTo(m_view)) << c.what;
     }
 }
 
@@ -311,6 +315,9 @@ TEST_F(QorLogMemoryControllerTest, EraseEmptiesTheMemoryAndTheReReadListsNone)
     readAll();
     ASSERT_EQ(m_page->inData().size(), 5);
     m_console->clear();
+    auto* notice = child<QLabel>("emptyLogNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisibleTo(m_view));
 
     m_page->eraseConfirmed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_page->isReading(); }, 10000));
@@ -321,6 +328,9 @@ TEST_F(QorLogMemoryControllerTest, EraseEmptiesTheMemoryAndTheReReadListsNone)
     EXPECT_TRUE(m_page->inData().isEmpty());
     EXPECT_EQ(child<QListView>("logsListView")->model()->rowCount(), 0);
     EXPECT_EQ(child<QLabel>("logCounterLbl")->text(), "");
+    // Said on the page, not only on the console.
+    EXPECT_TRUE(notice->isVisibleTo(m_view));
+    EXPECT_EQ(notice->text(), "The event log is empty.");
     EXPECT_EQ(m_log->requestCount(2), 2) << "only the first read asked for sectors";
     EXPECT_TRUE(hasLine("M Reading logs finished successfully")) << m_console->lines().join('\n').toStdString();
     EXPECT_FALSE(hasLine("E Erasing the event log failed"));
@@ -610,6 +620,40 @@ TEST_F(QorLogMemoryControllerTest, EachColumnHeadFitsItsColumnUnderTheWindowsSty
         EXPECT_EQ(head.pixelSize(), row.pixelSize());
         page.reset();
         QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(QorLogMemoryControllerTest, HeadsStayOverTheirColumnsAndNamesAreWholeAtEveryWidth)
+{
+    // Long event names beside short ones; the page as wide as the main window leaves it beside
+    // its 260 px side menu.
+    std::vector<std::vector<std::uint8_t>> records;
+    for (int i = 0; i < 6; ++i)
+        records.push_back(recordBytes(i % 2 ? 0x601113 : 0x601114, 1706792700 + i, i, true));
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("de")}) {
+        m_page.reset();
+        delete m_view;
+        m_view = nullptr;
+        const auto bundle = core::helpers::MessageBundle::fromFile(
+            QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_") + language + QStringLiteral(".properties"),
+            language);
+        ASSERT_TRUE(bundle);
+        open(AuthRoles::VELKO_SERVICE, memory(0, 0, {sectorImage(records)}), 0x02060100, false, bundle);
+        m_view->setStyleSheet(core::ServiceGantrelApp::getStyles().join(QLatin1Char('\n')));
+        readAll();
+        auto* list = child<QListView>("logsListView");
+        ASSERT_EQ(list->model()->rowCount(), 6);
+        for (const int width : {1000, 1366, 1600}) {
+            SCOPED_TRACE(language.toStdString() + " " + std::to_string(width));
+            m_view->resize(width - 260, 800);
+            settleLayouts();
+            EXPECT_EQ(columnHeadFaults(*m_view, QStringLiteral("columnHeader"), 7), QStringList());
+            EXPECT_EQ(logColumnFaults(*list, QStringLiteral("columnHeader")), QStringList());
+            list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+            settleLayouts();
+            EXPECT_EQ(logColumnFaults(*list, QStringLiteral("columnHeader")), QStringList());
+            list->horizontalScrollBar()->setValue(0);
+        }
     }
 }
 

@@ -41,6 +41,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -216,6 +217,44 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, TheSuperuserChoosesAmongTheNineModu
     auto* types = control<QComboBox>("fwTypeSelectionCombo");
     ASSERT_EQ(types->count(), 1);
     EXPECT_EQ(types->currentText(), QStringLiteral("Application"));
+}
+
+TEST_F(KovantaFirmwareUpdaterControllerTest, EveryModuleTypeIsShownWholeInTheChooser)
+{
+    // The window keeps its own width whatever the screen; its texts are the program's.
+    for (const char* language : {"en", "de"}) {
+        QFile file(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_%1.properties").arg(QLatin1String(language)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray texts = file.readAll();
+        open(AuthRoles::VELKO_SUPERUSER, texts.constData(), language);
+        m_root->setStyleSheet(ServiceGantrelApp::getStyles().join(QLatin1Char('\n')));
+        auto* combo = control<QComboBox>("moduleSelectionCombo");
+        ASSERT_EQ(combo->count(), 9);
+        for (int i = 0; i < combo->count(); ++i) {
+            combo->setCurrentIndex(i);
+            for (int n = 0; n < 5; ++n) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::processEvents();
+            }
+            // The room the style leaves for the current text inside the box.
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.currentText = combo->currentText();
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            EXPECT_GE(field.width(), combo->fontMetrics().horizontalAdvance(combo->currentText()))
+                << language << " " << combo->currentText().toStdString();
+        }
+        // With GANTREL_SCREENSHOT_DIR set, the window with the last (longest) type chosen.
+        if (const QString dir = qEnvironmentVariable("GANTREL_SCREENSHOT_DIR"); !dir.isEmpty())
+            m_root->grab().save(dir + QStringLiteral("/kv1-module-chooser-%1.png").arg(QLatin1String(language)));
+        // The row's label and the firmware-type chooser keep their texts too.
+        const auto* label = control<QLabel>("selectModuleLbl");
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << language;
+        EXPECT_TRUE(control<QWidget>("selectionRow")->rect().contains(
+            QRect(control<QWidget>("fwTypeSelectionComboStack")->mapTo(control<QWidget>("selectionRow"), QPoint(0, 0)),
+                  control<QWidget>("fwTypeSelectionComboStack")->size())))
+            << language;
+    }
 }
 
 // Every other role sees no selection row (it keeps its place) and flashes the preset: the file
@@ -833,7 +872,7 @@ TEST_F(KovantaFirmwareUpdaterControllerBikeTest, AnotherVariantIsWrittenOnlyOnTh
         const char* module;
     } rows[] = {
         {vcuB(), DeviceType::VCU_C, "VCU"},
-        {process::FWUpdate::test::KovantaUpdaterFixture::driveUnitOptions(), DeviceType::DRIVE_UNIT_C, "DriveUnit"},
+        {process::FWUpdate::test::KovantaUpdaterFixture::driveUnitOptions(), DeviceType::DRIVE_UNIT_C, "Drive Unit"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.module);
@@ -929,6 +968,19 @@ TEST_F(KovantaFirmwareUpdaterControllerBikeTest, EveryRunEndsWithOneClosingLine)
 
 // A module the bike does not have is named as absent, not as a module of some type; CANCEL sends
 // nothing. A module that reports the chosen type is written without a question.
+TEST_F(KovantaFirmwareUpdaterControllerBikeTest, TheQuestionSpellsTheDriveUnitAsTheOtherModulesAreSpelt)
+{
+    open();
+    startWith(DeviceType::DRIVE_UNIT_B);
+    auto* asked = waitForQuestion();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->contentLabel()->text(),
+              QStringLiteral("No Drive Unit is heard on the bike: it sends no heart-beat.\nWrite the DRIVE_UNIT_B firmware "
+                             "all the same?"));
+    QTest::mouseClick(asked->leftButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return question() == nullptr; }));
+}
+
 TEST_F(KovantaFirmwareUpdaterControllerBikeTest, AnAbsentModuleIsNamedAsAbsent)
 {
     auto vcu = m_bike.bike->addFlashable(vcuB());
