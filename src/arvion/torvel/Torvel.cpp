@@ -75,13 +75,9 @@ bool Torvel::Status::waitForBootloader(std::chrono::milliseconds limit) const
 
 // ---- Torvel -----------------------------------------------------------------------------
 
-Torvel::Torvel()
-    : Torvel(Timings{}, usb::USBCommunicator::Timings{})
-{
-}
+Torvel::Torvel() : Torvel(Timings{}, usb::USBCommunicator::Timings{}) {}
 
-Torvel::Torvel(Timings timings, usb::USBCommunicator::Timings linkTimings)
-    : m_timings(timings)
+Torvel::Torvel(Timings timings, usb::USBCommunicator::Timings linkTimings) : m_timings(timings)
 {
     m_communicator = std::make_unique<usb::USBCommunicator>(*this, linkTimings);
     m_brainHid.setReportLength(kReportLength);
@@ -89,7 +85,8 @@ Torvel::Torvel(Timings timings, usb::USBCommunicator::Timings linkTimings)
     m_bootloaderHid.setReportLength(kReportLength);
     m_bootloaderHid.setReadTimeout(kReadTimeoutMs);
     // The model's own "changed" follows its status (the shell's indicator listens here).
-    m_statusForward = utility::PropertyChangeListener::fromFunction([this](const utility::PropertyChangeEvent&) { fireChanged(); });
+    m_statusForward =
+        utility::PropertyChangeListener::fromFunction([this](const utility::PropertyChangeEvent&) { fireChanged(); });
     m_status.addPropertyChangeListener(m_statusForward);
 }
 
@@ -395,8 +392,7 @@ void Torvel::writeRemoteConfigurationData(bool inverseDirection, std::int32_t to
                                           std::int32_t swipeTimeout, bool raw)
 {
     (void)m_communicator->updateSendQueue(TorvelWriteFrames::remoteConfigurationFrame(
-        inverseDirection ? 1 : 0, touch, swipeEnabled ? 1 : 0, swipeTimeout, raw ? 1 : 0,
-        m_status.getSoftwareVersion()));
+        inverseDirection ? 1 : 0, touch, swipeEnabled ? 1 : 0, swipeTimeout, raw ? 1 : 0, m_status.getSoftwareVersion()));
     announce(QStringLiteral("Write Remote Configuration"));
 }
 
@@ -425,7 +421,8 @@ std::future<bool> Torvel::detectBatteryVersionViaBootloader()
     return queue({16, 3});
 }
 
-void Torvel::updateBatteryFirmwareUSB(const QByteArray& hexFile, std::shared_ptr<utility::FirmwareUpdaterNotifier> notifier)
+void Torvel::updateBatteryFirmwareUSB(const QByteArray& hexFile,
+                                      std::shared_ptr<utility::FirmwareUpdaterNotifier> notifier)
 {
     if (m_status.isBrainUSBConnected()) {
         m_communicator->updateBatteryFirmwareUSB(hexFile, std::move(notifier));

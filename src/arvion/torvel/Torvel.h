@@ -152,20 +152,20 @@ public:
     void initParameters();
 
     // --- reads (each queues its frame and returns at once) --------------------------------
-    std::future<bool> readSystemInfoData();              // [6,1]
-    void readTorvelProductionData();                     // [1,2]
-    void readBottomBracketProductionData();              // [1,4]
-    void readRemoteProductionData();                     // [1,6]
-    void readV12ConnectorBoxProductionData();            // [1,8]
-    void readTorvelOEMData();                            // [2,2]
-    void readBottomBracketOEMData();                     // [2,4]
-    void readRemoteOEMData();                            // [2,6]
-    void readConfigurationData();                        // [3,2]
-    void readRidingBehaviourData();                      // [3,6]
-    void readTorvelUsageData();                          // [6,2]
-    void readBottomBracketUsageData();                   // [6,4]
-    void readV12ConnectorBoxLightInfo();                 // [6,6]
-    void readDiagnosisData();                            // [7,8]
+    std::future<bool> readSystemInfoData();   // [6,1]
+    void readTorvelProductionData();          // [1,2]
+    void readBottomBracketProductionData();   // [1,4]
+    void readRemoteProductionData();          // [1,6]
+    void readV12ConnectorBoxProductionData(); // [1,8]
+    void readTorvelOEMData();                 // [2,2]
+    void readBottomBracketOEMData();          // [2,4]
+    void readRemoteOEMData();                 // [2,6]
+    void readConfigurationData();             // [3,2]
+    void readRidingBehaviourData();           // [3,6]
+    void readTorvelUsageData();               // [6,2]
+    void readBottomBracketUsageData();        // [6,4]
+    void readV12ConnectorBoxLightInfo();      // [6,6]
+    void readDiagnosisData();                 // [7,8]
     // The full read-out: 13 reads in the unit's order.
     void readTorvelData();
     // [7,10] from software 2.12 on; otherwise already false.
@@ -199,9 +199,9 @@ public:
         return QString::fromLatin1(typeid(requester).name());
     }
 
-    void restartTorvelUSB(bool direct);                  // [5,1]
-    void startUserCalibrationProcess();                  // [5,16]
-    void cancelUserCalibrationProcess();                 // [5,17]
+    void restartTorvelUSB(bool direct);                    // [5,1]
+    void startUserCalibrationProcess();                    // [5,16]
+    void cancelUserCalibrationProcess();                   // [5,17]
     void sendHandFreeConfirmationUserCalibrationProcess(); // [5,18]
 
     // --- writes ---------------------------------------------------------------------------
@@ -228,7 +228,7 @@ public:
     static constexpr int kRidingBehaviourRequestSize = TorvelWriteFrames::kRidingBehaviourSize;
 
     // --- battery and firmware -------------------------------------------------------------
-    std::future<bool> writeStartBatteryFWUpdate();       // [16,2]
+    std::future<bool> writeStartBatteryFWUpdate();         // [16,2]
     std::future<bool> detectBatteryVersionViaBootloader(); // [16,3]
     // Hands the battery firmware text to the link's transfer while the application device is
     // connected; otherwise reports transmissionUSBFinished(false).

@@ -32,11 +32,11 @@ namespace gantrel::basic::controllers {
 LogMemoryPageBase::FilterComponentStackPane::FilterComponentStackPane(LogMemoryPageBase* page, QString name,
                                                                       FilterPtr filter)
     : LogFilterChip(std::move(name), std::move(filter), [page, this](const QString& chipName) {
-          if (page->m_activeFilters)
-              page->removeFilter(chipName);
-          else
-              deleteLater();
-      })
+        if (page->m_activeFilters)
+            page->removeFilter(chipName);
+        else
+            deleteLater();
+    })
 {
 }
 
@@ -174,8 +174,7 @@ void LogMemoryPageBase::setUpColumnHeads()
     // style sheet gives every label a face and size that would win over setFont; the head's own
     // sheet wins over the window's (setFont keeps the monospace hint for the fallback face).
     const QFont font = LogPageTools::rowFont();
-    const QString style =
-        QStringLiteral("font-family: \"%1\"; font-size: %2px;").arg(font.family()).arg(font.pixelSize());
+    const QString style = QStringLiteral("font-family: \"%1\"; font-size: %2px;").arg(font.family()).arg(font.pixelSize());
     int height = 0;
     for (int i = 0; i < LogMemoryRowDelegate::COLUMNS; ++i)
         if (auto* header = m_rootStack->findChild<QLabel*>(QStringLiteral("columnHeader%1").arg(i))) {
@@ -233,9 +232,8 @@ void LogMemoryPageBase::placeColumnHeads()
     const QWidget* viewport = m_logsListView->viewport();
     const int left = viewport->mapTo(m_rootStack.data(), QPoint(0, 0)).x()
                      - m_columnHeadRow->mapTo(m_rootStack.data(), QPoint(0, 0)).x();
-    const int rowWidth =
-        std::max(viewport->width() + m_logsListView->horizontalScrollBar()->value(),
-                 m_rowDelegate->sizeHint(QStyleOptionViewItem(), QModelIndex()).width());
+    const int rowWidth = std::max(viewport->width() + m_logsListView->horizontalScrollBar()->value(),
+                                  m_rowDelegate->sizeHint(QStyleOptionViewItem(), QModelIndex()).width());
     const QRect row(0, 0, rowWidth, m_columnHeadRow->height());
     m_columnHeads->setGeometry(left - m_logsListView->horizontalScrollBar()->value(), 0, rowWidth, row.height());
     for (int i = 0; i < LogMemoryRowDelegate::COLUMNS; ++i)
@@ -308,7 +306,8 @@ void LogMemoryPageBase::btnCloseClick()
 
 void LogMemoryPageBase::onSelectionChanged()
 {
-    const int row = m_logsListView && m_logsListView->currentIndex().isValid() ? m_logsListView->currentIndex().row() : -1;
+    const int row = m_logsListView && m_logsListView->currentIndex().isValid() ? m_logsListView->currentIndex().row()
+                                                                               : -1;
     if (row < 0 || row >= shownCount() || !showDetails(row))
         resetView();
 }
@@ -340,7 +339,10 @@ void LogMemoryPageBase::addFilters()
     m_floatingSessionBox->raise();
 }
 
-void LogMemoryPageBase::closeFilterPopUp() { LogPageTools::hidePopUp(m_floatingSessionBox); }
+void LogMemoryPageBase::closeFilterPopUp()
+{
+    LogPageTools::hidePopUp(m_floatingSessionBox);
+}
 
 void LogMemoryPageBase::placeFilterPopUp()
 {
@@ -414,7 +416,10 @@ void LogMemoryPageBase::removeFilter(const QString& name)
         setActiveFilters(LogPageTools::withoutFilter(*m_activeFilters, name));
 }
 
-void LogMemoryPageBase::clearFilters() { setActiveFilters(std::nullopt); }
+void LogMemoryPageBase::clearFilters()
+{
+    setActiveFilters(std::nullopt);
+}
 
 void LogMemoryPageBase::setActiveFilters(std::optional<FilterMap> filters)
 {
@@ -425,8 +430,8 @@ void LogMemoryPageBase::setActiveFilters(std::optional<FilterMap> filters)
 void LogMemoryPageBase::onActiveFiltersChanged()
 {
     const bool any = LogPageTools::anyFilter(m_activeFilters);
-    const QStringList names =
-        LogPageTools::showFilterState(m_activeFilters, filterNames(), m_btnClearFilters, m_btnExportFilters);
+    const QStringList names = LogPageTools::showFilterState(m_activeFilters, filterNames(), m_btnClearFilters,
+                                                            m_btnExportFilters);
     reDrawFilterPane(any ? *m_activeFilters : FilterMap{});
     offerFilterNames(names);
     updateFilteredData();
@@ -460,8 +465,8 @@ QString LogMemoryPageBase::defaultFileName(const QString& extension, const QStri
 void LogMemoryPageBase::btnSaveLogsClick()
 {
     LogPageTools::saveLogs(m_rootStack,
-                           chooseFile(QStringLiteral("Save Log Memory"), QStringLiteral("CSV"), QStringLiteral("*.csv"), true,
-                                      defaultFileName(QStringLiteral("csv"), QStringLiteral("event_log"))),
+                           chooseFile(QStringLiteral("Save Log Memory"), QStringLiteral("CSV"), QStringLiteral("*.csv"),
+                                      true, defaultFileName(QStringLiteral("csv"), QStringLiteral("event_log"))),
                            [this] { return logsCsv(); });
 }
 
@@ -470,10 +475,9 @@ void LogMemoryPageBase::exportFilters()
     if (!LogPageTools::anyFilter(m_activeFilters))
         return;
     const QByteArray json = writeFilterFile(*m_activeFilters);
-    const auto chosen = chooseFile(LogPageTools::SAVE_FILTERS_TITLE, LogPageTools::FILTER_FILE_KIND,
-                                   LogPageTools::FILTER_FILE_PATTERN, true,
-                                   defaultFileName(LogPageTools::FILTER_FILE_PATTERN.section(u'.', -1),
-                                                   QStringLiteral("event_log_filters")));
+    const auto chosen = chooseFile(
+        LogPageTools::SAVE_FILTERS_TITLE, LogPageTools::FILTER_FILE_KIND, LogPageTools::FILTER_FILE_PATTERN, true,
+        defaultFileName(LogPageTools::FILTER_FILE_PATTERN.section(u'.', -1), QStringLiteral("event_log_filters")));
     // A failure is the user's to see: on the page's console, the old file intact.
     if (const auto error = LogPageTools::saveFilters(chosen, json))
         filtersNotSaved(*error);
@@ -490,8 +494,8 @@ void LogMemoryPageBase::loadFilters()
                                    LogPageTools::FILTER_FILE_PATTERN, false, QString());
     if (!chosen)
         return;
-    FilterMap filters =
-        LogPageTools::loadFilters(*chosen, [this](const QByteArray& bytes) { return readFilterFile(bytes); });
+    FilterMap filters = LogPageTools::loadFilters(*chosen,
+                                                  [this](const QByteArray& bytes) { return readFilterFile(bytes); });
     if (!filters.empty())
         setActiveFilters(std::move(filters));
 }

@@ -34,7 +34,9 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 
-namespace gantrel::core::helpers::ui { class AutoCompleteComboBoxListener; }
+namespace gantrel::core::helpers::ui {
+class AutoCompleteComboBoxListener;
+}
 
 namespace gantrel::basic::controllers {
 
@@ -108,8 +110,8 @@ protected:
 
     // The file the user chooses in a save or open dialog, or none; tests replace it. A save
     // dialog offers `defaultName`.
-    virtual std::optional<QString> chooseFile(const QString& title, const QString& description,
-                                              const QString& pattern, bool save, const QString& defaultName);
+    virtual std::optional<QString> chooseFile(const QString& title, const QString& description, const QString& pattern,
+                                              bool save, const QString& defaultName);
     // "<family>_<serial>_<date>_<content>.<extension>" from the hooks below.
     QString defaultFileName(const QString& extension, const QString& content) const;
     // The family's name and the serial number of the device whose log the page shows (empty

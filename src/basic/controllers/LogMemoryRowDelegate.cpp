@@ -46,12 +46,13 @@ void LogMemoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QStringList cells = index.data(CellsRole).toStringList();
     painter->save();
     painter->setFont(m_font);
-    painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                              : QPalette::Text));
+    painter->setPen(
+        option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     const QFontMetrics metrics(m_font);
     for (qsizetype i = 0; i < cells.size() && i < COLUMNS; ++i) {
         const QRect cell = cellRect(option.rect, static_cast<int>(i));
-        painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(cells[i], Qt::ElideRight, cell.width()));
+        painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(cells[i], Qt::ElideRight, cell.width()));
     }
     painter->restore();
 }

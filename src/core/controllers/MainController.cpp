@@ -101,7 +101,10 @@ void MainController::installProcessContext()
         duties->installProcessContext();
 }
 
-QString MainController::getViewResourcePath() const { return ViewLoader::VIEW_PREFIX + QStringLiteral("MainView"); }
+QString MainController::getViewResourcePath() const
+{
+    return ViewLoader::VIEW_PREFIX + QStringLiteral("MainView");
+}
 
 void MainController::bindView(QWidget* root)
 {
@@ -116,9 +119,8 @@ void MainController::bindView(QWidget* root)
     m_systemViewSep = root->findChild<QWidget*>(QStringLiteral("systemViewSep"));
     m_systemFamilyCombo = root->findChild<QComboBox*>(QStringLiteral("systemFamilyCombo"));
     m_vboxSideMenuLabelsWidget = root->findChild<QWidget*>(QStringLiteral("vboxSideMenuLabels"));
-    m_vboxSideMenuLabels = m_vboxSideMenuLabelsWidget
-                               ? qobject_cast<QVBoxLayout*>(m_vboxSideMenuLabelsWidget->layout())
-                               : nullptr;
+    m_vboxSideMenuLabels = m_vboxSideMenuLabelsWidget ? qobject_cast<QVBoxLayout*>(m_vboxSideMenuLabelsWidget->layout())
+                                                      : nullptr;
     m_versionLabel = root->findChild<QLabel*>(QStringLiteral("versionLabel"));
     m_loginBox = root->findChild<QWidget*>(QStringLiteral("loginBox"));
     m_loginID = root->findChild<QLabel*>(QStringLiteral("loginID"));
@@ -159,9 +161,9 @@ void MainController::onLoad()
     if (m_versionPrinted.exchange(true))
         return;
     const QString version = m_shell.version();
-    utility::OutputConsole::toStandardOutput(QStringLiteral("Velko Gantrel ") +
-                                             (version.isNull() ? QStringLiteral("null") : version) + QStringLiteral("  ") +
-                                             QString::number(m_shell.rawVersion()));
+    utility::OutputConsole::toStandardOutput(QStringLiteral("Velko Gantrel ")
+                                             + (version.isNull() ? QStringLiteral("null") : version)
+                                             + QStringLiteral("  ") + QString::number(m_shell.rawVersion()));
 }
 
 void MainController::onLayOut()
@@ -178,8 +180,9 @@ void MainController::onLayOut()
         MainWindowDialogs::Hooks hooks;
         // A family's job (an updater run, a fix) keeps window-wide alerts away.
         hooks.familyJobRunning = [self] {
-            return self && std::any_of(self->m_duties.begin(), self->m_duties.end(),
-                                       [](const auto& duties) { return duties->blocksGlobalAlert(); });
+            return self && std::any_of(self->m_duties.begin(), self->m_duties.end(), [](const auto& duties) {
+                       return duties->blocksGlobalAlert();
+                   });
         };
         hooks.openUrl = [](const QString& url) { BaseController::open_url(url); };
         hooks.logout = [self] {
@@ -239,8 +242,7 @@ void MainController::refreshFamilyItems()
 {
     if (!m_systemFamilyCombo)
         return;
-    const QList<ProductFamily> items =
-        m_connectedSystems.isEmpty() ? m_shell.supportedFamilies() : m_connectedSystems;
+    const QList<ProductFamily> items = m_connectedSystems.isEmpty() ? m_shell.supportedFamilies() : m_connectedSystems;
     m_updatingCombo = true;
     m_systemFamilyCombo->clear();
     for (ProductFamily f : items)
@@ -492,8 +494,8 @@ void MainController::loadPage(const std::shared_ptr<Page>& page)
             animatePageIn(page);
         }
     } catch (const std::exception& e) {
-        utility::OutputConsole::toStandardError(QStringLiteral("Error loading page ") + page->title() + QStringLiteral(": ") +
-                                                QString::fromUtf8(e.what()));
+        utility::OutputConsole::toStandardError(QStringLiteral("Error loading page ") + page->title()
+                                                + QStringLiteral(": ") + QString::fromUtf8(e.what()));
         m_shell.logException(QStringLiteral("Error loading page ") + page->title(), &e);
     }
 }
@@ -641,7 +643,8 @@ bool MainController::canShowGlobalAlert()
         // Asked on the UI thread; a controller destroyed before it answers says no.
         auto answer = std::make_shared<std::promise<bool>>();
         std::future<bool> result = answer->get_future();
-        QMetaObject::invokeMethod(this, [this, answer] { answer->set_value(canShowGlobalAlert()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, answer] { answer->set_value(canShowGlobalAlert()); }, Qt::QueuedConnection);
         answer.reset();
         // A UI thread that is busy (or itself waits for this thread) answers no in time: no alert.
         if (result.wait_for(kGlobalAlertAnswerTimeout) != std::future_status::ready)
@@ -658,7 +661,10 @@ bool MainController::canShowGlobalAlert()
     return m_dialogs->canShowGlobalAlert(role(), flags);
 }
 
-void MainController::clickOnSettings() { m_shell.showSettings(); }
+void MainController::clickOnSettings()
+{
+    m_shell.showSettings();
+}
 
 void MainController::setMenuAction(const QString& entryName, std::function<void()> action)
 {
@@ -682,8 +688,8 @@ void MainController::onRelabel()
         auto* label = m_viewRoot->findChild<QLabel*>(QString::fromLatin1(entry[0]));
         const QString key = ViewLoader::textKeyOf(label);
         if (label && !key.isEmpty())
-            label->setText(withGlyph(QString::fromLatin1(entry[1]),
-                                     helpers::Utilities::getLocalizedString(m_bundle, key, key)));
+            label->setText(
+                withGlyph(QString::fromLatin1(entry[1]), helpers::Utilities::getLocalizedString(m_bundle, key, key)));
     }
 }
 
@@ -797,8 +803,7 @@ void MainController::handleUserChange(const std::optional<auth::User>& user)
 
 CanSetupController* MainController::canSetup()
 {
-    if (!m_canSetup)
-    {
+    if (!m_canSetup) {
         std::vector<CanSetupRow> rows;
         for (const auto& duties : m_duties)
             if (auto row = duties->canSetupRow())

@@ -45,12 +45,30 @@ namespace {
 
 // The drawer's value labels, in the order of its rows.
 constexpr const char* kDetailLabels[] = {
-    "lblFaultType",      "lblTempPowerBoard",   "lblTempChip",        "lblTempGearbox",
-    "lblPowerVoltage",   "lblLogicVoltage",     "lblBatterySoc",      "lblBottomBracketDetected",
-    "lblSpeedSensorDetected", "lblTotalKm",     "lblTorquePedals",    "lblCadencePedals",
-    "lblWheelTicks",     "lblWheelAccumulatedPeriod", "lblBikeSpeed", "lblSupportLevel",
-    "lblMotorSetTorque", "lblMotorSetMaxSped",  "lblMotorPowerFactor", "lblMotorRealTorque",
-    "lblMotorCurrent",   "lblMotorRpms",        "lblDate",            "lblTime",
+    "lblFaultType",
+    "lblTempPowerBoard",
+    "lblTempChip",
+    "lblTempGearbox",
+    "lblPowerVoltage",
+    "lblLogicVoltage",
+    "lblBatterySoc",
+    "lblBottomBracketDetected",
+    "lblSpeedSensorDetected",
+    "lblTotalKm",
+    "lblTorquePedals",
+    "lblCadencePedals",
+    "lblWheelTicks",
+    "lblWheelAccumulatedPeriod",
+    "lblBikeSpeed",
+    "lblSupportLevel",
+    "lblMotorSetTorque",
+    "lblMotorSetMaxSped",
+    "lblMotorPowerFactor",
+    "lblMotorRealTorque",
+    "lblMotorCurrent",
+    "lblMotorRpms",
+    "lblDate",
+    "lblTime",
 };
 
 // A stored temperature of 0xA5 read as a signed byte: the fault carries no operating values.
@@ -59,7 +77,7 @@ constexpr std::int32_t kYesFlag = 0x5A;
 constexpr std::int32_t kAbsentByte = 0xA5;
 
 // Battery error flags that call for an exchange of the battery.
-constexpr BMSError::Flag kDefectFlags[] = {BMSError::Flag::BusI2C, BMSError::Flag::BQ34Z100, BMSError::Flag::BQ76940,
+constexpr BMSError::Flag kDefectFlags[] = {BMSError::Flag::BusI2C, BMSError::Flag::BQ34Z100,   BMSError::Flag::BQ76940,
                                            BMSError::Flag::Eeprom, BMSError::Flag::DefektCell, BMSError::Flag::Fets};
 
 // The path with the suffix appended unless the name already ends with it; nothing else changes.
@@ -85,17 +103,19 @@ void DiagnosisBasicController::registerPage()
     });
 }
 
-QWidget* DiagnosisBasicController::buildView() { return core::ViewLoader::formView<Ui::DiagnosisBasicView>(); }
+QWidget* DiagnosisBasicController::buildView()
+{
+    return core::ViewLoader::formView<Ui::DiagnosisBasicView>();
+}
 
 DiagnosisBasicController::DiagnosisBasicController() : DiagnosisBasicController(Timings{}) {}
 
 DiagnosisBasicController::DiagnosisBasicController(Timings timings)
-    : m_timings(timings),
-      m_context(std::make_shared<DiagnosisTaskContext>([this](DiagnosisTaskContext::Task task) {
-          m_ui.post(std::move(task));
-      })),
-      m_running(std::make_shared<std::atomic<int>>(0)),
-      m_bmsDiagnosis(QStringLiteral("No problems found in your Battery."))
+    : m_timings(timings)
+    , m_context(std::make_shared<DiagnosisTaskContext>(
+          [this](DiagnosisTaskContext::Task task) { m_ui.post(std::move(task)); }))
+    , m_running(std::make_shared<std::atomic<int>>(0))
+    , m_bmsDiagnosis(QStringLiteral("No problems found in your Battery."))
 {
 }
 
@@ -175,9 +195,15 @@ QString DiagnosisBasicController::text(const char* key, const char* fallback) co
     return Utilities::getLocalizedString(m_bundle, QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
-bool DiagnosisBasicController::connected() const { return m_torvel && m_torvel->getStatus().isBrainUSBConnected(); }
+bool DiagnosisBasicController::connected() const
+{
+    return m_torvel && m_torvel->getStatus().isBrainUSBConnected();
+}
 
-bool DiagnosisBasicController::diagnosisResultReceived() const { return m_context->resultReceived(); }
+bool DiagnosisBasicController::diagnosisResultReceived() const
+{
+    return m_context->resultReceived();
+}
 
 std::optional<DiagnosisBasicController::LiveDataValues> DiagnosisBasicController::liveDataSnapShot() const
 {
@@ -196,8 +222,7 @@ void DiagnosisBasicController::onLoad()
     observe(m_torvel->getStatus(), [this, context = m_context] { context->post([this] { connectionChanged(); }); });
     observe(m_torvel->getDiagnosisData(),
             [this, context = m_context] { context->post([this] { setDiagnosisData(true); }); });
-    observe(m_torvel->getLiveData(),
-            [context = m_context] { context->post([context] { context->liveFrameSeen(); }); });
+    observe(m_torvel->getLiveData(), [context = m_context] { context->post([context] { context->liveFrameSeen(); }); });
 }
 
 void DiagnosisBasicController::onLayOut()
@@ -211,7 +236,8 @@ void DiagnosisBasicController::prepareView()
 {
     m_prepared = true;
     setLayoutBasedOnRole();
-    m_diagnosisDataLabelsList = {m_lblOngoingTest, m_labelErrorCodes, m_lblSource, m_lblDiagnosisTestAdvise, m_lblBmsBody};
+    m_diagnosisDataLabelsList = {m_lblOngoingTest, m_labelErrorCodes, m_lblSource, m_lblDiagnosisTestAdvise,
+                                 m_lblBmsBody};
     m_faultDetailsLabelsList.clear();
     for (const char* name : kDetailLabels)
         m_faultDetailsLabelsList.append(m_viewRoot ? m_viewRoot->findChild<QLabel*>(QLatin1String(name)) : nullptr);
@@ -235,8 +261,8 @@ void DiagnosisBasicController::prepareView()
         m_splitPaneFault->setStretchFactor(0, 1);
     }
 
-    Utilities::dropShadow({m_btnRunDiagnosisTest.data(), m_btnSaveDiagnosisReport.data(),
-                           m_btnOk.data(), m_testAccept.data()});
+    Utilities::dropShadow(
+        {m_btnRunDiagnosisTest.data(), m_btnSaveDiagnosisReport.data(), m_btnOk.data(), m_testAccept.data()});
 
     // The two dialogs' bodies come out of the view's hidden holder into dialogs over the page.
     const auto makeDialog = [this](QWidget* body, const char* name) -> core::helpers::ui::MaterialDialog* {
@@ -448,10 +474,9 @@ void DiagnosisBasicController::reFillFaults(const std::optional<QList<Fault>>& f
 void DiagnosisBasicController::setTableHeaders()
 {
     if (m_faultTable)
-        m_faultTable->setHorizontalHeaderLabels({text("diagnosis.table.number", "NUMBER"),
-                                                 text("diagnosis.table.date", "DATE"),
-                                                 text("diagnosis.table.time", "TIME"),
-                                                 text("diagnosis.table.fault_type", "FAULT TYPE")});
+        m_faultTable->setHorizontalHeaderLabels(
+            {text("diagnosis.table.number", "NUMBER"), text("diagnosis.table.date", "DATE"),
+             text("diagnosis.table.time", "TIME"), text("diagnosis.table.fault_type", "FAULT TYPE")});
 }
 
 void DiagnosisBasicController::onRelabel()
@@ -548,7 +573,8 @@ void DiagnosisBasicController::btnSaveFaultsViewClick()
     if (!m_torvel)
         return;
     const auto chosen = chooseFile(text("diagnosis.save_faults_title", "Save Fault Memory"), QStringLiteral("CSV"),
-                                   QStringLiteral("*.csv"), defaultFileName(QStringLiteral("csv"), QStringLiteral("fault_memory")));
+                                   QStringLiteral("*.csv"),
+                                   defaultFileName(QStringLiteral("csv"), QStringLiteral("fault_memory")));
     if (!chosen)
         return;
     const QString path = withSuffix(QFileInfo(*chosen).absoluteFilePath(), QStringLiteral(".csv"));
@@ -560,9 +586,8 @@ void DiagnosisBasicController::btnSaveFaultsViewClick()
 QString DiagnosisBasicController::defaultFileName(const QString& extension, const QString& content) const
 {
     const auto serial = m_torvel ? m_torvel->getTorvelProductionData().snapshot().torvelSerialNumber : std::nullopt;
-    return core::helpers::CustomFileChooser::defaultFileName(QStringLiteral("Brenna"),
-                                                             serial ? QString::number(*serial) : QString(), extension,
-                                                             content);
+    return core::helpers::CustomFileChooser::defaultFileName(
+        QStringLiteral("Brenna"), serial ? QString::number(*serial) : QString(), extension, content);
 }
 
 std::optional<QString> DiagnosisBasicController::chooseFile(const QString& title, const QString& description,
@@ -575,8 +600,7 @@ std::optional<QString> DiagnosisBasicController::chooseFile(const QString& title
     return chooser.showSaveDialog(m_viewRoot ? m_viewRoot->window() : getPrimaryStage(), defaultName);
 }
 
-std::optional<QString> DiagnosisBasicController::check_bms_warranty(Torvel& torvel,
-                                                                    const core::helpers::BundlePtr& bundle)
+std::optional<QString> DiagnosisBasicController::check_bms_warranty(Torvel& torvel, const core::helpers::BundlePtr& bundle)
 {
     for (const BMSError& error : torvel.get_bms_error_memory().getErrors())
         for (BMSError::Flag flag : error.errorFlags)
@@ -650,7 +674,10 @@ void DiagnosisBasicController::saveReport(bool withComment)
         {
             DiagnosisTaskContext& context;
             DiagnosisBasicController* page;
-            ~EndWait() { context.post([page = page] { page->stopWaiting(); }); }
+            ~EndWait()
+            {
+                context.post([page = page] { page->stopWaiting(); });
+            }
         } endWait{*context, page};
 
         if (readFaultsFirst) {
@@ -680,8 +707,8 @@ void DiagnosisBasicController::saveReport(bool withComment)
         const QString shownComment = withComment ? comment : QString();
         context->post([page, comment] { page->m_characters = comment; });
         try {
-            core::data::DiagnosisReportPDFFile writer =
-                settings ? core::data::DiagnosisReportPDFFile(settings) : core::data::DiagnosisReportPDFFile();
+            core::data::DiagnosisReportPDFFile writer = settings ? core::data::DiagnosisReportPDFFile(settings)
+                                                                 : core::data::DiagnosisReportPDFFile();
             writer.exportDiagnosisDetailsPDF(path, shownComment, core::data::DiagnosisReportInputs::of(*torvel),
                                              context->snapshot(), bundle);
             DiagnosisTaskContext::print(QStringLiteral("Finished and Saved the Diagnosis Report, path: ") + path, false);

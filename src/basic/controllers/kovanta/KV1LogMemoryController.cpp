@@ -53,8 +53,8 @@ public:
 
 void KV1LogMemoryController::registerPage(core::ViewLoader& loader)
 {
-    core::ControllerRegistry::instance().registerFactory(
-        CLASS_NAME, [] { return std::make_shared<KV1LogMemoryController>(); });
+    core::ControllerRegistry::instance().registerFactory(CLASS_NAME,
+                                                         [] { return std::make_shared<KV1LogMemoryController>(); });
     loader.registerView(VIEW, &core::ViewLoader::formView<Ui::KV1LogMemoryView>);
 }
 
@@ -76,7 +76,10 @@ void KV1LogMemoryController::waitForRead()
         m_readTask.join();
 }
 
-void KV1LogMemoryController::print(bool error, const QString& line) const { LogPageTools::print(error, line); }
+void KV1LogMemoryController::print(bool error, const QString& line) const
+{
+    LogPageTools::print(error, line);
+}
 
 void KV1LogMemoryController::bindView(QWidget* root)
 {
@@ -180,7 +183,10 @@ void KV1LogMemoryController::btnReadLogsClick()
     });
 }
 
-void KV1LogMemoryController::eraseConfirmed() { btnReadLogsClick(); }
+void KV1LogMemoryController::eraseConfirmed()
+{
+    btnReadLogsClick();
+}
 
 // --- lists and buttons --------------------------------------------------------------------------
 
@@ -310,9 +316,15 @@ void KV1LogMemoryController::offerFilterNames(const QStringList& names)
     }
 }
 
-QByteArray KV1LogMemoryController::logsCsv() const { return F::csv(m_fullList); }
+QByteArray KV1LogMemoryController::logsCsv() const
+{
+    return F::csv(m_fullList);
+}
 
-QByteArray KV1LogMemoryController::writeFilterFile(const FilterMap& filters) const { return F::writeFilters(filters); }
+QByteArray KV1LogMemoryController::writeFilterFile(const FilterMap& filters) const
+{
+    return F::writeFilters(filters);
+}
 
 LogFilterFile::LoadResult KV1LogMemoryController::readFilterFile(const QByteArray& bytes) const
 {

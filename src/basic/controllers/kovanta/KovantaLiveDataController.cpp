@@ -44,7 +44,10 @@ using kovanta::ModuleState;
 
 namespace {
 
-QString latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString latin1(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 void debugError(const QString& text)
 {
@@ -171,8 +174,14 @@ struct KovantaLiveDataController::Holders
     std::tuple<FrameHolder<ka::DriveUnit_Status>, FrameHolder<ka::Battery_Status>, FrameHolder<ka::VCU_Status>,
                FrameHolder<ka::VCU_GNSS>, FrameHolder<ka::TorqueSensor_Status_auth>, FrameHolder<ka::Remote_Status>,
                FrameHolder<ka::ConnectorBracket_Status>, FrameHolder<ka::IntegrationCable_Status>>
-        all{"DriveUnit_Status", "Battery_Status", "VCU_Status", "VCU_GNSS", "TorqueSensor_Status_auth",
-            "Remote_Status", "ConnectorBracket_Status", "IntegrationCable_Status"};
+        all{"DriveUnit_Status",
+            "Battery_Status",
+            "VCU_Status",
+            "VCU_GNSS",
+            "TorqueSensor_Status_auth",
+            "Remote_Status",
+            "ConnectorBracket_Status",
+            "IntegrationCable_Status"};
 
     template <typename Record>
     FrameHolder<Record>& of()
@@ -187,10 +196,14 @@ struct KovantaLiveDataController::Holders
     }
     QList<KovantaLiveDataBox*> displayOrder()
     {
-        return {of<ka::DriveUnit_Status>().box(),        of<ka::Battery_Status>().box(),
-                of<ka::VCU_Status>().box(),              of<ka::ConnectorBracket_Status>().box(),
-                of<ka::TorqueSensor_Status_auth>().box(), of<ka::Remote_Status>().box(),
-                of<ka::VCU_GNSS>().box(),                of<ka::IntegrationCable_Status>().box()};
+        return {of<ka::DriveUnit_Status>().box(),
+                of<ka::Battery_Status>().box(),
+                of<ka::VCU_Status>().box(),
+                of<ka::ConnectorBracket_Status>().box(),
+                of<ka::TorqueSensor_Status_auth>().box(),
+                of<ka::Remote_Status>().box(),
+                of<ka::VCU_GNSS>().box(),
+                of<ka::IntegrationCable_Status>().box()};
     }
 };
 
@@ -198,8 +211,13 @@ struct KovantaLiveDataController::Holders
 class KovantaLiveDataController::ModuleStateHandler : public kovanta::PropertySubscriber<ModuleState>
 {
 public:
-    ModuleStateHandler(KovantaLiveDataController& page, kovanta::KovantaModule& module) : m_page(page), m_module(module) {}
-    void handleProperty(const ModuleState& state, std::int64_t) override { m_page.moduleStateChanged(&m_module, state); }
+    ModuleStateHandler(KovantaLiveDataController& page, kovanta::KovantaModule& module) : m_page(page), m_module(module)
+    {
+    }
+    void handleProperty(const ModuleState& state, std::int64_t) override
+    {
+        m_page.moduleStateChanged(&m_module, state);
+    }
 
 private:
     KovantaLiveDataController& m_page;
@@ -215,7 +233,10 @@ void KovantaLiveDataController::registerPage()
     });
 }
 
-QWidget* KovantaLiveDataController::buildView() { return core::ViewLoader::formView<Ui::KovantaLiveDataView>(); }
+QWidget* KovantaLiveDataController::buildView()
+{
+    return core::ViewLoader::formView<Ui::KovantaLiveDataView>();
+}
 
 KovantaLiveDataController::KovantaLiveDataController() : m_holders(std::make_unique<Holders>()) {}
 
@@ -246,7 +267,8 @@ void KovantaLiveDataController::bindView(QWidget* root)
         button->setFont(core::helpers::IconFont::font(25));
         button->setStyleSheet(QStringLiteral("QPushButton { %1 color: white; background: %2; padding: 6px 12px; }"
                                              " QPushButton:disabled { background: %3; }")
-                                  .arg(core::helpers::IconFont::styleSheet(25), red ? QStringLiteral("#d32f2f") : QStringLiteral("#76b72a"),
+                                  .arg(core::helpers::IconFont::styleSheet(25),
+                                       red ? QStringLiteral("#d32f2f") : QStringLiteral("#76b72a"),
                                        red ? QStringLiteral("#e6a5a5") : QStringLiteral("#B8C4CE")));
         button->setText(glyph.isEmpty() ? QStringLiteral(" ") : glyph);
     }
@@ -283,8 +305,8 @@ void KovantaLiveDataController::onLoad()
 
 std::vector<kovanta::KovantaModule*> KovantaLiveDataController::modules() const
 {
-    return {m_driveUnit.get(), m_kv1Battery.get(), m_vcu.get(),         m_kv1TorqueSensor.get(),
-            m_remote.get(),    m_connectorBracket.get(), m_integrationCable.get()};
+    return {m_driveUnit.get(),        m_kv1Battery.get(),      m_vcu.get(), m_kv1TorqueSensor.get(), m_remote.get(),
+            m_connectorBracket.get(), m_integrationCable.get()};
 }
 
 void KovantaLiveDataController::moduleStateChanged(kovanta::KovantaModule* module, ModuleState state)
@@ -335,8 +357,8 @@ void KovantaLiveDataController::prepareView()
     if (m_prepared)
         return;
     m_prepared = true;
-    const QString flags =
-        core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("kv1_live_data.flags"), QStringLiteral("Flags"));
+    const QString flags = core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("kv1_live_data.flags"),
+                                                                       QStringLiteral("Flags"));
     m_holders->forEach([&](auto& holder) {
         KovantaLiveDataBox& box = holder.build(flags);
         core::helpers::Utilities::dropNewShadow(6.0, {box.widget()});
@@ -385,8 +407,8 @@ template <typename Record, typename Module>
 void subscribe(Module* module, kovanta::Property<Record>& key, KovantaLiveDataController* page)
 {
     if (module)
-        module->template registerSubscriber<Record>(page, key, [page](const Record& frame) { page->updateFrame(frame); },
-                                                    page);
+        module->template registerSubscriber<Record>(
+            page, key, [page](const Record& frame) { page->updateFrame(frame); }, page);
 }
 
 } // namespace

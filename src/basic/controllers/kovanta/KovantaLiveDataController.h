@@ -26,7 +26,7 @@ namespace gantrel::kovanta {
 class KovantaModule;
 template <typename T>
 class PropertySubscriber;
-}
+} // namespace gantrel::kovanta
 
 namespace gantrel::basic::controllers {
 

@@ -72,28 +72,32 @@ namespace {
 
 std::optional<std::int64_t> asInteger(const Value& v)
 {
-    return std::visit([](const auto& x) -> std::optional<std::int64_t> {
-        using X = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<X, bool>)
-            return std::nullopt;
-        else if constexpr (std::is_integral_v<X>)
-            return static_cast<std::int64_t>(x);
-        else if constexpr (std::is_floating_point_v<X>)
-            return static_cast<std::int64_t>(std::llround(x));
-        else
-            return std::nullopt;
-    }, v);
+    return std::visit(
+        [](const auto& x) -> std::optional<std::int64_t> {
+            using X = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<X, bool>)
+                return std::nullopt;
+            else if constexpr (std::is_integral_v<X>)
+                return static_cast<std::int64_t>(x);
+            else if constexpr (std::is_floating_point_v<X>)
+                return static_cast<std::int64_t>(std::llround(x));
+            else
+                return std::nullopt;
+        },
+        v);
 }
 
 std::optional<double> asReal(const Value& v)
 {
-    return std::visit([](const auto& x) -> std::optional<double> {
-        using X = std::decay_t<decltype(x)>;
-        if constexpr (std::is_arithmetic_v<X> && !std::is_same_v<X, bool>)
-            return static_cast<double>(x);
-        else
-            return std::nullopt;
-    }, v);
+    return std::visit(
+        [](const auto& x) -> std::optional<double> {
+            using X = std::decay_t<decltype(x)>;
+            if constexpr (std::is_arithmetic_v<X> && !std::is_same_v<X, bool>)
+                return static_cast<double>(x);
+            else
+                return std::nullopt;
+        },
+        v);
 }
 
 std::optional<bool> asBool(const Value& v)
@@ -117,9 +121,10 @@ Value readValue(const Parameters& set, const quorra::parameters::ReadableParamet
 }
 
 // The nine slider boxes in row order (max power, support factor, ramp-up), mode by mode.
-constexpr const char* kSliderNames[9] = {"auvelMaxPowerSlider",      "merrenMaxPowerSlider",      "braxoMaxPowerSlider",
-                                         "auvelSupportFactorSlider", "merrenSupportFactorSlider", "braxoSupportFactorSlider",
-                                         "auvelRampUpSlider",        "merrenRampUpSlider",        "braxoRampUpSlider"};
+constexpr const char* kSliderNames[9] = {
+    "auvelMaxPowerSlider",      "merrenMaxPowerSlider",      "braxoMaxPowerSlider",
+    "auvelSupportFactorSlider", "merrenSupportFactorSlider", "braxoSupportFactorSlider",
+    "auvelRampUpSlider",        "merrenRampUpSlider",        "braxoRampUpSlider"};
 constexpr const char* kSliderBoxes[9] = {"auvelMaxPowerBox",      "merrenMaxPowerBox",      "braxoMaxPowerBox",
                                          "auvelSupportFactorBox", "merrenSupportFactorBox", "braxoSupportFactorBox",
                                          "auvelRampUpBox",        "merrenRampUpBox",        "braxoRampUpBox"};
@@ -194,9 +199,18 @@ void QorConfigurationDataController::bindView(QWidget* root)
     click("btnSave", [this] { exportConfigurationFileClick(); });
     click("btn_extra_config_input_accept", [this] { dialog_extra_config_input_accept(); });
     click("btn_extra_config_input_skip", [this] { dialog_extra_config_input_skip(); });
-    click("btn_vallidationClose", [this] { if (m_validationDialog) m_validationDialog->close(); });
-    click("btn_kickOverrunPopupClose", [this] { if (m_dialogkickOverrunPopup) m_dialogkickOverrunPopup->close(); });
-    click("btn_pivraControlCheckResultClose", [this] { if (m_pivraControlCheckResultDialog) m_pivraControlCheckResultDialog->close(); });
+    click("btn_vallidationClose", [this] {
+        if (m_validationDialog)
+            m_validationDialog->close();
+    });
+    click("btn_kickOverrunPopupClose", [this] {
+        if (m_dialogkickOverrunPopup)
+            m_dialogkickOverrunPopup->close();
+    });
+    click("btn_pivraControlCheckResultClose", [this] {
+        if (m_pivraControlCheckResultDialog)
+            m_pivraControlCheckResultDialog->close();
+    });
     click("btn_pivraControlWarningClose", [this] { btn_pivraControlCloseClick(); });
     click("btn_pivraControlWarningSetAndClose", [this] { btn_pivraControlSetAndCloseClick(); });
     click("btnPivraControlCheck", [this] { btnPivraControlCheckClick(); });
@@ -277,28 +291,34 @@ void QorConfigurationDataController::updateMotorState(ModuleState state)
         return;
     QPointer<QorConfigurationDataController> self(this);
     if (state == ModuleState::APP_CONNECTED) {
-        QMetaObject::invokeMethod(this, [self] {
-            if (!self)
-                return;
-            self->resetMotorView();
-            self->showMotorPresent(true);
-            self->readMotorConfiguration();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self)
+                    return;
+                self->resetMotorView();
+                self->showMotorPresent(true);
+                self->readMotorConfiguration();
+            },
+            Qt::QueuedConnection);
     } else {
         // Nothing is written to a motor outside its application. The values on screen of a motor
         // that is gone are cleared; they come back with its next read.
-        QMetaObject::invokeMethod(this, [self, gone = state == ModuleState::DISCONNECTED] {
-            if (!self)
-                return;
-            if (gone) {
-                self->resetMotorView();
-                self->showFactoryDefaultWithoutMotor();
-                // A file can still be imported, as on a page that never saw a motor.
-                if (auto* load = self->control<QPushButton>("btnLoad"))
-                    load->setEnabled(true);
-            }
-            self->showMotorPresent(false);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self, gone = state == ModuleState::DISCONNECTED] {
+                if (!self)
+                    return;
+                if (gone) {
+                    self->resetMotorView();
+                    self->showFactoryDefaultWithoutMotor();
+                    // A file can still be imported, as on a page that never saw a motor.
+                    if (auto* load = self->control<QPushButton>("btnLoad"))
+                        load->setEnabled(true);
+                }
+                self->showMotorPresent(false);
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -314,23 +334,29 @@ void QorConfigurationDataController::updateDisplayState(ModuleState state)
         return;
     QPointer<QorConfigurationDataController> self(this);
     if (state == ModuleState::APP_CONNECTED) {
-        QMetaObject::invokeMethod(this, [self] {
-            if (!self)
-                return;
-            self->resetRemoteView();
-            self->readRemoteConfiguration();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self)
+                    return;
+                self->resetRemoteView();
+                self->readRemoteConfiguration();
+            },
+            Qt::QueuedConnection);
     } else if (state == ModuleState::DISCONNECTED) {
         utility::OutputConsole::toStandardOutput(QStringLiteral("DISCONNECTED"));
-        QMetaObject::invokeMethod(this, [self] {
-            if (!self)
-                return;
-            self->resetRemoteView();
-            // The display's own values go with it.
-            for (const char* n : {"txtFldBleBondigKey", "txtFldANTDeviceID"})
-                if (auto* f = self->field(n))
-                    f->clear();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self)
+                    return;
+                self->resetRemoteView();
+                // The display's own values go with it.
+                for (const char* n : {"txtFldBleBondigKey", "txtFldANTDeviceID"})
+                    if (auto* f = self->field(n))
+                        f->clear();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -469,8 +495,8 @@ void QorConfigurationDataController::setLayoutBasedOnRole()
                 w->hide();
             }
     };
-    const auto gearFields = {"txtFldChainring1", "txtFldChainring2", "txtFldCassette1", "txtFldCassette2",
-                             "txtFldHubGearRatio1", "txtFldHubGearRatio2"};
+    const auto gearFields = {"txtFldChainring1", "txtFldChainring2",    "txtFldCassette1",
+                             "txtFldCassette2",  "txtFldHubGearRatio1", "txtFldHubGearRatio2"};
 
     if (basic) {
         hide({"btnSetTime", "btnSave", "btnLoad", "sep_topbar"});
@@ -482,7 +508,8 @@ void QorConfigurationDataController::setLayoutBasedOnRole()
     } else if (dealer) {
         hide({"btnSave", "btnLoad", "sep_topbar"});
         readOnly({"txtFldWheelCircumferenceOEM", "txtFldWheelCircumferenceMaxAdjustment", "txtFldBikeMaxSpeedOEM",
-                  "txtFldMaxMotorRPMNoSS"}, true);
+                  "txtFldMaxMotorRPMNoSS"},
+                 true);
         readOnly({"txtFldBleBondigKey"});
         disable({"chkbxIoTEnabled", "chkbxGearSensorEnabled", "chkbxDigitalLockEnabled", "chkbxBatteryModeEnabled"});
         removeRows({"batteryModeEnabledBox", "maxMotorRPMNoSSBox"});
@@ -501,23 +528,28 @@ void QorConfigurationDataController::setLayoutBasedOnRole()
         readOnly({"txtFldWheelCircumference", "txtFldBleBondigKey"});
     }
     // The gear-ratio rows' information tooltips, for every role that sees the rows.
-    struct Tip { const char* label; const char* key; const char* fallback; };
-    for (const Tip& tip : {
-             Tip{"chainringsTooltip", "qor_config.chainrings.tooltip",
-                 "Enter the size of all chainrings of the bike. If only one chainring is mounted, enter the number of "
-                 "teeth of this chainring. If a 2-speed crank is mounted enter the number of teeth of the large as "
-                 "well as the small chainring in the two input fields. The order of the input is not relevant."},
-             Tip{"cassetteTooltip", "qor_config.cassettes.tooltip",
-                 "Enter the number of teeth of the largest rear cog of the cassette in one field. Enter the number of "
-                 "teeth of the smallest rear cog in the other field. The order of the input is not relevant. If only "
-                 "one cog is mounted (single speed or hub gear), enter its number of teeth only."},
-             Tip{"hubGearTypeTooltip", "qor_config.hub_gear.tooltip",
-                 "Select the exact hub model from the list. The internal gear ratio of the hub is then shown. If your "
-                 "hub is not in the list, choose 'Other' and enter its gear ratio by hand."},
-             Tip{"hubGearRatioTooltip", "qor_config.hub_gear_ratio.tooltip",
-                 "If a hub gear is selected from the list, the minimum and maximum gear ratio of this selection is "
-                 "shown here. To manually enter a different minimum and/or maximum gear ratio, select 'Other' from "
-                 "the list of hub gears."}})
+    struct Tip
+    {
+        const char* label;
+        const char* key;
+        const char* fallback;
+    };
+    for (const Tip& tip :
+         {Tip{"chainringsTooltip", "qor_config.chainrings.tooltip",
+              "Enter the size of all chainrings of the bike. If only one chainring is mounted, enter the number of "
+              "teeth of this chainring. If a 2-speed crank is mounted enter the number of teeth of the large as "
+              "well as the small chainring in the two input fields. The order of the input is not relevant."},
+          Tip{"cassetteTooltip", "qor_config.cassettes.tooltip",
+              "Enter the number of teeth of the largest rear cog of the cassette in one field. Enter the number of "
+              "teeth of the smallest rear cog in the other field. The order of the input is not relevant. If only "
+              "one cog is mounted (single speed or hub gear), enter its number of teeth only."},
+          Tip{"hubGearTypeTooltip", "qor_config.hub_gear.tooltip",
+              "Select the exact hub model from the list. The internal gear ratio of the hub is then shown. If your "
+              "hub is not in the list, choose 'Other' and enter its gear ratio by hand."},
+          Tip{"hubGearRatioTooltip", "qor_config.hub_gear_ratio.tooltip",
+              "If a hub gear is selected from the list, the minimum and maximum gear ratio of this selection is "
+              "shown here. To manually enter a different minimum and/or maximum gear ratio, select 'Other' from "
+              "the list of hub gears."}})
         if (auto* l = control<QLabel>(tip.label)) {
             l->setToolTip(core::helpers::Utilities::getLocalizedString(m_bundle, QLatin1String(tip.key),
                                                                        QLatin1String(tip.fallback)));
@@ -577,7 +609,7 @@ void QorConfigurationDataController::prepareRidingBehaviorView()
         if (title->parentWidget()->findChild<QWidget*>(iconName))
             continue;
         auto* icon = new core::helpers::ui::MaterialIcon(QStringLiteral("INFO"), QColor(0x5F, 0x6B, 0x75), 16,
-                                                          title->parentWidget());
+                                                         title->parentWidget());
         icon->setObjectName(iconName);
         icon->setToolTip(title->toolTip());
         auto* layout = static_cast<QBoxLayout*>(title->parentWidget()->layout());
@@ -635,14 +667,14 @@ void QorConfigurationDataController::setSupportValuesUnknown(bool unknown, bool 
     if (auto* notice = control<QLabel>("supportValuesNotReadLabel")) {
         // The notice names its cause: a read that gave no values, or no motor at all.
         notice->setText(noMotor ? core::helpers::Utilities::getLocalizedString(
-                                      m_bundle, QStringLiteral("qor_config.support_values_no_motor"),
-                                      QStringLiteral("No motor answers: the sliders show the factory default until "
-                                                     "the motor's own values are read."))
+                            m_bundle, QStringLiteral("qor_config.support_values_no_motor"),
+                            QStringLiteral("No motor answers: the sliders show the factory default until "
+                                           "the motor's own values are read."))
                                 : core::helpers::Utilities::getLocalizedString(
-                                      m_bundle, QStringLiteral("qor_config.support_values_not_read"),
-                                      QStringLiteral("The support values could not be read from the motor. The sliders "
-                                                     "show the factory default; SET VALUES would write these over the "
-                                                     "bike's values.")));
+                                    m_bundle, QStringLiteral("qor_config.support_values_not_read"),
+                                    QStringLiteral("The support values could not be read from the motor. The sliders "
+                                                   "show the factory default; SET VALUES would write these over the "
+                                                   "bike's values.")));
         notice->setVisible(unknown);
     }
 }
@@ -668,9 +700,15 @@ void QorConfigurationDataController::sliderChanged(int index, int value)
     if (it == settings->end())
         return;
     switch (index / 3) {
-    case 0: it->second.setMaxPower(value); break;
-    case 1: it->second.setSupportFactor(value); break;
-    default: it->second.setRampUp(value); break;
+    case 0:
+        it->second.setMaxPower(value);
+        break;
+    case 1:
+        it->second.setSupportFactor(value);
+        break;
+    default:
+        it->second.setRampUp(value);
+        break;
     }
     manipulationConsequences();
 }
@@ -686,9 +724,9 @@ void QorConfigurationDataController::setMotorPowerSliders()
         auto it = settings->find(SupportSetting::kModes[i % 3]);
         if (it == settings->end())
             continue;
-        const int value = i / 3 == 0 ? it->second.getMaxPower()
-                        : i / 3 == 1 ? it->second.getSupportFactor()
-                                     : it->second.getRampUp();
+        const int value = i / 3 == 0   ? it->second.getMaxPower()
+                          : i / 3 == 1 ? it->second.getSupportFactor()
+                                       : it->second.getRampUp();
         if (QSlider* s = m_sliders.value(i)) {
             moved = moved || s->value() != value;
             s->setValue(value);
@@ -708,11 +746,15 @@ void QorConfigurationDataController::resetMotorView()
                           "txtFldBikeMaxSpeed", "txtFldWheelCircumferenceMaxAdjustment", "txtFldMaxMotorRPMNoSS"})
         if (auto* f = field(n))
             f->clear();
-    struct T { const char* name; bool on; };
+    struct T
+    {
+        const char* name;
+        bool on;
+    };
     m_isKickOverrunChangedDynamically = true;
-    for (const T& t : {T{"chkbxIoTEnabled", false}, T{"chkbxGearSensorEnabled", false}, T{"chkbxLightInstalled", false},
-                       T{"chkbxBatteryModeEnabled", true}, T{"chkbxDigitalLockEnabled", false},
-                       T{"chkbxOverrunEnabled", false}})
+    for (const T& t :
+         {T{"chkbxIoTEnabled", false}, T{"chkbxGearSensorEnabled", false}, T{"chkbxLightInstalled", false},
+          T{"chkbxBatteryModeEnabled", true}, T{"chkbxDigitalLockEnabled", false}, T{"chkbxOverrunEnabled", false}})
         if (auto* c = toggle(t.name))
             c->setChecked(t.on);
     m_isKickOverrunChangedDynamically = false;
@@ -793,10 +835,13 @@ void startRead(const std::shared_ptr<quorra::QuorraModule>& module, Parameters s
                QPointer<QorConfigurationDataController> page, Done done, Failed failed)
 {
     auto reportFailure = [page, failed] {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [page, failed] {
-            if (page)
-                failed(*page);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [page, failed] {
+                if (page)
+                    failed(*page);
+            },
+            Qt::QueuedConnection);
     };
     auto shared = std::make_shared<Parameters>(std::move(set));
     // The module's own task threads: they end before the module does, so the raw pointer holds.
@@ -819,10 +864,13 @@ void startRead(const std::shared_ptr<quorra::QuorraModule>& module, Parameters s
         if (ok) {
             // Posted to the application object: the page may be gone by now, which the
             // guarded pointer tells on the UI thread.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [page, shared, done] {
-                if (page)
-                    done(*page, *shared);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [page, shared, done] {
+                    if (page)
+                        done(*page, *shared);
+                },
+                Qt::QueuedConnection);
             return;
         }
         printError(failedWithError ? errorText + QStringLiteral(": ") + error : errorText);
@@ -841,16 +889,17 @@ void QorConfigurationDataController::readMotorConfiguration()
     if (!m_motor || m_motor->getState() != ModuleState::APP_CONNECTED)
         return;
     ++m_readsPending;
-    startRead(m_motor, Parameters(generateMotorParametersToRead()), QStringLiteral("Error reading motor parameters"),
-              QPointer<QorConfigurationDataController>(this),
-              [](QorConfigurationDataController& page, const Parameters& set) {
-                  --page.m_readsPending;
-                  page.updateMotorParameters(*set.getReader());
-              },
-              [](QorConfigurationDataController& page) {
-                  --page.m_readsPending;
-                  page.setSupportValuesUnknown(true);
-              });
+    startRead(
+        m_motor, Parameters(generateMotorParametersToRead()), QStringLiteral("Error reading motor parameters"),
+        QPointer<QorConfigurationDataController>(this),
+        [](QorConfigurationDataController& page, const Parameters& set) {
+            --page.m_readsPending;
+            page.updateMotorParameters(*set.getReader());
+        },
+        [](QorConfigurationDataController& page) {
+            --page.m_readsPending;
+            page.setSupportValuesUnknown(true);
+        });
 }
 
 void QorConfigurationDataController::readRemoteConfiguration()
@@ -858,14 +907,15 @@ void QorConfigurationDataController::readRemoteConfiguration()
     if (!m_display || m_display->getState() != ModuleState::APP_CONNECTED)
         return;
     ++m_readsPending;
-    startRead(m_display, Parameters(generateDisplayParametersToRead()),
-              QStringLiteral("Error reading display parameters"), QPointer<QorConfigurationDataController>(this),
-              [](QorConfigurationDataController& page, const Parameters& set) {
-                  --page.m_readsPending;
-                  page.resetRemoteView();
-                  page.updateRemoteParameters(*set.getReader());
-              },
-              [](QorConfigurationDataController& page) { --page.m_readsPending; });
+    startRead(
+        m_display, Parameters(generateDisplayParametersToRead()), QStringLiteral("Error reading display parameters"),
+        QPointer<QorConfigurationDataController>(this),
+        [](QorConfigurationDataController& page, const Parameters& set) {
+            --page.m_readsPending;
+            page.resetRemoteView();
+            page.updateRemoteParameters(*set.getReader());
+        },
+        [](QorConfigurationDataController& page) { --page.m_readsPending; });
 }
 
 QString QorConfigurationDataController::speedText(double kmh) const
@@ -873,7 +923,8 @@ QString QorConfigurationDataController::speedText(double kmh) const
     const auto settings = getSettings();
     if (!settings)
         return utility::TextForms::doubleText(kmh);
-    return core::settings::Settings::numberText(settings->convertToUser(QVariant(kmh), core::settings::Settings::UNIT::KM_H));
+    return core::settings::Settings::numberText(
+        settings->convertToUser(QVariant(kmh), core::settings::Settings::UNIT::KM_H));
 }
 
 void QorConfigurationDataController::updateMotorParameters(const Reader& reader)
@@ -952,9 +1003,11 @@ void QorConfigurationDataController::updateMotorParameters(const Reader& reader)
             const auto mode = SupportSetting::kModes[m];
             auto it = settings->find(mode);
             if (it == settings->end())
-                it = settings->emplace(mode, SupportSetting(static_cast<std::int32_t>(values[m][0]),
-                                                            static_cast<std::int32_t>(values[m][1]),
-                                                            static_cast<std::int32_t>(values[m][2]))).first;
+                it = settings
+                         ->emplace(mode, SupportSetting(static_cast<std::int32_t>(values[m][0]),
+                                                        static_cast<std::int32_t>(values[m][1]),
+                                                        static_cast<std::int32_t>(values[m][2])))
+                         .first;
             it->second.setMaxPower(static_cast<std::int32_t>(values[m][0]));
             it->second.setSupportFactor(static_cast<std::int32_t>(values[m][1]));
             it->second.setRampUp(static_cast<std::int32_t>(values[m][2]));
@@ -1003,22 +1056,32 @@ void QorConfigurationDataController::installChecksAndReactions()
     m_form->initValidators();
     auto* reactions = new QorConfigurationFieldReactions(
         m_viewRoot, *m_form, m_bundle, m_isControlTypeChangedDynamically,
-        [this] { if (m_controlTypeWarningDialog) m_controlTypeWarningDialog->showDialog(); }, this);
+        [this] {
+            if (m_controlTypeWarningDialog)
+                m_controlTypeWarningDialog->showDialog();
+        },
+        this);
     m_reactions = reactions;
     reactions->install();
     reactions->onShown(control<QWidget>("velkoProfilesComboBox"), [this] { reloadStoredProfiles(); });
-    struct Tip { const char* label; const char* key; const char* fallback; };
-    for (const Tip& tip : {
-             Tip{"yesResultLabel", "qor_config.check_pivra_control_dialog.compatible_body",
-                 "The Glimra Hub is compatible with the Pivra Control."},
-             Tip{"noOldHWResultLabel", "qor_config.check_pivra_control_dialog.not_compatible_body",
-                 "The Glimra Hub is not compatible with the Pivra Control. Please change the Glimra Hub to a newer "
-                 "model to use the Pivra Control."},
-             Tip{"noOldFWResultLabel", "qor_config.check_pivra_control_dialog.old_fw_body",
-                 "The Glimra Hub is compatible with the Pivra Control. But you need to update the firmware of the "
-                 "system for the Pivra Control to work."}})
+    struct Tip
+    {
+        const char* label;
+        const char* key;
+        const char* fallback;
+    };
+    for (const Tip& tip :
+         {Tip{"yesResultLabel", "qor_config.check_pivra_control_dialog.compatible_body",
+              "The Glimra Hub is compatible with the Pivra Control."},
+          Tip{"noOldHWResultLabel", "qor_config.check_pivra_control_dialog.not_compatible_body",
+              "The Glimra Hub is not compatible with the Pivra Control. Please change the Glimra Hub to a newer "
+              "model to use the Pivra Control."},
+          Tip{"noOldFWResultLabel", "qor_config.check_pivra_control_dialog.old_fw_body",
+              "The Glimra Hub is compatible with the Pivra Control. But you need to update the firmware of the "
+              "system for the Pivra Control to work."}})
         if (auto* l = control<QLabel>(tip.label))
-            l->setText(core::helpers::Utilities::getLocalizedString(m_bundle, QLatin1String(tip.key), QLatin1String(tip.fallback)));
+            l->setText(core::helpers::Utilities::getLocalizedString(m_bundle, QLatin1String(tip.key),
+                                                                    QLatin1String(tip.fallback)));
     if (auto* b = control<QPushButton>("btnPivraControlCheck"))
         b->setToolTip(core::helpers::Utilities::getLocalizedString(
             m_bundle, QStringLiteral("qor_config.pivra_control_compatibility_check.tooltip"),
@@ -1031,8 +1094,8 @@ bool QorConfigurationDataController::validate(bool forExport)
     // The fields belong to the UI thread: a caller on another thread waits for the check there.
     if (QThread::currentThread() != thread()) {
         bool valid = false;
-        QMetaObject::invokeMethod(this, [this, forExport, &valid] { valid = validate(forExport); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, forExport, &valid] { valid = validate(forExport); }, Qt::BlockingQueuedConnection);
         return valid;
     }
     m_validationString.clear();
@@ -1046,12 +1109,14 @@ bool QorConfigurationDataController::validateControlConfig()
 {
     if (QThread::currentThread() != thread()) {
         bool valid = false;
-        QMetaObject::invokeMethod(this, [this, &valid] { valid = validateControlConfig(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, &valid] { valid = validateControlConfig(); }, Qt::BlockingQueuedConnection);
         return valid;
     }
     auto* combo = control<QComboBox>("remoteControlTypeComboBox");
-    const auto chosen = combo && combo->currentIndex() >= 0 ? static_cast<Display::ControlType>(combo->currentData().toInt())
-                                                            : Display::ControlType::NA;
+    const auto chosen = combo && combo->currentIndex() >= 0
+                            ? static_cast<Display::ControlType>(combo->currentData().toInt())
+                            : Display::ControlType::NA;
     return QorConfigurationForm::controlCheck(chosen, m_display ? m_display->getType() : std::nullopt,
                                               m_display ? m_display->getHWVersion() : 0,
                                               m_display ? m_display->getRawFWVersion() : 0, m_validationString);
@@ -1072,8 +1137,8 @@ void QorConfigurationDataController::loadConfigurationFileClick()
 std::optional<QString> QorConfigurationDataController::chooseImportFile()
 {
     core::helpers::CustomFileChooser chooser;
-    chooser.setTitle(core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.conf_file_chooser_title"),
-                                                                  QStringLiteral("Load Config File")));
+    chooser.setTitle(core::helpers::Utilities::getLocalizedString(
+        m_bundle, QStringLiteral("qor_config.conf_file_chooser_title"), QStringLiteral("Load Config File")));
     chooser.getExtensionFilters().append({QStringLiteral("XML"), {QStringLiteral("*.xml")}});
     chooser.setInitialDirectory();
     return chooser.showOpenDialog(m_primaryStage ? static_cast<QWidget*>(m_primaryStage) : m_viewRoot.data());
@@ -1153,9 +1218,9 @@ void QorConfigurationDataController::btnPivraControlCheckClick()
     const int hardware = m_display ? m_display->getHWVersion() : 0;
     const auto firmware = static_cast<std::int64_t>(m_display ? m_display->getRawFWVersion() : 0);
     const char* shown = hardware < QorConfigurationForm::PIVRA_MIN_HARDWARE_VERSION ? "noOldHWResultLabel"
-                      : !quorra::display::parameters::DisplayParameters::supportsPivraControlAndLayout(firmware)
-                          ? "noOldFWResultLabel"
-                          : "yesResultLabel";
+                        : !quorra::display::parameters::DisplayParameters::supportsPivraControlAndLayout(firmware)
+                            ? "noOldFWResultLabel"
+                            : "yesResultLabel";
     for (const char* name : {"yesResultLabel", "noOldHWResultLabel", "noOldFWResultLabel"})
         if (auto* l = control<QLabel>(name)) {
             l->setVisible(qstrcmp(name, shown) == 0);
@@ -1174,7 +1239,8 @@ void QorConfigurationDataController::btn_pivraControlSetAndCloseClick()
     if (detected != Display::ControlType::NA)
         if (auto* combo = control<QComboBox>("remoteControlTypeComboBox")) {
             m_isControlTypeChangedDynamically = true;
-            const Display::ControlType shown = detected == Display::ControlType::RING_DIGITAL ? Display::ControlType::RING : detected;
+            const Display::ControlType shown = detected == Display::ControlType::RING_DIGITAL ? Display::ControlType::RING
+                                                                                              : detected;
             combo->setCurrentIndex(combo->findData(static_cast<int>(shown)));
             m_isControlTypeChangedDynamically = false;
         }
@@ -1199,10 +1265,13 @@ namespace {
 void postToPage(const QPointer<QorConfigurationDataController>& page,
                 std::function<void(QorConfigurationDataController&)> step)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [page, step = std::move(step)] {
-        if (page)
-            step(*page);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [page, step = std::move(step)] {
+            if (page)
+                step(*page);
+        },
+        Qt::QueuedConnection);
 }
 
 void printLine(const QString& text)
@@ -1246,8 +1315,14 @@ QorConfigurationParameterSets::Inputs QorConfigurationDataController::configurat
     QorConfigurationParameterSets::Inputs in;
     in.role = role();
     in.settings = getSettings();
-    auto text = [this](const char* n) { auto* f = field(n); return f ? f->text() : QString(); };
-    auto on = [this](const char* n) { auto* c = toggle(n); return c && c->isChecked(); };
+    auto text = [this](const char* n) {
+        auto* f = field(n);
+        return f ? f->text() : QString();
+    };
+    auto on = [this](const char* n) {
+        auto* c = toggle(n);
+        return c && c->isChecked();
+    };
     in.wheelCircumference = text("txtFldWheelCircumference");
     in.wheelCircumferenceOEM = text("txtFldWheelCircumferenceOEM");
     in.wheelCircumferenceMaxAdjustment = text("txtFldWheelCircumferenceMaxAdjustment");
@@ -1316,11 +1391,13 @@ QorConfigurationWriteSequence& QorConfigurationDataController::writeSequence()
     steps.displayInvalid = invalid(false);
     steps.motorWritten = [self, outcome](const Parameters& after) {
         outcome->wrote();
-        postToPage(self, [after](QorConfigurationDataController& page) { page.updateMotorParameters(*after.getReader()); });
+        postToPage(self,
+                   [after](QorConfigurationDataController& page) { page.updateMotorParameters(*after.getReader()); });
     };
     steps.displayWritten = [self, outcome](const Parameters& after) {
         outcome->wrote();
-        postToPage(self, [after](QorConfigurationDataController& page) { page.updateRemoteParameters(*after.getReader()); });
+        postToPage(self,
+                   [after](QorConfigurationDataController& page) { page.updateRemoteParameters(*after.getReader()); });
     };
     steps.finished = [self, outcome] {
         postToPage(self, [result = outcome->take()](QorConfigurationDataController& page) {
@@ -1406,8 +1483,14 @@ void QorConfigurationDataController::dialog_extra_config_input_accept()
 {
     if (m_dialogExtraConfigInput)
         m_dialogExtraConfigInput->close();
-    auto text = [this](const char* n) { auto* f = field(n); return f ? f->text() : QString(); };
-    auto on = [this](const char* n) { auto* c = toggle(n); return c && c->isChecked(); };
+    auto text = [this](const char* n) {
+        auto* f = field(n);
+        return f ? f->text() : QString();
+    };
+    auto on = [this](const char* n) {
+        auto* c = toggle(n);
+        return c && c->isChecked();
+    };
     auto given = [&](const char* n) -> std::optional<QString> {
         const QString t = text(n);
         return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
@@ -1448,8 +1531,8 @@ std::optional<QString> QorConfigurationDataController::chooseExportFile(const QS
 {
     core::helpers::CustomFileChooser chooser;
     chooser.setInitialDirectory();
-    chooser.setTitle(core::helpers::Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.conf_file_export_title"),
-                                                                  QStringLiteral("Export Config File")));
+    chooser.setTitle(core::helpers::Utilities::getLocalizedString(
+        m_bundle, QStringLiteral("qor_config.conf_file_export_title"), QStringLiteral("Export Config File")));
     chooser.getExtensionFilters().append(
         core::helpers::CustomFileChooser::ExtensionFilter(QStringLiteral("XML"), {QStringLiteral("*.xml")}));
     return chooser.showSaveDialog(getPrimaryStage(), defaultName);
@@ -1471,7 +1554,10 @@ void QorConfigurationDataController::saveConfigFile(int updateSource, const std:
         both(QStringLiteral("Wrong gear ratio values"));
         return;
     }
-    auto on = [this](const char* n) { auto* c = toggle(n); return c && c->isChecked(); };
+    auto on = [this](const char* n) {
+        auto* c = toggle(n);
+        return c && c->isChecked();
+    };
     QorConfigurationExtraEntries::Inputs in;
     in.updateSource = updateSource;
     in.bikeName = bikeName;
@@ -1510,7 +1596,8 @@ void QorConfigurationDataController::saveConfigFile(int updateSource, const std:
                        .exported();
     } catch (const std::exception& e) {
         printError(QStringLiteral("Something went wrong! Could not export file"));
-        utility::OutputConsole::toStandardError(QStringLiteral("Configuration export failed: ") + QString::fromUtf8(e.what()));
+        utility::OutputConsole::toStandardError(QStringLiteral("Configuration export failed: ")
+                                                + QString::fromUtf8(e.what()));
     }
     if (!exported) {
         using core::helpers::Utilities;
@@ -1521,7 +1608,8 @@ void QorConfigurationDataController::saveConfigFile(int updateSource, const std:
                                           QStringLiteral("CONFIGURATION FILE NOT WRITTEN")),
             Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.export_error.body"),
                                           QStringLiteral("The configuration file could not be written to %1."))
-                .arg(QDir::toNativeSeparators(core::data::QuorraXMLDataFile::targetPath(QFileInfo(*file).absoluteFilePath()))),
+                .arg(QDir::toNativeSeparators(
+                    core::data::QuorraXMLDataFile::targetPath(QFileInfo(*file).absoluteFilePath()))),
             Utilities::getLocalizedString(m_bundle, QStringLiteral("button.ok"), QStringLiteral("OK")));
     }
 }

@@ -30,16 +30,17 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 
-namespace gantrel::core::helpers::ui { class MaterialDialog; }
+namespace gantrel::core::helpers::ui {
+class MaterialDialog;
+}
 namespace gantrel::basic::controllers {
 class QorConfigurationFieldReactions;
 class QorConfigurationForm;
-}
+} // namespace gantrel::basic::controllers
 
 namespace gantrel::basic::controllers {
 
-class QorConfigurationDataController : public core::controllers::BaseController,
-                                       public core::controllers::QuorraDeviceRefs
+class QorConfigurationDataController : public core::controllers::BaseController, public core::controllers::QuorraDeviceRefs
 {
     Q_OBJECT
 public:

@@ -45,8 +45,8 @@ using F = QorLogFiltering;
 
 void QorLogMemoryController::registerPage(core::ViewLoader& loader)
 {
-    core::ControllerRegistry::instance().registerFactory(
-        CLASS_NAME, [] { return std::make_shared<QorLogMemoryController>(); });
+    core::ControllerRegistry::instance().registerFactory(CLASS_NAME,
+                                                         [] { return std::make_shared<QorLogMemoryController>(); });
     loader.registerView(VIEW, &core::ViewLoader::formView<Ui::QorLogMemoryView>);
 }
 
@@ -83,7 +83,8 @@ public:
                                       + QStringLiteral(" logs failed"));
         // The pop-up is built on the UI thread (ErrorPopUp::show posts it there).
         core::helpers::popups::ErrorPopUp::show(
-            page->m_rootStack, page->text("qor_event.read_error_popup.header", QStringLiteral("Error Reading Log Memory")),
+            page->m_rootStack,
+            page->text("qor_event.read_error_popup.header", QStringLiteral("Error Reading Log Memory")),
             page->text("qor_event.read_error_popup.body",
                        QStringLiteral("An error occurred while reading the log memory. Please try again.")),
             page->text("qor_event.read_error_popup.botton_close", QStringLiteral("CLOSE")), nullptr);
@@ -182,11 +183,12 @@ void QorLogMemoryController::btnReadLogsClick()
     if (static_cast<std::int64_t>(module->getRawFWVersion()) < quorra::eventlog::LogReader::FIRST_SUPPORTED_FW_VERSION) {
         // Nothing is read; the console says why, so the button is not silently dead.
         const auto minimum = static_cast<std::uint64_t>(quorra::eventlog::LogReader::FIRST_SUPPORTED_FW_VERSION);
-        LogPageTools::print(true, QStringLiteral("The display's firmware ")
-                                      + quorra::VersionUtil::parseVersion(quorra::DeviceRole::DISPLAY, module->getRawFWVersion())
-                                      + QStringLiteral(" keeps no event log this tool can read (")
-                                      + quorra::VersionUtil::parseVersion(quorra::DeviceRole::DISPLAY, minimum)
-                                      + QStringLiteral(" or later is needed)"));
+        LogPageTools::print(
+            true, QStringLiteral("The display's firmware ")
+                      + quorra::VersionUtil::parseVersion(quorra::DeviceRole::DISPLAY, module->getRawFWVersion())
+                      + QStringLiteral(" keeps no event log this tool can read (")
+                      + quorra::VersionUtil::parseVersion(quorra::DeviceRole::DISPLAY, minimum)
+                      + QStringLiteral(" or later is needed)"));
         return;
     }
     if (m_isReading.load())
@@ -222,7 +224,8 @@ void QorLogMemoryController::eraseConfirmed()
     if (sent)
         LogPageTools::print(false, QStringLiteral("Event log erase sent to the display"));
     else
-        LogPageTools::showFailure(m_rootStack, text("qor_event.erase_error_popup.header", QStringLiteral("EVENT LOG NOT ERASED")),
+        LogPageTools::showFailure(m_rootStack,
+                                  text("qor_event.erase_error_popup.header", QStringLiteral("EVENT LOG NOT ERASED")),
                                   QStringLiteral("Erasing the event log failed"));
     btnReadLogsClick();
 }
@@ -291,7 +294,8 @@ bool QorLogMemoryController::showDetails(int row)
     setDetail("detailsFwVersionVal", log.getDeviceFwVersionString());
     setDetail("detailsHwVersionVal", QString::number(log.getDeviceHwVersion()));
     setDetail("detailsDeviceStatusVal", quorra::toString(log.getDeviceStatus()));
-    setDetail("detailsInBootloaderModeVal", log.isDeviceInBootloaderMode() ? QStringLiteral("YES") : QStringLiteral("NO"));
+    setDetail("detailsInBootloaderModeVal",
+              log.isDeviceInBootloaderMode() ? QStringLiteral("YES") : QStringLiteral("NO"));
     LogPageTools::clearTelemetry(*m_detailsBox);
     int i = 0;
     for (const auto& [name, value] : log.getTelemetryFormatted()) {
@@ -370,9 +374,9 @@ void QorLogMemoryController::layoutFilterStackPane(const std::optional<QString>&
             choices.append({quorra::toString(v), F::typeValue(v)});
     } else if (*name == F::DEVICE_STATUS) {
         using quorra::DeviceStatus;
-        for (DeviceStatus v : {DeviceStatus::ERROR, DeviceStatus::WARNING, DeviceStatus::IN_BOOTLOADER_MODE,
-                               DeviceStatus::BL_UPDATER, DeviceStatus::NORMAL, DeviceStatus::SILENT_ERROR,
-                               DeviceStatus::FCT_TEST_MODE})
+        for (DeviceStatus v :
+             {DeviceStatus::ERROR, DeviceStatus::WARNING, DeviceStatus::IN_BOOTLOADER_MODE, DeviceStatus::BL_UPDATER,
+              DeviceStatus::NORMAL, DeviceStatus::SILENT_ERROR, DeviceStatus::FCT_TEST_MODE})
             choices.append({quorra::toString(v), F::statusValue(v)});
     } else if (*name == F::DATE) {
         showInput(InputKind::Date, m_dateFilterStack);
@@ -400,7 +404,8 @@ void QorLogMemoryController::updateNumberFilter(bool integer)
 void QorLogMemoryController::updateDateFilter()
 {
     for (QLineEdit* field : {m_dateField1.data(), m_dateField2.data()})
-        field->setStyleSheet(F::parseDate(field->text()) ? QString() : QStringLiteral("border-bottom: 2px solid #d32f2f;"));
+        field->setStyleSheet(F::parseDate(field->text()) ? QString()
+                                                         : QStringLiteral("border-bottom: 2px solid #d32f2f;"));
     setTempFilter(F::dateRange(m_inputName, m_dateField1->text(), m_dateField2->text()));
 }
 
@@ -421,7 +426,10 @@ void QorLogMemoryController::offerFilterNames(const QStringList& names)
 
 // --- files --------------------------------------------------------------------------------------
 
-QByteArray QorLogMemoryController::logsCsv() const { return QorLogCsv::build(m_roleFilteredData); }
+QByteArray QorLogMemoryController::logsCsv() const
+{
+    return QorLogCsv::build(m_roleFilteredData);
+}
 
 QByteArray QorLogMemoryController::writeFilterFile(const FilterMap& filters) const
 {

@@ -52,7 +52,8 @@ protected:
 TEST_F(DiagnosisTestRunPageTest, DelayedAnswerIsShownAndTheStreamStops)
 {
     unit().setLiveData({frame(QStringLiteral("live rpm=100"))});
-    unit().setAnswers(7, 8, {SimulatedTorvelUnit::answer(7, 8, frame(QStringLiteral("diagnosis state=2 c1=2 c11=0x31")), 500ms)});
+    unit().setAnswers(
+        7, 8, {SimulatedTorvelUnit::answer(7, 8, frame(QStringLiteral("diagnosis state=2 c1=2 c11=0x31")), 500ms)});
     open();
     start();
     EXPECT_EQ(label("lblOngoingTest")->text(), QStringLiteral("On-going test ... "));

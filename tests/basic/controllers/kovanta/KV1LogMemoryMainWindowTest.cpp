@@ -132,7 +132,8 @@ protected:
     }
     SimulatedKovantaComponent& component(DeviceRole role, ag::DeviceType type)
     {
-        return m_bike.add<SimulatedKovantaComponent>(SimulatedKovantaComponent::Options{role, 0x01028005, type, 0, 100ms, 0ms, false});
+        return m_bike.add<SimulatedKovantaComponent>(
+            SimulatedKovantaComponent::Options{role, 0x01028005, type, 0, 100ms, 0ms, false});
     }
 
     gantrel::test::kovanta::KovantaTestEnvironment m_env;

@@ -95,20 +95,23 @@ protected:
     {
         ShellFixture::SetUp();
         gantrel::core::ServiceGantrelApp::setup(gantrel::core::GantrelVariant::BASIC, AuthRoles::VELKO_SUPERUSER);
-        gantrel::core::ServiceGantrelApp::setSupportedProductFamiliesForTesting({gantrel::core::helpers::ProductFamily::KOVANTA});
-        const auto r = records({QStringLiteral("role=3 id=0x10 sev=4 secs=1000"), QStringLiteral("role=3 id=0x11 sev=3 secs=1001"),
-                                QStringLiteral("role=3 id=0x10 sev=4 secs=1002 inactive=1"),
-                                QStringLiteral("role=3 id=0x11 sev=3 secs=0 ms=0"),
-                                QStringLiteral("role=5 id=0x10 sev=4 type=19 secs=1700000000 ms=123"),
-                                QStringLiteral("role=5 id=0x10 sev=4 type=19 secs=1004"),
-                                QStringLiteral("role=5 id=0x10 sev=5 type=19 secs=1005")});
+        gantrel::core::ServiceGantrelApp::setSupportedProductFamiliesForTesting(
+            {gantrel::core::helpers::ProductFamily::KOVANTA});
+        const auto r =
+            records({QStringLiteral("role=3 id=0x10 sev=4 secs=1000"), QStringLiteral("role=3 id=0x11 sev=3 secs=1001"),
+                     QStringLiteral("role=3 id=0x10 sev=4 secs=1002 inactive=1"),
+                     QStringLiteral("role=3 id=0x11 sev=3 secs=0 ms=0"),
+                     QStringLiteral("role=5 id=0x10 sev=4 type=19 secs=1700000000 ms=123"),
+                     QStringLiteral("role=5 id=0x10 sev=4 type=19 secs=1004"),
+                     QStringLiteral("role=5 id=0x10 sev=5 type=19 secs=1005")});
         const std::uint32_t size = 32 * 4;
         auto& battery = component(DeviceRole::BATTERY, ag::DeviceType::BATTERY_B);
         m_battery = &battery;
         m_logs.push_back(std::make_unique<SimulatedKovantaEventLog>(
             battery, size, 2,
-            std::vector<SimulatedKovantaEventLog::Block>{{0, 0xE0, 1, 1, SimulatedKovantaEventLog::blockOf(size, {r[0], r[1]})},
-                                                         {1, 0xE0, 1, 2, SimulatedKovantaEventLog::blockOf(size, {r[2], r[3]})}}));
+            std::vector<SimulatedKovantaEventLog::Block>{
+                {0, 0xE0, 1, 1, SimulatedKovantaEventLog::blockOf(size, {r[0], r[1]})},
+                {1, 0xE0, 1, 2, SimulatedKovantaEventLog::blockOf(size, {r[2], r[3]})}}));
         auto& vcu = component(DeviceRole::VCU, ag::DeviceType::VCU_B);
         m_vcu = &vcu;
         m_logs.push_back(std::make_unique<SimulatedKovantaEventLog>(
@@ -139,7 +142,8 @@ protected:
 
     SimulatedKovantaComponent& component(DeviceRole role, ag::DeviceType type)
     {
-        return m_bike.add<SimulatedKovantaComponent>(SimulatedKovantaComponent::Options{role, 0x01028005, type, 0, 100ms, 0ms, false});
+        return m_bike.add<SimulatedKovantaComponent>(
+            SimulatedKovantaComponent::Options{role, 0x01028005, type, 0, 100ms, 0ms, false});
     }
     void openPage(gantrel::core::helpers::BundlePtr bundle = gantrel::core::ServiceGantrelApp::getCoreBundle())
     {
@@ -174,7 +178,8 @@ protected:
     QStringList chips() const
     {
         QStringList out;
-        for (auto* chip : child<QWidget>("filtersPane")->findChildren<KV1LogMemoryController::FilterComponentStackPane*>())
+        for (auto* chip :
+             child<QWidget>("filtersPane")->findChildren<KV1LogMemoryController::FilterComponentStackPane*>())
             if (chip->parent() == child<QWidget>("filtersPane"))
                 out.append(chip->label()->text());
         return out;
@@ -230,8 +235,10 @@ TEST_F(KV1LogMemoryPageTest, ADoubleClickReadsOnceAndListsEveryRecordWithProgres
 
     // The last row (the VCU block's first slot) and its detail panel.
     auto* list = child<QListView>("logsListView");
-    const QStringList cells =
-        list->model()->data(list->model()->index(6, 0), gantrel::basic::controllers::KV1LogMemoryRowModel::CellsRole).toStringList();
+    const QStringList cells = list->model()
+                                  ->data(list->model()->index(6, 0),
+                                         gantrel::basic::controllers::KV1LogMemoryRowModel::CellsRole)
+                                  .toStringList();
     EXPECT_EQ(cells, QStringList({"7", "915010", "14/11/2023 22:13:20:123", "ERROR", "VCU_B", "ON", "ADC_CAT"}));
     list->setCurrentIndex(list->model()->index(6, 0));
     EXPECT_TRUE(child<QWidget>("detailsBox")->isVisibleTo(m_view.get()));
@@ -296,7 +303,8 @@ TEST_F(KV1LogMemoryPageTest, SavingWritesEveryRecordUnderACsvNameAndAFailureKeep
     }
     EXPECT_EQ(m_page->titles.last(), QStringLiteral("Save Log Memory"));
     EXPECT_TRUE(m_page->names.last().startsWith(QStringLiteral("Kovanta_"))) << m_page->names.last().toStdString();
-    EXPECT_TRUE(m_page->names.last().endsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_event_log.csv")))
+    EXPECT_TRUE(m_page->names.last().endsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                                              + QStringLiteral("_event_log.csv")))
         << m_page->names.last().toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("events.csv.csv")));
 
@@ -313,7 +321,8 @@ TEST_F(KV1LogMemoryPageTest, SavingWritesEveryRecordUnderACsvNameAndAFailureKeep
     m_env.console().clear();
     m_page->chosen = locked + "/events";
     m_page->btnSaveLogsClick();
-    EXPECT_EQ(linesStartingWith(QStringLiteral("E Error writing to file: ")), 1) << m_env.console().lines().join('\n').toStdString();
+    EXPECT_EQ(linesStartingWith(QStringLiteral("E Error writing to file: ")), 1)
+        << m_env.console().lines().join('\n').toStdString();
     EXPECT_EQ(linesStartingWith(QStringLiteral("M Log memory saved")), 0);
     // The failure also shows in an error pop-up over the page.
     EXPECT_TRUE(gantrel::test::eventually([&] {
@@ -395,7 +404,8 @@ TEST_F(KV1LogMemoryPageTest, FiltersAreComposedInThePopUpAddedAsChipsAndRemovedA
 
     // Closing a chip's icon removes its filter; closing the last one restores everything.
     const auto closeChip = [&](int index) {
-        auto* chip = child<QWidget>("filtersPane")->findChildren<KV1LogMemoryController::FilterComponentStackPane*>().at(index);
+        auto* chip =
+            child<QWidget>("filtersPane")->findChildren<KV1LogMemoryController::FilterComponentStackPane*>().at(index);
         chip->resize(200, 40);
         QTest::mouseClick(chip, Qt::LeftButton, {}, chip->closeIcon()->geometry().center());
         QCoreApplication::processEvents();
@@ -428,8 +438,9 @@ TEST_F(KV1LogMemoryPageTest, FilterSetsAreExportedUnderAnSfilterNameAndLoadedInP
     EXPECT_EQ(m_page->titles.last(), QStringLiteral("Save event log filter list to File"));
     QFile written(dir.filePath("filters.SFILTER.sfilter"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), QByteArray(R"([{"allowedValues":["9XX010"],"name":"EventCode"},{"name":"State","allowedValue":true},)"
-                                            R"({"allowedValues":["VCU_B","BATTERY_B"],"name":"DeviceType"}])"));
+    EXPECT_EQ(written.readAll(),
+              QByteArray(R"([{"allowedValues":["9XX010"],"name":"EventCode"},{"name":"State","allowedValue":true},)"
+                         R"({"allowedValues":["VCU_B","BATTERY_B"],"name":"DeviceType"}])"));
 
     // A file with one Severity filter replaces all three.
     {
@@ -504,9 +515,11 @@ TEST_F(KV1LogMemoryPageTest, AReadThatFindsNoRecordsSaysSoOnThePage)
     // The modules' memories emptied, as an erase leaves them; the erase reads them again.
     m_logs.clear();
     for (SimulatedKovantaComponent* module : {m_battery, m_vcu})
-        m_logs.push_back(std::make_unique<SimulatedKovantaEventLog>(*module, 32 * 4, 1, std::vector<SimulatedKovantaEventLog::Block>{}));
+        m_logs.push_back(std::make_unique<SimulatedKovantaEventLog>(*module, 32 * 4, 1,
+                                                                    std::vector<SimulatedKovantaEventLog::Block>{}));
     m_page->eraseConfirmed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_page->isReading() && m_page->readsStarted() == 2 && rows() == 0; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !m_page->isReading() && m_page->readsStarted() == 2 && rows() == 0; }, 20000));
     ASSERT_TRUE(gantrel::test::eventually([&] { return notice->isVisibleTo(m_view.get()); }));
     EXPECT_EQ(notice->text(), QStringLiteral("The event log is empty."));
 
@@ -515,9 +528,11 @@ TEST_F(KV1LogMemoryPageTest, AReadThatFindsNoRecordsSaysSoOnThePage)
     m_logs.push_back(std::make_unique<SimulatedKovantaEventLog>(
         *m_battery, 32 * 4, 1,
         std::vector<SimulatedKovantaEventLog::Block>{
-            {0, 0xE0, 1, 1, SimulatedKovantaEventLog::blockOf(32 * 4, records({QStringLiteral("role=3 id=0x10 sev=4 secs=1000")}))}}));
+            {0, 0xE0, 1, 1,
+             SimulatedKovantaEventLog::blockOf(32 * 4, records({QStringLiteral("role=3 id=0x10 sev=4 secs=1000")}))}}));
     m_page->btnReadLogsClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_page->isReading() && m_page->readsStarted() == 3 && rows() == 1; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !m_page->isReading() && m_page->readsStarted() == 3 && rows() == 1; }, 20000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(notice->isVisibleTo(m_view.get()));
 }
@@ -529,7 +544,8 @@ TEST_F(KV1LogMemoryPageTest, EachColumnHeadFitsItsColumnUnderTheWindowsStyleShee
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("de")}) {
         SCOPED_TRACE(language.toStdString());
         const auto bundle = gantrel::core::helpers::MessageBundle::fromFile(
-            QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_") + language + QStringLiteral(".properties"),
+            QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_") + language
+                + QStringLiteral(".properties"),
             language);
         ASSERT_TRUE(bundle);
         m_page.reset();

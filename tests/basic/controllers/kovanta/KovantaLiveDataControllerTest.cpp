@@ -92,7 +92,8 @@ template <typename Record>
 Record record(QByteArray payload)
 {
     payload.resize(std::max<qsizetype>(payload.size(), static_cast<qsizetype>(Record::PayloadSize)), '\0');
-    return Record(std::span(reinterpret_cast<const std::uint8_t*>(payload.constData()), static_cast<std::size_t>(payload.size())));
+    return Record(std::span(reinterpret_cast<const std::uint8_t*>(payload.constData()),
+                            static_cast<std::size_t>(payload.size())));
 }
 
 // A torque-sensor frame: flag bytes, raw torque (tenths) and torque time (thousandths).
@@ -200,7 +201,11 @@ TEST(KovantaLiveDataFieldsTest, ValueTextsInTheSharedForms)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case { ag::GetterValue value; const char* text; };
+    struct Case
+    {
+        ag::GetterValue value;
+        const char* text;
+    };
     const Case cases[] = {
         {ag::getterValue(3.0), "3.0"},
         {ag::getterValue(0.0001), "1.0E-4"},
@@ -274,8 +279,8 @@ TEST_F(KovantaLiveDataControllerTest, EightEmptyBoxesInDisplayOrderTheTorqueSens
         order.append(b->frame());
     EXPECT_EQ(order, (QStringList{"DriveUnit_Status", "Battery_Status", "VCU_Status", "ConnectorBracket_Status",
                                   "TorqueSensor_Status_auth", "Remote_Status", "VCU_GNSS", "IntegrationCable_Status"}));
-    EXPECT_EQ(box("TorqueSensor_Status_auth").rowNames(),
-              (QStringList{"Torque", "Status", "Cadence", "PCBTemperature", "OilTemperature", "CadenceTicks", "TorqueTime"}));
+    EXPECT_EQ(box("TorqueSensor_Status_auth").rowNames(), (QStringList{"Torque", "Status", "Cadence", "PCBTemperature",
+                                                                       "OilTemperature", "CadenceTicks", "TorqueTime"}));
     EXPECT_EQ(box("DriveUnit_Status").rowNames().first(), QStringLiteral("BikeSpeed"));
     EXPECT_TRUE(box("TorqueSensor_Status_auth").hasFlags());
     EXPECT_FALSE(box("Remote_Status").hasFlags());
@@ -313,7 +318,15 @@ TEST_F(KovantaLiveDataControllerTest, FramesFillTheirBoxWithValuesAndFlags)
     m_page->btnStartClick();
     EXPECT_TRUE(buttons(false, true, true));
     auto& ts = *m_system->getTorqueSensor();
-    struct Case { std::uint8_t flags1, flags2; std::int16_t torque; std::uint32_t time; const char* torqueText; const char* timeText; const char* flags; };
+    struct Case
+    {
+        std::uint8_t flags1, flags2;
+        std::int16_t torque;
+        std::uint32_t time;
+        const char* torqueText;
+        const char* timeText;
+        const char* flags;
+    };
     const Case cases[] = {
         {0x00, 0x00, 30, 1, "3.0", "0.001", ""},
         {0x05, 0x00, -15, 25000, "-1.5", "25.0", "ErrOverTorque, ErrHwTrq"},
@@ -332,7 +345,9 @@ TEST_F(KovantaLiveDataControllerTest, FramesFillTheirBoxWithValuesAndFlags)
     QByteArray du(64, '\0');
     du[0] = 2; // MotorCtrlState READY
     publish(*m_system->getDriveUnit(), gk::DriveUnitProperty::STATUS(), record<ag::DriveUnit_Status>(du));
-    ASSERT_TRUE(eventually([&] { return box("DriveUnit_Status").valueText(QStringLiteral("MotorCtrlState")) == QStringLiteral("READY"); }));
+    ASSERT_TRUE(eventually([&] {
+        return box("DriveUnit_Status").valueText(QStringLiteral("MotorCtrlState")) == QStringLiteral("READY");
+    }));
     EXPECT_EQ(box("DriveUnit_Status").valueText(QStringLiteral("MotorSpeed")), QStringLiteral("0"));
     EXPECT_EQ(box("DriveUnit_Status").valueText(QStringLiteral("SupportSpecialCounter")), QStringLiteral("0.0"));
     EXPECT_EQ(box("DriveUnit_Status").flagsText(), QString());
@@ -384,7 +399,12 @@ TEST_F(KovantaLiveDataControllerTest, ADroppedBusEmptiesEveryBoxAndTheButtonsUnt
 // only, also after Stop (the others keep the last frames they showed).
 TEST_F(KovantaLiveDataControllerTest, AComponentThatGoesEmptiesItsOwnBoxesOnly)
 {
-    struct Case { DeviceRole role; ag::DeviceType type; std::vector<const char*> boxes; };
+    struct Case
+    {
+        DeviceRole role;
+        ag::DeviceType type;
+        std::vector<const char*> boxes;
+    };
     const Case cases[] = {
         {DeviceRole::INTEGRATION_CABLE, ag::DeviceType::INTEGRATION_CABLE_A, {"IntegrationCable_Status"}},
         {DeviceRole::REMOTE, ag::DeviceType::REMOTE_A, {"Remote_Status"}},
@@ -441,7 +461,12 @@ TEST_F(KovantaLiveDataControllerTest, AComponentThatGoesEmptiesItsOwnBoxesOnly)
 // box that was emptied wrongly), and once it is back a new Start fills its boxes again.
 TEST_F(KovantaLiveDataControllerTest, EachComponentThatLeavesEmptiesItsOwnBoxesUntilItIsBack)
 {
-    struct Case { DeviceRole role; ag::DeviceType type; std::vector<const char*> boxes; };
+    struct Case
+    {
+        DeviceRole role;
+        ag::DeviceType type;
+        std::vector<const char*> boxes;
+    };
     const Case cases[] = {
         {DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B, {"DriveUnit_Status"}},
         {DeviceRole::BATTERY, ag::DeviceType::BATTERY_B, {"Battery_Status"}},
@@ -462,15 +487,20 @@ TEST_F(KovantaLiveDataControllerTest, EachComponentThatLeavesEmptiesItsOwnBoxesU
                 return m->getState();
         return ModuleState::DISCONNECTED;
     };
-    const auto filled = [&](const Case& c) { return std::none_of(c.boxes.begin(), c.boxes.end(), [&](const char* b) { return boxEmpty(b); }); };
-    const auto emptied = [&](const Case& c) { return std::all_of(c.boxes.begin(), c.boxes.end(), [&](const char* b) { return boxEmpty(b); }); };
+    const auto filled = [&](const Case& c) {
+        return std::none_of(c.boxes.begin(), c.boxes.end(), [&](const char* b) { return boxEmpty(b); });
+    };
+    const auto emptied = [&](const Case& c) {
+        return std::all_of(c.boxes.begin(), c.boxes.end(), [&](const char* b) { return boxEmpty(b); });
+    };
     std::vector<SimulatedKovantaComponent*> components;
     for (const Case& c : cases)
         components.push_back(plug(c));
     open();
     ASSERT_TRUE(eventually([&] { return buttons(true, true, true); }));
     ASSERT_TRUE(eventually([&] {
-        return std::all_of(std::begin(cases), std::end(cases), [&](const Case& c) { return state(c.role) == ModuleState::APP_CONNECTED; });
+        return std::all_of(std::begin(cases), std::end(cases),
+                           [&](const Case& c) { return state(c.role) == ModuleState::APP_CONNECTED; });
     }));
     m_page->btnStartClick();
     ASSERT_TRUE(eventually([&] { return std::all_of(std::begin(cases), std::end(cases), filled); }));
@@ -497,12 +527,12 @@ TEST_F(KovantaLiveDataControllerTest, EachComponentThatLeavesEmptiesItsOwnBoxesU
 
 TEST_F(KovantaLiveDataControllerTest, StartConnectionChangeStartStopLeavesNoSubscriptionWhileBusThreadsPublish)
 {
-    for (const auto& [role, type] : {std::pair{DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B},
-                                     std::pair{DeviceRole::BATTERY, ag::DeviceType::BATTERY_B},
-                                     std::pair{DeviceRole::VCU, ag::DeviceType::VCU_B},
-                                     std::pair{DeviceRole::TS, ag::DeviceType::TORQUE_SENSOR_B},
-                                     std::pair{DeviceRole::REMOTE, ag::DeviceType::REMOTE_A},
-                                     std::pair{DeviceRole::CONNECTOR_BRACKET, ag::DeviceType::CONNECTOR_BRACKET_A}})
+    for (const auto& [role, type] :
+         {std::pair{DeviceRole::DRIVE_UNIT, ag::DeviceType::DRIVE_UNIT_B},
+          std::pair{DeviceRole::BATTERY, ag::DeviceType::BATTERY_B}, std::pair{DeviceRole::VCU, ag::DeviceType::VCU_B},
+          std::pair{DeviceRole::TS, ag::DeviceType::TORQUE_SENSOR_B},
+          std::pair{DeviceRole::REMOTE, ag::DeviceType::REMOTE_A},
+          std::pair{DeviceRole::CONNECTOR_BRACKET, ag::DeviceType::CONNECTOR_BRACKET_A}})
         KovantaCyclicFrames::addTo(add(role, type), 5ms);
     auto& cable = add(DeviceRole::INTEGRATION_CABLE, ag::DeviceType::INTEGRATION_CABLE_A);
     open();
@@ -525,7 +555,11 @@ TEST_F(KovantaLiveDataControllerTest, StartConnectionChangeStartStopLeavesNoSubs
     m_page->btnStopClick();
     EXPECT_TRUE(buttons(true, false, true));
 
-    struct Key { KovantaModule* module; const gk::PropertyBase* key; };
+    struct Key
+    {
+        KovantaModule* module;
+        const gk::PropertyBase* key;
+    };
     const Key keys[] = {
         {m_system->getDriveUnit().get(), &gk::DriveUnitProperty::STATUS()},
         {m_system->getBattery().get(), &gk::BatteryProperty::STATUS()},
@@ -633,7 +667,8 @@ TEST_F(KovantaLiveDataSnapshotTest, AReadOnlyFolderReportsTheFailureAndKeepsTheO
     QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("older snapshot"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("LiveData_KV1_old.png")});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("LiveData_KV1_old.png")});
     // A new name in that folder: no file.
     m_page->chosen = folder + QStringLiteral("/new.png");
     m_page->btnSaveSnapshot();

@@ -20,17 +20,19 @@ namespace gantrel::test {
 namespace {
 
 // The shared wait with a limit in milliseconds.
-bool waitFor(const std::function<bool()> &condition, int limitMs = 20000)
+bool waitFor(const std::function<bool()>& condition, int limitMs = 20000)
 {
     return gantrel::test::eventually(condition, std::chrono::milliseconds(limitMs));
 }
 
 using QorConfigurationDataControllerTest = QorConfigurationPageFixture;
 
-const QStringList kAllBoxes = {"wheelCircumferenceOEMBox", "wheelCircumferenceBox", "wheelCircumferenceMaxAdjustmentBox",
-                               "bikeMaxSpeedOEMBox", "bikeMaxSpeedBox", "maxMotorRPMNoSSBox", "batteryModeEnabledBox",
-                               "iotEnabledBox", "lightInstalledBox", "digitalLockEnabledBox", "gearSensorEnabledBox",
-                               "lightsOnBox", "overrunEnabledBox"};
+const QStringList kAllBoxes = {
+    "wheelCircumferenceOEMBox", "wheelCircumferenceBox", "wheelCircumferenceMaxAdjustmentBox",
+    "bikeMaxSpeedOEMBox",       "bikeMaxSpeedBox",       "maxMotorRPMNoSSBox",
+    "batteryModeEnabledBox",    "iotEnabledBox",         "lightInstalledBox",
+    "digitalLockEnabledBox",    "gearSensorEnabledBox",  "lightsOnBox",
+    "overrunEnabledBox"};
 
 TEST_F(QorConfigurationDataControllerTest, EachRoleLaysOutItsGridButtonsAndEditableFields)
 {
@@ -46,12 +48,18 @@ TEST_F(QorConfigurationDataControllerTest, EachRoleLaysOutItsGridButtonsAndEdita
         {AuthRoles::BASIC,
          {"wheelCircumferenceOEMBox", "wheelCircumferenceBox", "wheelCircumferenceMaxAdjustmentBox", "bikeMaxSpeedOEMBox",
           "bikeMaxSpeedBox", "iotEnabledBox", "lightInstalledBox", "lightsOnBox", "overrunEnabledBox"},
-         top + QStringList{"btnSetTime"}, false, false, false},
+         top + QStringList{"btnSetTime"},
+         false,
+         false,
+         false},
         {AuthRoles::DEALER,
-         {"wheelCircumferenceOEMBox", "wheelCircumferenceBox", "wheelCircumferenceMaxAdjustmentBox", "bikeMaxSpeedOEMBox",
-          "bikeMaxSpeedBox", "iotEnabledBox", "lightInstalledBox", "digitalLockEnabledBox", "gearSensorEnabledBox",
-          "lightsOnBox", "overrunEnabledBox"},
-         top, true, true, true},
+         {"wheelCircumferenceOEMBox", "wheelCircumferenceBox", "wheelCircumferenceMaxAdjustmentBox",
+          "bikeMaxSpeedOEMBox", "bikeMaxSpeedBox", "iotEnabledBox", "lightInstalledBox", "digitalLockEnabledBox",
+          "gearSensorEnabledBox", "lightsOnBox", "overrunEnabledBox"},
+         top,
+         true,
+         true,
+         true},
         {AuthRoles::OEM_PRODUCTION, kAllBoxes,
          top + QStringList{"btnSetTime", "btnWrite", "btnPivraControlCheck", "profilesBox"}, false, false, false},
         {AuthRoles::OEM, kAllBoxes, {}, false, true, true},
@@ -98,9 +106,10 @@ TEST_F(QorConfigurationDataControllerTest, HeaderButtonsKeepTheirWholeTextsAtEve
     // width as the window holds it (not widened to its layout's minimum).
     QWidget host;
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("de")}) {
-        const auto bundle = core::helpers::MessageBundle::fromFile(
-            QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_") + language + QStringLiteral(".properties"),
-            language);
+        const auto bundle =
+            core::helpers::MessageBundle::fromFile(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_")
+                                                       + language + QStringLiteral(".properties"),
+                                                   language);
         ASSERT_TRUE(bundle);
         m_page.reset();
         delete m_view;
@@ -159,7 +168,8 @@ TEST_F(QorConfigurationDataControllerTest, AConnectedBikeIsReadAndShownInTheFiel
 {
     buildBike();
     auto& page = open(AuthRoles::VELKO_SUPERUSER);
-    ASSERT_TRUE(eventually([&] { return text("txtFldWheelCircumference") == "2250" && text("txtFldBleBondigKey") == "123456"; }));
+    ASSERT_TRUE(eventually(
+        [&] { return text("txtFldWheelCircumference") == "2250" && text("txtFldBleBondigKey") == "123456"; }));
     EXPECT_EQ(text("txtFldWheelCircumferenceOEM"), "2300");
     EXPECT_EQ(text("txtFldWheelCircumferenceMaxAdjustment"), "5");
     EXPECT_EQ(text("txtFldBikeMaxSpeed"), "25.0");
@@ -192,13 +202,14 @@ TEST_F(QorConfigurationDataControllerTest, ADroppedBusEmptiesTheFieldsAndOffersN
 {
     buildBike();
     auto& page = open(AuthRoles::VELKO_SUPERUSER);
-    const char* motorFields[] = {"txtFldWheelCircumference", "txtFldWheelCircumferenceOEM", "txtFldBikeMaxSpeed",
-                                 "txtFldMaxMotorRPMNoSS", "txtFldChainring1", "txtFldCassette1"};
+    const char* motorFields[] = {"txtFldWheelCircumference", "txtFldWheelCircumferenceOEM",
+                                 "txtFldBikeMaxSpeed",       "txtFldMaxMotorRPMNoSS",
+                                 "txtFldChainring1",         "txtFldCassette1"};
     const char* displayFields[] = {"txtFldBleBondigKey", "txtFldANTDeviceID"};
     auto* write = page.control<QPushButton>("btnWrite");
     const auto shownAndWritable = [&] {
-        return text("txtFldWheelCircumference") == "2250" && text("txtFldBleBondigKey") == "123456" && write->isEnabled()
-               && page.control<QLabel>("merrenMaxPowerLabel")->text() == "200 WATT";
+        return text("txtFldWheelCircumference") == "2250" && text("txtFldBleBondigKey") == "123456"
+               && write->isEnabled() && page.control<QLabel>("merrenMaxPowerLabel")->text() == "200 WATT";
     };
     ASSERT_TRUE(waitFor(shownAndWritable));
 
@@ -214,7 +225,8 @@ TEST_F(QorConfigurationDataControllerTest, ADroppedBusEmptiesTheFieldsAndOffersN
         EXPECT_EQ(text(name), QString()) << name;
     EXPECT_FALSE(page.control<QPushButton>("btnSave")->isEnabled());
     EXPECT_FALSE(page.control<QPushButton>("btnPivraControlCheck")->isEnabled());
-    EXPECT_EQ(page.powerProfile().getSettings(), QorConfigurationDataController::Profile::FACTORY_DEFAULT().getSettings());
+    EXPECT_EQ(page.powerProfile().getSettings(),
+              QorConfigurationDataController::Profile::FACTORY_DEFAULT().getSettings());
     EXPECT_TRUE(page.supportValuesUnknown());
     EXPECT_TRUE(page.control<QLabel>("supportValuesNotReadLabel")->text().startsWith("No motor answers"));
 
@@ -232,7 +244,8 @@ TEST_F(QorConfigurationDataControllerTest, WithoutAMotorTheSlidersShowTheFactory
     EXPECT_FALSE(page.control<QPushButton>("btnWrite")->isEnabled());
     auto* notice = page.control<QLabel>("supportValuesNotReadLabel");
     EXPECT_TRUE(notice->isVisible());
-    EXPECT_EQ(notice->text(), "No motor answers: the sliders show the factory default until the motor's own values are read.");
+    EXPECT_EQ(notice->text(),
+              "No motor answers: the sliders show the factory default until the motor's own values are read.");
     const auto& settings = *QorConfigurationDataController::Profile::FACTORY_DEFAULT().getSettings();
     using Mode = core::helpers::riding_behaviour::QorSupportSetting::MODE;
     EXPECT_EQ(page.control<QLabel>("merrenMaxPowerLabel")->text(),
@@ -241,7 +254,11 @@ TEST_F(QorConfigurationDataControllerTest, WithoutAMotorTheSlidersShowTheFactory
 
 TEST_F(QorConfigurationDataControllerTest, ImperialSpeedsAreConvertedForDisplay)
 {
-    struct Case { double kmh; const char* shown; };
+    struct Case
+    {
+        double kmh;
+        const char* shown;
+    };
     for (const Case& c : {Case{25.0, "15.5"}, Case{45.0, "28"}, Case{32.0, "20"}}) {
         SCOPED_TRACE(c.kmh);
         buildBike(c.kmh);
@@ -273,7 +290,8 @@ TEST_F(QorConfigurationDataControllerTest, AFailedMotorReadShowsNothingAndPrints
     buildBike();
     m_simMotor->module().reject(MP::WHEEL_CIRCUMFERENCE.getParams()[0]->getId(), 3);
     auto& page = open(AuthRoles::VELKO_SUPERUSER);
-    ASSERT_TRUE(eventually([&] { return m_console->lines().contains("E Error reading motor parameters"); }, std::chrono::milliseconds(8000)))
+    ASSERT_TRUE(eventually([&] { return m_console->lines().contains("E Error reading motor parameters"); },
+                           std::chrono::milliseconds(8000)))
         << m_console->lines().join('\n').toStdString();
     ASSERT_TRUE(eventually([&] { return text("txtFldBleBondigKey") == "123456"; }));
     EXPECT_EQ(text("txtFldWheelCircumferenceOEM"), "");
@@ -292,7 +310,12 @@ TEST_F(QorConfigurationDataControllerTest, TheSupportModeSectionNamesItsModesRow
         return item ? item->widget() : nullptr;
     };
     // Each mode's title heads the column of that mode's three sliders.
-    const struct { const char* title; const char* text; const char* boxes[3]; } modes[] = {
+    const struct
+    {
+        const char* title;
+        const char* text;
+        const char* boxes[3];
+    } modes[] = {
         {"auvelModeTitle", "AUVEL MODE", {"auvelMaxPowerBox", "auvelSupportFactorBox", "auvelRampUpBox"}},
         {"merrenModeTitle", "MERREN MODE", {"merrenMaxPowerBox", "merrenSupportFactorBox", "merrenRampUpBox"}},
         {"braxoModeTitle", "BRAXO MODE", {"braxoMaxPowerBox", "braxoSupportFactorBox", "braxoRampUpBox"}},
@@ -305,7 +328,13 @@ TEST_F(QorConfigurationDataControllerTest, TheSupportModeSectionNamesItsModesRow
             EXPECT_EQ(at(r + 1, c + 1)->objectName(), modes[c].boxes[r]) << modes[c].title << r;
     }
     // Each row starts with its title, whose help shows on the title and on its information icon.
-    const struct { const char* title; const char* text; const char* tip; const char* icon; } rows[] = {
+    const struct
+    {
+        const char* title;
+        const char* text;
+        const char* tip;
+        const char* icon;
+    } rows[] = {
         {"maxPowerRowTitle", "MAX POWER", "qor_config.max_power.tooltip", "maxPowerInfoIcon"},
         {"supportRelationRowTitle", "SUPPORT RELATION", "qor_config.support_relation.tooltip", "supportRelationInfoIcon"},
         {"rampUpRowTitle", "RAMP-UP", "qor_config.ramp_up.tooltip", "rampUpInfoIcon"},

@@ -124,7 +124,8 @@ protected:
         }
         core::ViewLoader loader;
         QorLogMemoryController::registerPage(loader);
-        m_view = loader.load(QorLogMemoryController::VIEW, nullptr, bundle ? bundle : core::ServiceGantrelApp::getCoreBundle());
+        m_view = loader.load(QorLogMemoryController::VIEW, nullptr,
+                             bundle ? bundle : core::ServiceGantrelApp::getCoreBundle());
         m_view->resize(1200, 800);
         m_view->show();
         m_page = std::make_shared<TestPage>();
@@ -143,7 +144,10 @@ protected:
         QCoreApplication::processEvents();
     }
     template <class T = QWidget>
-    T* child(const char* name) const { return m_view->findChild<T*>(QLatin1String(name)); }
+    T* child(const char* name) const
+    {
+        return m_view->findChild<T*>(QLatin1String(name));
+    }
     // With GANTREL_SCREENSHOT_DIR set, the view as it stands goes to <dir>/<name>.png.
     void screenshot(const char* name) const
     {
@@ -159,8 +163,7 @@ protected:
                 return true;
         return false;
     }
-    static SimulatedEventLog::Options memory(std::uint16_t oldest, std::uint16_t newest,
-                                             std::array<QByteArray, 8> sectors)
+    static SimulatedEventLog::Options memory(std::uint16_t oldest, std::uint16_t newest, std::array<QByteArray, 8> sectors)
     {
         SimulatedEventLog::Options o;
         o.oldest = oldest;
@@ -277,8 +280,7 @@ TEST_F(QorLogMemoryControllerTest, RolesSeeTheirRecordsAndButtons)
     filters.put("EventCode", std::make_shared<core::helpers::filter_utility::MultiChoiceFilter>(
                                  "EventCode", QList<core::helpers::filter_utility::SignalValue>{"6XX101"}));
     m_page->setActiveFilters(filters);
-    EXPECT_EQ(child<QLabel>("logCounterLbl")->text(),
-              "Showing filtered in: 3    filtered out: 7    of total: 10 logs");
+    EXPECT_EQ(child<QLabel>("logCounterLbl")->text(), "Showing filtered in: 3    filtered out: 7    of total: 10 logs");
     EXPECT_EQ(child<QListView>("logsListView")->model()->rowCount(), 3);
 }
 
@@ -350,19 +352,17 @@ TEST_F(QorLogMemoryControllerTest, EraseAsksAndCancelOrEscapeEraseNothing)
     auto openDialog = [&]() -> MaterialDialog* {
         m_page->btnDeleteLogsClick();
         MaterialDialog* found = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            const auto dialogs = rootStack->findChildren<MaterialDialog*>(Qt::FindDirectChildrenOnly);
-            found = dialogs.size() == 1 && dialogs[0]->isFullyOpen() ? dialogs[0] : nullptr;
-            return found != nullptr;
-        }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto dialogs = rootStack->findChildren<MaterialDialog*>(Qt::FindDirectChildrenOnly);
+                found = dialogs.size() == 1 && dialogs[0]->isFullyOpen() ? dialogs[0] : nullptr;
+                return found != nullptr;
+            },
+            5000));
         return found;
     };
-    auto button = [](QWidget* dialog, const char* name) {
-        return dialog->findChild<QPushButton*>(QLatin1String(name));
-    };
-    auto gone = [&] {
-        return rootStack->findChildren<MaterialDialog*>(Qt::FindDirectChildrenOnly).isEmpty();
-    };
+    auto button = [](QWidget* dialog, const char* name) { return dialog->findChild<QPushButton*>(QLatin1String(name)); };
+    auto gone = [&] { return rootStack->findChildren<MaterialDialog*>(Qt::FindDirectChildrenOnly).isEmpty(); };
 
     const struct
     {
@@ -370,9 +370,11 @@ TEST_F(QorLogMemoryControllerTest, EraseAsksAndCancelOrEscapeEraseNothing)
         std::function<void(MaterialDialog*)> leave;
     } cases[] = {
         {"Cancel", [&](MaterialDialog* d) { QTest::mouseClick(button(d, "leftButton"), Qt::LeftButton); }},
-        {"Escape", [](MaterialDialog* d) {
+        {"Escape",
+         [](MaterialDialog* d) {
              QWidget* target = QApplication::focusWidget() && d->isAncestorOf(QApplication::focusWidget())
-                                   ? QApplication::focusWidget() : d;
+                                   ? QApplication::focusWidget()
+                                   : d;
              QTest::keyClick(target, Qt::Key_Escape);
          }},
     };
@@ -421,7 +423,8 @@ TEST_F(QorLogMemoryControllerTest, DetailsPaneFollowsTheSelection)
                            label("detailsDeviceTypeVal"), "ON", "Unknown Event"}));
     EXPECT_EQ(list->model()->data(list->model()->index(1, 0)).toString(),
               QStringList({"2", "601199", "01/02/2024 13:05:09:007", label("detailsEventSeverityVal"),
-                           label("detailsDeviceTypeVal"), "ON", "Unknown Event"}).join(' '));
+                           label("detailsDeviceTypeVal"), "ON", "Unknown Event"})
+                  .join(' '));
     select(0);
     EXPECT_TRUE(child("detailsTelemetryBox")->isVisibleTo(m_view));
     EXPECT_EQ(child<QLabel>("telemetry1")->text(), "MotorVoltageL:");
@@ -445,9 +448,9 @@ TEST_F(QorLogMemoryControllerTest, FilterEditorBuildsChipsAndNarrowsTheChooser)
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
-    EXPECT_EQ(items, QStringList({"BattOutputVoltage", "BattStackVoltage", "BattLowestCellVoltage",
-                                  "BattHighestCellVoltage", "MotorVoltageL", "MotorVoltageH", "CtrlVoltage",
-                                  "ControlVoltage"}));
+    EXPECT_EQ(items,
+              QStringList({"BattOutputVoltage", "BattStackVoltage", "BattLowestCellVoltage", "BattHighestCellVoltage",
+                           "MotorVoltageL", "MotorVoltageH", "CtrlVoltage", "ControlVoltage"}));
 
     const auto tick = [&](const QStringList& labels) {
         for (auto* box : child("multiChoicePane")->findChildren<QCheckBox*>())
@@ -513,7 +516,8 @@ TEST_F(QorLogMemoryControllerTest, ExportsCsvAndFilterFilesSafely)
     // The dialog offers family, display serial (when known) and date.
     const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     EXPECT_TRUE(m_page->names.last().startsWith(QStringLiteral("Quorra_"))) << m_page->names.last().toStdString();
-    EXPECT_TRUE(m_page->names.last().endsWith(day + QStringLiteral("_event_log.csv"))) << m_page->names.last().toStdString();
+    EXPECT_TRUE(m_page->names.last().endsWith(day + QStringLiteral("_event_log.csv")))
+        << m_page->names.last().toStdString();
     QFile csv(dir.filePath("events.CSV.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll().count('\n'), 4);
@@ -594,9 +598,10 @@ TEST_F(QorLogMemoryControllerTest, EachColumnHeadFitsItsColumnUnderTheWindowsSty
     const std::array<int, 6> widths{35, 70, 175, 80, 120, 80}; // as the page gives its rows
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("de")}) {
         SCOPED_TRACE(language.toStdString());
-        const auto bundle = core::helpers::MessageBundle::fromFile(
-            QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_") + language + QStringLiteral(".properties"),
-            language);
+        const auto bundle =
+            core::helpers::MessageBundle::fromFile(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_")
+                                                       + language + QStringLiteral(".properties"),
+                                                   language);
         ASSERT_TRUE(bundle);
         core::ViewLoader loader;
         QorLogMemoryController::registerPage(loader);
@@ -634,9 +639,10 @@ TEST_F(QorLogMemoryControllerTest, HeadsStayOverTheirColumnsAndNamesAreWholeAtEv
         m_page.reset();
         delete m_view;
         m_view = nullptr;
-        const auto bundle = core::helpers::MessageBundle::fromFile(
-            QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_") + language + QStringLiteral(".properties"),
-            language);
+        const auto bundle =
+            core::helpers::MessageBundle::fromFile(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_")
+                                                       + language + QStringLiteral(".properties"),
+                                                   language);
         ASSERT_TRUE(bundle);
         open(AuthRoles::VELKO_SERVICE, memory(0, 0, {sectorImage(records)}), 0x02060100, false, bundle);
         m_view->setStyleSheet(core::ServiceGantrelApp::getStyles().join(QLatin1Char('\n')));

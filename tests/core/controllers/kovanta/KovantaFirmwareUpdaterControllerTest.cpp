@@ -128,8 +128,8 @@ protected:
         }
         return *m_updater;
     }
-    KovantaFirmwareUpdaterController& open(AuthRoles role, const char* bundle = "kv1_fw_update.title=KV1 FIRMWARE UPDATE\n",
-                                           const char* language = "en")
+    KovantaFirmwareUpdaterController&
+    open(AuthRoles role, const char* bundle = "kv1_fw_update.title=KV1 FIRMWARE UPDATE\n", const char* language = "en")
     {
         ServiceGantrelApp::setRole(role);
         updater();
@@ -223,7 +223,8 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, EveryModuleTypeIsShownWholeInTheCho
 {
     // The window keeps its own width whatever the screen; its texts are the program's.
     for (const char* language : {"en", "de"}) {
-        QFile file(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_%1.properties").arg(QLatin1String(language)));
+        QFile file(QStringLiteral(GANTREL_TEST_SOURCE_DIR "/../src/core/assets/Bundles_%1.properties")
+                       .arg(QLatin1String(language)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray texts = file.readAll();
         open(AuthRoles::VELKO_SUPERUSER, texts.constData(), language);
@@ -240,7 +241,8 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, EveryModuleTypeIsShownWholeInTheCho
             QStyleOptionComboBox option;
             option.initFrom(combo);
             option.currentText = combo->currentText();
-            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxEditField, combo);
             EXPECT_GE(field.width(), combo->fontMetrics().horizontalAdvance(combo->currentText()))
                 << language << " " << combo->currentText().toStdString();
         }
@@ -250,9 +252,12 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, EveryModuleTypeIsShownWholeInTheCho
         // The row's label and the firmware-type chooser keep their texts too.
         const auto* label = control<QLabel>("selectModuleLbl");
         EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << language;
-        EXPECT_TRUE(control<QWidget>("selectionRow")->rect().contains(
-            QRect(control<QWidget>("fwTypeSelectionComboStack")->mapTo(control<QWidget>("selectionRow"), QPoint(0, 0)),
-                  control<QWidget>("fwTypeSelectionComboStack")->size())))
+        EXPECT_TRUE(
+            control<QWidget>("selectionRow")
+                ->rect()
+                .contains(QRect(
+                    control<QWidget>("fwTypeSelectionComboStack")->mapTo(control<QWidget>("selectionRow"), QPoint(0, 0)),
+                    control<QWidget>("fwTypeSelectionComboStack")->size())))
             << language;
     }
 }
@@ -323,7 +328,8 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, TheBarFollowsOnlyTheFilteredProgres
     for (const Row& row : rows) {
         auto& window = open(AuthRoles::VELKO_SUPERUSER);
         std::vector<int> values;
-        QObject::connect(control<QProgressBar>("flashing"), &QProgressBar::valueChanged, [&](int v) { values.push_back(v); });
+        QObject::connect(control<QProgressBar>("flashing"), &QProgressBar::valueChanged,
+                         [&](int v) { values.push_back(v); });
         fromAnotherThread([caller = window.caller(), &row] {
             for (double f : row.reports)
                 caller->handleDeviceProgress(kovanta::DeviceRole::VCU, f);
@@ -497,7 +503,9 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, TheFailurePanelNamesTheStoredErrors
          "de",
          {E::FLASHING_TS_APP_FAILED},
          "Fehler 311034: Das Schreiben der Firmware des Drehmomentsensors ist fehlgeschlagen"},
-        {"", "en", {E::TS_NOT_DETECTED, E::BUNDLE_HAS_NO_FW_FOR_VCU_TYPE},
+        {"",
+         "en",
+         {E::TS_NOT_DETECTED, E::BUNDLE_HAS_NO_FW_FOR_VCU_TYPE},
          "Warning 311012: The bundle has no firmware for this vcu type\nWarning 311031: The torque sensor was not detected"},
     };
     for (const auto& row : rows) {
@@ -508,7 +516,7 @@ TEST_F(KovantaFirmwareUpdaterControllerTest, TheFailurePanelNamesTheStoredErrors
         for (E error : row.errors)
             m_updater->reportUniqueError(error);
         const State end = row.errors.front() == E::FLASHING_TS_APP_FAILED ? State::FINISHED_WITH_ERROR
-                                                                           : State::FINISHED_SUCCESSFULLY;
+                                                                          : State::FINISHED_SUCCESSFULLY;
         fromAnotherThread([caller = window.caller(), end] { caller->handleUpdaterState(end); });
         ASSERT_TRUE(eventually([&] { return panel() == QStringLiteral("failContainer"); }));
         EXPECT_EQ(control<QLabel>("error_contents")->text(), QString::fromUtf8(row.shown));
@@ -756,7 +764,8 @@ TEST(KovantaFirmwareUpdaterControllerFlashTest, ADriveUnitIsFlashedThroughTheWin
     ServiceGantrelApp::setRole(AuthRoles::VELKO_SUPERUSER);
     ViewLoader loader;
     auto window = std::make_unique<KovantaFirmwareUpdaterController>(updater);
-    std::unique_ptr<QWidget> root(loader.load(KovantaFirmwareUpdaterController::VIEW, window.get(), helpers::MessageBundle::parse("", "en")));
+    std::unique_ptr<QWidget> root(
+        loader.load(KovantaFirmwareUpdaterController::VIEW, window.get(), helpers::MessageBundle::parse("", "en")));
     root->show();
     window->prepareView();
     auto* panels = root->findChild<QStackedWidget*>(QStringLiteral("panels"));
@@ -821,7 +830,8 @@ protected:
         if (!m_updater)
             m_updater = m_bike.makeUpdater();
         m_window = std::make_unique<KovantaFirmwareUpdaterController>(m_updater);
-        m_root.reset(m_loader.load(KovantaFirmwareUpdaterController::VIEW, m_window.get(), helpers::MessageBundle::parse("", "en")));
+        m_root.reset(m_loader.load(KovantaFirmwareUpdaterController::VIEW, m_window.get(),
+                                   helpers::MessageBundle::parse("", "en")));
         m_root->show();
         m_window->prepareView();
         return *m_window;
@@ -839,7 +849,10 @@ protected:
         m_root->findChild<QPushButton*>(QStringLiteral("startBtn"))->click();
         ASSERT_TRUE(eventually([&] { return !m_window->readingFile(); }));
     }
-    QString panel() const { return m_root->findChild<QStackedWidget*>(QStringLiteral("panels"))->currentWidget()->objectName(); }
+    QString panel() const
+    {
+        return m_root->findChild<QStackedWidget*>(QStringLiteral("panels"))->currentWidget()->objectName();
+    }
     helpers::popups::PopUp* question() const
     {
         for (auto* dialog : m_root->findChildren<helpers::ui::MaterialDialog*>())
@@ -899,9 +912,10 @@ TEST_F(KovantaFirmwareUpdaterControllerBikeTest, AnotherVariantIsWrittenOnlyOnTh
         EXPECT_EQ(asked->headerLabel()->text(), QStringLiteral("OTHER MODULE TYPE"));
         const QString reported = QString::fromLatin1(kovanta::autogenerated::name(row.reported.deviceType).data());
         const QString chosen = QString::fromLatin1(kovanta::autogenerated::name(row.chosen).data());
-        EXPECT_EQ(asked->contentLabel()->text(), QStringLiteral("The %1 on the bike reports the type %2, the chosen firmware is "
-                                                               "for %3.\nWrite it all the same?")
-                                                     .arg(QString::fromLatin1(row.module), reported, chosen));
+        EXPECT_EQ(asked->contentLabel()->text(),
+                  QStringLiteral("The %1 on the bike reports the type %2, the chosen firmware is "
+                                 "for %3.\nWrite it all the same?")
+                      .arg(QString::fromLatin1(row.module), reported, chosen));
         nothingSent();
 
         QTest::mouseClick(asked->leftButton(), Qt::LeftButton);
@@ -937,7 +951,8 @@ TEST_F(KovantaFirmwareUpdaterControllerBikeTest, EveryRunEndsWithOneClosingLine)
         bool asks;
         QString line;
     } rows[] = {
-        {"written", DeviceType::VCU_B, false, QStringLiteral("M Firmware update of VCU_B Application from %1: finished successfully")},
+        {"written", DeviceType::VCU_B, false,
+         QStringLiteral("M Firmware update of VCU_B Application from %1: finished successfully")},
         {"absent, written anyway", DeviceType::TORQUE_SENSOR_B, true,
          QStringLiteral("E Firmware update of TORQUE_SENSOR_B Application from %1: failed: Error ")
              + KovantaFWUpdateError(KovantaFWUpdateError::E::TS_NOT_DETECTED).getGlobalCode()
@@ -955,11 +970,13 @@ TEST_F(KovantaFirmwareUpdaterControllerBikeTest, EveryRunEndsWithOneClosingLine)
             ASSERT_NE(asked, nullptr);
             QTest::mouseClick(asked->rightButton(), Qt::LeftButton);
         }
-        ASSERT_TRUE(eventually([&] { return panel() == QStringLiteral("successContainer") || panel() == QStringLiteral("failContainer"); },
-                               std::chrono::seconds(30)));
+        ASSERT_TRUE(eventually(
+            [&] { return panel() == QStringLiteral("successContainer") || panel() == QStringLiteral("failContainer"); },
+            std::chrono::seconds(30)));
         ASSERT_TRUE(m_bike.waitIdle(*m_updater));
         const QStringList lines = console->lines().mid(before).filter(QStringLiteral("Firmware update of "));
-        EXPECT_EQ(lines, QStringList{row.line.arg(QFileInfo(m_files.filePath(QStringLiteral("image.bin"))).absoluteFilePath())});
+        EXPECT_EQ(lines,
+                  QStringList{row.line.arg(QFileInfo(m_files.filePath(QStringLiteral("image.bin"))).absoluteFilePath())});
         m_window.reset();
         m_root.reset();
     }
@@ -991,8 +1008,9 @@ TEST_F(KovantaFirmwareUpdaterControllerBikeTest, AnAbsentModuleIsNamedAsAbsent)
     ASSERT_NE(asked, nullptr);
     EXPECT_EQ(asked->headerLabel()->text(), QStringLiteral("MODULE NOT FOUND"));
     EXPECT_EQ(asked->contentLabel()->text(),
-              QStringLiteral("No Torque Sensor is heard on the bike: it sends no heart-beat.\nWrite the TORQUE_SENSOR_B firmware "
-                             "all the same?"));
+              QStringLiteral(
+                  "No Torque Sensor is heard on the bike: it sends no heart-beat.\nWrite the TORQUE_SENSOR_B firmware "
+                  "all the same?"));
     QTest::mouseClick(asked->leftButton(), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return question() == nullptr; }));
     EXPECT_FALSE(m_updater->isBusy());
@@ -1034,7 +1052,7 @@ TEST(KovantaFirmwareUpdaterControllerTcpBikeTest, EveryModuleOfTheWorkbenchBikeI
     options.cableBootloaderPresence = [&](bool present) {
         std::lock_guard lock(mutex);
         port = present ? std::make_shared<connectivity::SerialDevice>(bike->cableBootloaderEnd(), "KIC-SIM",
-                                                                       connectivity::USBDeviceType::KIC1_BOOTLOADER)
+                                                                      connectivity::USBDeviceType::KIC1_BOOTLOADER)
                        : nullptr;
         kic->setSerialDevice(port);
     };
@@ -1100,8 +1118,9 @@ TEST(KovantaFirmwareUpdaterControllerTcpBikeTest, EveryModuleOfTheWorkbenchBikeI
         root->findChild<QPushButton*>(QStringLiteral("startBtn"))->click();
         auto* panels = root->findChild<QStackedWidget*>(QStringLiteral("panels"));
         const auto front = [&] { return panels->currentWidget()->objectName(); };
-        ASSERT_TRUE(eventually([&] { return front() == QLatin1String("successContainer") || front() == QLatin1String("failContainer"); },
-                               60s));
+        ASSERT_TRUE(eventually(
+            [&] { return front() == QLatin1String("successContainer") || front() == QLatin1String("failContainer"); },
+            60s));
         EXPECT_EQ(front(), QStringLiteral("successContainer"))
             << root->findChild<QLabel*>(QStringLiteral("error_contents"))->text().toStdString();
         ASSERT_TRUE(eventually([&] { return !updater->isBusy() && !updater->isRunning(); }, 30s));
