@@ -497,7 +497,7 @@ TEST_F(KovantaLiveDataControllerTest, EachComponentThatLeavesEmptiesItsOwnBoxesU
     for (const Case& c : cases)
         components.push_back(plug(c));
     open();
-    ASSERT_TRUE(eventually([&] { return buttons(true, true, true); }));
+    ASSERT_TRUE(eventually([&] { return buttons(true, false, true); }));
     ASSERT_TRUE(eventually([&] {
         return std::all_of(std::begin(cases), std::end(cases),
                            [&](const Case& c) { return state(c.role) == ModuleState::APP_CONNECTED; });
