@@ -1,6 +1,7 @@
 #include "core/controllers/DialogBoxParts.h"
 
 #include "core/helpers/Utilities.h"
+#include "core/helpers/ui/MaterialDialog.h"
 #include "core/helpers/ui/MaterialIcon.h"
 
 #include <QHBoxLayout>
@@ -76,6 +77,19 @@ QPushButton* DialogBoxParts::button(QWidget* row, const QString& key, const QStr
                                   "QPushButton:hover { background: #1A8CFF; }"));
     row->layout()->addWidget(b);
     return b;
+}
+
+QWidget* DialogBoxParts::find(std::initializer_list<helpers::ui::MaterialDialog*> dialogs, const QString& objectName)
+{
+    for (auto* dialog : dialogs) {
+        if (dialog == nullptr)
+            continue;
+        if (dialog->content() && dialog->content()->objectName() == objectName)
+            return dialog->content();
+        if (auto* found = dialog->findChild<QWidget*>(objectName))
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace gantrel::core::controllers

@@ -7,9 +7,15 @@
 #include <QColor>
 #include <QString>
 
+#include <initializer_list>
+
 class QLabel;
 class QPushButton;
 class QWidget;
+
+namespace gantrel::core::helpers::ui {
+class MaterialDialog;
+}
 
 namespace gantrel::core::controllers {
 
@@ -32,6 +38,9 @@ public:
     static QWidget* buttonRow(QWidget* parent);
     // A button of the row: SKIP and CANCEL white with blue text, the others blue.
     static QPushButton* button(QWidget* row, const QString& key, const QString& english, const QString& name);
+    // The first of the dialogs' content widgets, or of the widgets inside them, named
+    // `objectName`; null ones are skipped, none found gives null.
+    static QWidget* find(std::initializer_list<helpers::ui::MaterialDialog*> dialogs, const QString& objectName);
 };
 
 } // namespace gantrel::core::controllers

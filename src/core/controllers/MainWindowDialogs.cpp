@@ -117,15 +117,7 @@ MaterialDialog* MainWindowDialogs::connectivitySetupDialog()
 
 QWidget* MainWindowDialogs::body(const QString& objectName)
 {
-    for (auto* dialog : {sessionExpiredDialog(), connectivitySetupDialog()}) {
-        if (dialog == nullptr)
-            continue;
-        if (dialog->content() && dialog->content()->objectName() == objectName)
-            return dialog->content();
-        if (auto* found = dialog->findChild<QWidget*>(objectName))
-            return found;
-    }
-    return nullptr;
+    return Parts::find({sessionExpiredDialog(), connectivitySetupDialog()}, objectName);
 }
 
 QWidget* MainWindowDialogs::buildSessionExpiredVbox()

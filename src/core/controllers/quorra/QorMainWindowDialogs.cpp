@@ -146,15 +146,7 @@ void QorMainWindowDialogs::fixDialogClose()
 
 QWidget* QorMainWindowDialogs::body(const QString& objectName)
 {
-    for (auto* dialog : {onlineDialog(), onlineWarningDialog(), fwFlashFixDialog()}) {
-        if (dialog == nullptr)
-            continue;
-        if (dialog->content() && dialog->content()->objectName() == objectName)
-            return dialog->content();
-        if (auto* found = dialog->findChild<QWidget*>(objectName))
-            return found;
-    }
-    return nullptr;
+    return Parts::find({onlineDialog(), onlineWarningDialog(), fwFlashFixDialog()}, objectName);
 }
 
 QWidget* QorMainWindowDialogs::buildOnlineDialogBox()
