@@ -565,8 +565,10 @@ TEST_F(QorFirmwareUpdateControllerTest, AnotherTypeOrAnAbsentModuleIsWrittenOnly
         std::size_t written = 0;
         ASSERT_TRUE(eventually(
             [&] {
+                // A second without a frame: a slow (sanitized) build still reads a module that
+                // just came in bursts further apart than a few hundred milliseconds.
                 const std::size_t before = m_bike.toolEnd()->writtenFrames().size();
-                QTest::qWait(300);
+                QTest::qWait(1000);
                 written = m_bike.toolEnd()->writtenFrames().size();
                 return written == before;
             },
@@ -619,8 +621,9 @@ TEST_F(QorFirmwareUpdateControllerTest, EveryRunEndsWithOneClosingLine)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        m_bike.clear();
+        // The peer follows the motor's requests on a thread of its own: it goes before the motor.
         m_peer.reset();
+        m_bike.clear();
         m_updater = makeUpdater(); // the bootloader wait gives up within 1.5 s
         addMotor(row.motorEntersBootloader);
         auto& window = open(AuthRoles::VELKO_PRODUCTION);
