@@ -1,17 +1,17 @@
 #include "basic/controllers/quorra/QorConfigurationDataController.h"
 #include "basic/controllers/FlowLayout.h"
 
-#include "core/helpers/popups/ErrorPopUp.h"
-
 #include <QBoxLayout>
-#include <QDir>
 
 #include <mutex>
 
 #include "basic/controllers/quorra/QorConfigurationFieldReactions.h"
 #include "basic/controllers/quorra/QorConfigurationForm.h"
 #include "basic/controllers/quorra/QorConfigurationImport.h"
+#include "basic/controllers/quorra/QorConfigurationReading.h"
 #include "basic/controllers/quorra/QorConfigurationRules.h"
+#include "basic/controllers/quorra/QorConfigurationSupportModes.h"
+#include "basic/controllers/quorra/QorConfigurationWriting.h"
 #include "core/helpers/CustomFileChooser.h"
 #include "quorra/display/parameters/DisplayParameters.h"
 
@@ -21,7 +21,6 @@
 #include "core/helpers/IconFont.h"
 #include "core/helpers/Utilities.h"
 #include "core/helpers/ui/MaterialDialog.h"
-#include "core/helpers/ui/MaterialIcon.h"
 #include "quorra/display/DisplayProperty.h"
 #include "quorra/display/parameters/DisplayParameter.h"
 #include "quorra/motor/GearHubType.h"
@@ -32,29 +31,19 @@
 #include "utility/OutputConsole.h"
 #include "utility/TextForms.h"
 
-#include "basic/controllers/quorra/QorConfigurationExtraEntries.h"
-#include "core/data/quorra/QuorraXMLDataFile.h"
-#include "quorra/battery/Battery.h"
-#include "quorra/battery/parameters/BatteryParameter.h"
-
 #include "assets/views/ui_QorConfigurationDataView.h"
 
 #include <QCheckBox>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QThread>
 
-#include <cmath>
 #include <exception>
 
 namespace gantrel::basic::controllers {
@@ -70,66 +59,10 @@ using SupportSetting = core::helpers::riding_behaviour::QorSupportSetting;
 
 namespace {
 
-std::optional<std::int64_t> asInteger(const Value& v)
-{
-    return std::visit(
-        [](const auto& x) -> std::optional<std::int64_t> {
-            using X = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<X, bool>)
-                return std::nullopt;
-            else if constexpr (std::is_integral_v<X>)
-                return static_cast<std::int64_t>(x);
-            else if constexpr (std::is_floating_point_v<X>)
-                return static_cast<std::int64_t>(std::llround(x));
-            else
-                return std::nullopt;
-        },
-        v);
-}
-
-std::optional<double> asReal(const Value& v)
-{
-    return std::visit(
-        [](const auto& x) -> std::optional<double> {
-            using X = std::decay_t<decltype(x)>;
-            if constexpr (std::is_arithmetic_v<X> && !std::is_same_v<X, bool>)
-                return static_cast<double>(x);
-            else
-                return std::nullopt;
-        },
-        v);
-}
-
-std::optional<bool> asBool(const Value& v)
-{
-    if (const bool* b = std::get_if<bool>(&v))
-        return *b;
-    return std::nullopt;
-}
-
-template <class E>
-std::optional<E> asEnum(const Value& v)
-{
-    if (const auto* e = std::get_if<quorra::parameters::EnumValue>(&v))
-        return e->as<E>();
-    return std::nullopt;
-}
-
-Value readValue(const Parameters& set, const quorra::parameters::ReadableParameter& p)
-{
-    return Parameters::getReadValue(set, &p);
-}
-
 // The nine slider boxes in row order (max power, support factor, ramp-up), mode by mode.
-constexpr const char* kSliderNames[9] = {
-    "auvelMaxPowerSlider",      "merrenMaxPowerSlider",      "braxoMaxPowerSlider",
-    "auvelSupportFactorSlider", "merrenSupportFactorSlider", "braxoSupportFactorSlider",
-    "auvelRampUpSlider",        "merrenRampUpSlider",        "braxoRampUpSlider"};
 constexpr const char* kSliderBoxes[9] = {"auvelMaxPowerBox",      "merrenMaxPowerBox",      "braxoMaxPowerBox",
                                          "auvelSupportFactorBox", "merrenSupportFactorBox", "braxoSupportFactorBox",
                                          "auvelRampUpBox",        "merrenRampUpBox",        "braxoRampUpBox"};
-// Slider ranges per row, as the support settings bound them.
-constexpr int kSliderRange[3][2] = {{60, 350}, {90, 420}, {0, 100}};
 
 void printError(const QString& text)
 {
@@ -391,7 +324,7 @@ void QorConfigurationDataController::prepareView()
     if (auto* t = toggle("chkbxGearSensorEnabled"))
         t->setChecked(false);
     fillCombos();
-    prepareRidingBehaviorView();
+    QorConfigurationSupportModes::prepareRidingBehaviorView(*this);
     installChecksAndReactions();
 }
 
@@ -580,162 +513,19 @@ void QorConfigurationDataController::overrunChanged(bool on)
         m_dialogkickOverrunPopup->showDialog();
 }
 
-void QorConfigurationDataController::prepareRidingBehaviorView()
-{
-    m_sliders.clear();
-    m_sliderLabels.clear();
-    for (int i = 0; i < 9; ++i) {
-        auto* slider = control<QSlider>(kSliderNames[i]);
-        QString labelName = QLatin1String(kSliderNames[i]);
-        labelName.replace(QLatin1String("Slider"), QLatin1String("Label"));
-        auto* label = m_viewRoot ? m_viewRoot->findChild<QLabel*>(labelName) : nullptr;
-        m_sliders.append(slider);
-        m_sliderLabels.append(label);
-        if (!slider)
-            continue;
-        slider->setRange(kSliderRange[i / 3][0], kSliderRange[i / 3][1]);
-        slider->setPageStep(1);
-        slider->setTickPosition(QSlider::NoTicks);
-        static constexpr const char* kModeClasses[] = {"auvel-slider", "merren-slider", "braxo-slider"};
-        slider->setProperty("styleClass", QLatin1String(kModeClasses[i % 3]));
-        connect(slider, &QSlider::valueChanged, this, [this, i](int value) { sliderChanged(i, value); });
-    }
-    // Each row title carries an information icon with the row's help.
-    for (const char* row : {"maxPower", "supportRelation", "rampUp"}) {
-        auto* title = control<QLabel>((QLatin1String(row) + QLatin1String("RowTitle")).toLatin1().constData());
-        if (!title || !title->parentWidget() || !title->parentWidget()->layout())
-            continue;
-        const QString iconName = QLatin1String(row) + QLatin1String("InfoIcon");
-        if (title->parentWidget()->findChild<QWidget*>(iconName))
-            continue;
-        auto* icon = new core::helpers::ui::MaterialIcon(QStringLiteral("INFO"), QColor(0x5F, 0x6B, 0x75), 16,
-                                                         title->parentWidget());
-        icon->setObjectName(iconName);
-        icon->setToolTip(title->toolTip());
-        auto* layout = static_cast<QBoxLayout*>(title->parentWidget()->layout());
-        layout->addWidget(icon);
-        layout->addStretch(1);
-    }
-    // The maker's presets and the user's stored profiles.
-    auto fill = [](QComboBox* combo, const std::vector<Profile>& profiles) {
-        const QSignalBlocker block(combo);
-        combo->clear();
-        for (std::size_t i = 0; i < profiles.size(); ++i)
-            combo->addItem(profiles[i].toString(), static_cast<int>(i));
-        combo->setCurrentIndex(-1);
-    };
-    m_defaultProfiles = Profile::getDefaultProfiles(role());
-    m_storedProfiles = Profile::loadSavedProfiles();
-    if (auto* combo = control<QComboBox>("velkoProfilesComboBox")) {
-        fill(combo, m_defaultProfiles);
-        connect(combo, &QComboBox::activated, this, [this, combo](int) {
-            const int i = combo->currentData().toInt();
-            profileChosen(i >= 0 && i < static_cast<int>(m_defaultProfiles.size()) ? &m_defaultProfiles[i] : nullptr);
-        });
-    }
-    if (auto* combo = control<QComboBox>("storedProfilesComboBox")) {
-        fill(combo, m_storedProfiles);
-        connect(combo, &QComboBox::activated, this, [this, combo](int) {
-            const int i = combo->currentData().toInt();
-            profileChosen(i >= 0 && i < static_cast<int>(m_storedProfiles.size()) ? &m_storedProfiles[i] : nullptr);
-        });
-    }
-    if (auto* combo = control<QComboBox>("storedProfilesComboBox")) {
-        // The stored list shows only while it has entries, whoever changes it.
-        auto follow = [combo] { combo->setVisible(combo->count() > 0); };
-        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-            connect(combo->model(), signal, combo, follow);
-        connect(combo->model(), &QAbstractItemModel::modelReset, combo, follow);
-        follow();
-    }
-    setMotorPowerSliders();
-}
-
-void QorConfigurationDataController::profileChosen(const Profile* chosen)
-{
-    // Compared by value: two different settings can share a hash.
-    if (!chosen || !chosen->getSettings() || chosen->getSettings() == m_powerProfile->getSettings())
-        return;
-    m_powerProfile = std::make_unique<Profile>(*chosen);
-    setMotorPowerSliders();
-    setSupportValuesUnknown(false);
-}
-
 void QorConfigurationDataController::setSupportValuesUnknown(bool unknown, bool noMotor)
 {
-    m_supportValuesUnknown = unknown;
-    if (auto* notice = control<QLabel>("supportValuesNotReadLabel")) {
-        // The notice names its cause: a read that gave no values, or no motor at all.
-        notice->setText(noMotor ? core::helpers::Utilities::getLocalizedString(
-                            m_bundle, QStringLiteral("qor_config.support_values_no_motor"),
-                            QStringLiteral("No motor answers: the sliders show the factory default until "
-                                           "the motor's own values are read."))
-                                : core::helpers::Utilities::getLocalizedString(
-                                    m_bundle, QStringLiteral("qor_config.support_values_not_read"),
-                                    QStringLiteral("The support values could not be read from the motor. The sliders "
-                                                   "show the factory default; SET VALUES would write these over the "
-                                                   "bike's values.")));
-        notice->setVisible(unknown);
-    }
+    QorConfigurationSupportModes::setSupportValuesUnknown(*this, unknown, noMotor);
 }
 
 void QorConfigurationDataController::showFactoryDefaultWithoutMotor()
 {
-    m_powerProfile = std::make_unique<Profile>(Profile::FACTORY_DEFAULT());
-    setMotorPowerSliders();
-    setSupportValuesUnknown(true, true);
-}
-
-void QorConfigurationDataController::sliderChanged(int index, int value)
-{
-    if (QLabel* label = m_sliderLabels.value(index))
-        label->setText(QString::number(value) + (index / 3 == 2 ? QStringLiteral(" %") : QStringLiteral(" WATT")));
-    if (m_isSliderChangedDynamically)
-        return;
-    auto& settings = m_powerProfile->getSettings();
-    if (!settings)
-        return;
-    const auto mode = SupportSetting::kModes[index % 3];
-    auto it = settings->find(mode);
-    if (it == settings->end())
-        return;
-    switch (index / 3) {
-    case 0:
-        it->second.setMaxPower(value);
-        break;
-    case 1:
-        it->second.setSupportFactor(value);
-        break;
-    default:
-        it->second.setRampUp(value);
-        break;
-    }
-    manipulationConsequences();
+    QorConfigurationSupportModes::showFactoryDefaultWithoutMotor(*this);
 }
 
 void QorConfigurationDataController::setMotorPowerSliders()
 {
-    const auto& settings = m_powerProfile->getSettings();
-    if (!settings)
-        return;
-    m_isSliderChangedDynamically = true;
-    bool moved = false;
-    for (int i = 0; i < 9; ++i) {
-        auto it = settings->find(SupportSetting::kModes[i % 3]);
-        if (it == settings->end())
-            continue;
-        const int value = i / 3 == 0   ? it->second.getMaxPower()
-                          : i / 3 == 1 ? it->second.getSupportFactor()
-                                       : it->second.getRampUp();
-        if (QSlider* s = m_sliders.value(i)) {
-            moved = moved || s->value() != value;
-            s->setValue(value);
-        }
-    }
-    m_isSliderChangedDynamically = false;
-    // Moved sliders re-match the preset list once, over the complete new values.
-    if (moved)
-        manipulationConsequences();
+    QorConfigurationSupportModes::setMotorPowerSliders(*this);
 }
 
 // ---- resets ----
@@ -826,96 +616,14 @@ QorConfigurationDataController::Reader QorConfigurationDataController::generateD
     return reader;
 }
 
-namespace {
-
-// Reads the set on the shared pool; a complete read goes to `done` on the page's thread,
-// anything else becomes the console line.
-template <class Done, class Failed>
-void startRead(const std::shared_ptr<quorra::QuorraModule>& module, Parameters set, const QString& errorText,
-               QPointer<QorConfigurationDataController> page, Done done, Failed failed)
-{
-    auto reportFailure = [page, failed] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [page, failed] {
-                if (page)
-                    failed(*page);
-            },
-            Qt::QueuedConnection);
-    };
-    auto shared = std::make_shared<Parameters>(std::move(set));
-    // The module's own task threads: they end before the module does, so the raw pointer holds.
-    quorra::QuorraModule* raw = module.get();
-    const bool started = raw->runTask([raw, shared, errorText, page, done, reportFailure] {
-        bool ok = false;
-        QString error;
-        bool failedWithError = false;
-        try {
-            ok = raw->readParameters(*shared);
-        } catch (const std::exception& e) {
-            failedWithError = true;
-            error = QString::fromUtf8(e.what());
-            if (error.isEmpty())
-                error = QStringLiteral("null");
-        } catch (...) {
-            failedWithError = true;
-            error = QStringLiteral("null");
-        }
-        if (ok) {
-            // Posted to the application object: the page may be gone by now, which the
-            // guarded pointer tells on the UI thread.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [page, shared, done] {
-                    if (page)
-                        done(*page, *shared);
-                },
-                Qt::QueuedConnection);
-            return;
-        }
-        printError(failedWithError ? errorText + QStringLiteral(": ") + error : errorText);
-        reportFailure();
-    });
-    if (!started) {
-        printError(errorText);
-        reportFailure();
-    }
-}
-
-} // namespace
-
 void QorConfigurationDataController::readMotorConfiguration()
 {
-    if (!m_motor || m_motor->getState() != ModuleState::APP_CONNECTED)
-        return;
-    ++m_readsPending;
-    startRead(
-        m_motor, Parameters(generateMotorParametersToRead()), QStringLiteral("Error reading motor parameters"),
-        QPointer<QorConfigurationDataController>(this),
-        [](QorConfigurationDataController& page, const Parameters& set) {
-            --page.m_readsPending;
-            page.updateMotorParameters(*set.getReader());
-        },
-        [](QorConfigurationDataController& page) {
-            --page.m_readsPending;
-            page.setSupportValuesUnknown(true);
-        });
+    QorConfigurationReading::readMotorConfiguration(*this);
 }
 
 void QorConfigurationDataController::readRemoteConfiguration()
 {
-    if (!m_display || m_display->getState() != ModuleState::APP_CONNECTED)
-        return;
-    ++m_readsPending;
-    startRead(
-        m_display, Parameters(generateDisplayParametersToRead()), QStringLiteral("Error reading display parameters"),
-        QPointer<QorConfigurationDataController>(this),
-        [](QorConfigurationDataController& page, const Parameters& set) {
-            --page.m_readsPending;
-            page.resetRemoteView();
-            page.updateRemoteParameters(*set.getReader());
-        },
-        [](QorConfigurationDataController& page) { --page.m_readsPending; });
+    QorConfigurationReading::readRemoteConfiguration(*this);
 }
 
 QString QorConfigurationDataController::speedText(double kmh) const
@@ -929,123 +637,12 @@ QString QorConfigurationDataController::speedText(double kmh) const
 
 void QorConfigurationDataController::updateMotorParameters(const Reader& reader)
 {
-    const Parameters set(reader);
-    auto setInt = [&](const auto& p, const char* name) {
-        if (auto v = asInteger(readValue(set, p)))
-            if (auto* f = field(name))
-                f->setText(QString::number(*v));
-    };
-    auto setSpeed = [&](const auto& p, const char* name) {
-        if (auto v = asReal(readValue(set, p)))
-            if (auto* f = field(name))
-                f->setText(speedText(*v));
-    };
-    auto setToggle = [&](const auto& p, const char* name) {
-        if (auto v = asBool(readValue(set, p)))
-            if (auto* c = toggle(name))
-                c->setChecked(*v);
-    };
-    auto setTeeth = [&](const auto& p, const char* name) {
-        if (auto v = asInteger(readValue(set, p)))
-            if (auto* f = field(name))
-                f->setText(*v < 1 ? QString() : QString::number(*v));
-    };
-    auto setRatio = [&](const auto& p, const char* name) {
-        if (auto v = asReal(readValue(set, p)))
-            if (auto* f = field(name))
-                f->setText(*v > 0 ? utility::TextForms::doubleText(*v) : QString());
-    };
-
-    setInt(MP::WHEEL_CIRCUMFERENCE_MAX_ADJUSTMENT, "txtFldWheelCircumferenceMaxAdjustment");
-    setInt(MP::WHEEL_CIRCUMFERENCE_OEM, "txtFldWheelCircumferenceOEM");
-    setInt(MP::WHEEL_CIRCUMFERENCE, "txtFldWheelCircumference");
-    setSpeed(MP::BIKE_MAX_SPEED_OEM, "txtFldBikeMaxSpeedOEM");
-    setSpeed(MP::BIKE_MAX_SPEED, "txtFldBikeMaxSpeed");
-    setInt(MP::MAX_MOTOR_RPM_NO_SPEED_SENSOR, "txtFldMaxMotorRPMNoSS");
-    setToggle(MP::ENABLE_IOT, "chkbxIoTEnabled");
-    setToggle(MP::ENABLE_GEAR_SENSOR, "chkbxGearSensorEnabled");
-    setToggle(MP::LIGHT_INSTALLED, "chkbxLightInstalled");
-    setToggle(MP::BATTERY_INSTALLED, "chkbxBatteryModeEnabled");
-    setToggle(MP::ENABLE_DIGITAL_LOCK, "chkbxDigitalLockEnabled");
-    setToggle(MP::LIGHT_DEFAULT_ON, "chkbxLightsOn");
-    m_isKickOverrunChangedDynamically = true;
-    setToggle(MP::ENABLE_OVERRUN, "chkbxOverrunEnabled");
-    m_isKickOverrunChangedDynamically = false;
-    setTeeth(MP::CHAIN_RING_MAX_GEAR, "txtFldChainring1");
-    setTeeth(MP::CHAIN_RING_MIN_GEAR, "txtFldChainring2");
-    setTeeth(MP::CASSETTE_MAX_GEAR, "txtFldCassette1");
-    setTeeth(MP::CASSETTE_MIN_GEAR, "txtFldCassette2");
-    if (auto hub = asEnum<quorra::motor::GearHubType>(readValue(set, MP::HUB_TYPE)))
-        if (auto* combo = control<QComboBox>("hubGearTypeComboBox"))
-            combo->setCurrentIndex(combo->findData(static_cast<int>(*hub)));
-    setRatio(MP::HUB_MAX_GEAR_RATIO, "txtFldHubGearRatio1");
-    setRatio(MP::HUB_MIN_GEAR_RATIO, "txtFldHubGearRatio2");
-
-    // The profile takes the nine mode values only when all are there.
-    const quorra::parameters::ReadableParameter* modes[3][3] = {
-        {&MP::MAX_POWER_AUVEL, &MP::SUPPORT_RELATION_WATT_AUVEL, &MP::RAMP_UP_AUVEL},
-        {&MP::MAX_POWER_MERREN, &MP::SUPPORT_RELATION_WATT_MERREN, &MP::RAMP_UP_MERREN},
-        {&MP::MAX_POWER_BRAXO, &MP::SUPPORT_RELATION_WATT_BRAXO, &MP::RAMP_UP_BRAXO}};
-    std::int64_t values[3][3] = {};
-    bool all = true;
-    for (int m = 0; m < 3 && all; ++m)
-        for (int k = 0; k < 3 && all; ++k) {
-            const auto v = asInteger(Parameters::getReadValue(set, modes[m][k]));
-            all = v.has_value();
-            if (all)
-                values[m][k] = *v;
-        }
-    if (all) {
-        auto& settings = m_powerProfile->getSettings();
-        if (!settings)
-            settings.emplace();
-        for (int m = 0; m < 3; ++m) {
-            const auto mode = SupportSetting::kModes[m];
-            auto it = settings->find(mode);
-            if (it == settings->end())
-                it = settings
-                         ->emplace(mode, SupportSetting(static_cast<std::int32_t>(values[m][0]),
-                                                        static_cast<std::int32_t>(values[m][1]),
-                                                        static_cast<std::int32_t>(values[m][2])))
-                         .first;
-            it->second.setMaxPower(static_cast<std::int32_t>(values[m][0]));
-            it->second.setSupportFactor(static_cast<std::int32_t>(values[m][1]));
-            it->second.setRampUp(static_cast<std::int32_t>(values[m][2]));
-        }
-        setMotorPowerSliders();
-    }
-    setSupportValuesUnknown(!all);
-    for (const char* n : {"btnSave", "btnLoad"})
-        if (auto* b = control<QPushButton>(n))
-            b->setEnabled(true);
+    QorConfigurationReading::updateMotorParameters(*this, reader);
 }
 
 void QorConfigurationDataController::updateRemoteParameters(const Reader& reader)
 {
-    const Parameters set(reader);
-    auto type = asEnum<Display::ControlType>(readValue(set, DP::CONTROL_TYPE));
-    if (type) {
-        if (*type == Display::ControlType::RING_DIGITAL)
-            type = Display::ControlType::RING;
-        if (auto* combo = control<QComboBox>("remoteControlTypeComboBox")) {
-            m_isControlTypeChangedDynamically = true;
-            combo->setCurrentIndex(combo->findData(static_cast<int>(*type)));
-            m_isControlTypeChangedDynamically = false;
-        }
-        // The combo may already have shown that type, so the layout box is set here as well.
-        if (auto* box = control<QWidget>("remoteControlLayoutBox"))
-            box->setVisible(*type != Display::ControlType::ROAD && *type != Display::ControlType::ROAD_NEW);
-        if (*type != Display::ControlType::ROAD && *type != Display::ControlType::ROAD_NEW)
-            if (auto mapping = asEnum<Display::ControlMapping>(readValue(set, DP::CONTROL_MAPPING)))
-                if (auto* combo = control<QComboBox>("remoteControlLayoutComboBox"))
-                    combo->setCurrentIndex(combo->findData(static_cast<int>(*mapping)));
-    }
-    if (auto v = asInteger(readValue(set, DP::BLE_PASS_KEY)))
-        if (auto* f = field("txtFldBleBondigKey"))
-            f->setText(QString::number(*v));
-    if (auto v = asInteger(readValue(set, DP::ANT_DEVICE_ID)))
-        if (auto* f = field("txtFldANTDeviceID"))
-            f->setText(QString::number(*v));
+    QorConfigurationReading::updateRemoteParameters(*this, reader);
 }
 
 // ---- checks, import and tools ----
@@ -1164,48 +761,17 @@ bool QorConfigurationDataController::loadConfigurationFile(const QString& path)
 
 void QorConfigurationDataController::manipulationConsequences()
 {
-    auto* combo = control<QComboBox>("velkoProfilesComboBox");
-    if (!combo || !m_powerProfile)
-        return;
-    // Matched by value: different settings can share a hash.
-    const auto& settings = m_powerProfile->getSettings();
-    int match = -1;
-    for (int i = 0; i < combo->count() && match < 0; ++i) {
-        const int k = combo->itemData(i).toInt();
-        if (k >= 0 && k < static_cast<int>(m_defaultProfiles.size()) && m_defaultProfiles[k].getSettings() == settings)
-            match = i;
-    }
-    if (combo->currentIndex() != match)
-        combo->setCurrentIndex(match);
+    QorConfigurationSupportModes::manipulationConsequences(*this);
 }
 
 void QorConfigurationDataController::sliderMoved(int index, double value)
 {
-    if (QSlider* s = m_sliders.value(index))
-        s->setValue(static_cast<int>(QorConfigurationRules::roundHalfUp(value)));
+    QorConfigurationSupportModes::sliderMoved(*this, index, value);
 }
 
 void QorConfigurationDataController::reloadStoredProfiles()
 {
-    auto* combo = control<QComboBox>("storedProfilesComboBox");
-    if (!combo)
-        return;
-    const int current = combo->currentData().toInt();
-    // A null id stands for "none selected": stored profiles carry generated ids.
-    const QUuid selectedId = combo->currentIndex() >= 0 && current < static_cast<int>(m_storedProfiles.size())
-                                 ? m_storedProfiles[current].getId().value_or(QUuid())
-                                 : QUuid();
-    m_storedProfiles = Profile::loadSavedProfiles();
-    const QSignalBlocker block(combo);
-    combo->clear();
-    int reselect = -1;
-    for (std::size_t i = 0; i < m_storedProfiles.size(); ++i) {
-        combo->addItem(m_storedProfiles[i].toString(), static_cast<int>(i));
-        // The same stored profile is the one with the same id.
-        if (!selectedId.isNull() && m_storedProfiles[i].getId() == selectedId)
-            reselect = static_cast<int>(i);
-    }
-    combo->setCurrentIndex(reselect);
+    QorConfigurationSupportModes::reloadStoredProfiles(*this);
 }
 
 quorra::display::Display::ControlType QorConfigurationDataController::detectedControlType() const
@@ -1259,57 +825,6 @@ void QorConfigurationDataController::btn_pivraControlCloseClick()
 
 // ---- writing, clock and export ----
 
-namespace {
-
-// Runs a step of the page on the UI thread, unless the page is gone by then.
-void postToPage(const QPointer<QorConfigurationDataController>& page,
-                std::function<void(QorConfigurationDataController&)> step)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [page, step = std::move(step)] {
-            if (page)
-                step(*page);
-        },
-        Qt::QueuedConnection);
-}
-
-void printLine(const QString& text)
-{
-    if (auto console = utility::OutputConsole::instance())
-        console->printMessage(text);
-}
-
-// What one SET VALUES run ended with: its error lines and whether a module took new values.
-// Filled on the run's thread, taken once the run is over.
-struct WriteOutcome
-{
-    std::mutex mutex;
-    QStringList errors;
-    bool written = false;
-
-    void error(const QString& text)
-    {
-        std::lock_guard lock(mutex);
-        errors << text;
-    }
-    void wrote()
-    {
-        std::lock_guard lock(mutex);
-        written = true;
-    }
-    std::pair<QStringList, bool> take()
-    {
-        std::lock_guard lock(mutex);
-        std::pair<QStringList, bool> result{errors, written};
-        errors.clear();
-        written = false;
-        return result;
-    }
-};
-
-} // namespace
-
 QorConfigurationParameterSets::Inputs QorConfigurationDataController::configurationInputs() const
 {
     QorConfigurationParameterSets::Inputs in;
@@ -1362,171 +877,6 @@ Parameters QorConfigurationDataController::generateDisplayParametersToWrite(bool
                                                           m_display ? m_display->getRawFWVersion() : 0, allParameters);
 }
 
-QorConfigurationWriteSequence& QorConfigurationDataController::writeSequence()
-{
-    if (m_writeSequence)
-        return *m_writeSequence;
-    const QPointer<QorConfigurationDataController> self(this);
-    // The validation dialog with the failing fields, then the device's values again.
-    auto invalid = [self](bool motor) {
-        return [self, motor](const QString& validation) {
-            postToPage(self, [validation, motor](QorConfigurationDataController& page) {
-                printError(QStringLiteral("Wrong field! Could not set values"));
-                if (auto* label = page.control<QLabel>("validationLabel"))
-                    label->setText(validation);
-                if (page.m_validationDialog)
-                    page.m_validationDialog->showDialog();
-                motor ? page.readMotorConfiguration() : page.readRemoteConfiguration();
-            });
-        };
-    };
-    QorConfigurationWriteSequence::Page steps;
-    auto outcome = std::make_shared<WriteOutcome>();
-    steps.error = [outcome](const QString& text) {
-        printError(text);
-        outcome->error(text);
-    };
-    steps.message = [](const QString& text) { printLine(text); };
-    steps.motorInvalid = invalid(true);
-    steps.displayInvalid = invalid(false);
-    steps.motorWritten = [self, outcome](const Parameters& after) {
-        outcome->wrote();
-        postToPage(self,
-                   [after](QorConfigurationDataController& page) { page.updateMotorParameters(*after.getReader()); });
-    };
-    steps.displayWritten = [self, outcome](const Parameters& after) {
-        outcome->wrote();
-        postToPage(self,
-                   [after](QorConfigurationDataController& page) { page.updateRemoteParameters(*after.getReader()); });
-    };
-    steps.finished = [self, outcome] {
-        postToPage(self, [result = outcome->take()](QorConfigurationDataController& page) {
-            if (page.m_viewRoot && !page.m_writeSequence->running())
-                page.m_viewRoot->unsetCursor();
-            page.showWriteOutcome(result.first, result.second);
-        });
-    };
-    m_writeSequence = std::make_unique<QorConfigurationWriteSequence>(DISPLAY_APP_CONNECTIVITY_LOCK(), std::move(steps));
-    return *m_writeSequence;
-}
-
-void QorConfigurationDataController::showWriteOutcome(const QStringList& errors, bool written)
-{
-    using core::helpers::Utilities;
-    if (!errors.isEmpty()) {
-        QWidget* host = control<QWidget>("config_advanced_stack");
-        core::helpers::popups::ErrorPopUp::show(
-            host ? host : m_viewRoot.data(),
-            Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.write_error.heading"),
-                                          QStringLiteral("VALUES NOT SET")),
-            errors.join(QLatin1Char('\n')),
-            Utilities::getLocalizedString(m_bundle, QStringLiteral("button.ok"), QStringLiteral("OK")));
-        return;
-    }
-    if (written)
-        printLine(QStringLiteral("The values were set on the bike"));
-}
-
-void QorConfigurationDataController::btnWriteClick()
-{
-    QorConfigurationWriteSequence& sequence = writeSequence();
-    if (sequence.running()) {
-        printLine(QStringLiteral("Write already in progress"));
-        return;
-    }
-    // Everything the run needs of the view is taken here, on the UI thread.
-    QorConfigurationWriteSequence::Request request;
-    request.motor = m_motor;
-    request.display = m_display;
-    request.inputs = configurationInputs();
-    request.motorFieldsValid = validate(false);
-    request.motorValidation = m_validationString;
-    request.controlValid = validateControlConfig();
-    request.controlValidation = m_validationString;
-    // The page shows that it is busy until the run is over; the button stays usable.
-    if (sequence.start(std::move(request)) && m_viewRoot)
-        m_viewRoot->setCursor(Qt::BusyCursor);
-}
-
-void QorConfigurationDataController::btnSetTimeClick()
-{
-    if (!m_battery || m_battery->getState() != ModuleState::APP_CONNECTED)
-        return;
-    try {
-        quorra::parameters::Writer writer;
-        writer.add(quorra::battery::parameters::BatteryParameter::BATTERY_DATE,
-                   Value{quorra::parameters::Date::fromDateTime(QDateTime::currentDateTimeUtc())});
-        auto set = std::make_shared<const Parameters>(std::move(writer));
-        // The module's own task thread, joined before the module goes.
-        quorra::QuorraModule* battery = m_battery.get();
-        battery->runTask([battery, set] { battery->writeParameters(*set); });
-    } catch (const std::exception& e) {
-        printError(QStringLiteral("Setting the clock failed: ") + QString::fromUtf8(e.what()));
-    }
-}
-
-void QorConfigurationDataController::exportConfigurationFileClick()
-{
-    if (validate(true)) {
-        if (m_dialogExtraConfigInput)
-            m_dialogExtraConfigInput->showDialog();
-        return;
-    }
-    if (auto* label = control<QLabel>("validationLabel"))
-        label->setText(m_validationString);
-    if (m_validationDialog)
-        m_validationDialog->showDialog();
-    printError(QStringLiteral("Wrong field! cannot export file"));
-}
-
-void QorConfigurationDataController::dialog_extra_config_input_accept()
-{
-    if (m_dialogExtraConfigInput)
-        m_dialogExtraConfigInput->close();
-    auto text = [this](const char* n) {
-        auto* f = field(n);
-        return f ? f->text() : QString();
-    };
-    auto on = [this](const char* n) {
-        auto* c = toggle(n);
-        return c && c->isChecked();
-    };
-    auto given = [&](const char* n) -> std::optional<QString> {
-        const QString t = text(n);
-        return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-    };
-    std::optional<QString> name1, value1, name2, value2;
-    if (on("chkbxExtraField1Enabled")) {
-        name1 = given("txtFld_extra_config_2");
-        value1 = given("txtFld_extra_config_2v");
-    }
-    if (on("chkbxExtraField2Enabled")) {
-        name2 = given("txtFld_extra_config_3");
-        value2 = given("txtFld_extra_config_3v");
-    }
-    std::optional<int> facility;
-    if (on("chkbxFacilityEnabled")) {
-        static const QRegularExpression number(QStringLiteral("^[+-]?\\d{1,9}$"));
-        const QString t = text("txtFld_extra_production_facility");
-        if (number.match(t).hasMatch())
-            facility = t.toInt();
-    }
-    std::optional<QString> iotMinVersion;
-    if (on("chkbxIotMinVersionEnabled"))
-        iotMinVersion = text("txtFld_extra_iot_min_version");
-    auto* source = control<QComboBox>("updateSourceComboBox");
-    saveConfigFile(source ? source->currentIndex() : 0, text("txtFld_extra_bike_name"), name1, value1, name2, value2,
-                   on("chkbxKeySNEnabled"), facility, iotMinVersion);
-}
-
-void QorConfigurationDataController::dialog_extra_config_input_skip()
-{
-    if (m_dialogExtraConfigInput)
-        m_dialogExtraConfigInput->close();
-    saveConfigFile(0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt,
-                   std::nullopt);
-}
-
 std::optional<QString> QorConfigurationDataController::chooseExportFile(const QString& defaultName)
 {
     core::helpers::CustomFileChooser chooser;
@@ -1538,6 +888,41 @@ std::optional<QString> QorConfigurationDataController::chooseExportFile(const QS
     return chooser.showSaveDialog(getPrimaryStage(), defaultName);
 }
 
+QorConfigurationWriteSequence& QorConfigurationDataController::writeSequence()
+{
+    return QorConfigurationWriting::writeSequence(*this);
+}
+
+void QorConfigurationDataController::showWriteOutcome(const QStringList& errors, bool written)
+{
+    QorConfigurationWriting::showWriteOutcome(*this, errors, written);
+}
+
+void QorConfigurationDataController::btnWriteClick()
+{
+    QorConfigurationWriting::btnWriteClick(*this);
+}
+
+void QorConfigurationDataController::btnSetTimeClick()
+{
+    QorConfigurationWriting::btnSetTimeClick(*this);
+}
+
+void QorConfigurationDataController::exportConfigurationFileClick()
+{
+    QorConfigurationWriting::exportConfigurationFileClick(*this);
+}
+
+void QorConfigurationDataController::dialog_extra_config_input_accept()
+{
+    QorConfigurationWriting::dialog_extra_config_input_accept(*this);
+}
+
+void QorConfigurationDataController::dialog_extra_config_input_skip()
+{
+    QorConfigurationWriting::dialog_extra_config_input_skip(*this);
+}
+
 void QorConfigurationDataController::saveConfigFile(int updateSource, const std::optional<QString>& bikeName,
                                                     const std::optional<QString>& oemFieldName1,
                                                     const std::optional<QString>& oemFieldValue1,
@@ -1546,72 +931,8 @@ void QorConfigurationDataController::saveConfigFile(int updateSource, const std:
                                                     std::optional<int> productionFacility,
                                                     const std::optional<QString>& iotMinVersion)
 {
-    auto both = [](const QString& line) {
-        printError(line);
-        utility::OutputConsole::toStandardError(line);
-    };
-    if (!calculateGearRatios()) {
-        both(QStringLiteral("Wrong gear ratio values"));
-        return;
-    }
-    auto on = [this](const char* n) {
-        auto* c = toggle(n);
-        return c && c->isChecked();
-    };
-    QorConfigurationExtraEntries::Inputs in;
-    in.updateSource = updateSource;
-    in.bikeName = bikeName;
-    in.oemFieldName1 = oemFieldName1;
-    in.oemFieldValue1 = oemFieldValue1;
-    in.oemFieldName2 = oemFieldName2;
-    in.oemFieldValue2 = oemFieldValue2;
-    in.keySerialNumber = keySerialNumber;
-    in.productionFacility = productionFacility;
-    in.iotMinVersion = iotMinVersion;
-    in.bikeNameFixed = on("chkbxBikeNameSetFix");
-    in.facilityFixed = on("chkbxFacilitySetFix");
-    in.field1Fixed = on("chkbxExtraField1SetFix");
-    in.field2Fixed = on("chkbxExtraField2SetFix");
-    const QMap<QString, QString> extra = QorConfigurationExtraEntries::of(in);
-
-    std::optional<QString> file;
-    try {
-        file = chooseExportFile(core::helpers::CustomFileChooser::defaultFileName(
-            QStringLiteral("Quorra"), m_motor ? m_motor->getSerialNumber().value_or(QString()) : QString(),
-            QStringLiteral("xml"), QStringLiteral("configuration")));
-    } catch (const std::exception&) {
-        both(QStringLiteral("There was an exception opening the File Chooser"));
-        return;
-    }
-    if (!file)
-        return;
-    bool exported = false;
-    try {
-        const Parameters motor = generateMotorParametersToWrite(true);
-        const Parameters display = generateDisplayParametersToWrite(true);
-        // The file writer reports its outcome on the console itself.
-        exported = core::data::QuorraXMLDataFile(QFileInfo(*file).absoluteFilePath(),
-                                                 QorConfigurationParameterSets::fileValues(motor),
-                                                 QorConfigurationParameterSets::fileValues(display), extra)
-                       .exported();
-    } catch (const std::exception& e) {
-        printError(QStringLiteral("Something went wrong! Could not export file"));
-        utility::OutputConsole::toStandardError(QStringLiteral("Configuration export failed: ")
-                                                + QString::fromUtf8(e.what()));
-    }
-    if (!exported) {
-        using core::helpers::Utilities;
-        QWidget* host = control<QWidget>("config_advanced_stack");
-        core::helpers::popups::ErrorPopUp::show(
-            host ? host : m_viewRoot.data(),
-            Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.export_error.heading"),
-                                          QStringLiteral("CONFIGURATION FILE NOT WRITTEN")),
-            Utilities::getLocalizedString(m_bundle, QStringLiteral("qor_config.export_error.body"),
-                                          QStringLiteral("The configuration file could not be written to %1."))
-                .arg(QDir::toNativeSeparators(
-                    core::data::QuorraXMLDataFile::targetPath(QFileInfo(*file).absoluteFilePath()))),
-            Utilities::getLocalizedString(m_bundle, QStringLiteral("button.ok"), QStringLiteral("OK")));
-    }
+    QorConfigurationWriting::saveConfigFile(*this, updateSource, bikeName, oemFieldName1, oemFieldValue1, oemFieldName2,
+                                            oemFieldValue2, keySerialNumber, productionFacility, iotMinVersion);
 }
 
 } // namespace gantrel::basic::controllers

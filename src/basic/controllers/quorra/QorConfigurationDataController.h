@@ -171,16 +171,17 @@ protected:
     virtual quorra::ModuleState displayModuleState() const;
 
 private:
+    friend class QorConfigurationReading;
+    friend class QorConfigurationSupportModes;
+    friend class QorConfigurationWriting;
     bool m_supportValuesUnknown = false;
     void prepareView();
     void wrapHeaderButtons();
     void setLayoutBasedOnRole();
     void prepareDialogs();
     void fillCombos();
-    void prepareRidingBehaviorView();
     void lightInstalledChanged(bool on);
     void overrunChanged(bool on);
-    void sliderChanged(int index, int value);
     QString speedText(double kmh) const;
 
     QLineEdit* field(const char* name) const;
@@ -207,8 +208,6 @@ private:
     QPointer<core::helpers::ui::MaterialDialog> m_pivraControlCheckResultDialog;
     QPointer<core::helpers::ui::MaterialDialog> m_dialogExtraConfigInput;
     QPointer<core::helpers::ui::MaterialDialog> m_dialogkickOverrunPopup;
-    // Copies the chosen profile into the working profile when its values differ.
-    void profileChosen(const Profile* chosen);
 
     std::vector<Profile> m_defaultProfiles;
     std::vector<Profile> m_storedProfiles;
