@@ -219,7 +219,12 @@ void DiagnosisBasicController::onLoad()
     // Each record's subscriber only posts, through the context, so that a notice racing the
     // page's destruction reaches nothing; the page's work runs on the UI thread.
     m_wasConnected = connected();
-    observe(m_torvel->getStatus(), [this, context = m_context] { context->post([this] { connectionChanged(); }); });
+    // The connection as each notice found it: a quick unplug and plug again is still seen as a
+    // reconnection when both notices are handled after it.
+    observe(m_torvel->getStatus(), [this, context = m_context] {
+        const bool now = connected();
+        context->post([this, now] { connectionChanged(now); });
+    });
     observe(m_torvel->getDiagnosisData(),
             [this, context = m_context] { context->post([this] { setDiagnosisData(true); }); });
     observe(m_torvel->getLiveData(), [context = m_context] { context->post([context] { context->liveFrameSeen(); }); });
@@ -313,9 +318,8 @@ void DiagnosisBasicController::setLayoutBasedOnRole()
     }
 }
 
-void DiagnosisBasicController::connectionChanged()
+void DiagnosisBasicController::connectionChanged(bool isConnected)
 {
-    const bool isConnected = connected();
     updateButtons(isConnected);
     if (!isConnected && m_dialogDiagnosisSave && m_dialogDiagnosisSave->isOpen())
         m_dialogDiagnosisSave->close();

@@ -158,7 +158,7 @@ private:
     // The result texts of m_diagnosisFaults.
     void showDiagnosisResult();
     void setTableHeaders();
-    void connectionChanged();
+    void connectionChanged(bool isConnected);
     void prepareView();
     void setLayoutBasedOnRole();
     void resetBody();
